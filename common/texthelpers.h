@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Date texts of the database ("yyyy-MM-ddTHH:mm:ss", local time) and their display forms.
+QDateTime dateTimeFromString(const QString& text);
+QString dateTimeToString(const QDateTime& dateTime);
+QString timeStringUhr(const QString& text);
+QString timeString(const QString& text);
+QString dateString(const QString& text);
+QString dayDateString(const QString& text);
+
+// A file-name-safe form of a title.
+QString makeFileName(const QString& title);
+
+// Plain text of an HTML fragment; no scripts run and nothing is fetched.
+QString htmlToPlainText(const QString& html);
+
+// Processes events for ms milliseconds; needs an event loop on the calling thread.
+void waitMs(int ms);

@@ -1,0 +1,328 @@
+#include "database.h"
+
+#include "apppaths.h"
+#include "blowfish.h"
+#include "log.h"
+#include "schema.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRecursiveMutex>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QThreadStorage>
+
+#include <atomic>
+
+namespace {
+Database* s_instance = nullptr;
+QRecursiveMutex s_instanceLock;
+std::atomic<int> s_generation{0};
+
+const int kDefaultModelRefreshMs = 5000;
+const char* const kLegacyPlaceholder = "#580#QK#085#";
+
+// Removes a thread's connection when the thread ends (or when a newer Database replaces it).
+struct ThreadConnection {
+    QString name;
+    ~ThreadConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+QThreadStorage<ThreadConnection*> s_threadConnections;
+
+QString cutAtZero(const QByteArray& bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    QString text = QString::fromUtf8(zero >= 0 ? bytes.left(zero) : bytes);
+    return text.isNull() ? QString("") : text;
+}
+} // namespace
+
+Database* Database::instance()
+{
+    QMutexLocker locker(&s_instanceLock);
+    if (!s_instance) {
+        auto* db = new Database(); // lives until the end of the program; sets s_instance
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && db->thread() != app->thread())
+            db->moveToThread(app->thread());
+    }
+    return s_instance;
+}
+
+Database::Database() : m_modelTimer(this)
+{
+    s_instance = this;
+    m_connectionPrefix = QString("ql_db_%1_").arg(++s_generation);
+    m_modelTimer.setSingleShot(true);
+    m_modelTimer.setInterval(kDefaultModelRefreshMs);
+    connect(&m_modelTimer, &QTimer::timeout, this, &Database::slotUpdateModels);
+
+    if (openFile()) {
+        m_open = createTables();
+        if (!m_open)
+            m_openError = QString("Datenbank-Schema konnte nicht angelegt werden: %1").arg(lastError());
+    }
+    if (!m_open)
+        Log::instance()->writeToFile(m_openError);
+}
+
+Database::~Database()
+{
+    QMutexLocker locker(&s_instanceLock);
+    if (s_instance == this)
+        s_instance = nullptr;
+    // Drops this thread's connection; other threads drop theirs when they end.
+    if (s_threadConnections.hasLocalData())
+        s_threadConnections.setLocalData(nullptr);
+}
+
+bool Database::openFile()
+{
+    const QString folder = AppPaths::folder(0);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_fileName = folder + "ql_db.db";
+
+    if (!QFile::exists(m_fileName)) {
+        QFile file(m_fileName);
+        if (!file.open(QIODevice::WriteOnly)) {
+            m_openError = QString("Datenbank %1 kann nicht angelegt werden: %2")
+                              .arg(m_fileName, file.errorString());
+            return false;
+        }
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    QSqlDatabase db = connection();
+    if (!db.isOpen()) {
+        m_openError = QString("Datenbank %1 kann nicht geöffnet werden: %2")
+                          .arg(m_fileName, db.lastError().text());
+        return false;
+    }
+    QSqlQuery query(db);
+    if (!query.exec("PRAGMA journal_mode=WAL") || !query.next() ||
+        query.value(0).toString().toLower() != "wal") {
+        m_openError = QString("Datenbank %1 ist nicht beschreibbar: %2")
+                          .arg(m_fileName, query.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+QSqlDatabase Database::connection()
+{
+    const QString name = m_connectionPrefix + QString::number(quintptr(QThread::currentThread()), 16);
+    if (s_threadConnections.hasLocalData()) {
+        ThreadConnection* holder = s_threadConnections.localData();
+        if (holder && holder->name == name)
+            return QSqlDatabase::database(name, false);
+        s_threadConnections.setLocalData(nullptr); // a connection of an earlier Database
+    }
+
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+    db.setDatabaseName(m_fileName);
+    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+    s_threadConnections.setLocalData(new ThreadConnection{name});
+    if (db.open()) {
+        QSqlQuery query(db);
+        // With WAL, NORMAL keeps the file consistent when power is lost.
+        query.exec("PRAGMA synchronous = NORMAL");
+    }
+    return db;
+}
+
+QString Database::lastError() const
+{
+    if (!m_openError.isEmpty())
+        return m_openError;
+    return QSqlDatabase::database(m_connectionPrefix + QString::number(quintptr(QThread::currentThread()), 16), false)
+        .lastError()
+        .text();
+}
+
+QString Database::getSysVal(const QString& key, bool enciphered)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        const auto it = m_settingsCache.constFind(key);
+        if (it != m_settingsCache.constEnd())
+            return it.value();
+    }
+    QSqlQuery query(connection());
+    query.prepare("select value from sys_val where key=:key");
+    query.bindValue(":key", key);
+    if (!query.exec() || !query.next())
+        return QString();
+    const QByteArray raw = query.value(0).toByteArray();
+    QString value;
+    if (enciphered) {
+        const cBlowfish cipher(cBlowfish::serviceKey());
+        if (!cipher.isValid())
+            return QString();
+        value = cutAtZero(cipher.decipherToZero(QByteArray::fromBase64(raw)));
+    } else {
+        value = cutAtZero(raw);
+    }
+    QMutexLocker locker(&m_lock);
+    m_settingsCache.insert(key, value);
+    return value;
+}
+
+bool Database::getSysValBool(const QString& key)
+{
+    return getSysVal(key, false) == "1";
+}
+
+bool Database::setSysVal(const QString& key, const QString& value, bool enciphered)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_settingsCache.remove(key);
+    }
+    QString stored = value;
+    if (enciphered && !value.isEmpty()) {
+        const cBlowfish cipher(cBlowfish::serviceKey());
+        if (!cipher.isValid())
+            return false;
+        stored = QString::fromLatin1(cipher.encipherPadded(value.toUtf8()).toBase64());
+    }
+
+    // One writer at a time keeps one row per key.
+    static QMutex writeLock;
+    QMutexLocker writeLocker(&writeLock);
+    QSqlDatabase db = connection();
+    QSqlQuery update(db);
+    update.prepare("update sys_val set value=:value where key=:key");
+    update.bindValue(":key", key);
+    update.bindValue(":value", stored.isEmpty() ? QString("") : stored);
+    if (!update.exec())
+        return false;
+    if (update.numRowsAffected() != 0)
+        return true;
+    QSqlQuery insert(db);
+    insert.prepare("insert into sys_val (key,value) values(:key,:value)");
+    insert.bindValue(":key", key);
+    insert.bindValue(":value", stored);
+    return insert.exec();
+}
+
+void Database::setSysValBool(const QString& key, bool value)
+{
+    setSysVal(key, value ? "1" : "0", false);
+}
+
+QString Database::getSysValLegacy(const QString& key, bool enciphered)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        const auto it = m_settingsCache.constFind(key);
+        if (it != m_settingsCache.constEnd())
+            return it.value();
+    }
+    QSqlQuery query(connection());
+    query.prepare("select value from sys_val where key=:key");
+    query.bindValue(":key", key);
+    if (!query.exec() || !query.next())
+        return QString();
+    const QByteArray raw = query.value(0).toByteArray();
+    if (!enciphered)
+        return cutAtZero(raw);
+    const cBlowfish cipher(cBlowfish::serviceKey());
+    const QString text = cutAtZero(cipher.decipherToZero(raw));
+    // The placeholder of an unset password stands for "no value".
+    return text == kLegacyPlaceholder ? QString("") : text;
+}
+
+cChannelPlayer* Database::getChannelPlayer(int broadcastId) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_recordingPlayers.value(broadcastId, nullptr);
+}
+
+void Database::insertChannelPlayer(int broadcastId, cChannelPlayer* player)
+{
+    QMutexLocker locker(&m_lock);
+    m_recordingPlayers.insert(broadcastId, player);
+}
+
+int Database::removeChannelPlayer(int broadcastId)
+{
+    QMutexLocker locker(&m_lock);
+    return int(m_recordingPlayers.remove(broadcastId));
+}
+
+bool Database::addRatedChannel(int channelId)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_ratedChannels.contains(channelId))
+        return false;
+    m_ratedChannels.append(channelId);
+    return true;
+}
+
+bool Database::addRatedPodcast(int podcastId)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_ratedPodcasts.contains(podcastId))
+        return false;
+    m_ratedPodcasts.append(podcastId);
+    return true;
+}
+
+void Database::setModelRefreshInterval(int ms)
+{
+    m_modelTimer.setInterval(ms);
+}
+
+void Database::prepareUpdateModels()
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &Database::prepareUpdateModels, Qt::QueuedConnection);
+        return;
+    }
+    m_modelTimer.start();
+}
+
+void Database::slotUpdateModels()
+{
+    // The wish-list group rebuilds its query.
+    Q_EMIT groupModelRefreshRequested(11);
+}
+
+bool Database::createTables()
+{
+    QSqlDatabase db = connection();
+    bool ok = db.isOpen();
+    QStringList statements = schemaStatements();
+    // The log's table is created here too: the log may exist before the database does.
+    statements.append(loggingTableStatement());
+    for (const QString& statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(statement)) {
+            Log::instance()->writeToFile(
+                QString("Tabelle nicht angelegt: %1 (%2)").arg(statement.left(60), query.lastError().text()));
+            ok = false;
+        }
+    }
+    if (!ok)
+        return false;
+
+    // A file written by a newer program keeps its version.
+    bool isNumber = false;
+    const int stored = getSysVal("DB_VERSION", true).toInt(&isNumber);
+    if (isNumber && stored > kDbVersion) {
+        Log::instance()->writeToFile(
+            QString("Datenbank-Version %1 ist neuer als %2, wird nicht geändert").arg(stored).arg(kDbVersion));
+        return true;
+    }
+    return setSysVal("DB_VERSION", QString::number(kDbVersion), true);
+}

@@ -1,0 +1,37 @@
+#include "folders.h"
+
+#include "apppaths.h"
+#include "database.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+// Podcast and recordings folders: the stored setting, or a folder in the documents folder
+// that is then stored.
+QString settingFolder(const QString& key, const QString& defaultName)
+{
+    Database* db = Database::instance();
+    const QString stored = db->getSysVal(key, false);
+    if (stored.size() < 2) {
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString folder = AppPaths::ensureFolder(documents + "/" + defaultName + "/");
+        db->setSysVal(key, QDir::fromNativeSeparators(folder), false);
+        return folder;
+    }
+    return AppPaths::ensureFolder(stored);
+}
+} // namespace
+
+QString Folders::getPath(int kind)
+{
+    switch (kind) {
+    case 1:
+        return settingFolder("PODCAST_ORDNER", "Podcasts");
+    case 2:
+        return settingFolder("AUFNAHME_ORDNER", "Aufnahmen");
+    default:
+        return AppPaths::folder(kind);
+    }
+}

@@ -1,0 +1,87 @@
+#include "log.h"
+
+#include "database.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTextStream>
+
+namespace {
+Log* s_log = nullptr;
+QMutex s_logCreation;
+} // namespace
+
+Log* Log::instance()
+{
+    QMutexLocker locker(&s_logCreation);
+    if (!s_log)
+        s_log = new Log(); // lives until the end of the program
+    return s_log;
+}
+
+Log::Log() = default;
+Log::~Log() = default;
+
+void Log::enableFileLog()
+{
+    QMutexLocker locker(&m_lock);
+    m_fileLogOn = true;
+    m_file = std::make_unique<QFile>(QDir::toNativeSeparators(QDir::homePath()) +
+                                     QDir::separator() + "quillmere.log");
+}
+
+int Log::writeToFile(const QString& text, bool removeOldFile)
+{
+    qDebug().noquote() << text;
+    if (!m_fileLogOn)
+        return 3;
+
+    QMutexLocker locker(&m_lock);
+    if (!m_file)
+        return 3;
+    qDebug().noquote() << "Log::writeToFile" << text;
+    if (removeOldFile && m_file->exists() && !m_file->remove())
+        return 0;
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append))
+        return 1;
+    {
+        QTextStream stream(m_file.get());
+        stream << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << text << "\r\n";
+        stream.flush();
+    }
+    const bool ok = m_file->error() == QFileDevice::NoError;
+    m_file->close();
+    return ok ? 3 : 2;
+}
+
+void Log::addEntry(const QString& name)
+{
+    QSqlQuery query(Database::instance()->connection());
+    query.prepare("insert into logging_data (name,timestamp) values (?,?)");
+    query.addBindValue(name);
+    // Milliseconds keep two events of the same second apart.
+    query.addBindValue(QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss.zzz"));
+    query.exec();
+}
+
+QString Log::getEntriesXml() const
+{
+    QString xml;
+    QSqlQuery query(Database::instance()->connection());
+    if (!query.exec("select timestamp,name from logging_data"))
+        return xml;
+    while (query.next()) {
+        xml += "<item><time>" + query.value(0).toString().toHtmlEscaped() + "</time><text>" +
+               query.value(1).toString().toHtmlEscaped() + "</text></item>";
+    }
+    return xml;
+}
+
+void Log::clearEntries()
+{
+    QSqlQuery query(Database::instance()->connection());
+    query.exec("delete from logging_data");
+}

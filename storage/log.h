@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+
+#include <memory>
+
+class QFile;
+
+// Program-wide log: every line goes to the debug output and, once enabled, is appended to
+// "quillmere.log" in the home folder. Named events go to the table logging_data.
+class Log
+{
+public:
+    static Log* instance();
+
+    void enableFileLog();
+    // 3: written, or file logging off; 2: write or flush failed; 1: the file could not be
+    // opened; 0: removeOldFile was set and the old file could not be removed.
+    int writeToFile(const QString& text, bool removeOldFile = false);
+
+    void addEntry(const QString& name);
+    QString getEntriesXml() const;
+    void clearEntries();
+
+    ~Log();
+
+private:
+    Log();
+
+    std::unique_ptr<QFile> m_file;
+    bool m_fileLogOn = false;
+    QMutex m_lock;
+};
