@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+class cStreamPlayer;
+
+// PCM format record as it is stored in a WAV "fmt " chunk (18 bytes, little-endian on disk).
+#pragma pack(push, 1)
+struct PcmFormat {
+    quint16 formatTag = 1; // 1 integer PCM, 3 IEEE float
+    quint16 channels = 2;
+    quint32 samplesPerSec = 44100;
+    quint32 avgBytesPerSec = 176400;
+    quint16 blockAlign = 4;
+    quint16 bitsPerSample = 16;
+    quint16 cbSize = 0; // bytes of extra format data after this record
+
+    static constexpr quint16 TagPcm = 1;
+    static constexpr quint16 TagFloat = 3;
+
+    // A format with consistent block alignment and byte rate for the given layout.
+    static PcmFormat make(quint32 rate, quint16 channels, quint16 bits, quint16 tag = TagPcm);
+};
+#pragma pack(pop)
+static_assert(sizeof(PcmFormat) == 18, "PcmFormat must match the 18-byte fmt chunk");
+
+// Sink for decoded PCM audio. The decoder hands every sample to each attached sink; the
+// loudspeaker also plays local WAV files through the file operations, which do nothing in
+// the recorders.
+//
+// Order kept by a source: Init (maybe again for the next source), Write for every sample on
+// the delivery thread (serialised by the caller), DeInit, delete. IsOpen is true between a
+// successful Init (or OpenFile) and DeInit. Init reports failure only through Error(int):
+// 2 the target file cannot be created, 3 the device or encoder refused to start.
+class cOutputDevice : public QObject
+{
+    Q_OBJECT
+public:
+    explicit cOutputDevice(QObject* parent = nullptr);
+    ~cOutputDevice() override;
+
+    // The format is borrowed for the duration of the call.
+    virtual void Init(const PcmFormat* format) = 0;
+    // 0 success, 1 the file cannot be opened.
+    virtual int OpenFile(const QString& path);
+    // position in 100-ns units
+    virtual int PlayFile(qint64 position, int contextId);
+    virtual int Stop();
+    virtual int Pause();
+    virtual int Resume();
+    virtual bool IsOpen() = 0;
+    virtual void SetStreamPlayer(cStreamPlayer* player);
+    // sampleTime and sampleDuration in 100-ns units; data holds length bytes of PCM.
+    virtual void Write(quint32 outputNumber, qint64 sampleTime, qint64 sampleDuration,
+                       quint32 flags, const uchar* data, quint32 length) = 0;
+    virtual void DeInit();
+    // Bytes written to the current file.
+    virtual int GetFileSize();
+    // Summed sample durations written to the current file, 100-ns units.
+    virtual qint64 GetDuration();
+    // The next Write continues in a new file of that name.
+    virtual void SetNextFileName(const QString& path);
+
+signals:
+    void SpectrumChanged(int, int, int, int, int, int, int, int, int, int);
+    // The recorded file has grown by another five seconds of audio.
+    void FileSizeChanged();
+    void BufferCountChanged(int);
+    void Error(int code);
+};
