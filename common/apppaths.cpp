@@ -8,7 +8,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 QMutex overrideLock;
 QString programFolderOverride;
 } // namespace

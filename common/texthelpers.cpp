@@ -5,7 +5,8 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 
-namespace {
+namespace
+{
 const char* const kDateFormat = "yyyy-MM-ddTHH:mm:ss";
 
 QString formatDateText(const QString& text, const QString& format)
@@ -63,8 +64,8 @@ QString makeFileName(const QString& title)
     for (QChar& c : name) {
         const ushort u = c.unicode();
         const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
-                          (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '(' ||
-                          u == ')' || u == '_';
+                          (u >= '0' && u <= '9') || u == ' ' || u == '-' || u == '(' || u == ')' ||
+                          u == '_';
         if (!keep)
             c = QChar('_');
     }

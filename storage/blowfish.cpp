@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 const char* const kDefaultKeyHex = "5c1e77a03b9d42f6e8210dba9c4f6a13";
 const quint8 kZeroIv[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 

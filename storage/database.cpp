@@ -15,7 +15,8 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 Database* s_instance = nullptr;
 QRecursiveMutex s_instanceLock;
 std::atomic<int> s_generation{0};
@@ -69,7 +70,8 @@ Database::Database() : m_modelTimer(this)
     if (openFile()) {
         m_open = createTables();
         if (!m_open)
-            m_openError = QString("Datenbank-Schema konnte nicht angelegt werden: %1").arg(lastError());
+            m_openError =
+                QString("Datenbank-Schema konnte nicht angelegt werden: %1").arg(lastError());
     }
     if (!m_open)
         Log::instance()->writeToFile(m_openError);
@@ -120,7 +122,8 @@ bool Database::openFile()
 
 QSqlDatabase Database::connection()
 {
-    const QString name = m_connectionPrefix + QString::number(quintptr(QThread::currentThread()), 16);
+    const QString name =
+        m_connectionPrefix + QString::number(quintptr(QThread::currentThread()), 16);
     if (s_threadConnections.hasLocalData()) {
         ThreadConnection* holder = s_threadConnections.localData();
         if (holder && holder->name == name)
@@ -144,7 +147,8 @@ QString Database::lastError() const
 {
     if (!m_openError.isEmpty())
         return m_openError;
-    return QSqlDatabase::database(m_connectionPrefix + QString::number(quintptr(QThread::currentThread()), 16), false)
+    return QSqlDatabase::database(
+               m_connectionPrefix + QString::number(quintptr(QThread::currentThread()), 16), false)
         .lastError()
         .text();
 }
@@ -308,8 +312,8 @@ bool Database::createTables()
     for (const QString& statement : statements) {
         QSqlQuery query(db);
         if (!query.exec(statement)) {
-            Log::instance()->writeToFile(
-                QString("Tabelle nicht angelegt: %1 (%2)").arg(statement.left(60), query.lastError().text()));
+            Log::instance()->writeToFile(QString("Tabelle nicht angelegt: %1 (%2)")
+                                             .arg(statement.left(60), query.lastError().text()));
             ok = false;
         }
     }
@@ -321,7 +325,9 @@ bool Database::createTables()
     const int stored = getSysVal("DB_VERSION", true).toInt(&isNumber);
     if (isNumber && stored > kDbVersion) {
         Log::instance()->writeToFile(
-            QString("Datenbank-Version %1 ist neuer als %2, wird nicht geändert").arg(stored).arg(kDbVersion));
+            QString("Datenbank-Version %1 ist neuer als %2, wird nicht geändert")
+                .arg(stored)
+                .arg(kDbVersion));
         return true;
     }
     return setSysVal("DB_VERSION", QString::number(kDbVersion), true);

@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 // Podcast and recordings folders: the stored setting, or a folder in the documents folder
 // that is then stored.
 QString settingFolder(const QString& key, const QString& defaultName)

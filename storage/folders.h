@@ -5,6 +5,7 @@
 // The program's folders by kind: 0 user data, 1 podcasts, 2 recordings, 3 user skins,
 // 4 program folder; other kinds give the base folder. Each result uses native separators,
 // ends with a separator and is created when missing.
-namespace Folders {
+namespace Folders
+{
 QString getPath(int kind);
 }

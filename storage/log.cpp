@@ -9,9 +9,24 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
-namespace {
+namespace
+{
 Log* s_log = nullptr;
 QMutex s_logCreation;
+
+// The time text is the table's key: each entry gets a distinct millisecond so that events of
+// the same moment are all kept.
+QString uniqueEntryTime()
+{
+    static QMutex lock;
+    static QDateTime last;
+    QMutexLocker locker(&lock);
+    QDateTime now = QDateTime::currentDateTime();
+    if (last.isValid() && now <= last)
+        now = last.addMSecs(1);
+    last = now;
+    return now.toString("yyyy-MM-ddTHH:mm:ss.zzz");
+}
 } // namespace
 
 Log* Log::instance()
@@ -62,8 +77,7 @@ void Log::addEntry(const QString& name)
     QSqlQuery query(Database::instance()->connection());
     query.prepare("insert into logging_data (name,timestamp) values (?,?)");
     query.addBindValue(name);
-    // Milliseconds keep two events of the same second apart.
-    query.addBindValue(QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss.zzz"));
+    query.addBindValue(uniqueEntryTime());
     query.exec();
 }
 

@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QMutex>
 
-namespace {
+namespace
+{
 std::unique_ptr<QTemporaryDir> s_root;
 
 QMutex s_warningLock;
@@ -41,7 +42,8 @@ void TestEnvironment::setUp()
     qputenv("XDG_STATE_HOME", home + "/.local/state");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + "/runtime"));
     QDir().mkpath(base + "/runtime");
-    QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(base + "/runtime",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QUILLMERE_AUDIO_DEVICE"))

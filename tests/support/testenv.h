@@ -15,7 +15,8 @@ public:
     static void setUp();
     static QString root();
     // A program folder holding quillmere.ini with the given player name (and extra ini text).
-    static QString makeProgramFolder(const QString& playerName, const QString& extraIni = QString());
+    static QString makeProgramFolder(const QString& playerName,
+                                     const QString& extraIni = QString());
 };
 
 // Fails the running test on Qt warnings that point at misuse of database connections or

@@ -1,0 +1,79 @@
+#include "testenv.h"
+#include "texthelpers.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+class TestTextHelpers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("umlauts and punctuation")
+            << QString::fromUtf8("  __Ärger: (Teil 1)?__ ") << "Aerger_ (Teil 1)";
+        QTest::newRow("only question marks") << "???"
+                                             << "_";
+        QTest::newRow("empty") << ""
+                               << "_";
+        QTest::newRow("all umlauts") << QString::fromUtf8("äüöÄÜÖß") << "aeueoeAeUeOess";
+        QTest::newRow("path characters") << "../etc/passwd"
+                                         << "etc_passwd";
+        QTest::newRow("kept characters") << "A-z 0_9 (x)"
+                                         << "A-z 0_9 (x)";
+        QTest::newRow("other letters") << QString::fromUtf8("Café €") << "Caf_ ";
+    }
+
+    void fileNames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        QCOMPARE(makeFileName(title), expected);
+    }
+
+    void dateTexts()
+    {
+        const QString text = "2026-03-05T07:08:09";
+        const QDateTime dt = dateTimeFromString(text);
+        QVERIFY(dt.isValid());
+        QCOMPARE(dt, QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)));
+        QCOMPARE(dateTimeToString(dt), text);
+        QVERIFY(!dateTimeFromString("").isValid());
+        QCOMPARE(timeString(text), QString("07:08"));
+        QCOMPARE(timeStringUhr(text), QString("07:08 Uhr"));
+        QCOMPARE(dateString(text), QString("05.03.2026"));
+        QCOMPARE(dayDateString(text),
+                 QLocale().toString(QDate(2026, 3, 5), "ddd") + ", 05.03.2026");
+        for (auto fn : {timeString, timeStringUhr, dateString, dayDateString}) {
+            QVERIFY(!fn("").isNull());
+            QCOMPARE(fn(""), QString(""));
+        }
+    }
+
+    void htmlText()
+    {
+        QCOMPARE(htmlToPlainText("<b>Rock</b> &amp; <i>Pop</i>"), QString("Rock & Pop"));
+        // Scripts are not run and do not appear as text; images are not fetched.
+        QCOMPARE(htmlToPlainText("A<script>document.title='x'</script>B").remove(QChar(0xFFFC)),
+                 QString("AB"));
+        QCOMPARE(htmlToPlainText(""), QString(""));
+    }
+
+    void waitProcessesEvents()
+    {
+        bool fired = false;
+        QTimer::singleShot(20, [&fired] { fired = true; });
+        QElapsedTimer clock;
+        clock.start();
+        waitMs(100);
+        QVERIFY(fired);
+        QVERIFY(clock.elapsed() >= 95);
+    }
+};
+
+QL_TEST_GUI_MAIN(TestTextHelpers)
+#include "tst_texthelpers.moc"

@@ -1,0 +1,322 @@
+#include "apppaths.h"
+#include "blowfish.h"
+#include "database.h"
+#include "schema.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+#include <QtTest>
+
+namespace
+{
+int rowCount(const QString& sql, const QVariantList& binds = {})
+{
+    QSqlQuery query(Database::instance()->connection());
+    query.prepare(sql);
+    for (const QVariant& v : binds)
+        query.addBindValue(v);
+    if (!query.exec() || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+QString storedText(const QString& key)
+{
+    QSqlQuery query(Database::instance()->connection());
+    query.prepare("select value from sys_val where key=?");
+    query.addBindValue(key);
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
+}
+
+// Column names of a creation statement, in order.
+QStringList declaredColumns(const QString& statement)
+{
+    const int open = statement.indexOf('(');
+    const QString body = statement.mid(open + 1, statement.lastIndexOf(')') - open - 1);
+    QStringList names;
+    int depth = 0;
+    QString part;
+    for (const QChar c : body + ",") {
+        if (c == '(')
+            ++depth;
+        if (c == ')')
+            --depth;
+        if (c == ',' && depth == 0) {
+            names.append(part.trimmed().section(' ', 0, 0));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    return names;
+}
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(Database::instance()->isOpen()); }
+
+    void fileLiesInUserDataFolder()
+    {
+        const QString expected =
+            QDir::homePath() + "/.local/share/quillmere GmbH/testplayer/ql_db.db";
+        QCOMPARE(Database::instance()->fileName(), expected);
+        QCOMPARE(QFile::permissions(expected) & 0x0077, QFileDevice::Permissions());
+        const QFileInfo folder(QFileInfo(expected).path());
+        QVERIFY(!(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther)));
+    }
+
+    void schemaMatchesStatements()
+    {
+        QSqlDatabase db = Database::instance()->connection();
+        QStringList statements = schemaStatements();
+        statements.append(loggingTableStatement());
+        QCOMPARE(statements.size(), 45);
+        for (const QString& statement : statements) {
+            const QString table = statement.section(' ', 5, 5).section('(', 0, 0).trimmed();
+            const QSqlRecord record = db.record(table);
+            QStringList actual;
+            for (int i = 0; i < record.count(); ++i)
+                actual.append(record.fieldName(i));
+            QCOMPARE(actual, declaredColumns(statement));
+        }
+        QCOMPARE(db.tables().size(), 45 + 1); // sqlite_sequence of the AUTOINCREMENT tables
+        QCOMPARE(Database::instance()->getSysVal("DB_VERSION", true), QString("8"));
+
+        QSqlQuery query(db);
+        QVERIFY(query.exec("PRAGMA journal_mode") && query.next());
+        QCOMPARE(query.value(0).toString(), QString("wal"));
+        QVERIFY(query.exec("PRAGMA synchronous") && query.next());
+        QCOMPARE(query.value(0).toInt(), 1); // NORMAL
+        QVERIFY(!query.exec("insert into rdb_channels (id,station_id) values (1,1)"));
+    }
+
+    void settingsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("enciphered");
+        QTest::addColumn<int>("storedLength");
+        QTest::newRow("8 bytes enciphered") << "12345678" << true << 12;
+        QTest::newRow("9 bytes enciphered") << "123456789" << true << 24;
+        QTest::newRow("empty enciphered") << "" << true << 0;
+        QTest::newRow("empty plain") << "" << false << 0;
+        QTest::newRow("plain") << "/home/x/Aufnahmen/" << false << 18;
+        QTest::newRow("non-ASCII enciphered") << QString::fromUtf8("Müll/Ängste ß €") << true << 32;
+        QTest::newRow("non-ASCII plain")
+            << QString::fromUtf8("/home/jörg/Aufnahmen/") << false << 22;
+    }
+
+    void settingsRoundTrip()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, enciphered);
+        QFETCH(int, storedLength);
+        Database* db = Database::instance();
+        const QString key = QString("key_%1").arg(QTest::currentDataTag());
+        QVERIFY(db->setSysVal(key, value, enciphered));
+        QVERIFY(db->setSysVal(key, value, enciphered)); // the second write updates
+        QCOMPARE(rowCount("select count(*) from sys_val where key=?", {key}), 1);
+        QCOMPARE(storedText(key).toUtf8().size(), storedLength);
+        const QString read = db->getSysVal(key, enciphered);
+        QVERIFY(!read.isNull());
+        QCOMPARE(read, value);
+    }
+
+    void missingKeyIsNotCached()
+    {
+        Database* db = Database::instance();
+        QVERIFY(db->getSysVal("never_set", true).isNull());
+        QVERIFY(db->getSysVal("never_set", false).isNull());
+        // A row written behind the store's back is seen: nothing was cached for the key.
+        QSqlQuery query(db->connection());
+        QVERIFY(query.exec("insert into sys_val (key,value) values ('never_set','plain')"));
+        QCOMPARE(db->getSysVal("never_set", false), QString("plain"));
+    }
+
+    void cacheIsDroppedOnWrite()
+    {
+        Database* db = Database::instance();
+        QVERIFY(db->setSysVal("cached", "one", true));
+        QCOMPARE(db->getSysVal("cached", true), QString("one"));
+        QSqlQuery query(db->connection());
+        QVERIFY(query.exec("update sys_val set value='changed' where key='cached'"));
+        QCOMPARE(db->getSysVal("cached", true), QString("one")); // served from the cache
+        QVERIFY(db->setSysVal("cached", "two", true));
+        QCOMPARE(db->getSysVal("cached", true), QString("two"));
+    }
+
+    void booleans_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("true") << "true" << false;
+        QTest::newRow("blank 1") << " 1" << false;
+    }
+
+    void booleans()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, expected);
+        Database* db = Database::instance();
+        QVERIFY(db->setSysVal("flag", stored, false));
+        QCOMPARE(db->getSysValBool("flag"), expected);
+        QVERIFY(!db->getSysValBool("flag_missing"));
+        db->setSysValBool("flag2", true);
+        QCOMPARE(storedText("flag2"), QString("1"));
+        db->setSysValBool("flag2", false);
+        QCOMPARE(db->getSysValBool("flag2"), false);
+    }
+
+    void legacyReader()
+    {
+        Database* db = Database::instance();
+        const cBlowfish cipher(cBlowfish::serviceKey());
+        auto storeRaw = [&](const QString& key, const QByteArray& bytes) {
+            QSqlQuery query(db->connection());
+            query.prepare("insert into sys_val (key,value) values (?,?)");
+            query.addBindValue(key);
+            query.addBindValue(bytes);
+            QVERIFY(query.exec());
+        };
+        storeRaw("legacy_secret", cipher.encipherPadded("proxy-user"));
+        storeRaw("legacy_placeholder", cipher.encipherPadded("#580#QK#085#"));
+        storeRaw("legacy_plain", QByteArray("C:/Aufnahmen\0junk", 17));
+        QCOMPARE(db->getSysValLegacy("legacy_secret", true), QString("proxy-user"));
+        QCOMPARE(db->getSysValLegacy("legacy_placeholder", true), QString(""));
+        QCOMPARE(db->getSysValLegacy("legacy_plain", false), QString("C:/Aufnahmen"));
+        QVERIFY(db->getSysValLegacy("legacy_missing", true).isNull());
+    }
+
+    void newerVersionIsKept()
+    {
+        Database* db = Database::instance();
+        QVERIFY(db->setSysVal("DB_VERSION", "9", true));
+        QVERIFY(db->createTables());
+        QCOMPARE(db->getSysVal("DB_VERSION", true), QString("9"));
+        QVERIFY(db->setSysVal("DB_VERSION", "8", true));
+    }
+
+    void registryAndRatings()
+    {
+        Database* db = Database::instance();
+        auto* player = reinterpret_cast<cChannelPlayer*>(this);
+        QCOMPARE(db->getChannelPlayer(42), nullptr);
+        db->insertChannelPlayer(42, player);
+        QCOMPARE(db->getChannelPlayer(42), player);
+        QCOMPARE(db->removeChannelPlayer(42), 1);
+        QCOMPARE(db->removeChannelPlayer(42), 0);
+
+        QVERIFY(db->addRatedChannel(7));
+        QVERIFY(!db->addRatedChannel(7));
+        QVERIFY(db->addRatedPodcast(7));
+        QVERIFY(!db->addRatedPodcast(7));
+    }
+
+    void modelRefreshIsDebounced()
+    {
+        Database* db = Database::instance();
+        db->setModelRefreshInterval(300);
+        QSignalSpy spy(db, &Database::groupModelRefreshRequested);
+        for (int i = 0; i < 10; ++i) {
+            db->prepareUpdateModels();
+            QTest::qWait(50);
+        }
+        QCOMPARE(spy.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 2000);
+        QCOMPARE(spy.at(0).at(0).toInt(), 11);
+
+        // From a worker thread the request reaches the database's own thread.
+        QThread* worker = QThread::create([db] { db->prepareUpdateModels(); });
+        worker->start();
+        worker->wait();
+        delete worker;
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 2000);
+        QTest::qWait(500);
+        QCOMPARE(spy.count(), 2);
+        db->setModelRefreshInterval(5000);
+    }
+
+    void threadsShareTheFile()
+    {
+        ThreadWarningGuard guard;
+        Database* db = Database::instance();
+        QSqlQuery setup(db->connection());
+        QVERIFY(setup.exec("delete from listen_time"));
+
+        auto work = [db](int thread) {
+            for (int i = 0; i < 200; ++i) {
+                const QString key = QString("t%1_%2").arg(thread).arg(i);
+                db->setSysVal(key, key + QString::fromUtf8("ü"), i % 2 == 0);
+                if (db->getSysVal(key, i % 2 == 0) != key + QString::fromUtf8("ü"))
+                    qWarning("lost setting %s", qPrintable(key));
+                QSqlQuery insert(db->connection());
+                insert.prepare("insert into listen_time (stream_id,von,bis,url,durationconnect) "
+                               "values (?,?,?,?,?)");
+                insert.addBindValue(thread);
+                insert.addBindValue("20260101000000");
+                insert.addBindValue("20260101000100");
+                insert.addBindValue("http://127.0.0.1/");
+                insert.addBindValue(i);
+                if (!insert.exec())
+                    qWarning("insert failed");
+            }
+        };
+        QThread* a = QThread::create(work, 1);
+        QThread* b = QThread::create(work, 2);
+        a->start();
+        b->start();
+        work(0);
+        a->wait();
+        b->wait();
+        delete a;
+        delete b;
+
+        QVERIFY2(ThreadWarningGuard::seen().isEmpty(),
+                 qPrintable(ThreadWarningGuard::seen().join('\n')));
+        QCOMPARE(rowCount("select count(*) from listen_time"), 600);
+        QCOMPARE(rowCount("select count(*) from sys_val where key like 't%\\_%' escape '\\'"), 600);
+        QCOMPARE(
+            rowCount("select count(distinct key) from sys_val where key like 't%\\_%' escape '\\'"),
+            600);
+        // Connections of ended threads are gone.
+        const QStringList names = QSqlDatabase::connectionNames();
+        QCOMPARE(names.size(), 1);
+    }
+
+    void unusableFolderIsReported()
+    {
+        // The player's data folder name is taken by a regular file.
+        const QString saved = AppPaths::programFolder();
+        const QString base = AppPaths::baseFolder();
+        QFile blocker(base + "/blocked");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder("blocked"));
+
+        delete Database::instance();
+        Database* broken = Database::instance();
+        QVERIFY(!broken->isOpen());
+        QVERIFY(!broken->lastError().isEmpty());
+        QVERIFY(broken->getSysVal("DB_VERSION", true).isNull());
+        QVERIFY(!broken->setSysVal("x", "y", false));
+
+        delete broken;
+        AppPaths::setProgramFolder(saved);
+        QVERIFY(Database::instance()->isOpen());
+        QCOMPARE(Database::instance()->getSysVal("DB_VERSION", true), QString("8"));
+    }
+};
+
+QL_TEST_MAIN(TestDatabase)
+#include "tst_database.moc"

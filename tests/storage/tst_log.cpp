@@ -1,0 +1,99 @@
+#include "database.h"
+#include "log.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+class TestLog : public QObject
+{
+    Q_OBJECT
+
+    QString logPath() const { return QDir::homePath() + "/quillmere.log"; }
+
+private Q_SLOTS:
+    void offWritesNoFile()
+    {
+        QCOMPARE(Log::instance()->writeToFile("not in a file"), 3);
+        QVERIFY(!QFile::exists(logPath()));
+    }
+
+    void linesAreAppended()
+    {
+        Log::instance()->enableFileLog();
+        QCOMPARE(Log::instance()->writeToFile("erste Zeile"), 3);
+        QCOMPARE(Log::instance()->writeToFile(QString::fromUtf8("zweite Zeile ü")), 3);
+        QFile file(logPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        const QList<QByteArray> lines = content.split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.last().isEmpty());
+        const QRegularExpression line("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d (.*)\r$");
+        QCOMPARE(line.match(QString::fromUtf8(lines[0])).captured(1), QString("erste Zeile"));
+        QCOMPARE(line.match(QString::fromUtf8(lines[1])).captured(1),
+                 QString::fromUtf8("zweite Zeile ü"));
+
+        QCOMPARE(Log::instance()->writeToFile("neu", true), 3);
+        QVERIFY(file.seek(0));
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith(" neu\r\n"));
+        QCOMPARE(file.size(), qint64(QByteArray("2026-01-01T00:00:00 neu\r\n").size()));
+    }
+
+    void failuresGiveTheirCodes()
+    {
+        // The log file's name is taken by a folder that cannot be removed.
+        QFile::remove(logPath());
+        QVERIFY(QDir().mkpath(logPath() + "/inside"));
+        Log::instance()->enableFileLog();
+        QCOMPARE(Log::instance()->writeToFile("x", true), 0);
+        QCOMPARE(Log::instance()->writeToFile("x"), 1);
+        QVERIFY(QDir(logPath()).removeRecursively());
+
+        // A home folder below a regular file cannot hold the log.
+        const QByteArray savedHome = qgetenv("HOME");
+        QFile plain(QDir::homePath() + "/plainfile");
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        qputenv("HOME", savedHome + "/plainfile/home");
+        Log::instance()->enableFileLog();
+        qputenv("HOME", savedHome);
+        QCOMPARE(Log::instance()->writeToFile("y"), 1);
+        Log::instance()->enableFileLog();
+        QCOMPARE(Log::instance()->writeToFile("y"), 3);
+    }
+
+    void entriesAsXml()
+    {
+        Log* log = Log::instance();
+        log->clearEntries();
+        QCOMPARE(log->getEntriesXml(), QString());
+        log->addEntry("ChannelDetailView - Play <5> & more");
+        const QString xml = log->getEntriesXml();
+        const QRegularExpression item("^<item><time>([^<]+)</time><text>(.*)</text></item>$");
+        const QRegularExpressionMatch match = item.match(xml);
+        QVERIFY2(match.hasMatch(), qPrintable(xml));
+        QCOMPARE(match.captured(2), QString("ChannelDetailView - Play &lt;5&gt; &amp; more"));
+
+        // Two entries in the same second are both kept, also from another thread.
+        QThread* worker = QThread::create([log] {
+            log->addEntry("a");
+            log->addEntry("b");
+        });
+        worker->start();
+        worker->wait();
+        delete worker;
+        QCOMPARE(log->getEntriesXml().count("<item>"), 3);
+        log->clearEntries();
+        QCOMPARE(log->getEntriesXml(), QString());
+    }
+};
+
+QL_TEST_MAIN(TestLog)
+#include "tst_log.moc"
