@@ -1,0 +1,195 @@
+#pragma once
+
+#include "httpresponseheader.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class ServiceResult;
+class StatisticsBatch;
+
+// The one client of the web service and of plain HTTP downloads. An object carries one request
+// at a time: its creator connects RequestComplete(int), calls one request operation and reads
+// the outcome in its slot. Every request ends in exactly one RequestComplete(int) carrying the
+// request's type code, on success and on failure (a paged request or a redirected download only
+// after its last page or final answer). The reply arrives through the event loop of the thread
+// that created the object; all calls must be made on that thread.
+//
+// Who deletes the object after RequestComplete(int):
+// - reports (type 11): the object itself, 1000 ms later, also after a failure;
+// - downloads, scanner report (10), forms (14), a channel's programme (9), one channel (15):
+//   the creator;
+// - every other type: the object itself after a handled reply; the creator after a failure.
+class cInternet : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Request type codes, the argument of RequestComplete(int).
+    enum RequestType : int {
+        TypeUpdateDB = 0,
+        TypeUpdateListen = 1,
+        TypeUpdateTopsender = 2,
+        TypeUpdatePodListen = 3,
+        TypeUpdatePodcast = 4,
+        TypeUpdatePodFolgen = 5,
+        TypeUpdateToppodcast = 6,
+        TypeUpdateSendungen = 7,
+        TypeUpdateSkinDependSendungen = 8,
+        TypeSucheSendung = 9,
+        TypeDownload = 10,
+        TypeReport = 11,
+        TypeVersionCheck = 12,
+        TypePlayInfo = 13,
+        TypeSendReply = 14,
+        TypeUpdateChannel = 15,
+        TypeUpdateSenderRating = 16,
+        TypeUpdatePodRating = 17,
+    };
+
+    explicit cInternet(QObject* parent = nullptr);
+    ~cInternet() override;
+
+    // Catalogue requests. Each sends the values stored under its time-stamp keys.
+    void UpdateDB();
+    void UpdateListen();
+    void UpdateTopsender();
+    void UpdatePodListen();
+    void UpdatePodcast();
+    void UpdatePodFolgen();
+    void UpdateToppodcast();
+    void UpdateSendungenTipps();
+    // orderId and entryType are kept for the reply: the regular recording or wish list the
+    // found broadcasts are linked to, and its entry type (3: wish list).
+    void UpdateSendungenSearch(int orderId, int entryType, int seriesId, const QString& keyword,
+                               int days, int genreId);
+    void UpdateSkinDependSendungen();
+    void SucheSendung(int channelId, const QString& startTime, const QString& endTime);
+    void VersionCheck();
+    void UpdateChannel(int channelId);
+    // At most once a day: while the stored time stamp is less than a day old nothing is sent
+    // and RequestComplete(int) comes at once.
+    void UpdateSenderRating();
+    void UpdatePodRating();
+
+    // Reports. Type 11 reports need no pointer kept: the object disposes of itself.
+    void SendLogInfo(const QString& xmlElements);
+    void SendRecordingEntry(int broadcastId, int previewId);
+    void SendFavoriteEntry(int channelId, bool added);
+    void SendRecentStation(int channelId);
+    void SendSenderRating(int channelId, int rating);
+    void SendPodcastRating(int podcastId, int rating);
+    // Usage statistics: at most 100 stream rows and 100 user-URL rows, every recording row and
+    // one count per podcast; the rows sent are deleted once the service confirms them. Nothing
+    // is sent (RequestComplete(13) at once) without listening or recording rows, or while
+    // another upload is pending.
+    void SendPlayInfo();
+    // Forms: success() tells whether the service accepted them.
+    void SendNewsletterAbo(const QString& email, int konzert, int hoerspiel, int musik, int dance,
+                           int info, int kinder);
+    void SendRecommend(const QString& senderAdr, const QString& receiverAdr, int typ, int id,
+                       const QString& message, const QString& extraInfo);
+
+    // Plain GET of an http or https URL (other schemes fail). A negative byteLimit means no
+    // limit; a body larger than the limit aborts the transfer (aborted() true). Location answers
+    // are followed, at most 10 times. After RequestComplete(10): success() (final status 2xx),
+    // aborted(), getData(), getResponseHeader(). The object may start a further download.
+    void Download(const QString& url, qint64 byteLimit);
+    // Plain POST of the stream scanner's report (up to its first zero character) to the
+    // interface server, never through the proxy. Completes with type 10.
+    void SendScannerReport(const QString& report);
+
+    // Enciphers a request document and posts it to the interface server.
+    void PostRequest(const QString& xml);
+    // Applies the proxy settings to this object's connections.
+    void ApplyProxy();
+    // Runs the calling thread's event loop until the request under way has completed.
+    void WaitUntilFinished();
+
+    // Body of the last answer (also of a failed one), and its text.
+    QByteArray getData() const { return m_data; }
+    QString getDataString() const;
+    // Header of the last answer; lastResponse() the header of the answer arriving now (empty
+    // while no request is under way).
+    HttpResponseHeader getResponseHeader() const { return m_responseHeader; }
+    HttpResponseHeader lastResponse() const;
+
+    void setTag(const QString& tag) { m_tag = tag; }
+    QString getTag() const { return m_tag; }
+
+    // False after a transport failure, a time-out, an abort, a final HTTP status outside 2xx,
+    // too many redirects, or a form the service refused.
+    bool success() const { return m_success; }
+    // True when the byte limit cut a download off.
+    bool aborted() const { return m_aborted; }
+    int requestType() const { return m_requestType; }
+    qint64 byteLimit() const { return m_byteLimit; }
+    int redirectCount() const { return m_redirectCount; }
+    qint64 bytesReceived() const { return m_bytesReceived; }
+    // True while a request is under way.
+    bool isBusy() const { return !m_connection.isNull() || m_pendingFailure; }
+
+    // URL of a path on the interface server (ini service/host and service/port).
+    static QUrl serviceUrl(const QString& path);
+
+Q_SIGNALS:
+    void RequestComplete(int type);
+    void DownloadingProgress(qint64 bytes);
+    void DownloadComplete(int type);
+
+public Q_SLOTS:
+    // Aborts the request under way; it completes as failed.
+    void DownloadAbbrechen();
+
+private Q_SLOTS:
+    void ReceivedRequest(int id, bool error);
+    void ChunkReady();
+
+private:
+    QNetworkAccessManager* manager();
+    void attachReply(QNetworkReply* reply, bool enforceLimit);
+    void replyFinished(int id);
+    void startGet(const QUrl& url);
+    void failLater(const QString& reason);
+    void releaseConnection();
+    void dropConnection();
+    void finishFailed();
+    void completeAtOnce(int type);
+    void postService(const QString& xml);
+    QByteArray readServiceReply(bool* empty);
+
+    void ProcessDownload();
+    void ProcessReport();
+    void ProcessPlayInfo();
+    void ProcessSendReply();
+    void ProcessUnsupported();
+
+    void sendReport(const QString& root, const QList<QPair<QString, QString>>& elements);
+    bool ratingUpdateDue(const QString& timestampKey, const QString& logText) const;
+
+    QNetworkAccessManager* m_manager = nullptr;
+    QPointer<QNetworkReply> m_connection;
+    int m_requestType = -1;
+    std::unique_ptr<ServiceResult> m_result;
+    std::unique_ptr<StatisticsBatch> m_statistics;
+    int m_requestId = -1;
+    int m_lastId = 0;
+    bool m_pendingFailure = false;
+    QByteArray m_data;
+    HttpResponseHeader m_responseHeader;
+    bool m_success = false;
+    qint64 m_byteLimit = -1;
+    int m_redirectCount = 0;
+    qint64 m_bytesReceived = 0;
+    bool m_aborted = false;
+    QString m_tag;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// Result records of the catalogue requests: what a request operation presets for its reply
+// processor, and what the processor of a paged request collects across pages.
+class ServiceResult
+{
+public:
+    virtual ~ServiceResult();
+};
+
+// Station catalogue, one channel, ratings (types 0, 15, 16, 17).
+class StationFeedResult : public ServiceResult
+{
+public:
+    QString pid;
+    QString sentTimestamp; // sent with the first page
+    int page = 0;          // of the last reply (the first request asks for page 1)
+    int morePages = 0;
+    QString timestamp; // of the last reply
+    QString senderLogoBaseUrl;
+    QString sendungLogoBaseUrl;
+    QString deletedStations;
+    QString deletedChannels;
+    QString deletedStreams;
+};
+
+// Define lists, podcast list, version information (types 1, 3, 4, 12).
+class DefineResult : public ServiceResult
+{
+public:
+    QString pid;
+    QString sentTimestamp;
+    QString genreTimestamp;
+    QString sendungGenreTimestamp;
+    QString languageTimestamp;
+    QString countryTimestamp;
+    QString stationTypeTimestamp;
+    QString streamFormatTimestamp;
+    QMap<QString, QString> values;
+};
+
+// Top lists and podcast episodes (types 2, 5, 6).
+class ListResult : public ServiceResult
+{
+public:
+    QString pid;
+    QString sentTimestamp;
+    int page = 0;
+    int morePages = 0;
+    QString timestamp;
+};
+
+// Programme guide (types 7, 8, 9).
+class ProgrammResult : public ServiceResult
+{
+public:
+    QString pid;
+    QString sentTimestamp;
+    int page = 0;
+    int morePages = 0;
+    QString timestamp;
+    // 0 for the tips, the skin's broadcasts and a channel's programme; for a search the entry
+    // type of the regular recording or wish list it belongs to (3: wish list).
+    int orderKind = 0;
+    int orderId = 0; // the regular recording or wish list of a search
+    int seriesId = 0;
+    QString keyword;
+    int days = 0;
+    int genreId = 0;
+    QString startTime; // of a channel's programme (type 9)
+};
