@@ -1,0 +1,31 @@
+#pragma once
+
+#include "waveoutqueue.h"
+
+typedef struct _snd_pcm snd_pcm_t;
+
+// Plays through an ALSA PCM device ("default", "null", "plughw:0", "file:..." and so on). The
+// device is opened non-blocking, so a busy or absent device fails at once; alsa-lib converts
+// rate and sample format where the hardware needs it.
+class AlsaWaveOut final : public WaveOutBackend
+{
+public:
+    explicit AlsaWaveOut(const QString& deviceName);
+    ~AlsaWaveOut() override;
+
+    bool open(const WaveOutFormat& format, QString* error) override;
+    Handover handOver(const WaveOutBuffer& buffer, const std::function<bool()>& keepGoing) override;
+    bool reached(qint64 endOffset) override;
+    void idle() override;
+    void discard() override;
+    void close() override;
+
+private:
+    // Recovers from an under-run or suspend; false when the device is gone.
+    bool recover(int error);
+
+    QString m_name;
+    snd_pcm_t* m_pcm = nullptr;
+    int m_frameBytes = 0;
+    qint64 m_written = 0; // bytes handed over since open or the last discard
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "waveoutqueue.h"
+
+#include <QByteArray>
+
+#include <chrono>
+
+// In-memory output device, chosen by device names that start with "memory:":
+//   "memory:" or "memory:immediate"  every buffer counts as played at once;
+//   "memory:manual"                  buffers wait until MemoryWaveOut::release() lets them go;
+//   "memory:paced"                   buffers play in real time at the format's byte rate.
+// Everything handed to such a device is kept in MemoryWaveOut for inspection.
+class MemoryWaveOut final : public WaveOutBackend
+{
+public:
+    enum class Mode { Immediate, Manual, Paced };
+
+    // The backend for the text after "memory:"; an unknown mode fails to open.
+    explicit MemoryWaveOut(const QString& mode);
+
+    bool open(const WaveOutFormat& format, QString* error) override;
+    Handover handOver(const WaveOutBuffer& buffer, const std::function<bool()>& keepGoing) override;
+    bool reached(qint64 endOffset) override;
+    void discard() override;
+    void close() override;
+
+    // Shared record of all in-memory devices of the process.
+    // The bytes handed over since the last clear().
+    static QByteArray played();
+    // Forgets the played bytes, the releases and the counts.
+    static void clear();
+    // Manual mode: lets the next count buffers finish.
+    static void release(int count);
+    // Manual mode: buffers handed over and not yet released.
+    static int waiting();
+    // Waits up to timeoutMs until waiting() reaches count.
+    static bool waitForWaiting(int count, int timeoutMs);
+    // Format of the last open; number of opens and closes since clear().
+    static WaveOutFormat lastFormat();
+    static int openCount();
+    static int closeCount();
+
+private:
+    bool m_valid = false;
+    Mode m_mode = Mode::Immediate;
+    quint32 m_bytesPerSecond = 0;
+    qint64 m_written = 0;
+    // Paced mode: the play position is m_clockBase plus the bytes of the time since m_clockStart.
+    qint64 m_clockBase = 0;
+    std::chrono::steady_clock::time_point m_clockStart;
+    qint64 position() const;
+};

@@ -1,0 +1,215 @@
+#include "waveoutqueue.h"
+
+#include <QDebug>
+
+#include <chrono>
+#include <system_error>
+
+namespace
+{
+// How often the device thread looks at the output while buffers wait to be played.
+const auto kPollInterval = std::chrono::milliseconds(10);
+} // namespace
+
+QueuedWaveOut::QueuedWaveOut(std::unique_ptr<WaveOutBackend> backend)
+    : m_backend(std::move(backend))
+{
+}
+
+QueuedWaveOut::~QueuedWaveOut()
+{
+    close();
+    joinThread();
+}
+
+void QueuedWaveOut::joinThread()
+{
+    if (!m_thread.joinable())
+        return;
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach(); // deleted from its own notice; the thread ends right after
+    else
+        m_thread.join();
+}
+
+bool QueuedWaveOut::open(const WaveOutFormat& format, WaveOutClient* client)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_open) {
+            m_error = QStringLiteral("the device is already open");
+            return false;
+        }
+    }
+    joinThread(); // a previous close has delivered its notice by now or will shortly
+
+    QString error;
+    if (!client || !m_backend->open(format, &error)) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_error = client ? error : QStringLiteral("no client for the device's notices");
+        return false;
+    }
+
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_client = client;
+    m_pending.clear();
+    m_handed.clear();
+    m_offset = 0;
+    m_failureLogged = false;
+    m_resetRequested = false;
+    m_closeRequested = false;
+    m_interrupt = false;
+    try {
+        m_thread = std::thread(&QueuedWaveOut::run, this);
+    } catch (const std::system_error& e) {
+        m_backend->close();
+        m_error = QStringLiteral("cannot start the device thread: %1").arg(e.what());
+        return false;
+    }
+    m_threadAlive = true;
+    m_open = true;
+    m_error.clear();
+    return true;
+}
+
+bool QueuedWaveOut::write(WaveOutBuffer* buffer)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_open || !buffer) {
+        m_error = QStringLiteral("the device is not open");
+        return false;
+    }
+    m_pending.push_back(buffer);
+    m_wake.notify_all();
+    return true;
+}
+
+bool QueuedWaveOut::reset()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!m_open) {
+        m_error = QStringLiteral("the device is not open");
+        return false;
+    }
+    if (m_thread.get_id() == std::this_thread::get_id()) {
+        m_error = QStringLiteral("reset called from the device's own notice");
+        return false;
+    }
+    const quint64 target = m_resets + 1;
+    m_resetRequested = true;
+    m_interrupt = true;
+    m_wake.notify_all();
+    m_resetFinished.wait(lock, [&] { return m_resets >= target || !m_threadAlive; });
+    return true;
+}
+
+bool QueuedWaveOut::close()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_open) {
+        m_error = QStringLiteral("the device is not open");
+        return false;
+    }
+    m_open = false;
+    m_closeRequested = true;
+    m_interrupt = true;
+    m_wake.notify_all();
+    return true;
+}
+
+QString QueuedWaveOut::errorString() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_error;
+}
+
+bool QueuedWaveOut::completePlayed()
+{
+    while (!m_handed.empty()) {
+        if (m_interrupt)
+            return false;
+        const Handed& front = m_handed.front();
+        if (!front.failed && !m_backend->reached(front.endOffset))
+            break;
+        WaveOutBuffer* buffer = front.buffer;
+        m_handed.pop_front();
+        m_client->bufferDone(buffer);
+    }
+    return !m_interrupt;
+}
+
+bool QueuedWaveOut::returnAll(std::unique_lock<std::mutex>& lock)
+{
+    std::deque<WaveOutBuffer*> returned;
+    for (const Handed& handed : m_handed)
+        returned.push_back(handed.buffer);
+    m_handed.clear();
+    returned.insert(returned.end(), m_pending.begin(), m_pending.end());
+    m_pending.clear();
+    const bool closing = m_closeRequested;
+    lock.unlock();
+
+    m_backend->discard();
+    m_offset = 0;
+    for (WaveOutBuffer* buffer : returned)
+        m_client->bufferDone(buffer);
+    if (closing) {
+        m_backend->close();
+        lock.lock();
+        m_threadAlive = false;
+        m_resetFinished.notify_all();
+        lock.unlock();
+        m_client->deviceClosed();
+        return false;
+    }
+
+    lock.lock();
+    m_resetRequested = false;
+    m_interrupt = false;
+    ++m_resets;
+    m_resetFinished.notify_all();
+    return true;
+}
+
+void QueuedWaveOut::run()
+{
+    const auto keepGoing = [this] { return completePlayed(); };
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        if (m_resetRequested || m_closeRequested) {
+            if (!returnAll(lock))
+                return;
+            continue;
+        }
+        if (!m_pending.empty()) {
+            WaveOutBuffer* buffer = m_pending.front();
+            lock.unlock();
+            const WaveOutBackend::Handover result = m_backend->handOver(*buffer, keepGoing);
+            lock.lock();
+            if (result == WaveOutBackend::Handover::Interrupted)
+                continue; // the buffer stays queued for the reset or close
+            m_pending.pop_front();
+            m_offset += buffer->length;
+            const bool failed = result == WaveOutBackend::Handover::Failed;
+            if (failed && !m_failureLogged) {
+                qDebug() << "waveout: the output refused a buffer; it is returned unplayed";
+                m_failureLogged = true;
+            }
+            m_handed.push_back({buffer, m_offset, failed});
+            lock.unlock();
+            completePlayed();
+            lock.lock();
+            continue;
+        }
+        if (m_handed.empty()) {
+            m_wake.wait(lock);
+            continue;
+        }
+        lock.unlock();
+        m_backend->idle();
+        completePlayed();
+        lock.lock();
+        if (!m_handed.empty() && m_pending.empty() && !m_resetRequested && !m_closeRequested)
+            m_wake.wait_for(lock, kPollInterval);
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "waveout.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// The sound output behind a QueuedWaveOut. open() runs on the opening thread, everything else
+// on the device's own thread, never two calls at once.
+class WaveOutBackend
+{
+public:
+    enum class Handover { Accepted, Interrupted, Failed };
+
+    virtual ~WaveOutBackend() = default;
+
+    virtual bool open(const WaveOutFormat& format, QString* error) = 0;
+    // Takes the whole buffer into the output; may wait for room. While it waits it calls
+    // keepGoing() now and then and returns Interrupted as soon as that returns false.
+    virtual Handover handOver(const WaveOutBuffer& buffer,
+                              const std::function<bool()>& keepGoing) = 0;
+    // True once the output has played everything up to endOffset (bytes handed over since
+    // open or the last discard).
+    virtual bool reached(qint64 endOffset) = 0;
+    // Nothing more is queued: play what was handed over even if the output waits for more.
+    virtual void idle() {}
+    // Drops everything handed over; the byte count starts again at 0.
+    virtual void discard() = 0;
+    virtual void close() = 0;
+};
+
+// A device that queues buffers and drives a backend from a thread of its own, where it also
+// delivers every notice to the client.
+class QueuedWaveOut final : public WaveOutDevice
+{
+public:
+    explicit QueuedWaveOut(std::unique_ptr<WaveOutBackend> backend);
+    ~QueuedWaveOut() override;
+
+    bool open(const WaveOutFormat& format, WaveOutClient* client) override;
+    bool write(WaveOutBuffer* buffer) override;
+    bool reset() override;
+    bool close() override;
+    QString errorString() const override;
+
+private:
+    struct Handed {
+        WaveOutBuffer* buffer;
+        qint64 endOffset;
+        bool failed;
+    };
+
+    void run();
+    // Returns the handed-over buffers that have played; false when a reset or close waits.
+    bool completePlayed();
+    // Returns every buffer to the client; ends the thread when a close was asked for.
+    bool returnAll(std::unique_lock<std::mutex>& lock);
+    void joinThread();
+
+    std::unique_ptr<WaveOutBackend> m_backend;
+    WaveOutClient* m_client = nullptr;
+    std::thread m_thread;
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_resetFinished;
+    std::deque<WaveOutBuffer*> m_pending; // written, not handed over yet
+    bool m_open = false;
+    bool m_threadAlive = false;
+    bool m_resetRequested = false;
+    bool m_closeRequested = false;
+    quint64 m_resets = 0;
+    QString m_error;
+    std::atomic<bool> m_interrupt{false};
+
+    // Device thread only.
+    std::deque<Handed> m_handed;
+    qint64 m_offset = 0;
+    bool m_failureLogged = false;
+};

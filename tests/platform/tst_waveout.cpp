@@ -1,0 +1,333 @@
+#include "memorywaveout.h"
+#include "testenv.h"
+#include "waveout.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// Records the notices of a device.
+class Recorder : public WaveOutClient
+{
+public:
+    void bufferDone(WaveOutBuffer* buffer) override
+    {
+        QMutexLocker locker(&m_lock);
+        done.append(buffer);
+        threads.append(QThread::currentThread());
+        doneAfterClose += closed;
+        m_changed.wakeAll();
+    }
+    void deviceClosed() override
+    {
+        QMutexLocker locker(&m_lock);
+        ++closed;
+        m_changed.wakeAll();
+    }
+    bool waitFor(int buffers, int closes, int timeoutMs = 5000)
+    {
+        QMutexLocker locker(&m_lock);
+        QElapsedTimer timer;
+        timer.start();
+        while (done.size() < buffers || closed < closes) {
+            const qint64 left = timeoutMs - timer.elapsed();
+            if (left <= 0)
+                return false;
+            m_changed.wait(&m_lock, QDeadlineTimer(left));
+        }
+        return true;
+    }
+    int doneCount()
+    {
+        QMutexLocker locker(&m_lock);
+        return done.size();
+    }
+
+    QList<WaveOutBuffer*> done;
+    QList<QThread*> threads;
+    int closed = 0;
+    int doneAfterClose = 0;
+
+private:
+    QMutex m_lock;
+    QWaitCondition m_changed;
+};
+
+// Buffers of a sine tone in the given format.
+struct ToneBuffers {
+    std::vector<QByteArray> bytes;
+    std::vector<WaveOutBuffer> headers;
+
+    ToneBuffers(const WaveOutFormat& format, int count, int framesEach)
+    {
+        bytes.resize(count);
+        headers.resize(count);
+        int n = 0;
+        for (int i = 0; i < count; ++i) {
+            QByteArray& b = bytes[i];
+            b.resize(framesEach * format.blockAlign);
+            char* out = b.data();
+            for (int f = 0; f < framesEach; ++f, ++n) {
+                const double v = 0.5 * std::sin(2 * M_PI * 440.0 * n / format.samplesPerSec);
+                for (int c = 0; c < format.channels; ++c) {
+                    if (format.formatTag == 3) {
+                        const float s = float(v);
+                        memcpy(out, &s, 4);
+                        out += 4;
+                    } else if (format.bitsPerSample == 8) {
+                        *out++ = char(quint8(128 + int(v * 127)));
+                    } else {
+                        const qint16 s = qint16(v * 32767);
+                        memcpy(out, &s, 2);
+                        out += 2;
+                    }
+                }
+            }
+            headers[i] = WaveOutBuffer{b.constData(), quint32(b.size()), quint32(i)};
+        }
+    }
+    QByteArray all() const
+    {
+        QByteArray result;
+        for (const QByteArray& b : bytes)
+            result += b;
+        return result;
+    }
+};
+
+WaveOutFormat makeFormat(quint16 tag, quint16 channels, quint32 rate, quint16 bits)
+{
+    WaveOutFormat f;
+    f.formatTag = tag;
+    f.channels = channels;
+    f.samplesPerSec = rate;
+    f.bitsPerSample = bits;
+    f.blockAlign = quint16(channels * bits / 8);
+    f.avgBytesPerSec = rate * f.blockAlign;
+    return f;
+}
+
+void writeAll(WaveOutDevice& device, ToneBuffers& tone)
+{
+    for (WaveOutBuffer& header : tone.headers)
+        QVERIFY(device.write(&header));
+}
+} // namespace
+
+class TestWaveOut : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { MemoryWaveOut::clear(); }
+
+    void deviceNameFollowsEnvironment()
+    {
+        const QByteArray saved = qgetenv("QUILLMERE_AUDIO_DEVICE");
+        qunsetenv("QUILLMERE_AUDIO_DEVICE");
+        QCOMPARE(WaveOut::deviceName(), QString("default"));
+        qputenv("QUILLMERE_AUDIO_DEVICE", "memory:manual");
+        QCOMPARE(WaveOut::deviceName(), QString("memory:manual"));
+        qputenv("QUILLMERE_AUDIO_DEVICE", saved);
+    }
+
+    // Every written buffer comes back once, in write order, on the device's thread, and the
+    // closed notice comes once after the last buffer.
+    void playsInOrderOnItsOwnThread_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("memory 16-bit stereo") << "memory:" << 1 << 2 << 44100 << 16;
+        QTest::newRow("null 16-bit stereo") << "null" << 1 << 2 << 44100 << 16;
+        QTest::newRow("null 16-bit mono 22050") << "null" << 1 << 1 << 22050 << 16;
+        QTest::newRow("null 8-bit mono") << "null" << 1 << 1 << 8000 << 8;
+        QTest::newRow("null float stereo 48000") << "null" << 3 << 2 << 48000 << 32;
+    }
+    void playsInOrderOnItsOwnThread()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, tag);
+        QFETCH(int, channels);
+        QFETCH(int, rate);
+        QFETCH(int, bits);
+        const WaveOutFormat format =
+            makeFormat(quint16(tag), quint16(channels), quint32(rate), quint16(bits));
+        ToneBuffers tone(format, 12, 2000);
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create(device);
+        QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+        writeAll(*out, tone);
+        QVERIFY(recorder.waitFor(12, 0));
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(12, 1));
+
+        QCOMPARE(recorder.done.size(), 12);
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(recorder.done.at(i), &tone.headers[i]);
+        QThread* deviceThread = recorder.threads.first();
+        QVERIFY(deviceThread != QThread::currentThread());
+        QCOMPARE(recorder.threads.count(deviceThread), 12);
+        QCOMPARE(recorder.doneAfterClose, 0);
+        QVERIFY(!out->close()); // a second close has nothing to close and sends no notice
+        QTest::qWait(50);
+        QCOMPARE(recorder.closed, 1);
+    }
+
+    // The in-memory device keeps what was played; a file: device writes it to disk unchanged.
+    void deliversTheBytes_data()
+    {
+        QTest::addColumn<bool>("alsaFile");
+        QTest::newRow("memory") << false;
+        QTest::newRow("ALSA file plug-in") << true;
+    }
+    void deliversTheBytes()
+    {
+        QFETCH(bool, alsaFile);
+        QTemporaryDir dir;
+        const QString capture = dir.filePath("capture.raw");
+        const QString name = alsaFile ? QString("file:FILE=%1,FORMAT=raw").arg(capture)
+                                      : QString("memory:immediate");
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 5, 4410);
+        Recorder recorder;
+        {
+            std::unique_ptr<WaveOutDevice> out = WaveOut::create(name);
+            QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+            writeAll(*out, tone);
+            QVERIFY(recorder.waitFor(5, 0));
+            QVERIFY(out->close());
+            QVERIFY(recorder.waitFor(5, 1));
+        }
+        QByteArray played = MemoryWaveOut::played();
+        if (alsaFile) {
+            QFile file(capture);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            played = file.readAll();
+        }
+        QCOMPARE(played.size(), tone.all().size());
+        QVERIFY(played == tone.all());
+    }
+
+    // Held buffers wait; reset returns all of them before it returns and the device plays on.
+    void resetReturnsQueuedBuffers()
+    {
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 6, 1000);
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create("memory:manual");
+        QVERIFY(out->open(format, &recorder));
+        writeAll(*out, tone);
+        QVERIFY(MemoryWaveOut::waitForWaiting(6, 2000));
+        QTest::qWait(30);
+        QCOMPARE(recorder.doneCount(), 0);
+
+        MemoryWaveOut::release(2);
+        QVERIFY(recorder.waitFor(2, 0));
+        QTest::qWait(30);
+        QCOMPARE(recorder.doneCount(), 2);
+
+        QVERIFY(out->reset());
+        QCOMPARE(recorder.doneCount(), 6); // delivered before reset returned
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(recorder.done.at(i), &tone.headers[i]);
+
+        // Still open after the reset.
+        WaveOutBuffer again{tone.bytes[0].constData(), quint32(tone.bytes[0].size()), 99};
+        QVERIFY(out->write(&again));
+        MemoryWaveOut::release(1);
+        QVERIFY(recorder.waitFor(7, 0));
+        QCOMPARE(recorder.done.last(), &again);
+
+        // Close returns what is still held, then reports closed.
+        QVERIFY(out->write(&again));
+        QVERIFY(MemoryWaveOut::waitForWaiting(1, 2000));
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(8, 1));
+        QCOMPARE(recorder.doneAfterClose, 0);
+        QVERIFY(!out->write(&again));
+        QVERIFY(!out->reset());
+    }
+
+    // A paced device plays in real time: 300 ms of audio take about 300 ms.
+    void pacedDeviceTakesRealTime()
+    {
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 3, 4410); // 3 x 100 ms
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create("memory:paced");
+        QVERIFY(out->open(format, &recorder));
+        QElapsedTimer timer;
+        timer.start();
+        writeAll(*out, tone);
+        QVERIFY(recorder.waitFor(1, 0));
+        const qint64 first = timer.elapsed();
+        QVERIFY(recorder.waitFor(3, 0));
+        const qint64 all = timer.elapsed();
+        QVERIFY2(first >= 95 && first < 250, qPrintable(QString::number(first)));
+        QVERIFY2(all >= 295 && all < 600, qPrintable(QString::number(all)));
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(3, 1));
+    }
+
+    void reopensAfterClose()
+    {
+        const WaveOutFormat format = makeFormat(1, 1, 44100, 16);
+        ToneBuffers tone(format, 2, 1000);
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create("null");
+        for (int round = 1; round <= 3; ++round) {
+            QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+            QVERIFY(!out->open(format, &recorder)); // already open
+            writeAll(*out, tone);
+            QVERIFY(out->close());
+            QVERIFY(recorder.waitFor(2 * round, round));
+        }
+    }
+
+    // Absent devices and unplayable formats fail at once with a reason.
+    void refusesWhatItCannotOpen_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("unknown ALSA device") << "quillmere_no_such_device" << 1 << 16;
+        QTest::newRow("absent card") << "hw:97,0" << 1 << 16;
+        QTest::newRow("compressed format") << "null" << 2 << 4;
+        QTest::newRow("12-bit PCM") << "null" << 1 << 12;
+        QTest::newRow("unknown memory mode") << "memory:bogus" << 1 << 16;
+    }
+    void refusesWhatItCannotOpen()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, tag);
+        QFETCH(int, bits);
+        WaveOutFormat format = makeFormat(quint16(tag), 2, 44100, quint16(bits));
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create(device);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!out->open(format, &recorder));
+        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY(!out->errorString().isEmpty());
+        QVERIFY(!out->close());
+        WaveOutBuffer buffer;
+        QVERIFY(!out->write(&buffer));
+        QTest::qWait(20);
+        QCOMPARE(recorder.closed, 0);
+    }
+};
+
+QL_TEST_MAIN(TestWaveOut)
+#include "tst_waveout.moc"
