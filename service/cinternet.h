@@ -173,7 +173,7 @@ private:
     void ProcessSendReply();
     void ProcessUnsupported();
 
-    void sendReport(const QString& root, const QList<QPair<QString, QString>>& elements);
+    void sendRequest(int type, std::unique_ptr<ServiceResult> result, const QString& xml);
     bool ratingUpdateDue(const QString& timestampKey, const QString& logText) const;
 
     QNetworkAccessManager* m_manager = nullptr;
@@ -184,6 +184,7 @@ private:
     int m_requestId = -1;
     int m_lastId = 0;
     bool m_pendingFailure = false;
+    bool m_limitEnforced = false;
     QByteArray m_data;
     HttpResponseHeader m_responseHeader;
     bool m_success = false;

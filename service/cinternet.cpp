@@ -1,0 +1,413 @@
+#include "cinternet.h"
+
+#include "apppaths.h"
+#include "database.h"
+#include "log.h"
+#include "requestresult.h"
+#include "servicecipher.h"
+#include "servicehost.h"
+#include "statisticsbatch.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace
+{
+const char* const kInterfacePath = "/services/playerInterface/interface.php";
+const char* const kScannerPath = "/services/playerInterface/interface-scanner.php";
+const char* const kAcceptedReply = "<Resp>1</Resp>";
+const int kReportLifetimeMs = 1000;
+const int kMaxRedirects = 10;
+const int kDefaultTransferTimeoutMs = 60000;
+
+int transferTimeoutMs()
+{
+    bool ok = false;
+    const int ms = AppPaths::iniValue("service/transfer_timeout_ms").toInt(&ok);
+    return ok && ms > 0 ? ms : kDefaultTransferTimeoutMs;
+}
+
+bool isFetchable(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
+}
+
+// Errors that stand for an HTTP answer with a status of 400 or more, as opposed to a transfer
+// that failed.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied &&
+            error <= QNetworkReply::UnknownContentError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError ||
+           (error >= QNetworkReply::InternalServerError &&
+            error <= QNetworkReply::UnknownServerError);
+}
+
+QNetworkRequest makeRequest(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(transferTimeoutMs());
+    return request;
+}
+
+void setStatisticsPending(bool pending)
+{
+    if (ServiceHost* host = ServiceHost::instance())
+        host->SetUseTimeActive(pending);
+}
+} // namespace
+
+cInternet::cInternet(QObject* parent) : QObject(parent) {}
+
+cInternet::~cInternet()
+{
+    if (m_connection)
+        m_connection->disconnect(this);
+    delete m_manager; // aborts a transfer still under way
+}
+
+QUrl cInternet::serviceUrl(const QString& path)
+{
+    QUrl url;
+    url.setScheme("http");
+    url.setHost(AppPaths::iniValue("service/host").trimmed());
+    bool ok = false;
+    const int port = AppPaths::iniValue("service/port", "80").trimmed().toInt(&ok);
+    if (ok && port > 0 && port < 65536 && port != 80)
+        url.setPort(port);
+    url.setPath(path);
+    return url;
+}
+
+QNetworkAccessManager* cInternet::manager()
+{
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager(this);
+    return m_manager;
+}
+
+void cInternet::ApplyProxy()
+{
+    QNetworkProxy proxy(QNetworkProxy::NoProxy);
+    Database* db = Database::instance();
+    if (db->getSysValBool("CFG_Internet_use_proxy")) {
+        const QString server = db->getSysVal("CFG_Internet_proxy_server", true).trimmed();
+        const quint16 port = db->getSysVal("CFG_Internet_proxy_port", true).trimmed().toUShort();
+        proxy = QNetworkProxy(QNetworkProxy::HttpProxy, server, port);
+        if (db->getSysValBool("CFG_Internet_use_auth")) {
+            proxy.setUser(db->getSysVal("CFG_Internet_auth_user", true));
+            proxy.setPassword(db->getSysVal("CFG_Internet_auth_pw", true));
+        }
+    }
+    manager()->setProxy(proxy);
+}
+
+void cInternet::attachReply(QNetworkReply* reply, bool enforceLimit)
+{
+    dropConnection();
+    const int id = ++m_lastId;
+    m_requestId = id;
+    m_pendingFailure = false;
+    m_limitEnforced = enforceLimit;
+    m_connection = reply;
+    // Queued: the reply has finished emitting before its handling may delete it (or the client).
+    connect(
+        reply, &QNetworkReply::finished, this, [this, id] { replyFinished(id); },
+        Qt::QueuedConnection);
+    if (enforceLimit)
+        connect(reply, &QNetworkReply::readyRead, this, &cInternet::ChunkReady);
+}
+
+void cInternet::dropConnection()
+{
+    if (!m_connection)
+        return;
+    QNetworkReply* reply = m_connection;
+    m_connection = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void cInternet::releaseConnection()
+{
+    if (!m_connection)
+        return;
+    m_connection->disconnect(this);
+    m_connection->deleteLater();
+    m_connection = nullptr;
+}
+
+void cInternet::failLater(const QString& reason)
+{
+    Log::instance()->writeToFile(reason);
+    dropConnection();
+    const int id = ++m_lastId;
+    m_requestId = id;
+    m_pendingFailure = true;
+    m_success = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            if (id == m_requestId && m_pendingFailure)
+                finishFailed();
+        },
+        Qt::QueuedConnection);
+}
+
+void cInternet::finishFailed()
+{
+    const int type = m_requestType;
+    m_pendingFailure = false;
+    m_success = false;
+    releaseConnection();
+    if (type == TypePlayInfo)
+        setStatisticsPending(false);
+    if (type == TypeReport)
+        QTimer::singleShot(kReportLifetimeMs, this, &QObject::deleteLater);
+    Q_EMIT RequestComplete(type);
+}
+
+void cInternet::completeAtOnce(int type)
+{
+    m_requestType = type;
+    m_success = true;
+    deleteLater();
+    Q_EMIT RequestComplete(type);
+}
+
+void cInternet::replyFinished(int id)
+{
+    if (id != m_requestId || !m_connection)
+        return;
+    QNetworkReply* reply = m_connection;
+    m_responseHeader = HttpResponseHeader::fromReply(reply);
+    m_data = reply->readAll();
+    const QNetworkReply::NetworkError code = reply->error();
+    bool error =
+        code != QNetworkReply::NoError && !(m_responseHeader.isValid() && isStatusError(code));
+    if (error && !m_aborted)
+        Log::instance()->writeToFile(QString("Anfrage vom Typ %1 fehlgeschlagen: %2")
+                                         .arg(m_requestType)
+                                         .arg(reply->errorString()));
+    if (!error && m_requestType != TypeDownload)
+        error = !m_responseHeader.isSuccess();
+    if (!error && m_limitEnforced && m_byteLimit >= 0 && m_data.size() > m_byteLimit) {
+        m_aborted = true;
+        error = true;
+    }
+    ReceivedRequest(id, error);
+}
+
+void cInternet::ReceivedRequest(int id, bool error)
+{
+    if (id != m_requestId)
+        return;
+    m_success = !error;
+    if (error) {
+        finishFailed();
+        return;
+    }
+    switch (m_requestType) {
+    case TypeDownload:
+        ProcessDownload();
+        break;
+    case TypeReport:
+        ProcessReport();
+        break;
+    case TypePlayInfo:
+        ProcessPlayInfo();
+        break;
+    case TypeSendReply:
+        ProcessSendReply();
+        break;
+    default:
+        ProcessUnsupported();
+        break;
+    }
+}
+
+void cInternet::ChunkReady()
+{
+    QNetworkReply* reply = m_connection;
+    if (!reply || sender() != reply)
+        return;
+    const qint64 count = reply->bytesAvailable();
+    if (m_byteLimit >= 0 && count > m_byteLimit) {
+        m_aborted = true;
+        reply->abort();
+        return;
+    }
+    Q_EMIT DownloadingProgress(m_bytesReceived + count);
+}
+
+void cInternet::DownloadAbbrechen()
+{
+    if (m_connection)
+        m_connection->abort();
+}
+
+void cInternet::WaitUntilFinished()
+{
+    const QPointer<cInternet> self(this);
+    while (self && self->isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+QString cInternet::getDataString() const
+{
+    return QString::fromUtf8(m_data);
+}
+
+HttpResponseHeader cInternet::lastResponse() const
+{
+    return HttpResponseHeader::fromReply(m_connection);
+}
+
+// Service requests.
+
+void cInternet::PostRequest(const QString& xml)
+{
+    bool keyOk = false;
+    const QByteArray body = ServiceCipher::encipher(xml.toUtf8(), &keyOk);
+    const QUrl url = serviceUrl(kInterfacePath);
+    if (!keyOk) {
+        failLater("Dienstanfrage nicht gesendet: der Dienstschlüssel ist unbrauchbar");
+        return;
+    }
+    if (!isFetchable(url)) {
+        failLater("Dienstanfrage nicht gesendet: kein Dienst-Server eingestellt");
+        return;
+    }
+    ApplyProxy();
+    QNetworkRequest request = makeRequest(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+    attachReply(manager()->post(request, body), false);
+}
+
+QByteArray cInternet::readServiceReply(bool* empty)
+{
+    m_bytesReceived += m_data.size();
+    Q_EMIT DownloadingProgress(m_bytesReceived);
+    *empty = m_data.isEmpty();
+    return *empty ? QByteArray() : ServiceCipher::decipher(m_data);
+}
+
+void cInternet::ProcessReport()
+{
+    releaseConnection();
+    QTimer::singleShot(kReportLifetimeMs, this, &QObject::deleteLater);
+    Q_EMIT RequestComplete(TypeReport);
+}
+
+void cInternet::ProcessPlayInfo()
+{
+    bool empty = false;
+    const QByteArray reply = readServiceReply(&empty);
+    if (!empty && reply.contains(kAcceptedReply) && m_statistics)
+        m_statistics->removeSent();
+    m_statistics.reset();
+    setStatisticsPending(false);
+    releaseConnection();
+    if (!empty)
+        deleteLater();
+    Q_EMIT RequestComplete(TypePlayInfo);
+}
+
+void cInternet::ProcessSendReply()
+{
+    bool empty = false;
+    const QByteArray reply = readServiceReply(&empty);
+    m_success = !empty && reply.contains(kAcceptedReply);
+    releaseConnection();
+    Q_EMIT RequestComplete(TypeSendReply);
+}
+
+void cInternet::ProcessUnsupported()
+{
+    Log::instance()->writeToFile(
+        QString("Antwort vom Typ %1 wird nicht verarbeitet").arg(m_requestType));
+    m_success = false;
+    releaseConnection();
+    Q_EMIT RequestComplete(m_requestType);
+}
+
+// Plain downloads.
+
+void cInternet::Download(const QString& url, qint64 byteLimit)
+{
+    const QString trimmed = url.trimmed();
+    m_byteLimit = byteLimit;
+    m_redirectCount = 0;
+    m_requestId = -1;
+    dropConnection();
+    m_success = false;
+    m_aborted = false;
+    m_requestType = TypeDownload;
+    const QUrl target(trimmed);
+    if (!isFetchable(target)) {
+        failLater(
+            QString("Download abgelehnt: %1").arg(target.toDisplayString(QUrl::RemoveUserInfo)));
+        return;
+    }
+    startGet(target);
+}
+
+void cInternet::startGet(const QUrl& url)
+{
+    ApplyProxy();
+    m_requestType = TypeDownload;
+    attachReply(manager()->get(makeRequest(url)), true);
+}
+
+void cInternet::ProcessDownload()
+{
+    const QString location = m_responseHeader.value("Location").trimmed();
+    if (location.isEmpty()) {
+        m_success = m_responseHeader.isSuccess();
+        m_result.reset();
+        releaseConnection();
+        Q_EMIT RequestComplete(TypeDownload);
+        return;
+    }
+    const QUrl target = m_connection->url().resolved(QUrl(location));
+    if (++m_redirectCount > kMaxRedirects || !isFetchable(target)) {
+        Log::instance()->writeToFile(QString("Weiterleitung nicht gefolgt (%1): %2")
+                                         .arg(m_redirectCount)
+                                         .arg(target.toDisplayString(QUrl::RemoveUserInfo)));
+        m_success = false;
+        releaseConnection();
+        Q_EMIT RequestComplete(TypeDownload);
+        return;
+    }
+    m_success = false;
+    startGet(target);
+}
+
+void cInternet::SendScannerReport(const QString& report)
+{
+    dropConnection();
+    m_requestType = TypeDownload;
+    m_success = false;
+    QByteArray body = report.toUtf8();
+    const int zero = body.indexOf('\0');
+    if (zero >= 0)
+        body.truncate(zero);
+    const QUrl url = serviceUrl(kScannerPath);
+    if (!isFetchable(url)) {
+        failLater("Scanner-Bericht nicht gesendet: kein Dienst-Server eingestellt");
+        return;
+    }
+    manager()->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QNetworkRequest request = makeRequest(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain; charset=utf-8");
+    attachReply(manager()->post(request, body), false);
+}

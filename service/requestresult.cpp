@@ -1,0 +1,3 @@
+#include "requestresult.h"
+
+ServiceResult::~ServiceResult() = default;
