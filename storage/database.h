@@ -8,7 +8,9 @@
 #include <QString>
 #include <QTimer>
 
+class cChannel;
 class cChannelPlayer;
+class cSendung;
 
 // Owner of the program's SQLite store "ql_db.db" in the user data folder: the schema, the
 // sys_val settings with their cache, the registry of recording channel players, the ratings
@@ -39,6 +41,15 @@ public:
     bool setSysVal(const QString& key, const QString& value, bool enciphered);
     void setSysValBool(const QString& key, bool value);
     QString getSysValLegacy(const QString& key, bool enciphered);
+
+    // Record caches, defined with the record classes (catalogue library). A record is loaded
+    // on first request, lives on the thread of the application object and is never deleted.
+    // Own stations are cached under their row id + 1000000.
+    cChannel* getChannel(int id);
+    // With noCache a record that is not cached yet is loaded but not cached: the caller owns it.
+    cSendung* getSendung(int id, bool noCache = false);
+    // Drops the broadcast from the cache (the object stays alive); the count removed.
+    int removeSendung(int id);
 
     // Channel players of running recordings by broadcast id.
     cChannelPlayer* getChannelPlayer(int broadcastId) const;
@@ -88,4 +99,8 @@ private:
     QHash<QString, QString> m_settingsCache;
 
     QTimer m_modelTimer;
+
+    mutable QMutex m_recordLock; // guards the record caches; never held while a record loads
+    QHash<int, cChannel*> m_channels;
+    QHash<int, cSendung*> m_sendungen;
 };

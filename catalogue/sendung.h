@@ -1,0 +1,203 @@
+#pragma once
+
+#include "recordingsettings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QModelIndex;
+
+// One row of pdb_sendungen: a broadcast of the programme guide, and the same row when the
+// listener plans, records or has recorded it, with its recorded files (rel_sendungen_dateien)
+// and its recording options. Loaded records are handed out by Database::getSendung.
+class cSendung : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Status { Programme = 0, Planned = 1, Recorded = 2, Recording = 3 };
+    enum LoadMode { ById = 0, ByFile = 1 };
+
+    cSendung();
+    ~cSendung() override;
+
+    // Reads the row selected by id or by the path of one of its recorded files; false when
+    // there is none (the fields then stay as they were).
+    bool load(LoadMode mode, const QVariant& key);
+    // A row left "recording now" without a running recording is stored as recorded.
+    bool loadById(int id);
+    bool loadByFile(const QString& path);
+    // Inserts a broadcast the listener made (id below 1) or updates the row; the guide texts
+    // are never written. notify announces the change and refreshes the visible list.
+    void save(bool notify);
+    // Stops the broadcast's timers and recording, deletes its files and, when none is left,
+    // its rows; the object leaves the record cache. False when a file could not be deleted
+    // (the rows of the files that remain are kept) or the recording could not be stopped.
+    bool remove();
+    // Stores the opposite of currentlyProtected: false protects, true unprotects.
+    bool setGeschuetzt(bool currentlyProtected);
+
+    // Recorded files in their order; reloaded while the broadcast records.
+    QStringList getDateien();
+    void loadDateien();
+    // Registers the next file under the current file part (stores a new broadcast first).
+    void addDatei(const QString& path);
+    void setDateien(const QStringList& paths);
+    // One display title per recorded file.
+    QStringList getInfoLines() const { return m_fileTitles; }
+
+    QString getVorschauTitel() const;
+    QString getDisplayTitle() const;
+    QString getGenreName() const;
+    int getMainGenreId() const;
+    QString getLogoDefault() const;
+    QString getLogoUrl() const;
+
+    // Whether another planned or running recording overlaps this one (a broadcast ends 60 s
+    // early for this test); cached until the next updateRecording().
+    bool hasOverlappingRecording();
+
+    // The broadcasts whose ids a list row carries under Qt::UserRole.
+    QList<cSendung*> getFolgen(const QModelIndex& index);
+    cSendung* getFolge(const QModelIndex& index, int position);
+
+    cRecordingSettings* getRecordingSettings() { return &m_settings; }
+
+    // Weekday lists as stored in wiederholung_tage: "0,2,4"; empty parts are skipped.
+    static QString weekdaysToText(const QList<int>& weekdays);
+    static QList<int> weekdaysFromText(const QString& text);
+
+    int getId() const { return m_id; }
+    void setId(int id) { m_id = id; }
+    int getGroupId() const { return m_groupId; }
+    int getChannelId() const { return m_channelId; }
+    void setChannelId(int id) { m_channelId = id; }
+    int getSendungId() const { return m_sendungId; }
+    void setSendungId(int id) { m_sendungId = id; }
+    int getVorschauId() const { return m_vorschauId; }
+    void setVorschauId(int id) { m_vorschauId = id; }
+    int getGenre() const { return m_genre; }
+    // Also forgets the cached genre name.
+    void setGenre(int genre);
+    QString getHomepage() const { return m_homepage; }
+    void setHomepage(const QString& text) { m_homepage = text; }
+    QString getDatum() const { return m_datum; }
+    void setDatum(const QString& text) { m_datum = text; }
+    int getDauer() const { return m_dauer; }
+    void setDauer(int seconds) { m_dauer = seconds; }
+    QString getSendungName() const { return m_sendungName; }
+    void setSendungName(const QString& text) { m_sendungName = text; }
+    QString getSendungBeschreibung() const { return m_sendungBeschreibung; }
+    void setSendungBeschreibung(const QString& text) { m_sendungBeschreibung = text; }
+    QString getOrig() const { return m_orig; }
+    void setOrig(const QString& text) { m_orig = text; }
+    QString getVorschauHeadline() const { return m_vorschauHeadline; }
+    void setVorschauHeadline(const QString& text) { m_vorschauHeadline = text; }
+    QString getVorschauBeschreibung() const { return m_vorschauBeschreibung; }
+    void setVorschauBeschreibung(const QString& text) { m_vorschauBeschreibung = text; }
+    int getVorschauAnzahlTeile() const { return m_vorschauAnzahlTeile; }
+    void setVorschauAnzahlTeile(int value) { m_vorschauAnzahlTeile = value; }
+    int getVorschauAktuellerTeil() const { return m_vorschauAktuellerTeil; }
+    void setVorschauAktuellerTeil(int value) { m_vorschauAktuellerTeil = value; }
+    int getVorschauDarstellungsart() const { return m_vorschauDarstellungsart; }
+    void setVorschauDarstellungsart(int value) { m_vorschauDarstellungsart = value; }
+    int getVorschauIstTipp() const { return m_vorschauIstTipp; }
+    void setVorschauIstTipp(int value) { m_vorschauIstTipp = value; }
+    QString getInhaltHeadline() const { return m_inhaltHeadline; }
+    void setInhaltHeadline(const QString& text) { m_inhaltHeadline = text; }
+    QString getInhaltBeschreibung() const { return m_inhaltBeschreibung; }
+    void setInhaltBeschreibung(const QString& text) { m_inhaltBeschreibung = text; }
+    QString getInhaltInterpret() const { return m_inhaltInterpret; }
+    void setInhaltInterpret(const QString& text) { m_inhaltInterpret = text; }
+    QString getInhaltJahr() const { return m_inhaltJahr; }
+    void setInhaltJahr(const QString& text) { m_inhaltJahr = text; }
+    QString getInhaltMitwirkende() const { return m_inhaltMitwirkende; }
+    void setInhaltMitwirkende(const QString& text) { m_inhaltMitwirkende = text; }
+    QString getInhaltWo() const { return m_inhaltWo; }
+    void setInhaltWo(const QString& text) { m_inhaltWo = text; }
+    QString getInhaltInterpretInfos() const { return m_inhaltInterpretInfos; }
+    void setInhaltInterpretInfos(const QString& text) { m_inhaltInterpretInfos = text; }
+    QString getBild() const { return m_bild; }
+    void setBild(const QString& text) { m_bild = text; }
+    QString getBildQuelle() const { return m_bildQuelle; }
+    void setBildQuelle(const QString& text) { m_bildQuelle = text; }
+    QString getBildFotograf() const { return m_bildFotograf; }
+    void setBildFotograf(const QString& text) { m_bildFotograf = text; }
+    int getStatus() const { return m_status; }
+    void setStatus(int status) { m_status = status; }
+    int getSchonGehoert() const { return m_schonGehoert; }
+    void setSchonGehoert(int value) { m_schonGehoert = value; }
+    int getGeschuetzt() const { return m_geschuetzt; }
+    int getWiederholungsArt() const { return m_wiederholungsArt; }
+    void setWiederholungsArt(int kind) { m_wiederholungsArt = kind; }
+    int getWiederholungsArtDetails() const { return m_wiederholungsArtDetails; }
+    void setWiederholungsArtDetails(int bits) { m_wiederholungsArtDetails = bits; }
+    QList<int> getWiederholungTage() const { return m_wiederholungTage; }
+    void setWiederholungTage(const QList<int>& weekdays) { m_wiederholungTage = weekdays; }
+
+    // Index of the current recording file, from 0.
+    int getFilePart() const { return m_filePart; }
+    void setFilePart(int part) { m_filePart = part; }
+    // Recording window and the moment the recording sink was attached.
+    QDateTime getRecordStart() const { return m_recordStart; }
+    QDateTime getRecordEnd() const { return m_recordEnd; }
+    QDateTime getActualStart() const { return m_actualStart; }
+    void setActualStart(const QDateTime& start) { m_actualStart = start; }
+
+public Q_SLOTS:
+    void ResetFolgen();
+    void OnUpdateRecording();
+
+private:
+    void deleteRows();
+
+    int m_id = 0;
+    int m_groupId = 0;
+    int m_channelId = 0;
+    int m_sendungId = 0;
+    int m_vorschauId = 0;
+    int m_genre = 0;
+    QString m_homepage;
+    QString m_datum;
+    int m_dauer = 0;
+    QString m_sendungName;
+    QString m_sendungBeschreibung;
+    QString m_orig;
+    QString m_vorschauHeadline;
+    QString m_vorschauBeschreibung;
+    int m_vorschauAnzahlTeile = 0;
+    int m_vorschauAktuellerTeil = 0;
+    int m_vorschauDarstellungsart = 0;
+    int m_vorschauIstTipp = 0;
+    QString m_inhaltHeadline;
+    QString m_inhaltBeschreibung;
+    QString m_inhaltInterpret;
+    QString m_inhaltJahr;
+    QString m_inhaltMitwirkende;
+    QString m_inhaltWo;
+    QString m_inhaltInterpretInfos;
+    QString m_bild;
+    QString m_bildQuelle;
+    QString m_bildFotograf;
+    int m_status = Programme;
+    QStringList m_files;
+    QStringList m_fileTitles;
+    bool m_filesLoaded = false;
+    int m_overlapState = -1; // -1 not computed, 0 none, 1 overlap
+    int m_schonGehoert = 0;
+    mutable QString m_genreName;
+    int m_geschuetzt = 0;
+    QDateTime m_recordStart;
+    QDateTime m_recordEnd;
+    QDateTime m_actualStart;
+    int m_filePart = 0;
+    cRecordingSettings m_settings; // a child, so it follows the record to another thread
+    QList<cSendung*> m_folgen;     // records of the cache, not owned
+    int m_wiederholungsArtDetails = 0;
+    int m_wiederholungsArt = 0;
+    QList<int> m_wiederholungTage;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+// Statements of the records with positional binds, on the calling thread's connection.
+namespace Sql
+{
+// Prepares, binds and executes; the query is active when it succeeded.
+QSqlQuery run(const QString& statement, const QVariantList& binds = {});
+bool exec(const QString& statement, const QVariantList& binds = {});
+// The same with named binds (":name" keys).
+QSqlQuery runNamed(const QString& statement, const QVariantMap& binds);
+// First column of the first row; invalid without a row.
+QVariant firstValue(const QString& statement, const QVariantList& binds = {});
+// First column of every row.
+QVariantList column(const QString& statement, const QVariantList& binds = {});
+} // namespace Sql

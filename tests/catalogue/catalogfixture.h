@@ -1,0 +1,103 @@
+#pragma once
+
+#include "database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QtTest>
+
+// Rows for the catalogue tests, written straight into the test's own database file.
+namespace Fixture
+{
+
+inline QSqlQuery exec(const QString& statement, const QVariantList& binds = {})
+{
+    QSqlQuery query(Database::instance()->connection());
+    if (!query.prepare(statement))
+        qFatal("prepare failed: %s", qPrintable(query.lastError().text()));
+    for (const QVariant& value : binds)
+        query.addBindValue(value);
+    if (!query.exec())
+        qFatal("exec failed: %s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+    return query;
+}
+
+inline QVariant value(const QString& statement, const QVariantList& binds = {})
+{
+    QSqlQuery query = exec(statement, binds);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+inline QVariantList column(const QString& statement, const QVariantList& binds = {})
+{
+    QSqlQuery query = exec(statement, binds);
+    QVariantList values;
+    while (query.next())
+        values.append(query.value(0));
+    return values;
+}
+
+inline int count(const QString& table, const QString& where = QString(),
+                 const QVariantList& binds = {})
+{
+    const QString statement =
+        "select count(*) from " + table + (where.isEmpty() ? QString() : " where " + where);
+    return value(statement, binds).toInt();
+}
+
+inline void clear(const QStringList& tables)
+{
+    for (const QString& table : tables)
+        exec("delete from " + table);
+}
+
+inline void station(int id, const QString& name, const QString& logo = QString(), int type = 0,
+                    int country = 0, const QString& homepage = QString())
+{
+    exec("insert into rdb_stations (id,name,homepage,typ_id,land_id,logo60) values (?,?,?,?,?,?)",
+         {id, name, homepage, type, country, logo});
+}
+
+inline void channel(int id, int stationId, const QString& name, int ratingSum = 0,
+                    int ratingCount = 0)
+{
+    exec("insert into rdb_channels (id,station_id,name,description,changetime,ratingsum,"
+         "ratingcount) values (?,?,?,?,?,?,?)",
+         {id, stationId, name, name + " description", "2024-01-01T00:00:00", ratingSum,
+          ratingCount});
+}
+
+inline void stream(int id, int channelId, const QString& url, int format, int quality)
+{
+    exec("insert into rdb_streams (id,channel_id,url,format_id,quality) values (?,?,?,?,?)",
+         {id, channelId, url, format, quality});
+}
+
+inline void userStation(int id, const QString& name, const QString& url, int genre = 0,
+                        int format = 0, const QString& homepage = QString())
+{
+    exec("insert into rdb_user_stations (id,name,homepage,genre_id,format_id,stream_url) values "
+         "(?,?,?,?,?,?)",
+         {id, name, homepage, genre, format, url});
+}
+
+// A broadcast row with the given start text, duration and status; returns its id.
+inline int sendung(int channelId, const QString& datum, int dauer, int status,
+                   const QString& name = "Sendung")
+{
+    QSqlQuery query = exec("insert into pdb_sendungen (channel_id,datum,dauer,status,sendung_name) "
+                           "values (?,?,?,?,?)",
+                           {channelId, datum, dauer, status, name});
+    return query.lastInsertId().toInt();
+}
+
+inline void file(int sendungId, const QString& path, int index)
+{
+    exec("insert into rel_sendungen_dateien (sendungen_id,dateiname,index_nr) values (?,?,?)",
+         {sendungId, path, index});
+}
+
+} // namespace Fixture
