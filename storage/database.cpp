@@ -320,15 +320,5 @@ bool Database::createTables()
     if (!ok)
         return false;
 
-    // A file written by a newer program keeps its version.
-    bool isNumber = false;
-    const int stored = getSysVal("DB_VERSION", true).toInt(&isNumber);
-    if (isNumber && stored > kDbVersion) {
-        Log::instance()->writeToFile(
-            QString("Datenbank-Version %1 ist neuer als %2, wird nicht geändert")
-                .arg(stored)
-                .arg(kDbVersion));
-        return true;
-    }
-    return setSysVal("DB_VERSION", QString::number(kDbVersion), true);
+    return migrate();
 }

@@ -34,6 +34,9 @@ public:
     QString lastError() const;
 
     bool createTables();
+    // Brings a file of an older schema version to the current one, step by step; each step
+    // runs in its own transaction and stores the version it reached.
+    bool migrate();
 
     // Settings store (table sys_val).
     QString getSysVal(const QString& key, bool enciphered);

@@ -1,0 +1,228 @@
+#include "apppaths.h"
+#include "blowfish.h"
+#include "database.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <functional>
+
+namespace
+{
+// Builds a file of an older layout with a connection of its own, then opens it as the
+// program's database (a new player name gives a new data folder).
+void openPrepared(const QString& player, const std::function<void(QSqlDatabase&)>& prepare)
+{
+    delete Database::instance();
+    AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(player));
+    const QString file = AppPaths::folder(0) + "ql_db.db";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "prepare");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        prepare(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("prepare");
+}
+
+void run(QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
+{
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QVariant& v : binds)
+        query.addBindValue(v);
+    QVERIFY2(query.exec(), qPrintable(sql));
+}
+
+QString enciphered(const QString& value)
+{
+    return QString::fromLatin1(
+        cBlowfish(cBlowfish::serviceKey()).encipherPadded(value.toUtf8()).toBase64());
+}
+
+QVariantList column(const QString& sql)
+{
+    QVariantList values;
+    QSqlQuery query(Database::instance()->connection());
+    if (query.exec(sql)) {
+        while (query.next())
+            values.append(query.value(0));
+    }
+    return values;
+}
+
+const char* const kOldPodcasts =
+    "create table pdb_podcasts (id int primary key, titel varchar(255))";
+const char* const kOldVersionInfo = "create table version_info (modul varchar(255),version "
+                                    "varchar(255),status int,download_url blob(1024))";
+const char* const kOldPeriodical =
+    "create table pdb_periodical_recording (id INTEGER primary key AUTOINCREMENT,sendungen_id int,"
+    "eintrag_typ int,sendung_id int, anzahl_teil int, stichwort varchar(1024),genre_id int)";
+} // namespace
+
+class TestMigration : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyFileRunsEveryStep()
+    {
+        openPrepared("empty", [](QSqlDatabase&) {});
+        Database* db = Database::instance();
+        QVERIFY(db->isOpen());
+        QCOMPARE(db->getSysVal("DB_VERSION", true), QString("8"));
+        QCOMPARE(column("select count(*) from sys_val where key='PlayerId'").value(0).toInt(), 1);
+        QCOMPARE(column("select count(*) from sys_val where key='skin'").value(0).toInt(), 1);
+        QVERIFY(db->connection().record("version_info").contains("info_size"));
+    }
+
+    void version2SettingsAreRestored()
+    {
+        const cBlowfish cipher(cBlowfish::serviceKey());
+        openPrepared("v2", [&](QSqlDatabase& db) {
+            run(db, "create table sys_val (key varchar(50),value blob)");
+            run(db, kOldPodcasts);
+            run(db, "insert into pdb_podcasts values (1,'old')");
+            auto legacy = [&](const char* key, const QByteArray& bytes) {
+                run(db, "insert into sys_val (key,value) values (?,?)", {key, bytes});
+            };
+            legacy("DB_VERSION", cipher.encipherPadded("2"));
+            legacy("PlayerId", cipher.encipherPadded("player-77"));
+            legacy("CFG_Internet_auth_pw", cipher.encipherPadded("#580#QK#085#"));
+            legacy("AUFNAHME_ORDNER", QByteArray("/rec/here"));
+            legacy("CFG_Internet_use_proxy", QByteArray("1"));
+        });
+        Database* db = Database::instance();
+        QVERIFY(db->isOpen());
+        QCOMPARE(db->getSysVal("DB_VERSION", true), QString("8"));
+        QCOMPARE(db->getSysVal("PlayerId", true), QString("player-77"));
+        QCOMPARE(db->getSysVal("CFG_Internet_auth_pw", true), QString(""));
+        QCOMPARE(db->getSysVal("AUFNAHME_ORDNER", false), QString("/rec/here"));
+        QVERIFY(db->getSysValBool("CFG_Internet_use_proxy"));
+        QCOMPARE(column("select count(*) from pdb_podcasts").value(0).toInt(), 0);
+        QVERIFY(db->connection().record("pdb_podcasts").contains("zuletzt_aktualisiert"));
+    }
+
+    void version5GainsColumnsAndKeepsPodcasts()
+    {
+        openPrepared("v5", [](QSqlDatabase& db) {
+            run(db, "create table sys_val (key varchar(50),value blob)");
+            run(db, "insert into sys_val (key,value) values ('DB_VERSION',?)", {enciphered("5")});
+            run(db, kOldVersionInfo);
+            run(db, "insert into version_info (modul,version) values ('0','3.02.4')");
+            run(db, "create table pdb_podcasts (id int(4) primary key,folgen_count int(4),url "
+                    "varchar(255),titel varchar(255),description varchar(1024),homepage "
+                    "varchar(255),channel_id int(4),sprache_id int(4),logo "
+                    "varchar(255),creationtime timestamp,podcast_status int,zuletzt_aktualisiert "
+                    "timestamp,ratingsum int,ratingcount int,autor varchar(255))");
+            run(db, "insert into pdb_podcasts (id,titel) values (3,'kept')");
+        });
+        Database* db = Database::instance();
+        QVERIFY(db->isOpen());
+        const QSqlRecord info = db->connection().record("version_info");
+        QVERIFY(info.contains("info_url"));
+        QVERIFY(info.contains("info_size"));
+        QCOMPARE(column("select version from version_info"), QVariantList({"3.02.4"}));
+        QCOMPARE(column("select titel from pdb_podcasts"), QVariantList({"kept"}));
+        QCOMPARE(db->getSysVal("DB_VERSION", true), QString("8"));
+    }
+
+    void version6CopiesTemplates()
+    {
+        openPrepared("v6", [](QSqlDatabase& db) {
+            run(db, "create table sys_val (key varchar(50),value blob)");
+            run(db, "insert into sys_val (key,value) values ('DB_VERSION',?)", {enciphered("6")});
+            run(db, kOldPeriodical);
+            run(db,
+                "create table pdb_sendungen (id INTEGER primary key AUTOINCREMENT,channel_id "
+                "int(4),sendung_id int(4),orig varchar(20),vorschau_id int(4),genre int(4),datum "
+                "timestamp,dauer int(4),wiederholungs_art int,wiederholungs_art_details "
+                "int,wiederholung_tage varchar(20),homepage varchar(255),sendung_name "
+                "varchar(255),sendung_beschreibung varchar(1024),vorschau_headline "
+                "varchar(255),vorschau_beschreibung varchar(1024),vorschau_anzahlteile "
+                "int(4),vorschau_aktuellerteil int(4),vorschau_darstellungsart int,vorschau_istipp "
+                "int,inhalt_headline varchar(255),inhalt_beschreibung "
+                "varchar(1024),inhalt_interpret varchar(255),inhalt_jahr "
+                "varchar(100),inhalt_mitwirkende varchar(255),inhalt_wo "
+                "varchar(255),inhalt_interpretinfos varchar(255),bild varchar(255),bildquelle "
+                "varchar(255),bildfotograf varchar(255),eintrags_ursprung int,status int,dateiname "
+                "varchar(1024),schon_gehoert int,geschuetzt int)");
+            run(db, "insert into pdb_sendungen "
+                    "(id,channel_id,datum,dauer,sendung_name,wiederholungs_art,wiederholungs_art_"
+                    "details,wiederholung_tage,status) values "
+                    "(5,12,'2026-01-05T08:00:00',3600,'Morgen',2,0,'1,3,5,',1)");
+            run(db, "insert into pdb_sendungen (id,channel_id,datum,dauer,sendung_name,status) "
+                    "values (6,0,'2026-01-05T08:00:00',60,'ohne Sender',0)");
+            run(db, "insert into pdb_periodical_recording (id,sendungen_id,eintrag_typ) values "
+                    "(1,5,4)");
+            run(db, "insert into pdb_periodical_recording (id,sendungen_id,eintrag_typ) values "
+                    "(2,99,4)");
+            run(db, "insert into pdb_periodical_recording (id,sendungen_id,eintrag_typ,stichwort) "
+                    "values (3,0,3,'Jazz')");
+        });
+        Database* db = Database::instance();
+        QVERIFY(db->isOpen());
+        QSqlQuery query(db->connection());
+        QVERIFY(query.exec(
+            "select id,channel_id,sendung_name,datum,dauer,wiederholungs_art,wiederholung_tage "
+            "from pdb_periodical_recording order by id"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+        QCOMPARE(query.value(1).toInt(), 12);
+        QCOMPARE(query.value(2).toString(), QString("Morgen"));
+        QCOMPARE(query.value(3).toString(), QString("2026-01-05T08:00:00"));
+        QCOMPARE(query.value(4).toInt(), 3600);
+        QCOMPARE(query.value(5).toInt(), 2);
+        QCOMPARE(query.value(6).toString(), QString("1,3,5"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 3); // the wish list stays; the orphan is gone
+        QVERIFY(!query.next());
+        QCOMPARE(column("select id from pdb_sendungen"), QVariantList({5}));
+        QCOMPARE(db->getSysVal("DB_VERSION", true), QString("8"));
+    }
+
+    void currentAndNewerFilesAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("current") << "8";
+        QTest::newRow("newer") << "9";
+    }
+
+    void currentAndNewerFilesAreLeftAlone()
+    {
+        QFETCH(QString, version);
+        openPrepared("keep" + version, [&](QSqlDatabase& db) {
+            run(db, "create table sys_val (key varchar(50),value blob)");
+            run(db, "insert into sys_val (key,value) values ('DB_VERSION',?)",
+                {enciphered(version)});
+            run(db,
+                "create table pdb_sendungen (id INTEGER primary key AUTOINCREMENT,channel_id "
+                "int(4),sendung_id int(4),orig varchar(20),vorschau_id int(4),genre int(4),datum "
+                "timestamp,dauer int(4),wiederholungs_art int,wiederholungs_art_details "
+                "int,wiederholung_tage varchar(20),homepage varchar(255),sendung_name "
+                "varchar(255),sendung_beschreibung varchar(1024),vorschau_headline "
+                "varchar(255),vorschau_beschreibung varchar(1024),vorschau_anzahlteile "
+                "int(4),vorschau_aktuellerteil int(4),vorschau_darstellungsart int,vorschau_istipp "
+                "int,inhalt_headline varchar(255),inhalt_beschreibung "
+                "varchar(1024),inhalt_interpret varchar(255),inhalt_jahr "
+                "varchar(100),inhalt_mitwirkende varchar(255),inhalt_wo "
+                "varchar(255),inhalt_interpretinfos varchar(255),bild varchar(255),bildquelle "
+                "varchar(255),bildfotograf varchar(255),eintrags_ursprung int,status int,dateiname "
+                "varchar(1024),schon_gehoert int,geschuetzt int)");
+            run(db, "insert into pdb_sendungen (id,channel_id,status) values (1,0,0)");
+        });
+        Database* db = Database::instance();
+        QVERIFY(db->isOpen());
+        QCOMPARE(db->getSysVal("DB_VERSION", true), version);
+        QCOMPARE(column("select count(*) from pdb_sendungen").value(0).toInt(), 1);
+        QCOMPARE(column("select count(*) from sys_val").value(0).toInt(), 1);
+    }
+};
+
+QL_TEST_MAIN(TestMigration)
+#include "tst_migration.moc"
