@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #define BE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -20,11 +21,17 @@ struct BeStreamState {
     bool variableRate = false;
     bool tagStamped = false;
     bool flushed = false;
+    std::vector<uint8_t> scratch; // libmp3lame's output of one call
+    std::vector<uint8_t> held;    // encoded bytes not yet handed out: an unfinished frame
 };
 
 namespace
 {
 constexpr uint32_t kFrameSamples = 1152;
+// What libmp3lame may write for one chunk: 1.25 * samples + 7200 bytes.
+constexpr uint32_t kLameBufferSize = kFrameSamples * 5 / 4 + 7200;
+// Largest layer III frame (320 kbit/s at 32 kHz, or 160 kbit/s at 8 kHz, with padding).
+constexpr uint32_t kMaxFrameSize = 1441;
 
 // libmp3lame builds shared tables while streams start and stop; live streams are tracked
 // so that a stale handle is refused instead of used.
@@ -108,12 +115,35 @@ bool configure(lame_t lame, const BeConfig& config, int channels)
     return lame_init_params(lame) >= 0;
 }
 
-void stampOnce(BeStreamState* stream, uint8_t* output, uint32_t length)
+// Length of the whole frames at the start of bytes (all of them when they do not parse).
+size_t wholeFrames(const std::vector<uint8_t>& bytes)
 {
-    if (!stream->reserveTag || stream->tagStamped || length == 0)
-        return;
-    stampTagFrame(output, length, stream->variableRate);
-    stream->tagStamped = true;
+    size_t at = 0;
+    Mp3FrameHeader header;
+    while (at + 4 <= bytes.size() && Mp3FrameHeader::parse(bytes.data() + at, header) &&
+           at + size_t(header.frameSize) <= bytes.size())
+        at += size_t(header.frameSize);
+    if (at == 0 && bytes.size() >= 4 && !Mp3FrameHeader::parse(bytes.data(), header))
+        return bytes.size();
+    return at;
+}
+
+// Adds libmp3lame's output to the held bytes and hands out whole frames (all at the end), so
+// that every piece of output ends on a frame boundary and a file may end after any call.
+uint32_t handOut(BeStreamState* stream, int produced, bool all, uint8_t* output)
+{
+    std::vector<uint8_t>& held = stream->held;
+    held.insert(held.end(), stream->scratch.begin(), stream->scratch.begin() + produced);
+    Mp3FrameHeader first;
+    if (stream->reserveTag && !stream->tagStamped && held.size() >= 4 &&
+        Mp3FrameHeader::parse(held.data(), first) && held.size() >= size_t(first.frameSize)) {
+        stampTagFrame(held.data(), held.size(), stream->variableRate);
+        stream->tagStamped = true;
+    }
+    const size_t length = all ? held.size() : wholeFrames(held);
+    std::memcpy(output, held.data(), length);
+    held.erase(held.begin(), held.begin() + std::ptrdiff_t(length));
+    return uint32_t(length);
 }
 } // namespace
 
@@ -129,8 +159,8 @@ BE_EXPORT uint32_t beInitStream(BeConfig* config, uint32_t* samplesPerChunk,
     auto state = new BeStreamState;
     state->channels = config->mode == BE_MODE_MONO ? 1 : 2;
     state->samplesPerChunk = kFrameSamples * uint32_t(state->channels);
-    // Worst case libmp3lame names for one call: 1.25 * samples + 7200 bytes.
-    state->outputBufferSize = kFrameSamples * 5 / 4 + 7200;
+    state->outputBufferSize = kLameBufferSize + kMaxFrameSize;
+    state->scratch.resize(kLameBufferSize);
     state->reserveTag = config->writeVbrHeader != 0;
     state->variableRate = config->enableVbr != 0;
 
@@ -161,17 +191,16 @@ BE_EXPORT uint32_t beEncodeChunk(BeStream stream, uint32_t sampleCount, const in
     const int frames = int(sampleCount) / stream->channels;
     int produced = 0;
     if (stream->channels == 1)
-        produced = lame_encode_buffer(stream->lame, samples, samples, frames, output,
-                                      int(stream->outputBufferSize));
+        produced = lame_encode_buffer(stream->lame, samples, samples, frames,
+                                      stream->scratch.data(), int(kLameBufferSize));
     else
         produced = lame_encode_buffer_interleaved(stream->lame, const_cast<short*>(samples), frames,
-                                                  output, int(stream->outputBufferSize));
+                                                  stream->scratch.data(), int(kLameBufferSize));
     if (produced < 0) {
         *outputLength = 0;
         return BE_ERR_CHUNK;
     }
-    *outputLength = uint32_t(produced);
-    stampOnce(stream, output, *outputLength);
+    *outputLength = handOut(stream, produced, false, output);
     return BE_OK;
 }
 
@@ -182,13 +211,13 @@ BE_EXPORT uint32_t beDeinitStream(BeStream stream, uint8_t* output, uint32_t* ou
     if (!output || !outputLength || stream->flushed)
         return BE_ERR_PARAMETER;
     stream->flushed = true;
-    const int produced = lame_encode_flush(stream->lame, output, int(stream->outputBufferSize));
+    const int produced =
+        lame_encode_flush(stream->lame, stream->scratch.data(), int(kLameBufferSize));
     if (produced < 0) {
         *outputLength = 0;
         return BE_ERR_CHUNK;
     }
-    *outputLength = uint32_t(produced);
-    stampOnce(stream, output, *outputLength);
+    *outputLength = handOut(stream, produced, true, output);
     return BE_OK;
 }
 

@@ -12,7 +12,8 @@
 
 namespace
 {
-// Encodes pcm in pieces of at most the chunk size; empty on failure.
+// Encodes pcm in pieces of at most the chunk size; empty on failure or when a piece of output
+// does not start with a frame header (output is handed out in whole frames).
 QByteArray encode(LameEncApi& api, BeConfig config, const QByteArray& pcm)
 {
     uint32_t chunk = 0;
@@ -27,7 +28,8 @@ QByteArray encode(LameEncApi& api, BeConfig config, const QByteArray& pcm)
     for (qint64 done = 0; done < total; done += chunk) {
         uint32_t produced = 0;
         const uint32_t count = uint32_t(qMin<qint64>(chunk, total - done));
-        if (api.encode(stream, count, samples + done, buffer.data(), &produced) != BE_OK)
+        if (api.encode(stream, count, samples + done, buffer.data(), &produced) != BE_OK ||
+            (produced > 0 && (buffer[0] != 0xFF || (buffer[1] & 0xE0) != 0xE0)))
             return {};
         out.append(reinterpret_cast<const char*>(buffer.data()), produced);
     }

@@ -1,0 +1,329 @@
+#include "clamemp3.h"
+
+#include "apppaths.h"
+#include "lame_enc_digest.h"
+#include "log.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <climits>
+#include <cstring>
+
+namespace
+{
+void log(const QString& text)
+{
+    Log::instance()->writeToFile(text);
+}
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result().toHex();
+}
+} // namespace
+
+cLameMP3::cLameMP3(const QString& fileName, QObject* parent)
+    : cOutputDevice(parent), m_fileName(fileName)
+{
+    std::memset(&m_config, 0, sizeof(m_config));
+}
+
+cLameMP3::~cLameMP3()
+{
+    DeInit();
+    if (m_library && m_library->isLoaded())
+        m_library->unload();
+}
+
+QString cLameMP3::libraryFileName()
+{
+    return QStringLiteral("liblame_enc.so");
+}
+
+bool cLameMP3::loadLibrary(const QString& path)
+{
+    m_library = std::make_unique<QLibrary>(path);
+    return m_library->load();
+}
+
+bool cLameMP3::resolveEntryPoints()
+{
+    m_beInitStream = reinterpret_cast<BeInitStreamFn>(m_library->resolve("beInitStream"));
+    m_beEncodeChunk = reinterpret_cast<BeEncodeChunkFn>(m_library->resolve("beEncodeChunk"));
+    m_beDeinitStream = reinterpret_cast<BeDeinitStreamFn>(m_library->resolve("beDeinitStream"));
+    m_beCloseStream = reinterpret_cast<BeCloseStreamFn>(m_library->resolve("beCloseStream"));
+    m_beVersion = reinterpret_cast<BeVersionFn>(m_library->resolve("beVersion"));
+    m_beWriteVBRHeader =
+        reinterpret_cast<BeWriteVBRHeaderFn>(m_library->resolve("beWriteVBRHeader"));
+    if (m_beInitStream && m_beEncodeChunk && m_beDeinitStream && m_beCloseStream && m_beVersion &&
+        m_beWriteVBRHeader)
+        return true;
+    m_beInitStream = nullptr;
+    m_beEncodeChunk = nullptr;
+    m_beDeinitStream = nullptr;
+    m_beCloseStream = nullptr;
+    m_beVersion = nullptr;
+    m_beWriteVBRHeader = nullptr;
+    return false;
+}
+
+int cLameMP3::LoadEncoder(int bitrate, bool vbr, bool jointStereo, int extra)
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_isOpen)
+        return m_loadError == 0 ? 1 : 0;
+    m_bitrate = bitrate;
+    m_vbr = vbr;
+    m_jointStereo = jointStereo;
+    m_extra = extra;
+    m_switch.clear();
+    if (m_library && m_library->isLoaded())
+        m_library->unload();
+
+    log("loading lame_enc.dll...");
+    bool loaded = loadLibrary(AppPaths::programFolder() + libraryFileName());
+    if (!loaded) {
+        log("loading lame_enc.dll aus nutzer-verzeichnis...");
+        // Only the library this build produced may run, wherever the copy lies.
+        const QString userCopy = AppPaths::folder(0) + libraryFileName();
+        if (QFile::exists(userCopy)) {
+            if (sha256Of(userCopy) == QByteArray(LAME_ENC_BUILD_SHA256))
+                loaded = loadLibrary(userCopy);
+            else
+                log("lame_enc: the copy in the user folder is not the built library, ignored");
+        }
+    }
+    if (!loaded) {
+        log("fehler loading lame_enc.dll");
+        m_library.reset();
+        m_loadError = 1;
+        return 0;
+    }
+    if (!resolveEntryPoints()) {
+        log("lame_enc: entry point missing in " + m_library->fileName());
+        m_library->unload();
+        m_library.reset();
+        m_loadError = 2;
+        return 0;
+    }
+    log("lame_enc.dll geladen");
+    m_loadError = 0;
+    return 1;
+}
+
+int cLameMP3::loadError() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_loadError;
+}
+
+void cLameMP3::fillConfig()
+{
+    std::memset(&m_config, 0, sizeof(m_config));
+    const quint32 bitrate = quint32(m_bitrate > 0 ? m_bitrate : 128);
+    m_config.kind = BE_CONFIG_KIND_LAME;
+    m_config.version = BE_CONFIG_VERSION;
+    m_config.size = BE_CONFIG_SIZE;
+    m_config.sampleRate = m_format.samplesPerSec;
+    m_config.reSampleRate = 0;
+    m_config.mode = m_format.channels == 1
+                        ? BE_MODE_MONO
+                        : (m_jointStereo ? BE_MODE_JOINT_STEREO : BE_MODE_STEREO);
+    m_config.bitrate = bitrate;
+    m_config.maxBitrate = bitrate;
+    m_config.preset = BE_PRESET_HIGH;
+    m_config.mpegVersion = 1;
+    m_config.original = 1;
+    m_config.writeVbrHeader = m_vbr ? 1 : 0;
+    m_config.enableVbr = m_vbr ? 1 : 0;
+    m_config.vbrQuality = 2;
+}
+
+std::unique_ptr<QFile> cLameMP3::createFile(const QString& path) const
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        log("fehler beim erzeugen der datei " + path);
+        return nullptr;
+    }
+    return file;
+}
+
+void cLameMP3::finishFile()
+{
+    if (!m_file)
+        return;
+    m_file->close();
+    m_file.reset();
+    m_beWriteVBRHeader(QFile::encodeName(m_fileName).constData());
+}
+
+void cLameMP3::abort()
+{
+    m_isOpen = false;
+    m_beCloseStream(m_stream);
+    m_stream = nullptr;
+    finishFile();
+}
+
+void cLameMP3::Init(const PcmFormat* format)
+{
+    int error = 0;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_isOpen)
+            return;
+        if (format)
+            m_format = *format;
+        m_progress.reset();
+        m_samplesPerChunk = 0;
+        m_outputBufferSize = 0;
+        if (!m_beInitStream) {
+            log("cLameMP3: no encoder loaded");
+            error = 3;
+        } else if (m_format.formatTag != PcmFormat::TagPcm || m_format.bitsPerSample != 16 ||
+                   m_format.channels < 1 || m_format.channels > 2 || m_format.samplesPerSec == 0) {
+            log(QString("cLameMP3: the encoder takes 16-bit PCM in one or two channels, not "
+                        "tag %1, %2 bits, %3 channels")
+                    .arg(m_format.formatTag)
+                    .arg(m_format.bitsPerSample)
+                    .arg(m_format.channels));
+            error = 3;
+        } else if (!(m_file = createFile(m_fileName))) {
+            error = 2;
+        } else {
+            fillConfig();
+            if (m_beInitStream(&m_config, &m_samplesPerChunk, &m_outputBufferSize, &m_stream) !=
+                    BE_OK ||
+                m_samplesPerChunk == 0) {
+                log("fehler beInitStream");
+                m_file->close();
+                m_file.reset();
+                m_stream = nullptr;
+                error = 3;
+            } else {
+                qDebug() << "beInitStream" << static_cast<const void*>(m_stream);
+                m_output.resize(int(m_outputBufferSize) + 10);
+                m_isOpen = true;
+            }
+        }
+    }
+    if (error)
+        emit Error(error);
+}
+
+bool cLameMP3::IsOpen()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_isOpen;
+}
+
+void cLameMP3::Write(quint32, qint64, qint64 sampleDuration, quint32, const uchar* data,
+                     quint32 length)
+{
+    int error = 0;
+    bool grown = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_isOpen)
+            return;
+        QString next;
+        if (m_switch.take(next)) {
+            // The stream goes on into the next file; without it the recording ends.
+            std::unique_ptr<QFile> created = createFile(next);
+            if (!created) {
+                abort();
+                error = 2;
+            } else {
+                finishFile();
+                m_file = std::move(created);
+                m_fileName = next;
+                m_progress.reset();
+            }
+        }
+        // The encoder takes at most samplesPerChunk samples a call.
+        const auto* samples = reinterpret_cast<const qint16*>(data);
+        const quint32 total = length / 2;
+        m_encoded.clear();
+        for (quint32 done = 0; !error && done < total;) {
+            const quint32 count = qMin(m_samplesPerChunk, total - done);
+            quint32 produced = 0;
+            if (m_beEncodeChunk(m_stream, count, samples + done,
+                                reinterpret_cast<uint8_t*>(m_output.data()), &produced) != BE_OK ||
+                produced > m_outputBufferSize) {
+                log("cLameMP3 error encode chunk");
+                error = 3;
+                break;
+            }
+            m_encoded.append(m_output.constData(), int(produced));
+            done += count;
+        }
+        if (!error && !m_encoded.isEmpty() && m_file->write(m_encoded) != m_encoded.size()) {
+            log("cLameMP3 error write to file");
+            error = 2;
+        }
+        if (error && m_isOpen)
+            abort();
+        if (!error)
+            grown = m_progress.add(m_encoded.size(), sampleDuration);
+    }
+    if (error)
+        emit Error(error);
+    else if (grown)
+        emit FileSizeChanged();
+}
+
+void cLameMP3::DeInit()
+{
+    bool failed = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_isOpen)
+            return;
+        m_isOpen = false;
+        quint32 produced = 0;
+        if (m_beDeinitStream(m_stream, reinterpret_cast<uint8_t*>(m_output.data()), &produced) ==
+                BE_OK &&
+            produced > 0 && produced <= m_outputBufferSize) {
+            failed = m_file->write(m_output.constData(), produced) != qint64(produced);
+            if (!failed)
+                m_progress.add(produced, 0);
+        }
+        m_beCloseStream(m_stream);
+        m_stream = nullptr;
+        finishFile();
+    }
+    if (failed) {
+        log("cLameMP3 error write to file");
+        emit Error(2);
+    }
+}
+
+int cLameMP3::GetFileSize()
+{
+    QMutexLocker locker(&m_mutex);
+    return int(qMin<qint64>(m_progress.bytes(), INT_MAX));
+}
+
+qint64 cLameMP3::GetDuration()
+{
+    QMutexLocker locker(&m_mutex);
+    return qint64(m_progress.duration());
+}
+
+void cLameMP3::SetNextFileName(const QString& path)
+{
+    m_switch.request(path);
+}
+
+QString cLameMP3::fileName() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_fileName;
+}

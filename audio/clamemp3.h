@@ -1,0 +1,81 @@
+#pragma once
+
+#include "coutputdevice.h"
+#include "lame_enc.h"
+#include "recorderstate.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QLibrary>
+#include <QMutex>
+#include <QString>
+
+#include <memory>
+
+// Records decoded 16-bit PCM as an MP3 file through the encoder library "lame_enc", loaded at
+// run time from the program folder (or a byte-identical copy in the user data folder). The
+// target file can change during a recording without restarting the encoder stream.
+// Failures close the sink: Error(2) for the file, Error(3) for the encoder.
+class cLameMP3 : public cOutputDevice
+{
+public:
+    explicit cLameMP3(const QString& fileName, QObject* parent = nullptr);
+    ~cLameMP3() override;
+
+    // 1 loaded, 0 failed (see loadError). bitrate in kbit/s, 0 for 128; extra is kept only.
+    int LoadEncoder(int bitrate, bool vbr, bool jointStereo, int extra);
+    // 0 loaded, 1 library not found (or a user-folder copy that is not the built one),
+    // 2 an entry point missing.
+    int loadError() const;
+
+    void Init(const PcmFormat* format) override;
+    bool IsOpen() override;
+    void Write(quint32 outputNumber, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
+               const uchar* data, quint32 length) override;
+    void DeInit() override;
+    int GetFileSize() override;
+    qint64 GetDuration() override;
+    void SetNextFileName(const QString& path) override;
+
+    QString fileName() const;
+    // The library's file name in the program and user folders.
+    static QString libraryFileName();
+
+private:
+    bool loadLibrary(const QString& path);
+    bool resolveEntryPoints();
+    void fillConfig();
+    std::unique_ptr<QFile> createFile(const QString& path) const;
+    // Closes the file and fills its tag frame.
+    void finishFile();
+    // Ends the stream without flushing and closes the file (after a failure).
+    void abort();
+
+    std::unique_ptr<QLibrary> m_library;
+    BeInitStreamFn m_beInitStream = nullptr;
+    BeEncodeChunkFn m_beEncodeChunk = nullptr;
+    BeDeinitStreamFn m_beDeinitStream = nullptr;
+    BeCloseStreamFn m_beCloseStream = nullptr;
+    BeVersionFn m_beVersion = nullptr;
+    BeWriteVBRHeaderFn m_beWriteVBRHeader = nullptr;
+
+    BeConfig m_config;
+    quint32 m_samplesPerChunk = 0;
+    quint32 m_outputBufferSize = 0;
+    BeStream m_stream = nullptr;
+    QByteArray m_output;
+    QByteArray m_encoded; // output of one Write, written at once
+
+    mutable QMutex m_mutex;
+    QString m_fileName;
+    PendingFileSwitch m_switch;
+    std::unique_ptr<QFile> m_file;
+    PcmFormat m_format;
+    RecordingProgress m_progress;
+    int m_loadError = 0;
+    int m_bitrate = 0;
+    bool m_vbr = false;
+    bool m_jointStereo = false;
+    int m_extra = 0;
+    bool m_isOpen = false;
+};

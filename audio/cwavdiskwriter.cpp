@@ -1,0 +1,167 @@
+#include "cwavdiskwriter.h"
+
+#include "log.h"
+
+#include <QMutexLocker>
+#include <QtEndian>
+
+#include <climits>
+
+cWavDiskWriter::cWavDiskWriter(const QString& fileName, QObject* parent)
+    : cOutputDevice(parent), m_fileName(fileName)
+{
+}
+
+cWavDiskWriter::~cWavDiskWriter()
+{
+    DeInit();
+}
+
+std::unique_ptr<cWavDiskWriter::TargetFile> cWavDiskWriter::create(const QString& path) const
+{
+    auto open = std::make_unique<TargetFile>();
+    if (!open->file.open(path, RiffFile::Mode::Create)) {
+        Log::instance()->writeToFile("cWavDiskWriter: cannot create " + path + ": " +
+                                     open->file.errorString());
+        return nullptr;
+    }
+    // The extra format bytes are not kept, so the chunk holds the 18-byte record only.
+    PcmFormat format = m_format;
+    format.cbSize = 0;
+    uchar record[sizeof(PcmFormat)];
+    qToLittleEndian(format.formatTag, record);
+    qToLittleEndian(format.channels, record + 2);
+    qToLittleEndian(format.samplesPerSec, record + 4);
+    qToLittleEndian(format.avgBytesPerSec, record + 8);
+    qToLittleEndian(format.blockAlign, record + 12);
+    qToLittleEndian(format.bitsPerSample, record + 14);
+    qToLittleEndian(format.cbSize, record + 16);
+
+    open->riff.formType = RiffChunk::fourCC("WAVE");
+    RiffChunk fmt;
+    fmt.id = RiffChunk::fourCC("fmt ");
+    fmt.size = sizeof(record);
+    open->data.id = RiffChunk::fourCC("data");
+    const bool ok = open->file.createChunk(open->riff, RiffFile::Kind::Riff) &&
+                    open->file.createChunk(fmt) &&
+                    open->file.write(reinterpret_cast<const char*>(record), sizeof(record)) ==
+                        qint64(sizeof(record)) &&
+                    open->file.ascend(fmt) && open->file.createChunk(open->data);
+    if (!ok) {
+        Log::instance()->writeToFile("cWavDiskWriter: cannot write the header of " + path);
+        return nullptr;
+    }
+    return open;
+}
+
+bool cWavDiskWriter::finish(TargetFile& open)
+{
+    const bool sized = open.file.ascend(open.data) && open.file.ascend(open.riff);
+    return open.file.close() && sized;
+}
+
+void cWavDiskWriter::Init(const PcmFormat* format)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_isOpen)
+            return;
+        if (format)
+            m_format = *format;
+        m_progress.reset();
+        m_switch.clear();
+        m_open = create(m_fileName);
+        m_isOpen = m_open != nullptr;
+        if (m_isOpen)
+            return;
+    }
+    emit Error(2);
+}
+
+bool cWavDiskWriter::IsOpen()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_isOpen;
+}
+
+void cWavDiskWriter::Write(quint32, qint64, qint64 sampleDuration, quint32, const uchar* data,
+                           quint32 length)
+{
+    bool grown = false;
+    bool failed = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_isOpen)
+            return;
+        QString next;
+        if (m_switch.take(next)) {
+            // The next file is made before the old one is closed; without it the recording ends.
+            std::unique_ptr<TargetFile> created = create(next);
+            if (!finish(*m_open))
+                Log::instance()->writeToFile("cWavDiskWriter: closing failed on " + m_fileName);
+            failed = !created;
+            m_open = std::move(created);
+            if (!failed) {
+                m_fileName = next;
+                m_progress.reset();
+            }
+        }
+        if (!failed &&
+            m_open->file.write(reinterpret_cast<const char*>(data), length) != qint64(length)) {
+            Log::instance()->writeToFile("cWavDiskWriter: write failed on " + m_fileName + ": " +
+                                         m_open->file.errorString());
+            finish(*m_open);
+            failed = true;
+        }
+        if (failed) {
+            m_open.reset();
+            m_isOpen = false;
+        } else {
+            grown = m_progress.add(length, sampleDuration);
+        }
+    }
+    if (failed)
+        emit Error(2);
+    else if (grown)
+        emit FileSizeChanged();
+}
+
+void cWavDiskWriter::DeInit()
+{
+    bool failed = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_isOpen)
+            return;
+        m_isOpen = false;
+        failed = !finish(*m_open);
+        m_open.reset();
+    }
+    if (failed) {
+        Log::instance()->writeToFile("cWavDiskWriter: closing failed on " + m_fileName);
+        emit Error(2);
+    }
+}
+
+int cWavDiskWriter::GetFileSize()
+{
+    QMutexLocker locker(&m_mutex);
+    return int(qMin<qint64>(m_progress.bytes(), INT_MAX));
+}
+
+qint64 cWavDiskWriter::GetDuration()
+{
+    QMutexLocker locker(&m_mutex);
+    return qint64(m_progress.duration());
+}
+
+void cWavDiskWriter::SetNextFileName(const QString& path)
+{
+    m_switch.request(path);
+}
+
+QString cWavDiskWriter::fileName() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_fileName;
+}

@@ -1,0 +1,240 @@
+#include "csoundfile.h"
+#include "cwavdiskwriter.h"
+#include "testenv.h"
+#include "tone.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace
+{
+const PcmFormat kStereo = PcmFormat::make(44100, 2, 16);
+constexpr int kFramesPerWrite = 4096;
+
+qint64 durationOf(qint64 frames, int rate)
+{
+    return frames * 10000000 / rate;
+}
+
+// Feeds pcm in reader-sized pieces; calls between(frame) before each piece.
+template <typename Between>
+void feed(cOutputDevice& sink, const QByteArray& pcm, int blockAlign, int rate, Between between)
+{
+    const qint64 frames = pcm.size() / blockAlign;
+    for (qint64 frame = 0; frame < frames; frame += kFramesPerWrite) {
+        between(frame);
+        const qint64 count = qMin<qint64>(kFramesPerWrite, frames - frame);
+        const qint64 start = durationOf(frame, rate);
+        sink.Write(0, start, durationOf(frame + count, rate) - start, 0,
+                   reinterpret_cast<const uchar*>(pcm.constData()) + frame * blockAlign,
+                   quint32(count * blockAlign));
+    }
+}
+
+void feed(cOutputDevice& sink, const QByteArray& pcm, int blockAlign, int rate)
+{
+    feed(sink, pcm, blockAlign, rate, [](qint64) {});
+}
+
+quint32 le32(const QByteArray& bytes, int at)
+{
+    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData()) + at);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Checks the RIFF layout the recorder writes and returns the audio bytes.
+QByteArray audioOf(const QString& path)
+{
+    const QByteArray bytes = readAll(path);
+    if (bytes.size() < 46 || bytes.left(4) != "RIFF" ||
+        le32(bytes, 4) != quint32(bytes.size() - 8) || bytes.mid(8, 8) != "WAVEfmt " ||
+        le32(bytes, 16) != 18 || bytes.mid(38, 4) != "data" ||
+        le32(bytes, 42) != quint32(bytes.size() - 46))
+        return "bad layout";
+    return bytes.mid(46);
+}
+
+// Limits the size of files this process writes, so that writes fail as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
+} // namespace
+
+class TestWavDiskWriter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void recordsTwelveSeconds()
+    {
+        const QString path = m_dir.filePath("twelve.wav");
+        const QByteArray pcm = Tone::pcm16(Tone::framesFor(12.0, 44100), 44100, 2);
+        cWavDiskWriter writer(path);
+        QSignalSpy grown(&writer, &cOutputDevice::FileSizeChanged);
+        QSignalSpy errors(&writer, &cOutputDevice::Error);
+        writer.Init(&kStereo);
+        QVERIFY(writer.IsOpen());
+        feed(writer, pcm, 4, 44100);
+        QCOMPARE(grown.count(), 2);
+        QCOMPARE(writer.GetFileSize(), pcm.size());
+        QVERIFY(qAbs(writer.GetDuration() - 120000000) < 1000);
+        writer.DeInit();
+        QVERIFY(!writer.IsOpen());
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(audioOf(path), pcm);
+
+        CSoundFile check(path);
+        QVERIFY(check.IsOpen());
+        QCOMPARE(check.dataSize, qint64(pcm.size()));
+        QCOMPARE(check.GetSamplesPerSec(), 44100);
+    }
+
+    void switchesFileAtSixSeconds()
+    {
+        const QString first = m_dir.filePath("part1.wav");
+        const QString second = m_dir.filePath("part2.wav");
+        const QByteArray pcm = Tone::pcm16(Tone::framesFor(12.0, 44100), 44100, 2);
+        cWavDiskWriter writer(first);
+        QSignalSpy grown(&writer, &cOutputDevice::FileSizeChanged);
+        writer.Init(&kStereo);
+        const qint64 switchAt =
+            (Tone::framesFor(6.0, 44100) / kFramesPerWrite + 1) * kFramesPerWrite;
+        feed(writer, pcm, 4, 44100, [&](qint64 frame) {
+            if (frame == switchAt)
+                writer.SetNextFileName(second);
+        });
+        QCOMPARE(writer.fileName(), second);
+        QCOMPARE(writer.GetFileSize(), int(pcm.size() - switchAt * 4));
+        writer.DeInit();
+        // Each file counts its own five-second steps: one in each.
+        QCOMPARE(grown.count(), 2);
+        const QByteArray a = audioOf(first);
+        const QByteArray b = audioOf(second);
+        QCOMPARE(a.size(), int(switchAt * 4));
+        QCOMPARE(a + b, pcm);
+    }
+
+    void uncreatableFileGivesError()
+    {
+        cWavDiskWriter writer(m_dir.filePath("no/such/folder/x.wav"));
+        QSignalSpy errors(&writer, &cOutputDevice::Error);
+        writer.Init(&kStereo);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toInt(), 2);
+        QVERIFY(!writer.IsOpen());
+        const QByteArray pcm = Tone::pcm16(1000, 44100, 2);
+        feed(writer, pcm, 4, 44100);
+        QCOMPARE(writer.GetFileSize(), 0);
+        writer.DeInit();
+        QCOMPARE(errors.count(), 1);
+    }
+
+    void failedSwitchClosesWithError()
+    {
+        const QString path = m_dir.filePath("kept.wav");
+        const QByteArray pcm = Tone::pcm16(8192, 44100, 2);
+        cWavDiskWriter writer(path);
+        QSignalSpy errors(&writer, &cOutputDevice::Error);
+        writer.Init(&kStereo);
+        feed(writer, pcm, 4, 44100, [&](qint64 frame) {
+            if (frame == 4096)
+                writer.SetNextFileName(m_dir.filePath("no/such/folder/next.wav"));
+        });
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toInt(), 2);
+        QVERIFY(!writer.IsOpen());
+        // What was recorded before stays a valid file.
+        QCOMPARE(audioOf(path), pcm.left(4096 * 4));
+    }
+
+    void failedWriteClosesWithError()
+    {
+        const QString path = m_dir.filePath("full.wav");
+        const QByteArray pcm = Tone::pcm16(Tone::framesFor(2.0, 44100), 44100, 2);
+        cWavDiskWriter writer(path);
+        QSignalSpy errors(&writer, &cOutputDevice::Error);
+        writer.Init(&kStereo);
+        {
+            FileSizeLimit limit(100000);
+            feed(writer, pcm, 4, 44100);
+        }
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toInt(), 2);
+        QVERIFY(!writer.IsOpen());
+        const QByteArray bytes = readAll(path);
+        QVERIFY(bytes.size() <= 100000);
+        QCOMPARE(le32(bytes, 42), quint32(bytes.size() - 46));
+        writer.DeInit();
+        QCOMPARE(errors.count(), 1);
+    }
+
+    void initOnOpenSinkContinues()
+    {
+        const QString path = m_dir.filePath("continued.wav");
+        const QByteArray pcm = Tone::pcm16(4096, 44100, 2);
+        cWavDiskWriter writer(path);
+        writer.Init(&kStereo);
+        feed(writer, pcm, 4, 44100);
+        const PcmFormat other = PcmFormat::make(22050, 1, 16);
+        writer.Init(&other);
+        feed(writer, pcm, 4, 44100);
+        writer.DeInit();
+        const QByteArray bytes = readAll(path);
+        QCOMPARE(le32(bytes, 24), quint32(44100));
+        QCOMPARE(audioOf(path), pcm + pcm);
+    }
+
+    void extraFormatBytesAreNotWritten()
+    {
+        const QString path = m_dir.filePath("cbsize.wav");
+        PcmFormat format = kStereo;
+        format.cbSize = 22;
+        cWavDiskWriter writer(path);
+        writer.Init(&format);
+        writer.DeInit();
+        const QByteArray bytes = readAll(path);
+        QCOMPARE(le32(bytes, 16), quint32(18));
+        QCOMPARE(bytes.mid(36, 2), QByteArray(2, '\0'));
+        QCOMPARE(audioOf(path), QByteArray());
+    }
+
+    void filePlayOperationsDoNothing()
+    {
+        cWavDiskWriter writer(m_dir.filePath("never.wav"));
+        QCOMPARE(writer.OpenFile(m_dir.filePath("x.wav")), 0);
+        QCOMPARE(writer.PlayFile(0, 1), 0);
+        QCOMPARE(writer.Stop(), 0);
+        QCOMPARE(writer.Pause(), 0);
+        QCOMPARE(writer.Resume(), 0);
+        QVERIFY(!writer.IsOpen());
+        QVERIFY(!QFile::exists(m_dir.filePath("never.wav")));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QL_TEST_MAIN(TestWavDiskWriter)
+#include "tst_cwavdiskwriter.moc"
