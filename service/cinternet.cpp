@@ -190,7 +190,7 @@ void cInternet::replyFinished(int id)
         return;
     QNetworkReply* reply = m_connection;
     m_responseHeader = HttpResponseHeader::fromReply(reply);
-    m_data = reply->readAll();
+    m_data = reply->isOpen() ? reply->readAll() : QByteArray();
     const QNetworkReply::NetworkError code = reply->error();
     bool error =
         code != QNetworkReply::NoError && !(m_responseHeader.isValid() && isStatusError(code));

@@ -18,15 +18,6 @@ Q_DECLARE_METATYPE(ClientCall)
 namespace
 {
 const char* const kHead = "<?xml version=\"1.0\"?>";
-
-void execSql(const QString& sql, const QVariantList& binds = {})
-{
-    QSqlQuery query(Database::instance()->connection());
-    query.prepare(sql);
-    for (const QVariant& value : binds)
-        query.addBindValue(value);
-    QVERIFY2(query.exec(), qPrintable(sql));
-}
 } // namespace
 
 // What each request operation sends: the deciphered document, its padding and its envelope.
@@ -61,14 +52,19 @@ private Q_SLOTS:
             TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(5000)));
         QCoreApplication::setApplicationName("quillmere");
         QVERIFY(Database::instance()->isOpen());
-        execSql("insert into listen_time (stream_id,von,bis,url,durationconnect) "
-                "values (11,'20240101100000','20240101110000',null,3)");
-        execSql("insert into listen_time (stream_id,von,bis,url,durationconnect) "
-                "values (0,'20240102100000','20240102103000','http://u.example/s?a=1&b=2',1)");
-        execSql("insert into recording_time (stream_id,von,bis) "
-                "values (12,'20240103200000','20240103210000')");
-        execSql("insert into podcast_usage (podcast_id) values (9)");
-        execSql("insert into podcast_usage (podcast_id) values (9)");
+        const QStringList rows = {
+            "insert into listen_time (stream_id,von,bis,url,durationconnect) "
+            "values (11,'20240101100000','20240101110000',null,3)",
+            "insert into listen_time (stream_id,von,bis,url,durationconnect) "
+            "values (0,'20240102100000','20240102103000','http://u.example/s?a=1&b=2',1)",
+            "insert into recording_time (stream_id,von,bis) "
+            "values (12,'20240103200000','20240103210000')",
+            "insert into podcast_usage (podcast_id) values (9)",
+            "insert into podcast_usage (podcast_id) values (9)",
+        };
+        QSqlQuery query(Database::instance()->connection());
+        for (const QString& row : rows)
+            QVERIFY2(query.exec(row), qPrintable(row));
     }
 
     void init()

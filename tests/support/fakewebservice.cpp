@@ -226,11 +226,31 @@ void FakeWebService::requireProxyCredentials(const QString& user, const QString&
         user.isEmpty() ? QByteArray() : "Basic " + (user + ":" + password).toUtf8().toBase64();
 }
 
+void FakeWebService::reset()
+{
+    m_requests.clear();
+    m_queuedService.clear();
+    m_standingService.clear();
+    m_pages.clear();
+    m_routes.clear();
+    m_proxyCredentials.clear();
+}
+
 QList<FakeWebRequest> FakeWebService::requestsTo(const QByteArray& pathOnly) const
 {
     QList<FakeWebRequest> found;
     for (const FakeWebRequest& request : m_requests) {
         if (request.pathOnly() == pathOnly)
+            found.append(request);
+    }
+    return found;
+}
+
+QList<FakeWebRequest> FakeWebService::serviceRequests(const QString& root) const
+{
+    QList<FakeWebRequest> found;
+    for (const FakeWebRequest& request : serviceRequests()) {
+        if (request.root == root)
             found.append(request);
     }
     return found;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -59,6 +60,7 @@ struct FakeWebReply {
     static FakeWebReply hanging();
     FakeWebReply& header(const QByteArray& name, const QByteArray& value);
 };
+Q_DECLARE_METATYPE(FakeWebReply)
 
 // An HTTP/1.1 server on 127.0.0.1 that stands in for the web service in tests: the enciphered
 // interface (requests deciphered and recorded, scripted answers per request root, paged answers
@@ -115,7 +117,11 @@ public:
     QList<FakeWebRequest> requests() const { return m_requests; }
     QList<FakeWebRequest> requestsTo(const QByteArray& pathOnly) const;
     QList<FakeWebRequest> serviceRequests() const { return requestsTo(kInterfacePath); }
+    // Requests to the interface with this root element.
+    QList<FakeWebRequest> serviceRequests(const QString& root) const;
     void clearRequests() { m_requests.clear(); }
+    // Forgets every scripted answer, route, proxy credential and recorded request.
+    void reset();
     int connectionCount() const { return m_connectionCount; }
 
     static QByteArray encipher(const QByteArray& plain);

@@ -1,0 +1,277 @@
+#include "apppaths.h"
+#include "cinternet.h"
+#include "database.h"
+#include "fakewebservice.h"
+#include "testenv.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+// Plain downloads and the scanner report against the fake service.
+class TestDownloads : public QObject
+{
+    Q_OBJECT
+
+    FakeWebService m_service;
+
+    struct Run {
+        std::unique_ptr<cInternet> client = std::make_unique<cInternet>();
+        QSignalSpy complete{client.get(), &cInternet::RequestComplete};
+        QSignalSpy progress{client.get(), &cInternet::DownloadingProgress};
+    };
+
+    // Downloads url and waits for its single completion.
+    std::unique_ptr<Run> download(const QString& url, qint64 limit)
+    {
+        auto run = std::make_unique<Run>();
+        run->client->Download(url, limit);
+        [&] { QTRY_COMPARE(run->complete.count(), 1); }();
+        QTest::qWait(20);
+        [&] {
+            QCOMPARE(run->complete.count(), 1);
+            QCOMPARE(run->complete.first().first().toInt(), 10);
+            QVERIFY(!run->client->isBusy());
+        }();
+        return run;
+    }
+
+    QString url(const QByteArray& path) const { return m_service.url(path).toString(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_service.start());
+        AppPaths::setProgramFolder(
+            TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(3000)));
+        QVERIFY(Database::instance()->isOpen());
+    }
+
+    void init() { m_service.reset(); }
+
+    void byteLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("200000 within 200000") << qint64(200000) << qint64(200000) << true;
+        QTest::newRow("200001 over 200000") << qint64(200001) << qint64(200000) << false;
+        QTest::newRow("no limit") << qint64(300000) << qint64(-1) << true;
+        QTest::newRow("limit 0, empty body") << qint64(0) << qint64(0) << true;
+    }
+
+    void byteLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, limit);
+        QFETCH(bool, passes);
+        m_service.setSizedRoute("/file.bin", size, 20000);
+        const auto run = download(url("/file.bin"), limit);
+        QCOMPARE(run->client->success(), passes);
+        QCOMPARE(run->client->aborted(), !passes);
+        if (passes) {
+            QCOMPARE(run->client->getData(), FakeWebService::sizedBody(size));
+            QCOMPARE(run->client->getResponseHeader().statusCode(), 200);
+            QCOMPARE(run->client->getResponseHeader().contentLength(), size);
+        }
+        // Progress rises and never reports more than the limit allows.
+        qint64 last = 0;
+        for (const QList<QVariant>& signal : run->progress) {
+            const qint64 bytes = signal.first().toLongLong();
+            QVERIFY(bytes >= last);
+            QVERIFY(limit < 0 || bytes <= limit);
+            last = bytes;
+        }
+        if (size > 0 && passes)
+            QCOMPARE(last, size);
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("10 absolute") << 10 << false << true;
+        QTest::newRow("11 absolute") << 11 << false << false;
+        QTest::newRow("3 relative") << 3 << true << true;
+    }
+
+    void redirects()
+    {
+        QFETCH(int, hops);
+        QFETCH(bool, relative);
+        QFETCH(bool, passes);
+        m_service.setRoute("/final", FakeWebReply::ok("the end"));
+        m_service.setRedirectChain("/hop", hops, "/final", relative);
+        const auto run = download(url("/hop"), 200000);
+        QCOMPARE(run->client->success(), passes);
+        QCOMPARE(run->client->redirectCount(), passes ? hops : 11);
+        // A failed chain keeps the body of the last redirect answer.
+        QCOMPARE(run->client->getData(), passes ? QByteArray("the end") : QByteArray("moved"));
+        QCOMPARE(m_service.requestsTo("/final").size(), passes ? 1 : 0);
+    }
+
+    void locationOnSuccessIsFollowed()
+    {
+        m_service.setRoute("/final", FakeWebReply::ok("the end"));
+        m_service.setRoute("/moved", FakeWebReply::ok("first").header("Location", "/final"));
+        const auto run = download(url("/moved"), -1);
+        QVERIFY(run->client->success());
+        QCOMPARE(run->client->getData(), QByteArray("the end"));
+    }
+
+    // A final status outside 2xx fails, with body and header kept for the creator.
+    void errorStatusKeepsBody_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
+        QTest::newRow("204") << 204;
+    }
+
+    void errorStatusKeepsBody()
+    {
+        QFETCH(int, status);
+        const QByteArray body = status == 204 ? QByteArray() : QByteArray("<html>oops</html>");
+        m_service.setRoute("/page", FakeWebReply::withStatus(status, body));
+        const auto run = download(url("/page"), 200000);
+        QCOMPARE(run->client->success(), status == 204);
+        QCOMPARE(run->client->aborted(), false);
+        QCOMPARE(run->client->getData(), body);
+        QCOMPARE(run->client->getResponseHeader().statusCode(), status);
+        QCOMPARE(run->client->getResponseHeader().value("content-type"), QString("text/html"));
+    }
+
+    void requestTarget_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QByteArray>("target");
+        const QString base = QString("http://127.0.0.1:%1").arg(m_service.port());
+        QTest::newRow("blanks, path and query") << "  " + base + "/dir/a%20b.pls?x=1&y=%C3%A4 \n"
+                                                << QByteArray("/dir/a%20b.pls?x=1&y=%C3%A4");
+        QTest::newRow("no query") << base + "/plain" << QByteArray("/plain");
+        QTest::newRow("root") << base << QByteArray("/");
+    }
+
+    void requestTarget()
+    {
+        QFETCH(QString, given);
+        QFETCH(QByteArray, target);
+        const auto run = download(given, 200000);
+        QCOMPARE(m_service.requests().size(), 1);
+        QCOMPARE(m_service.requests().first().method, QByteArray("GET"));
+        QCOMPARE(m_service.requests().first().target, target);
+        QCOMPARE(m_service.requests().first().header("Host"),
+                 QString("127.0.0.1:%1").arg(m_service.port()).toLatin1());
+    }
+
+    // Only http and https are fetched; https is never downgraded to plain HTTP.
+    void refusedUrls_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::newRow("ftp") << QString("ftp://127.0.0.1:%1/x").arg(m_service.port());
+        QTest::newRow("file") << QString("file:///etc/hostname");
+        QTest::newRow("data") << QString("data:text/plain,hello");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("no host") << QString("http:///path");
+        QTest::newRow("https to a plain server")
+            << QString("https://127.0.0.1:%1/secure").arg(m_service.port());
+    }
+
+    void refusedUrls()
+    {
+        QFETCH(QString, given);
+        m_service.setRoute("/secure", FakeWebReply::ok("plain"));
+        const auto run = download(given, 200000);
+        QVERIFY(!run->client->success());
+        QVERIFY(run->client->getData().isEmpty());
+        QVERIFY(m_service.requestsTo("/secure").isEmpty());
+        QVERIFY(m_service.requestsTo("/x").isEmpty());
+    }
+
+    void redirectToOtherSchemeFails()
+    {
+        m_service.setRoute("/to-file", FakeWebReply::redirect("file:///etc/hostname"));
+        const auto run = download(url("/to-file"), -1);
+        QVERIFY(!run->client->success());
+        QCOMPARE(run->client->getData(), QByteArray("moved"));
+    }
+
+    void abortByCreator()
+    {
+        FakeWebReply slow = FakeWebReply::ok(FakeWebService::sizedBody(50000));
+        slow.pieceSize = 1000;
+        slow.pieceDelayMs = 20;
+        m_service.setRoute("/slow", slow);
+        cInternet client;
+        QSignalSpy complete(&client, &cInternet::RequestComplete);
+        qint64 announced = -1;
+        connect(&client, &cInternet::DownloadingProgress, this, [&](qint64) {
+            if (announced < 0) {
+                // The header of the answer under way is readable while it arrives.
+                announced = client.lastResponse().contentLength();
+                client.DownloadAbbrechen();
+            }
+        });
+        client.Download(url("/slow"), -1);
+        QTRY_COMPARE(complete.count(), 1);
+        QCOMPARE(announced, qint64(50000));
+        QVERIFY(!client.success());
+        QVERIFY(!client.aborted());
+        QVERIFY(client.lastResponse().statusCode() == 0);
+        QTest::qWait(100);
+        QCOMPARE(complete.count(), 1);
+    }
+
+    // One client serves a further download; the second replaces a first still under way.
+    void clientIsReusable()
+    {
+        m_service.setRoute("/a", FakeWebReply::ok("first"));
+        m_service.setRoute("/b", FakeWebReply::ok("second"));
+        m_service.setRoute("/hang", FakeWebReply::hanging());
+        cInternet client;
+        QSignalSpy complete(&client, &cInternet::RequestComplete);
+        client.Download(url("/a"), 100);
+        QTRY_COMPARE(complete.count(), 1);
+        QCOMPARE(client.getData(), QByteArray("first"));
+        client.Download(url("/hang"), 100);
+        client.Download(url("/b"), 100);
+        QTRY_COMPARE(complete.count(), 2);
+        QVERIFY(client.success());
+        QCOMPARE(client.getData(), QByteArray("second"));
+        QTest::qWait(100);
+        QCOMPARE(complete.count(), 2);
+    }
+
+    // The scanner report goes out as plain text up to its first zero character, never through
+    // the proxy.
+    void scannerReport()
+    {
+        FakeWebService proxy;
+        QVERIFY(proxy.start());
+        Database* db = Database::instance();
+        db->setSysValBool("CFG_Internet_use_proxy", true);
+        db->setSysVal("CFG_Internet_proxy_server", "127.0.0.1", true);
+        db->setSysVal("CFG_Internet_proxy_port", QString::number(proxy.port()), true);
+
+        cInternet client;
+        QSignalSpy complete(&client, &cInternet::RequestComplete);
+        client.SendScannerReport(QString("stream 1 ok\nstream 2 tot") + QChar(0) + "rest");
+        QTRY_COMPARE(complete.count(), 1);
+        db->setSysValBool("CFG_Internet_use_proxy", false);
+
+        QCOMPARE(complete.first().first().toInt(), 10);
+        QVERIFY(client.success());
+        const QList<FakeWebRequest> received = m_service.requestsTo(FakeWebService::kScannerPath);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().method, QByteArray("POST"));
+        QCOMPARE(received.first().body, QByteArray("stream 1 ok\nstream 2 tot"));
+        QVERIFY(!received.first().viaProxy);
+        QVERIFY(proxy.requests().isEmpty());
+    }
+};
+
+QL_TEST_MAIN(TestDownloads)
+#include "tst_downloads.moc"
