@@ -6,11 +6,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -21,34 +21,27 @@ class Recorder : public WaveOutClient
 public:
     void bufferDone(WaveOutBuffer* buffer) override
     {
-        QMutexLocker locker(&m_lock);
+        std::lock_guard<std::mutex> locker(m_lock);
         done.append(buffer);
         threads.append(QThread::currentThread());
         doneAfterClose += closed;
-        m_changed.wakeAll();
+        m_changed.notify_all();
     }
     void deviceClosed() override
     {
-        QMutexLocker locker(&m_lock);
+        std::lock_guard<std::mutex> locker(m_lock);
         ++closed;
-        m_changed.wakeAll();
+        m_changed.notify_all();
     }
     bool waitFor(int buffers, int closes, int timeoutMs = 5000)
     {
-        QMutexLocker locker(&m_lock);
-        QElapsedTimer timer;
-        timer.start();
-        while (done.size() < buffers || closed < closes) {
-            const qint64 left = timeoutMs - timer.elapsed();
-            if (left <= 0)
-                return false;
-            m_changed.wait(&m_lock, QDeadlineTimer(left));
-        }
-        return true;
+        std::unique_lock<std::mutex> locker(m_lock);
+        return m_changed.wait_for(locker, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return done.size() >= buffers && closed >= closes; });
     }
     int doneCount()
     {
-        QMutexLocker locker(&m_lock);
+        std::lock_guard<std::mutex> locker(m_lock);
         return done.size();
     }
 
@@ -58,8 +51,8 @@ public:
     int doneAfterClose = 0;
 
 private:
-    QMutex m_lock;
-    QWaitCondition m_changed;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
 };
 
 // Buffers of a sine tone in the given format.
@@ -129,6 +122,41 @@ class TestWaveOut : public QObject
 
 private slots:
     void init() { MemoryWaveOut::clear(); }
+
+    // Without $QUILLMERE_AUDIO_DEVICE the device is ALSA's "default"; here the user's
+    // asoundrc (under XDG_CONFIG_HOME) routes it into a file. Runs first: alsa-lib reads its
+    // configuration once.
+    void defaultDeviceIsAlsaDefault()
+    {
+        QTemporaryDir dir;
+        const QString capture = dir.filePath("default.raw");
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/alsa";
+        QVERIFY(QDir().mkpath(config));
+        QFile asoundrc(config + "/asoundrc");
+        QVERIFY(asoundrc.open(QIODevice::WriteOnly));
+        asoundrc.write(QString("pcm.!default { type file slave.pcm \"null\" file \"%1\" "
+                               "format \"raw\" }\n")
+                           .arg(capture)
+                           .toUtf8());
+        asoundrc.close();
+
+        const QByteArray saved = qgetenv("QUILLMERE_AUDIO_DEVICE");
+        qunsetenv("QUILLMERE_AUDIO_DEVICE");
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create();
+        qputenv("QUILLMERE_AUDIO_DEVICE", saved);
+
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 3, 2205);
+        Recorder recorder;
+        QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+        writeAll(*out, tone);
+        QVERIFY(recorder.waitFor(3, 0));
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(3, 1));
+        QFile file(capture);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == tone.all());
+    }
 
     void deviceNameFollowsEnvironment()
     {

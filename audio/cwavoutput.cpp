@@ -1,0 +1,396 @@
+#include "cwavoutput.h"
+
+#include "csoundfile.h"
+#include "database.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace
+{
+// Poll step while the device is full or still playing.
+const int kPollMs = 10;
+// Longest wait for the device to return a buffer before the sink gives up on it: a device
+// that stalls must not hang the reader or a close.
+const int kStallMs = 5000;
+// Buffers of a local file pushed at once when it starts.
+const int kFirstFileBuffers = 4;
+// Local file buffers are refilled while fewer than this many are queued.
+const int kFileRefillBelow = 5;
+
+// One heap block per buffer: the header followed by its data.
+WaveOutBuffer* allocateBlock(quint32 length)
+{
+    void* block = std::malloc(sizeof(WaveOutBuffer) + length);
+    if (!block)
+        return nullptr;
+    auto* header = new (block) WaveOutBuffer;
+    header->data = static_cast<const char*>(block) + sizeof(WaveOutBuffer);
+    header->length = length;
+    return header;
+}
+
+struct BlockDeleter {
+    void operator()(WaveOutBuffer* header) const { std::free(header); }
+};
+using Block = std::unique_ptr<WaveOutBuffer, BlockDeleter>;
+
+WaveOutFormat toWaveOutFormat(const PcmFormat& format)
+{
+    WaveOutFormat result;
+    result.formatTag = format.formatTag;
+    result.channels = format.channels;
+    result.samplesPerSec = format.samplesPerSec;
+    result.avgBytesPerSec = format.avgBytesPerSec;
+    result.blockAlign = format.blockAlign;
+    result.bitsPerSample = format.bitsPerSample;
+    return result;
+}
+
+// Waits in poll steps until done() holds; false when it did not within kStallMs.
+template <typename Done> bool pollUntil(Done done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > kStallMs)
+            return false;
+        QThread::msleep(kPollMs);
+    }
+    return true;
+}
+} // namespace
+
+cWavOutput::cWavOutput(QObject* parent) : cOutputDevice(parent)
+{
+    connect(Database::instance(), &Database::EQ_SettingsChanged, this,
+            &cWavOutput::onEQ_SettingsChanged);
+    // Made once: every returned buffer refills local playback on this object's thread.
+    connect(this, &cWavOutput::BufferCountChanged, this, &cWavOutput::onBufferChanged,
+            Qt::QueuedConnection);
+}
+
+cWavOutput::~cWavOutput()
+{
+    QMutexLocker locker(&m_lock);
+    closeFileLocked();
+    if (!m_device)
+        return;
+    pollUntil([this] { return buffersInFlight() <= 0; });
+    if (!closeDeviceLocked("cWavOutput::~cWavOutput - error")) {
+        m_device->close();
+        m_device.reset(); // returns the last buffers while this object still exists
+    }
+}
+
+void cWavOutput::setLocalPlaybackHost(cLocalPlaybackHost* host)
+{
+    QMutexLocker locker(&m_lock);
+    m_host = host;
+}
+
+void cWavOutput::SetStreamPlayer(cStreamPlayer* player)
+{
+    QMutexLocker locker(&m_lock);
+    m_streamPlayer = player;
+}
+
+bool cWavOutput::IsOpen()
+{
+    return m_isOpen;
+}
+
+void cWavOutput::onEQ_SettingsChanged()
+{
+    m_dsp.equalizer().loadGains();
+}
+
+void cWavOutput::deliver(const Reports& reports)
+{
+    for (const auto& call : reports)
+        call();
+}
+
+void cWavOutput::report(Reports& reports,
+                        std::function<void(cLocalPlaybackHost*, cStreamPlayer*)> call)
+{
+    if (!m_host || !m_streamPlayer)
+        return;
+    cLocalPlaybackHost* host = m_host;
+    cStreamPlayer* player = m_streamPlayer;
+    reports.push_back([call, host, player] { call(host, player); });
+}
+
+void cWavOutput::reportLevels(Reports& reports, const cWavOutputDsp::Levels& levels)
+{
+    if (!levels.valid)
+        return;
+    reports.push_back([this, levels] {
+        const int* v = levels.values;
+        emit SpectrumChanged(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+    });
+}
+
+// ---- device --------------------------------------------------------------------------------
+
+void cWavOutput::Init(const PcmFormat* format)
+{
+    Reports reports;
+    {
+        QMutexLocker locker(&m_lock);
+        if (format) {
+            initLocked(*format, reports);
+        } else {
+            qDebug() << "cWavOutput::Init - error: no format";
+            reports.push_back([this] { emit Error(3); });
+        }
+    }
+    deliver(reports);
+}
+
+bool cWavOutput::initLocked(const PcmFormat& format, Reports& reports)
+{
+    qDebug() << "cWavOutput::Init";
+    const auto fail = [this, &reports](const QString& reason) {
+        qDebug().noquote() << "cWavOutput::Init - error:" << reason;
+        reports.push_back([this] { emit Error(3); });
+        return false;
+    };
+
+    if (m_device) {
+        m_isOpen = false;
+        if (!closeDeviceLocked("cWavOutput::Init - error"))
+            return fail(QStringLiteral("the open device cannot be reset"));
+    }
+    if (!cWavOutputDsp::supports(format))
+        return fail(QStringLiteral("%1 channels, %2 bits are not played")
+                        .arg(format.channels)
+                        .arg(format.bitsPerSample));
+
+    std::unique_ptr<WaveOutDevice> device = WaveOut::create();
+    if (!device->open(toWaveOutFormat(format), this))
+        return fail(device->errorString());
+
+    m_device = std::move(device);
+    m_format = format;
+    m_dsp.setFormat(format);
+    m_isOpen = true;
+    reports.push_back([this] { emit SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); });
+    qDebug() << "cWavOutput::Init - ok";
+    return true;
+}
+
+bool cWavOutput::closeDeviceLocked(const char* errorLine)
+{
+    if (!m_device->reset()) {
+        qDebug().noquote() << errorLine << m_device->errorString();
+        return false;
+    }
+    if (m_device->close() && !m_closed.tryAcquire(1, kStallMs))
+        qDebug() << "cWavOutput: the device did not report its close";
+    m_device.reset();
+    return true;
+}
+
+void cWavOutput::Write(quint32, qint64 sampleTime, qint64, quint32, const uchar* data,
+                       quint32 length)
+{
+    if (!m_isOpen)
+        return;
+    Reports reports;
+    {
+        QMutexLocker locker(&m_lock);
+        writeLocked(sampleTime, data, length, reports);
+    }
+    deliver(reports);
+}
+
+void cWavOutput::writeLocked(qint64 sampleTime, const uchar* data, quint32 length, Reports& reports)
+{
+    if (!m_isOpen || !m_device || !data || length == 0)
+        return;
+    Block block(allocateBlock(length));
+    if (!block)
+        return;
+    if (!pollUntil([this] { return buffersInFlight() < kMaxBuffersInFlight; })) {
+        qDebug() << "cWavOutput::Write - the device returns no buffers; one is dropped";
+        return;
+    }
+
+    char* bytes = reinterpret_cast<char*>(block.get() + 1);
+    memcpy(bytes, data, length);
+    block->userWord = quint32(sampleTime);
+    reportLevels(reports, m_dsp.process(bytes, length));
+
+    m_buffersInFlight.ref();
+    if (m_device->write(block.get()))
+        block.release(); // back through bufferDone
+    else
+        m_buffersInFlight.deref();
+}
+
+void cWavOutput::bufferDone(WaveOutBuffer* buffer)
+{
+    Block(buffer).reset();
+    m_buffersInFlight.deref();
+    emit BufferCountChanged();
+}
+
+void cWavOutput::deviceClosed()
+{
+    m_closed.release();
+}
+
+void cWavOutput::DeInit()
+{
+    Reports reports;
+    {
+        QMutexLocker locker(&m_lock);
+        deInitLocked(reports);
+    }
+    deliver(reports);
+}
+
+void cWavOutput::deInitLocked(Reports& reports)
+{
+    if (m_device) {
+        qDebug() << "cWavOutput::DeInit";
+        m_isOpen = false;
+        closeFileLocked();
+        m_streamPlayer = nullptr;
+        m_fileId = -1;
+        if (!pollUntil([this] { return buffersInFlight() <= 0; }))
+            qDebug() << "cWavOutput::DeInit - buffers still queued, resetting";
+        if (!closeDeviceLocked("cWavOutput::DeInit - error"))
+            return;
+    }
+    qDebug() << "cWavOutput::DeInit - ok";
+    reports.push_back([this] { emit SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); });
+}
+
+// ---- local WAV files -----------------------------------------------------------------------
+
+void cWavOutput::closeFileLocked()
+{
+    m_filePlaying = false;
+    m_fileBuffer.reset();
+    m_soundFile.reset();
+}
+
+int cWavOutput::OpenFile(const QString& path)
+{
+    Reports reports;
+    int result = 1;
+    {
+        QMutexLocker locker(&m_lock);
+        closeFileLocked();
+        auto file = std::make_unique<CSoundFile>(path);
+        if (file->IsOpen()) {
+            const PcmFormat format = *file->GetFormat();
+            report(reports, [kbit = int(format.avgBytesPerSec / 1000)](cLocalPlaybackHost* host,
+                                                                       cStreamPlayer* player) {
+                host->localBitrate(player, kbit);
+                host->localTitle(player, QStringLiteral(" "), QString());
+            });
+            if (initLocked(format, reports)) {
+                m_soundFile = std::move(file);
+                m_filePlaying = true;
+                result = 0;
+            }
+        } else {
+            qDebug().noquote() << "cWavOutput::OpenFile - cannot open" << path;
+        }
+        if (result != 0) {
+            report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
+                host->localStatus(player, cLocalPlaybackHost::Status::Error, id);
+            });
+        }
+    }
+    deliver(reports);
+    return result;
+}
+
+int cWavOutput::PlayFile(qint64 position, int contextId)
+{
+    Reports reports;
+    {
+        QMutexLocker locker(&m_lock);
+        if (contextId == m_fileId) {
+            // A seek within the file being played; the reader keeps it on a frame boundary.
+            if (m_soundFile) {
+                const quint64 offset =
+                    quint64(qMax<qint64>(0, position)) * m_format.avgBytesPerSec / 10000000;
+                m_soundFile->Seek(m_soundFile->dataStart + qint64(offset));
+            }
+            return 0;
+        }
+        m_fileId = contextId;
+        for (int i = 0; i < kFirstFileBuffers && feedFileLocked(reports); ++i) {
+        }
+        report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
+            host->localStatus(player, cLocalPlaybackHost::Status::Started, id);
+        });
+    }
+    deliver(reports);
+    return 0;
+}
+
+bool cWavOutput::feedFileLocked(Reports& reports)
+{
+    if (!m_soundFile)
+        return false;
+    if (!m_fileBuffer)
+        m_fileBuffer = m_soundFile->ReadBuffer();
+    else if (!m_soundFile->Read(m_fileBuffer.get()))
+        return false;
+    if (!m_fileBuffer)
+        return false;
+    writeLocked(m_soundFile->GetPosition(), reinterpret_cast<const uchar*>(m_fileBuffer->data()),
+                quint32(m_fileBuffer->size()), reports);
+    return true;
+}
+
+void cWavOutput::onBufferChanged()
+{
+    if (!m_filePlaying)
+        return;
+    Reports reports;
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_soundFile || !m_isOpen || buffersInFlight() >= kFileRefillBelow)
+            return;
+        if (feedFileLocked(reports)) {
+            const qint64 rate = qMax<qint64>(1, m_format.avgBytesPerSec);
+            const int elapsed = int((m_soundFile->GetPosition() - m_soundFile->dataStart) / rate);
+            const int total = int(m_soundFile->dataSize / rate);
+            report(reports, [elapsed, total](cLocalPlaybackHost* host, cStreamPlayer* player) {
+                host->localTime(player, elapsed, total);
+            });
+        } else if (m_streamPlayer && buffersInFlight() == 0) {
+            closeFileLocked();
+            report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
+                host->localStatus(player, cLocalPlaybackHost::Status::EndOfFile, id);
+            });
+        }
+    }
+    deliver(reports);
+}
+
+int cWavOutput::Stop()
+{
+    Reports reports;
+    {
+        QMutexLocker locker(&m_lock);
+        report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
+            host->localStatus(player, cLocalPlaybackHost::Status::Closed, id);
+        });
+        deInitLocked(reports);
+    }
+    deliver(reports);
+    return 0;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "clocalplaybackhost.h"
+#include "coutputdevice.h"
+#include "cwavoutputdsp.h"
+#include "waveout.h"
+
+#include <QAtomicInt>
+#include <QMutex>
+#include <QSemaphore>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CBuffer;
+class CSoundFile;
+
+// The loudspeaker: plays PCM through the sound output device (platform/waveout) with volume,
+// equaliser and level meter, at most six buffers queued. Buffer completions arrive on the
+// device's own thread, which announces each with BufferCountChanged(). It also plays local
+// WAV files by itself and reports their progress to the stream player through a
+// cLocalPlaybackHost.
+//
+// The device is "default" unless $QUILLMERE_AUDIO_DEVICE names another.
+class cWavOutput : public cOutputDevice, private WaveOutClient
+{
+    Q_OBJECT
+public:
+    explicit cWavOutput(QObject* parent = nullptr);
+    ~cWavOutput() override;
+
+    void Init(const PcmFormat* format) override;
+    int OpenFile(const QString& path) override;
+    int PlayFile(qint64 position, int contextId) override;
+    int Stop() override;
+    bool IsOpen() override;
+    void SetStreamPlayer(cStreamPlayer* player) override;
+    void Write(quint32 outputNumber, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
+               const uchar* data, quint32 length) override;
+    void DeInit() override;
+
+    void setLocalPlaybackHost(cLocalPlaybackHost* host);
+
+    // Volume of every format (slider value v gives (v + v) / 100) and mute.
+    void setVolume(float volume) { m_dsp.setVolume(volume); }
+    float volume() const { return m_dsp.volume(); }
+    void setMute(bool mute) { m_dsp.setMute(mute); }
+    cEquilizerBank& equalizer() { return m_dsp.equalizer(); }
+
+    // Buffers written to the device and not yet returned.
+    int buffersInFlight() const { return m_buffersInFlight.loadAcquire(); }
+
+    static constexpr int kMaxBuffersInFlight = 6;
+
+signals:
+    // A buffer came back from the device (emitted on the device's thread).
+    void BufferCountChanged();
+
+public slots:
+    void onEQ_SettingsChanged();
+    void onBufferChanged();
+
+private:
+    using Reports = std::vector<std::function<void()>>;
+
+    void bufferDone(WaveOutBuffer* buffer) override;
+    void deviceClosed() override;
+
+    bool initLocked(const PcmFormat& format, Reports& reports);
+    // Processes and queues one buffer; waits while the device is full.
+    void writeLocked(qint64 sampleTime, const uchar* data, quint32 length, Reports& reports);
+    void deInitLocked(Reports& reports);
+    // Resets and closes the device and waits for its closed notice; false when the reset
+    // fails (the device then stays as it was).
+    bool closeDeviceLocked(const char* errorLine);
+    // Writes the next buffer of the local file; false at its end.
+    bool feedFileLocked(Reports& reports);
+    void closeFileLocked();
+    // Reports to the stream player (after the lock is released), when both are set.
+    void report(Reports& reports, std::function<void(cLocalPlaybackHost*, cStreamPlayer*)> call);
+    static void deliver(const Reports& reports);
+    void reportLevels(Reports& reports, const cWavOutputDsp::Levels& levels);
+
+    QMutex m_lock; // guards everything below except the atomics
+    std::unique_ptr<WaveOutDevice> m_device;
+    PcmFormat m_format;
+    cWavOutputDsp m_dsp;
+    std::unique_ptr<CSoundFile> m_soundFile;
+    std::unique_ptr<CBuffer> m_fileBuffer; // reused for every read of the file
+    std::atomic<bool> m_filePlaying{false};
+    cStreamPlayer* m_streamPlayer = nullptr;
+    cLocalPlaybackHost* m_host = nullptr;
+    int m_fileId = -1;
+
+    std::atomic<bool> m_isOpen{false};
+    QAtomicInt m_buffersInFlight;
+    QSemaphore m_closed; // one release per closed notice
+};

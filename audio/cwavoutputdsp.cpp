@@ -1,0 +1,154 @@
+#include "cwavoutputdsp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const int kMinEqualizerRate = 44100;
+const float kFromInt16 = 1.0f / 32768.0f;
+
+// Full scale -1.0 to 1.0 back to 16 bits, rounded; NaN becomes -1.0.
+inline qint16 toInt16(float value)
+{
+    const float clamped = std::fmin(std::fmax(value, -1.0f), 1.0f);
+    return qint16(std::min(std::lrintf(clamped * 32768.0f), 32767L));
+}
+} // namespace
+
+bool cWavOutputDsp::supports(const PcmFormat& format)
+{
+    return format.channels >= 1 && format.channels <= cEquilizerBank::kMaxChannels &&
+           format.bitsPerSample >= 8;
+}
+
+void cWavOutputDsp::setFormat(const PcmFormat& format)
+{
+    m_format = format;
+    m_equalizer.setRate(int(std::max<quint32>(format.samplesPerSec, kMinEqualizerRate)));
+}
+
+void cWavOutputDsp::setVolume(float volume)
+{
+    m_volume = volume;
+    m_equalizer.setMasterGain(volume);
+}
+
+float cWavOutputDsp::gain() const
+{
+    return isMuted() ? 0.0f : m_volume.load();
+}
+
+cWavOutputDsp::Levels cWavOutputDsp::process(char* data, quint32 length)
+{
+    if (!data || length == 0 || !supports(m_format))
+        return Levels();
+    const bool isFloat = m_format.formatTag == PcmFormat::TagFloat;
+    switch (m_format.bitsPerSample) {
+    case 8:
+        process8(data, length);
+        return Levels();
+    case 16:
+        return process16(data, length);
+    case 24:
+        processWide(data, length);
+        return Levels();
+    case 32:
+        if (isFloat)
+            return processFloat<float>(data, length);
+        processWide(data, length);
+        return Levels();
+    case 64:
+        if (isFloat)
+            return processFloat<double>(data, length);
+        return Levels();
+    default:
+        return Levels();
+    }
+}
+
+cWavOutputDsp::Levels cWavOutputDsp::process16(char* data, quint32 length)
+{
+    const int channels = m_format.channels;
+    const int frames = int(length / 2 / quint32(channels));
+    if (frames == 0)
+        return Levels();
+    const size_t samples = size_t(frames) * size_t(channels);
+    if (m_scratch.size() < samples)
+        m_scratch.resize(samples);
+
+    // Channel 0 goes to the front of the scratch buffer, channel 1 behind it.
+    float* scratch = m_scratch.data();
+    for (int f = 0; f < frames; ++f) {
+        for (int c = 0; c < channels; ++c) {
+            qint16 sample;
+            memcpy(&sample, data + (size_t(f) * channels + c) * 2, 2);
+            scratch[size_t(c) * frames + f] = float(sample) * kFromInt16;
+        }
+    }
+    m_equalizer.process(scratch, frames, channels);
+    for (int f = 0; f < frames; ++f) {
+        for (int c = 0; c < channels; ++c) {
+            const qint16 sample = toInt16(scratch[size_t(c) * frames + f]);
+            memcpy(data + (size_t(f) * channels + c) * 2, &sample, 2);
+        }
+    }
+
+    Levels levels;
+    levels.valid = true;
+    for (int k = 0; k < cEquilizerBank::kBands; ++k)
+        levels.values[k] = m_equalizer.levelValue(k);
+    return levels;
+}
+
+template <typename Sample>
+cWavOutputDsp::Levels cWavOutputDsp::processFloat(char* data, quint32 length)
+{
+    const int channels = m_format.channels;
+    const quint32 count = length / sizeof(Sample) / quint32(channels) * quint32(channels);
+    const Sample g = Sample(gain());
+    Sample peaks[cEquilizerBank::kMaxChannels] = {};
+    for (quint32 i = 0; i < count; ++i) {
+        Sample sample;
+        memcpy(&sample, data + i * sizeof(Sample), sizeof(Sample));
+        sample *= g;
+        memcpy(data + i * sizeof(Sample), &sample, sizeof(Sample));
+        Sample& peak = peaks[i % quint32(channels)];
+        peak = std::max(peak, Sample(std::fabs(sample)));
+    }
+    // Left and right level; mono shows its level on both.
+    Levels levels;
+    levels.valid = true;
+    levels.values[0] = cEquilizerBank::meterValue(float(peaks[0]));
+    levels.values[1] = cEquilizerBank::meterValue(float(peaks[channels - 1]));
+    return levels;
+}
+
+void cWavOutputDsp::process8(char* data, quint32 length)
+{
+    const float g = gain();
+    auto* bytes = reinterpret_cast<quint8*>(data);
+    for (quint32 i = 0; i < length; ++i) {
+        const long v = std::lrintf((float(bytes[i]) - 128.0f) * g) + 128;
+        bytes[i] = quint8(std::clamp(v, 0L, 255L));
+    }
+}
+
+void cWavOutputDsp::processWide(char* data, quint32 length)
+{
+    const int width = m_format.bitsPerSample / 8;
+    const qint64 highest = (qint64(1) << (m_format.bitsPerSample - 1)) - 1;
+    const double g = gain();
+    auto* bytes = reinterpret_cast<quint8*>(data);
+    for (quint32 i = 0; i + quint32(width) <= length; i += quint32(width)) {
+        quint32 raw = 0;
+        for (int b = 0; b < width; ++b)
+            raw |= quint32(bytes[i + b]) << (8 * b);
+        const int unused = 32 - 8 * width;
+        const qint32 sample = qint32(raw << unused) >> unused; // sign-extended
+        const qint64 scaled = std::clamp(std::llround(sample * g), -highest - 1, highest);
+        for (int b = 0; b < width; ++b)
+            bytes[i + b] = quint8(quint64(scaled) >> (8 * b));
+    }
+}

@@ -1,0 +1,618 @@
+#include "cwavoutput.h"
+#include "database.h"
+#include "memorywaveout.h"
+#include "testenv.h"
+#include "tone.h"
+#include "wavfixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtEndian>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+// The sink only hands this pointer back to the host; it never uses it.
+cStreamPlayer* const kPlayer = reinterpret_cast<cStreamPlayer*>(quintptr(0x5107));
+
+// Records what local playback reports, in order.
+class Host : public cLocalPlaybackHost
+{
+public:
+    void localStatus(cStreamPlayer* player, Status status, int context) override
+    {
+        static const char* const names[] = {"error", "started", "eof", "closed"};
+        add(player, QString("%1 %2").arg(names[int(status)]).arg(context));
+    }
+    void localBitrate(cStreamPlayer* player, int kbit) override
+    {
+        add(player, QString("bitrate %1").arg(kbit));
+    }
+    void localTitle(cStreamPlayer* player, const QString& title, const QString& author) override
+    {
+        add(player, QString("title '%1' '%2'").arg(title, author));
+    }
+    void localTime(cStreamPlayer* player, int elapsed, int total) override
+    {
+        add(player, QString("time %1/%2").arg(elapsed).arg(total));
+    }
+
+    QStringList events()
+    {
+        QMutexLocker locker(&m_lock);
+        return m_events;
+    }
+    QStringList eventsWithout(const QString& prefix)
+    {
+        QStringList result;
+        for (const QString& e : events())
+            if (!e.startsWith(prefix))
+                result << e;
+        return result;
+    }
+    QList<int> times(int* total)
+    {
+        QList<int> result;
+        for (const QString& e : events()) {
+            if (e.startsWith("time ")) {
+                const QStringList parts = e.mid(5).split('/');
+                result << parts.at(0).toInt();
+                *total = parts.at(1).toInt();
+            }
+        }
+        return result;
+    }
+    bool wrongPlayer = false;
+
+private:
+    void add(cStreamPlayer* player, const QString& event)
+    {
+        QMutexLocker locker(&m_lock);
+        wrongPlayer |= player != kPlayer;
+        m_events << event;
+    }
+    QMutex m_lock;
+    QStringList m_events;
+};
+
+// A loudspeaker that reports local playback to a recording host.
+struct LocalPlayer {
+    Host host;
+    cWavOutput sink;
+    LocalPlayer()
+    {
+        sink.setLocalPlaybackHost(&host);
+        sink.SetStreamPlayer(kPlayer);
+    }
+};
+
+void useDevice(const char* name)
+{
+    qputenv("QUILLMERE_AUDIO_DEVICE", name);
+    MemoryWaveOut::clear();
+}
+
+QString tenValues(const QString& value, int band = -1, const QString& other = QString())
+{
+    QStringList values(10, value);
+    if (band >= 0)
+        values[band] = other;
+    return values.join(",");
+}
+
+void setEq(const QString& values)
+{
+    QVERIFY(Database::instance()->setSysVal("EQ_VALUES", values, true));
+    Database::instance()->emitEQ_SettingsChanged();
+}
+
+// Samples of a buffer as signed integers (8-bit as stored, unsigned).
+QList<qint64> samples(const QByteArray& bytes, int bits)
+{
+    QList<qint64> result;
+    const int width = bits / 8;
+    for (int i = 0; i + width <= bytes.size(); i += width) {
+        const uchar* p = reinterpret_cast<const uchar*>(bytes.constData() + i);
+        switch (bits) {
+        case 8:
+            result << p[0];
+            break;
+        case 16:
+            result << qFromLittleEndian<qint16>(p);
+            break;
+        case 24:
+            result << (qint32(quint32(p[0]) << 8 | quint32(p[1]) << 16 | quint32(p[2]) << 24) >> 8);
+            break;
+        default:
+            result << qFromLittleEndian<qint32>(p);
+        }
+    }
+    return result;
+}
+
+// Waits until the sink has no buffer queued.
+bool drained(cWavOutput& sink, int timeoutMs = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (sink.buffersInFlight() > 0 && timer.elapsed() < timeoutMs)
+        QThread::msleep(2);
+    return sink.buffersInFlight() == 0;
+}
+
+// The spectrum signal's ten values.
+QList<int> levelsOf(const QList<QVariant>& args)
+{
+    QList<int> result;
+    for (const QVariant& v : args)
+        result << v.toInt();
+    return result;
+}
+
+const QList<int> kZeroLevels(10, 0);
+} // namespace
+
+class TestWavOutput : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString makeWav(const QString& name, double seconds, int rate = 44100, int channels = 2)
+    {
+        const QString path = m_dir.filePath(name);
+        const QByteArray pcm = Tone::pcm16(Tone::framesFor(seconds, rate), rate, channels);
+        if (!WavFixture::writePcm16(path, pcm, rate, channels))
+            return QString();
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Database::instance()->isOpen());
+        QVERIFY(m_dir.isValid());
+    }
+    void cleanup()
+    {
+        setEq(QString());
+        useDevice("null");
+    }
+
+    // With a flat equaliser (nothing stored, ten values of 180, or a band changed and set
+    // back) 16-bit output is the input times the volume.
+    void flatEqualiserGivesInputTimesVolume_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<float>("volume");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("nothing stored") << QString() << QString() << 2 << 1.0f << false;
+        QTest::newRow("nine values")
+            << tenValues("300").section(',', 0, 8) << QString() << 2 << 1.0f << false;
+        QTest::newRow("ten of 180") << tenValues("180") << QString() << 2 << 1.0f << false;
+        QTest::newRow("ten of 180, half volume")
+            << tenValues("180") << QString() << 2 << 0.5f << false;
+        QTest::newRow("changed and set back")
+            << tenValues("180", 9, "190") << tenValues("180") << 2 << 1.0f << true;
+        QTest::newRow("set back, mono, volume 1.6")
+            << tenValues("180", 4, "10") << tenValues("180") << 1 << 1.6f << true;
+    }
+    void flatEqualiserGivesInputTimesVolume()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, channels);
+        QFETCH(float, volume);
+        QFETCH(bool, active);
+        useDevice("memory:");
+        setEq(before);
+        cWavOutput sink;
+        if (!after.isEmpty())
+            setEq(after); // reaches the sink through EQ_SettingsChanged
+        QCOMPARE(sink.equalizer().isActive(), active);
+        sink.setVolume(volume);
+        const PcmFormat format = PcmFormat::make(44100, quint16(channels), 16);
+        sink.Init(&format);
+        QVERIFY(sink.IsOpen());
+
+        const QByteArray input = Tone::pcm16(20000, 44100, channels, 700.0, 0.55);
+        for (int offset = 0; offset < input.size(); offset += 8820)
+            sink.Write(0, 0, 0, 0, reinterpret_cast<const uchar*>(input.constData()) + offset,
+                       quint32(qMin(8820, int(input.size()) - offset)));
+        QVERIFY(drained(sink));
+        const QList<qint64> in = samples(input, 16);
+        const QList<qint64> out = samples(MemoryWaveOut::played(), 16);
+        QCOMPARE(out.size(), in.size());
+        for (int i = 0; i < in.size(); ++i) {
+            const qint64 expected =
+                std::clamp<qint64>(qint64(std::lrint(in[i] * double(volume))), -32768, 32767);
+            QVERIFY2(std::abs(out[i] - expected) == 0,
+                     qPrintable(QString("sample %1: %2 for %3").arg(i).arg(out[i]).arg(expected)));
+        }
+        sink.DeInit();
+    }
+
+    // A changed band changes the sound; the levels follow the bands.
+    void changedBandFiltersAndMeters()
+    {
+        useDevice("memory:");
+        setEq(tenValues("180", 0, "300"));
+        cWavOutput sink;
+        QVERIFY(sink.equalizer().isActive());
+        QSignalSpy spectrum(&sink, &cOutputDevice::SpectrumChanged);
+        const PcmFormat format = PcmFormat::make(44100, 2, 16);
+        sink.Init(&format);
+        QCOMPARE(levelsOf(spectrum.takeFirst()), kZeroLevels);
+        const QByteArray input = Tone::pcm16(44100, 44100, 2, 60.0, 0.3);
+        for (int offset = 0; offset < input.size(); offset += 17640)
+            sink.Write(0, 0, 0, 0, reinterpret_cast<const uchar*>(input.constData()) + offset,
+                       17640);
+        QVERIFY(drained(sink));
+        QCOMPARE(spectrum.size(), 10); // one report per buffer
+        const QList<int> last = levelsOf(spectrum.last());
+        QVERIFY2(last[0] > 20 && last[0] > 5 * last[9], qPrintable(QString::number(last[0])));
+        // +12 dB at 60 Hz lifts the 60 Hz tone well above its input peak of 0.3.
+        qint64 peak = 0;
+        const QList<qint64> out = samples(MemoryWaveOut::played().mid(4 * 22050), 16);
+        for (qint64 s : out)
+            peak = qMax(peak, std::abs(s));
+        QVERIFY2(peak > 0.3 * 32768 * 1.8, qPrintable(QString::number(peak)));
+        sink.DeInit();
+        QCOMPARE(levelsOf(spectrum.last()), kZeroLevels);
+    }
+
+    // Volume and mute reach every format: 8-bit around 128 with clamping, float with levels
+    // that are not truncated to 0, wide integers clamped.
+    void volumeAndMuteForEveryFormat_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("isFloat");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<float>("volume");
+        QTest::addColumn<bool>("mute");
+        QTest::newRow("8-bit stereo, 0.5") << 8 << false << 2 << 0.5f << false;
+        QTest::newRow("8-bit mono, 2.0 clamps") << 8 << false << 1 << 2.0f << false;
+        QTest::newRow("8-bit stereo, muted") << 8 << false << 2 << 1.0f << true;
+        QTest::newRow("16-bit stereo, muted") << 16 << false << 2 << 1.0f << true;
+        QTest::newRow("24-bit stereo, 1.8 clamps") << 24 << false << 2 << 1.8f << false;
+        QTest::newRow("32-bit mono, 0.25") << 32 << false << 1 << 0.25f << false;
+        QTest::newRow("float stereo, 0.5") << 32 << true << 2 << 0.5f << false;
+        QTest::newRow("float mono, muted") << 32 << true << 1 << 1.0f << true;
+    }
+    void volumeAndMuteForEveryFormat()
+    {
+        QFETCH(int, bits);
+        QFETCH(bool, isFloat);
+        QFETCH(int, channels);
+        QFETCH(float, volume);
+        QFETCH(bool, mute);
+        useDevice("memory:");
+        cWavOutput sink;
+        sink.setVolume(volume);
+        sink.setMute(mute);
+        QSignalSpy spectrum(&sink, &cOutputDevice::SpectrumChanged);
+        const PcmFormat format = PcmFormat::make(48000, quint16(channels), quint16(bits),
+                                                 isFloat ? PcmFormat::TagFloat : PcmFormat::TagPcm);
+        sink.Init(&format);
+        QVERIFY(sink.IsOpen());
+        const QByteArray input = Tone::pcm(4800, 48000, channels, bits, isFloat, 440.0, 0.7);
+        sink.Write(0, 0, 0, 0, reinterpret_cast<const uchar*>(input.constData()),
+                   quint32(input.size()));
+        QVERIFY(drained(sink));
+        const QByteArray played = MemoryWaveOut::played();
+        QCOMPARE(played.size(), input.size());
+        const float gain = mute ? 0.0f : volume;
+
+        if (isFloat) {
+            const float* in = reinterpret_cast<const float*>(input.constData());
+            const float* out = reinterpret_cast<const float*>(played.constData());
+            for (int i = 0; i < input.size() / 4; ++i)
+                QCOMPARE(out[i], in[i] * gain);
+            const QList<int> levels = levelsOf(spectrum.last());
+            const int expected = mute ? 0 : int(0.7 * volume * 100);
+            QVERIFY2(std::abs(levels[0] - expected) <= 1 && levels[1] == levels[0],
+                     qPrintable(QString::number(levels[0])));
+            return;
+        }
+        const QList<qint64> in = samples(input, bits);
+        const QList<qint64> out = samples(played, bits);
+        const qint64 highest = (qint64(1) << (bits - 1)) - 1;
+        bool clamped = false;
+        for (int i = 0; i < in.size(); ++i) {
+            qint64 expected;
+            if (bits == 8) {
+                expected = std::clamp<qint64>(
+                    qint64(std::lrint((in[i] - 128) * double(gain))) + 128, 0, 255);
+                clamped |= expected == 0 || expected == 255;
+            } else {
+                expected = std::clamp<qint64>(qint64(std::llround(in[i] * double(gain))),
+                                              -highest - 1, highest);
+                clamped |= expected == highest;
+            }
+            QVERIFY2(std::abs(out[i] - expected) <= (bits == 16 ? 0 : 1),
+                     qPrintable(QString("sample %1: %2 for %3").arg(i).arg(out[i]).arg(expected)));
+        }
+        QCOMPARE(clamped, gain * 0.7f > 1.0f);
+    }
+
+    // Rates below 44100 run the equaliser with the coefficients of 44100 Hz.
+    void lowRatesUseTheCoefficientsOf44100()
+    {
+        cWavOutput sink;
+        const PcmFormat format = PcmFormat::make(22050, 2, 16);
+        sink.Init(&format);
+        QVERIFY(sink.IsOpen());
+        QVERIFY(std::fabs(sink.equalizer().coefficient(0) - 6.283185307f * 60 / 44100) < 1e-7f);
+        const PcmFormat high = PcmFormat::make(96000, 2, 16);
+        sink.Init(&high); // reopens
+        QVERIFY(sink.IsOpen());
+        QVERIFY(std::fabs(sink.equalizer().coefficient(0) - 6.283185307f * 60 / 96000) < 1e-7f);
+        sink.DeInit();
+        QVERIFY(!sink.IsOpen());
+    }
+
+    // A seventh Write with six buffers queued waits until the device returns one; the
+    // completions arrive on the device's thread.
+    void seventhWriteWaitsForACompletion()
+    {
+        useDevice("memory:manual");
+        cWavOutput sink;
+        QList<QThread*> completionThreads;
+        QMutex lock;
+        connect(
+            &sink, &cWavOutput::BufferCountChanged, &sink,
+            [&] {
+                QMutexLocker locker(&lock);
+                completionThreads << QThread::currentThread();
+            },
+            Qt::DirectConnection);
+        const PcmFormat format = PcmFormat::make(44100, 2, 16);
+        sink.Init(&format);
+        const QByteArray block = Tone::pcm16(1000, 44100, 2);
+        const auto* data = reinterpret_cast<const uchar*>(block.constData());
+        for (int i = 0; i < 6; ++i)
+            sink.Write(0, i, 0, 0, data, quint32(block.size()));
+        QCOMPARE(sink.buffersInFlight(), 6);
+
+        std::atomic<bool> written{false};
+        std::thread writer([&] {
+            sink.Write(0, 6, 0, 0, data, quint32(block.size()));
+            written = true;
+        });
+        QTest::qWait(150);
+        QVERIFY(!written);
+        MemoryWaveOut::release(1);
+        QTRY_VERIFY_WITH_TIMEOUT(written, 2000);
+        writer.join();
+        QCOMPARE(sink.buffersInFlight(), 6);
+
+        MemoryWaveOut::release(6);
+        QVERIFY(drained(sink));
+        {
+            QMutexLocker locker(&lock);
+            QCOMPARE(completionThreads.size(), 7);
+            for (QThread* thread : completionThreads) {
+                QVERIFY(thread != QThread::currentThread());
+                QCOMPARE(thread, completionThreads.first());
+            }
+        }
+        sink.DeInit();
+        QCOMPARE(MemoryWaveOut::closeCount(), 1);
+    }
+
+    // A second Init closes the first device before it opens the new one.
+    void initOnAnOpenDeviceReopens()
+    {
+        useDevice("memory:");
+        cWavOutput sink;
+        const PcmFormat stereo = PcmFormat::make(44100, 2, 16);
+        const PcmFormat mono = PcmFormat::make(32000, 1, 16);
+        sink.Init(&stereo);
+        sink.Init(&mono);
+        QVERIFY(sink.IsOpen());
+        QCOMPARE(MemoryWaveOut::openCount(), 2);
+        QCOMPARE(MemoryWaveOut::closeCount(), 1);
+        QCOMPARE(MemoryWaveOut::lastFormat().samplesPerSec, 32000u);
+        QCOMPARE(MemoryWaveOut::lastFormat().channels, quint16(1));
+        sink.DeInit();
+        QCOMPARE(MemoryWaveOut::closeCount(), 2);
+    }
+
+    // Devices or formats that cannot play give Error(3) at once; the closed sink ignores
+    // Write and its DeInit only reports zero levels.
+    void failedInitGivesError3_data()
+    {
+        QTest::addColumn<QByteArray>("device");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("absent device") << QByteArray("quillmere_absent_device") << 2;
+        QTest::newRow("absent card") << QByteArray("hw:97,0") << 2;
+        QTest::newRow("six channels") << QByteArray("memory:") << 6;
+    }
+    void failedInitGivesError3()
+    {
+        QFETCH(QByteArray, device);
+        QFETCH(int, channels);
+        useDevice(device.constData());
+        cWavOutput sink;
+        QSignalSpy errors(&sink, &cOutputDevice::Error);
+        QSignalSpy spectrum(&sink, &cOutputDevice::SpectrumChanged);
+        const PcmFormat format = PcmFormat::make(44100, quint16(channels), 16);
+        QElapsedTimer timer;
+        timer.start();
+        sink.Init(&format);
+        QVERIFY(timer.elapsed() < 2000);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toInt(), 3);
+        QVERIFY(!sink.IsOpen());
+        const QByteArray block = Tone::pcm16(100, 44100, channels);
+        sink.Write(0, 0, 0, 0, reinterpret_cast<const uchar*>(block.constData()),
+                   quint32(block.size()));
+        QCOMPARE(sink.buffersInFlight(), 0);
+        sink.DeInit();
+        QCOMPARE(spectrum.size(), 1);
+        QCOMPARE(levelsOf(spectrum.first()), kZeroLevels);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(MemoryWaveOut::openCount(), 0);
+    }
+
+    // A generated 2 s WAV plays to its end: bit rate, title, started, times and end of file
+    // are reported to the stream player; Stop then reports closed.
+    void localFilePlaysToTheEnd_data()
+    {
+        QTest::addColumn<QByteArray>("device");
+        QTest::newRow("null device") << QByteArray("null");
+        QTest::newRow("in-memory device") << QByteArray("memory:");
+    }
+    void localFilePlaysToTheEnd()
+    {
+        QFETCH(QByteArray, device);
+        useDevice(device.constData());
+        const QString path = makeWav("tone2s.wav", 2.0);
+        QVERIFY(!path.isEmpty());
+        LocalPlayer player;
+        Host& host = player.host;
+        cWavOutput& sink = player.sink;
+        QCOMPARE(sink.OpenFile(path), 0);
+        QVERIFY(sink.IsOpen());
+        QCOMPARE(sink.PlayFile(0, 7), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(host.events().contains("eof 7"), 5000);
+        QCOMPARE(host.eventsWithout("time "),
+                 QStringList({"bitrate 176", "title ' ' ''", "started 7", "eof 7"}));
+        int total = -1;
+        const QList<int> times = host.times(&total);
+        QCOMPARE(total, 2);
+        QVERIFY(!times.isEmpty());
+        QCOMPARE(times.last(), 2);
+        QVERIFY(std::is_sorted(times.begin(), times.end()));
+        if (device.startsWith("memory:")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(MemoryWaveOut::played() == file.readAll().mid(44));
+        }
+
+        QCOMPARE(sink.Stop(), 0);
+        QCOMPARE(host.events().last(), QString("closed 7"));
+        QVERIFY(!sink.IsOpen());
+        QVERIFY(!host.wrongPlayer);
+    }
+
+    // PlayFile with the id being played seeks, in whole frames from the first audio byte.
+    void playFileWithTheSameIdSeeks()
+    {
+        useDevice("memory:manual");
+        const QString path = makeWav("seek.wav", 3.0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray audio = file.readAll().mid(44);
+        LocalPlayer player;
+        Host& host = player.host;
+        cWavOutput& sink = player.sink;
+        QCOMPARE(sink.OpenFile(path), 0);
+        QCOMPARE(sink.PlayFile(0, 3), 0);
+        QVERIFY(MemoryWaveOut::waitForWaiting(4, 2000)); // four buffers pushed at the start
+        QCOMPARE(sink.PlayFile(10000001, 3), 0);         // 1 s (and a little: not a frame)
+        MemoryWaveOut::release(1);
+        QTRY_COMPARE_WITH_TIMEOUT(MemoryWaveOut::played().size(), 5 * 20000, 2000);
+        const QByteArray played = MemoryWaveOut::played();
+        QVERIFY(played.left(4 * 20000) == audio.left(4 * 20000));
+        QVERIFY(played.mid(4 * 20000) == audio.mid(176400, 20000));
+        QCOMPARE(host.events().last(), QString("time 1/3"));
+        MemoryWaveOut::release(100);
+        sink.Stop();
+        QCOMPARE(host.events().last(), QString("closed 3"));
+    }
+
+    // Files that cannot be played report an error and leave the sink closed.
+    void unplayableFileReportsError_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("missing") << "missing.wav" << QByteArray();
+        QTest::newRow("not a WAV") << "text.wav" << QByteArray("just some text, not RIFF");
+        QTest::newRow("four channels")
+            << "quad.wav" << WavFixture(44100, 4, 16).setData(QByteArray(800, '\0')).bytes();
+    }
+    void unplayableFileReportsError()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        const QString path = m_dir.filePath(name);
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        LocalPlayer player;
+        Host& host = player.host;
+        cWavOutput& sink = player.sink;
+        QCOMPARE(sink.OpenFile(path), 1);
+        QVERIFY(!sink.IsOpen());
+        QVERIFY(host.events().contains("error -1"));
+    }
+
+    // Stop while the file is being refilled, from another thread: playback ends cleanly
+    // with closed and without end of file.
+    void stopFromAnotherThreadWhilePlaying()
+    {
+        useDevice("memory:paced");
+        const QString path = makeWav("long.wav", 4.0);
+        LocalPlayer player;
+        Host& host = player.host;
+        cWavOutput& sink = player.sink;
+        QCOMPARE(sink.OpenFile(path), 0);
+        QCOMPARE(sink.PlayFile(0, 9), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(host.events().contains("time 1/4"), 3000);
+        std::thread stopper([&] { sink.Stop(); });
+        QElapsedTimer timer;
+        timer.start();
+        while (!QTest::currentTestFailed() && host.events().last() != "closed 9" &&
+               timer.elapsed() < 3000)
+            QTest::qWait(5); // refills keep running here meanwhile
+        stopper.join();
+        QCOMPARE(host.events().last(), QString("closed 9"));
+        QVERIFY(!host.events().contains("eof 9"));
+        QVERIFY(!sink.IsOpen());
+        QCOMPARE(sink.buffersInFlight(), 0);
+        const int count = host.events().size();
+        QTest::qWait(100);
+        QCOMPARE(host.events().size(), count);
+    }
+
+    // One sink plays file after file; each plays completely.
+    void playsFilesOneAfterAnother()
+    {
+        useDevice("memory:");
+        const QString first = makeWav("first.wav", 0.5);
+        const QString second = makeWav("second.wav", 0.7, 22050, 1);
+        Host host;
+        cWavOutput sink;
+        sink.setLocalPlaybackHost(&host);
+        for (int round = 1; round <= 2; ++round) {
+            const QString& path = round == 1 ? first : second;
+            sink.SetStreamPlayer(kPlayer);
+            QCOMPARE(sink.OpenFile(path), 0);
+            QCOMPARE(sink.PlayFile(0, round), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(host.events().contains(QString("eof %1").arg(round)), 3000);
+            sink.Stop();
+        }
+        QFile a(first);
+        QFile b(second);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY(MemoryWaveOut::played() == a.readAll().mid(44) + b.readAll().mid(44));
+        QCOMPARE(host.eventsWithout("time ").filter("bitrate"),
+                 QStringList({"bitrate 176", "bitrate 44"}));
+    }
+};
+
+QL_TEST_MAIN(TestWavOutput)
+#include "tst_cwavoutput.moc"
