@@ -71,7 +71,9 @@ cInternet::~cInternet()
 {
     if (m_connection)
         m_connection->disconnect(this);
-    delete m_manager; // aborts a transfer still under way
+    if (m_connection && m_requestType == TypePlayInfo)
+        setStatisticsPending(false); // the upload ends unanswered; a later one may start
+    delete m_manager;                // aborts a transfer still under way
 }
 
 QUrl cInternet::serviceUrl(const QString& path)

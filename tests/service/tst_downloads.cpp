@@ -10,6 +10,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(FakeWebReply::Framing)
+
 // Plain downloads and the scanner report against the fake service.
 class TestDownloads : public QObject
 {
@@ -55,27 +57,46 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<qint64>("limit");
+        QTest::addColumn<FakeWebReply::Framing>("framing");
         QTest::addColumn<bool>("passes");
-        QTest::newRow("200000 within 200000") << qint64(200000) << qint64(200000) << true;
-        QTest::newRow("200001 over 200000") << qint64(200001) << qint64(200000) << false;
-        QTest::newRow("no limit") << qint64(300000) << qint64(-1) << true;
-        QTest::newRow("limit 0, empty body") << qint64(0) << qint64(0) << true;
+        const auto sized = FakeWebReply::Framing::ContentLength;
+        const auto chunked = FakeWebReply::Framing::Chunked;
+        const auto closed = FakeWebReply::Framing::CloseDelimited;
+        QTest::newRow("200000 within 200000") << qint64(200000) << qint64(200000) << sized << true;
+        QTest::newRow("200001 over 200000") << qint64(200001) << qint64(200000) << sized << false;
+        QTest::newRow("no limit") << qint64(300000) << qint64(-1) << sized << true;
+        QTest::newRow("limit 0, empty body") << qint64(0) << qint64(0) << sized << true;
+        QTest::newRow("chunked 200000") << qint64(200000) << qint64(200000) << chunked << true;
+        QTest::newRow("chunked 200001") << qint64(200001) << qint64(200000) << chunked << false;
+        QTest::newRow("until close 200000") << qint64(200000) << qint64(200000) << closed << true;
+        QTest::newRow("until close 200001") << qint64(200001) << qint64(200000) << closed << false;
     }
 
     void byteLimit()
     {
         QFETCH(qint64, size);
         QFETCH(qint64, limit);
+        QFETCH(FakeWebReply::Framing, framing);
         QFETCH(bool, passes);
-        m_service.setSizedRoute("/file.bin", size, 20000);
+        // A Location on a cut-off answer is kept for the creator, not followed.
+        FakeWebReply reply = FakeWebReply::ok(FakeWebService::sizedBody(size));
+        if (!passes)
+            reply.header("Location", "/elsewhere");
+        reply.framing = framing;
+        reply.pieceSize = 20000;
+        m_service.setRoute("/file.bin", reply);
         const auto run = download(url("/file.bin"), limit);
         QCOMPARE(run->client->success(), passes);
         QCOMPARE(run->client->aborted(), !passes);
-        if (passes) {
+        // The header stays readable also after the cut.
+        QCOMPARE(run->client->getResponseHeader().statusCode(), 200);
+        QCOMPARE(run->client->getResponseHeader().value("Location"),
+                 passes ? QString() : QString("/elsewhere"));
+        QVERIFY(m_service.requestsTo("/elsewhere").isEmpty());
+        if (passes)
             QCOMPARE(run->client->getData(), FakeWebService::sizedBody(size));
-            QCOMPARE(run->client->getResponseHeader().statusCode(), 200);
+        if (framing == FakeWebReply::Framing::ContentLength)
             QCOMPARE(run->client->getResponseHeader().contentLength(), size);
-        }
         // Progress rises and never reports more than the limit allows.
         qint64 last = 0;
         for (const QList<QVariant>& signal : run->progress) {

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
@@ -141,6 +142,38 @@ private Q_SLOTS:
         QCOMPARE(intColumn("select count(*) from recording_time"), QList<int>{0});
         QCOMPARE(intColumn("select count(*) from podcast_usage"), QList<int>{1});
         QTRY_VERIFY(client.isNull()); // the statistics client disposes of itself
+    }
+
+    // The channel player uploads from its own thread: the client, its reply and the deletion run
+    // there, on that thread's database connection.
+    void statisticsFromWorkerThread()
+    {
+        ThreadWarningGuard guard;
+        addListenRows(1, 5);
+        m_service.setServiceReply("PlayInfo", "<Resp>1</Resp>");
+        QThread worker;
+        worker.start();
+        auto* context = new QObject;
+        context->moveToThread(&worker);
+        QAtomicInt completions;
+        QAtomicPointer<QThread> completedOn;
+        QMetaObject::invokeMethod(context, [&completions, &completedOn] {
+            auto* client = new cInternet;
+            QObject::connect(client, &cInternet::RequestComplete, [&](int type) {
+                completedOn.storeRelaxed(QThread::currentThread());
+                completions.fetchAndAddRelaxed(type == 13 ? 1 : 100);
+            });
+            client->SendPlayInfo();
+        });
+        QTRY_COMPARE(completions.loadRelaxed(), 1);
+        QCOMPARE(completedOn.loadRelaxed(), &worker);
+        QCOMPARE(intColumn("select count(*) from listen_time"), QList<int>{0});
+        QVERIFY(!m_host.GetUseTimeActive());
+        context->deleteLater();
+        worker.quit();
+        QVERIFY(worker.wait(5000));
+        QVERIFY2(ThreadWarningGuard::seen().isEmpty(),
+                 qPrintable(ThreadWarningGuard::seen().join('\n')));
     }
 
     // A reply without the confirmation, an error status and a refused connection keep every

@@ -6,9 +6,20 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
+
+namespace
+{
+QStringList s_messages;
+
+void collectMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    s_messages.append(message);
+}
+} // namespace
 
 // How requests travel: directly or through a proxy, and how failures of the transfer end.
 class TestServiceTransport : public QObject
@@ -72,6 +83,9 @@ private Q_SLOTS:
         QFETCH(bool, proxyWantsAuth);
         QFETCH(bool, clientAuth);
         QFETCH(bool, success);
+        s_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
         pointAt("service.invalid", 8123);
         useProxy(true, clientAuth);
         if (proxyWantsAuth)
@@ -115,6 +129,7 @@ private Q_SLOTS:
         QTRY_COMPARE(formDone.count(), 1);
         QTRY_COMPARE(downloadDone.count(), 1);
         QVERIFY(m_service.requests().isEmpty());
+        QVERIFY(!s_messages.join('\n').contains("geh:eim")); // the password is never logged
     }
 
     void proxyOffGoesDirect()
