@@ -1,6 +1,8 @@
-#include "recorderstate.h"
+#include "cfilerecorder.h"
 
 #include <QMutexLocker>
+
+#include <climits>
 
 void RecordingProgress::reset()
 {
@@ -42,4 +44,38 @@ bool PendingFileSwitch::take(QString& fileName)
     fileName = m_next;
     m_pending = false;
     return true;
+}
+
+cFileRecorder::cFileRecorder(const QString& fileName, QObject* parent)
+    : cOutputDevice(parent), m_fileName(fileName)
+{
+}
+
+bool cFileRecorder::IsOpen()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_isOpen;
+}
+
+int cFileRecorder::GetFileSize()
+{
+    QMutexLocker locker(&m_mutex);
+    return int(qMin<qint64>(m_progress.bytes(), INT_MAX));
+}
+
+qint64 cFileRecorder::GetDuration()
+{
+    QMutexLocker locker(&m_mutex);
+    return qint64(m_progress.duration());
+}
+
+void cFileRecorder::SetNextFileName(const QString& path)
+{
+    m_switch.request(path);
+}
+
+QString cFileRecorder::fileName() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_fileName;
 }

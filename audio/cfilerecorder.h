@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coutputdevice.h"
+
 #include <QMutex>
 #include <QString>
 #include <QtGlobal>
@@ -37,4 +39,26 @@ private:
     QMutex m_lock;
     QString m_next;
     bool m_pending = false;
+};
+
+// The part both recorders share: the target file, its counts, the requested switch and the
+// lock that serialises writing, switching and closing.
+class cFileRecorder : public cOutputDevice
+{
+public:
+    explicit cFileRecorder(const QString& fileName, QObject* parent = nullptr);
+
+    bool IsOpen() override;
+    int GetFileSize() override;
+    qint64 GetDuration() override;
+    void SetNextFileName(const QString& path) override;
+
+    QString fileName() const;
+
+protected:
+    mutable QMutex m_mutex;
+    QString m_fileName;
+    PendingFileSwitch m_switch;
+    RecordingProgress m_progress;
+    bool m_isOpen = false;
 };

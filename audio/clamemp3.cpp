@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QMutexLocker>
 
-#include <climits>
 #include <cstring>
 
 namespace
@@ -28,8 +27,7 @@ QByteArray sha256Of(const QString& path)
 }
 } // namespace
 
-cLameMP3::cLameMP3(const QString& fileName, QObject* parent)
-    : cOutputDevice(parent), m_fileName(fileName)
+cLameMP3::cLameMP3(const QString& fileName, QObject* parent) : cFileRecorder(fileName, parent)
 {
     std::memset(&m_config, 0, sizeof(m_config));
 }
@@ -218,12 +216,6 @@ void cLameMP3::Init(const PcmFormat* format)
         emit Error(error);
 }
 
-bool cLameMP3::IsOpen()
-{
-    QMutexLocker locker(&m_mutex);
-    return m_isOpen;
-}
-
 void cLameMP3::Write(quint32, qint64, qint64 sampleDuration, quint32, const uchar* data,
                      quint32 length)
 {
@@ -303,27 +295,4 @@ void cLameMP3::DeInit()
         log("cLameMP3 error write to file");
         emit Error(2);
     }
-}
-
-int cLameMP3::GetFileSize()
-{
-    QMutexLocker locker(&m_mutex);
-    return int(qMin<qint64>(m_progress.bytes(), INT_MAX));
-}
-
-qint64 cLameMP3::GetDuration()
-{
-    QMutexLocker locker(&m_mutex);
-    return qint64(m_progress.duration());
-}
-
-void cLameMP3::SetNextFileName(const QString& path)
-{
-    m_switch.request(path);
-}
-
-QString cLameMP3::fileName() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_fileName;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "cfilerecorder.h"
 #include "coutputdevice.h"
 #include "lame_enc.h"
-#include "recorderstate.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,7 +16,7 @@
 // run time from the program folder (or a byte-identical copy in the user data folder). The
 // target file can change during a recording without restarting the encoder stream.
 // Failures close the sink: Error(2) for the file, Error(3) for the encoder.
-class cLameMP3 : public cOutputDevice
+class cLameMP3 : public cFileRecorder
 {
 public:
     explicit cLameMP3(const QString& fileName, QObject* parent = nullptr);
@@ -29,15 +29,10 @@ public:
     int loadError() const;
 
     void Init(const PcmFormat* format) override;
-    bool IsOpen() override;
     void Write(quint32 outputNumber, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
                const uchar* data, quint32 length) override;
     void DeInit() override;
-    int GetFileSize() override;
-    qint64 GetDuration() override;
-    void SetNextFileName(const QString& path) override;
 
-    QString fileName() const;
     // The library's file name in the program and user folders.
     static QString libraryFileName();
 
@@ -66,16 +61,11 @@ private:
     QByteArray m_output;
     QByteArray m_encoded; // output of one Write, written at once
 
-    mutable QMutex m_mutex;
-    QString m_fileName;
-    PendingFileSwitch m_switch;
     std::unique_ptr<QFile> m_file;
     PcmFormat m_format;
-    RecordingProgress m_progress;
     int m_loadError = 0;
     int m_bitrate = 0;
     bool m_vbr = false;
     bool m_jointStereo = false;
     int m_extra = 0;
-    bool m_isOpen = false;
 };

@@ -5,10 +5,8 @@
 #include <QMutexLocker>
 #include <QtEndian>
 
-#include <climits>
-
 cWavDiskWriter::cWavDiskWriter(const QString& fileName, QObject* parent)
-    : cOutputDevice(parent), m_fileName(fileName)
+    : cFileRecorder(fileName, parent)
 {
 }
 
@@ -78,12 +76,6 @@ void cWavDiskWriter::Init(const PcmFormat* format)
     emit Error(2);
 }
 
-bool cWavDiskWriter::IsOpen()
-{
-    QMutexLocker locker(&m_mutex);
-    return m_isOpen;
-}
-
 void cWavDiskWriter::Write(quint32, qint64, qint64 sampleDuration, quint32, const uchar* data,
                            quint32 length)
 {
@@ -141,27 +133,4 @@ void cWavDiskWriter::DeInit()
         Log::instance()->writeToFile("cWavDiskWriter: closing failed on " + m_fileName);
         emit Error(2);
     }
-}
-
-int cWavDiskWriter::GetFileSize()
-{
-    QMutexLocker locker(&m_mutex);
-    return int(qMin<qint64>(m_progress.bytes(), INT_MAX));
-}
-
-qint64 cWavDiskWriter::GetDuration()
-{
-    QMutexLocker locker(&m_mutex);
-    return qint64(m_progress.duration());
-}
-
-void cWavDiskWriter::SetNextFileName(const QString& path)
-{
-    m_switch.request(path);
-}
-
-QString cWavDiskWriter::fileName() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_fileName;
 }

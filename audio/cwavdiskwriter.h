@@ -1,15 +1,14 @@
 #pragma once
 
+#include "cfilerecorder.h"
 #include "coutputdevice.h"
-#include "recorderstate.h"
 #include "rifffile.h"
 
-#include <QMutex>
 #include <QString>
 
 // Records decoded PCM unchanged into a RIFF WAVE file, reports every five seconds of audio and
 // continues in a new file on request. A failed create or write closes the sink with Error(2).
-class cWavDiskWriter : public cOutputDevice
+class cWavDiskWriter : public cFileRecorder
 {
 public:
     explicit cWavDiskWriter(const QString& fileName, QObject* parent = nullptr);
@@ -17,15 +16,9 @@ public:
 
     // An open sink keeps writing into its file (a recording goes on across sources).
     void Init(const PcmFormat* format) override;
-    bool IsOpen() override;
     void Write(quint32 outputNumber, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
                const uchar* data, quint32 length) override;
     void DeInit() override;
-    int GetFileSize() override;
-    qint64 GetDuration() override;
-    void SetNextFileName(const QString& path) override;
-
-    QString fileName() const;
 
 private:
     struct TargetFile {
@@ -38,11 +31,6 @@ private:
     // Fixes the chunk sizes and closes; false when that failed.
     static bool finish(TargetFile& open);
 
-    mutable QMutex m_mutex;
-    QString m_fileName;
-    PendingFileSwitch m_switch;
     std::unique_ptr<TargetFile> m_open;
     PcmFormat m_format;
-    RecordingProgress m_progress;
-    bool m_isOpen = false;
 };

@@ -4,6 +4,7 @@
 #include "mp3fixtureprobe.h"
 #include "testenv.h"
 #include "tone.h"
+#include "tst_recorderhelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +13,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <csignal>
-#include <sys/resource.h>
+using RecorderTest::FileSizeLimit;
+using RecorderTest::readAll;
 
 namespace
 {
@@ -29,50 +30,16 @@ QString programFolderWith(const QString& libraryBuild)
     return folder;
 }
 
-// Feeds 16-bit pcm in reader-sized pieces; calls between(frame) before each piece.
+void feed(cOutputDevice& sink, const QByteArray& pcm, int channels, int rate)
+{
+    RecorderTest::feed(sink, pcm, 2 * channels, rate, kFramesPerWrite);
+}
+
 template <typename Between>
 void feed(cOutputDevice& sink, const QByteArray& pcm, int channels, int rate, Between between)
 {
-    const int blockAlign = 2 * channels;
-    const qint64 frames = pcm.size() / blockAlign;
-    for (qint64 frame = 0; frame < frames; frame += kFramesPerWrite) {
-        between(frame);
-        const qint64 count = qMin<qint64>(kFramesPerWrite, frames - frame);
-        const qint64 start = frame * 10000000 / rate;
-        const qint64 end = (frame + count) * 10000000 / rate;
-        sink.Write(0, start, end - start, 0,
-                   reinterpret_cast<const uchar*>(pcm.constData()) + frame * blockAlign,
-                   quint32(count * blockAlign));
-    }
+    RecorderTest::feed(sink, pcm, 2 * channels, rate, kFramesPerWrite, between);
 }
-
-void feed(cOutputDevice& sink, const QByteArray& pcm, int channels, int rate)
-{
-    feed(sink, pcm, channels, rate, [](qint64) {});
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved{};
-};
 } // namespace
 
 class TestLameMP3 : public QObject

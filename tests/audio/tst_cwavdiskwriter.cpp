@@ -2,54 +2,35 @@
 #include "cwavdiskwriter.h"
 #include "testenv.h"
 #include "tone.h"
+#include "tst_recorderhelpers.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <csignal>
-#include <sys/resource.h>
+using RecorderTest::FileSizeLimit;
+using RecorderTest::readAll;
 
 namespace
 {
 const PcmFormat kStereo = PcmFormat::make(44100, 2, 16);
 constexpr int kFramesPerWrite = 4096;
 
-qint64 durationOf(qint64 frames, int rate)
+void feed(cOutputDevice& sink, const QByteArray& pcm, int blockAlign, int rate)
 {
-    return frames * 10000000 / rate;
+    RecorderTest::feed(sink, pcm, blockAlign, rate, kFramesPerWrite);
 }
 
-// Feeds pcm in reader-sized pieces; calls between(frame) before each piece.
 template <typename Between>
 void feed(cOutputDevice& sink, const QByteArray& pcm, int blockAlign, int rate, Between between)
 {
-    const qint64 frames = pcm.size() / blockAlign;
-    for (qint64 frame = 0; frame < frames; frame += kFramesPerWrite) {
-        between(frame);
-        const qint64 count = qMin<qint64>(kFramesPerWrite, frames - frame);
-        const qint64 start = durationOf(frame, rate);
-        sink.Write(0, start, durationOf(frame + count, rate) - start, 0,
-                   reinterpret_cast<const uchar*>(pcm.constData()) + frame * blockAlign,
-                   quint32(count * blockAlign));
-    }
-}
-
-void feed(cOutputDevice& sink, const QByteArray& pcm, int blockAlign, int rate)
-{
-    feed(sink, pcm, blockAlign, rate, [](qint64) {});
+    RecorderTest::feed(sink, pcm, blockAlign, rate, kFramesPerWrite, between);
 }
 
 quint32 le32(const QByteArray& bytes, int at)
 {
     return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData()) + at);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Checks the RIFF layout the recorder writes and returns the audio bytes.
@@ -64,23 +45,6 @@ QByteArray audioOf(const QString& path)
     return bytes.mid(46);
 }
 
-// Limits the size of files this process writes, so that writes fail as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved{};
-};
 } // namespace
 
 class TestWavDiskWriter : public QObject

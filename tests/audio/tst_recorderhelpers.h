@@ -1,0 +1,68 @@
+#pragma once
+
+// Helpers for the recorder tests: feeding PCM like the decoder does, reading files back and
+// making writes fail as on a full disk.
+
+#include "coutputdevice.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace RecorderTest
+{
+
+// Feeds interleaved PCM in pieces of framesPerWrite with exact sample times and durations;
+// calls between(frame) before each piece.
+template <typename Between>
+void feed(cOutputDevice& sink, const QByteArray& pcm, int blockAlign, int rate,
+          qint64 framesPerWrite, Between between)
+{
+    const qint64 frames = pcm.size() / blockAlign;
+    for (qint64 frame = 0; frame < frames; frame += framesPerWrite) {
+        between(frame);
+        const qint64 count = qMin<qint64>(framesPerWrite, frames - frame);
+        const qint64 start = frame * 10000000 / rate;
+        const qint64 end = (frame + count) * 10000000 / rate;
+        sink.Write(0, start, end - start, 0,
+                   reinterpret_cast<const uchar*>(pcm.constData()) + frame * blockAlign,
+                   quint32(count * blockAlign));
+    }
+}
+
+inline void feed(cOutputDevice& sink, const QByteArray& pcm, int blockAlign, int rate,
+                 qint64 framesPerWrite)
+{
+    feed(sink, pcm, blockAlign, rate, framesPerWrite, [](qint64) {});
+}
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Limits the size of files this process writes while it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+};
+
+} // namespace RecorderTest
