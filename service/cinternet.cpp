@@ -71,7 +71,7 @@ cInternet::~cInternet()
 {
     if (m_connection)
         m_connection->disconnect(this);
-    if (m_connection && m_requestType == TypePlayInfo)
+    if (m_underWay && m_requestType == TypePlayInfo)
         setStatisticsPending(false); // the upload ends unanswered; a later one may start
     delete m_manager;                // aborts a transfer still under way
 }
@@ -117,7 +117,7 @@ void cInternet::attachReply(QNetworkReply* reply, bool enforceLimit)
     dropConnection();
     const int id = ++m_lastId;
     m_requestId = id;
-    m_pendingFailure = false;
+    m_underWay = true;
     m_limitEnforced = enforceLimit;
     m_connection = reply;
     // Queued: the reply has finished emitting before its handling may delete it (or the client).
@@ -154,12 +154,12 @@ void cInternet::failLater(const QString& reason)
     dropConnection();
     const int id = ++m_lastId;
     m_requestId = id;
-    m_pendingFailure = true;
+    m_underWay = true;
     m_success = false;
     QMetaObject::invokeMethod(
         this,
         [this, id] {
-            if (id == m_requestId && m_pendingFailure)
+            if (id == m_requestId && m_underWay)
                 finishFailed();
         },
         Qt::QueuedConnection);
@@ -168,13 +168,18 @@ void cInternet::failLater(const QString& reason)
 void cInternet::finishFailed()
 {
     const int type = m_requestType;
-    m_pendingFailure = false;
     m_success = false;
     releaseConnection();
     if (type == TypePlayInfo)
         setStatisticsPending(false);
     if (type == TypeReport)
         QTimer::singleShot(kReportLifetimeMs, this, &QObject::deleteLater);
+    complete(type);
+}
+
+void cInternet::complete(int type)
+{
+    m_underWay = false;
     Q_EMIT RequestComplete(type);
 }
 
@@ -183,7 +188,7 @@ void cInternet::completeAtOnce(int type)
     m_requestType = type;
     m_success = true;
     deleteLater();
-    Q_EMIT RequestComplete(type);
+    complete(type);
 }
 
 void cInternet::replyFinished(int id)
@@ -307,7 +312,7 @@ void cInternet::ProcessReport()
 {
     releaseConnection();
     QTimer::singleShot(kReportLifetimeMs, this, &QObject::deleteLater);
-    Q_EMIT RequestComplete(TypeReport);
+    complete(TypeReport);
 }
 
 void cInternet::ProcessPlayInfo()
@@ -321,7 +326,7 @@ void cInternet::ProcessPlayInfo()
     releaseConnection();
     if (!empty)
         deleteLater();
-    Q_EMIT RequestComplete(TypePlayInfo);
+    complete(TypePlayInfo);
 }
 
 void cInternet::ProcessSendReply()
@@ -330,7 +335,7 @@ void cInternet::ProcessSendReply()
     const QByteArray reply = readServiceReply(&empty);
     m_success = !empty && reply.contains(kAcceptedReply);
     releaseConnection();
-    Q_EMIT RequestComplete(TypeSendReply);
+    complete(TypeSendReply);
 }
 
 void cInternet::ProcessUnsupported()
@@ -339,7 +344,7 @@ void cInternet::ProcessUnsupported()
         QString("Antwort vom Typ %1 wird nicht verarbeitet").arg(m_requestType));
     m_success = false;
     releaseConnection();
-    Q_EMIT RequestComplete(m_requestType);
+    complete(m_requestType);
 }
 
 // Plain downloads.
@@ -377,7 +382,7 @@ void cInternet::ProcessDownload()
         m_success = m_responseHeader.isSuccess();
         m_result.reset();
         releaseConnection();
-        Q_EMIT RequestComplete(TypeDownload);
+        complete(TypeDownload);
         return;
     }
     const QUrl target = m_connection->url().resolved(QUrl(location));
@@ -387,7 +392,7 @@ void cInternet::ProcessDownload()
                                          .arg(target.toDisplayString(QUrl::RemoveUserInfo)));
         m_success = false;
         releaseConnection();
-        Q_EMIT RequestComplete(TypeDownload);
+        complete(TypeDownload);
         return;
     }
     m_success = false;

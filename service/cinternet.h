@@ -112,7 +112,8 @@ public:
     void PostRequest(const QString& xml);
     // Applies the proxy settings to this object's connections.
     void ApplyProxy();
-    // Runs the calling thread's event loop until the request under way has completed.
+    // Runs the calling thread's event loop until the request under way has completed (returns
+    // at once when none is under way).
     void WaitUntilFinished();
 
     // Body of the last answer (also of a failed one), and its text.
@@ -136,7 +137,7 @@ public:
     int redirectCount() const { return m_redirectCount; }
     qint64 bytesReceived() const { return m_bytesReceived; }
     // True while a request is under way.
-    bool isBusy() const { return !m_connection.isNull() || m_pendingFailure; }
+    bool isBusy() const { return m_underWay; }
 
     // URL of a path on the interface server (ini service/host and service/port).
     static QUrl serviceUrl(const QString& path);
@@ -163,6 +164,7 @@ private:
     void releaseConnection();
     void dropConnection();
     void finishFailed();
+    void complete(int type);
     void completeAtOnce(int type);
     void postService(const QString& xml);
     QByteArray readServiceReply(bool* empty);
@@ -183,7 +185,7 @@ private:
     std::unique_ptr<StatisticsBatch> m_statistics;
     int m_requestId = -1;
     int m_lastId = 0;
-    bool m_pendingFailure = false;
+    bool m_underWay = false; // from the request operation to its RequestComplete
     bool m_limitEnforced = false;
     QByteArray m_data;
     HttpResponseHeader m_responseHeader;

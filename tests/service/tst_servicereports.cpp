@@ -210,6 +210,19 @@ private Q_SLOTS:
         delete client.data();
     }
 
+    void clientDeletedDuringUpload()
+    {
+        addListenRows(1, 2);
+        m_service.setServiceAnswer("PlayInfo", FakeWebReply::hanging());
+        auto* client = new cInternet;
+        client->SendPlayInfo();
+        QTRY_COMPARE(m_service.serviceRequests().size(), 1);
+        QVERIFY(m_host.GetUseTimeActive());
+        delete client;
+        QVERIFY(!m_host.GetUseTimeActive());
+        QCOMPARE(intColumn("select count(*) from listen_time"), QList<int>{2});
+    }
+
     void statisticsNotSent_data()
     {
         QTest::addColumn<bool>("podcastRowsOnly");
