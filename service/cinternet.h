@@ -28,7 +28,10 @@ class StatisticsBatch;
 // - reports (type 11): the object itself, 1000 ms later, also after a failure;
 // - downloads, scanner report (10), forms (14), a channel's programme (9), one channel (15):
 //   the creator;
-// - every other type: the object itself after a handled reply; the creator after a failure.
+// - every other type: the object itself after a processed reply; the creator after a failure
+//   or a reply of a type this client does not process.
+// A slot of DownloadingProgress(qint64) may call DownloadAbbrechen() but must not delete the
+// object.
 class cInternet : public QObject
 {
     Q_OBJECT
