@@ -9,17 +9,24 @@ class ServiceResult
 {
 public:
     virtual ~ServiceResult();
+
+    QString pid;           // the player id sent
+    QString sentTimestamp; // the time stamp sent with the first request
+};
+
+// A reply that may come in pages and carries its own time stamp.
+class PagedResult : public ServiceResult
+{
+public:
+    int page = 0; // of the last reply (before the first one: the page asked for)
+    int morePages = 0;
+    QString timestamp; // of the last reply
 };
 
 // Station catalogue, one channel, ratings (types 0, 15, 16, 17).
-class StationFeedResult : public ServiceResult
+class StationFeedResult : public PagedResult
 {
 public:
-    QString pid;
-    QString sentTimestamp; // sent with the first page
-    int page = 0;          // of the last reply (the first request asks for page 1)
-    int morePages = 0;
-    QString timestamp; // of the last reply
     QString senderLogoBaseUrl;
     QString sendungLogoBaseUrl;
     QString deletedStations;
@@ -31,8 +38,6 @@ public:
 class DefineResult : public ServiceResult
 {
 public:
-    QString pid;
-    QString sentTimestamp;
     QString genreTimestamp;
     QString sendungGenreTimestamp;
     QString languageTimestamp;
@@ -43,25 +48,14 @@ public:
 };
 
 // Top lists and podcast episodes (types 2, 5, 6).
-class ListResult : public ServiceResult
+class ListResult : public PagedResult
 {
-public:
-    QString pid;
-    QString sentTimestamp;
-    int page = 0;
-    int morePages = 0;
-    QString timestamp;
 };
 
 // Programme guide (types 7, 8, 9).
-class ProgrammResult : public ServiceResult
+class ProgrammResult : public PagedResult
 {
 public:
-    QString pid;
-    QString sentTimestamp;
-    int page = 0;
-    int morePages = 0;
-    QString timestamp;
     // 0 for the tips, the skin's broadcasts and a channel's programme; for a search the entry
     // type of the regular recording or wish list it belongs to (3: wish list).
     int orderKind = 0;

@@ -1,4 +1,3 @@
-#include "apppaths.h"
 #include "cinternet.h"
 #include "database.h"
 #include "fakewebservice.h"
@@ -45,9 +44,7 @@ class TestDownloads : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_service.start());
-        AppPaths::setProgramFolder(
-            TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(3000)));
+        QVERIFY(m_service.startAsService(3000));
         QVERIFY(Database::instance()->isOpen());
     }
 

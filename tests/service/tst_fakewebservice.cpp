@@ -1,4 +1,3 @@
-#include "apppaths.h"
 #include "cinternet.h"
 #include "database.h"
 #include "fakewebservice.h"
@@ -31,9 +30,7 @@ class TestFakeWebService : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_service.start());
-        AppPaths::setProgramFolder(
-            TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(3000)));
+        QVERIFY(m_service.startAsService(3000));
         QVERIFY(Database::instance()->isOpen());
     }
 

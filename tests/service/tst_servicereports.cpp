@@ -1,4 +1,3 @@
-#include "apppaths.h"
 #include "cinternet.h"
 #include "database.h"
 #include "fakewebservice.h"
@@ -88,9 +87,7 @@ class TestServiceReports : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_service.start());
-        AppPaths::setProgramFolder(
-            TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(5000)));
+        QVERIFY(m_service.startAsService(5000));
         QVERIFY(Database::instance()->isOpen());
         QVERIFY(Database::instance()->setSysVal("PlayerId", "P-1", true));
         ServiceHost::setInstance(&m_host);

@@ -1,4 +1,3 @@
-#include "apppaths.h"
 #include "cinternet.h"
 #include "database.h"
 #include "fakewebservice.h"
@@ -47,9 +46,7 @@ class TestServiceRequests : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_service.start());
-        AppPaths::setProgramFolder(
-            TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(5000)));
+        QVERIFY(m_service.startAsService(5000));
         QCoreApplication::setApplicationName("quillmere");
         QVERIFY(Database::instance()->isOpen());
         const QStringList rows = {

@@ -1,6 +1,8 @@
 #include "fakewebservice.h"
 
+#include "apppaths.h"
 #include "blowfish.h"
+#include "testenv.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -162,6 +164,15 @@ QString FakeWebService::serviceIni(int transferTimeoutMs) const
     if (transferTimeoutMs > 0)
         ini += QString("transfer_timeout_ms=%1\n").arg(transferTimeoutMs);
     return ini;
+}
+
+bool FakeWebService::startAsService(int transferTimeoutMs)
+{
+    if (!start())
+        return false;
+    AppPaths::setProgramFolder(
+        TestEnvironment::makeProgramFolder("testplayer", serviceIni(transferTimeoutMs)));
+    return true;
 }
 
 void FakeWebService::setServiceReply(const QString& root, const QByteArray& xml)

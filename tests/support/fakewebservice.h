@@ -88,6 +88,9 @@ public:
     QUrl url(const QByteArray& pathAndQuery) const;
     // quillmere.ini text that points the service client at this server.
     QString serviceIni(int transferTimeoutMs = 0) const;
+    // Starts and points the service client of this process at this server: a fresh program
+    // folder (player "testplayer") whose ini holds serviceIni().
+    bool startAsService(int transferTimeoutMs = 5000);
 
     // Answers of the interface by request root. The order of choice: queued answers (each used
     // once), then pages, then the standing answer; without any, an empty 200 answer.
