@@ -27,7 +27,9 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 constexpr qint64 kHundredNsPerSecond = 10'000'000;
-constexpr int kAvioBufferSize = 32768;
+// Read size for byte streams: small, so that a network stream waits for more data only when it
+// is nearly empty.
+constexpr int kAvioBufferSize = 8192;
 // Protocols a source may use, also for the addresses it names itself (playlists, segments).
 constexpr char kNetworkProtocols[] = "http,https,tcp,tls,crypto,httpproxy,mmsh,mmst,rtsp,rtp,udp";
 constexpr char kNetworkTimeoutUs[] = "20000000";

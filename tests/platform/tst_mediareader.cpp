@@ -229,6 +229,7 @@ private slots:
     void reportsFailedNetworkOpen();
     void reportsMissingCodec();
     void startSeeksToPosition();
+    void underrunBuffersAgain();
     void closeInterruptsBlockedRead();
     void closeInterruptsStalledServer();
     void errorMidStreamEndsWithEndOfFile();
@@ -496,6 +497,35 @@ void tst_MediaReader::startSeeksToPosition()
     }
     QVERIFY2(qAbs(bestOffset) <= 1152, qPrintable(QString::number(bestOffset)));
     QVERIFY2(std::sqrt(bestError / count) < 200, qPrintable(QString::number(bestError)));
+}
+
+void tst_MediaReader::underrunBuffersAgain()
+{
+    // A stream sent at its own rate stalls for longer than the pre-roll lasts.
+    IcyServer server;
+    IcyServer::Route route;
+    route.body = mp3(3.0);
+    route.bytesPerSecond = 16000;
+    route.stallAfter = 20000;
+    route.stallMs = 1200;
+    server.setRoute("/paced", route);
+    ReaderLog log;
+    auto reader = MediaReader::create();
+    reader->setBufferingTime(kSecond / 2);
+    reader->open(server.url("/paced"), &log, 0);
+    QVERIFY(log.waitFor(ReaderStatus::Opened));
+    reader->start(0, 0);
+    const auto count = [&log](ReaderStatus status) { return log.order().count(int(status)); };
+    QTRY_COMPARE_WITH_TIMEOUT(count(ReaderStatus::BufferingStop), 2, 8000);
+    const QList<int> order = log.order();
+    QCOMPARE(order.mid(0, 5),
+             (QList<int>{int(ReaderStatus::Connecting), int(ReaderStatus::Opened),
+                         int(ReaderStatus::Started), int(ReaderStatus::BufferingStart),
+                         int(ReaderStatus::BufferingStop)}));
+    QCOMPARE(order.mid(5, 3),
+             (QList<int>{-1, int(ReaderStatus::BufferingStart), int(ReaderStatus::BufferingStop)}));
+    reader->close();
+    QVERIFY(log.waitFor(ReaderStatus::Closed));
 }
 
 void tst_MediaReader::closeInterruptsBlockedRead()

@@ -1,0 +1,414 @@
+#include "caudioplay.h"
+
+#include "apppaths.h"
+#include "database.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAudioPlay, "quillmere.audioplay", QtInfoMsg)
+
+namespace
+{
+constexpr qint64 kHundredNsPerSecond = 10'000'000;
+constexpr int kMaxTextLength = 1023;
+
+bool endsWait(ReaderStatus status)
+{
+    return status == ReaderStatus::Opened || status == ReaderStatus::Stopped ||
+           status == ReaderStatus::Closed;
+}
+} // namespace
+
+CAudioPlay::CAudioPlay(cAudioPlayHost* streamPlayer) : m_streamPlayer(streamPlayer) {}
+
+CAudioPlay::~CAudioPlay()
+{
+    m_streamPlayer = nullptr;
+    Close();
+    Cleanup();
+}
+
+void CAudioPlay::setStreamPlayer(cAudioPlayHost* streamPlayer)
+{
+    m_streamPlayer = streamPlayer;
+}
+
+PcmFormat CAudioPlay::format() const
+{
+    std::lock_guard<std::mutex> locker(m_formatLock);
+    return m_format;
+}
+
+QString CAudioPlay::codecName(MediaCodec codec)
+{
+    switch (codec) {
+    case MediaCodec::WmaV9:
+        return QStringLiteral("Windows Media Audio V9");
+    case MediaCodec::WmaLossless:
+        return QStringLiteral("Windows Media Audio V9 (Lossless Mode)");
+    case MediaCodec::WmaV8:
+        return QStringLiteral("Windows Media Audio V7/V8");
+    case MediaCodec::WmaVoice:
+        return QStringLiteral("Windows Media Speech Codec V9");
+    case MediaCodec::AcelpNet:
+        return QStringLiteral("ACELP.net");
+    case MediaCodec::Mp3:
+        return QStringLiteral("mpeg1 layer 3 - MP3");
+    case MediaCodec::Other:
+        break;
+    }
+    return QStringLiteral("-- nicht erkannt --");
+}
+
+int CAudioPlay::Init()
+{
+    if (m_reader)
+        return MediaResult::Ok;
+    m_started = false;
+    m_reader = MediaReader::create();
+    if (!m_reader) {
+        Cleanup();
+        return MediaResult::Fail;
+    }
+    Database* database = Database::instance();
+    qint64 buffering = 30'000'000;
+    if (AppPaths::modus() == QLatin1String("STREAMSCANNER"))
+        buffering = 10'000'000;
+    else if (database->getSysValBool(QStringLiteral("CFG_Channel_Use_Big_Cache")))
+        buffering = 200'000'000;
+    m_reader->setBufferingTime(buffering);
+    if (database->getSysValBool(QStringLiteral("CFG_Channel_Use_HTTP_Stream")))
+        m_reader->setEnableHttp(true);
+    else
+        m_reader->resetProtocolRollover();
+    return MediaResult::Ok;
+}
+
+void CAudioPlay::resetEvent()
+{
+    std::lock_guard<std::mutex> locker(m_eventLock);
+    m_event.reset();
+}
+
+std::optional<ReaderStatus> CAudioPlay::waitPumping(int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const bool pump = QAbstractEventDispatcher::instance() != nullptr;
+    for (;;) {
+        if (pump)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::unique_lock<std::mutex> locker(m_eventLock);
+        m_eventWake.wait_for(locker, std::chrono::milliseconds(10),
+                             [this] { return m_event.has_value(); });
+        if (m_event) {
+            const ReaderStatus status = *m_event;
+            m_event.reset();
+            return status;
+        }
+        if (clock.elapsed() >= limitMs)
+            return std::nullopt;
+    }
+}
+
+int CAudioPlay::OpenUrl(const QString& url, int context)
+{
+    m_fileMode = false;
+    if (url.isNull())
+        return MediaResult::InvalidArg;
+    return open([&] { return m_reader->open(url, this, context); });
+}
+
+int CAudioPlay::OpenStream(MediaByteStream* stream, int context)
+{
+    m_fileMode = false;
+    if (!stream)
+        return MediaResult::InvalidArg;
+    return open([&] { return m_reader->openStream(stream, this, context); });
+}
+
+int CAudioPlay::open(const std::function<int()>& openReader)
+{
+    if (!m_reader)
+        return MediaResult::Unexpected;
+    resetEvent();
+    Close();
+    m_started = false;
+    const int result = openReader();
+    if (result < 0) {
+        Close();
+        return result;
+    }
+    return finishOpen();
+}
+
+int CAudioPlay::finishOpen()
+{
+    const std::optional<ReaderStatus> status = waitPumping(kOpenWaitMs);
+    int result = MediaResult::Timeout;
+    if (status)
+        result = *status == ReaderStatus::Opened ? m_lastResult.load() : MediaResult::Fail;
+    if (result >= 0) {
+        readHeader();
+        result = selectOutput();
+    }
+    if (result < 0) {
+        Close();
+        return result;
+    }
+    const PcmFormat pcm = format();
+    {
+        QMutexLocker locker(&m_devicesMutex);
+        for (cOutputDevice* device : qAsConst(m_devices))
+            device->Init(&pcm);
+    }
+    m_formatKnown = true;
+    return result;
+}
+
+int CAudioPlay::selectOutput()
+{
+    const int count = m_reader->outputCount();
+    for (int output = 0; output < count; ++output) {
+        MediaOutput props;
+        if (m_reader->outputProps(output, &props) && props.audio) {
+            m_audioOutput = output;
+            std::lock_guard<std::mutex> locker(m_formatLock);
+            m_format = PcmFormat::make(props.format.samplesPerSec, props.format.channels,
+                                       props.format.bitsPerSample);
+            return MediaResult::Ok;
+        }
+    }
+    return MediaResult::Unexpected;
+}
+
+void CAudioPlay::readHeader()
+{
+    cAudioPlayHost* player = m_streamPlayer;
+    qCDebug(lcAudioPlay) << "protocol" << m_reader->protocolName();
+    const QList<MediaStreamInfo> streams = m_reader->streams();
+    for (const MediaStreamInfo& stream : streams) {
+        if (stream.type != MediaStreamInfo::Type::Audio)
+            continue;
+        if (player) {
+            player->setReaderBitrate(int(stream.bitrate / 1000));
+            player->setReaderCodec(codecName(stream.codec));
+        }
+    }
+    for (int output = 0; player && output < m_reader->outputCount(); ++output) {
+        MediaOutput props;
+        if (m_reader->outputProps(output, &props) && props.audio) {
+            player->setReaderFormat(props.format.channels, int(props.format.samplesPerSec),
+                                    int(props.format.avgBytesPerSec()));
+            break;
+        }
+    }
+
+    const MediaHeader header = m_reader->header();
+    m_isBroadcast = header.broadcast.value_or(false);
+    m_duration = header.duration.value_or(0);
+    QString title = QStringLiteral(" ");
+    QString author;
+    if (header.title || header.author) {
+        title = header.title.value_or(QString()).left(kMaxTextLength);
+        author = header.author.value_or(QString()).left(kMaxTextLength);
+    }
+    if (player)
+        player->SetTitle(title, author);
+    m_seekable = header.seekable.value_or(false);
+}
+
+int CAudioPlay::OpenLocalFile(const QString& path)
+{
+    if (path.isEmpty())
+        return MediaResult::InvalidArg;
+    resetEvent();
+    Close();
+    m_started = false;
+    cAudioPlayHost* player = m_streamPlayer;
+    int result = MediaResult::Unexpected; // no sink to play it
+    {
+        QMutexLocker locker(&m_devicesMutex);
+        for (cOutputDevice* device : qAsConst(m_devices)) {
+            device->SetStreamPlayer(player ? player->streamPlayer() : nullptr);
+            if (device->OpenFile(path) != 0)
+                result = MediaResult::NotFound;
+            else if (result == MediaResult::Unexpected)
+                result = MediaResult::Ok;
+        }
+    }
+    // The sinks read the file themselves: no decoded format for sinks added later.
+    m_formatKnown = false;
+    if (result < 0) {
+        Close();
+        m_fileMode = false;
+        return result;
+    }
+    m_fileMode = true;
+    return result;
+}
+
+cOutputDevice* CAudioPlay::firstDevice()
+{
+    QMutexLocker locker(&m_devicesMutex);
+    return m_devices.isEmpty() ? nullptr : m_devices.first();
+}
+
+int CAudioPlay::Start(qint64 position, int context)
+{
+    m_started = false;
+    if (m_fileMode) {
+        cOutputDevice* device = firstDevice();
+        return device ? device->PlayFile(position, context) : MediaResult::Ok;
+    }
+    if (!m_reader)
+        return MediaResult::Unexpected;
+    return m_reader->start(position, context);
+}
+
+int CAudioPlay::control(int (cOutputDevice::*deviceCall)(), int (MediaReader::*readerCall)())
+{
+    if (m_fileMode) {
+        cOutputDevice* device = firstDevice();
+        return device ? (device->*deviceCall)() : MediaResult::Ok;
+    }
+    return m_reader ? (m_reader.get()->*readerCall)() : MediaResult::Unexpected;
+}
+
+int CAudioPlay::StopReader()
+{
+    return control(&cOutputDevice::Stop, &MediaReader::stop);
+}
+
+int CAudioPlay::Pause()
+{
+    return control(&cOutputDevice::Pause, &MediaReader::pause);
+}
+
+int CAudioPlay::Resume()
+{
+    return control(&cOutputDevice::Resume, &MediaReader::resume);
+}
+
+int CAudioPlay::Close()
+{
+    if (m_fileMode) {
+        if (cOutputDevice* device = firstDevice())
+            device->Stop();
+    } else if (m_reader) {
+        // Nothing open: nothing to close, the sinks stay as they are.
+        const int result = m_reader->close();
+        if (result != MediaResult::Ok)
+            return result < 0 ? result : MediaResult::Ok;
+        {
+            // Wait for this close's report; earlier open or stop reports do not count.
+            QElapsedTimer clock;
+            clock.start();
+            for (;;) {
+                const int left = int(kCloseWaitMs - clock.elapsed());
+                const std::optional<ReaderStatus> status = waitPumping(qMax(left, 0));
+                if (!status || *status == ReaderStatus::Closed)
+                    break;
+            }
+        }
+    }
+    cAudioPlayHost* player = m_streamPlayer;
+    if (player && player->isRecording())
+        return MediaResult::Ok;
+    {
+        QMutexLocker locker(&m_devicesMutex);
+        for (cOutputDevice* device : qAsConst(m_devices))
+            device->DeInit();
+    }
+    m_formatKnown = false;
+    return MediaResult::Ok;
+}
+
+void CAudioPlay::AddDevice(cOutputDevice* device)
+{
+    if (!device)
+        return;
+    if (m_formatKnown) {
+        const PcmFormat pcm = format();
+        device->Init(&pcm);
+    }
+    QMutexLocker locker(&m_devicesMutex);
+    m_devices.append(device);
+}
+
+void CAudioPlay::RemoveDevice(cOutputDevice* device)
+{
+    QMutexLocker locker(&m_devicesMutex);
+    if (!device)
+        return;
+    device->DeInit();
+    m_devices.removeAll(device);
+}
+
+int CAudioPlay::GetBufferProgress() const
+{
+    return m_reader ? m_reader->bufferProgress() : -1;
+}
+
+void CAudioPlay::Cleanup()
+{
+    m_reader.reset();
+    m_formatKnown = false;
+    QMutexLocker locker(&m_devicesMutex);
+    m_devices.clear();
+}
+
+void CAudioPlay::OnStatus(ReaderStatus status, int result, qint64 context)
+{
+    m_lastStatus = int(status);
+    if (cAudioPlayHost* player = m_streamPlayer)
+        player->OnReaderStatus(int(context), int(status));
+
+    switch (status) {
+    case ReaderStatus::Error:
+    case ReaderStatus::EndOfFile:
+    case ReaderStatus::MissingCodec:
+        m_stopped = true;
+        break;
+    case ReaderStatus::BufferingStop:
+        m_started = true;
+        break;
+    case ReaderStatus::Started:
+        m_stopped = false;
+        m_started = true;
+        break;
+    case ReaderStatus::NewMetadata:
+        readHeader();
+        break;
+    case ReaderStatus::SourceSwitch:
+        m_reader->start(0, context);
+        break;
+    default:
+        break;
+    }
+    if (endsWait(status)) {
+        std::lock_guard<std::mutex> locker(m_eventLock);
+        m_lastResult = result;
+        m_event = status;
+        m_eventWake.notify_all();
+    }
+}
+
+void CAudioPlay::OnSample(quint32 output, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
+                          const uchar* data, quint32 length, qint64)
+{
+    if (int(output) != m_audioOutput)
+        return;
+    const quint64 second = quint64(sampleTime) / kHundredNsPerSecond;
+    if (second != m_lastSecond.exchange(second)) {
+        const quint64 total = m_isBroadcast ? 0 : m_duration / kHundredNsPerSecond;
+        if (cAudioPlayHost* player = m_streamPlayer)
+            player->readerTimeChanged(int(second), int(total));
+    }
+    QMutexLocker locker(&m_devicesMutex);
+    for (cOutputDevice* device : qAsConst(m_devices))
+        device->Write(output, sampleTime, sampleDuration, flags, data, length);
+}

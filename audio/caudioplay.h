@@ -1,0 +1,137 @@
+#pragma once
+
+#include "coutputdevice.h"
+#include "mediareader.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class cStreamPlayer;
+
+// What the reader callback reports to the stream player that owns it. The stream player
+// implements it; every call except isRecording and streamPlayer may come from the reader's
+// own thread.
+class cAudioPlayHost
+{
+public:
+    virtual ~cAudioPlayHost() = default;
+
+    // A reader report for the open with that context (see ReaderStatus for the numbers).
+    virtual void OnReaderStatus(int context, int status) = 0;
+    // Bit rate of the audio stream in kbit/s; the stream player emits BitrateChanged.
+    virtual void setReaderBitrate(int kbps) = 0;
+    virtual void setReaderCodec(const QString& name) = 0;
+    virtual void setReaderFormat(int channels, int samplesPerSec, int avgBytesPerSec) = 0;
+    virtual void SetTitle(const QString& title, const QString& author) = 0;
+    // Whole seconds played and the total (0 for a live source); the stream player emits
+    // TimeChanged.
+    virtual void readerTimeChanged(int seconds, int total) = 0;
+    // While a recording runs, a close leaves the sinks initialised for the next source.
+    virtual bool isRecording() const = 0;
+    // Handed to the sinks that play a local file themselves.
+    virtual cStreamPlayer* streamPlayer() = 0;
+};
+
+// The reader callback of one stream player: opens a URL, a byte stream or (through its first
+// sink) a local WAV file, reads the source's header, and hands every decoded sample of the
+// first audio output to each attached sink under the sink-list mutex. Opening and closing wait
+// for the reader while processing the calling thread's events.
+class CAudioPlay final : public MediaReaderCallback
+{
+public:
+    explicit CAudioPlay(cAudioPlayHost* streamPlayer = nullptr);
+    ~CAudioPlay() override;
+    CAudioPlay(const CAudioPlay&) = delete;
+    CAudioPlay& operator=(const CAudioPlay&) = delete;
+
+    void setStreamPlayer(cAudioPlayHost* streamPlayer);
+
+    // Creates the reader (once) with the buffering time of the settings.
+    int Init();
+    // Network addresses only; 0 when the source is open, else a negative MediaResult.
+    int OpenUrl(const QString& url, int context);
+    int OpenStream(MediaByteStream* stream, int context);
+    // Local WAV file played by the first sink itself; 0 or a negative MediaResult.
+    int OpenLocalFile(const QString& path);
+    // position in 100-ns units
+    int Start(qint64 position, int context);
+    int StopReader();
+    int Pause();
+    int Resume();
+    int Close();
+    void AddDevice(cOutputDevice* device);
+    void RemoveDevice(cOutputDevice* device);
+    // Percent of the pre-roll received, -1 without a reader.
+    int GetBufferProgress() const;
+    void Cleanup();
+
+    bool isStarted() const { return m_started; }
+    bool isStopped() const { return m_stopped; }
+    int lastStatus() const { return m_lastStatus; }
+    bool isSeekable() const { return m_seekable; }
+    bool isBroadcast() const { return m_isBroadcast; }
+    void setBroadcast(bool broadcast) { m_isBroadcast = broadcast; }
+    quint64 duration() const { return m_duration; }
+    bool isFormatKnown() const { return m_formatKnown; }
+    bool isFileMode() const { return m_fileMode; }
+    int audioOutput() const { return m_audioOutput; }
+    PcmFormat format() const;
+
+    static QString codecName(MediaCodec codec);
+
+    // MediaReaderCallback
+    void OnStatus(ReaderStatus status, int result, qint64 context) override;
+    void OnSample(quint32 output, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
+                  const uchar* data, quint32 length, qint64 context) override;
+
+    // Longest wait for an open to finish.
+    static constexpr int kOpenWaitMs = 60000;
+    static constexpr int kCloseWaitMs = 20000;
+
+private:
+    // Waits, processing this thread's events, until the reader reports one of the statuses
+    // that end a wait; returns it, or nothing after limitMs.
+    std::optional<ReaderStatus> waitPumping(int limitMs);
+    void resetEvent();
+    // Closes the last source, starts the open and waits for its outcome.
+    int open(const std::function<int()>& openReader);
+    int finishOpen();
+    int selectOutput();
+    void readHeader();
+    cOutputDevice* firstDevice();
+    // In file mode the first sink does it, else the reader.
+    int control(int (cOutputDevice::*deviceCall)(), int (MediaReader::*readerCall)());
+
+    std::unique_ptr<MediaReader> m_reader;
+    std::atomic<cAudioPlayHost*> m_streamPlayer;
+
+    QMutex m_devicesMutex;
+    QList<cOutputDevice*> m_devices;
+
+    // The event that open, stop and close reports signal.
+    std::mutex m_eventLock;
+    std::condition_variable m_eventWake;
+    std::optional<ReaderStatus> m_event;
+    std::atomic<int> m_lastResult{0};
+
+    std::atomic<int> m_lastStatus{-1};
+    std::atomic<bool> m_seekable{false};
+    std::atomic<bool> m_isBroadcast{false};
+    std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_formatKnown{false};
+    std::atomic<bool> m_fileMode{false};
+    std::atomic<int> m_audioOutput{-1};
+    std::atomic<quint64> m_duration{0};
+    std::atomic<quint64> m_lastSecond{0};
+    mutable std::mutex m_formatLock;
+    PcmFormat m_format;
+};

@@ -1,0 +1,594 @@
+#include "crostream.h"
+
+#include "caudioplay.h"
+#include "database.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSslSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+
+Q_LOGGING_CATEGORY(lcStream, "quillmere.stream", QtInfoMsg)
+
+namespace
+{
+
+constexpr int kBufferCap = 99999;      // received bytes kept before data stays in the socket
+constexpr int kFirstReadBytes = 32000; // a read that finds too little waits for this much
+constexpr int kWaitStepMs = 500;
+constexpr int kReadWaitLimitMs = 29999;
+constexpr int kOpenAnswerMs = 500;
+constexpr qint64 kTitleResendMs = 3000;
+constexpr qint64 kSocketReadBuffer = 64 * 1024;
+constexpr int kMaxHeaderBytes = 64 * 1024;
+const char* const kUserAgent = "WinampMPEG/5.09";
+const char* const kRedirectUserAgent = "quillmere-Player/3.1.8";
+
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Header and metadata texts come as UTF-8 or, from older servers, Latin-1.
+QString textOf(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    return text.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(bytes) : text;
+}
+
+// The title of a metadata block: the value of "StreamTitle=" up to the last "';".
+bool titleOfBlock(const QByteArray& block, QString* title)
+{
+    QByteArray bytes = block;
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    const int key = bytes.toLower().indexOf("streamtitle=");
+    if (key < 0)
+        return false;
+    bytes.remove(key, 12);
+    QString text = textOf(bytes);
+    if (text.startsWith(QLatin1Char('\'')))
+        text.remove(0, 1);
+    const int end = text.lastIndexOf(QLatin1String("';"));
+    if (end >= 0)
+        text.truncate(end);
+    *title = text.trimmed();
+    return true;
+}
+
+int resultOfStatus(int status)
+{
+    switch (status) {
+    case 401:
+    case 403:
+    case 407:
+        return MediaResult::AccessDenied;
+    case 404:
+    case 410:
+        return MediaResult::NotFound;
+    default:
+        return MediaResult::Fail;
+    }
+}
+
+} // namespace
+
+// ---- CROStream --------------------------------------------------------------------------
+
+CROStream::CROStream() = default;
+
+CROStream::~CROStream() = default;
+
+int CROStream::Open(const QString& path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        qCDebug(lcStream) << "CROStream::Open failed" << path << file->errorString();
+        if (!QFileInfo::exists(path))
+            return MediaResult::NotFound;
+        return file->error() == QFileDevice::PermissionsError ? MediaResult::AccessDenied
+                                                              : MediaResult::IoError;
+    }
+    m_file = std::move(file);
+    return MediaResult::Ok;
+}
+
+int CROStream::Read(void* buffer, quint32 count, quint32* read)
+{
+    if (read)
+        *read = 0;
+    if (m_cancelled)
+        return MediaResult::Pending;
+    if (!m_file || !buffer)
+        return MediaResult::Reverted;
+    const qint64 got = m_file->read(static_cast<char*>(buffer), count);
+    if (got <= 0)
+        return MediaResult::Reverted;
+    if (read)
+        *read = quint32(got);
+    return MediaResult::Ok;
+}
+
+int CROStream::Seek(qint64 offset, int origin, quint64* newPosition)
+{
+    if (!m_file)
+        return MediaResult::Unexpected;
+    qint64 base = 0;
+    switch (origin) {
+    case Begin:
+        break;
+    case Current:
+        base = m_file->pos();
+        break;
+    case End:
+        base = m_file->size();
+        break;
+    default:
+        return MediaResult::InvalidArg;
+    }
+    const qint64 target = base + offset;
+    if (target < 0)
+        return MediaResult::InvalidArg;
+    if (!m_file->seek(target))
+        return MediaResult::IoError;
+    if (newPosition)
+        *newPosition = quint64(target);
+    return MediaResult::Ok;
+}
+
+int CROStream::Stat(quint64* size)
+{
+    if (!size)
+        return MediaResult::InvalidArg;
+    *size = m_reportSize && m_file ? quint64(m_file->size()) : 0;
+    qCDebug(lcStream) << "CROStream::Stat called, gesamtsize:" << *size;
+    return MediaResult::Ok;
+}
+
+void CROStream::cancel()
+{
+    m_cancelled = true;
+}
+
+quint32 CROStream::AddRef()
+{
+    return ++m_refCount;
+}
+
+quint32 CROStream::Release()
+{
+    qCDebug(lcStream) << "CROStream::Release";
+    const quint32 left = --m_refCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+// ---- myROstream -------------------------------------------------------------------------
+
+myROstream::myROstream(CAudioPlay* audio) : m_audio(audio)
+{
+    Database* database = Database::instance();
+    m_proxy = QNetworkProxy(QNetworkProxy::NoProxy);
+    if (database->getSysValBool(QStringLiteral("CFG_Internet_use_proxy"))) {
+        m_proxy = QNetworkProxy(
+            QNetworkProxy::HttpProxy,
+            database->getSysVal(QStringLiteral("CFG_Internet_proxy_server"), true),
+            quint16(database->getSysVal(QStringLiteral("CFG_Internet_proxy_port"), true).toInt()));
+        if (database->getSysValBool(QStringLiteral("CFG_Internet_use_auth"))) {
+            m_proxy.setUser(database->getSysVal(QStringLiteral("CFG_Internet_auth_user"), true));
+            m_proxy.setPassword(database->getSysVal(QStringLiteral("CFG_Internet_auth_pw"), true));
+        }
+    }
+}
+
+myROstream::~myROstream()
+{
+    qCDebug(lcStream) << "myROstream::~myROstream";
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+    while (m_busy > 0)
+        QThread::msleep(10);
+}
+
+quint32 myROstream::Release()
+{
+    qCDebug(lcStream) << "myROstream::Release";
+    const quint32 left = --m_refCount;
+    if (left == 0)
+        deleteLater();
+    return left;
+}
+
+QString myROstream::title() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_title;
+}
+
+QUrl myROstream::url() const
+{
+    return m_url;
+}
+
+int myROstream::Open(const QString& address)
+{
+    qCDebug(lcStream) << "myROstream::Open" << address;
+    m_url = QUrl(address.trimmed());
+    {
+        QMutexLocker locker(&m_mutex);
+        m_buffer.clear();
+    }
+    const QString scheme = m_url.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        m_url.host().isEmpty()) {
+        m_running = false;
+        return MediaResult::Refused;
+    }
+    m_running = true;
+    m_redirects = 0;
+    m_openResult = MediaResult::Ok;
+    startRequest(kUserAgent);
+
+    // Let the connection answer, but not for longer than half a second.
+    if (m_running && !m_headerDone) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(this, &myROstream::answered, &loop, &QEventLoop::quit);
+        timer.start(kOpenAnswerMs);
+        loop.exec();
+    }
+    m_titleResendAt = steadyMs() + kTitleResendMs;
+    QMutexLocker locker(&m_mutex);
+    return m_running || !m_buffer.isEmpty() ? MediaResult::Ok : m_openResult;
+}
+
+void myROstream::startRequest(const QByteArray& userAgent)
+{
+    m_header.clear();
+    m_headerDone = false;
+    m_status = 0;
+    m_headers.clear();
+
+    const bool secure = m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    auto* socket = new QSslSocket(this);
+    socket->setReadBufferSize(kSocketReadBuffer);
+    connect(socket, &QTcpSocket::readyRead, this, &myROstream::downloadReadyRead);
+    connect(socket, &QTcpSocket::errorOccurred, this, &myROstream::error);
+    connect(socket, &QTcpSocket::disconnected, this, &myROstream::finished);
+    m_socket = socket;
+
+    QByteArray target = m_url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (m_url.hasQuery())
+        target += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
+    const QByteArray host =
+        m_url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1();
+    const quint16 port = quint16(m_url.port(secure ? 443 : 80));
+
+    QByteArray request;
+    const bool viaProxy =
+        m_proxy.type() == QNetworkProxy::HttpProxy && !m_proxy.hostName().isEmpty();
+    if (viaProxy && !secure) {
+        // A plain request through an HTTP proxy names the whole address.
+        socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        target = m_url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+        if (!m_proxy.user().isEmpty())
+            request +=
+                "Proxy-Authorization: Basic " +
+                (m_proxy.user() + QLatin1Char(':') + m_proxy.password()).toUtf8().toBase64() +
+                "\r\n";
+        socket->connectToHost(m_proxy.hostName(), m_proxy.port());
+    } else {
+        // Encrypted requests go through the proxy's tunnel, when there is one.
+        socket->setProxy(viaProxy ? m_proxy : QNetworkProxy(QNetworkProxy::NoProxy));
+        if (secure)
+            socket->connectToHostEncrypted(m_url.host(), port);
+        else
+            socket->connectToHost(m_url.host(), port);
+    }
+    socket->write("GET " + target + " HTTP/1.0\r\n" + "Host: " + host + "\r\n" + "User-Agent: " +
+                  userAgent + "\r\n" + "Icy-MetaData: 1\r\n" + "Accept-Encoding: identity\r\n" +
+                  "Accept-Language: *\r\n" + "Accept: */*\r\n" + request + "\r\n");
+}
+
+void myROstream::downloadReadyRead()
+{
+    m_refillPending = false;
+    QTcpSocket* socket = m_socket;
+    if (!socket)
+        return;
+    if (!m_headerDone) {
+        readHeader();
+        if (!m_headerDone || socket != m_socket || !m_running)
+            return;
+    }
+    ++m_busy;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_buffer.size() <= kBufferCap) {
+            m_buffer += socket->readAll();
+            m_dataArrived.wakeAll();
+        }
+    }
+    --m_busy;
+}
+
+void myROstream::readHeader()
+{
+    m_header += m_socket->readAll();
+    int end = m_header.indexOf("\r\n\r\n");
+    int separator = 4;
+    if (end < 0) {
+        end = m_header.indexOf("\n\n");
+        separator = 2;
+    }
+    if (end < 0) {
+        if (m_header.size() > kMaxHeaderBytes) {
+            m_openResult = MediaResult::BadFormat;
+            endDownload();
+        }
+        return;
+    }
+    const QByteArray body = m_header.mid(end + separator);
+    const QList<QByteArray> lines = m_header.left(end).split('\n');
+    m_header.clear();
+    m_headerDone = true;
+
+    const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
+    const QByteArray protocol = statusLine.value(0);
+    m_status = statusLine.value(1).toInt();
+    QByteArray location;
+    for (int i = 1; i < lines.size(); ++i) {
+        const int colon = lines.at(i).indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = lines.at(i).left(colon).trimmed().toLower();
+        const QByteArray value = lines.at(i).mid(colon + 1).trimmed();
+        m_headers.append({name, value});
+        if (name == "location")
+            location = value;
+    }
+    if (!protocol.startsWith("HTTP/") && protocol != "ICY") {
+        qCDebug(lcStream) << "myROstream: not an HTTP answer" << lines.value(0);
+        m_openResult = MediaResult::BadFormat;
+        endDownload();
+        return;
+    }
+    if (m_status >= 300 && m_status < 400 && !location.isEmpty()) {
+        redirect(location);
+        return;
+    }
+    if (m_status < 200 || m_status >= 300) {
+        qCDebug(lcStream) << "myROstream::error" << m_status << m_url;
+        m_openResult = resultOfStatus(m_status);
+        endDownload();
+        return;
+    }
+    metaDataChanged();
+    if (!body.isEmpty()) {
+        QMutexLocker locker(&m_mutex);
+        m_buffer += body;
+        m_dataArrived.wakeAll();
+    }
+    emit answered();
+}
+
+void myROstream::redirect(const QByteArray& location)
+{
+    qCDebug(lcStream) << "redirect to" << location;
+    const QUrl target = m_url.resolved(QUrl::fromEncoded(location));
+    const QString scheme = target.scheme().toLower();
+    if (++m_redirects > kMaxRedirects ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        target.host().isEmpty()) {
+        qCDebug(lcStream) << "myROstream: redirect refused" << target;
+        m_openResult = MediaResult::Refused;
+        endDownload();
+        return;
+    }
+    if (QTcpSocket* old = m_socket) {
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+    m_url = target;
+    startRequest(kRedirectUserAgent);
+}
+
+void myROstream::metaDataChanged()
+{
+    qCDebug(lcStream) << "myROstream::metaDataChanged" << m_status;
+    for (const auto& header : qAsConst(m_headers)) {
+        qCDebug(lcStream) << header.first << header.second;
+        if (header.first == "icy-metaint")
+            m_metaInterval = qMax(0, header.second.toInt());
+        else if (header.first == "icy-name")
+            setTitle(textOf(header.second));
+    }
+}
+
+void myROstream::finished()
+{
+    QTcpSocket* socket = m_socket;
+    if (!socket || sender() != socket)
+        return;
+    qCDebug(lcStream) << "myROstream::finished" << socket->errorString() << m_url;
+    if (!m_headerDone)
+        readHeader();
+    if (m_headerDone && m_running) {
+        // Everything the server sent before it closed is kept, beyond the cap.
+        ++m_busy;
+        QMutexLocker locker(&m_mutex);
+        m_buffer += socket->readAll();
+        --m_busy;
+    } else if (!m_headerDone && m_openResult == MediaResult::Ok) {
+        m_openResult = MediaResult::IoError;
+    }
+    if (socket == m_socket)
+        endDownload();
+}
+
+void myROstream::error(QAbstractSocket::SocketError code)
+{
+    QTcpSocket* socket = m_socket;
+    qCDebug(lcStream) << "myROstream::error" << code
+                      << (socket ? socket->errorString() : "no reply") << m_url;
+    if (!socket || sender() != socket || code == QAbstractSocket::RemoteHostClosedError)
+        return; // the end of a download: finished() follows
+    if (socket->state() == QAbstractSocket::UnconnectedState || !m_headerDone) {
+        if (m_openResult == MediaResult::Ok)
+            m_openResult = code == QAbstractSocket::SocketTimeoutError ? MediaResult::Timeout
+                                                                       : MediaResult::IoError;
+        socket->abort();
+        endDownload();
+    }
+}
+
+void myROstream::endDownload()
+{
+    m_running = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_dataArrived.wakeAll();
+    }
+    emit answered();
+}
+
+void myROstream::setTitle(const QString& title)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_title = title;
+    }
+    emit TitleChanged(title);
+}
+
+void myROstream::resendTitle()
+{
+    const QString text = title();
+    if (!text.isEmpty())
+        emit TitleChanged(text);
+}
+
+void myROstream::cancel()
+{
+    m_cancelled = true;
+    QMutexLocker locker(&m_mutex);
+    m_dataArrived.wakeAll();
+}
+
+int myROstream::Read(void* buffer, quint32 count, quint32* read)
+{
+    if (read)
+        *read = 0;
+    ++m_busy;
+    QByteArray out;
+    QString newTitle;
+    bool titleFound = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_buffer.size() < qint64(count) && m_running && !m_cancelled) {
+            QElapsedTimer clock;
+            clock.start();
+            while (m_buffer.size() < kFirstReadBytes && m_running && !m_cancelled &&
+                   clock.elapsed() <= kReadWaitLimitMs)
+                m_dataArrived.wait(&m_mutex, kWaitStepMs);
+            qCDebug(lcStream) << "myROstream::Read delay..." << clock.elapsed();
+        }
+        if (!m_cancelled)
+            strip(&out, count, &newTitle);
+        titleFound = !newTitle.isNull() && newTitle != m_title;
+        if (titleFound)
+            m_title = newTitle;
+        // Data left in the socket comes in once there is room again.
+        if (m_running && m_buffer.size() <= kBufferCap && !m_refillPending.exchange(true))
+            QMetaObject::invokeMethod(this, &myROstream::downloadReadyRead, Qt::QueuedConnection);
+    }
+    if (titleFound)
+        emit TitleChanged(newTitle);
+    if (!out.isEmpty()) {
+        memcpy(buffer, out.constData(), size_t(out.size()));
+        if (read)
+            *read = quint32(out.size());
+        if (m_audio)
+            m_audio->setBroadcast(true);
+    }
+    const qint64 resendAt = m_titleResendAt;
+    if (resendAt >= 0 && steadyMs() > resendAt && m_titleResendAt.exchange(-1) >= 0)
+        resendTitle();
+    --m_busy;
+    return out.isEmpty() ? MediaResult::Pending : MediaResult::Ok;
+}
+
+void myROstream::strip(QByteArray* out, quint32 count, QString* newTitle)
+{
+    const int interval = m_metaInterval;
+    const char* data = m_buffer.constData();
+    const qint64 size = m_buffer.size();
+    qint64 at = 0;
+    out->reserve(int(qMin<qint64>(count, size)));
+    while (at < size && quint32(out->size()) < count) {
+        if (m_metaRemaining > 0) {
+            const qint64 run = qMin<qint64>(size - at, m_metaRemaining);
+            m_metaBytes.append(data + at, run);
+            m_metaRemaining -= int(run);
+            at += run;
+            if (m_metaRemaining == 0 && !m_metaBytes.isEmpty()) {
+                qCDebug(lcStream) << "myROstream metadata" << m_metaBytes;
+                QString title;
+                if (titleOfBlock(m_metaBytes, &title))
+                    *newTitle = title;
+            }
+            continue;
+        }
+        if (interval > 0 && m_audioCount >= interval) {
+            // The length byte of a metadata block, in units of 16 bytes.
+            m_metaRemaining = quint8(data[at]) * 16;
+            if (m_metaRemaining > 0)
+                m_metaBytes.clear();
+            m_audioCount = 0;
+            ++at;
+            continue;
+        }
+        qint64 run = qMin<qint64>(size - at, count - quint32(out->size()));
+        if (interval > 0)
+            run = qMin<qint64>(run, interval - m_audioCount);
+        out->append(data + at, run);
+        m_audioCount += int(run);
+        at += run;
+    }
+    m_buffer.remove(0, at);
+}
+
+int myROstream::Seek(qint64 offset, int origin, quint64* newPosition)
+{
+    qCDebug(lcStream) << "myROstream::Seek" << origin << offset;
+    if (origin < Begin || origin > End)
+        return MediaResult::InvalidArg;
+    if (newPosition)
+        *newPosition = 0;
+    return MediaResult::Ok;
+}
+
+int myROstream::Stat(quint64* size)
+{
+    qCDebug(lcStream) << "CROStream::Stat called";
+    if (!size)
+        return MediaResult::InvalidArg;
+    *size = 0;
+    return MediaResult::Ok;
+}

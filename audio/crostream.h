@@ -1,0 +1,143 @@
+#pragma once
+
+#include "mediareader.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QMutex>
+#include <QNetworkProxy>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+
+class CAudioPlay;
+class QFile;
+class QTcpSocket;
+
+// A read-only byte stream over a local file for the media reader. Shared between the reader and
+// the stream player by reference counting: created with one reference, deleted by the last
+// Release.
+class CROStream : public MediaByteStream
+{
+public:
+    CROStream();
+    CROStream(const CROStream&) = delete;
+    CROStream& operator=(const CROStream&) = delete;
+
+    // Opens a local file; Ok or a failure (NotFound, AccessDenied, IoError).
+    virtual int Open(const QString& path);
+
+    // Ok with the bytes read, Reverted at the end of the file or when nothing is open.
+    int Read(void* buffer, quint32 count, quint32* read) override;
+    int Seek(qint64 offset, int origin, quint64* newPosition) override;
+    // The file size when reportSize is set, else 0 (the reader then treats the source as live).
+    int Stat(quint64* size) override;
+    void cancel() override;
+    quint32 AddRef() override;
+    quint32 Release() override;
+
+    int context() const { return m_context; }
+    void setContext(int context) { m_context = context; }
+    bool reportSize() const { return m_reportSize; }
+    void setReportSize(bool report) { m_reportSize = report; }
+
+protected:
+    ~CROStream() override;
+
+    std::atomic<quint32> m_refCount{1};
+    std::atomic<bool> m_cancelled{false};
+
+private:
+    std::unique_ptr<QFile> m_file;
+    std::atomic<int> m_context{0};
+    std::atomic<bool> m_reportSize{false};
+};
+
+// The player's own HTTP stream: fetches an http or https address with the ICY metadata request
+// (through the proxy of the settings), strips the metadata blocks from the audio and reports
+// "StreamTitle" as the title. The object lives on the thread that opened it, whose event loop
+// serves the connection; Read runs on the reader's thread and waits there for data.
+class myROstream : public QObject, public CROStream
+{
+    Q_OBJECT
+
+public:
+    explicit myROstream(CAudioPlay* audio);
+
+    // Starts the request and lets the connection answer for at most 500 ms. Ok while the
+    // download runs; a failure when the address is not http/https or the server refused.
+    int Open(const QString& url) override;
+
+    int Read(void* buffer, quint32 count, quint32* read) override;
+    // Reports success without moving: the stream cannot seek.
+    int Seek(qint64 offset, int origin, quint64* newPosition) override;
+    // Size 0: a live source.
+    int Stat(quint64* size) override;
+    void cancel() override;
+    // At the last reference the object is deleted through its thread's event loop.
+    quint32 Release() override;
+
+    QString title() const;
+    QUrl url() const;
+    int metaInterval() const { return m_metaInterval; }
+    bool isRunning() const { return m_running; }
+
+    static constexpr int kMaxRedirects = 10;
+
+signals:
+    // A new title (the station name at first, then every new "StreamTitle"); the author is
+    // empty. Emitted on the reader's thread for titles found in the stream.
+    void TitleChanged(const QString& title);
+    // The server's answer has begun, or the request has failed.
+    void answered();
+
+public slots:
+    void downloadReadyRead();
+    void error(QAbstractSocket::SocketError code);
+    void metaDataChanged();
+    void finished();
+    void resendTitle();
+
+private:
+    ~myROstream() override;
+
+    void startRequest(const QByteArray& userAgent);
+    void readHeader();
+    void redirect(const QByteArray& location);
+    void endDownload();
+    void setTitle(const QString& title);
+    // Moves the audio bytes of the buffer's head into out, stripping metadata blocks.
+    void strip(QByteArray* out, quint32 count, QString* newTitle);
+
+    CAudioPlay* const m_audio;
+    QNetworkProxy m_proxy;
+    QPointer<QTcpSocket> m_socket;
+    QUrl m_url;
+    int m_redirects = 0;
+    QByteArray m_header;
+    bool m_headerDone = false;
+    int m_status = 0;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+    int m_openResult = MediaResult::Ok;
+
+    mutable QMutex m_mutex; // guards the buffer and the title
+    QWaitCondition m_dataArrived;
+    QByteArray m_buffer;
+    QString m_title;
+    std::atomic<int> m_busy{0};
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_refillPending{false};
+    std::atomic<int> m_metaInterval{0};
+
+    // Reader thread only.
+    int m_audioCount = 0;
+    int m_metaRemaining = 0;
+    QByteArray m_metaBytes;
+    // When the title is sent once more (steady clock, ms); -1 when done.
+    std::atomic<qint64> m_titleResendAt{-1};
+};

@@ -1,0 +1,714 @@
+#include "apppaths.h"
+#include "caudioplay.h"
+#include "crostream.h"
+#include "database.h"
+#include "icecast.h"
+#include "icyserver.h"
+#include "mp3fixture.h"
+#include "mp3fixtureprobe.h"
+#include "scriptedreader.h"
+#include "testenv.h"
+#include "wavfixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace
+{
+
+constexpr qint64 kSecond = 10'000'000;
+
+// The stream player's side of the reader callback, recorded.
+class HostLog : public cAudioPlayHost
+{
+public:
+    struct Status {
+        int context;
+        int status;
+    };
+
+    void OnReaderStatus(int context, int status) override
+    {
+        QMutexLocker locker(&m_lock);
+        m_statuses.append({context, status});
+    }
+    void setReaderBitrate(int kbps) override
+    {
+        QMutexLocker locker(&m_lock);
+        m_bitrates.append(kbps);
+    }
+    void setReaderCodec(const QString& name) override
+    {
+        QMutexLocker locker(&m_lock);
+        m_codec = name;
+    }
+    void setReaderFormat(int channels, int rate, int avgBytes) override
+    {
+        QMutexLocker locker(&m_lock);
+        m_format = {channels, rate, avgBytes};
+    }
+    void SetTitle(const QString& title, const QString& author) override
+    {
+        QMutexLocker locker(&m_lock);
+        m_titles.append({title, author});
+    }
+    void readerTimeChanged(int seconds, int total) override
+    {
+        QMutexLocker locker(&m_lock);
+        m_times.append({seconds, total});
+    }
+    bool isRecording() const override { return recording; }
+    cStreamPlayer* streamPlayer() override { return nullptr; }
+
+    QList<int> statuses() const
+    {
+        QMutexLocker locker(&m_lock);
+        QList<int> list;
+        for (const Status& status : m_statuses)
+            list.append(status.status);
+        return list;
+    }
+    int contextOf(int status) const
+    {
+        QMutexLocker locker(&m_lock);
+        for (int i = m_statuses.size() - 1; i >= 0; --i)
+            if (m_statuses.at(i).status == status)
+                return m_statuses.at(i).context;
+        return -1;
+    }
+    bool waitFor(int status, int ms = 15000) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!statuses().contains(status)) {
+            if (clock.elapsed() > ms)
+                return false;
+            QTest::qWait(5);
+        }
+        return true;
+    }
+    QList<int> bitrates() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_bitrates;
+    }
+    QString codec() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_codec;
+    }
+    QList<int> format() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_format;
+    }
+    QList<QPair<QString, QString>> titles() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_titles;
+    }
+    QList<QPair<int, int>> times() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_times;
+    }
+
+    bool recording = false;
+
+private:
+    mutable QMutex m_lock;
+    QList<Status> m_statuses;
+    QList<int> m_bitrates;
+    QString m_codec;
+    QList<int> m_format;
+    QList<QPair<QString, QString>> m_titles;
+    QList<QPair<int, int>> m_times;
+};
+
+// A sink that keeps what it is given.
+class MemorySink : public cOutputDevice
+{
+public:
+    struct Written {
+        quint32 output;
+        qint64 time;
+        qint64 duration;
+        quint32 length;
+    };
+
+    void Init(const PcmFormat* format) override
+    {
+        QMutexLocker locker(&m_lock);
+        m_format = *format;
+        ++m_inits;
+        m_open = true;
+    }
+    bool IsOpen() override { return m_open; }
+    void Write(quint32 output, qint64 time, qint64 duration, quint32, const uchar* data,
+               quint32 length) override
+    {
+        QMutexLocker locker(&m_lock);
+        m_written.append({output, time, duration, length});
+        m_pcm.append(reinterpret_cast<const char*>(data), length);
+    }
+    void DeInit() override
+    {
+        QMutexLocker locker(&m_lock);
+        ++m_deInits;
+        m_open = false;
+    }
+    int OpenFile(const QString& path) override
+    {
+        m_openedFile = path;
+        return QFile::exists(path) ? 0 : 1;
+    }
+    int PlayFile(qint64 position, int context) override
+    {
+        m_played.append({position, context});
+        return 0;
+    }
+    int Stop() override
+    {
+        ++m_stops;
+        return 0;
+    }
+
+    PcmFormat format() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_format;
+    }
+    QList<Written> written() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_written;
+    }
+    QByteArray pcm() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_pcm;
+    }
+    int inits() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_inits;
+    }
+    int deInits() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_deInits;
+    }
+    qint64 sumOfDurations() const
+    {
+        qint64 sum = 0;
+        for (const Written& w : written())
+            sum += w.duration;
+        return sum;
+    }
+
+    QString m_openedFile;
+    QList<QPair<qint64, int>> m_played;
+    int m_stops = 0;
+
+private:
+    mutable QMutex m_lock;
+    PcmFormat m_format;
+    QList<Written> m_written;
+    QByteArray m_pcm;
+    int m_inits = 0;
+    int m_deInits = 0;
+    bool m_open = false;
+};
+
+// An ID3v2.3 tag with a title and an artist, placed before MP3 data.
+QByteArray id3Tag(const QByteArray& title, const QByteArray& artist)
+{
+    const auto frame = [](const char* id, const QByteArray& text) {
+        QByteArray body = '\0' + text; // ISO-8859-1
+        QByteArray out(id);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((body.size() >> shift) & 0xff));
+        out.append(2, '\0');
+        return out + body;
+    };
+    const QByteArray frames = frame("TIT2", title) + frame("TPE1", artist);
+    QByteArray tag("ID3\x03\x00\x00", 6);
+    for (int shift = 21; shift >= 0; shift -= 7)
+        tag.append(char((frames.size() >> shift) & 0x7f));
+    return tag + frames;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Checks the times of the written buffers: each starts where the one before ended.
+bool timesAreContiguous(const QList<MemorySink::Written>& written, qint64 start)
+{
+    qint64 expected = start;
+    for (const MemorySink::Written& w : written) {
+        if (w.time != expected || w.duration <= 0)
+            return false;
+        expected += w.duration;
+    }
+    return !written.isEmpty();
+}
+
+} // namespace
+
+class tst_CAudioPlay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void bufferingTimeFromSettings_data();
+    void bufferingTimeFromSettings();
+    void playsLocalFileThroughStream();
+    void playsUrl();
+    void playsOwnIcyStream();
+    void headerWithoutTagsGivesBlankTitle();
+    void startAtFiveSecondsDeliversFromFive();
+    void sinkAddedWhilePlayingIsInitialisedAtOnce();
+    void closeKeepsSinksWhileRecording();
+    void refusesLocalUrl_data();
+    void refusesLocalUrl();
+    void reportsMissingCodec();
+    void deliversOnlyFirstAudioOutput();
+    void closeInterruptsStalledStream();
+    void localFileModeUsesFirstSink();
+    void playsIcecastStream();
+
+private:
+    QString taggedMp3(double seconds, const QByteArray& title, const QByteArray& artist);
+
+    QTemporaryDir m_dir;
+    HostLog* m_host = nullptr;
+    CAudioPlay* m_audio = nullptr;
+    MemorySink* m_sink = nullptr;
+};
+
+void tst_CAudioPlay::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(Database::instance()->isOpen());
+}
+
+void tst_CAudioPlay::init()
+{
+    m_host = new HostLog;
+    m_audio = new CAudioPlay(m_host);
+    QCOMPARE(m_audio->Init(), MediaResult::Ok);
+    m_sink = new MemorySink;
+    m_audio->AddDevice(m_sink);
+}
+
+void tst_CAudioPlay::cleanup()
+{
+    delete m_audio;
+    delete m_sink;
+    delete m_host;
+    m_audio = nullptr;
+    m_sink = nullptr;
+    m_host = nullptr;
+}
+
+QString tst_CAudioPlay::taggedMp3(double seconds, const QByteArray& title, const QByteArray& artist)
+{
+    const QString plain = m_dir.filePath(QStringLiteral("plain%1.mp3").arg(seconds));
+    if (!QFile::exists(plain) && !Mp3Fixture::writeTone(plain, seconds))
+        qFatal("MP3 fixture: %s", qPrintable(Mp3Fixture::errorString()));
+    if (title.isEmpty() && artist.isEmpty())
+        return plain;
+    const QString path = m_dir.filePath(QStringLiteral("tagged%1.mp3").arg(seconds));
+    writeFile(path, id3Tag(title, artist) + readFile(plain));
+    return path;
+}
+
+void tst_CAudioPlay::bufferingTimeFromSettings_data()
+{
+    QTest::addColumn<QString>("modus");
+    QTest::addColumn<bool>("bigCache");
+    QTest::addColumn<bool>("httpStream");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("default") << "" << false << false
+                             << QStringList{"bufferingTime 30000000", "enableHttp 0"};
+    QTest::newRow("big cache") << "" << true << true
+                               << QStringList{"bufferingTime 200000000", "enableHttp 1"};
+    QTest::newRow("scanner") << "STREAMSCANNER" << true << false
+                             << QStringList{"bufferingTime 10000000", "enableHttp 0"};
+}
+
+void tst_CAudioPlay::bufferingTimeFromSettings()
+{
+    QFETCH(QString, modus);
+    QFETCH(bool, bigCache);
+    QFETCH(bool, httpStream);
+    QFETCH(QStringList, calls);
+    const QString folder = AppPaths::programFolder();
+    AppPaths::setProgramFolder(
+        TestEnvironment::makeProgramFolder("testplayer", "modus=" + modus + "\n"));
+    Database::instance()->setSysValBool("CFG_Channel_Use_Big_Cache", bigCache);
+    Database::instance()->setSysValBool("CFG_Channel_Use_HTTP_Stream", httpStream);
+    ScriptedReader* scripted = nullptr;
+    MediaReader::setFactory([&scripted] {
+        auto reader = std::make_unique<ScriptedReader>(ScriptedReader::Script());
+        scripted = reader.get();
+        return reader;
+    });
+    CAudioPlay audio;
+    QCOMPARE(audio.Init(), MediaResult::Ok);
+    MediaReader::setFactory({});
+    AppPaths::setProgramFolder(folder);
+    Database::instance()->setSysValBool("CFG_Channel_Use_Big_Cache", false);
+    Database::instance()->setSysValBool("CFG_Channel_Use_HTTP_Stream", false);
+    QVERIFY(scripted);
+    QCOMPARE(scripted->calls(), calls);
+    QCOMPARE(audio.Init(), MediaResult::Ok); // the reader is made once
+    QCOMPARE(scripted->calls(), calls);
+}
+
+void tst_CAudioPlay::playsLocalFileThroughStream()
+{
+    const QString path = taggedMp3(3.0, "Morning Tone", "Sine Quartet");
+    auto* stream = new CROStream;
+    QCOMPARE(stream->Open(path), MediaResult::Ok);
+    stream->setReportSize(true);
+    QCOMPARE(m_audio->OpenStream(stream, 21), MediaResult::Ok);
+    stream->Release();
+
+    QVERIFY(m_audio->isFormatKnown());
+    QCOMPARE(m_sink->inits(), 1);
+    const PcmFormat format = m_sink->format();
+    QCOMPARE(format.formatTag, quint16(1));
+    QCOMPARE(format.channels, quint16(2));
+    QCOMPARE(format.samplesPerSec, quint32(44100));
+    QCOMPARE(format.bitsPerSample, quint16(16));
+    QCOMPARE(format.avgBytesPerSec, quint32(176400));
+    QCOMPARE(m_host->bitrates(), QList<int>{128});
+    QCOMPARE(m_host->codec(), QStringLiteral("mpeg1 layer 3 - MP3"));
+    QCOMPARE(m_host->format(), (QList<int>{2, 44100, 176400}));
+    QCOMPARE(m_host->titles().last(),
+             qMakePair(QStringLiteral("Morning Tone"), QStringLiteral("Sine Quartet")));
+    QVERIFY(m_audio->isSeekable());
+    QVERIFY(!m_audio->isBroadcast());
+    QVERIFY(qAbs(qint64(m_audio->duration()) - 3 * kSecond) < kSecond / 10);
+
+    QCOMPARE(m_audio->Start(0, 21), MediaResult::Ok);
+    QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
+    QVERIFY(m_audio->isStarted());
+    QVERIFY(m_audio->isStopped());
+    QCOMPARE(m_host->statuses(), (QList<int>{1, 11, 4}));
+    QCOMPARE(m_host->contextOf(1), 21);
+    QCOMPARE(m_host->contextOf(4), 21);
+
+    // Increasing, gap-free times that add up to the whole file.
+    QVERIFY(timesAreContiguous(m_sink->written(), 0));
+    const qint64 frames = Mp3Probe::probe(path).decodedFrames;
+    QVERIFY(frames > 0);
+    QCOMPARE(m_sink->sumOfDurations(), frames * kSecond / 44100);
+    QCOMPARE(m_sink->pcm().size(), frames * 4);
+    // One time report per new second, with the total.
+    QCOMPARE(m_host->times(), (QList<QPair<int, int>>{{1, 3}, {2, 3}}));
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(m_audio->Close(), MediaResult::Ok);
+    QVERIFY(clock.elapsed() < CAudioPlay::kCloseWaitMs);
+    QCOMPARE(m_host->statuses().last(), 13);
+    QCOMPARE(m_sink->deInits(), 1);
+    QVERIFY(!m_audio->isFormatKnown());
+}
+
+void tst_CAudioPlay::playsUrl()
+{
+    const QString path = taggedMp3(3.0, "Morning Tone", "Sine Quartet");
+    IcyServer server;
+    IcyServer::Route route;
+    route.body = readFile(path);
+    route.contentLength = route.body.size();
+    server.setRoute("/tone.mp3", route);
+
+    QCOMPARE(m_audio->OpenUrl(server.url("/tone.mp3"), 5), MediaResult::Ok);
+    QCOMPARE(m_sink->inits(), 1);
+    QCOMPARE(m_host->bitrates(), QList<int>{128});
+    QCOMPARE(m_host->codec(), QStringLiteral("mpeg1 layer 3 - MP3"));
+    QCOMPARE(m_host->titles().last(),
+             qMakePair(QStringLiteral("Morning Tone"), QStringLiteral("Sine Quartet")));
+    m_audio->Start(0, 6);
+    QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
+    // Connecting and opened for the open, then the start with the pre-roll.
+    QCOMPARE(m_host->statuses(), (QList<int>{8, 1, 11, 2, 3, 4}));
+    QCOMPARE(m_host->contextOf(1), 5);
+    QCOMPARE(m_host->contextOf(4), 6);
+    QVERIFY(timesAreContiguous(m_sink->written(), 0));
+    QVERIFY(qAbs(m_sink->sumOfDurations() -
+                 Mp3Probe::probe(path).decodedFrames * kSecond / 44100) <= 1152 * kSecond / 44100);
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void tst_CAudioPlay::playsOwnIcyStream()
+{
+    const QString path = taggedMp3(3.0, QByteArray(), QByteArray());
+    IcyServer server;
+    IcyServer::Route route;
+    route.body = readFile(path);
+    route.name = "Local Radio";
+    route.metaInterval = 4096;
+    route.metaBlocks = {IcyServer::streamTitle("Artist - First"), QByteArray()};
+    server.setRoute("/live", route);
+
+    Database::instance()->setSysValBool("CFG_Internet_use_proxy", false);
+    auto* stream = new myROstream(m_audio);
+    QSignalSpy titles(stream, &myROstream::TitleChanged);
+    QCOMPARE(stream->Open(server.url("/live")), MediaResult::Ok);
+    QCOMPARE(m_audio->OpenStream(stream, 3), MediaResult::Ok);
+    stream->Release();
+    QCOMPARE(m_host->codec(), QStringLiteral("mpeg1 layer 3 - MP3"));
+    QCOMPARE(m_host->bitrates(), QList<int>{128});
+    m_audio->Start(0, 3);
+    QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
+    QVERIFY(m_audio->isBroadcast());
+    QCOMPARE(m_host->statuses(), (QList<int>{1, 11, 2, 3, 4}));
+    // The metadata never reaches the decoder: the whole file decodes, nothing more.
+    QVERIFY(qAbs(m_sink->sumOfDurations() -
+                 Mp3Probe::probe(path).decodedFrames * kSecond / 44100) <= 1152 * kSecond / 44100);
+    QVERIFY(timesAreContiguous(m_sink->written(), 0));
+    // A live source reports no total time.
+    QVERIFY(!m_host->times().isEmpty());
+    for (const auto& time : m_host->times())
+        QCOMPARE(time.second, 0);
+    QCOMPARE(titles.value(0).value(0).toString(), QStringLiteral("Local Radio"));
+    QCOMPARE(titles.value(1).value(0).toString(), QStringLiteral("Artist - First"));
+}
+
+void tst_CAudioPlay::headerWithoutTagsGivesBlankTitle()
+{
+    auto* stream = new CROStream;
+    QCOMPARE(stream->Open(taggedMp3(1.0, QByteArray(), QByteArray())), MediaResult::Ok);
+    QCOMPARE(m_audio->OpenStream(stream, 1), MediaResult::Ok);
+    stream->Release();
+    QCOMPARE(m_host->titles(), (QList<QPair<QString, QString>>{{" ", ""}}));
+}
+
+void tst_CAudioPlay::startAtFiveSecondsDeliversFromFive()
+{
+    auto* stream = new CROStream;
+    QCOMPARE(stream->Open(taggedMp3(8.0, QByteArray(), QByteArray())), MediaResult::Ok);
+    stream->setReportSize(true);
+    QCOMPARE(m_audio->OpenStream(stream, 1), MediaResult::Ok);
+    stream->Release();
+    m_audio->Start(5 * kSecond, 2);
+    QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
+    QCOMPARE(m_sink->written().first().time, 5 * kSecond);
+    QVERIFY(timesAreContiguous(m_sink->written(), 5 * kSecond));
+    QCOMPARE(m_host->times().first(), qMakePair(5, 8));
+}
+
+void tst_CAudioPlay::sinkAddedWhilePlayingIsInitialisedAtOnce()
+{
+    auto* stream = new CROStream;
+    QCOMPARE(stream->Open(taggedMp3(3.0, QByteArray(), QByteArray())), MediaResult::Ok);
+    QCOMPARE(m_audio->OpenStream(stream, 1), MediaResult::Ok);
+    stream->Release();
+    MemorySink recorder;
+    m_audio->AddDevice(&recorder);
+    QCOMPARE(recorder.inits(), 1);
+    QCOMPARE(recorder.format().samplesPerSec, quint32(44100));
+    m_audio->Start(0, 1);
+    QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
+    // Both sinks get every buffer, in the same order.
+    QCOMPARE(recorder.pcm(), m_sink->pcm());
+    m_audio->RemoveDevice(&recorder);
+    QCOMPARE(recorder.deInits(), 1);
+    m_audio->Close();
+    QCOMPARE(recorder.deInits(), 1);
+}
+
+void tst_CAudioPlay::closeKeepsSinksWhileRecording()
+{
+    auto* stream = new CROStream;
+    QCOMPARE(stream->Open(taggedMp3(1.0, QByteArray(), QByteArray())), MediaResult::Ok);
+    QCOMPARE(m_audio->OpenStream(stream, 1), MediaResult::Ok);
+    stream->Release();
+    m_host->recording = true;
+    QCOMPARE(m_audio->Close(), MediaResult::Ok);
+    QCOMPARE(m_host->statuses().last(), 13);
+    QCOMPARE(m_sink->deInits(), 0);
+    QVERIFY(m_sink->IsOpen());
+    // The next source initialises the sinks again; its close, without a recording, ends them.
+    m_host->recording = false;
+    stream = new CROStream;
+    QCOMPARE(stream->Open(taggedMp3(1.0, QByteArray(), QByteArray())), MediaResult::Ok);
+    QCOMPARE(m_audio->OpenStream(stream, 2), MediaResult::Ok);
+    stream->Release();
+    QCOMPARE(m_sink->inits(), 2);
+    QCOMPARE(m_sink->deInits(), 0);
+    QCOMPARE(m_audio->Close(), MediaResult::Ok);
+    QCOMPARE(m_sink->deInits(), 1);
+}
+
+void tst_CAudioPlay::refusesLocalUrl_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("file url") << QUrl::fromLocalFile(taggedMp3(1.0, "", "")).toString();
+    QTest::newRow("plain path") << taggedMp3(1.0, "", "");
+}
+
+void tst_CAudioPlay::refusesLocalUrl()
+{
+    QFETCH(QString, url);
+    QCOMPARE(m_audio->OpenUrl(url, 1), MediaResult::Refused);
+    QCOMPARE(m_sink->inits(), 0);
+    QVERIFY(!m_audio->isFormatKnown());
+}
+
+void tst_CAudioPlay::reportsMissingCodec()
+{
+    const QString path = m_dir.filePath("unknown.wav");
+    WavFixture wav(44100, 2, 16);
+    wav.setFormatTag(0x7777).setData(QByteArray(88200, '\x11'));
+    QVERIFY(wav.save(path));
+    auto* stream = new CROStream;
+    QCOMPARE(stream->Open(path), MediaResult::Ok);
+    QCOMPARE(m_audio->OpenStream(stream, 4), MediaResult::Ok);
+    stream->Release();
+    QCOMPARE(m_host->codec(), QStringLiteral("-- nicht erkannt --"));
+    m_audio->Start(0, 4);
+    QVERIFY(m_host->waitFor(int(ReaderStatus::MissingCodec)));
+    QCOMPARE(m_host->contextOf(10), 4);
+    QVERIFY(m_audio->isStopped());
+    QVERIFY(m_sink->written().isEmpty());
+}
+
+void tst_CAudioPlay::deliversOnlyFirstAudioOutput()
+{
+    ScriptedReader::Script script;
+    MediaOutput text;
+    MediaOutput audio;
+    audio.audio = true;
+    audio.format.channels = 1;
+    audio.format.samplesPerSec = 22050;
+    MediaOutput secondAudio = audio;
+    script.outputs = {text, audio, secondAudio};
+    script.header.broadcast = true;
+    const QByteArray data(4410, '\x01');
+    script.onStart = {ScriptedReader::Step::report(ReaderStatus::Started),
+                      ScriptedReader::Step::sample(0, 0, kSecond / 10, data),
+                      ScriptedReader::Step::sample(1, 0, kSecond / 10, data),
+                      ScriptedReader::Step::sample(2, 0, kSecond / 10, data),
+                      ScriptedReader::Step::sample(1, kSecond, kSecond / 10, data),
+                      ScriptedReader::Step::report(ReaderStatus::EndOfFile)};
+    MediaReader::setFactory([script] { return std::make_unique<ScriptedReader>(script); });
+    CAudioPlay player(m_host);
+    player.Init();
+    MediaReader::setFactory({});
+    MemorySink sink;
+    player.AddDevice(&sink);
+    QCOMPARE(player.OpenUrl(QStringLiteral("http://radio.invalid/"), 1), MediaResult::Ok);
+    QCOMPARE(player.audioOutput(), 1);
+    QCOMPARE(sink.format().channels, quint16(1));
+    QCOMPARE(sink.format().samplesPerSec, quint32(22050));
+    player.Start(0, 1);
+    QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
+    QCOMPARE(sink.written().size(), 2);
+    QCOMPARE(sink.written().at(0).output, 1u);
+    QCOMPARE(sink.written().at(1).time, kSecond);
+    // A live source: the total time is 0.
+    QCOMPARE(m_host->times(), (QList<QPair<int, int>>{{1, 0}}));
+    player.RemoveDevice(&sink);
+}
+
+void tst_CAudioPlay::closeInterruptsStalledStream()
+{
+    IcyServer server;
+    IcyServer::Route route;
+    route.body = readFile(taggedMp3(8.0, QByteArray(), QByteArray()));
+    route.stallAfter = 64000; // four seconds: more than the pre-roll
+    server.setRoute("/stall", route);
+    auto* stream = new myROstream(m_audio);
+    QCOMPARE(stream->Open(server.url("/stall")), MediaResult::Ok);
+    QCOMPARE(m_audio->OpenStream(stream, 1), MediaResult::Ok);
+    stream->Release();
+    m_audio->Start(0, 1);
+    QVERIFY(m_host->waitFor(int(ReaderStatus::BufferingStop)));
+    QTRY_VERIFY(!m_sink->written().isEmpty());
+    QTest::qWait(300); // everything received is delivered: the reader waits inside the stream
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(m_audio->Close(), MediaResult::Ok);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_host->statuses().last(), 13);
+    QTRY_COMPARE(server.openConnections(), 0);
+}
+
+void tst_CAudioPlay::localFileModeUsesFirstSink()
+{
+    const QString wav = m_dir.filePath("local.wav");
+    QVERIFY(WavFixture::writePcm16(wav, QByteArray(17640, '\0'), 44100, 2));
+    QCOMPARE(m_audio->OpenLocalFile(wav), MediaResult::Ok);
+    QVERIFY(m_audio->isFileMode());
+    QCOMPARE(m_sink->m_openedFile, wav);
+    QCOMPARE(m_audio->Start(3 * kSecond, 8), 0);
+    QCOMPARE(m_sink->m_played, (QList<QPair<qint64, int>>{{3 * kSecond, 8}}));
+    m_audio->Close();
+    QCOMPARE(m_sink->m_stops, 1);
+
+    // A file the sink cannot open is a failure, not a silent success.
+    QVERIFY(m_audio->OpenLocalFile(m_dir.filePath("absent.wav")) < 0);
+    QVERIFY(!m_audio->isFileMode());
+    QCOMPARE(m_audio->OpenLocalFile(QString()), MediaResult::InvalidArg);
+}
+
+void tst_CAudioPlay::playsIcecastStream()
+{
+    IcecastServer icecast;
+    if (!icecast.available())
+        QSKIP(qPrintable(icecast.unavailableReason()));
+    const QString first = m_dir.filePath("first.mp3");
+    const QString second = m_dir.filePath("second.mp3");
+    QVERIFY(writeFile(first, id3Tag("Track One", "Alpha") +
+                                 readFile(taggedMp3(2.0, QByteArray(), QByteArray()))));
+    QVERIFY(writeFile(second, id3Tag("Track Two", "Beta") +
+                                  readFile(taggedMp3(2.0, QByteArray(), QByteArray()))));
+    QVERIFY2(icecast.start({first, second}), qPrintable(icecast.errorString()));
+
+    auto* stream = new myROstream(m_audio);
+    QSignalSpy titles(stream, &myROstream::TitleChanged);
+    QCOMPARE(stream->Open(icecast.streamUrl()), MediaResult::Ok);
+    QCOMPARE(m_audio->OpenStream(stream, 1), MediaResult::Ok);
+    QCOMPARE(m_host->codec(), QStringLiteral("mpeg1 layer 3 - MP3"));
+    QCOMPARE(m_host->bitrates(), QList<int>{128});
+    m_audio->Start(0, 1);
+    // Audio flows and the titles of the source client come through.
+    QTRY_VERIFY_WITH_TIMEOUT(m_sink->sumOfDurations() > 2 * kSecond, 20000);
+    QStringList seen;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const auto& arguments : titles)
+                seen.append(arguments.value(0).toString());
+            return seen.contains("Alpha - Track One") || seen.contains("Beta - Track Two");
+        }(),
+        20000);
+    QCOMPARE(seen.first(), icecast.streamName());
+    QVERIFY(timesAreContiguous(m_sink->written(), 0));
+    stream->Release();
+    m_audio->Close();
+}
+
+QL_TEST_MAIN(tst_CAudioPlay)
+#include "tst_caudioplay.moc"

@@ -1,0 +1,215 @@
+#include "icecast.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace
+{
+
+const char* const kServerUser = "icecast2";
+const char* const kServerGroup = "icecast";
+
+QByteArray randomPassword()
+{
+    return QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+QByteArray xmlEscaped(const QString& text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+} // namespace
+
+IcecastServer::IcecastServer()
+    : m_server(QStandardPaths::findExecutable(QStringLiteral("icecast2"))),
+      m_source(QStandardPaths::findExecutable(QStringLiteral("ezstream"))),
+      m_folder(QDir::tempPath() + QStringLiteral("/quillmere-icecast-XXXXXX"))
+{
+    if (m_server.isEmpty())
+        m_reason = QStringLiteral("icecast2 is not installed (Debian package icecast2)");
+    else if (m_source.isEmpty())
+        m_reason = QStringLiteral("ezstream is not installed (Debian package ezstream)");
+    else if (geteuid() == 0 && !getpwnam(kServerUser))
+        m_reason = QStringLiteral("icecast2 refuses to run as root and its user is missing");
+    else if (!m_folder.isValid())
+        m_reason = QStringLiteral("no temporary folder for icecast2");
+}
+
+IcecastServer::~IcecastServer()
+{
+    stop(m_sourceProcess);
+    stop(m_serverProcess);
+}
+
+void IcecastServer::stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+QString IcecastServer::streamUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(mountPoint());
+}
+
+bool IcecastServer::writeFile(const QString& name, const QByteArray& content, int mode)
+{
+    QFile file(m_folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        m_error = QStringLiteral("cannot write %1").arg(file.fileName());
+        return false;
+    }
+    file.setPermissions(QFileDevice::Permissions(mode));
+    return true;
+}
+
+bool IcecastServer::start(const QStringList& mp3Files, int timeoutMs)
+{
+    if (!available()) {
+        m_error = m_reason;
+        return false;
+    }
+    m_port = freePort();
+    const QByteArray sourcePassword = randomPassword();
+    const QByteArray adminPassword = randomPassword();
+    const QString logs = m_folder.filePath(QStringLiteral("log"));
+    QDir().mkpath(logs);
+    // The server may drop to its own user: it must reach the folder and write its logs.
+    QFile::setPermissions(m_folder.path(), QFileDevice::Permissions(0x7755));
+    QFile::setPermissions(logs, QFileDevice::Permissions(0x7777));
+
+    QByteArray security = "<chroot>0</chroot>";
+    if (geteuid() == 0)
+        security += QByteArray("<changeowner><user>") + kServerUser + "</user><group>" +
+                    kServerGroup + "</group></changeowner>";
+    const QByteArray config =
+        "<icecast>\n"
+        "<limits><clients>20</clients><sources>2</sources><queue-size>524288</queue-size>"
+        "<client-timeout>30</client-timeout><header-timeout>15</header-timeout>"
+        "<source-timeout>10</source-timeout><burst-size>65535</burst-size></limits>\n"
+        "<authentication><source-password>" +
+        sourcePassword +
+        "</source-password>"
+        "<admin-user>admin</admin-user><admin-password>" +
+        adminPassword +
+        "</admin-password></authentication>\n"
+        "<hostname>127.0.0.1</hostname>\n"
+        "<listen-socket><port>" +
+        QByteArray::number(m_port) +
+        "</port>"
+        "<bind-address>127.0.0.1</bind-address></listen-socket>\n"
+        "<mount><mount-name>" +
+        mountPoint().toUtf8() +
+        "</mount-name>"
+        "<mp3-metadata-interval>8192</mp3-metadata-interval></mount>\n"
+        "<fileserve>1</fileserve>\n"
+        "<paths><basedir>/usr/share/icecast2</basedir><logdir>" +
+        xmlEscaped(logs) +
+        "</logdir><webroot>/usr/share/icecast2/web</webroot>"
+        "<adminroot>/usr/share/icecast2/admin</adminroot></paths>\n"
+        "<logging><accesslog>access.log</accesslog><errorlog>error.log</errorlog>"
+        "<loglevel>2</loglevel></logging>\n"
+        "<security>" +
+        security +
+        "</security>\n"
+        "</icecast>\n";
+
+    QByteArray playlist;
+    for (const QString& file : mp3Files)
+        playlist += QFile::encodeName(file) + '\n';
+    const QByteArray sourceConfig = "<ezstream>\n"
+                                    "<servers><server><hostname>127.0.0.1</hostname><port>" +
+                                    QByteArray::number(m_port) + "</port><password>" +
+                                    sourcePassword +
+                                    "</password></server></servers>\n"
+                                    "<streams><stream><mountpoint>" +
+                                    mountPoint().toUtf8() +
+                                    "</mountpoint>"
+                                    "<format>MP3</format><stream_name>" +
+                                    xmlEscaped(streamName()) +
+                                    "</stream_name></stream></streams>\n"
+                                    "<intakes><intake><filename>" +
+                                    xmlEscaped(m_folder.filePath("playlist.m3u")) +
+                                    "</filename></intake></intakes>\n"
+                                    "</ezstream>\n";
+    if (!writeFile(QStringLiteral("icecast.xml"), config, 0x6644) ||
+        !writeFile(QStringLiteral("playlist.m3u"), playlist, 0x6644) ||
+        !writeFile(QStringLiteral("ezstream.xml"), sourceConfig, 0x6600))
+        return false;
+
+    m_serverProcess.setProcessChannelMode(QProcess::MergedChannels);
+    m_serverProcess.start(m_server, {QStringLiteral("-c"), m_folder.filePath("icecast.xml")});
+    if (!m_serverProcess.waitForStarted(5000)) {
+        m_error = QStringLiteral("icecast2 did not start: ") + m_serverProcess.errorString();
+        return false;
+    }
+    m_sourceProcess.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    // The source client gives up when the server does not listen yet: start it once it does.
+    while (clock.elapsed() < timeoutMs) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, m_port);
+        if (probe.waitForConnected(200))
+            break;
+        if (m_serverProcess.state() == QProcess::NotRunning) {
+            m_error = QStringLiteral("icecast2 ended: ") +
+                      QString::fromLocal8Bit(m_serverProcess.readAll());
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    m_sourceProcess.start(m_source, {QStringLiteral("-c"), m_folder.filePath("ezstream.xml")});
+    if (!m_sourceProcess.waitForStarted(5000)) {
+        m_error = QStringLiteral("ezstream did not start: ") + m_sourceProcess.errorString();
+        return false;
+    }
+    if (!waitForMount(int(qMax<qint64>(1000, timeoutMs - clock.elapsed())))) {
+        m_error = QStringLiteral("the mount point did not come up; ezstream said: ") +
+                  QString::fromLocal8Bit(m_sourceProcess.readAll());
+        return false;
+    }
+    return true;
+}
+
+bool IcecastServer::waitForMount(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (m_sourceProcess.state() == QProcess::NotRunning)
+            return false;
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, m_port);
+        if (probe.waitForConnected(500)) {
+            probe.write("GET " + mountPoint().toUtf8() + " HTTP/1.0\r\n\r\n");
+            if (probe.waitForReadyRead(1000) && probe.readLine().contains(" 200 "))
+                return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
