@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -11,6 +12,13 @@
 class cChannel;
 class cChannelPlayer;
 class cSendung;
+
+// Version of a module (the player, the loaded skin) as stored in version_info.
+struct VersionInfo {
+    QString version;
+    QString moduleId;
+    QString name; // not stored
+};
 
 // Owner of the program's SQLite store "ql_db.db" in the user data folder: the schema, the
 // sys_val settings with their cache, the registry of recording channel players, the ratings
@@ -54,6 +62,27 @@ public:
     // Drops the broadcast from the cache (the object stays alive); the count removed.
     int removeSendung(int id);
 
+    // Housekeeping and the programme guide (defined in the catalogue library). Each writer runs
+    // in one transaction and reports false, with nothing changed, when a statement failed.
+    // Replaces the module's row of version_info.
+    bool writeVersionInfo(const VersionInfo& info, int status, const QString& downloadUrl,
+                          const QString& infoUrl, const QString& infoSize);
+    // Counts one use of a podcast for the usage report.
+    bool addPodcastUsage(int podcastId);
+    // Removes programme entries and planned recordings that ended before now (the current
+    // local time when invalid), with their settings, group and wish-list rows, and drops them
+    // from the record cache. The visible list is asked to rebuild.
+    bool purgeOldSendungen(const QDateTime& now = QDateTime());
+    // Creates a regular recording (entry type 4, at most one per broadcast: an existing one is
+    // returned), a series order (1, 2) or a wish list (3) tied to the broadcast; the row id, 0
+    // on failure.
+    int savePeriodicalRecording(int sendungenId, int eintragTyp, int sendungId, int anzahlTeil,
+                                const QString& stichwort, int genreId);
+    // Merges broadcasts of the programme feed into pdb_sendungen and, for an order (entry type
+    // 1, 2 series, 3 wish list, with its row id), links them to it. Each record gets the id of
+    // its row. The lists are refreshed after the debounce.
+    bool writeSendungen(const QList<cSendung*>& sendungen, int eintragTyp, int orderId);
+
     // Channel players of running recordings by broadcast id.
     cChannelPlayer* getChannelPlayer(int broadcastId) const;
     void insertChannelPlayer(int broadcastId, cChannelPlayer* player);
@@ -89,6 +118,8 @@ public Q_SLOTS:
 private:
     Database();
     bool openFile();
+    bool cachedSysVal(const QString& key, QString* value) const;
+    bool storedSysVal(const QString& key, QByteArray* raw);
 
     QString m_fileName;
     QString m_connectionPrefix;
