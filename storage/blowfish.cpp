@@ -207,29 +207,31 @@ bool cBlowfish::decryptInPlace(quint8* buffer, unsigned length, int mode) const
     return decrypt(buffer, buffer, length, mode);
 }
 
-QByteArray cBlowfish::encipherPadded(const QByteArray& plain) const
+QByteArray cBlowfish::transformPadded(const QByteArray& in, bool encipher) const
 {
     if (!m_valid)
         return QByteArray();
-    QByteArray data = plain;
+    QByteArray data = in;
     if (data.size() % 8 != 0)
         data.append(QByteArray(8 - data.size() % 8, '\0'));
     if (data.isEmpty())
         return data;
-    encryptInPlace(reinterpret_cast<quint8*>(data.data()), unsigned(data.size()), 0);
+    auto* bytes = reinterpret_cast<quint8*>(data.data());
+    if (encipher)
+        encryptInPlace(bytes, unsigned(data.size()), 0);
+    else
+        decryptInPlace(bytes, unsigned(data.size()), 0);
     return data;
+}
+
+QByteArray cBlowfish::encipherPadded(const QByteArray& plain) const
+{
+    return transformPadded(plain, true);
 }
 
 QByteArray cBlowfish::decipherToZero(const QByteArray& cipher) const
 {
-    if (!m_valid)
-        return QByteArray();
-    QByteArray data = cipher;
-    if (data.size() % 8 != 0)
-        data.append(QByteArray(8 - data.size() % 8, '\0'));
-    if (data.isEmpty())
-        return data;
-    decryptInPlace(reinterpret_cast<quint8*>(data.data()), unsigned(data.size()), 0);
+    const QByteArray data = transformPadded(cipher, false);
     const int zero = data.indexOf('\0');
     return zero >= 0 ? data.left(zero) : data;
 }

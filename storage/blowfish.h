@@ -44,6 +44,8 @@ public:
 
 private:
     quint32 f(quint32 x) const;
+    // Zero-pads to a multiple of 8 and runs ECB in one direction.
+    QByteArray transformPadded(const QByteArray& in, bool encipher) const;
 
     quint32 m_iv[2] = {0, 0};
     quint32 m_chain[2] = {0, 0};

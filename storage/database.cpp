@@ -153,21 +153,35 @@ QString Database::lastError() const
         .text();
 }
 
-QString Database::getSysVal(const QString& key, bool enciphered)
+bool Database::cachedSysVal(const QString& key, QString* value) const
 {
-    {
-        QMutexLocker locker(&m_lock);
-        const auto it = m_settingsCache.constFind(key);
-        if (it != m_settingsCache.constEnd())
-            return it.value();
-    }
+    QMutexLocker locker(&m_lock);
+    const auto it = m_settingsCache.constFind(key);
+    if (it == m_settingsCache.constEnd())
+        return false;
+    *value = it.value();
+    return true;
+}
+
+bool Database::storedSysVal(const QString& key, QByteArray* raw)
+{
     QSqlQuery query(connection());
     query.prepare("select value from sys_val where key=:key");
     query.bindValue(":key", key);
     if (!query.exec() || !query.next())
-        return QString();
-    const QByteArray raw = query.value(0).toByteArray();
+        return false;
+    *raw = query.value(0).toByteArray();
+    return true;
+}
+
+QString Database::getSysVal(const QString& key, bool enciphered)
+{
     QString value;
+    if (cachedSysVal(key, &value))
+        return value;
+    QByteArray raw;
+    if (!storedSysVal(key, &raw))
+        return QString();
     if (enciphered) {
         const cBlowfish cipher(cBlowfish::serviceKey());
         if (!cipher.isValid())
@@ -226,18 +240,12 @@ void Database::setSysValBool(const QString& key, bool value)
 
 QString Database::getSysValLegacy(const QString& key, bool enciphered)
 {
-    {
-        QMutexLocker locker(&m_lock);
-        const auto it = m_settingsCache.constFind(key);
-        if (it != m_settingsCache.constEnd())
-            return it.value();
-    }
-    QSqlQuery query(connection());
-    query.prepare("select value from sys_val where key=:key");
-    query.bindValue(":key", key);
-    if (!query.exec() || !query.next())
+    QString cached;
+    if (cachedSysVal(key, &cached))
+        return cached;
+    QByteArray raw;
+    if (!storedSysVal(key, &raw))
         return QString();
-    const QByteArray raw = query.value(0).toByteArray();
     if (!enciphered)
         return cutAtZero(raw);
     const cBlowfish cipher(cBlowfish::serviceKey());

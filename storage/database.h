@@ -120,6 +120,8 @@ private:
     bool openFile();
     bool cachedSysVal(const QString& key, QString* value) const;
     bool storedSysVal(const QString& key, QByteArray* raw);
+    bool cachedSysVal(const QString& key, QString* value) const;
+    bool storedSysVal(const QString& key, QByteArray* raw);
 
     QString m_fileName;
     QString m_connectionPrefix;

@@ -1,6 +1,7 @@
 #include "apppaths.h"
 #include "blowfish.h"
 #include "database.h"
+#include "schema.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -54,6 +55,15 @@ QVariantList column(const QString& sql)
             values.append(query.value(0));
     }
     return values;
+}
+
+QString tableStatement(const QString& table)
+{
+    for (const QString& statement : schemaStatements()) {
+        if (statement.startsWith("create table if not exists " + table + " "))
+            return statement;
+    }
+    return QString();
 }
 
 const char* const kOldPodcasts =
@@ -115,11 +125,7 @@ private Q_SLOTS:
             run(db, "insert into sys_val (key,value) values ('DB_VERSION',?)", {enciphered("5")});
             run(db, kOldVersionInfo);
             run(db, "insert into version_info (modul,version) values ('0','3.02.4')");
-            run(db, "create table pdb_podcasts (id int(4) primary key,folgen_count int(4),url "
-                    "varchar(255),titel varchar(255),description varchar(1024),homepage "
-                    "varchar(255),channel_id int(4),sprache_id int(4),logo "
-                    "varchar(255),creationtime timestamp,podcast_status int,zuletzt_aktualisiert "
-                    "timestamp,ratingsum int,ratingcount int,autor varchar(255))");
+            run(db, tableStatement("pdb_podcasts"));
             run(db, "insert into pdb_podcasts (id,titel) values (3,'kept')");
         });
         Database* db = Database::instance();
@@ -138,20 +144,7 @@ private Q_SLOTS:
             run(db, "create table sys_val (key varchar(50),value blob)");
             run(db, "insert into sys_val (key,value) values ('DB_VERSION',?)", {enciphered("6")});
             run(db, kOldPeriodical);
-            run(db,
-                "create table pdb_sendungen (id INTEGER primary key AUTOINCREMENT,channel_id "
-                "int(4),sendung_id int(4),orig varchar(20),vorschau_id int(4),genre int(4),datum "
-                "timestamp,dauer int(4),wiederholungs_art int,wiederholungs_art_details "
-                "int,wiederholung_tage varchar(20),homepage varchar(255),sendung_name "
-                "varchar(255),sendung_beschreibung varchar(1024),vorschau_headline "
-                "varchar(255),vorschau_beschreibung varchar(1024),vorschau_anzahlteile "
-                "int(4),vorschau_aktuellerteil int(4),vorschau_darstellungsart int,vorschau_istipp "
-                "int,inhalt_headline varchar(255),inhalt_beschreibung "
-                "varchar(1024),inhalt_interpret varchar(255),inhalt_jahr "
-                "varchar(100),inhalt_mitwirkende varchar(255),inhalt_wo "
-                "varchar(255),inhalt_interpretinfos varchar(255),bild varchar(255),bildquelle "
-                "varchar(255),bildfotograf varchar(255),eintrags_ursprung int,status int,dateiname "
-                "varchar(1024),schon_gehoert int,geschuetzt int)");
+            run(db, tableStatement("pdb_sendungen"));
             run(db, "insert into pdb_sendungen "
                     "(id,channel_id,datum,dauer,sendung_name,wiederholungs_art,wiederholungs_art_"
                     "details,wiederholung_tage,status) values "
@@ -200,20 +193,7 @@ private Q_SLOTS:
             run(db, "create table sys_val (key varchar(50),value blob)");
             run(db, "insert into sys_val (key,value) values ('DB_VERSION',?)",
                 {enciphered(version)});
-            run(db,
-                "create table pdb_sendungen (id INTEGER primary key AUTOINCREMENT,channel_id "
-                "int(4),sendung_id int(4),orig varchar(20),vorschau_id int(4),genre int(4),datum "
-                "timestamp,dauer int(4),wiederholungs_art int,wiederholungs_art_details "
-                "int,wiederholung_tage varchar(20),homepage varchar(255),sendung_name "
-                "varchar(255),sendung_beschreibung varchar(1024),vorschau_headline "
-                "varchar(255),vorschau_beschreibung varchar(1024),vorschau_anzahlteile "
-                "int(4),vorschau_aktuellerteil int(4),vorschau_darstellungsart int,vorschau_istipp "
-                "int,inhalt_headline varchar(255),inhalt_beschreibung "
-                "varchar(1024),inhalt_interpret varchar(255),inhalt_jahr "
-                "varchar(100),inhalt_mitwirkende varchar(255),inhalt_wo "
-                "varchar(255),inhalt_interpretinfos varchar(255),bild varchar(255),bildquelle "
-                "varchar(255),bildfotograf varchar(255),eintrags_ursprung int,status int,dateiname "
-                "varchar(1024),schon_gehoert int,geschuetzt int)");
+            run(db, tableStatement("pdb_sendungen"));
             run(db, "insert into pdb_sendungen (id,channel_id,status) values (1,0,0)");
         });
         Database* db = Database::instance();
