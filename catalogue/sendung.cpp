@@ -380,7 +380,7 @@ QString cSendung::weekdaysToText(const QList<int>& weekdays)
     QStringList parts;
     for (int day : weekdays)
         parts.append(QString::number(day));
-    return parts.join(',');
+    return parts.isEmpty() ? QString("") : parts.join(','); // an empty text, not NULL
 }
 
 QList<int> cSendung::weekdaysFromText(const QString& text)

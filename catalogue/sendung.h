@@ -67,6 +67,32 @@ public:
 
     cRecordingSettings* getRecordingSettings() { return &m_settings; }
 
+    // Regular recordings: the group is a row of pdb_periodical_recording, its members are
+    // linked in pdb_group_recording.
+    enum GroupKind {
+        NoGroup = 0,
+        ProgrammeGroup = 1, // every broadcast of a programme, not all of them parts of a series
+        SeriesGroup = 2,    // every member is a part of a multi-part series
+        ManualGroup = 4,    // a regular recording of a broadcast the listener made by hand
+    };
+    // The kind of group this broadcast belongs to; sets the group id (0 without a group).
+    int loadGroupInfo();
+    // Makes this broadcast's programme a regular recording (every broadcast of it, or every part
+    // of its multi-part series) and asks the service for its broadcasts. 1 for a programme, 2
+    // for a series; 0 when the order could not be stored.
+    int sendRecordingEntry();
+    // Ends the regular recording this broadcast belongs to: the order goes, and with it the
+    // members that are only programme entries or planned, except this broadcast. False when a
+    // statement failed (nothing is changed then).
+    bool deletePeriodicalRecording();
+    // Gives this broadcast a copy of its group's recording options, if the group has its own.
+    bool ensureRecordingSettings();
+    // Next date of the repeat rule after `after`, at this broadcast's time of day; invalid when
+    // the rule has none. now is the current local time when invalid.
+    QDateTime getNextRepeatDate(const QDateTime& after, const QDateTime& now = QDateTime()) const;
+    // The rule as text for the lists: days (or weeks and days) and the time range.
+    QString getPeriodicalRecordingText() const;
+
     // Weekday lists as stored in wiederholung_tage: "0,2,4"; empty parts are skipped.
     static QString weekdaysToText(const QList<int>& weekdays);
     static QList<int> weekdaysFromText(const QString& text);

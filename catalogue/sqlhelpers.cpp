@@ -37,6 +37,17 @@ QVariant Sql::firstValue(const QString& statement, const QVariantList& binds)
     return query.value(0);
 }
 
+bool Sql::fetchFirst(const QString& statement, const QVariantList& binds, QVariant* value)
+{
+    QSqlQuery query = run(statement, binds);
+    *value = QVariant();
+    if (!query.isActive())
+        return false;
+    if (query.next())
+        *value = query.value(0);
+    return true;
+}
+
 QVariantList Sql::column(const QString& statement, const QVariantList& binds)
 {
     QSqlQuery query = run(statement, binds);

@@ -16,6 +16,9 @@ bool exec(const QString& statement, const QVariantList& binds = {});
 QSqlQuery runNamed(const QString& statement, const QVariantMap& binds);
 // First column of the first row; invalid without a row.
 QVariant firstValue(const QString& statement, const QVariantList& binds = {});
+// First column of the first row into *value (invalid without a row); false when the statement
+// failed, so that a failure is not taken for a missing row.
+bool fetchFirst(const QString& statement, const QVariantList& binds, QVariant* value);
 // First column of every row.
 QVariantList column(const QString& statement, const QVariantList& binds = {});
 } // namespace Sql
