@@ -281,6 +281,7 @@ private slots:
     void playsLocalFileThroughStream();
     void playsUrl();
     void playsOwnIcyStream();
+    void readerUrlReportsIcyTitles();
     void headerWithoutTagsGivesBlankTitle();
     void startAtFiveSecondsDeliversFromFive();
     void sinkAddedWhilePlayingIsInitialisedAtOnce();
@@ -494,6 +495,34 @@ void tst_CAudioPlay::playsOwnIcyStream()
         QCOMPARE(time.second, 0);
     QCOMPARE(titles.value(0).value(0).toString(), QStringLiteral("Local Radio"));
     QCOMPARE(titles.value(1).value(0).toString(), QStringLiteral("Artist - First"));
+}
+
+void tst_CAudioPlay::readerUrlReportsIcyTitles()
+{
+    // A stream opened by the reader itself: the station name first, then every new StreamTitle
+    // as new metadata.
+    IcyServer server;
+    IcyServer::Route route;
+    route.body = readFile(taggedMp3(3.0, QByteArray(), QByteArray()));
+    route.name = "Reader Radio";
+    route.metaInterval = 8192;
+    route.metaBlocks = {IcyServer::streamTitle("First - Song"), QByteArray(),
+                        IcyServer::streamTitle("Second - Song")};
+    server.setRoute("/icy", route);
+    QCOMPARE(m_audio->OpenUrl(server.url("/icy"), 1), MediaResult::Ok);
+    QVERIFY(m_host->titles().first().first == QStringLiteral("Reader Radio") ||
+            m_host->titles().first().first == QStringLiteral("First - Song"));
+    m_audio->Start(0, 1);
+    QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
+    QVERIFY(m_host->statuses().contains(int(ReaderStatus::NewMetadata)));
+    QStringList titles;
+    for (const auto& title : m_host->titles())
+        if (titles.isEmpty() || titles.last() != title.first)
+            titles.append(title.first);
+    const int first = titles.indexOf("First - Song");
+    QVERIFY2(first >= 0 && titles.value(first + 1) == "Second - Song",
+             qPrintable(titles.join('|')));
+    QCOMPARE(m_host->titles().last().second, QString());
 }
 
 void tst_CAudioPlay::headerWithoutTagsGivesBlankTitle()
