@@ -8,7 +8,10 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
+namespace
+{
 Q_LOGGING_CATEGORY(lcAudioPlay, "quillmere.audioplay", QtInfoMsg)
+} // namespace
 
 namespace
 {

@@ -14,7 +14,10 @@
 
 #include <chrono>
 
-Q_LOGGING_CATEGORY(lcStream, "quillmere.stream", QtInfoMsg)
+namespace
+{
+Q_LOGGING_CATEGORY(lcByteStream, "quillmere.stream", QtInfoMsg)
+} // namespace
 
 namespace
 {
@@ -91,7 +94,7 @@ int CROStream::Open(const QString& path)
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
-        qCDebug(lcStream) << "CROStream::Open failed" << path << file->errorString();
+        qCDebug(lcByteStream) << "CROStream::Open failed" << path << file->errorString();
         if (!QFileInfo::exists(path))
             return MediaResult::NotFound;
         return file->error() == QFileDevice::PermissionsError ? MediaResult::AccessDenied
@@ -149,7 +152,7 @@ int CROStream::Stat(quint64* size)
     if (!size)
         return MediaResult::InvalidArg;
     *size = m_reportSize && m_file ? quint64(m_file->size()) : 0;
-    qCDebug(lcStream) << "CROStream::Stat called, gesamtsize:" << *size;
+    qCDebug(lcByteStream) << "CROStream::Stat called, gesamtsize:" << *size;
     return MediaResult::Ok;
 }
 
@@ -165,7 +168,7 @@ quint32 CROStream::AddRef()
 
 quint32 CROStream::Release()
 {
-    qCDebug(lcStream) << "CROStream::Release";
+    qCDebug(lcByteStream) << "CROStream::Release";
     const quint32 left = --m_refCount;
     if (left == 0)
         delete this;
@@ -192,7 +195,7 @@ myROstream::myROstream(CAudioPlay* audio) : m_audio(audio)
 
 myROstream::~myROstream()
 {
-    qCDebug(lcStream) << "myROstream::~myROstream";
+    qCDebug(lcByteStream) << "myROstream::~myROstream";
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -203,7 +206,7 @@ myROstream::~myROstream()
 
 quint32 myROstream::Release()
 {
-    qCDebug(lcStream) << "myROstream::Release";
+    qCDebug(lcByteStream) << "myROstream::Release";
     const quint32 left = --m_refCount;
     if (left == 0)
         deleteLater();
@@ -223,7 +226,7 @@ QUrl myROstream::url() const
 
 int myROstream::Open(const QString& address)
 {
-    qCDebug(lcStream) << "myROstream::Open" << address;
+    qCDebug(lcByteStream) << "myROstream::Open" << address;
     m_url = QUrl(address.trimmed());
     {
         QMutexLocker locker(&m_mutex);
@@ -363,7 +366,7 @@ void myROstream::readHeader()
             location = value;
     }
     if (!protocol.startsWith("HTTP/") && protocol != "ICY") {
-        qCDebug(lcStream) << "myROstream: not an HTTP answer" << lines.value(0);
+        qCDebug(lcByteStream) << "myROstream: not an HTTP answer" << lines.value(0);
         m_openResult = MediaResult::BadFormat;
         endDownload();
         return;
@@ -373,7 +376,7 @@ void myROstream::readHeader()
         return;
     }
     if (m_status < 200 || m_status >= 300) {
-        qCDebug(lcStream) << "myROstream::error" << m_status << m_url;
+        qCDebug(lcByteStream) << "myROstream::error" << m_status << m_url;
         m_openResult = resultOfStatus(m_status);
         endDownload();
         return;
@@ -389,13 +392,13 @@ void myROstream::readHeader()
 
 void myROstream::redirect(const QByteArray& location)
 {
-    qCDebug(lcStream) << "redirect to" << location;
+    qCDebug(lcByteStream) << "redirect to" << location;
     const QUrl target = m_url.resolved(QUrl::fromEncoded(location));
     const QString scheme = target.scheme().toLower();
     if (++m_redirects > kMaxRedirects ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         target.host().isEmpty()) {
-        qCDebug(lcStream) << "myROstream: redirect refused" << target;
+        qCDebug(lcByteStream) << "myROstream: redirect refused" << target;
         m_openResult = MediaResult::Refused;
         endDownload();
         return;
@@ -411,9 +414,9 @@ void myROstream::redirect(const QByteArray& location)
 
 void myROstream::metaDataChanged()
 {
-    qCDebug(lcStream) << "myROstream::metaDataChanged" << m_status;
+    qCDebug(lcByteStream) << "myROstream::metaDataChanged" << m_status;
     for (const auto& header : qAsConst(m_headers)) {
-        qCDebug(lcStream) << header.first << header.second;
+        qCDebug(lcByteStream) << header.first << header.second;
         if (header.first == "icy-metaint")
             m_metaInterval = qMax(0, header.second.toInt());
         else if (header.first == "icy-name")
@@ -426,7 +429,7 @@ void myROstream::finished()
     QTcpSocket* socket = m_socket;
     if (!socket || sender() != socket)
         return;
-    qCDebug(lcStream) << "myROstream::finished" << socket->errorString() << m_url;
+    qCDebug(lcByteStream) << "myROstream::finished" << socket->errorString() << m_url;
     if (!m_headerDone)
         readHeader();
     if (m_headerDone && m_running) {
@@ -445,8 +448,8 @@ void myROstream::finished()
 void myROstream::error(QAbstractSocket::SocketError code)
 {
     QTcpSocket* socket = m_socket;
-    qCDebug(lcStream) << "myROstream::error" << code
-                      << (socket ? socket->errorString() : "no reply") << m_url;
+    qCDebug(lcByteStream) << "myROstream::error" << code
+                          << (socket ? socket->errorString() : "no reply") << m_url;
     if (!socket || sender() != socket || code == QAbstractSocket::RemoteHostClosedError)
         return; // the end of a download: finished() follows
     if (socket->state() == QAbstractSocket::UnconnectedState || !m_headerDone) {
@@ -507,7 +510,7 @@ int myROstream::Read(void* buffer, quint32 count, quint32* read)
             while (m_buffer.size() < kFirstReadBytes && m_running && !m_cancelled &&
                    clock.elapsed() <= kReadWaitLimitMs)
                 m_dataArrived.wait(&m_mutex, kWaitStepMs);
-            qCDebug(lcStream) << "myROstream::Read delay..." << clock.elapsed();
+            qCDebug(lcByteStream) << "myROstream::Read delay..." << clock.elapsed();
         }
         if (!m_cancelled)
             strip(&out, count, &newTitle);
@@ -548,7 +551,7 @@ void myROstream::strip(QByteArray* out, quint32 count, QString* newTitle)
             m_metaRemaining -= int(run);
             at += run;
             if (m_metaRemaining == 0 && !m_metaBytes.isEmpty()) {
-                qCDebug(lcStream) << "myROstream metadata" << m_metaBytes;
+                qCDebug(lcByteStream) << "myROstream metadata" << m_metaBytes;
                 QString title;
                 if (titleOfBlock(m_metaBytes, &title))
                     *newTitle = title;
@@ -576,7 +579,7 @@ void myROstream::strip(QByteArray* out, quint32 count, QString* newTitle)
 
 int myROstream::Seek(qint64 offset, int origin, quint64* newPosition)
 {
-    qCDebug(lcStream) << "myROstream::Seek" << origin << offset;
+    qCDebug(lcByteStream) << "myROstream::Seek" << origin << offset;
     if (origin < Begin || origin > End)
         return MediaResult::InvalidArg;
     if (newPosition)
@@ -586,7 +589,7 @@ int myROstream::Seek(qint64 offset, int origin, quint64* newPosition)
 
 int myROstream::Stat(quint64* size)
 {
-    qCDebug(lcStream) << "CROStream::Stat called";
+    qCDebug(lcByteStream) << "CROStream::Stat called";
     if (!size)
         return MediaResult::InvalidArg;
     *size = 0;

@@ -219,8 +219,8 @@ std::optional<Run> decodeWithFfmpegProgram(const QString& path)
     return run;
 }
 
-// Milliseconds from opening to the first decoded buffer.
-double firstBufferThroughOwnStream(const QString& url)
+// Milliseconds from the open to the first decoded buffer; open returns the open's result.
+double firstBuffer(const std::function<int(CAudioPlay&)>& open)
 {
     EndWatch host;
     CAudioPlay audio(&host);
@@ -228,34 +228,31 @@ double firstBufferThroughOwnStream(const QString& url)
     NullSink sink;
     audio.AddDevice(&sink);
     sink.restart();
-    auto* stream = new myROstream(&audio);
     double ms = -1;
-    if (stream->Open(url) == MediaResult::Ok && audio.OpenStream(stream, 1) == MediaResult::Ok) {
+    if (open(audio) == MediaResult::Ok) {
         audio.Start(0, 1);
         waitFor([&] { return sink.firstBufferNs() >= 0; }, 10000);
         ms = double(sink.firstBufferNs()) / 1e6;
     }
-    stream->Release();
     audio.RemoveDevice(&sink);
     return ms;
 }
 
+double firstBufferThroughOwnStream(const QString& url)
+{
+    return firstBuffer([&url](CAudioPlay& audio) {
+        auto* stream = new myROstream(&audio);
+        int result = stream->Open(url);
+        if (result == MediaResult::Ok)
+            result = audio.OpenStream(stream, 1);
+        stream->Release();
+        return result;
+    });
+}
+
 double firstBufferThroughReaderUrl(const QString& url)
 {
-    EndWatch host;
-    CAudioPlay audio(&host);
-    audio.Init();
-    NullSink sink;
-    audio.AddDevice(&sink);
-    sink.restart();
-    double ms = -1;
-    if (audio.OpenUrl(url, 1) == MediaResult::Ok) {
-        audio.Start(0, 1);
-        waitFor([&] { return sink.firstBufferNs() >= 0; }, 10000);
-        ms = double(sink.firstBufferNs()) / 1e6;
-    }
-    audio.RemoveDevice(&sink);
-    return ms;
+    return firstBuffer([&url](CAudioPlay& audio) { return audio.OpenUrl(url, 1); });
 }
 
 // FFmpeg alone: open the stream and decode its first frame.

@@ -19,7 +19,10 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+namespace
+{
 Q_LOGGING_CATEGORY(lcMediaReader, "quillmere.mediareader", QtInfoMsg)
+} // namespace
 
 namespace
 {
