@@ -167,6 +167,7 @@ public:
             m_thread.join();
     }
     bool finished() const { return m_finished.load(); }
+    bool closing() const { return m_closing.load(); }
 
     void requestStart(qint64 position, qint64 context);
     void requestStop();
@@ -322,6 +323,11 @@ void FfmpegSession::run()
                 break;
             if (end == PlayEnd::Stopped)
                 report(ReaderStatus::Stopped);
+        }
+    } else {
+        // A failed source stays until it is closed, like an open one.
+        qint64 position = 0;
+        while (waitRequest(&position) != Request::Close) {
         }
     }
     teardown();
@@ -1211,7 +1217,7 @@ QString FfmpegReader::protocolName() const
 template <typename Request> int FfmpegReader::withSession(Request request)
 {
     const auto session = current();
-    if (!session)
+    if (!session || session->closing())
         return MediaResult::Unexpected;
     request(*session);
     return MediaResult::Ok;
@@ -1240,14 +1246,10 @@ int FfmpegReader::resume()
 
 int FfmpegReader::close()
 {
-    std::shared_ptr<FfmpegSession> session;
-    {
-        std::lock_guard<std::mutex> locker(m_lock);
-        if (!m_session)
-            return MediaResult::False;
-        session = std::move(m_session);
-        m_closing.push_back(session);
-    }
+    // A closed source keeps answering questions about itself until the next open.
+    const auto session = current();
+    if (!session || session->closing())
+        return MediaResult::False;
     session->requestClose();
     return MediaResult::Ok;
 }

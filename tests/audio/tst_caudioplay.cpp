@@ -288,6 +288,7 @@ private slots:
     void closeKeepsSinksWhileRecording();
     void refusesLocalUrl_data();
     void refusesLocalUrl();
+    void failedOpenReturnsReason();
     void reportsMissingCodec();
     void deliversOnlyFirstAudioOutput();
     void closeInterruptsStalledStream();
@@ -604,6 +605,19 @@ void tst_CAudioPlay::refusesLocalUrl()
     QCOMPARE(m_audio->OpenUrl(url, 1), MediaResult::Refused);
     QCOMPARE(m_sink->inits(), 0);
     QVERIFY(!m_audio->isFormatKnown());
+}
+
+void tst_CAudioPlay::failedOpenReturnsReason()
+{
+    IcyServer server;
+    QCOMPARE(m_audio->OpenUrl(server.url("/gone.mp3"), 7), MediaResult::NotFound);
+    QCOMPARE(m_host->statuses(), (QList<int>{8, 1, 13}));
+    QCOMPARE(m_sink->inits(), 0);
+    QVERIFY(!m_audio->isFormatKnown());
+    auto* stream = new CROStream; // nothing opened: the reader finds no media in it
+    QVERIFY(m_audio->OpenStream(stream, 8) < 0);
+    stream->Release();
+    QCOMPARE(m_sink->inits(), 0);
 }
 
 void tst_CAudioPlay::reportsMissingCodec()
