@@ -224,6 +224,33 @@ void cInternet::ReceivedRequest(int id, bool error)
         return;
     }
     switch (m_requestType) {
+    case TypeUpdateDB:
+        ProcessUpdateDB();
+        break;
+    case TypeUpdateListen:
+        ProcessUpdateListen();
+        break;
+    case TypeUpdateTopsender:
+        ProcessUpdateTopsender();
+        break;
+    case TypeUpdatePodListen:
+        ProcessUpdatePodListen();
+        break;
+    case TypeUpdateToppodcast:
+        ProcessUpdateToppodcast();
+        break;
+    case TypeVersionCheck:
+        ProcessVersionCheck();
+        break;
+    case TypeUpdateChannel:
+        ProcessUpdateChannel();
+        break;
+    case TypeUpdateSenderRating:
+        ProcessUpdateSenderRating();
+        break;
+    case TypeUpdatePodRating:
+        ProcessUpdatePodRating();
+        break;
     case TypeDownload:
         ProcessDownload();
         break;
@@ -300,10 +327,11 @@ void cInternet::PostRequest(const QString& xml)
     attachReply(manager()->post(request, body), false);
 }
 
-QByteArray cInternet::readServiceReply(bool* empty)
+QByteArray cInternet::readServiceReply(bool* empty, bool progress)
 {
     m_bytesReceived += m_data.size();
-    Q_EMIT DownloadingProgress(m_bytesReceived);
+    if (progress)
+        Q_EMIT DownloadingProgress(m_bytesReceived);
     *empty = m_data.isEmpty();
     return *empty ? QByteArray() : ServiceCipher::decipher(m_data);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "httpresponseheader.h"
+#include "requestresult.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,14 +9,15 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class ServiceResult;
 class StatisticsBatch;
+class XmlDefaultHandler;
 
 // The one client of the web service and of plain HTTP downloads. An object carries one request
 // at a time: its creator connects RequestComplete(int), calls one request operation and reads
@@ -170,13 +172,58 @@ private:
     void complete(int type);
     void completeAtOnce(int type);
     void postService(const QString& xml);
-    QByteArray readServiceReply(bool* empty);
 
+    // Reply processing. A processor reads the deciphered reply, lets a feed handler fill the
+    // result record, runs the writers and stores its keys only when they succeeded, then ends
+    // with finishReply(); a reply it cannot use ends with failReply().
+    //
+    // Reads and deciphers the reply; counts its bytes and, with progress, reports them.
+    QByteArray readServiceReply(bool* empty, bool progress = true);
+    // Reads the reply with the handler; false (the request has then failed) when the document
+    // is not well-formed or, where roots are given, its root is none of them.
+    bool parseReply(const QByteArray& xml, XmlDefaultHandler& handler,
+                    const QStringList& roots = QStringList());
+    // Both steps: an empty reply fails the request as well.
+    bool readReply(XmlDefaultHandler& handler, const QStringList& roots = QStringList(),
+                   bool progress = true);
+    // The result record of the request as its kind; null (the request has then failed) when
+    // the request has none of that kind.
+    template <class Result> Result* resultOf();
+    // Sends the next page of a paged request on this client; the request stays under way. At
+    // the page limit the request fails instead.
+    void requestPage(PagedResult& result, const QString& xml);
+    // Asks again for the page that came back empty, a few times; then the request fails.
+    void repeatEmptyPage(PagedResult& result);
+    // The processed request ends: the result record is freed, the connection released, the
+    // client deletes itself when selfDelete is set, RequestComplete(int) is emitted.
+    void finishReply(bool selfDelete);
+    // The request ends as failed without writing anything more: success() false; the client and
+    // its result record stay for the creator.
+    void failReply(const QString& reason);
+
+    void ProcessUpdateDB();
+    void ProcessUpdateListen();
+    void ProcessUpdateTopsender();
+    void ProcessUpdatePodListen();
+    void ProcessUpdateToppodcast();
+    void ProcessVersionCheck();
+    void ProcessUpdateChannel();
+    void ProcessUpdateSenderRating();
+    void ProcessUpdatePodRating();
     void ProcessDownload();
     void ProcessReport();
     void ProcessPlayInfo();
     void ProcessSendReply();
     void ProcessUnsupported();
+
+    // Shared steps of the processors above.
+    // Reads a station feed into the record (from xml when given, else from the reply) and
+    // takes over its paging values.
+    bool readStationFeed(StationFeedResult& result, const QStringList& roots, bool progress,
+                         const QByteArray* xml = nullptr);
+    bool writeStationFeed(const StationFeedResult& result);
+    void processTopList(const QString& timestampKey, bool stations);
+    void processRatings(bool channels);
 
     void sendRequest(int type, std::unique_ptr<ServiceResult> result, const QString& xml);
     bool ratingUpdateDue(const QString& timestampKey, const QString& logText) const;
@@ -199,3 +246,11 @@ private:
     bool m_aborted = false;
     QString m_tag;
 };
+
+template <class Result> Result* cInternet::resultOf()
+{
+    auto* result = dynamic_cast<Result*>(m_result.get());
+    if (!result)
+        failReply(QString("Antwort vom Typ %1 ohne passenden Ergebnissatz").arg(m_requestType));
+    return result;
+}

@@ -29,6 +29,8 @@ void cInternet::sendRequest(int type, std::unique_ptr<ServiceResult> result, con
 {
     m_requestType = type;
     m_result = std::move(result);
+    if (auto* paged = dynamic_cast<PagedResult*>(m_result.get()))
+        paged->lastRequest = xml;
     PostRequest(xml);
 }
 

@@ -1,3 +1,26 @@
 #include "requestresult.h"
 
+#include "channel.h"
+#include "feedrecords.h"
+
 ServiceResult::~ServiceResult() = default;
+
+StationFeedResult::~StationFeedResult()
+{
+    qDeleteAll(stations);
+    qDeleteAll(channels);
+    qDeleteAll(streams);
+    qDeleteAll(ratings);
+}
+
+DefineResult::~DefineResult()
+{
+    for (const QList<DefineRecord*>* list :
+         {&genres, &sendungGenres, &languages, &countries, &stationTypes, &streamFormats})
+        qDeleteAll(*list);
+}
+
+ListResult::~ListResult()
+{
+    qDeleteAll(topList);
+}

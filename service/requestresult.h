@@ -1,10 +1,19 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QString>
 
+class cChannel;
+class DefineRecord;
+class RatingRecord;
+class StationRecord;
+class StreamRecord;
+class TopsenderRecord;
+
 // Result records of the catalogue requests: what a request operation presets for its reply
-// processor, and what the processor of a paged request collects across pages.
+// processor, and what the processor of a paged request collects across pages. A record owns the
+// feed records in its lists and frees those that no writer took over.
 class ServiceResult
 {
 public:
@@ -20,13 +29,22 @@ class PagedResult : public ServiceResult
 public:
     int page = 0; // of the last reply (before the first one: the page asked for)
     int morePages = 0;
-    QString timestamp; // of the last reply
+    QString timestamp;      // of the last reply
+    QString lastRequest;    // the document of the page asked for last
+    int pagesRequested = 1; // pages asked for, the first one included
+    int emptyReplies = 0;   // empty answers in a row to the page asked for last
 };
 
 // Station catalogue, one channel, ratings (types 0, 15, 16, 17).
 class StationFeedResult : public PagedResult
 {
 public:
+    ~StationFeedResult() override;
+
+    QList<StationRecord*> stations;
+    QList<cChannel*> channels;
+    QList<StreamRecord*> streams;
+    QList<RatingRecord*> ratings;
     QString senderLogoBaseUrl;
     QString sendungLogoBaseUrl;
     QString deletedStations;
@@ -38,6 +56,14 @@ public:
 class DefineResult : public ServiceResult
 {
 public:
+    ~DefineResult() override;
+
+    QList<DefineRecord*> genres;
+    QList<DefineRecord*> sendungGenres;
+    QList<DefineRecord*> languages;
+    QList<DefineRecord*> countries;
+    QList<DefineRecord*> stationTypes;
+    QList<DefineRecord*> streamFormats;
     QString genreTimestamp;
     QString sendungGenreTimestamp;
     QString languageTimestamp;
@@ -50,6 +76,10 @@ public:
 // Top lists and podcast episodes (types 2, 5, 6).
 class ListResult : public PagedResult
 {
+public:
+    ~ListResult() override;
+
+    QList<TopsenderRecord*> topList;
 };
 
 // Programme guide (types 7, 8, 9).

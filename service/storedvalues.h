@@ -15,3 +15,9 @@ inline int storedNumber(const QString& key)
 {
     return storedValue(key).trimmed().toInt();
 }
+
+// Stores a value the way the requests read it back (enciphered).
+inline bool storeValue(const QString& key, const QString& value)
+{
+    return Database::instance()->setSysVal(key, value, true);
+}

@@ -12,6 +12,11 @@
 class cChannel;
 class cChannelPlayer;
 class cSendung;
+class DefineRecord;
+class RatingRecord;
+class StationRecord;
+class StreamRecord;
+class TopsenderRecord;
 
 // Version of a module (the player, the loaded skin) as stored in version_info.
 struct VersionInfo {
@@ -83,6 +88,38 @@ public:
     // its row. The lists are refreshed after the debounce.
     bool writeSendungen(const QList<cSendung*>& sendungen, int eintragTyp, int orderId);
 
+    // Catalogue writers, defined with the feed records (catalogue library). Each call is one
+    // unit of work (a savepoint when another unit of this thread is open) and returns true only
+    // when every statement succeeded; then its changes are committed, otherwise none of them
+    // stay. A row whose insert is refused because its id is stored already is updated instead.
+    // The writers read the records and leave them to the caller, except the rating writers.
+    //
+    // Define lists: rows by id; the relation text of an item (its children's ids, separated by
+    // commas) replaces the item's relation rows where the list has a relation table.
+    bool writeStationTypes(const QList<DefineRecord*>& list);
+    bool writeLanguages(const QList<DefineRecord*>& list);
+    bool writeStreamFormats(const QList<DefineRecord*>& list);
+    bool writeGenres(const QList<DefineRecord*>& list);
+    bool writeSendungGenres(const QList<DefineRecord*>& list);
+    bool writePodcastGenres(const QList<DefineRecord*>& list);
+    bool writeCountries(const QList<DefineRecord*>& list);
+    // Station catalogue: first deletes the rows of the comma list of ids, then writes the
+    // records. Every tenth record lets this thread's events run and reports
+    // updateProgress(phase, percent), phase 0 stations, 1 channels, 2 streams. A channel's genre
+    // and language links are rebuilt from the record; an existing channel keeps its ratings.
+    bool writeStations(const QList<StationRecord*>& list, const QString& deletedIds);
+    bool writeChannels(const QList<cChannel*>& list, const QString& deletedIds);
+    bool writeStreams(const QList<StreamRecord*>& list, const QString& deletedIds);
+    // Charts: the list replaces the stored chart (the station chart stored so far becomes the
+    // previous one), and the placings (the first 100 per main genre, 0 for the whole chart) are
+    // rebuilt. A repeated id keeps its first entry.
+    bool writeTopStations(const QList<TopsenderRecord*>& list);
+    bool writeTopPodcasts(const QList<TopsenderRecord*>& list);
+    // Ratings (sum and count) of the listed channels or podcasts; ids without a row change
+    // nothing. Takes the records: every record is freed and the list emptied.
+    bool writeChannelRatings(QList<RatingRecord*>& list);
+    bool writePodcastRatings(QList<RatingRecord*>& list);
+
     // Channel players of running recordings by broadcast id.
     cChannelPlayer* getChannelPlayer(int broadcastId) const;
     void insertChannelPlayer(int broadcastId, cChannelPlayer* player);
@@ -118,8 +155,7 @@ public Q_SLOTS:
 private:
     Database();
     bool openFile();
-    bool cachedSysVal(const QString& key, QString* value) const;
-    bool storedSysVal(const QString& key, QByteArray* raw);
+    bool writeRatings(QList<RatingRecord*>& list, const QString& statement);
     bool cachedSysVal(const QString& key, QString* value) const;
     bool storedSysVal(const QString& key, QByteArray* raw);
 

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_service.startAsService(5000));
+        // The catalogue update asks again for a page that comes back empty: answer it once.
+        m_service.setServiceReply("UpdateDB", "<UpdateDBResp/>");
         QCoreApplication::setApplicationName("quillmere");
         QVERIFY(Database::instance()->isOpen());
         const QStringList rows = {

@@ -236,13 +236,12 @@ private Q_SLOTS:
     // Replies whose processing comes with the catalogue merge complete once, as not handled.
     void unprocessedTypesCompleteOnce()
     {
-        m_service.setServiceReply("UpdateDB",
-                                  "<UpdateDBResp><MorePages>0</MorePages></UpdateDBResp>");
+        m_service.setServiceReply("UpdatePodcast", "<UpdatePodcastResp/>");
         cInternet client;
         QSignalSpy done(&client, &cInternet::RequestComplete);
-        client.UpdateDB();
+        client.UpdatePodcast();
         QTRY_COMPARE(done.count(), 1);
-        QCOMPARE(done.first().first().toInt(), 0);
+        QCOMPARE(done.first().first().toInt(), 4);
         QVERIFY(!client.success());
         QTest::qWait(50);
         QCOMPARE(done.count(), 1);

@@ -1,0 +1,384 @@
+// Reply processors of the catalogue requests of cInternet.
+
+#include "cinternet.h"
+
+#include "channel.h"
+#include "database.h"
+#include "definexmlhandler.h"
+#include "feedrecords.h"
+#include "log.h"
+#include "requestdocument.h"
+#include "requestresult.h"
+#include "senderxmlhandler.h"
+#include "storedvalues.h"
+#include "topsenderxmlhandler.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+namespace
+{
+const char* const kTimestampFormat = "yyyyMMddhhmmss";
+const char* const kStationFeedRoot = "UpdateDBResp";
+const char* const kRatingRoot = "UpdatePodcastRatingResp";
+// The service's update offer is stored as the version record of this module.
+const char* const kOfferModuleId = "1111111";
+const char* const kOfferName = "quillmere-Player";
+// Top lists of this many entries or fewer are not written.
+const int kTopListMinimum = 100;
+// Bounds of a paged request: empty answers in a row to one page, and pages in all.
+const int kMaxEmptyReplies = 3;
+const int kMaxPages = 1000;
+
+void log(const QString& text)
+{
+    Log::instance()->writeToFile(text);
+}
+} // namespace
+
+// Shared steps.
+
+bool cInternet::parseReply(const QByteArray& xml, XmlDefaultHandler& handler,
+                           const QStringList& roots)
+{
+    const XmlReadResult read = XmlReader::parse(xml, handler);
+    if (!read.wellFormed) {
+        failReply(QString("Antwort vom Typ %1 ist kein gültiges XML (Zeile %2, Spalte %3): %4")
+                      .arg(m_requestType)
+                      .arg(read.error.line)
+                      .arg(read.error.column)
+                      .arg(read.error.message));
+        return false;
+    }
+    if (!roots.isEmpty() && !roots.contains(read.root)) {
+        failReply(QString("Antwort vom Typ %1 mit unerwartetem Wurzelelement %2")
+                      .arg(m_requestType)
+                      .arg(read.root));
+        return false;
+    }
+    return true;
+}
+
+bool cInternet::readReply(XmlDefaultHandler& handler, const QStringList& roots, bool progress)
+{
+    bool empty = false;
+    const QByteArray xml = readServiceReply(&empty, progress);
+    if (empty) {
+        failReply(QString("Leere Antwort auf die Anfrage vom Typ %1").arg(m_requestType));
+        return false;
+    }
+    return parseReply(xml, handler, roots);
+}
+
+void cInternet::requestPage(PagedResult& result, const QString& xml)
+{
+    if (++result.pagesRequested > kMaxPages) {
+        failReply(QString("Anfrage vom Typ %1 abgebrochen: mehr als %2 Seiten")
+                      .arg(m_requestType)
+                      .arg(kMaxPages));
+        return;
+    }
+    result.lastRequest = xml;
+    PostRequest(xml);
+}
+
+void cInternet::repeatEmptyPage(PagedResult& result)
+{
+    if (++result.emptyReplies > kMaxEmptyReplies || result.lastRequest.isEmpty()) {
+        failReply(QString("Anfrage vom Typ %1 abgebrochen: die Seite blieb %2-mal leer")
+                      .arg(m_requestType)
+                      .arg(result.emptyReplies));
+        return;
+    }
+    PostRequest(result.lastRequest);
+}
+
+void cInternet::finishReply(bool selfDelete)
+{
+    m_result.reset();
+    releaseConnection();
+    if (selfDelete)
+        deleteLater();
+    complete(m_requestType);
+}
+
+void cInternet::failReply(const QString& reason)
+{
+    log(reason);
+    m_success = false;
+    releaseConnection();
+    complete(m_requestType);
+}
+
+bool cInternet::readStationFeed(StationFeedResult& result, const QStringList& roots, bool progress,
+                                const QByteArray* xml)
+{
+    SenderXMLHandler handler;
+    handler.stationList = &result.stations;
+    handler.channelList = &result.channels;
+    handler.streamList = &result.streams;
+    handler.ratingList = &result.ratings;
+    handler.timestamp = &result.timestamp;
+    handler.senderLogoBaseUrl = &result.senderLogoBaseUrl;
+    handler.sendungLogoBaseUrl = &result.sendungLogoBaseUrl;
+    handler.deletedStations = &result.deletedStations;
+    handler.deletedChannels = &result.deletedChannels;
+    handler.deletedStreams = &result.deletedStreams;
+    if (!(xml ? parseReply(*xml, handler, roots) : readReply(handler, roots, progress)))
+        return false;
+    result.page = handler.getPage();
+    result.morePages = handler.getMorePages();
+    return true;
+}
+
+bool cInternet::writeStationFeed(const StationFeedResult& result)
+{
+    Database* db = Database::instance();
+    const bool stations = db->writeStations(result.stations, result.deletedStations);
+    const bool channels = db->writeChannels(result.channels, result.deletedChannels);
+    const bool streams = db->writeStreams(result.streams, result.deletedStreams);
+    return stations && channels && streams;
+}
+
+// Station catalogue (paged), one channel, ratings.
+
+void cInternet::ProcessUpdateDB()
+{
+    auto* result = resultOf<StationFeedResult>();
+    if (!result)
+        return;
+    bool empty = false;
+    const QByteArray xml = readServiceReply(&empty);
+    if (empty) {
+        repeatEmptyPage(*result);
+        return;
+    }
+    result->emptyReplies = 0;
+    if (!readStationFeed(*result, {kStationFeedRoot}, true, &xml))
+        return;
+    if (result->morePages >= 1) {
+        requestPage(*result, RequestDocument("UpdateDB")
+                                 .add("PId", result->pid)
+                                 .addNumber("Page", result->page + 1)
+                                 .add("Timestamp", result->sentTimestamp)
+                                 .text());
+        return;
+    }
+    // The writers let this thread's events run; the record stays alive whatever they do.
+    const std::unique_ptr<ServiceResult> owned = std::move(m_result);
+    const QPointer<cInternet> self(this);
+    const bool written = writeStationFeed(*result);
+    if (!self)
+        return;
+    if (!written) {
+        failReply("DB_Update nicht gespeichert; die Zeit bleibt " + result->sentTimestamp);
+        return;
+    }
+    log("DB_Update komplett. Time: " + result->timestamp);
+    bool stored = storeValue("DB_Time", result->timestamp);
+    if (!result->senderLogoBaseUrl.isEmpty())
+        stored = storeValue("SenderLogoBaseUrl", result->senderLogoBaseUrl) && stored;
+    if (!result->sendungLogoBaseUrl.isEmpty())
+        stored = storeValue("SendungLogoBaseUrl", result->sendungLogoBaseUrl) && stored;
+    m_success = stored;
+    finishReply(true);
+}
+
+void cInternet::ProcessUpdateChannel()
+{
+    auto* result = resultOf<StationFeedResult>();
+    if (!result)
+        return;
+    if (!readStationFeed(*result, {kStationFeedRoot}, false))
+        return;
+    const std::unique_ptr<ServiceResult> owned = std::move(m_result);
+    const QPointer<cInternet> self(this);
+    const bool written = writeStationFeed(*result);
+    if (!self)
+        return;
+    if (!written) {
+        failReply("Kanal nicht gespeichert");
+        return;
+    }
+    log("update channel komplett.");
+    finishReply(false);
+}
+
+void cInternet::processRatings(bool channels)
+{
+    auto* result = resultOf<StationFeedResult>();
+    if (!result)
+        return;
+    if (!readStationFeed(*result, {kRatingRoot, kStationFeedRoot}, false))
+        return;
+    const std::unique_ptr<ServiceResult> owned = std::move(m_result);
+    const QPointer<cInternet> self(this);
+    Database* db = Database::instance();
+    const bool written = channels ? db->writeChannelRatings(result->ratings)
+                                  : db->writePodcastRatings(result->ratings);
+    if (!self)
+        return;
+    if (!written) {
+        failReply(channels ? "Senderbewertungen nicht gespeichert"
+                           : "Podcastbewertungen nicht gespeichert");
+        return;
+    }
+    log((channels ? "DB_Senderrating komplett. Time: " : "DB_Podcastrating komplett. Time: ") +
+        result->timestamp);
+    m_success =
+        storeValue(channels ? "SenderRating_Time" : "PodcastRating_Time", result->timestamp);
+    finishReply(true);
+}
+
+void cInternet::ProcessUpdateSenderRating()
+{
+    processRatings(true);
+}
+
+void cInternet::ProcessUpdatePodRating()
+{
+    processRatings(false);
+}
+
+// Define lists and version information.
+
+void cInternet::ProcessUpdateListen()
+{
+    auto* result = resultOf<DefineResult>();
+    if (!result)
+        return;
+    DefineXMLHandler handler;
+    handler.genreList = &result->genres;
+    handler.sendungGenreList = &result->sendungGenres;
+    handler.languageList = &result->languages;
+    handler.countryList = &result->countries;
+    handler.stationTypeList = &result->stationTypes;
+    handler.streamFormatList = &result->streamFormats;
+    handler.genreTimestamp = &result->genreTimestamp;
+    handler.sendungGenreTimestamp = &result->sendungGenreTimestamp;
+    handler.languageTimestamp = &result->languageTimestamp;
+    handler.countryTimestamp = &result->countryTimestamp;
+    handler.stationTypeTimestamp = &result->stationTypeTimestamp;
+    handler.streamFormatTimestamp = &result->streamFormatTimestamp;
+    if (!readReply(handler))
+        return;
+
+    Database* db = Database::instance();
+    const struct {
+        bool (Database::*writer)(const QList<DefineRecord*>&);
+        const QList<DefineRecord*>& list;
+        const char* key;
+        const QString& timestamp;
+    } lists[] = {
+        {&Database::writeGenres, result->genres, "DB_Genre_Time", result->genreTimestamp},
+        {&Database::writeSendungGenres, result->sendungGenres, "DB_SendungGenre_Time",
+         result->sendungGenreTimestamp},
+        {&Database::writeLanguages, result->languages, "DB_Sprachen_Time",
+         result->languageTimestamp},
+        {&Database::writeCountries, result->countries, "DB_Laender_Time", result->countryTimestamp},
+        {&Database::writeStationTypes, result->stationTypes, "DB_Typen_Time",
+         result->stationTypeTimestamp},
+        {&Database::writeStreamFormats, result->streamFormats, "DB_Formate_Time",
+         result->streamFormatTimestamp},
+    };
+    QStringList failed;
+    for (const auto& entry : lists) {
+        if ((db->*entry.writer)(entry.list) && storeValue(entry.key, entry.timestamp))
+            continue;
+        failed.append(entry.key);
+    }
+    if (!failed.isEmpty()) {
+        failReply("Listen nicht gespeichert, die Zeiten bleiben: " + failed.join(", "));
+        return;
+    }
+    finishReply(true);
+}
+
+void cInternet::ProcessUpdatePodListen()
+{
+    auto* result = resultOf<DefineResult>();
+    if (!result)
+        return;
+    DefineXMLHandler handler;
+    handler.genreList = &result->genres;
+    handler.genreTimestamp = &result->genreTimestamp;
+    if (!readReply(handler))
+        return;
+    if (!Database::instance()->writePodcastGenres(result->genres) ||
+        !storeValue("DB_Pod_Genre_Time", result->genreTimestamp)) {
+        failReply("Podcast-Genres nicht gespeichert");
+        return;
+    }
+    finishReply(true);
+}
+
+void cInternet::ProcessVersionCheck()
+{
+    auto* result = resultOf<DefineResult>();
+    if (!result)
+        return;
+    DefineXMLHandler handler;
+    handler.values = &result->values;
+    if (!readReply(handler))
+        return;
+
+    const QMap<QString, QString>& values = result->values;
+    const VersionInfo offer{values.value("player_version"), kOfferModuleId, kOfferName};
+    bool ok = Database::instance()->writeVersionInfo(
+        offer, values.value("player_status").trimmed().toInt(), values.value("player_update"),
+        values.value("player_infourl"), values.value("player_infosize"));
+
+    // Without a readable server time the stored difference stays.
+    const QDateTime serverTime =
+        QDateTime::fromString(values.value("general_servertime"), kTimestampFormat);
+    if (serverTime.isValid()) {
+        const qint64 diff =
+            serverTime.toSecsSinceEpoch() - QDateTime::currentDateTime().toSecsSinceEpoch();
+        ok = storeValue("SystemTimeDiff", QString::number(diff)) && ok;
+    }
+    // A reply without a player id keeps the one stored.
+    const QString pid = values.value("general_pid");
+    if (!pid.isEmpty())
+        ok = storeValue("PlayerId", pid) && ok;
+    if (!ok) {
+        failReply("Versionsprüfung nicht gespeichert");
+        return;
+    }
+    finishReply(true);
+}
+
+// Top lists.
+
+void cInternet::processTopList(const QString& timestampKey, bool stations)
+{
+    auto* result = resultOf<ListResult>();
+    if (!result)
+        return;
+    TopsenderXMLHandler handler;
+    handler.topList = &result->topList;
+    handler.timestamp = &result->timestamp;
+    if (!readReply(handler))
+        return;
+    // A short list is taken for an incomplete one: the stored chart stays, and the next
+    // request asks again from the same time stamp.
+    if (result->topList.size() > kTopListMinimum) {
+        Database* db = Database::instance();
+        const bool written = stations ? db->writeTopStations(result->topList)
+                                      : db->writeTopPodcasts(result->topList);
+        if (!written || !storeValue(timestampKey, result->timestamp)) {
+            failReply(QString("Topliste vom Typ %1 nicht gespeichert").arg(m_requestType));
+            return;
+        }
+    }
+    finishReply(true);
+}
+
+void cInternet::ProcessUpdateTopsender()
+{
+    processTopList("DB_Topsender_Time", true);
+}
+
+void cInternet::ProcessUpdateToppodcast()
+{
+    processTopList("DB_Toppodcasts_Time", false);
+}
