@@ -30,6 +30,7 @@ constexpr int kOpenAnswerMs = 500;
 constexpr qint64 kTitleResendMs = 3000;
 constexpr qint64 kSocketReadBuffer = 64 * 1024;
 constexpr int kMaxHeaderBytes = 64 * 1024;
+constexpr int kGrowthPollMs = 100;
 const char* const kUserAgent = "WinampMPEG/5.09";
 const char* const kRedirectUserAgent = "quillmere-Player/3.1.8";
 
@@ -112,9 +113,13 @@ int CROStream::Read(void* buffer, quint32 count, quint32* read)
         return MediaResult::Pending;
     if (!m_file || !buffer)
         return MediaResult::Reverted;
-    const qint64 got = m_file->read(static_cast<char*>(buffer), count);
+    qint64 got = m_file->read(static_cast<char*>(buffer), count);
+    while (got == 0 && m_followGrowth && !m_cancelled) {
+        QThread::msleep(kGrowthPollMs);
+        got = m_file->read(static_cast<char*>(buffer), count);
+    }
     if (got <= 0)
-        return MediaResult::Reverted;
+        return m_cancelled ? MediaResult::Pending : MediaResult::Reverted;
     if (read)
         *read = quint32(got);
     return MediaResult::Ok;

@@ -45,6 +45,9 @@ public:
     void setContext(int context) { m_context = context; }
     bool reportSize() const { return m_reportSize; }
     void setReportSize(bool report) { m_reportSize = report; }
+    // While set, a read at the end of the file waits for the file to grow (a recording that is
+    // still being written) instead of reporting the end. May be changed from any thread.
+    void setFollowGrowth(bool follow) { m_followGrowth = follow; }
 
 protected:
     ~CROStream() override;
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<QFile> m_file;
     std::atomic<int> m_context{0};
     std::atomic<bool> m_reportSize{false};
+    std::atomic<bool> m_followGrowth{false};
 };
 
 // The player's own HTTP stream: fetches an http or https address with the ICY metadata request

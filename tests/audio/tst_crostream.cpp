@@ -123,6 +123,7 @@ private slots:
     void initTestCase();
     void readsLocalFile();
     void openReportsMissingFile();
+    void followsGrowingFile();
     void stripsIcyMetadata();
     void readAfterEndReturnsPendingAtOnce();
     void answersWithIcyStatusLine();
@@ -198,6 +199,29 @@ void tst_CROStream::openReportsMissingFile()
     quint32 got = 1;
     QCOMPARE(ref.stream->Read(buffer.data(), 16, &got), MediaResult::Reverted);
     QCOMPARE(got, 0u);
+}
+
+void tst_CROStream::followsGrowingFile()
+{
+    // A recording still being written: the reader waits at its end until it is finished.
+    const QString path = m_dir.filePath("growing.bin");
+    QFile writer(path);
+    QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    writer.write(randomBytes(1000, 10));
+    StreamRef ref(new CROStream);
+    CROStream* stream = ref.stream;
+    QCOMPARE(stream->Open(path), MediaResult::Ok);
+    stream->setFollowGrowth(true);
+    StreamDrain drain(stream, 4096);
+    QVERIFY(!drain.wait(300));
+    QCOMPARE(drain.data().size(), 1000);
+    writer.write(randomBytes(3000, 11));
+    QTRY_COMPARE(drain.data().size(), 4000);
+    QVERIFY(!drain.wait(200));
+    stream->setFollowGrowth(false); // the recording has stopped
+    QVERIFY(drain.wait(1000));
+    QCOMPARE(drain.lastResult(), MediaResult::Reverted);
+    QCOMPARE(drain.data(), randomBytes(1000, 10) + randomBytes(3000, 11));
 }
 
 void tst_CROStream::stripsIcyMetadata()
