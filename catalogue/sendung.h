@@ -10,6 +10,7 @@
 #include <QVariant>
 
 class QModelIndex;
+class cChannel;
 
 // One row of pdb_sendungen: a broadcast of the programme guide, and the same row when the
 // listener plans, records or has recorded it, with its recorded files (rel_sendungen_dateien)
@@ -92,6 +93,14 @@ public:
     QDateTime getNextRepeatDate(const QDateTime& after, const QDateTime& now = QDateTime()) const;
     // The rule as text for the lists: days (or weeks and days) and the time range.
     QString getPeriodicalRecordingText() const;
+
+    // Recording file names: a descriptive text of the broadcast, the base of its file names
+    // (with a sub-folder per series, created), and the next free, writable path for the
+    // current file part, registered with addDatei. CreateFileName gives an empty text when
+    // neither the recordings folder nor its default can take a file.
+    QString getDetailText(const cChannel* channel) const;
+    QString buildFileBase(const cChannel* channel);
+    QString CreateFileName(const cChannel* channel);
 
     // Weekday lists as stored in wiederholung_tage: "0,2,4"; empty parts are skipped.
     static QString weekdaysToText(const QList<int>& weekdays);
@@ -179,6 +188,7 @@ public Q_SLOTS:
     void OnUpdateRecording();
 
 private:
+    QString fileBaseIn(const cChannel* channel, const QString& root);
     void deleteRows();
 
     int m_id = 0;

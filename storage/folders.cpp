@@ -8,6 +8,12 @@
 
 namespace
 {
+QString defaultFolder(const QString& name)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return AppPaths::ensureFolder(documents + "/" + name + "/");
+}
+
 // Podcast and recordings folders: the stored setting, or a folder in the documents folder
 // that is then stored.
 QString settingFolder(const QString& key, const QString& defaultName)
@@ -15,9 +21,7 @@ QString settingFolder(const QString& key, const QString& defaultName)
     Database* db = Database::instance();
     const QString stored = db->getSysVal(key, false);
     if (stored.size() < 2) {
-        const QString documents =
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QString folder = AppPaths::ensureFolder(documents + "/" + defaultName + "/");
+        const QString folder = defaultFolder(defaultName);
         db->setSysVal(key, QDir::fromNativeSeparators(folder), false);
         return folder;
     }
@@ -35,4 +39,9 @@ QString Folders::getPath(int kind)
     default:
         return AppPaths::folder(kind);
     }
+}
+
+QString Folders::defaultPath(int kind)
+{
+    return defaultFolder(kind == 1 ? "Podcasts" : "Aufnahmen");
 }

@@ -8,4 +8,7 @@
 namespace Folders
 {
 QString getPath(int kind);
-}
+// The default of a folder kept in a setting (1 podcasts, 2 recordings), created; the stored
+// setting is left as it is.
+QString defaultPath(int kind);
+} // namespace Folders

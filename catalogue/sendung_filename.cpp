@@ -1,0 +1,153 @@
+// Names of a recording's files.
+#include "sendung.h"
+
+#include "channel.h"
+#include "folders.h"
+#include "log.h"
+#include "texthelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+// Titles from the service can be long; every generated name component stays well below the
+// 255-byte limit of a file name, leaving room for the part suffix.
+const int kMaxComponent = 120;
+// Part numbers tried before the file name is given up.
+const int kMaxParts = 10000;
+
+QString component(const QString& text)
+{
+    return makeFileName(text).left(kMaxComponent);
+}
+
+QString partSuffix(int part)
+{
+    return part < 10 ? "_0" + QString::number(part) : "_" + QString::number(part);
+}
+
+bool insideFolder(const QString& path, const QString& root)
+{
+    const QString cleanRoot = QDir::cleanPath(root) + "/";
+    return QDir::cleanPath(path).startsWith(cleanRoot);
+}
+
+// Creates the file for writing and removes it again.
+bool probeWritable(const QString& path)
+{
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.close();
+    probe.remove();
+    return true;
+}
+} // namespace
+
+QString cSendung::getDetailText(const cChannel* channel) const
+{
+    const QString title = getVorschauTitel();
+    const QString channelName = channel ? channel->getDisplayName() : QString();
+    const QString genre = " - " + getGenreName();
+    if (title.isEmpty())
+        return channelName + ", " + m_sendungName + genre;
+
+    auto placeAndYear = [this]() {
+        QString text = m_inhaltWo;
+        if (!m_inhaltWo.isEmpty() && !m_inhaltJahr.isEmpty())
+            text += ", ";
+        return text + m_inhaltJahr;
+    };
+    const bool hasPlaceOrYear = !m_inhaltWo.isEmpty() || !m_inhaltJahr.isEmpty();
+    QString text = title;
+    switch (m_vorschauDarstellungsart) {
+    case 0:
+        text += " (" + channelName + ", " + m_sendungName + ")";
+        break;
+    case 1:
+        if (!m_inhaltInterpret.isEmpty())
+            text += " (" + m_inhaltInterpret + ")";
+        if (!m_inhaltJahr.isEmpty())
+            text += " - " + m_inhaltJahr;
+        break;
+    case 2:
+        if (hasPlaceOrYear)
+            text += " (" + placeAndYear() + ")";
+        break;
+    case 3:
+        if (!m_inhaltInterpret.isEmpty())
+            text += " (" + m_inhaltInterpret + ")";
+        if (hasPlaceOrYear)
+            text += " - " + placeAndYear();
+        break;
+    default:
+        break;
+    }
+    return text + genre;
+}
+
+QString cSendung::buildFileBase(const cChannel* channel)
+{
+    return fileBaseIn(channel, Folders::getPath(2));
+}
+
+QString cSendung::fileBaseIn(const cChannel* channel, const QString& root)
+{
+    const QString channelName = channel ? channel->getDisplayName() : QString();
+    if (m_sendungId == 0) {
+        const QString genre = m_genre > 0 ? " - " + getGenreName() : QString();
+        return component(m_sendungName + "(" + channelName + ")" + genre);
+    }
+
+    QString folder;
+    QString file;
+    switch (loadGroupInfo()) {
+    case ProgrammeGroup:
+        folder = component(channelName + ", " + m_sendungName);
+        file = component(dateTimeFromString(m_datum).toString("yyyy-MM-dd") + " " +
+                         getDetailText(channel));
+        break;
+    case SeriesGroup: {
+        folder = component(getVorschauTitel());
+        const int digits = QString::number(qMax(m_vorschauAnzahlTeile, 0)).size();
+        const QString part = QString::number(m_vorschauAktuellerTeil).rightJustified(digits, '0');
+        file = component(part + " " + getDetailText(channel));
+        break;
+    }
+    default:
+        return component(getDetailText(channel));
+    }
+    QDir().mkpath(QDir(root).filePath(folder));
+    return QDir::toNativeSeparators(folder + "/" + file);
+}
+
+QString cSendung::CreateFileName(const cChannel* channel)
+{
+    const QString extension =
+        m_settings.getAufnahmeFormat() != 0 ? QString(".wav") : QString(".mp3");
+    QString root = Folders::getPath(2);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QString base = fileBaseIn(channel, root);
+        for (int part = m_filePart; part < m_filePart + kMaxParts; ++part) {
+            const QString path = root + base + partSuffix(part) + extension;
+            if (!insideFolder(path, root))
+                break;
+            if (QFileInfo::exists(path))
+                continue;
+            if (!probeWritable(path))
+                break;
+            addDatei(path);
+            Log::instance()->writeToFile("CreateFileName " + path + " id " + QString::number(m_id));
+            return path;
+        }
+        Log::instance()->writeToFile("CreateFileName: keine Datei in " + root + " anlegbar");
+        // This file goes to the default folder; the listener's setting stays.
+        const QString fallback = Folders::defaultPath(2);
+        if (QDir::cleanPath(fallback) == QDir::cleanPath(root))
+            break;
+        root = fallback;
+    }
+    return QString();
+}
