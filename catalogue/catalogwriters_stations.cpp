@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHash>
 
 namespace
 {
@@ -86,17 +87,47 @@ void bindStream(QSqlQuery& query, const StreamRecord& stream, bool insert)
     }
 }
 
-// Rebuilds the links of one channel in a link table from its id list.
-void writeLinks(WriterUnit& unit, QSqlQuery& remove, QSqlQuery& insert, const char* column,
-                quint32 channelId, const QList<int>& ids)
+// Rebuilds the genre and language links of the channels of one merge: the links of every
+// delivered channel go, then each channel gets the links of its record (of its last record when
+// the list names it twice). The links are removed in one pass over each link table: the tables
+// have no index by channel, so one delete per channel would read them once per channel.
+void rebuildLinks(WriterUnit& unit, const QList<cChannel*>& records)
 {
-    remove.bindValue(":channel_id", channelId);
-    unit.exec(remove);
-    for (const int id : ids) {
-        insert.bindValue(":channel_id", channelId);
-        insert.bindValue(column, qint32(id));
-        unit.exec(insert);
+    unit.exec("create temp table if not exists merged_channels (id integer primary key)");
+    unit.exec("delete from temp.merged_channels");
+    QSqlQuery note = unit.prepare("insert or ignore into temp.merged_channels (id) values (?)");
+    QHash<int, const cChannel*> lastRecord;
+    for (const cChannel* channel : records) {
+        lastRecord.insert(channel->getId(), channel);
+        note.bindValue(0, quint32(channel->getId()));
+        unit.exec(note);
     }
+    unit.exec("delete from relation_channel_genre where channel_id in "
+              "(select id from temp.merged_channels)");
+    unit.exec("delete from relation_channel_sprachen where channel_id in "
+              "(select id from temp.merged_channels)");
+    QSqlQuery genre = unit.prepare("insert into relation_channel_genre (channel_id,genre_id) "
+                                   "values (:channel_id,:genre_id)");
+    QSqlQuery language = unit.prepare("insert into relation_channel_sprachen "
+                                      "(channel_id,sprachen_id) values (:channel_id,:sprachen_id)");
+    for (const cChannel* channel : records) {
+        if (!unit.ok())
+            break;
+        if (lastRecord.value(channel->getId()) != channel)
+            continue;
+        const quint32 id = quint32(channel->getId());
+        for (const int genreId : channel->getGenreIds()) {
+            genre.bindValue(":channel_id", id);
+            genre.bindValue(":genre_id", qint32(genreId));
+            unit.exec(genre);
+        }
+        for (const int languageId : channel->getSprachenIds()) {
+            language.bindValue(":channel_id", id);
+            language.bindValue(":sprachen_id", qint32(languageId));
+            unit.exec(language);
+        }
+    }
+    unit.exec("delete from temp.merged_channels");
 }
 
 // Every tenth record the thread's pending events run for at most 1 ms and the progress goes
@@ -134,15 +165,6 @@ bool Database::writeChannels(const QList<cChannel*>& list, const QString& delete
     unit.deleteIds("delete from rdb_channels where id =?", deletedIds);
     QSqlQuery insert = unit.prepare(kChannelInsert);
     QSqlQuery update = unit.prepare(kChannelUpdate);
-    QSqlQuery genreDelete =
-        unit.prepare("delete from relation_channel_genre where channel_id=:channel_id");
-    QSqlQuery genreInsert = unit.prepare("insert into relation_channel_genre (channel_id,genre_id) "
-                                         "values (:channel_id,:genre_id)");
-    QSqlQuery languageDelete =
-        unit.prepare("delete from relation_channel_sprachen where channel_id=:channel_id");
-    QSqlQuery languageInsert =
-        unit.prepare("insert into relation_channel_sprachen (channel_id,sprachen_id) values "
-                     "(:channel_id,:sprachen_id)");
     const QList<cChannel*> records = list;
     for (int n = 1; n <= records.size() && unit.ok(); ++n) {
         reportProgress(this, ChannelPhase, n, records.size());
@@ -150,11 +172,11 @@ bool Database::writeChannels(const QList<cChannel*>& list, const QString& delete
         bindChannel(insert, channel, true);
         bindChannel(update, channel, false);
         unit.insertOrUpdate(insert, update);
-        const quint32 id = quint32(channel.getId());
-        writeLinks(unit, genreDelete, genreInsert, ":genre_id", id, channel.getGenreIds());
-        writeLinks(unit, languageDelete, languageInsert, ":sprachen_id", id,
-                   channel.getSprachenIds());
     }
+    // After the records: no events run from here on, so a merge nested in the loop above has
+    // finished with the helper table.
+    if (unit.ok())
+        rebuildLinks(unit, records);
     return unit.finish();
 }
 

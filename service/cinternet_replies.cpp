@@ -28,7 +28,7 @@ const char* const kOfferName = "quillmere-Player";
 const int kTopListMinimum = 100;
 // Bounds of a paged request: empty answers in a row to one page, and pages in all.
 const int kMaxEmptyReplies = 3;
-const int kMaxPages = 1000;
+const int kMaxPages = 500;
 
 void log(const QString& text)
 {

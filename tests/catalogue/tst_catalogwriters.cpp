@@ -122,6 +122,7 @@ class CatalogueThread : public QThread
 {
 public:
     int count = 0;
+    int rounds = 1;
     bool ok = false;
 
     void run() override
@@ -135,9 +136,11 @@ public:
             stream(streams, 50000 + i, 50000 + i, QString("http://s/%1").arg(i));
         }
         Database* db = Database::instance();
-        ok = db->writeStations(stations.list, QString()) &&
-             db->writeChannels(channels.list, QString()) &&
-             db->writeStreams(streams.list, QString());
+        ok = true;
+        for (int round = 0; round < rounds; ++round)
+            ok = db->writeStations(stations.list, QString()) &&
+                 db->writeChannels(channels.list, QString()) &&
+                 db->writeStreams(streams.list, QString()) && ok;
     }
 };
 } // namespace
@@ -312,8 +315,9 @@ private Q_SLOTS:
         Fixture::exec("insert into relation_channel_genre values (20,1),(20,2),(21,1)");
         Fixture::exec("insert into relation_channel_sprachen values (20,7),(21,7)");
         Owned<cChannel> channels;
-        channel(channels, 20, 1, "A", "3,4", "8");
+        channel(channels, 20, 1, "A", "1", "9");
         channel(channels, 21, 1, "B");
+        channel(channels, 20, 1, "A", "3,4", "8"); // named twice: the last record counts
         QVERIFY(db->writeChannels(channels.list, QString()));
         QCOMPARE(rows("select channel_id,genre_id from relation_channel_genre order by 1,2"),
                  QStringList({"20|3", "20|4"}));
@@ -451,19 +455,29 @@ private Q_SLOTS:
     void mergeInsideMerge()
     {
         Owned<StationRecord> stations;
-        for (int i = 1; i <= 30; ++i)
+        Owned<cChannel> channels;
+        for (int i = 1; i <= 30; ++i) {
             station(stations, i, "S");
+            channel(channels, i, 1, "C", "1");
+        }
         Owned<cChannel> inner;
         channel(inner, 77, 1, "Inner", "5");
-        bool innerOk = false;
-        QMetaObject::invokeMethod(
-            this, [&] { innerOk = db->writeChannels(inner.list, QString()); },
-            Qt::QueuedConnection);
+        QList<bool> innerResults;
+        auto nest = [&] {
+            QMetaObject::invokeMethod(
+                this, [&] { innerResults << db->writeChannels(inner.list, QString()); },
+                Qt::QueuedConnection);
+        };
+        nest();
         QVERIFY(db->writeStations(stations.list, QString()));
-        QVERIFY(innerOk);
+        nest();
+        QVERIFY(db->writeChannels(channels.list, QString()));
+        QCOMPARE(innerResults, QList<bool>({true, true}));
         QCOMPARE(Fixture::count("rdb_stations"), 30);
-        QCOMPARE(rows("select channel_id,genre_id from relation_channel_genre"),
-                 QStringList({"77|5"}));
+        QCOMPARE(Fixture::count("rdb_channels"), 31);
+        QCOMPARE(Fixture::count("relation_channel_genre", "genre_id=1"), 30);
+        QCOMPARE(rows("select channel_id from relation_channel_genre where genre_id=5"),
+                 QStringList({"77"}));
     }
 
     // Honest results: a refused statement anywhere makes the call false and undoes it; a new
@@ -668,19 +682,23 @@ private Q_SLOTS:
         ThreadWarningGuard warnings;
         CatalogueThread worker;
         worker.count = 3000;
-        int channelMerges = 0;
+        worker.rounds = 5;
+        int mergesWhileRunning = 0;
         bool channelsOk = true;
         worker.start();
-        while (!worker.isFinished() || channelMerges < 3) {
+        for (int merge = 0; !worker.isFinished(); ++merge) {
             Owned<cChannel> one;
-            channel(one, 9, 1, QString("Refresh %1").arg(channelMerges), "4", "5");
+            channel(one, 9, 1, QString("Refresh %1").arg(merge), "4", "5");
+            const bool running = worker.isRunning();
             channelsOk = db->writeChannels(one.list, QString()) && channelsOk;
-            ++channelMerges;
-            QThread::msleep(2);
+            if (running && worker.isRunning())
+                ++mergesWhileRunning;
+            QThread::msleep(1);
         }
         QVERIFY(worker.wait(20000));
         QVERIFY(worker.ok);
         QVERIFY(channelsOk);
+        QVERIFY(mergesWhileRunning >= 2);
         QCOMPARE(Fixture::count("rdb_streams"), 3000);
         QCOMPARE(Fixture::count("rdb_channels"), 3001);
         QCOMPARE(rows("select genre_id from relation_channel_genre where channel_id=9"),

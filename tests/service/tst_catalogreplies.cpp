@@ -396,27 +396,53 @@ private Q_SLOTS:
     }
 
     // A top list of 100 entries or fewer is not written and its key not stored.
-    void topStations_data()
+    void topLists_data()
     {
+        QTest::addColumn<ClientCall>("call");
+        QTest::addColumn<int>("type");
         QTest::addColumn<int>("entries");
-        QTest::addColumn<bool>("written");
-        QTest::newRow("100") << 100 << false;
-        QTest::newRow("101") << 101 << true;
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("placings");
+        QTest::addColumn<QString>("key");
+
+        const ClientCall stations = [](cInternet& c) { c.UpdateTopsender(); };
+        const ClientCall podcasts = [](cInternet& c) { c.UpdateToppodcast(); };
+        QTest::newRow("stations 100") << stations << 2 << 100 << "rdb_topsender"
+                                      << "rdb_topsender_platzierung"
+                                      << "DB_Topsender_Time";
+        QTest::newRow("stations 101") << stations << 2 << 101 << "rdb_topsender"
+                                      << "rdb_topsender_platzierung"
+                                      << "DB_Topsender_Time";
+        QTest::newRow("podcasts 100") << podcasts << 6 << 100 << "pdb_toppodcasts"
+                                      << "pdb_toppodcast_platzierung"
+                                      << "DB_Toppodcasts_Time";
+        QTest::newRow("podcasts 101") << podcasts << 6 << 101 << "pdb_toppodcasts"
+                                      << "pdb_toppodcast_platzierung"
+                                      << "DB_Toppodcasts_Time";
     }
 
-    void topStations()
+    void topLists()
     {
+        QFETCH(ClientCall, call);
+        QFETCH(int, type);
         QFETCH(int, entries);
-        QFETCH(bool, written);
-        run("insert into rdb_topsender (id,time) values (5000,1)");
-        m_service.setServiceReply("UpdateTopsender", topList(entries));
-        const Outcome outcome = send([](cInternet& c) { c.UpdateTopsender(); });
-        QCOMPARE(outcome.completions, QList<int>{2});
+        QFETCH(QString, table);
+        QFETCH(QString, placings);
+        QFETCH(QString, key);
+        const bool written = entries > 100;
+        run("delete from " + table);
+        run("delete from " + placings);
+        run("insert into " + table + " values (5000,1)");
+        QVERIFY(Database::instance()->setSysVal(key, "top0", true));
+        m_service.setServiceReply(type == 2 ? "UpdateTopsender" : "UpdateToppodcast",
+                                  topList(entries));
+        const Outcome outcome = send(call);
+        QCOMPARE(outcome.completions, QList<int>{type});
         QVERIFY(outcome.success);
         QTRY_VERIFY(outcome.client.isNull());
-        QCOMPARE(count("rdb_topsender"), written ? entries : 1);
-        QCOMPARE(count("rdb_topsender_platzierung"), written ? 100 : 0);
-        QCOMPARE(stored("DB_Topsender_Time"), QString(written ? "top2" : "top0"));
+        QCOMPARE(count(table), written ? entries : 1);
+        QCOMPARE(count(placings), written ? 100 : 0);
+        QCOMPARE(stored(key), QString(written ? "top2" : "top0"));
     }
 
     // The update offer is stored as module 1111111; the player id and the time difference only
