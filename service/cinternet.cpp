@@ -251,6 +251,13 @@ void cInternet::ReceivedRequest(int id, bool error)
     case TypeUpdatePodRating:
         ProcessUpdatePodRating();
         break;
+    case TypeUpdateSendungen:
+    case TypeUpdateSkinDependSendungen:
+        ProcessUpdateSendungen();
+        break;
+    case TypeSucheSendung:
+        ProcessSucheSendung();
+        break;
     case TypeDownload:
         ProcessDownload();
         break;

@@ -129,6 +129,10 @@ public:
     HttpResponseHeader getResponseHeader() const { return m_responseHeader; }
     HttpResponseHeader lastResponse() const;
 
+    // Broadcasts of a channel's programme (type 9) after RequestComplete(9), each with the id of
+    // its stored row; they belong to this object and go with it.
+    QList<cSendung*> getSendungen() const;
+
     void setTag(const QString& tag) { m_tag = tag; }
     QString getTag() const { return m_tag; }
 
@@ -210,6 +214,8 @@ private:
     void ProcessUpdateChannel();
     void ProcessUpdateSenderRating();
     void ProcessUpdatePodRating();
+    void ProcessUpdateSendungen();
+    void ProcessSucheSendung();
     void ProcessDownload();
     void ProcessReport();
     void ProcessPlayInfo();
@@ -223,6 +229,10 @@ private:
                          const QByteArray* xml = nullptr);
     bool writeStationFeed(const StationFeedResult& result);
     void processTopList(const QString& timestampKey, bool stations);
+    // Reads a programme reply into the record and takes over its paging values.
+    bool readProgramme(ProgrammResult& result);
+    // The document asking for the next page of a programme request.
+    QString nextProgrammePage(const ProgrammResult& result) const;
     void processRatings(bool channels);
 
     void sendRequest(int type, std::unique_ptr<ServiceResult> result, const QString& xml);

@@ -2,6 +2,7 @@
 
 #include "channel.h"
 #include "feedrecords.h"
+#include "sendung.h"
 
 ServiceResult::~ServiceResult() = default;
 
@@ -23,4 +24,9 @@ DefineResult::~DefineResult()
 ListResult::~ListResult()
 {
     qDeleteAll(topList);
+}
+
+ProgrammResult::~ProgrammResult()
+{
+    qDeleteAll(sendungen);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class cChannel;
+class cSendung;
 class DefineRecord;
 class RatingRecord;
 class StationRecord;
@@ -86,6 +87,10 @@ public:
 class ProgrammResult : public PagedResult
 {
 public:
+    ~ProgrammResult() override;
+
+    QList<cSendung*> sendungen; // of all pages
+
     // 0 for the tips, the skin's broadcasts and a channel's programme; for a search the entry
     // type of the regular recording or wish list it belongs to (3: wish list).
     int orderKind = 0;

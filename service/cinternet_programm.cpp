@@ -1,0 +1,108 @@
+// Reply processors of the programme requests of cInternet.
+
+#include "cinternet.h"
+
+#include "database.h"
+#include "log.h"
+#include "programmxmlhandler.h"
+#include "requestdocument.h"
+#include "requestresult.h"
+#include "storedvalues.h"
+
+#include <QPointer>
+
+bool cInternet::readProgramme(ProgrammResult& result)
+{
+    ProgrammXMLHandler handler;
+    handler.sendungList = &result.sendungen;
+    handler.timestamp = &result.timestamp;
+    if (!readReply(handler))
+        return false;
+    result.page = handler.getPage();
+    result.morePages = handler.getMorePages();
+    return true;
+}
+
+QString cInternet::nextProgrammePage(const ProgrammResult& result) const
+{
+    const QString pid = storedValue("PlayerId");
+    if (m_requestType == TypeUpdateSkinDependSendungen) {
+        // The skin's broadcasts go on with the request they started with.
+        return RequestDocument("UpdateSkinDependSendungen")
+            .add("PId", pid)
+            .add("Skin", storedValue("SkinId"))
+            .add("timestamp", result.sentTimestamp)
+            .addNumber("Page", result.page + 1)
+            .text();
+    }
+    RequestDocument next("UpdateSendungen");
+    next.add("PId", pid).add("timestamp", storedValue("DB_Sendungen_Time"));
+    if (result.orderKind != 0) {
+        next.add("tipps", "0")
+            .addNumber("sendungId", result.seriesId)
+            .add("stichwort", result.keyword)
+            .addNumber("anzahl_tage", result.days)
+            .addNumber("genre_id", result.genreId);
+    } else {
+        next.add("tipps", "1");
+    }
+    return next.addNumber("Page", result.page + 1).text();
+}
+
+void cInternet::ProcessUpdateSendungen()
+{
+    auto* result = resultOf<ProgrammResult>();
+    if (!result || !readProgramme(*result))
+        return;
+    if (result->morePages == 1) {
+        requestPage(*result, nextProgrammePage(*result));
+        return;
+    }
+
+    // The merge lets this thread's events run; the record stays alive whatever they do.
+    const std::unique_ptr<ServiceResult> owned = std::move(m_result);
+    const QPointer<cInternet> self(this);
+    const bool written =
+        Database::instance()->writeSendungen(result->sendungen, result->orderKind, result->orderId);
+    if (!self)
+        return;
+    if (!written) {
+        failReply(QString("Programm vom Typ %1 nicht gespeichert").arg(m_requestType));
+        return;
+    }
+    bool stored = true;
+    if (m_requestType == TypeUpdateSkinDependSendungen)
+        stored = storeValue("DB_Sendungen_Time_SKIN", result->timestamp);
+    else if (result->orderKind == 0 && result->seriesId == 0)
+        stored = storeValue("DB_Sendungen_Time", result->timestamp);
+    m_success = stored;
+    finishReply(true);
+}
+
+void cInternet::ProcessSucheSendung()
+{
+    auto* result = resultOf<ProgrammResult>();
+    if (!result || !readProgramme(*result))
+        return;
+    // Held here while the merge lets events run; then it stays for the creator, which reads
+    // the broadcasts.
+    std::unique_ptr<ServiceResult> owned = std::move(m_result);
+    const QPointer<cInternet> self(this);
+    const bool written =
+        Database::instance()->writeSendungen(result->sendungen, result->orderKind, result->orderId);
+    if (!self)
+        return;
+    m_result = std::move(owned);
+    if (!written) {
+        failReply("Programm des Kanals nicht gespeichert");
+        return;
+    }
+    releaseConnection();
+    complete(m_requestType);
+}
+
+QList<cSendung*> cInternet::getSendungen() const
+{
+    const auto* result = dynamic_cast<const ProgrammResult*>(m_result.get());
+    return result ? result->sendungen : QList<cSendung*>();
+}
