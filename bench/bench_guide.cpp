@@ -2,8 +2,6 @@
 // holds a catalogue (10,000 stations, 15,000 channels, 40,000 streams) through the real guide
 // writer, first as new broadcasts, then delivered again (every one matched and updated), then
 // again as the search of a series order (matched and linked), and prints broadcasts per second.
-// The passes run on the schema as it is, then with an index on the match key of pdb_sendungen,
-// then also with one on the members of pdb_group_recording.
 #include "apppaths.h"
 #include "database.h"
 #include "dbtransaction.h"
@@ -126,32 +124,11 @@ int main(int argc, char* argv[])
     std::printf("catalogue: %d stations, %d channels, %d streams; guide of %d days\n", kStations,
                 kChannels, kStreams, kGuideDays);
 
-    const QString matchIndex = "create index if not exists pdb_sendungen_match on pdb_sendungen "
-                               "(sendung_id, datum, orig)";
-    const QString memberIndex = "create index if not exists pdb_group_recording_member on "
-                                "pdb_group_recording (sendungen_id, periodical_recording_id)";
-    const struct {
-        const char* name;
-        QStringList indexes;
-    } variants[] = {{"schema as it is", {}},
-                    {"with an index on the match key of pdb_sendungen", {matchIndex}},
-                    {"and one on the members of pdb_group_recording", {matchIndex, memberIndex}}};
-    for (const auto& variant : variants) {
-        QSqlQuery statement(Database::instance()->connection());
-        statement.exec("delete from pdb_sendungen");
-        statement.exec("delete from pdb_group_recording");
-        for (cSendung* sendung : list) {
-            sendung->setId(0);
-            sendung->setStatus(cSendung::Programme);
-        }
-        for (const QString& index : variant.indexes)
-            statement.exec(index);
-        std::printf("%s:\n", variant.name);
-        report("new broadcasts (insert)", list, 0, 0);
-        report("delivered again (match and update)", list, 0, 0);
-        statement.exec("insert into pdb_periodical_recording (sendungen_id,eintrag_typ,sendung_id,"
-                       "anzahl_teil,stichwort,genre_id) values (0,1,0,0,'',0)");
-        report("series search (match, update and link)", list, 1, statement.lastInsertId().toInt());
-    }
+    QSqlQuery statement(Database::instance()->connection());
+    report("new broadcasts (insert)", list, 0, 0);
+    report("delivered again (match and update)", list, 0, 0);
+    statement.exec("insert into pdb_periodical_recording (sendungen_id,eintrag_typ,sendung_id,"
+                   "anzahl_teil,stichwort,genre_id) values (0,1,0,0,'',0)");
+    report("series search (match, update and link)", list, 1, statement.lastInsertId().toInt());
     return 0;
 }

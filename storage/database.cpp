@@ -317,6 +317,7 @@ bool Database::createTables()
     QStringList statements = schemaStatements();
     // The log's table is created here too: the log may exist before the database does.
     statements.append(loggingTableStatement());
+    statements.append(indexStatements());
     for (const QString& statement : statements) {
         QSqlQuery query(db);
         if (!query.exec(statement)) {

@@ -7,6 +7,8 @@
 // the file format shared with the wake-up timer program.
 const QStringList& schemaStatements();
 QString loggingTableStatement();
+// Indexes created after the tables.
+const QStringList& indexStatements();
 QString podcastTableStatement();
 
 // Schema version written by this program.
