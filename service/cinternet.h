@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -204,6 +205,15 @@ private:
     // The request ends as failed without writing anything more: success() false; the client and
     // its result record stay for the creator.
     void failReply(const QString& reason);
+    // Ends the request after its keys were stored: finishReply(true) when stored, else
+    // failReply(failure).
+    void finishStored(bool stored, const QString& failure);
+    // Runs writers that let this thread's events run. The result record moves into held first,
+    // so it stays alive whatever they do; keep puts it back into the client afterwards. True
+    // when the writers succeeded; false when they failed (the request has then failed with
+    // failure) or when the client was deleted meanwhile (nothing of it may be touched then).
+    bool runWriters(std::unique_ptr<ServiceResult>& held, const std::function<bool()>& writers,
+                    const QString& failure, bool keep = false);
 
     void ProcessUpdateDB();
     void ProcessUpdateListen();
@@ -231,9 +241,15 @@ private:
     void processTopList(const QString& timestampKey, bool stations);
     // Reads a programme reply into the record and takes over its paging values.
     bool readProgramme(ProgrammResult& result);
+    // Merges the broadcasts of a programme reply into the guide.
+    bool writeProgramme(const ProgrammResult& result);
     // The document asking for the next page of a programme request.
     QString nextProgrammePage(const ProgrammResult& result) const;
     void processRatings(bool channels);
+    // Asks for the ratings changed since the time stamp under timestampKey, unless they were
+    // asked for less than a day ago (then the request completes at once).
+    void requestRatings(RequestType type, const QString& request, const QString& timestampKey,
+                        const QString& logText);
 
     void sendRequest(int type, std::unique_ptr<ServiceResult> result, const QString& xml);
     bool ratingUpdateDue(const QString& timestampKey, const QString& logText) const;

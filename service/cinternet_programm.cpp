@@ -9,8 +9,6 @@
 #include "requestresult.h"
 #include "storedvalues.h"
 
-#include <QPointer>
-
 bool cInternet::readProgramme(ProgrammResult& result)
 {
     ProgrammXMLHandler handler;
@@ -21,6 +19,11 @@ bool cInternet::readProgramme(ProgrammResult& result)
     result.page = handler.getPage();
     result.morePages = handler.getMorePages();
     return true;
+}
+
+bool cInternet::writeProgramme(const ProgrammResult& result)
+{
+    return Database::instance()->writeSendungen(result.sendungen, result.orderKind, result.orderId);
 }
 
 QString cInternet::nextProgrammePage(const ProgrammResult& result) const
@@ -59,17 +62,11 @@ void cInternet::ProcessUpdateSendungen()
         return;
     }
 
-    // The merge lets this thread's events run; the record stays alive whatever they do.
-    const std::unique_ptr<ServiceResult> owned = std::move(m_result);
-    const QPointer<cInternet> self(this);
-    const bool written =
-        Database::instance()->writeSendungen(result->sendungen, result->orderKind, result->orderId);
-    if (!self)
+    std::unique_ptr<ServiceResult> held;
+    if (!runWriters(
+            held, [&] { return writeProgramme(*result); },
+            QString("Programm vom Typ %1 nicht gespeichert").arg(m_requestType)))
         return;
-    if (!written) {
-        failReply(QString("Programm vom Typ %1 nicht gespeichert").arg(m_requestType));
-        return;
-    }
     bool stored = true;
     if (m_requestType == TypeUpdateSkinDependSendungen)
         stored = storeValue("DB_Sendungen_Time_SKIN", result->timestamp);
@@ -84,19 +81,12 @@ void cInternet::ProcessSucheSendung()
     auto* result = resultOf<ProgrammResult>();
     if (!result || !readProgramme(*result))
         return;
-    // Held here while the merge lets events run; then it stays for the creator, which reads
-    // the broadcasts.
-    std::unique_ptr<ServiceResult> owned = std::move(m_result);
-    const QPointer<cInternet> self(this);
-    const bool written =
-        Database::instance()->writeSendungen(result->sendungen, result->orderKind, result->orderId);
-    if (!self)
+    // The record stays for the creator, which reads the broadcasts.
+    std::unique_ptr<ServiceResult> held;
+    if (!runWriters(
+            held, [&] { return writeProgramme(*result); }, "Programm des Kanals nicht gespeichert",
+            true))
         return;
-    m_result = std::move(owned);
-    if (!written) {
-        failReply("Programm des Kanals nicht gespeichert");
-        return;
-    }
     releaseConnection();
     complete(m_requestType);
 }

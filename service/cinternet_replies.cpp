@@ -110,6 +110,31 @@ void cInternet::failReply(const QString& reason)
     complete(m_requestType);
 }
 
+void cInternet::finishStored(bool stored, const QString& failure)
+{
+    if (stored)
+        finishReply(true);
+    else
+        failReply(failure);
+}
+
+bool cInternet::runWriters(std::unique_ptr<ServiceResult>& held,
+                           const std::function<bool()>& writers, const QString& failure, bool keep)
+{
+    held = std::move(m_result);
+    const QPointer<cInternet> self(this);
+    const bool written = writers();
+    if (!self)
+        return false;
+    if (keep)
+        m_result = std::move(held);
+    if (!written) {
+        failReply(failure);
+        return false;
+    }
+    return true;
+}
+
 bool cInternet::readStationFeed(StationFeedResult& result, const QStringList& roots, bool progress,
                                 const QByteArray* xml)
 {
@@ -164,16 +189,11 @@ void cInternet::ProcessUpdateDB()
                                  .text());
         return;
     }
-    // The writers let this thread's events run; the record stays alive whatever they do.
-    const std::unique_ptr<ServiceResult> owned = std::move(m_result);
-    const QPointer<cInternet> self(this);
-    const bool written = writeStationFeed(*result);
-    if (!self)
+    std::unique_ptr<ServiceResult> held;
+    if (!runWriters(
+            held, [&] { return writeStationFeed(*result); },
+            "DB_Update nicht gespeichert; die Zeit bleibt " + result->sentTimestamp))
         return;
-    if (!written) {
-        failReply("DB_Update nicht gespeichert; die Zeit bleibt " + result->sentTimestamp);
-        return;
-    }
     log("DB_Update komplett. Time: " + result->timestamp);
     bool stored = storeValue("DB_Time", result->timestamp);
     if (!result->senderLogoBaseUrl.isEmpty())
@@ -191,15 +211,10 @@ void cInternet::ProcessUpdateChannel()
         return;
     if (!readStationFeed(*result, {kStationFeedRoot}, false))
         return;
-    const std::unique_ptr<ServiceResult> owned = std::move(m_result);
-    const QPointer<cInternet> self(this);
-    const bool written = writeStationFeed(*result);
-    if (!self)
+    std::unique_ptr<ServiceResult> held;
+    if (!runWriters(
+            held, [&] { return writeStationFeed(*result); }, "Kanal nicht gespeichert"))
         return;
-    if (!written) {
-        failReply("Kanal nicht gespeichert");
-        return;
-    }
     log("update channel komplett.");
     finishReply(false);
 }
@@ -211,18 +226,16 @@ void cInternet::processRatings(bool channels)
         return;
     if (!readStationFeed(*result, {kRatingRoot, kStationFeedRoot}, false))
         return;
-    const std::unique_ptr<ServiceResult> owned = std::move(m_result);
-    const QPointer<cInternet> self(this);
-    Database* db = Database::instance();
-    const bool written = channels ? db->writeChannelRatings(result->ratings)
-                                  : db->writePodcastRatings(result->ratings);
-    if (!self)
+    std::unique_ptr<ServiceResult> held;
+    const auto write = [&] {
+        Database* db = Database::instance();
+        return channels ? db->writeChannelRatings(result->ratings)
+                        : db->writePodcastRatings(result->ratings);
+    };
+    if (!runWriters(held, write,
+                    channels ? "Senderbewertungen nicht gespeichert"
+                             : "Podcastbewertungen nicht gespeichert"))
         return;
-    if (!written) {
-        failReply(channels ? "Senderbewertungen nicht gespeichert"
-                           : "Podcastbewertungen nicht gespeichert");
-        return;
-    }
     log((channels ? "DB_Senderrating komplett. Time: " : "DB_Podcastrating komplett. Time: ") +
         result->timestamp);
     m_success =
@@ -287,11 +300,8 @@ void cInternet::ProcessUpdateListen()
             continue;
         failed.append(entry.key);
     }
-    if (!failed.isEmpty()) {
-        failReply("Listen nicht gespeichert, die Zeiten bleiben: " + failed.join(", "));
-        return;
-    }
-    finishReply(true);
+    finishStored(failed.isEmpty(),
+                 "Listen nicht gespeichert, die Zeiten bleiben: " + failed.join(", "));
 }
 
 void cInternet::ProcessUpdatePodListen()
@@ -304,12 +314,9 @@ void cInternet::ProcessUpdatePodListen()
     handler.genreTimestamp = &result->genreTimestamp;
     if (!readReply(handler))
         return;
-    if (!Database::instance()->writePodcastGenres(result->genres) ||
-        !storeValue("DB_Pod_Genre_Time", result->genreTimestamp)) {
-        failReply("Podcast-Genres nicht gespeichert");
-        return;
-    }
-    finishReply(true);
+    finishStored(Database::instance()->writePodcastGenres(result->genres) &&
+                     storeValue("DB_Pod_Genre_Time", result->genreTimestamp),
+                 "Podcast-Genres nicht gespeichert");
 }
 
 void cInternet::ProcessVersionCheck()
@@ -340,11 +347,7 @@ void cInternet::ProcessVersionCheck()
     const QString pid = values.value("general_pid");
     if (!pid.isEmpty())
         ok = storeValue("PlayerId", pid) && ok;
-    if (!ok) {
-        failReply("Versionsprüfung nicht gespeichert");
-        return;
-    }
-    finishReply(true);
+    finishStored(ok, "Versionsprüfung nicht gespeichert");
 }
 
 // Top lists.
@@ -361,16 +364,14 @@ void cInternet::processTopList(const QString& timestampKey, bool stations)
         return;
     // A short list is taken for an incomplete one: the stored chart stays, and the next
     // request asks again from the same time stamp.
+    bool stored = true;
     if (result->topList.size() > kTopListMinimum) {
         Database* db = Database::instance();
         const bool written = stations ? db->writeTopStations(result->topList)
                                       : db->writeTopPodcasts(result->topList);
-        if (!written || !storeValue(timestampKey, result->timestamp)) {
-            failReply(QString("Topliste vom Typ %1 nicht gespeichert").arg(m_requestType));
-            return;
-        }
+        stored = written && storeValue(timestampKey, result->timestamp);
     }
-    finishReply(true);
+    finishStored(stored, QString("Topliste vom Typ %1 nicht gespeichert").arg(m_requestType));
 }
 
 void cInternet::ProcessUpdateTopsender()

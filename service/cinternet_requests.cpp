@@ -203,27 +203,27 @@ bool cInternet::ratingUpdateDue(const QString& timestampKey, const QString& logT
     return true;
 }
 
-void cInternet::UpdateSenderRating()
+void cInternet::requestRatings(RequestType type, const QString& request,
+                               const QString& timestampKey, const QString& logText)
 {
-    if (!ratingUpdateDue("SenderRating_Time", "Starte senderrating Update. LastTime: ")) {
-        completeAtOnce(TypeUpdateSenderRating);
+    if (!ratingUpdateDue(timestampKey, logText)) {
+        completeAtOnce(type);
         return;
     }
     const QString pid = storedValue("PlayerId");
-    const QString stamp = storedValue("SenderRating_Time");
-    sendRequest(
-        TypeUpdateSenderRating, presetResult<StationFeedResult>(pid, stamp),
-        RequestDocument("UpdateSenderRating").add("PId", pid).add("Timestamp", stamp).text());
+    const QString stamp = storedValue(timestampKey);
+    sendRequest(type, presetResult<StationFeedResult>(pid, stamp),
+                RequestDocument(request).add("PId", pid).add("Timestamp", stamp).text());
+}
+
+void cInternet::UpdateSenderRating()
+{
+    requestRatings(TypeUpdateSenderRating, "UpdateSenderRating", "SenderRating_Time",
+                   "Starte senderrating Update. LastTime: ");
 }
 
 void cInternet::UpdatePodRating()
 {
-    if (!ratingUpdateDue("PodcastRating_Time", "Starte podcastrating Update. LastTime: ")) {
-        completeAtOnce(TypeUpdatePodRating);
-        return;
-    }
-    const QString pid = storedValue("PlayerId");
-    const QString stamp = storedValue("PodcastRating_Time");
-    sendRequest(TypeUpdatePodRating, presetResult<StationFeedResult>(pid, stamp),
-                RequestDocument("UpdatePodRating").add("PId", pid).add("Timestamp", stamp).text());
+    requestRatings(TypeUpdatePodRating, "UpdatePodRating", "PodcastRating_Time",
+                   "Starte podcastrating Update. LastTime: ");
 }
