@@ -1,21 +1,19 @@
 #include "cinternet.h"
 #include "database.h"
 #include "fakewebservice.h"
+#include "servicetesthelpers.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
 
-#include <functional>
-
-using ClientCall = std::function<void(cInternet&)>;
-Q_DECLARE_METATYPE(ClientCall)
-
+using ServiceTest::Outcome;
+using ServiceTest::send;
+using ServiceTest::stored;
 using SqlTest::rows;
 
 namespace
@@ -63,11 +61,6 @@ QStringList databaseState()
     return state;
 }
 
-QString stored(const QString& key)
-{
-    return Database::instance()->getSysVal(key, true);
-}
-
 QByteArray stationPage(int page, int morePages, const QByteArray& timestamp, const QByteArray& body,
                        const QByteArray& logos = QByteArray())
 {
@@ -93,15 +86,6 @@ QByteArray topList(int entries)
         xml += "<id t=\"" + QByteArray::number(1000 - i) + "\">" + QByteArray::number(i) + "</id>";
     return xml + "</UpdateTopsenderResp>";
 }
-
-// One request on a fresh client, seen from its creator.
-struct Outcome {
-    QPointer<cInternet> client;
-    QList<int> completions;
-    bool success = false;
-    qint64 progress = -1;
-};
-
 } // namespace
 
 // Replies of the catalogue requests against the fake web service, merged into the test's
@@ -111,22 +95,6 @@ class TestCatalogReplies : public QObject
     Q_OBJECT
 
     FakeWebService m_service;
-
-    Outcome send(const ClientCall& call)
-    {
-        Outcome outcome;
-        outcome.client = new cInternet;
-        connect(outcome.client.data(), &cInternet::RequestComplete, this, [&outcome](int type) {
-            outcome.completions.append(type);
-            outcome.success = outcome.client->success();
-        });
-        connect(outcome.client.data(), &cInternet::DownloadingProgress, this,
-                [&outcome](qint64 bytes) { outcome.progress = bytes; });
-        call(*outcome.client);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!outcome.completions.isEmpty(), 10000); }();
-        QTest::qWait(30);
-        return outcome;
-    }
 
 private Q_SLOTS:
     void initTestCase()

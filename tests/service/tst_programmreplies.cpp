@@ -2,17 +2,17 @@
 #include "database.h"
 #include "fakewebservice.h"
 #include "sendung.h"
+#include "servicetesthelpers.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 
-#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 
-#include <functional>
-
-using ClientCall = std::function<void(cInternet&)>;
+using ServiceTest::Outcome;
+using ServiceTest::send;
+using ServiceTest::stored;
 using SqlTest::rows;
 
 namespace
@@ -35,11 +35,6 @@ int count(const QString& statement, const QVariantList& binds = {})
 {
     QSqlQuery query = run(statement, binds);
     return query.next() ? query.value(0).toInt() : -1;
-}
-
-QString stored(const QString& key)
-{
-    return Database::instance()->getSysVal(key, true);
 }
 
 QByteArray item(int sendId, const QByteArray& datum, const QByteArray& name,
@@ -66,13 +61,6 @@ int order(int type, int sendungId, int anzahlTeil)
         .lastInsertId()
         .toInt();
 }
-
-// One request on a fresh client, seen from its creator.
-struct Outcome {
-    QPointer<cInternet> client;
-    QList<int> completions;
-    bool success = false;
-};
 } // namespace
 
 // Programme replies against the fake web service, merged into the test's database: paging,
@@ -82,20 +70,6 @@ class TestProgrammReplies : public QObject
     Q_OBJECT
 
     FakeWebService m_service;
-
-    Outcome send(const ClientCall& call)
-    {
-        Outcome outcome;
-        outcome.client = new cInternet;
-        connect(outcome.client.data(), &cInternet::RequestComplete, this, [&outcome](int type) {
-            outcome.completions.append(type);
-            outcome.success = outcome.client->success();
-        });
-        call(*outcome.client);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!outcome.completions.isEmpty(), 10000); }();
-        QTest::qWait(30);
-        return outcome;
-    }
 
 private Q_SLOTS:
     void initTestCase()
