@@ -1,6 +1,8 @@
 #pragma once
 
+#include "apppaths.h"
 #include "database.h"
+#include "testenv.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +14,20 @@
 // Rows for the catalogue tests, written straight into the test's own database file.
 namespace Fixture
 {
+
+// The broadcasts and the tables of orders, settings and wish lists linked to them.
+inline const QStringList kGuideTables = {"pdb_sendungen", "pdb_recording_settings",
+                                         "relation_sendung_wishlist", "pdb_periodical_recording",
+                                         "pdb_group_recording"};
+
+// Points the program folder at a fresh one whose service host never resolves; true when the
+// test's database is open.
+inline bool openDatabase()
+{
+    AppPaths::setProgramFolder(
+        TestEnvironment::makeProgramFolder("testplayer", "[service]\nhost=service.test.invalid\n"));
+    return Database::instance()->isOpen();
+}
 
 inline QSqlQuery exec(const QString& statement, const QVariantList& binds = {})
 {
@@ -98,6 +114,21 @@ inline void file(int sendungId, const QString& path, int index)
 {
     exec("insert into rel_sendungen_dateien (sendungen_id,dateiname,index_nr) values (?,?,?)",
          {sendungId, path, index});
+}
+
+// Rows of the table that link to the broadcast.
+inline int links(const QString& table, int sendungId)
+{
+    return count(table, "sendungen_id=?", {sendungId});
+}
+
+// The broadcast's own row and the rows of the given tables that link to it.
+inline int rowsOf(int sendungId, const QStringList& linkTables)
+{
+    int rows = count("pdb_sendungen", "id=?", {sendungId});
+    for (const QString& table : linkTables)
+        rows += links(table, sendungId);
+    return rows;
 }
 
 } // namespace Fixture

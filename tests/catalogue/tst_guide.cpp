@@ -1,4 +1,3 @@
-#include "apppaths.h"
 #include "catalogfixture.h"
 #include "sendung.h"
 #include "testenv.h"
@@ -53,12 +52,9 @@ int statusOf(int id)
 {
     return Fixture::value("select status from pdb_sendungen where id=?", {id}).toInt();
 }
-
-int links(const QString& table, int id)
-{
-    return Fixture::count(table, "sendungen_id=?", {id});
-}
 } // namespace
+
+using Fixture::links;
 
 class TestGuide : public QObject
 {
@@ -67,17 +63,11 @@ class TestGuide : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(
-            "testplayer", "[service]\nhost=service.test.invalid\n"));
-        QVERIFY(Database::instance()->isOpen());
+        QVERIFY(Fixture::openDatabase());
         Database::instance()->setModelRefreshInterval(20);
     }
 
-    void init()
-    {
-        Fixture::clear({"pdb_sendungen", "pdb_recording_settings", "relation_sendung_wishlist",
-                        "pdb_periodical_recording", "pdb_group_recording"});
-    }
+    void init() { Fixture::clear(Fixture::kGuideTables); }
 
     void newAndKnownBroadcasts()
     {

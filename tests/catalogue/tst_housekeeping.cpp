@@ -1,4 +1,3 @@
-#include "apppaths.h"
 #include "catalogfixture.h"
 #include "sendung.h"
 #include "testenv.h"
@@ -22,10 +21,8 @@ int linkedBroadcast(const QString& datum, int dauer, int status)
 
 int linkedRows(int id)
 {
-    return Fixture::count("pdb_sendungen", "id=?", {id}) +
-           Fixture::count("pdb_recording_settings", "sendungen_id=?", {id}) +
-           Fixture::count("pdb_group_recording", "sendungen_id=?", {id}) +
-           Fixture::count("relation_sendung_wishlist", "sendungen_id=?", {id});
+    return Fixture::rowsOf(
+        id, {"pdb_recording_settings", "pdb_group_recording", "relation_sendung_wishlist"});
 }
 } // namespace
 
@@ -34,18 +31,11 @@ class TestHousekeeping : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(
-            "testplayer", "[service]\nhost=service.test.invalid\n"));
-        QVERIFY(Database::instance()->isOpen());
-    }
+    void initTestCase() { QVERIFY(Fixture::openDatabase()); }
 
     void init()
     {
-        Fixture::clear({"pdb_sendungen", "pdb_recording_settings", "relation_sendung_wishlist",
-                        "pdb_periodical_recording", "pdb_group_recording", "version_info",
-                        "podcast_usage"});
+        Fixture::clear(Fixture::kGuideTables + QStringList{"version_info", "podcast_usage"});
     }
 
     void versionInfoKeepsOneRowPerModule_data()

@@ -1,4 +1,3 @@
-#include "apppaths.h"
 #include "catalogfixture.h"
 #include "periodicalrecording.h"
 #include "recordinghost.h"
@@ -72,18 +71,9 @@ class TestRepeat : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(
-            "testplayer", "[service]\nhost=service.test.invalid\n"));
-        QVERIFY(Database::instance()->isOpen());
-    }
+    void initTestCase() { QVERIFY(Fixture::openDatabase()); }
 
-    void init()
-    {
-        Fixture::clear({"pdb_sendungen", "pdb_recording_settings", "relation_sendung_wishlist",
-                        "pdb_periodical_recording", "pdb_group_recording"});
-    }
+    void init() { Fixture::clear(Fixture::kGuideTables); }
 
     void cleanup() { RecordingHost::setInstance(nullptr); }
 

@@ -1,4 +1,3 @@
-#include "apppaths.h"
 #include "catalogfixture.h"
 #include "recordinghost.h"
 #include "sendung.h"
@@ -64,10 +63,8 @@ QString undeletable(const QString& path)
 
 int rowsOf(int id)
 {
-    return Fixture::count("pdb_sendungen", "id=?", {id}) +
-           Fixture::count("rel_sendungen_dateien", "sendungen_id=?", {id}) +
-           Fixture::count("pdb_recording_settings", "sendungen_id=?", {id}) +
-           Fixture::count("relation_sendung_wishlist", "sendungen_id=?", {id});
+    return Fixture::rowsOf(
+        id, {"rel_sendungen_dateien", "pdb_recording_settings", "relation_sendung_wishlist"});
 }
 } // namespace
 
@@ -91,12 +88,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(
-            "testplayer", "[service]\nhost=service.test.invalid\n"));
-        QVERIFY(Database::instance()->isOpen());
-    }
+    void initTestCase() { QVERIFY(Fixture::openDatabase()); }
 
     void init()
     {
