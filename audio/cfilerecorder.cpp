@@ -51,6 +51,70 @@ cFileRecorder::cFileRecorder(const QString& fileName, QObject* parent)
 {
 }
 
+void cFileRecorder::Init(const PcmFormat* format)
+{
+    int error = 0;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_isOpen)
+            return;
+        if (format)
+            m_format = *format;
+        m_progress.reset();
+        error = openFile();
+        m_isOpen = error == 0;
+    }
+    if (error)
+        emit Error(error);
+}
+
+void cFileRecorder::Write(quint32, qint64, qint64 sampleDuration, quint32, const uchar* data,
+                          quint32 length)
+{
+    int error = 0;
+    bool grown = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_isOpen)
+            return;
+        QString next;
+        if (m_switch.take(next)) {
+            error = switchFile(next);
+            if (!error) {
+                m_fileName = next;
+                m_progress.reset();
+            }
+        }
+        qint64 written = 0;
+        if (!error)
+            error = writeSamples(data, length, &written);
+        if (error) {
+            closeAfterFailure();
+            m_isOpen = false;
+        } else {
+            grown = m_progress.add(written, sampleDuration);
+        }
+    }
+    if (error)
+        emit Error(error);
+    else if (grown)
+        emit FileSizeChanged();
+}
+
+void cFileRecorder::DeInit()
+{
+    bool closed = true;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_isOpen)
+            return;
+        m_isOpen = false;
+        closed = closeFile();
+    }
+    if (!closed)
+        emit Error(2);
+}
+
 bool cFileRecorder::IsOpen()
 {
     QMutexLocker locker(&m_mutex);

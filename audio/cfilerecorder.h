@@ -41,12 +41,23 @@ private:
     bool m_pending = false;
 };
 
-// The part both recorders share: the target file, its counts, the requested switch and the
-// lock that serialises writing, switching and closing.
+// The part both recorders share: the target file, its counts, the requested switch, the lock
+// that serialises writing, switching and closing, and the course of Init, Write and DeInit. The
+// recorders supply the file steps; each runs under the lock and returns 0 or the code for
+// Error(int). Signals are emitted after the lock is released.
 class cFileRecorder : public cOutputDevice
 {
 public:
     explicit cFileRecorder(const QString& fileName, QObject* parent = nullptr);
+
+    // An open recorder keeps writing into its file (a recording goes on across sources).
+    void Init(const PcmFormat* format) override;
+    // Continues in the requested file first, when one is pending. A failure closes the
+    // recorder with Error(int); FileSizeChanged() comes at every further five seconds of audio.
+    void Write(quint32 outputNumber, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
+               const uchar* data, quint32 length) override;
+    // Error(2) when the end of the file could not be written.
+    void DeInit() override;
 
     bool IsOpen() override;
     int GetFileSize() override;
@@ -56,9 +67,21 @@ public:
     QString fileName() const;
 
 protected:
+    // Opens m_fileName for m_format.
+    virtual int openFile() = 0;
+    // Continues in the file next; after a failure closeAfterFailure() follows.
+    virtual int switchFile(const QString& next) = 0;
+    // Writes one piece of PCM; *written the bytes that went into the file.
+    virtual int writeSamples(const uchar* data, quint32 length, qint64* written) = 0;
+    // Closes whatever is still open after a failed step.
+    virtual void closeAfterFailure() = 0;
+    // Ends and closes the file; false (and logged) when that failed.
+    virtual bool closeFile() = 0;
+
     mutable QMutex m_mutex;
     QString m_fileName;
     PendingFileSwitch m_switch;
     RecordingProgress m_progress;
+    PcmFormat m_format;
     bool m_isOpen = false;
 };

@@ -162,137 +162,97 @@ void cLameMP3::finishFile()
     m_beWriteVBRHeader(QFile::encodeName(m_fileName).constData());
 }
 
-void cLameMP3::abort()
+void cLameMP3::closeAfterFailure()
 {
-    m_isOpen = false;
     m_beCloseStream(m_stream);
     m_stream = nullptr;
     finishFile();
 }
 
-void cLameMP3::Init(const PcmFormat* format)
+int cLameMP3::openFile()
 {
-    int error = 0;
-    {
-        QMutexLocker locker(&m_mutex);
-        if (m_isOpen)
-            return;
-        if (format)
-            m_format = *format;
-        m_progress.reset();
-        m_samplesPerChunk = 0;
-        m_outputBufferSize = 0;
-        if (!m_beInitStream) {
-            log("cLameMP3: no encoder loaded");
-            error = 3;
-        } else if (m_format.formatTag != PcmFormat::TagPcm || m_format.bitsPerSample != 16 ||
-                   m_format.channels < 1 || m_format.channels > 2 || m_format.samplesPerSec == 0) {
-            log(QString("cLameMP3: the encoder takes 16-bit PCM in one or two channels, not "
-                        "tag %1, %2 bits, %3 channels")
-                    .arg(m_format.formatTag)
-                    .arg(m_format.bitsPerSample)
-                    .arg(m_format.channels));
-            error = 3;
-        } else if (!(m_file = createFile(m_fileName))) {
-            error = 2;
-        } else {
-            fillConfig();
-            if (m_beInitStream(&m_config, &m_samplesPerChunk, &m_outputBufferSize, &m_stream) !=
-                    BE_OK ||
-                m_samplesPerChunk == 0) {
-                log("fehler beInitStream");
-                m_file->close();
-                m_file.reset();
-                m_stream = nullptr;
-                error = 3;
-            } else {
-                qDebug() << "beInitStream" << static_cast<const void*>(m_stream);
-                m_output.resize(int(m_outputBufferSize) + 10);
-                m_isOpen = true;
-            }
-        }
+    m_samplesPerChunk = 0;
+    m_outputBufferSize = 0;
+    if (!m_beInitStream) {
+        log("cLameMP3: no encoder loaded");
+        return 3;
     }
-    if (error)
-        emit Error(error);
+    if (m_format.formatTag != PcmFormat::TagPcm || m_format.bitsPerSample != 16 ||
+        m_format.channels < 1 || m_format.channels > 2 || m_format.samplesPerSec == 0) {
+        log(QString("cLameMP3: the encoder takes 16-bit PCM in one or two channels, not "
+                    "tag %1, %2 bits, %3 channels")
+                .arg(m_format.formatTag)
+                .arg(m_format.bitsPerSample)
+                .arg(m_format.channels));
+        return 3;
+    }
+    if (!(m_file = createFile(m_fileName)))
+        return 2;
+    fillConfig();
+    if (m_beInitStream(&m_config, &m_samplesPerChunk, &m_outputBufferSize, &m_stream) != BE_OK ||
+        m_samplesPerChunk == 0) {
+        log("fehler beInitStream");
+        m_file->close();
+        m_file.reset();
+        m_stream = nullptr;
+        return 3;
+    }
+    qDebug() << "beInitStream" << static_cast<const void*>(m_stream);
+    m_output.resize(int(m_outputBufferSize) + 10);
+    return 0;
 }
 
-void cLameMP3::Write(quint32, qint64, qint64 sampleDuration, quint32, const uchar* data,
-                     quint32 length)
+int cLameMP3::switchFile(const QString& next)
 {
-    int error = 0;
-    bool grown = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        if (!m_isOpen)
-            return;
-        QString next;
-        if (m_switch.take(next)) {
-            // The stream goes on into the next file; without it the recording ends.
-            std::unique_ptr<QFile> created = createFile(next);
-            if (!created) {
-                abort();
-                error = 2;
-            } else {
-                finishFile();
-                m_file = std::move(created);
-                m_fileName = next;
-                m_progress.reset();
-            }
-        }
-        // The encoder takes at most samplesPerChunk samples a call.
-        const auto* samples = reinterpret_cast<const qint16*>(data);
-        const quint32 total = length / 2;
-        m_encoded.clear();
-        for (quint32 done = 0; !error && done < total;) {
-            const quint32 count = qMin(m_samplesPerChunk, total - done);
-            quint32 produced = 0;
-            if (m_beEncodeChunk(m_stream, count, samples + done,
-                                reinterpret_cast<uint8_t*>(m_output.data()), &produced) != BE_OK ||
-                produced > m_outputBufferSize) {
-                log("cLameMP3 error encode chunk");
-                error = 3;
-                break;
-            }
-            m_encoded.append(m_output.constData(), int(produced));
-            done += count;
-        }
-        if (!error && !m_encoded.isEmpty() && m_file->write(m_encoded) != m_encoded.size()) {
-            log("cLameMP3 error write to file");
-            error = 2;
-        }
-        if (error && m_isOpen)
-            abort();
-        if (!error)
-            grown = m_progress.add(m_encoded.size(), sampleDuration);
-    }
-    if (error)
-        emit Error(error);
-    else if (grown)
-        emit FileSizeChanged();
+    std::unique_ptr<QFile> created = createFile(next);
+    if (!created)
+        return 2;
+    finishFile();
+    m_file = std::move(created);
+    return 0;
 }
 
-void cLameMP3::DeInit()
+int cLameMP3::writeSamples(const uchar* data, quint32 length, qint64* written)
+{
+    // The encoder takes at most samplesPerChunk samples a call.
+    const auto* samples = reinterpret_cast<const qint16*>(data);
+    const quint32 total = length / 2;
+    m_encoded.clear();
+    for (quint32 done = 0; done < total;) {
+        const quint32 count = qMin(m_samplesPerChunk, total - done);
+        quint32 produced = 0;
+        if (m_beEncodeChunk(m_stream, count, samples + done,
+                            reinterpret_cast<uint8_t*>(m_output.data()), &produced) != BE_OK ||
+            produced > m_outputBufferSize) {
+            log("cLameMP3 error encode chunk");
+            return 3;
+        }
+        m_encoded.append(m_output.constData(), int(produced));
+        done += count;
+    }
+    if (!m_encoded.isEmpty() && m_file->write(m_encoded) != m_encoded.size()) {
+        log("cLameMP3 error write to file");
+        return 2;
+    }
+    *written = m_encoded.size();
+    return 0;
+}
+
+bool cLameMP3::closeFile()
 {
     bool failed = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        if (!m_isOpen)
-            return;
-        m_isOpen = false;
-        quint32 produced = 0;
-        if (m_beDeinitStream(m_stream, reinterpret_cast<uint8_t*>(m_output.data()), &produced) ==
-                BE_OK &&
-            produced > 0 && produced <= m_outputBufferSize) {
-            failed = m_file->write(m_output.constData(), produced) != qint64(produced);
-            if (!failed)
-                m_progress.add(produced, 0);
-        }
-        m_beCloseStream(m_stream);
-        m_stream = nullptr;
-        finishFile();
+    quint32 produced = 0;
+    if (m_beDeinitStream(m_stream, reinterpret_cast<uint8_t*>(m_output.data()), &produced) ==
+            BE_OK &&
+        produced > 0 && produced <= m_outputBufferSize) {
+        failed = m_file->write(m_output.constData(), produced) != qint64(produced);
+        if (!failed)
+            m_progress.add(produced, 0);
     }
-    if (failed) {
+    m_beCloseStream(m_stream);
+    m_stream = nullptr;
+    finishFile();
+    if (failed)
         log("cLameMP3 error write to file");
-        emit Error(2);
-    }
+    return !failed;
 }

@@ -28,13 +28,18 @@ public:
     // 2 an entry point missing.
     int loadError() const;
 
-    void Init(const PcmFormat* format) override;
-    void Write(quint32 outputNumber, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
-               const uchar* data, quint32 length) override;
-    void DeInit() override;
-
     // The library's file name in the program and user folders.
     static QString libraryFileName();
+
+protected:
+    int openFile() override;
+    // The stream goes on into the next file; without it the recording ends.
+    int switchFile(const QString& next) override;
+    int writeSamples(const uchar* data, quint32 length, qint64* written) override;
+    // Ends the stream without flushing and closes the file.
+    void closeAfterFailure() override;
+    // Flushes the stream into the file, ends it and closes the file.
+    bool closeFile() override;
 
 private:
     bool loadLibrary(const QString& path);
@@ -43,8 +48,6 @@ private:
     std::unique_ptr<QFile> createFile(const QString& path) const;
     // Closes the file and fills its tag frame.
     void finishFile();
-    // Ends the stream without flushing and closes the file (after a failure).
-    void abort();
 
     std::unique_ptr<QLibrary> m_library;
     BeInitStreamFn m_beInitStream = nullptr;
@@ -62,7 +65,6 @@ private:
     QByteArray m_encoded; // output of one Write, written at once
 
     std::unique_ptr<QFile> m_file;
-    PcmFormat m_format;
     int m_loadError = 0;
     int m_bitrate = 0;
     bool m_vbr = false;

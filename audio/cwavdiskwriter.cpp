@@ -2,7 +2,6 @@
 
 #include "log.h"
 
-#include <QMutexLocker>
 #include <QtEndian>
 
 cWavDiskWriter::cWavDiskWriter(const QString& fileName, QObject* parent)
@@ -58,79 +57,45 @@ bool cWavDiskWriter::finish(TargetFile& open)
     return open.file.close() && sized;
 }
 
-void cWavDiskWriter::Init(const PcmFormat* format)
+int cWavDiskWriter::openFile()
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        if (m_isOpen)
-            return;
-        if (format)
-            m_format = *format;
-        m_progress.reset();
-        m_switch.clear();
-        m_open = create(m_fileName);
-        m_isOpen = m_open != nullptr;
-        if (m_isOpen)
-            return;
-    }
-    emit Error(2);
+    m_switch.clear();
+    m_open = create(m_fileName);
+    return m_open ? 0 : 2;
 }
 
-void cWavDiskWriter::Write(quint32, qint64, qint64 sampleDuration, quint32, const uchar* data,
-                           quint32 length)
+int cWavDiskWriter::switchFile(const QString& next)
 {
-    bool grown = false;
-    bool failed = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        if (!m_isOpen)
-            return;
-        QString next;
-        if (m_switch.take(next)) {
-            // The next file is made before the old one is closed; without it the recording ends.
-            std::unique_ptr<TargetFile> created = create(next);
-            if (!finish(*m_open))
-                Log::instance()->writeToFile("cWavDiskWriter: closing failed on " + m_fileName);
-            failed = !created;
-            m_open = std::move(created);
-            if (!failed) {
-                m_fileName = next;
-                m_progress.reset();
-            }
-        }
-        if (!failed &&
-            m_open->file.write(reinterpret_cast<const char*>(data), length) != qint64(length)) {
-            Log::instance()->writeToFile("cWavDiskWriter: write failed on " + m_fileName + ": " +
-                                         m_open->file.errorString());
-            finish(*m_open);
-            failed = true;
-        }
-        if (failed) {
-            m_open.reset();
-            m_isOpen = false;
-        } else {
-            grown = m_progress.add(length, sampleDuration);
-        }
-    }
-    if (failed)
-        emit Error(2);
-    else if (grown)
-        emit FileSizeChanged();
-}
-
-void cWavDiskWriter::DeInit()
-{
-    bool failed = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        if (!m_isOpen)
-            return;
-        m_isOpen = false;
-        failed = !finish(*m_open);
-        m_open.reset();
-    }
-    if (failed) {
+    std::unique_ptr<TargetFile> created = create(next);
+    if (!finish(*m_open))
         Log::instance()->writeToFile("cWavDiskWriter: closing failed on " + m_fileName);
-        emit Error(2);
+    m_open = std::move(created);
+    return m_open ? 0 : 2;
+}
+
+int cWavDiskWriter::writeSamples(const uchar* data, quint32 length, qint64* written)
+{
+    if (m_open->file.write(reinterpret_cast<const char*>(data), length) != qint64(length)) {
+        Log::instance()->writeToFile("cWavDiskWriter: write failed on " + m_fileName + ": " +
+                                     m_open->file.errorString());
+        return 2;
     }
+    *written = length;
+    return 0;
+}
+
+void cWavDiskWriter::closeAfterFailure()
+{
+    if (m_open)
+        finish(*m_open);
+    m_open.reset();
+}
+
+bool cWavDiskWriter::closeFile()
+{
+    const bool closed = finish(*m_open);
+    m_open.reset();
+    if (!closed)
+        Log::instance()->writeToFile("cWavDiskWriter: closing failed on " + m_fileName);
+    return closed;
 }

@@ -14,11 +14,13 @@ public:
     explicit cWavDiskWriter(const QString& fileName, QObject* parent = nullptr);
     ~cWavDiskWriter() override;
 
-    // An open sink keeps writing into its file (a recording goes on across sources).
-    void Init(const PcmFormat* format) override;
-    void Write(quint32 outputNumber, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
-               const uchar* data, quint32 length) override;
-    void DeInit() override;
+protected:
+    int openFile() override;
+    // The next file is made before the current one is closed; without it the recording ends.
+    int switchFile(const QString& next) override;
+    int writeSamples(const uchar* data, quint32 length, qint64* written) override;
+    void closeAfterFailure() override;
+    bool closeFile() override;
 
 private:
     struct TargetFile {
@@ -32,5 +34,4 @@ private:
     static bool finish(TargetFile& open);
 
     std::unique_ptr<TargetFile> m_open;
-    PcmFormat m_format;
 };
