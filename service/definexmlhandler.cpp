@@ -71,12 +71,6 @@ bool DefineXMLHandler::endElement(const QString&, const QString&, const QString&
     return true;
 }
 
-bool DefineXMLHandler::characters(const QString& chars)
-{
-    text.append(chars);
-    return true;
-}
-
 QList<DefineRecord*>* DefineXMLHandler::listOfState() const
 {
     switch (state) {

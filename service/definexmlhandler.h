@@ -40,7 +40,6 @@ public:
                       const XmlAttributes& attributes) override;
     bool endElement(const QString& namespaceUri, const QString& localName,
                     const QString& qName) override;
-    bool characters(const QString& chars) override;
 
 private:
     enum Group {
