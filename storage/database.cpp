@@ -45,6 +45,15 @@ QString cutAtZero(const QByteArray& bytes)
     QString text = QString::fromUtf8(zero >= 0 ? bytes.left(zero) : bytes);
     return text.isNull() ? QString("") : text;
 }
+
+// Appends the id unless the list holds it already; false when it did.
+bool addOnce(QList<int>& list, int id)
+{
+    if (list.contains(id))
+        return false;
+    list.append(id);
+    return true;
+}
 } // namespace
 
 Database* Database::instance()
@@ -275,19 +284,13 @@ int Database::removeChannelPlayer(int broadcastId)
 bool Database::addRatedChannel(int channelId)
 {
     QMutexLocker locker(&m_lock);
-    if (m_ratedChannels.contains(channelId))
-        return false;
-    m_ratedChannels.append(channelId);
-    return true;
+    return addOnce(m_ratedChannels, channelId);
 }
 
 bool Database::addRatedPodcast(int podcastId)
 {
     QMutexLocker locker(&m_lock);
-    if (m_ratedPodcasts.contains(podcastId))
-        return false;
-    m_ratedPodcasts.append(podcastId);
-    return true;
+    return addOnce(m_ratedPodcasts, podcastId);
 }
 
 void Database::setModelRefreshInterval(int ms)
