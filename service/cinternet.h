@@ -166,6 +166,9 @@ private Q_SLOTS:
     void ChunkReady();
 
 private:
+    // The service's time stamps (server time, the last rating update).
+    static constexpr const char* kTimestampFormat = "yyyyMMddhhmmss";
+
     QNetworkAccessManager* manager();
     void attachReply(QNetworkReply* reply, bool enforceLimit);
     void replyFinished(int id);

@@ -18,7 +18,6 @@
 
 namespace
 {
-const char* const kTimestampFormat = "yyyyMMddhhmmss";
 const char* const kStationFeedRoot = "UpdateDBResp";
 const char* const kRatingRoot = "UpdatePodcastRatingResp";
 // The service's update offer is stored as the version record of this module.

@@ -13,8 +13,6 @@
 
 namespace
 {
-const char* const kTimestampFormat = "yyyyMMddhhmmss";
-
 template <class Result>
 std::unique_ptr<Result> presetResult(const QString& pid, const QString& sentTimestamp)
 {
