@@ -1,0 +1,528 @@
+#include "cchannelplayer.h"
+
+#include "apppaths.h"
+#include "cchannelplayerhost.h"
+#include "cchannelplayerstats.h"
+#include "channel.h"
+#include "cstreamplayerwin.h"
+#include "database.h"
+#include "feedrecords.h"
+#include "log.h"
+#include "sendung.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTimer>
+
+namespace
+{
+Q_LOGGING_CATEGORY(lcChannelPlayer, "quillmere.channelplayer", QtInfoMsg)
+
+constexpr int kFinalEventsMs = 500;
+constexpr int kKillDelayMs = 100;
+
+void log(const QString& text)
+{
+    Log::instance()->writeToFile(text);
+}
+
+bool scannerMode()
+{
+    return AppPaths::modus() == QLatin1String("STREAMSCANNER");
+}
+
+} // namespace
+
+cChannelPlayer::cChannelPlayer(bool dispose) : m_dispose(dispose)
+{
+    // Queued calls and slots run on the player's thread, also those made before it starts.
+    moveToThread(this);
+    connect(this, &cChannelPlayer::m_sig_start_Playing, this, &cChannelPlayer::m_slot_start_Playing,
+            Qt::QueuedConnection);
+}
+
+cChannelPlayer::~cChannelPlayer()
+{
+    log(QStringLiteral("cChannelPlayer::~cChannelPlayer"));
+    m_destroying = true;
+    quit();
+    wait();
+    delete m_streamPlayer; // only when the thread never ran its end
+    log(QStringLiteral("cChannelPlayer geloescht"));
+}
+
+void cChannelPlayer::startThread()
+{
+    start(QThread::InheritPriority);
+    m_streamPlayerReady.acquire();
+}
+
+void cChannelPlayer::runInThread(std::function<void()> call)
+{
+    if (QThread::currentThread() == this)
+        call();
+    else
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+// ---- thread -----------------------------------------------------------------------------
+
+void cChannelPlayer::run()
+{
+    m_loopEnded = false;
+    if (!hasStreamPlayer()) {
+        qCDebug(lcChannelPlayer) << "cChannelPlayer::run()";
+        createStreamPlayer(true);
+    }
+    m_streamPlayerReady.release();
+    m_slot_start_Playing();
+    exec();
+
+    m_loopEnded = true;
+    m_stopping = true; // reports still queued start nothing new
+    m_started = false;
+    cStreamPlayerWin* player = nullptr;
+    {
+        QMutexLocker locker(&m_playerLock);
+        player = m_streamPlayer;
+        m_streamPlayer = nullptr;
+    }
+    if (player) {
+        player->StopPlaying();
+        delete player;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, kFinalEventsMs);
+    if (m_dispose && !m_destroying)
+        if (cChannelPlayerHost* host = cChannelPlayerHost::instance())
+            host->deleteChannelPlayer(this);
+}
+
+void cChannelPlayer::createStreamPlayer(bool connectClosing)
+{
+    auto* player = new cStreamPlayerWin;
+    connect(player, &cStreamPlayer::StatusChanged, this, &cChannelPlayer::Resignal);
+    connect(player, &cStreamPlayer::BitrateChanged, this, &cChannelPlayer::ResignalBitrate);
+    connect(player, &cStreamPlayer::TitleChanged, this, &cChannelPlayer::ResignalTitle);
+    connect(player, &cStreamPlayer::TimeChanged, this, &cChannelPlayer::ResignalTime);
+    connect(this, &cChannelPlayer::Stop_Playing, player, &cStreamPlayer::StopPlaying);
+    player->setChannelPlayer(this);
+    if (connectClosing)
+        if (cChannelPlayerHost* host = cChannelPlayerHost::instance())
+            host->connectApplicationClosing(this);
+    QMutexLocker locker(&m_playerLock);
+    m_streamPlayer = player;
+}
+
+bool cChannelPlayer::hasStreamPlayer() const
+{
+    QMutexLocker locker(&m_playerLock);
+    return m_streamPlayer != nullptr;
+}
+
+void cChannelPlayer::endLoop()
+{
+    if (!m_loopEnded)
+        exit(0);
+}
+
+// ---- play requests ----------------------------------------------------------------------
+
+void cChannelPlayer::PlayChannel(cChannel* channel)
+{
+    runInThread([this, channel] { playChannel(channel); });
+}
+
+void cChannelPlayer::playChannel(cChannel* channel)
+{
+    m_mode = ChannelMode;
+    if (channel) {
+        m_channel = channel;
+        m_streamNumber = 1;
+        m_reconnects = 0;
+        emit StatusChanged(6);
+    } else if (!m_channel) {
+        ++m_reconnects;
+        log(QStringLiteral("m_akt_stream_count++ m_channel 0!!!!:"));
+        emit StatusChanged(3);
+        return;
+    } else if (recording()) {
+        // The same stream again, so that the recording goes on from the same source.
+        log(QStringLiteral("aufnahme läuft - kein wechsel des streams m_akt_stream_count "
+                           "channel_id:%1")
+                .arg(m_channel->getId()));
+    } else {
+        log(QStringLiteral("m_akt_stream_count++ channel_id:%1").arg(m_channel->getId()));
+        ++m_streamNumber;
+    }
+    m_bufferingCount = 0;
+
+    const QList<const StreamRecord*> streams = m_channel->getStreams();
+    if (streams.isEmpty()) {
+        log(QStringLiteral("cChannelPlayer::PlayChannel channel ohne streams...channel_id:%1")
+                .arg(m_channel->getId()));
+        return;
+    }
+    const int index = (m_streamNumber - 1) % streams.size();
+    m_stream = streams.at(index);
+    m_url = m_stream->getUrl();
+    log(QStringLiteral("cChannelPlayer::PlayChannel stream ") + m_url);
+    m_runState = StartQueued;
+    emit m_sig_start_Playing();
+    log(QStringLiteral("cChannelPlayer::PlayChannel exit"));
+}
+
+void cChannelPlayer::PlayUrl(const QString& url)
+{
+    runInThread(
+        [this, url] { queueStart(UrlMode, url, false, "cChannelPlayer::PlayUrl stream "); });
+}
+
+void cChannelPlayer::PlayLocalFile(const QString& path)
+{
+    runInThread([this, path] {
+        queueStart(LocalFileMode, path, true, "cChannelPlayer::PlayLocalFile stream ");
+    });
+}
+
+void cChannelPlayer::PlayLocalStream(const QString& name)
+{
+    runInThread([this, name] {
+        queueStart(LocalStreamMode, name, true, "cChannelPlayer::PlayLocalStream stream ");
+    });
+}
+
+void cChannelPlayer::queueStart(int mode, const QString& url, bool resetReconnects,
+                                const char* logText)
+{
+    m_stream = nullptr;
+    m_mode = mode;
+    m_url = url;
+    if (resetReconnects)
+        m_reconnects = 0;
+    log(QLatin1String(logText) + url);
+    m_runState = StartQueued;
+    emit m_sig_start_Playing();
+}
+
+void cChannelPlayer::m_slot_start_Playing()
+{
+    if (m_loopEnded)
+        return;
+    m_started = true;
+    if (m_reconnects == 0)
+        m_startClock.start();
+    if (!hasStreamPlayer())
+        createStreamPlayer(false);
+    int expected = StartQueued;
+    m_runState.compare_exchange_strong(expected, Stopped);
+    log(QStringLiteral("cChannelPlayer::m_slot_start_Playing stream ") + m_url);
+    bool started = true;
+    if (!m_stopping && !m_url.isEmpty()) {
+        switch (m_mode) {
+        case LocalFileMode:
+            started = m_streamPlayer->PlayLocalFile(m_url, true);
+            break;
+        case LocalStreamMode:
+            started = m_streamPlayer->PlayLocalStream(m_url, true);
+            break;
+        default:
+            started = m_streamPlayer->PlayUrl(m_url, true);
+            break;
+        }
+    }
+    expected = Stopped;
+    m_runState.compare_exchange_strong(expected, Playing);
+    if (!started) {
+        emit StatusChanged(3);
+        endLoop();
+    }
+}
+
+// ---- controls ---------------------------------------------------------------------------
+
+void cChannelPlayer::Stop()
+{
+    int expected = Playing;
+    m_runState.compare_exchange_strong(expected, Stopped);
+    m_stopping = true;
+    emit Stop_Playing();
+}
+
+void cChannelPlayer::Pause()
+{
+    runInThread([this] {
+        if (m_streamPlayer)
+            m_streamPlayer->PausePlaying();
+    });
+}
+
+void cChannelPlayer::Resume()
+{
+    runInThread([this] {
+        if (m_streamPlayer)
+            m_streamPlayer->ResumePlaying();
+    });
+}
+
+void cChannelPlayer::SetOutputDevice(cOutputDevice* device)
+{
+    QMutexLocker locker(&m_playerLock);
+    qCDebug(lcChannelPlayer) << "cChannelPlayer mplayer out" << m_streamPlayer << device;
+    if (m_streamPlayer)
+        m_streamPlayer->SetOutputDevice(device);
+}
+
+void cChannelPlayer::RemoveOutputDevice(cOutputDevice* device)
+{
+    QMutexLocker locker(&m_playerLock);
+    qCDebug(lcChannelPlayer) << "cChannelPlayer::RemoveOutputDevice";
+    if (m_streamPlayer)
+        m_streamPlayer->RemoveOutputDevice(device);
+}
+
+QString cChannelPlayer::getCodec() const
+{
+    QMutexLocker locker(&m_playerLock);
+    return m_streamPlayer ? m_streamPlayer->getCodec() : QString();
+}
+
+bool cChannelPlayer::IsRequestActive() const
+{
+    QMutexLocker locker(&m_playerLock);
+    return m_streamPlayer && m_streamPlayer->isPlaying();
+}
+
+bool cChannelPlayer::IsRecording() const
+{
+    QMutexLocker locker(&m_playerLock);
+    return m_streamPlayer && m_streamPlayer->isRecording();
+}
+
+bool cChannelPlayer::requestActive() const
+{
+    return m_streamPlayer && m_streamPlayer->isPlaying();
+}
+
+bool cChannelPlayer::recording() const
+{
+    return m_streamPlayer && m_streamPlayer->isRecording();
+}
+
+// ---- recording --------------------------------------------------------------------------
+
+void cChannelPlayer::StartRecording(cOutputDevice* device)
+{
+    if (!hasStreamPlayer())
+        return;
+    runInThread([this, device] { beginRecording(device); });
+}
+
+void cChannelPlayer::beginRecording(cOutputDevice* device)
+{
+    if (!m_streamPlayer) {
+        // The thread ended before the sink arrived; it is ours to dispose of.
+        if (device)
+            device->deleteLater();
+        return;
+    }
+    if (!m_recordingClockRunning) {
+        m_recordingClock.start();
+        m_recordingClockRunning = true;
+    }
+    m_streamPlayer->StartRecording(device);
+}
+
+void cChannelPlayer::StartRecordingWithDB(cSendung* sendung)
+{
+    if (!sendung)
+        return;
+    cRecordingRunHost* host = cRecordingRunHost::instance();
+    if (!host) {
+        log(QStringLiteral("cChannelPlayer::StartRecordingWithDB: recordings are not available"));
+        delete sendung;
+        return;
+    }
+    cOutputDevice* device = host->initInstantRecording(sendung);
+    qCDebug(lcChannelPlayer) << "m_sendung->PrepareRecording Device" << device;
+    const int id = sendung->getId();
+    Database::instance()->insertChannelPlayer(id, this);
+    cSendung* cached = Database::instance()->getSendung(id);
+    qCDebug(lcChannelPlayer) << "StartRecordingWithDB m_sendung sendung Start" << cached << sendung
+                             << sendung->getActualStart();
+    if (cached) {
+        cached->setActualStart(sendung->getActualStart());
+        if (device)
+            host->attachRecordingDevice(cached, device);
+    }
+    if (sendung != cached)
+        delete sendung;
+    runInThread([this, cached, device] {
+        m_recordingBroadcast = cached;
+        if (device)
+            beginRecording(device);
+    });
+}
+
+void cChannelPlayer::setRecordingBroadcast(cSendung* sendung)
+{
+    runInThread([this, sendung] { m_recordingBroadcast = sendung; });
+}
+
+void cChannelPlayer::StopRecording()
+{
+    runInThread([this] { stopRecordingOnPlayer(); });
+}
+
+void cChannelPlayer::stopRecordingOnPlayer()
+{
+    if (m_streamPlayer)
+        m_streamPlayer->StopRecording();
+}
+
+// ---- statuses ---------------------------------------------------------------------------
+
+void cChannelPlayer::Resignal(int status)
+{
+    log(QStringLiteral("cChannelPlayer::Resignal id %1").arg(status));
+    switch (status) {
+    case 0:
+        if (!m_listening) {
+            m_listenClock.start();
+            m_connectDuration = int(m_startClock.elapsed());
+        }
+        m_listening = true;
+        break;
+    case 5:
+        if (m_bufferingCount == 0) {
+            m_listenClock.start();
+            m_listening = true;
+            m_connectDuration = int(m_startClock.elapsed());
+        }
+        if (m_channel) {
+            ++m_bufferingCount;
+            if (m_bufferingCount > 2 && m_bufferingClock.elapsed() < kBufferingWindowMs &&
+                !recording()) {
+                ++m_reconnects;
+                qCDebug(lcChannelPlayer) << "reconnect";
+                log(QStringLiteral(
+                        "cChannelPlayer::Resignal - ////reconnect wegen zu oft zwischenspeichern") +
+                    m_url);
+                m_bufferingCount = 0;
+                playChannel(nullptr);
+            }
+            m_bufferingClock.start();
+        }
+        break;
+    case 2:
+    case 3:
+    case 4: {
+        writeListenTime();
+        m_listening = false;
+        const int state = m_runState;
+        if (state == Playing || state == StartQueued) {
+            if (requestActive())
+                return; // the stream player goes on with its next entry
+            if (m_mode != ChannelMode || m_stopping) {
+                emit StatusChanged(status);
+                stopRecordingOnPlayer();
+                return;
+            }
+            ++m_reconnects;
+            log(QStringLiteral("cChannelPlayer::Resignal - //reconnect") + m_url);
+            playChannel(nullptr);
+            status = 11;
+        }
+        if ((m_runState == Stopped || m_stopping) && status != 11) {
+            stopRecordingOnPlayer();
+            if (m_dispose && !requestActive())
+                endLoop();
+        }
+        break;
+    }
+    case 8:
+        recordingStopped();
+        break;
+    default:
+        break;
+    }
+    emit StatusChanged(status);
+}
+
+void cChannelPlayer::recordingStopped()
+{
+    if (m_recordingClockRunning)
+        writeRecordingTime();
+    if (!m_recordingBroadcast)
+        return;
+    if (cRecordingRunHost* host = cRecordingRunHost::instance())
+        host->saveDauerStatus(m_recordingBroadcast);
+    Database::instance()->removeChannelPlayer(m_recordingBroadcast->getId());
+    m_recordingBroadcast = nullptr;
+    if (m_dispose && !requestActive())
+        endLoop();
+}
+
+void cChannelPlayer::writeListenTime()
+{
+    if (!m_listening || scannerMode())
+        return;
+    if (m_stream)
+        ChannelPlayerStats::writeListenTime(*m_stream, m_listenClock.elapsed(), m_connectDuration);
+}
+
+void cChannelPlayer::writeRecordingTime()
+{
+    const qint64 elapsed = m_recordingClock.elapsed();
+    if (elapsed / 1000 == 0)
+        return; // the clock keeps running
+    if (m_stream)
+        ChannelPlayerStats::writeRecordingTime(*m_stream, elapsed);
+    m_recordingClockRunning = false;
+    m_recordingClock.start();
+}
+
+void cChannelPlayer::ResignalTime(int seconds, int total)
+{
+    if (m_lastTime == 0 && seconds > 0)
+        emit StatusChanged(10);
+    m_lastTime = seconds;
+    emit TimeChanged(seconds, total);
+}
+
+void cChannelPlayer::ResignalBitrate(int kbps)
+{
+    emit BitrateChanged(kbps);
+}
+
+void cChannelPlayer::ResignalTitle(const QString& title)
+{
+    emit TitleChanged(title);
+}
+
+void cChannelPlayer::SendHeartBeat()
+{
+    emit StatusChanged(9);
+}
+
+void cChannelPlayer::slotKillMe()
+{
+    QTimer::singleShot(kKillDelayMs, this, [this] {
+        if (cChannelPlayerHost* host = cChannelPlayerHost::instance())
+            host->deleteChannelPlayer(this);
+    });
+}
+
+void cChannelPlayer::slotApplicationTerminates()
+{
+    int expected = Playing;
+    m_runState.compare_exchange_strong(expected, Stopped);
+    m_stopping = true;
+    emit Stop_Playing();
+    stopRecordingOnPlayer();
+}
+
+void cChannelPlayer::NextPlaylistEntry()
+{
+    if (m_streamPlayer)
+        m_streamPlayer->Start_NextEntry();
+}

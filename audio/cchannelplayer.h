@@ -1,0 +1,150 @@
+#pragma once
+
+#include "playerclock.h"
+
+#include <QMutex>
+#include <QSemaphore>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+class cChannel;
+class cOutputDevice;
+class cSendung;
+class cStreamPlayerWin;
+class StreamRecord;
+
+// The thread that plays one source: a catalogue channel (walking its streams, best first, with a
+// reconnect to the next stream whenever one ends or buffers too often), a single URL, a local
+// file or a local stream. It owns a cStreamPlayerWin on its own thread, passes every status of
+// it on (adding 6, 3, 10 and 11), hands over recording sinks, and writes the usage statistics
+// rows listen_time and recording_time on its thread's own database connection.
+//
+// The object belongs to its own thread from construction on: play requests and controls made on
+// other threads travel there as queued calls carrying their arguments. Listeners on other
+// threads receive the signals queued. A player marked dispose-when-finished ends its thread when
+// its source ends or its recording stops and is then deleted by the cChannelPlayerHost.
+class cChannelPlayer : public QThread
+{
+    Q_OBJECT
+
+public:
+    enum Mode { ChannelMode = 0, UrlMode = 1, LocalFileMode = 2, LocalStreamMode = 3 };
+    enum RunState { Idle = 0, Stopped = 1, StartQueued = 2, Playing = 3 };
+
+    explicit cChannelPlayer(bool dispose = false);
+    // Ends the thread (waiting for it) before anything of it is deleted.
+    ~cChannelPlayer() override;
+
+    // Starts the thread and returns once its stream player exists.
+    void startThread();
+
+    // A channel's streams, best first; null takes the next stream of the same channel (the same
+    // one while recording).
+    void PlayChannel(cChannel* channel);
+    void PlayUrl(const QString& url);
+    void PlayLocalFile(const QString& path);
+    void PlayLocalStream(const QString& name);
+
+    void Stop();
+    void Pause();
+    void Resume();
+    void SetOutputDevice(cOutputDevice* device);
+    void RemoveOutputDevice(cOutputDevice* device);
+    QString getCodec() const;
+    // Takes the sink: it records from now on and is deleted when the recording stops.
+    void StartRecording(cOutputDevice* device);
+    // An instant recording of a fresh broadcast (channel id and start set), through the
+    // registered cRecordingRunHost; takes the object.
+    void StartRecordingWithDB(cSendung* sendung);
+    // The broadcast whose scheduled recording this player writes (cached record, not owned).
+    void setRecordingBroadcast(cSendung* sendung);
+    void StopRecording();
+    bool IsRecording() const;
+    void SetDisposeWhenFinished(bool dispose) { m_dispose = dispose; }
+    bool disposeWhenFinished() const { return m_dispose; }
+    // The stream player's request flag.
+    bool IsRequestActive() const;
+
+    // Reconnects and failed stream choices of the current play request.
+    int reconnectCount() const { return m_reconnects; }
+    // First playlist entry the stream player tries (0 unless set).
+    int playlistStartIndex() const { return m_playlistStartIndex; }
+    void setPlaylistStartIndex(int index) { m_playlistStartIndex = index; }
+    int runState() const { return m_runState; }
+
+    // After this long since the previous buffering start, a buffering start does not count as
+    // too frequent.
+    static constexpr int kBufferingWindowMs = 10000;
+
+signals:
+    void StatusChanged(int status);
+    void TimeChanged(int seconds, int total);
+    void Stop_Playing();
+    void m_sig_start_Playing();
+    void BitrateChanged(int kbps);
+    void TitleChanged(const QString& title);
+    void BufferingProgress(int percent);
+    void MyFinished(cChannelPlayer* player);
+
+public slots:
+    void Resignal(int status);
+    void ResignalTime(int seconds, int total);
+    void m_slot_start_Playing();
+    void ResignalBitrate(int kbps);
+    void ResignalTitle(const QString& title);
+    void SendHeartBeat();
+    void slotKillMe();
+    void slotApplicationTerminates();
+    void NextPlaylistEntry();
+
+protected:
+    void run() override;
+
+private:
+    // Runs call on this player's thread: at once when called there, else queued.
+    void runInThread(std::function<void()> call);
+    void createStreamPlayer(bool connectClosing);
+    bool hasStreamPlayer() const;
+    bool requestActive() const;
+    bool recording() const;
+    void playChannel(cChannel* channel);
+    void queueStart(int mode, const QString& url, bool resetReconnects, const char* logText);
+    void beginRecording(cOutputDevice* device);
+    void stopRecordingOnPlayer();
+    void endLoop();
+    void writeListenTime();
+    void writeRecordingTime();
+    void recordingStopped();
+
+    // Player thread only, except where marked.
+    int m_mode = ChannelMode;
+    cStopwatch m_startClock;
+    cStopwatch m_listenClock;
+    cStopwatch m_recordingClock;
+    cStopwatch m_bufferingClock;
+    int m_connectDuration = 0;
+    int m_bufferingCount = 0;
+    mutable QMutex m_playerLock;                // guards the pointer for other threads' calls
+    cStreamPlayerWin* m_streamPlayer = nullptr; // written on this thread under the lock
+    cChannel* m_channel = nullptr;
+    int m_streamNumber = 0;
+    bool m_listening = false;
+    bool m_recordingClockRunning = false;
+    std::atomic<int> m_reconnects{0};
+    const StreamRecord* m_stream = nullptr;
+    QString m_url;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_dispose{false};
+    std::atomic<int> m_runState{Idle};
+    std::atomic<int> m_playlistStartIndex{0};
+    int m_lastTime = 0;
+    cSendung* m_recordingBroadcast = nullptr;
+
+    QSemaphore m_streamPlayerReady;
+    std::atomic<bool> m_loopEnded{false};
+    std::atomic<bool> m_destroying{false};
+};

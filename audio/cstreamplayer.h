@@ -1,0 +1,176 @@
+#pragma once
+
+#include "caudioplay.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class cChannelPlayer;
+class cInternet;
+class cOutputDevice;
+class CROStream;
+class MediaByteStream;
+class QTimer;
+
+// Status codes of the players (StatusChanged(int)).
+namespace PlayerStatus
+{
+enum : int {
+    Started = 0,          // a source was opened and started
+    Playing = 1,          // playing (again): buffering done, started, new metadata
+    Closed = 2,           // closed, or every entry of the request used up
+    Failed = 3,           // nothing playable, refused retry, missing codec
+    PlaylistFailed = 4,   // the playlist download failed
+    Buffering = 5,        // buffering started
+    Connecting = 6,       // locating or connecting
+    RecordingStarted = 7, // a recording sink was attached
+    RecordingStopped = 8, // the recording sink was removed
+    Other = 9,            // any other reader status
+    FirstTick = 10,       // channel player: the first time tick with a positive time
+    Reconnect = 11,       // channel player: a channel stream ended and the next one starts
+};
+}
+
+// Front end that a channel player drives to play one source: a stream URL, a playlist naming
+// streams (ASX, ASF reference, PLS, plain list, fetched with cInternet::Download), a local media
+// file or a local WAV file. It turns the reader's reports into player status codes and hands
+// the loudspeaker and recording sinks to its reader callback. The object lives on its channel
+// player's thread; the reader's reports arrive on the reader's own thread and every signal of
+// them reaches receivers of other threads queued.
+//
+// Playlist entries are opened with network protocols only (http, https, mms, rtsp ...): a
+// local file is played only through PlayLocalFile and PlayLocalStream.
+class cStreamPlayer : public QObject, public cAudioPlayHost
+{
+    Q_OBJECT
+
+public:
+    explicit cStreamPlayer(QObject* parent = nullptr);
+    ~cStreamPlayer() override;
+
+    // A URL that may name a playlist. reset starts a new request (attempt count and playlist
+    // position back to 0, request flag set); more than four calls per request are refused.
+    bool PlayUrl(const QString& url, bool reset);
+    // A local file that may still grow (a recording being written): played while it grows.
+    bool PlayLocalStream(const QString& path, bool reset);
+    // A local file; ".wav" files are played by the first sink itself.
+    bool PlayLocalFile(const QString& path, bool reset);
+    // Opens and starts one stream address; false when it cannot be opened.
+    virtual bool PlayStream(const QString& url);
+    virtual void Seek(int seconds);
+
+    void SetOutputDevice(cOutputDevice* device);
+    void RemoveOutputDevice(cOutputDevice* device);
+    // Takes the sink (deleted when the recording stops) and adds it; status 7.
+    void StartRecording(cOutputDevice* device);
+    void ResetRecordingDevices();
+
+    QString getCodec() const;
+    bool isStarted() const;
+    // 0 without a reader callback, -1 without a request under way, else percent.
+    int GetBufferProgress();
+    bool isLive() const;
+    // The request flag: a play request is under way. Safe from any thread.
+    bool isPlaying() const { return m_playing; }
+
+    QString getUrl() const;
+    void resetUrlAndCodec();
+    QStringList getPlaylist() const { return m_playlist; }
+    int getPlaylistIndex() const { return m_playlistIndex; }
+    int getBitrate() const { return m_bitrate; }
+    int getChannels() const { return m_channels; }
+    int getSamplesPerSec() const { return m_samplesPerSec; }
+    int getAvgBytesPerSec() const { return m_avgBytesPerSec; }
+    QString getTitle() const;
+    // Id of the current open; reports of other opens are ignored.
+    int context() const { return m_context; }
+
+    // The owning channel player, whose reconnect count and playlist start index are read.
+    void setChannelPlayer(cChannelPlayer* player) { m_channelPlayer = player; }
+
+    // cAudioPlayHost; from the reader's thread, except isRecording and streamPlayer.
+    void OnReaderStatus(int context, int status) override;
+    void setReaderBitrate(int kbps) override;
+    void setReaderCodec(const QString& name) override;
+    void setReaderFormat(int channels, int samplesPerSec, int avgBytesPerSec) override;
+    void SetTitle(const QString& title, const QString& author) override;
+    void readerTimeChanged(int seconds, int total) override;
+    bool isRecording() const override { return m_recording; }
+    cStreamPlayer* streamPlayer() override { return this; }
+
+    // A file that stops growing for this long counts as complete.
+    static constexpr int kGrowthIdleMs = 30000;
+    static constexpr qint64 kPlaylistByteLimit = 200000;
+    static constexpr int kMaxAttempts = 4;
+
+signals:
+    void TimeChanged(int seconds, int total);
+    void Buffering(int percent);
+    void StatusChanged(int status);
+    void NextPlaylistItem();
+    void NewPlaylist();
+    void BitrateChanged(int kbps);
+    void TitleChanged(const QString& title);
+
+public slots:
+    void ReceivedData();
+    void Start_NextEntry();
+    void PlayPlaylist();
+    virtual void StopPlaying();
+    virtual void PausePlaying();
+    virtual void ResumePlaying();
+    // Removes and deletes the recording sink; status 8. Only while recording.
+    void StopRecording();
+
+protected:
+    // Releases the byte stream of the current source.
+    void releaseStream();
+    int reconnectCount() const;
+    int playlistStartIndex() const;
+    void setUrl(const QString& url);
+    // Starts the open context; the new context.
+    int nextContext() { return ++m_context; }
+
+    std::unique_ptr<CAudioPlay> m_audio;
+    MediaByteStream* m_stream = nullptr; // one reference held
+    std::atomic<bool> m_playing{false};
+
+private:
+    bool playLocal(const QString& path, bool reset, bool growing);
+    bool openLocalWav(const QString& path);
+    void watchGrowth(CROStream* file, const QString& path);
+    void checkGrowth();
+    void stopGrowthWatch();
+
+    mutable QMutex m_textLock; // guards the texts below
+    QString m_codec;
+    QString m_title;
+    QString m_url;
+
+    QStringList m_playlist;
+    cInternet* m_fetcher = nullptr; // child
+    std::atomic<bool> m_recording{false};
+    std::atomic<int> m_playlistIndex{0};
+    std::atomic<int> m_attempts{0};
+    std::atomic<int> m_bitrate{0};
+    std::atomic<int> m_context{0};
+    int m_pendingFetches = 0;
+    std::atomic<int> m_bufferProgress{0};
+    std::atomic<int> m_channels{0};
+    std::atomic<int> m_samplesPerSec{0};
+    std::atomic<int> m_avgBytesPerSec{0};
+    cChannelPlayer* m_channelPlayer = nullptr;
+    cOutputDevice* m_recorder = nullptr;
+
+    // A local stream that may still grow.
+    CROStream* m_growingFile = nullptr; // held through m_stream
+    QString m_growingPath;
+    qint64 m_growingSize = -1;
+    qint64 m_lastGrowth = 0;
+    QTimer* m_growthTimer = nullptr; // child
+};

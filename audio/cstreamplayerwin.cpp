@@ -1,0 +1,95 @@
+#include "cstreamplayerwin.h"
+
+#include "apppaths.h"
+#include "crostream.h"
+#include "log.h"
+
+#include <QLoggingCategory>
+
+namespace
+{
+Q_LOGGING_CATEGORY(lcStreamPlayerWin, "quillmere.streamplayer", QtInfoMsg)
+}
+
+cStreamPlayerWin::cStreamPlayerWin(QObject* parent) : cStreamPlayer(parent)
+{
+    connect(this, &cStreamPlayer::NextPlaylistItem, this, &cStreamPlayer::Start_NextEntry,
+            Qt::QueuedConnection);
+    connect(this, &cStreamPlayer::NewPlaylist, this, &cStreamPlayer::PlayPlaylist,
+            Qt::QueuedConnection);
+    m_audio = std::make_unique<CAudioPlay>(this);
+    m_audio->Init();
+}
+
+cStreamPlayerWin::~cStreamPlayerWin()
+{
+    Log::instance()->writeToFile(QStringLiteral("cStreamPlayer::~cStreamTester "));
+    // A recording still attached is finished, not lost.
+    StopRecording();
+    m_playing = false;
+    m_audio.reset(); // closes the source; no report follows
+    releaseStream();
+    Log::instance()->writeToFile(QStringLiteral("cStreamTester gelöscht"));
+}
+
+bool cStreamPlayerWin::PlayStream(const QString& address)
+{
+    Log::instance()->writeToFile(QStringLiteral("cStreamPlayer::PlayStream ") + address);
+    setUrl(address);
+    if (!m_audio)
+        return false;
+    const QString url = address.trimmed();
+    bool opened = false;
+    if (AppPaths::modus() != QLatin1String("STREAMSCANNER") && reconnectCount() == 0 &&
+        url.startsWith(QLatin1String("http://")) && m_ownStreamOpens <= kMaxOwnStreamOpens)
+        opened = openOwnStream(url);
+    if (!opened)
+        opened = m_audio->OpenUrl(url, nextContext()) >= 0;
+    if (!opened) {
+        m_audio->Close();
+        releaseStream();
+        return false;
+    }
+    emit StatusChanged(PlayerStatus::Started);
+    m_audio->Start(0, context());
+    return true;
+}
+
+bool cStreamPlayerWin::openOwnStream(const QString& url)
+{
+    // A new context first: reports of the source still open are void from here on.
+    const int context = nextContext();
+    releaseStream();
+    auto* own = new myROstream(m_audio.get());
+    m_stream = own;
+    connect(own, &myROstream::TitleChanged, this,
+            [this](const QString& title) { SetTitle(title, QString()); });
+    own->setContext(context);
+    if (own->Open(url) < 0 || m_audio->OpenStream(own, context) < 0) {
+        qCDebug(lcStreamPlayerWin) << "own stream failed" << url;
+        releaseStream();
+        return false;
+    }
+    ++m_ownStreamOpens;
+    return true;
+}
+
+void cStreamPlayerWin::StopPlaying()
+{
+    m_playing = false;
+    if (m_audio)
+        m_audio->Close();
+    releaseStream();
+}
+
+void cStreamPlayerWin::PausePlaying()
+{
+    if (m_audio)
+        m_audio->Pause();
+}
+
+void cStreamPlayerWin::ResumePlaying()
+{
+    if (m_audio)
+        m_audio->Resume();
+}

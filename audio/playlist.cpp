@@ -1,0 +1,123 @@
+#include "playlist.h"
+
+#include <QRegularExpression>
+
+namespace
+{
+
+bool contains(const QString& line, const char* text)
+{
+    return line.contains(QLatin1String(text), Qt::CaseInsensitive);
+}
+
+// Lines of a tag document written on one line: "<a><b>" becomes "<a>" and "<b>".
+QStringList splitRunTogetherTags(const QStringList& lines)
+{
+    QStringList result;
+    for (const QString& line : lines) {
+        if (!line.contains(QLatin1String("><"))) {
+            result.append(line);
+            continue;
+        }
+        const QStringList parts = line.split(QLatin1String("><"));
+        for (QString part : parts) {
+            if (!part.startsWith(QLatin1Char('<')))
+                part.prepend(QLatin1Char('<'));
+            if (!part.endsWith(QLatin1Char('>')))
+                part.append(QLatin1Char('>'));
+            result.append(part);
+        }
+    }
+    return result;
+}
+
+// First line at or after from that contains one of the texts; -1 when none does.
+int findLine(const QStringList& lines, int from, std::initializer_list<const char*> texts)
+{
+    for (int i = from; i < lines.size(); ++i)
+        for (const char* text : texts)
+            if (contains(lines.at(i), text))
+                return i;
+    return -1;
+}
+
+// The address of a reference tag: the first quoted value after the first "=".
+QString referenceOf(const QString& line)
+{
+    const int equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return QString();
+    QString value = line.mid(equals + 1);
+    value.remove(QLatin1String("/>"));
+    const QStringList parts = value.split(QLatin1Char('"'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (part.trimmed().isEmpty())
+            continue;
+        QString entry = part;
+        entry.remove(QLatin1Char('"'));
+        return entry.trimmed();
+    }
+    return QString();
+}
+
+bool parseAsx(const QStringList& body, QStringList* entries)
+{
+    const QStringList lines = splitRunTogetherTags(body);
+    int at = findLine(lines, 0, {"<ASX VERSION", "<ASX>"});
+    if (at < 0)
+        return false;
+    for (;;) {
+        at = findLine(lines, at, {"<ENTRY"});
+        if (at < 0)
+            break;
+        at = findLine(lines, at, {"<REF", "<ENTRYREF"});
+        if (at < 0)
+            break;
+        const QString entry = referenceOf(lines.at(at));
+        if (!entry.isEmpty())
+            entries->append(entry);
+        ++at;
+    }
+    return true;
+}
+
+// "[header]" followed by key=value lines; the values of the keys that contain key (empty
+// values are skipped: an empty entry would end the list early).
+bool parseKeyed(const QStringList& lines, const char* header, const char* key, QStringList* entries)
+{
+    if (!contains(lines.first(), header))
+        return false;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || !contains(line.left(equals), key))
+            continue;
+        const QString entry = line.mid(equals + 1).trimmed();
+        if (!entry.isEmpty())
+            entries->append(entry);
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList Playlist::parse(const QString& body)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\n\r]"));
+    QStringList lines;
+    for (const QString& line : body.split(lineBreaks, Qt::SkipEmptyParts))
+        if (!line.trimmed().isEmpty())
+            lines.append(line);
+    QStringList entries;
+    if (lines.isEmpty())
+        return entries;
+    if (parseAsx(lines, &entries) || parseKeyed(lines, "[Reference]", "Ref", &entries) ||
+        parseKeyed(lines, "[playlist]", "file", &entries))
+        return entries;
+    for (const QString& line : qAsConst(lines)) {
+        const QString entry = line.trimmed();
+        if (!entry.startsWith(QLatin1Char('#')))
+            entries.append(entry);
+    }
+    return entries;
+}

@@ -1,0 +1,401 @@
+#include "apppaths.h"
+#include "cchannelplayer.h"
+#include "cchannelplayerhost.h"
+#include "cchannelplayerstats.h"
+#include "channel.h"
+#include "database.h"
+#include "fakewebservice.h"
+#include "sendung.h"
+#include "testenv.h"
+#include "tst_cstreamplayer_support.h"
+
+#include <QPointer>
+
+using namespace LivePlayTest;
+
+namespace
+{
+
+// The shell's side: closing notices counted, finished players deleted on the test's thread.
+class TestPlayerHost : public cChannelPlayerHost
+{
+public:
+    void connectApplicationClosing(cChannelPlayer*) override { ++closingConnections; }
+    void deleteChannelPlayer(cChannelPlayer* player) override
+    {
+        QMetaObject::invokeMethod(
+            qApp, [guard = QPointer<cChannelPlayer>(player)] { delete guard.data(); },
+            Qt::QueuedConnection);
+    }
+    std::atomic<int> closingConnections{0};
+};
+
+// The recording run of the broadcast records.
+class TestRecordingHost : public cRecordingRunHost
+{
+public:
+    cOutputDevice* initInstantRecording(cSendung*) override
+    {
+        sink = new CountingSink;
+        return sink;
+    }
+    void attachRecordingDevice(cSendung* sendung, cOutputDevice* device) override
+    {
+        attached = {sendung, device};
+    }
+    void saveDauerStatus(cSendung* sendung) override { saved = sendung; }
+
+    QPointer<CountingSink> sink;
+    QPair<cSendung*, cOutputDevice*> attached{nullptr, nullptr};
+    std::atomic<cSendung*> saved{nullptr};
+};
+
+void inject(cChannelPlayer& player, const char* slot, int value)
+{
+    QVERIFY(
+        QMetaObject::invokeMethod(&player, slot, Qt::BlockingQueuedConnection, Q_ARG(int, value)));
+}
+
+QString script(int channelId, char stream)
+{
+    return QStringLiteral("script://c%1%2").arg(channelId).arg(QLatin1Char(stream));
+}
+
+// A started channel player on scripted readers and the movable clock, with a catalogue channel
+// of its own whose streams are script://c<id>a, script://c<id>b, ...
+struct ScriptedPlay {
+    explicit ScriptedPlay(int streams)
+    {
+        static int lastId = 100;
+        id = ++lastId;
+        QStringList urls;
+        for (int i = 0; i < streams; ++i)
+            urls.append(stream(char('a' + i)));
+        addChannel(id, urls);
+        player.startThread();
+    }
+    cChannel* channel() const { return Database::instance()->getChannel(id); }
+    QString stream(char which) const { return script(id, which); }
+    int firstStreamId() const { return id * 10; }
+    // Plays the channel; true once the reader has started.
+    bool playChannel()
+    {
+        player.PlayChannel(channel());
+        return QTest::qWaitFor([this] { return log.hasInOrder({6, 0, 1}); }, 5000);
+    }
+
+    int id = 0;
+    MovableClock clock;
+    ScriptedReaders readers;
+    cChannelPlayer player;
+    SignalLog log{&player};
+};
+
+} // namespace
+
+// The channel player with scripted readers (no network): buffering rule, statistics rows,
+// status additions, recordings and disposal.
+class tst_cChannelPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void bufferingRule_data();
+    void bufferingRule();
+    void firstTimeTick();
+    void channelWithoutStreams();
+    void listenTimeRows_data();
+    void listenTimeRows();
+    void usagePeriodTexts_data();
+    void usagePeriodTexts();
+    void reportsRowsAfterLongListening_data();
+    void reportsRowsAfterLongListening();
+    void instantRecordingThroughHost();
+    void disposedPlayerEnds_data();
+    void disposedPlayerEnds();
+};
+
+void tst_cChannelPlayer::initTestCase()
+{
+    QVERIFY(Database::instance()->isOpen());
+    QVERIFY(Database::instance()->setSysVal(QStringLiteral("SystemTimeDiff"), "3600", true));
+    watchThreadWarnings();
+}
+
+void tst_cChannelPlayer::init()
+{
+    Fixture::clear({"listen_time", "recording_time"});
+}
+
+void tst_cChannelPlayer::cleanup()
+{
+    LIVEPLAY_VERIFY_NO_THREAD_WARNINGS();
+}
+
+void tst_cChannelPlayer::bufferingRule_data()
+{
+    QTest::addColumn<QList<int>>("gapsMs"); // before each buffering start
+    QTest::addColumn<int>("reconnectAt");   // 1-based start that reconnects; 0 none
+    QTest::addColumn<bool>("recording");
+
+    QTest::newRow("two within ten seconds") << QList<int>{0, 3000} << 0 << false;
+    QTest::newRow("third within ten seconds") << QList<int>{0, 3000, 2000} << 3 << false;
+    QTest::newRow("third at ten seconds") << QList<int>{0, 1000, 10000} << 0 << false;
+    QTest::newRow("fourth within after a slow third")
+        << QList<int>{0, 1000, 12000, 9999} << 4 << false;
+    QTest::newRow("never while recording") << QList<int>{0, 1000, 1000, 1000} << 0 << true;
+}
+
+void tst_cChannelPlayer::bufferingRule()
+{
+    QFETCH(QList<int>, gapsMs);
+    QFETCH(int, reconnectAt);
+    QFETCH(bool, recording);
+    ScriptedPlay play(2);
+    QVERIFY(play.playChannel());
+    cChannelPlayer& player = play.player;
+    SignalLog& log = play.log;
+    if (recording) {
+        player.StartRecording(new CountingSink);
+        QTRY_VERIFY(log.has(7));
+    }
+    for (int i = 0; i < gapsMs.size(); ++i) {
+        play.clock.advance(gapsMs.at(i));
+        inject(player, "Resignal", 5);
+        const bool reconnected = reconnectAt > 0 && i + 1 >= reconnectAt;
+        QVERIFY2(player.reconnectCount() == (reconnected ? 1 : 0),
+                 qPrintable(QStringLiteral("after buffering start %1").arg(i + 1)));
+    }
+    // A reconnect moves on to the next stream of the channel; none keeps the first.
+    if (reconnectAt > 0)
+        QTRY_COMPARE(play.readers.opens(play.stream('b')), 1);
+    else
+        QCOMPARE(play.readers.opens(play.stream('b')), 0);
+    QCOMPARE(play.readers.opens(play.stream('a')), 1);
+    QCOMPARE(log.count(5), gapsMs.size());
+}
+
+void tst_cChannelPlayer::firstTimeTick()
+{
+    cChannelPlayer player;
+    SignalLog log(&player);
+    player.startThread();
+    const QList<int> seconds = {0, 1, 2, 3, 0, 1};
+    const QList<int> ticksAfter = {0, 1, 1, 1, 1, 2};
+    for (int i = 0; i < seconds.size(); ++i) {
+        QVERIFY(QMetaObject::invokeMethod(&player, "ResignalTime", Qt::BlockingQueuedConnection,
+                                          Q_ARG(int, seconds.at(i)), Q_ARG(int, 0)));
+        QCOMPARE(log.count(10), ticksAfter.at(i));
+    }
+    QCOMPARE(log.times(), seconds);
+}
+
+void tst_cChannelPlayer::channelWithoutStreams()
+{
+    addChannel(150, {});
+    cChannelPlayer player;
+    SignalLog log(&player);
+    player.startThread();
+    player.PlayChannel(nullptr); // nothing stored yet
+    QTRY_COMPARE(log.statuses(), QList<int>{3});
+    QCOMPARE(player.reconnectCount(), 1);
+    player.PlayChannel(Database::instance()->getChannel(150));
+    QTRY_COMPARE(log.statuses(), (QList<int>{3, 6}));
+    QTest::qWait(100);
+    QCOMPARE(log.statuses(), (QList<int>{3, 6}));
+    QCOMPARE(player.runState(), int(cChannelPlayer::Idle));
+}
+
+void tst_cChannelPlayer::listenTimeRows_data()
+{
+    QTest::addColumn<bool>("viaChannel");
+    QTest::addColumn<int>("listenedMs");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("channel, 90 s") << true << 90000 << 1;
+    QTest::newRow("channel, under a second") << true << 999 << 0;
+    QTest::newRow("single url, 90 s") << false << 90000 << 0;
+}
+
+void tst_cChannelPlayer::listenTimeRows()
+{
+    QFETCH(bool, viaChannel);
+    QFETCH(int, listenedMs);
+    QFETCH(int, rows);
+    ScriptedPlay play(1);
+    SignalLog& log = play.log;
+    if (viaChannel)
+        play.player.PlayChannel(play.channel());
+    else
+        play.player.PlayUrl(play.stream('a'));
+    QTRY_VERIFY(log.hasInOrder({0, 1}));
+    play.clock.advance(listenedMs);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(3600);
+    play.player.Stop();
+    QTRY_VERIFY(log.has(2));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(3600);
+    QTest::qWait(50);
+    QCOMPARE(log.count(2), 1);
+    QCOMPARE(Fixture::count("listen_time"), rows);
+    if (rows == 0)
+        return;
+    QSqlQuery row = Fixture::exec("select stream_id,von,bis,url,durationconnect from listen_time");
+    QVERIFY(row.next());
+    QCOMPARE(row.value(0).toInt(), play.firstStreamId());
+    const QDateTime von = QDateTime::fromString(row.value(1).toString(), "yyyyMMddhhmmss");
+    const QDateTime bis = QDateTime::fromString(row.value(2).toString(), "yyyyMMddhhmmss");
+    QVERIFY2(bis >= before.addSecs(-1) && bis <= after, qPrintable(row.value(2).toString()));
+    QCOMPARE(von.secsTo(bis), listenedMs / 1000);
+    QCOMPARE(row.value(3).toString(), QString()); // a catalogue stream: no URL
+    QCOMPARE(row.value(4).toInt(), 0);            // connected at once on the frozen clock
+}
+
+void tst_cChannelPlayer::usagePeriodTexts_data()
+{
+    QTest::addColumn<int>("diff");
+    QTest::addColumn<int>("elapsedMs");
+    QTest::addColumn<QString>("von");
+    QTest::addColumn<QString>("bis");
+    QTest::newRow("an hour ahead, 90 s") << 3600 << 90000 << "20240501125830"
+                                         << "20240501130000";
+    QTest::newRow("behind, 1.9 s") << -60 << 1900 << "20240501115859"
+                                   << "20240501115900";
+    QTest::newRow("across midnight") << 43200 << 60000 << "20240501235900"
+                                     << "20240502000000";
+}
+
+void tst_cChannelPlayer::usagePeriodTexts()
+{
+    QFETCH(int, diff);
+    QFETCH(int, elapsedMs);
+    QFETCH(QString, von);
+    QFETCH(QString, bis);
+    const QDateTime end(QDate(2024, 5, 1), QTime(12, 0, 0));
+    QCOMPARE(ChannelPlayerStats::period(end, diff, elapsedMs), qMakePair(von, bis));
+}
+
+void tst_cChannelPlayer::reportsRowsAfterLongListening_data()
+{
+    QTest::addColumn<int>("listenedMs");
+    QTest::addColumn<int>("storedRows");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("11 s, two rows stored") << 11000 << 2 << true;
+    QTest::newRow("10.9 s, two rows stored") << 10999 << 2 << false;
+    QTest::newRow("11 s, one row stored") << 11000 << 1 << false;
+}
+
+void tst_cChannelPlayer::reportsRowsAfterLongListening()
+{
+    QFETCH(int, listenedMs);
+    QFETCH(int, storedRows);
+    QFETCH(bool, reported);
+    const QString programFolder = AppPaths::programFolder();
+    FakeWebService service;
+    QVERIFY(service.startAsService());
+    for (int i = 0; i < storedRows; ++i)
+        Fixture::exec("insert into listen_time (stream_id,von,bis,url,durationconnect) "
+                      "values (?,?,?,?,?)",
+                      {7, "20240101100000", "20240101100100", "", 100});
+    {
+        ScriptedPlay play(1);
+        QVERIFY(play.playChannel());
+        play.clock.advance(listenedMs);
+        play.player.Stop();
+        QTRY_VERIFY(play.log.has(2));
+        if (reported)
+            QTRY_COMPARE(service.serviceRequests(QStringLiteral("PlayInfo")).size(), 1);
+        else
+            QTest::qWait(200);
+    }
+    QCOMPARE(service.serviceRequests(QStringLiteral("PlayInfo")).size(), reported ? 1 : 0);
+    AppPaths::setProgramFolder(programFolder);
+}
+
+void tst_cChannelPlayer::instantRecordingThroughHost()
+{
+    TestRecordingHost host;
+    cRecordingRunHost::setInstance(&host);
+    ScriptedPlay play(1);
+    cChannelPlayer& player = play.player;
+    SignalLog& log = play.log;
+    cSendung stored;
+    stored.setChannelId(play.id);
+    stored.setDatum(QStringLiteral("2024-05-01T12:00:00"));
+    stored.save(false);
+    QVERIFY(stored.getId() > 0);
+    QVERIFY(play.playChannel());
+    auto* fresh = new cSendung;
+    fresh->setId(stored.getId());
+    fresh->setChannelId(play.id);
+    const QDateTime start = QDateTime::currentDateTime();
+    fresh->setActualStart(start);
+    player.StartRecordingWithDB(fresh);
+    QTRY_VERIFY(log.has(7));
+    cSendung* cached = Database::instance()->getSendung(stored.getId());
+    QVERIFY(cached);
+    QCOMPARE(Database::instance()->getChannelPlayer(stored.getId()), &player);
+    QCOMPARE(cached->getActualStart(), start);
+    QCOMPARE(host.attached.first, cached);
+    QCOMPARE(host.attached.second, static_cast<cOutputDevice*>(host.sink.data()));
+    QVERIFY(player.IsRecording());
+
+    // Under a second: no row yet, the recording clock keeps running.
+    play.clock.advance(400);
+    player.StopRecording();
+    QTRY_VERIFY(log.has(8));
+    QCOMPARE(Fixture::count("recording_time"), 0);
+    QCOMPARE(host.saved.load(), cached);
+    QVERIFY(!Database::instance()->getChannelPlayer(stored.getId()));
+    QTRY_VERIFY(host.sink.isNull());
+
+    // A second sink: the clock ran on from the first hand-over.
+    player.StartRecording(new CountingSink);
+    QTRY_COMPARE(log.count(7), 2);
+    play.clock.advance(800);
+    player.StopRecording();
+    QTRY_COMPARE(log.count(8), 2);
+    QCOMPARE(Fixture::count("recording_time", "stream_id = ?", {play.firstStreamId()}), 1);
+    cRecordingRunHost::setInstance(nullptr);
+    player.Stop();
+}
+
+void tst_cChannelPlayer::disposedPlayerEnds_data()
+{
+    QTest::addColumn<bool>("stopWhilePlaying"); // else a start that fails
+    QTest::addColumn<QList<int>>("statuses");   // in this order, the last one once and last
+    QTest::newRow("stopped while playing") << true << QList<int>{0, 1, 2};
+    QTest::newRow("unopenable local file") << false << QList<int>{3};
+}
+
+void tst_cChannelPlayer::disposedPlayerEnds()
+{
+    QFETCH(bool, stopWhilePlaying);
+    QFETCH(QList<int>, statuses);
+    ScriptedReaders readers;
+    TestPlayerHost host;
+    cChannelPlayerHost::setInstance(&host);
+    auto* player = new cChannelPlayer(true);
+    const QPointer<cChannelPlayer> guard(player);
+    SignalLog log(player);
+    player->startThread();
+    QCOMPARE(host.closingConnections.load(), 1);
+    if (stopWhilePlaying) {
+        player->PlayUrl(QStringLiteral("script://dispose"));
+        QTRY_VERIFY(log.hasInOrder({0, 1}));
+        QVERIFY(player->IsRequestActive());
+        player->Stop();
+    } else {
+        player->PlayLocalFile(QStringLiteral("/nonexistent/recording.mp3"));
+    }
+    // The thread ends and the host deletes the player.
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(log.hasInOrder(statuses));
+    QCOMPARE(log.statuses().last(), statuses.last());
+    QCOMPARE(log.count(statuses.last()), 1);
+    cChannelPlayerHost::setInstance(nullptr);
+}
+
+QL_TEST_MAIN(tst_cChannelPlayer)
+#include "tst_cchannelplayer.moc"

@@ -1,0 +1,124 @@
+#include "cchannelplayer.h"
+#include "channel.h"
+#include "cwavoutput.h"
+#include "database.h"
+#include "testenv.h"
+#include "tst_cstreamplayer_support.h"
+
+using namespace LivePlayTest;
+
+// Channels over HTTP from the local ICY server: the own stream, the FFmpeg reader and the
+// loudspeaker sink on the null device; the walk through a channel's streams.
+class tst_cChannelPlayerLive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void playsIcyChannelToNullDevice();
+    void reconnectWalksTheStreams();
+};
+
+void tst_cChannelPlayerLive::initTestCase()
+{
+    QVERIFY(Database::instance()->isOpen());
+    watchThreadWarnings();
+}
+
+void tst_cChannelPlayerLive::init()
+{
+    Fixture::clear({"listen_time", "recording_time"});
+}
+
+void tst_cChannelPlayerLive::cleanup()
+{
+    LIVEPLAY_VERIFY_NO_THREAD_WARNINGS();
+}
+
+void tst_cChannelPlayerLive::playsIcyChannelToNullDevice()
+{
+    IcyServer server;
+    IcyServer::Route route = liveRoute();
+    route.name = "Live One";
+    route.metaInterval = 8192;
+    route.metaBlocks = {IcyServer::streamTitle("Artist A - Song One"),
+                        IcyServer::streamTitle("Artist B - Song Two")};
+    server.setRoute("/live", route);
+    server.setRoute("/other", liveRoute());
+    addChannel(500, {server.url("/live"), server.url("/other")});
+
+    cWavOutput speaker;
+    std::atomic<int> levels{0};
+    connect(
+        &speaker, &cOutputDevice::SpectrumChanged, this, [&levels] { ++levels; },
+        Qt::DirectConnection);
+    cChannelPlayer player;
+    SignalLog log(&player);
+    player.startThread();
+    player.SetOutputDevice(&speaker);
+    player.PlayChannel(Database::instance()->getChannel(500));
+    QTRY_VERIFY_WITH_TIMEOUT(log.hasInOrder({6, 0, 1, 10}), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.titles().contains("Artist A - Song One") &&
+                                 log.titles().contains("Artist B - Song Two"),
+                             10000);
+    QVERIFY(log.titles().contains("Live One"));
+    QVERIFY(log.bitrates().contains(128));
+    QCOMPARE(player.getCodec(), QStringLiteral("mpeg1 layer 3 - MP3"));
+    QVERIFY(player.IsRequestActive());
+    QVERIFY(speaker.IsOpen());
+    QVERIFY(levels > 0); // the loudspeaker got the audio
+    QTest::qWait(1200);  // more than a second of listening
+
+    // Stop: one end status, no reconnect, no further connection.
+    const int requests = server.requests().size();
+    player.Stop();
+    QTRY_VERIFY(log.has(2));
+    QTest::qWait(500);
+    QCOMPARE(log.count(2), 1);
+    QVERIFY(!log.has(11));
+    QCOMPARE(player.reconnectCount(), 0);
+    QCOMPARE(server.requests().size(), requests);
+    QCOMPARE(requestedTargets(server), QByteArrayList{"/live"});
+    QCOMPARE(Fixture::count("listen_time", "stream_id = ?", {5000}), 1);
+}
+
+void tst_cChannelPlayerLive::reconnectWalksTheStreams()
+{
+    IcyServer server;
+    QStringList urls;
+    for (int i = 0; i < 3; ++i) {
+        IcyServer::Route route = liveRoute(0);
+        route.closeAfter = 2 * 16000; // two seconds
+        const QByteArray path = "/s" + QByteArray::number(i);
+        server.setRoute(path, route);
+        urls.append(server.url(QString::fromLatin1(path)));
+    }
+    addChannel(510, urls);
+
+    cChannelPlayer player;
+    SignalLog log(&player);
+    player.startThread();
+    player.PlayChannel(Database::instance()->getChannel(510));
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() >= 4, 20000);
+    QTRY_COMPARE(log.count(0), 4);
+    const QList<int> beforeStop = log.statuses();
+    player.Stop();
+    QTRY_VERIFY(log.has(2));
+    QTest::qWait(300);
+
+    QCOMPARE(requestedTargets(server), (QByteArrayList{"/s0", "/s1", "/s2", "/s0"}));
+    QCOMPARE(beforeStop.count(11), 3);
+    QVERIFY(!beforeStop.contains(2));
+    QCOMPARE(log.count(2), 1);
+    QCOMPARE(player.reconnectCount(), 3);
+    // A listening period ends with each stream (periods under a second leave no row).
+    const QVariantList listened = Fixture::column("select stream_id from listen_time");
+    QVERIFY(!listened.isEmpty() && listened.size() <= 4);
+    for (const QVariant& id : listened)
+        QVERIFY(id.toInt() >= 5100 && id.toInt() <= 5102);
+}
+
+QL_TEST_MAIN(tst_cChannelPlayerLive)
+#include "tst_cchannelplayer_live.moc"

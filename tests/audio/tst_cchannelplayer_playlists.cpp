@@ -1,0 +1,96 @@
+#include "cchannelplayer.h"
+#include "channel.h"
+#include "database.h"
+#include "testenv.h"
+#include "tst_cstreamplayer_support.h"
+
+using namespace LivePlayTest;
+
+// Channels whose stream address names a playlist, served by the local server: the playlist is
+// fetched, parsed and its entry played.
+class tst_cChannelPlayerPlaylists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void playsPlaylistEntry_data();
+    void playsPlaylistEntry();
+    void missingPlaylistGivesStatus4();
+};
+
+void tst_cChannelPlayerPlaylists::initTestCase()
+{
+    QVERIFY(Database::instance()->isOpen());
+    watchThreadWarnings();
+}
+
+void tst_cChannelPlayerPlaylists::cleanup()
+{
+    LIVEPLAY_VERIFY_NO_THREAD_WARNINGS();
+}
+
+void tst_cChannelPlayerPlaylists::playsPlaylistEntry_data()
+{
+    // %1 stands for the server's address.
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("entry"); // the request that plays
+
+    QTest::newRow("pls, '=' in the query")
+        << "[playlist]\nNumberOfEntries=1\nFile1=%1/live?a=b=c\nTitle1=Live\nLength1=-1\n"
+        << QByteArray("audio/x-scpls") << QByteArray("/live?a=b=c");
+    QTest::newRow("asx on one line")
+        << "<ASX VERSION=\"3.0\"><ENTRY><REF HREF=\"%1/live?id=asx\"/></ENTRY></ASX>"
+        << QByteArray("video/x-ms-asf") << QByteArray("/live?id=asx");
+    QTest::newRow("asf reference") << "[Reference]\r\nRef1=%1/live?id=asf\r\n"
+                                   << QByteArray("video/x-ms-asf") << QByteArray("/live?id=asf");
+    QTest::newRow("plain list with comments")
+        << "#EXTM3U\n# the live stream\n%1/live?id=plain\n"
+        << QByteArray("audio/x-mpegurl") << QByteArray("/live?id=plain");
+    QTest::newRow("first entry dead")
+        << "[playlist]\nFile1=http://127.0.0.1:1/dead\nFile2=%1/live?id=second\n"
+        << QByteArray("audio/x-scpls") << QByteArray("/live?id=second");
+}
+
+void tst_cChannelPlayerPlaylists::playsPlaylistEntry()
+{
+    QFETCH(QString, body);
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, entry);
+    static int id = 600;
+    ++id;
+    IcyServer server;
+    server.setRoute("/live", liveRoute());
+    server.setRoute("/list", textRoute(body.arg(server.url(QString())).toUtf8(), type));
+    addChannel(id, {server.url("/list")});
+
+    cChannelPlayer player;
+    SignalLog log(&player);
+    player.startThread();
+    player.PlayChannel(Database::instance()->getChannel(id));
+    QTRY_VERIFY_WITH_TIMEOUT(log.hasInOrder({6, 0, 1, 10}), 10000);
+    QVERIFY(requestedTargets(server).contains(entry));
+    QVERIFY(!log.has(3) && !log.has(4) && !log.has(11));
+    QVERIFY(player.IsRequestActive());
+    player.Stop();
+    QTRY_VERIFY(log.has(2));
+}
+
+void tst_cChannelPlayerPlaylists::missingPlaylistGivesStatus4()
+{
+    IcyServer server;
+    cChannelPlayer player;
+    SignalLog log(&player);
+    player.startThread();
+    player.PlayUrl(server.url("/missing.pls"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(4), 10000);
+    QVERIFY(!log.has(0));
+    QVERIFY(!player.IsRequestActive());
+    // Tried as a stream (own stream, reader) and fetched as a playlist.
+    QVERIFY(requestedTargets(server).count("/missing.pls") >= 3);
+}
+
+QL_TEST_MAIN(tst_cChannelPlayerPlaylists)
+#include "tst_cchannelplayer_playlists.moc"

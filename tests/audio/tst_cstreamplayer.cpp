@@ -1,0 +1,236 @@
+#include "cstreamplayerwin.h"
+#include "cwavoutput.h"
+#include "database.h"
+#include "testenv.h"
+#include "tst_cstreamplayer_support.h"
+#include "wavfixture.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+
+using namespace LivePlayTest;
+
+// The stream player on its own (on the test's thread): the mapping of reader reports, the
+// attempt limit, and local files and streams.
+class tst_cStreamPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void mapsReaderReports_data();
+    void mapsReaderReports();
+    void ignoresReportsOfOtherOpens();
+    void refusesFifthPlayUrl();
+    void failedLocalOpenIsFailure_data();
+    void failedLocalOpenIsFailure();
+    void playsLocalFileToItsEnd();
+    void playsLocalWavThroughSpeaker();
+    void localStreamFollowsGrowingFile();
+    void recordingSinkComesAndGoes();
+
+private:
+    QString writeFile(const QString& name, const QByteArray& bytes);
+    QTemporaryDir m_dir;
+};
+
+void tst_cStreamPlayer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(Database::instance()->isOpen());
+}
+
+QString tst_cStreamPlayer::writeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void tst_cStreamPlayer::mapsReaderReports_data()
+{
+    QTest::addColumn<int>("report");
+    QTest::addColumn<int>("status"); // -1: none
+    QTest::addColumn<bool>("nextEntry");
+
+    QTest::newRow("end of file") << int(ReaderStatus::EndOfFile) << -1 << true;
+    QTest::newRow("stopped") << int(ReaderStatus::Stopped) << -1 << true;
+    QTest::newRow("buffering start") << int(ReaderStatus::BufferingStart) << 5 << false;
+    QTest::newRow("buffering stop") << int(ReaderStatus::BufferingStop) << 1 << false;
+    QTest::newRow("started") << int(ReaderStatus::Started) << 1 << false;
+    QTest::newRow("new metadata") << int(ReaderStatus::NewMetadata) << 1 << false;
+    QTest::newRow("locating") << int(ReaderStatus::Locating) << 6 << false;
+    QTest::newRow("connecting") << int(ReaderStatus::Connecting) << 6 << false;
+    QTest::newRow("closed") << int(ReaderStatus::Closed) << 2 << false;
+    QTest::newRow("missing codec") << int(ReaderStatus::MissingCodec) << 3 << false;
+    QTest::newRow("error") << int(ReaderStatus::Error) << 9 << false;
+    QTest::newRow("opened") << int(ReaderStatus::Opened) << 9 << false;
+    QTest::newRow("source switch") << int(ReaderStatus::SourceSwitch) << 9 << false;
+}
+
+void tst_cStreamPlayer::mapsReaderReports()
+{
+    QFETCH(int, report);
+    QFETCH(int, status);
+    QFETCH(bool, nextEntry);
+    cStreamPlayerWin player;
+    QSignalSpy statuses(&player, &cStreamPlayer::StatusChanged);
+    QSignalSpy next(&player, &cStreamPlayer::NextPlaylistItem);
+    player.OnReaderStatus(player.context(), report);
+    QCOMPARE(statuses.size(), status < 0 ? 0 : 1);
+    if (status >= 0)
+        QCOMPARE(statuses.first().first().toInt(), status);
+    QCOMPARE(next.size(), nextEntry ? 1 : 0);
+}
+
+void tst_cStreamPlayer::ignoresReportsOfOtherOpens()
+{
+    ScriptedReaders readers;
+    cStreamPlayerWin player;
+    QVERIFY(player.PlayUrl(QStringLiteral("script://one"), true));
+    const int current = player.context();
+    QVERIFY(player.PlayStream(QStringLiteral("script://two")));
+    QVERIFY(player.context() > current);
+    QSignalSpy statuses(&player, &cStreamPlayer::StatusChanged);
+    QSignalSpy next(&player, &cStreamPlayer::NextPlaylistItem);
+    for (int report : {4, 13, 10, 2})
+        player.OnReaderStatus(current, report);
+    QVERIFY(statuses.isEmpty());
+    QVERIFY(next.isEmpty());
+    QVERIFY(player.isPlaying());
+}
+
+void tst_cStreamPlayer::refusesFifthPlayUrl()
+{
+    // Nothing opens: every call fetches the address as a playlist, which fails.
+    MediaReader::setFactory([] {
+        ScriptedReader::Script script;
+        script.openResult = MediaResult::NotFound;
+        return std::make_unique<ScriptedReader>(script);
+    });
+    cStreamPlayerWin player;
+    MediaReader::setFactory({});
+    QSignalSpy statuses(&player, &cStreamPlayer::StatusChanged);
+    QVERIFY(player.PlayUrl(QStringLiteral("script://a"), true));
+    for (int i = 2; i <= 4; ++i)
+        QVERIFY2(player.PlayUrl(QStringLiteral("script://a"), false),
+                 qPrintable(QString::number(i)));
+    QVERIFY(!player.PlayUrl(QStringLiteral("script://a"), false));
+    QTRY_VERIFY(statuses.contains(QVariantList{4}));
+    // A new request may try again.
+    QVERIFY(player.PlayUrl(QStringLiteral("script://a"), true));
+}
+
+void tst_cStreamPlayer::failedLocalOpenIsFailure_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("growing");
+    QTest::newRow("media file") << "absent.mp3" << false;
+    QTest::newRow("wav file") << "absent.wav" << false;
+    QTest::newRow("growing file") << "absent_live.mp3" << true;
+    QTest::newRow("not media") << "notes.mp3" << false;
+}
+
+void tst_cStreamPlayer::failedLocalOpenIsFailure()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, growing);
+    writeFile(QStringLiteral("notes.mp3"), QByteArray(4000, 'x'));
+    cStreamPlayerWin player;
+    cWavOutput speaker;
+    player.SetOutputDevice(&speaker);
+    QSignalSpy statuses(&player, &cStreamPlayer::StatusChanged);
+    const QString path = m_dir.filePath(name);
+    QVERIFY(!(growing ? player.PlayLocalStream(path, true) : player.PlayLocalFile(path, true)));
+    QVERIFY(!player.isPlaying());
+    QVERIFY(!statuses.contains(QVariantList{0}));
+    player.RemoveOutputDevice(&speaker);
+}
+
+void tst_cStreamPlayer::playsLocalFileToItsEnd()
+{
+    const QString path = writeFile(QStringLiteral("one.mp3"), toneMp3(1.0));
+    cStreamPlayerWin player;
+    CountingSink sink;
+    player.SetOutputDevice(&sink);
+    SignalLog log(&player);
+    QVERIFY(player.PlayLocalFile(path, true));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(2), 5000);
+    QVERIFY(log.hasInOrder({0, 1, 2}));
+    QVERIFY(!player.isPlaying());
+    QCOMPARE(player.getCodec(), QStringLiteral("mpeg1 layer 3 - MP3"));
+    QCOMPARE(log.bitrates(), QList<int>{128});
+    QVERIFY(!player.isLive());
+    QVERIFY2(qAbs(sink.seconds() - 1.0) < 0.1, qPrintable(QString::number(sink.seconds())));
+    player.RemoveOutputDevice(&sink);
+}
+
+void tst_cStreamPlayer::playsLocalWavThroughSpeaker()
+{
+    const QString path = m_dir.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(WavFixture::writePcm16(path, QByteArray(2 * 176400, '\0'), 44100, 2));
+    cWavOutput speaker;
+    cStreamPlayerWin player;
+    player.SetOutputDevice(&speaker);
+    SignalLog log(&player);
+    QVERIFY(player.PlayLocalFile(path, true));
+    // The loudspeaker plays the file itself and reports as a reader would.
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(2), 8000);
+    QVERIFY(log.hasInOrder({0, 1, 2}));
+    QCOMPARE(log.bitrates(), QList<int>{176});
+    QVERIFY(log.times().contains(1));
+    player.RemoveOutputDevice(&speaker);
+}
+
+void tst_cStreamPlayer::localStreamFollowsGrowingFile()
+{
+    MovableClock clock;
+    const QByteArray mp3 = toneMp3(4.0);
+    const int firstPart = 16000 * 2; // two seconds
+    const QString path = writeFile(QStringLiteral("growing.mp3"), mp3.left(firstPart));
+    cStreamPlayerWin player;
+    CountingSink sink;
+    player.SetOutputDevice(&sink);
+    SignalLog log(&player);
+    QVERIFY(player.PlayLocalStream(path, true));
+    QTest::qWait(700);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(mp3.mid(firstPart));
+    }
+    // Everything written is played, and the end of the file does not end the stream ...
+    QTRY_VERIFY_WITH_TIMEOUT(sink.seconds() > 3.9, 8000);
+    QTest::qWait(1200);
+    QVERIFY(!log.has(2));
+    QVERIFY(player.isPlaying());
+    // ... until the file has not grown for a while.
+    clock.advance(cStreamPlayer::kGrowthIdleMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(2), 5000);
+    QVERIFY(!player.isPlaying());
+    player.RemoveOutputDevice(&sink);
+}
+
+void tst_cStreamPlayer::recordingSinkComesAndGoes()
+{
+    ScriptedReaders readers;
+    cStreamPlayerWin player;
+    QSignalSpy statuses(&player, &cStreamPlayer::StatusChanged);
+    player.StopRecording(); // nothing to stop
+    QVERIFY(statuses.isEmpty());
+    QVERIFY(player.PlayUrl(QStringLiteral("script://rec"), true));
+    QPointer<CountingSink> sink = new CountingSink;
+    player.StartRecording(sink);
+    QVERIFY(player.isRecording());
+    QVERIFY(sink->IsOpen()); // the format is known: initialised at once
+    player.StopRecording();
+    QVERIFY(!player.isRecording());
+    QCOMPARE(statuses.last().first().toInt(), 8);
+    QVERIFY(statuses.contains(QVariantList{7}));
+    QTRY_VERIFY(sink.isNull());
+}
+
+QL_TEST_MAIN(tst_cStreamPlayer)
+#include "tst_cstreamplayer.moc"

@@ -1,0 +1,56 @@
+#include "playlist.h"
+#include "testenv.h"
+
+// Playlist bodies in the four forms, and what is taken from them.
+class tst_Playlist : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parses_data();
+    void parses();
+};
+
+void tst_Playlist::parses_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("pls keeps '=' of the query")
+        << "[playlist]\r\nNumberOfEntries=2\r\nFile1=http://h/x?a=b=c\r\nTitle1=One\r\n"
+           "file2= http://h/y \r\nLength1=-1\r\nVersion=2\r\n"
+        << QStringList{"http://h/x?a=b=c", "http://h/y"};
+    QTest::newRow("pls header in other case, empty entry skipped")
+        << "[Playlist]\nFILE1=\nFile2=http://h/z\n"
+        << QStringList{"http://h/z"};
+    QTest::newRow("asx on one line")
+        << "<ASX VERSION=\"3.0\"><ENTRY><REF HREF=\"http://h/one.mp3?id=1\"/></ENTRY></ASX>"
+        << QStringList{"http://h/one.mp3?id=1"};
+    QTest::newRow("asx over lines, lower case, two entries")
+        << "<asx version=\"3.0\">\n  <title>Radio</title>\n  <entry>\n    <ref href = "
+           "\"mms://h/a\" />\n  </entry>\n  <entry>\n    <ref href=\"http://h/b\"/>\n  "
+           "</entry>\n</asx>\n"
+        << QStringList{"mms://h/a", "http://h/b"};
+    QTest::newRow("asx entryref") << "<ASX>\n<ENTRYREF HREF=\"http://h/list.asx\" />\n</ASX>"
+                                  << QStringList{"http://h/list.asx"};
+    QTest::newRow("asx without entries")
+        << "<ASX VERSION=\"3.0\">\n<TITLE>x</TITLE>\n</ASX>" << QStringList{};
+    QTest::newRow("asf reference")
+        << "[Reference]\r\nRef1=http://h/s1?MSWMExt=.asf\r\nRef2=http://h/s2\r\nOther=x\r\n"
+        << QStringList{"http://h/s1?MSWMExt=.asf", "http://h/s2"};
+    QTest::newRow("plain list with comments")
+        << "#EXTM3U\n# a comment\n\n   \nhttp://h/first\n  http://h/second  \n#EXTINF:-1,x\n"
+        << QStringList{"http://h/first", "http://h/second"};
+    QTest::newRow("single address") << "http://h/only\n" << QStringList{"http://h/only"};
+    QTest::newRow("empty body") << "\r\n \r\n" << QStringList{};
+}
+
+void tst_Playlist::parses()
+{
+    QFETCH(QString, body);
+    QFETCH(QStringList, entries);
+    QCOMPARE(Playlist::parse(body), entries);
+}
+
+QL_TEST_MAIN(tst_Playlist)
+#include "tst_playlist.moc"
