@@ -105,9 +105,6 @@ private Q_SLOTS:
 
     void init()
     {
-        m_service.reset();
-        for (const QString& table : kTables)
-            run("delete from " + table);
         const QList<QPair<QString, QString>> values = {
             {"PlayerId", "P-1"},
             {"DB_Time", "T0"},
@@ -125,8 +122,7 @@ private Q_SLOTS:
             {"SendungLogoBaseUrl", "http://old/b/"},
             {"SystemTimeDiff", "7"},
         };
-        for (const auto& value : values)
-            QVERIFY(Database::instance()->setSysVal(value.first, value.second, true));
+        QVERIFY(ServiceTest::startAfresh(m_service, kTables, values));
     }
 
     // Three pages: pages 2 and 3 are asked with the first PId and time stamp; everything is

@@ -80,14 +80,11 @@ private Q_SLOTS:
 
     void init()
     {
-        m_service.reset();
-        for (const QString& table : kTables)
-            run("delete from " + table);
-        for (const auto& value : QList<QPair<QString, QString>>{{"PlayerId", "P-1"},
-                                                                {"SkinId", "skin-3"},
-                                                                {"DB_Sendungen_Time", "S0"},
-                                                                {"DB_Sendungen_Time_SKIN", "K0"}})
-            QVERIFY(Database::instance()->setSysVal(value.first, value.second, true));
+        QVERIFY(ServiceTest::startAfresh(m_service, kTables,
+                                         {{"PlayerId", "P-1"},
+                                          {"SkinId", "skin-3"},
+                                          {"DB_Sendungen_Time", "S0"},
+                                          {"DB_Sendungen_Time_SKIN", "K0"}}));
     }
 
     void tipsOverTwoPages()

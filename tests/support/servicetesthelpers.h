@@ -5,11 +5,15 @@
 
 #include "cinternet.h"
 #include "database.h"
+#include "fakewebservice.h"
+#include "sqltesthelpers.h"
 
 #include <QList>
 #include <QMetaType>
+#include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 #include <functional>
@@ -46,6 +50,21 @@ inline Outcome send(const ClientCall& call)
     [&] { QTRY_VERIFY_WITH_TIMEOUT(!outcome.completions.isEmpty(), 10000); }();
     QTest::qWait(30);
     return outcome;
+}
+
+// Starts a test afresh: the fake service forgets its requests and answers, the tables are
+// emptied and the values stored (enciphered); false when a value could not be stored.
+inline bool startAfresh(FakeWebService& service, const QStringList& tables,
+                        const QList<QPair<QString, QString>>& values)
+{
+    service.reset();
+    for (const QString& table : tables)
+        SqlTest::rows("delete from " + table);
+    for (const auto& value : values) {
+        if (!Database::instance()->setSysVal(value.first, value.second, true))
+            return false;
+    }
+    return true;
 }
 
 // A value of the sys_val table.
