@@ -14,12 +14,15 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <utility>
+
 namespace
 {
 Q_LOGGING_CATEGORY(lcChannelPlayer, "quillmere.channelplayer", QtInfoMsg)
 
 constexpr int kFinalEventsMs = 500;
 constexpr int kKillDelayMs = 100;
+constexpr int kRetryPauseMs = 5000;
 
 void log(const QString& text)
 {
@@ -134,11 +137,13 @@ void cChannelPlayer::PlayChannel(cChannel* channel)
 
 void cChannelPlayer::playChannel(cChannel* channel)
 {
+    const bool pause = std::exchange(m_pauseBeforeStart, false) && !channel;
     m_mode = ChannelMode;
     if (channel) {
         m_channel = channel;
         m_streamNumber = 1;
         m_reconnects = 0;
+        m_silentReconnects = 0;
         emit StatusChanged(6);
     } else if (!m_channel) {
         ++m_reconnects;
@@ -167,7 +172,15 @@ void cChannelPlayer::playChannel(cChannel* channel)
     m_url = m_stream->getUrl();
     log(QStringLiteral("cChannelPlayer::PlayChannel stream ") + m_url);
     m_runState = StartQueued;
-    emit m_sig_start_Playing();
+    const int request = ++m_startRequests;
+    if (pause) {
+        QTimer::singleShot(kRetryPauseMs, this, [this, request] {
+            if (request == m_startRequests)
+                m_slot_start_Playing();
+        });
+    } else {
+        emit m_sig_start_Playing();
+    }
     log(QStringLiteral("cChannelPlayer::PlayChannel exit"));
 }
 
@@ -201,6 +214,7 @@ void cChannelPlayer::queueStart(int mode, const QString& url, bool resetReconnec
         m_reconnects = 0;
     log(QLatin1String(logText) + url);
     m_runState = StartQueued;
+    ++m_startRequests;
     emit m_sig_start_Playing();
 }
 
@@ -429,6 +443,10 @@ void cChannelPlayer::Resignal(int status)
             }
             ++m_reconnects;
             log(QStringLiteral("cChannelPlayer::Resignal - //reconnect") + m_url);
+            // Once every stream has failed in turn without sound, the next round waits a
+            // little instead of asking the servers again at once.
+            const int round = recording() ? 1 : int(m_channel ? m_channel->getStreams().size() : 1);
+            m_pauseBeforeStart = ++m_silentReconnects > round;
             playChannel(nullptr);
             status = 11;
         }
@@ -483,6 +501,8 @@ void cChannelPlayer::writeRecordingTime()
 
 void cChannelPlayer::ResignalTime(int seconds, int total)
 {
+    if (seconds > 0)
+        m_silentReconnects = 0;
     if (m_lastTime == 0 && seconds > 0)
         emit StatusChanged(10);
     m_lastTime = seconds;

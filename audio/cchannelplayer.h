@@ -17,7 +17,8 @@ class cStreamPlayerWin;
 class StreamRecord;
 
 // The thread that plays one source: a catalogue channel (walking its streams, best first, with a
-// reconnect to the next stream whenever one ends or buffers too often), a single URL, a local
+// reconnect to the next stream whenever one ends or buffers too often; after a whole round of
+// streams that failed without sound the next round starts after a pause), a single URL, a local
 // file or a local stream. It owns a cStreamPlayerWin on its own thread, passes every status of
 // it on (adding 6, 3, 10 and 11), hands over recording sinks, and writes the usage statistics
 // rows listen_time and recording_time on its thread's own database connection.
@@ -143,6 +144,10 @@ private:
     std::atomic<int> m_playlistStartIndex{0};
     int m_lastTime = 0;
     cSendung* m_recordingBroadcast = nullptr;
+    // Reconnects since sound last came; once all streams failed in turn, the next start waits.
+    int m_silentReconnects = 0;
+    bool m_pauseBeforeStart = false;
+    int m_startRequests = 0; // a waiting start is void once another one was requested
 
     QSemaphore m_streamPlayerReady;
     std::atomic<bool> m_loopEnded{false};

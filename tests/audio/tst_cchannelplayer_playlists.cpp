@@ -18,6 +18,7 @@ private slots:
     void playsPlaylistEntry_data();
     void playsPlaylistEntry();
     void missingPlaylistGivesStatus4();
+    void deadChannelPausesBetweenRounds();
 };
 
 void tst_cChannelPlayerPlaylists::initTestCase()
@@ -90,6 +91,27 @@ void tst_cChannelPlayerPlaylists::missingPlaylistGivesStatus4()
     QVERIFY(!player.IsRequestActive());
     // Tried as a stream (own stream, reader) and fetched as a playlist.
     QVERIFY(requestedTargets(server).count("/missing.pls") >= 3);
+}
+
+void tst_cChannelPlayerPlaylists::deadChannelPausesBetweenRounds()
+{
+    IcyServer server; // answers 404 to both
+    addChannel(690, {server.url("/dead1"), server.url("/dead2")});
+    cChannelPlayer player;
+    SignalLog log(&player);
+    player.startThread();
+    player.PlayChannel(Database::instance()->getChannel(690));
+    // Each stream fails in turn and is answered by a reconnect at once ...
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(11), 3, 10000);
+    const QByteArrayList targets = requestedTargets(server);
+    QCOMPARE(targets.count("/dead1") + targets.count("/dead2"), targets.size());
+    QVERIFY(targets.contains("/dead1") && targets.contains("/dead2"));
+    // ... but after a whole round without sound the next one waits.
+    QTest::qWait(1500);
+    QCOMPARE(requestedTargets(server).size(), targets.size());
+    QCOMPARE(player.reconnectCount(), 3);
+    QVERIFY(!log.has(4));
+    player.Stop();
 }
 
 QL_TEST_MAIN(tst_cChannelPlayerPlaylists)
