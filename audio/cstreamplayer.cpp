@@ -111,16 +111,20 @@ cStreamPlayer::~cStreamPlayer()
 
 // ---- requests ---------------------------------------------------------------------------
 
+void cStreamPlayer::beginRequest()
+{
+    m_attempts = 0;
+    m_playlistIndex = 0;
+    m_playlist.clear(); // a playlist of an earlier request is not this request's
+    m_playing = true;
+    QMutexLocker locker(&m_textLock);
+    m_codec.clear();
+}
+
 bool cStreamPlayer::PlayUrl(const QString& url, bool reset)
 {
-    if (reset) {
-        m_attempts = 0;
-        m_playlistIndex = 0;
-        m_playlist.clear(); // a playlist of an earlier request is not this request's
-        m_playing = true;
-        QMutexLocker locker(&m_textLock);
-        m_codec.clear();
-    }
+    if (reset)
+        beginRequest();
     if (++m_attempts > kMaxAttempts)
         return false;
     log(QStringLiteral("cStreamPlayer::PlayUrl ") + url);
@@ -229,13 +233,7 @@ bool cStreamPlayer::playLocal(const QString& path, bool reset, bool growing)
         return false;
     if (reset) {
         m_audio->Init();
-        {
-            QMutexLocker locker(&m_textLock);
-            m_codec.clear();
-        }
-        m_attempts = 0;
-        m_playlistIndex = 0;
-        m_playing = true;
+        beginRequest();
     }
     stopGrowthWatch();
     m_audio->Close();

@@ -141,6 +141,8 @@ protected:
     std::atomic<bool> m_playing{false};
 
 private:
+    // A new request: attempts and playlist cleared, request flag set.
+    void beginRequest();
     bool playLocal(const QString& path, bool reset, bool growing);
     bool openLocalWav(const QString& path);
     void watchGrowth(CROStream* file, const QString& path);

@@ -28,6 +28,8 @@ private slots:
     void playsLocalWavThroughSpeaker();
     void localStreamFollowsGrowingFile();
     void recordingSinkComesAndGoes();
+    void newRequestForgetsOldPlaylist();
+    void stoppedRequestIgnoresLatePlaylist();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -230,6 +232,50 @@ void tst_cStreamPlayer::recordingSinkComesAndGoes()
     QCOMPARE(statuses.last().first().toInt(), 8);
     QVERIFY(statuses.contains(QVariantList{7}));
     QTRY_VERIFY(sink.isNull());
+}
+
+void tst_cStreamPlayer::newRequestForgetsOldPlaylist()
+{
+    IcyServer server;
+    server.setRoute("/live", liveRoute());
+    const QString entries = QStringLiteral("%1/live?n=1\n%1/live?n=2\n").arg(server.url(QString()));
+    server.setRoute("/list", textRoute(entries.toUtf8(), "audio/x-mpegurl"));
+    const QString path = writeFile(QStringLiteral("after.mp3"), toneMp3(1.0));
+    cStreamPlayerWin player;
+    CountingSink sink;
+    player.SetOutputDevice(&sink);
+    SignalLog log(&player);
+    QVERIFY(player.PlayUrl(server.url("/list"), true));
+    QTRY_VERIFY_WITH_TIMEOUT(requestedTargets(server).contains("/live?n=1"), 5000);
+    QCOMPARE(player.getPlaylist().size(), 2);
+
+    QVERIFY(player.PlayLocalFile(path, true));
+    log.clear(); // the close of the stream reported its end
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(2), 5000);
+    QTest::qWait(200);
+    QVERIFY(!requestedTargets(server).contains("/live?n=2"));
+    QVERIFY(!player.isPlaying());
+    player.RemoveOutputDevice(&sink);
+}
+
+void tst_cStreamPlayer::stoppedRequestIgnoresLatePlaylist()
+{
+    IcyServer server;
+    server.setRoute("/live", liveRoute());
+    IcyServer::Route list = textRoute(server.url("/live").toUtf8() + "\n", "audio/x-mpegurl");
+    list.stallAfter = 0; // the body follows after a while
+    list.stallMs = 400;
+    server.setRoute("/slow", list);
+    cStreamPlayerWin player;
+    SignalLog log(&player);
+    QSignalSpy playlists(&player, &cStreamPlayer::NewPlaylist);
+    QVERIFY(player.PlayUrl(server.url("/slow"), true)); // the playlist is on its way
+    player.StopPlaying();
+    QTRY_COMPARE_WITH_TIMEOUT(requestedTargets(server).count("/slow"), 3, 5000);
+    QTest::qWait(800);
+    QVERIFY(playlists.isEmpty());
+    QVERIFY(!requestedTargets(server).contains("/live"));
+    QVERIFY(!log.has(0) && !log.has(4));
 }
 
 QL_TEST_MAIN(tst_cStreamPlayer)
