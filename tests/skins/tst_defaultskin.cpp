@@ -1,0 +1,4 @@
+#include <QtTest>
+class TestDefaultSkin : public QObject { Q_OBJECT };
+QTEST_MAIN(TestDefaultSkin)
+#include "tst_defaultskin.moc"
