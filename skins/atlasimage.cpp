@@ -10,7 +10,7 @@
 namespace
 {
 
-constexpr int kAtlasWidth = 1024;
+constexpr int kAtlasWidth = 1200;
 constexpr int kGap = 2; // keeps smooth scaling from sampling a neighbour
 
 // An absent picture: left edge -1, and no height.
