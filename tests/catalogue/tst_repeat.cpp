@@ -14,6 +14,9 @@ public:
     QList<int> removedTimers;
     void removeTimers(int broadcastId) override { removedTimers.append(broadcastId); }
     bool stopRecording(int) override { return true; }
+    void startRecording(cSendung*) override {}
+    bool endRecording(int) override { return false; }
+    void cancelRecording(int) override {}
 };
 
 QDateTime at(const QString& text)

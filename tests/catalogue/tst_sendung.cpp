@@ -35,6 +35,9 @@ public:
             Database::instance()->removeChannelPlayer(broadcastId);
         return stops;
     }
+    void startRecording(cSendung*) override {}
+    bool endRecording(int) override { return false; }
+    void cancelRecording(int) override {}
 };
 
 // The registry only keeps the pointer; the tests never call through it.
