@@ -194,3 +194,17 @@ void RecordingControl::keepAwake(const QDateTime& now, const QDateTime& nextStar
     if (m_ticks > kCounterResetAbove)
         m_ticks = 0;
 }
+
+void startRecordTimers()
+{
+    const QVariantList ids =
+        Sql::column("select id from pdb_sendungen where status = ?", {cSendung::Planned});
+    for (const QVariant& id : ids) {
+        cSendung* sendung = Database::instance()->getSendung(id.toInt());
+        if (!sendung)
+            continue;
+        // The broadcast's own lead and overtime, not the defaults a fresh record holds.
+        sendung->RefreshSettings();
+        sendung->StartTimer();
+    }
+}

@@ -62,3 +62,7 @@ private:
     QTimer m_checkTimer;
     int m_ticks = 0; // paces the keep-awake calls and the list report
 };
+
+// Arms the recording timers of every planned broadcast (status 1), in row order. Called on the
+// thread of the application object.
+void startRecordTimers();
