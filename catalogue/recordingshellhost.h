@@ -1,5 +1,7 @@
 #pragma once
 
+#include "registeredhost.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,10 +9,11 @@
 // What the recording run needs of the main window: messages to the listener, the shutdown
 // countdown and closing the window after a suspend. The main window registers itself at
 // start-up; without it messages only reach the log and no countdown (so no power-off) runs.
-class RecordingShellHost
+// A destroyed host unregisters itself.
+class RecordingShellHost : public RegisteredHost<RecordingShellHost>
 {
 public:
-    virtual ~RecordingShellHost();
+    virtual ~RecordingShellHost() = default;
 
     // A message popup over the main window; title and text are translation keys.
     virtual void showMessage(const QString& titleKey, const QString& textKey) = 0;
@@ -18,8 +21,4 @@ public:
     // (on the thread of the application object).
     virtual void startShutdownCountdown(std::function<void()> whenElapsed) = 0;
     virtual void closeMainWindow() = 0;
-
-    // The registered host, or null. A host that goes away unregisters itself.
-    static RecordingShellHost* instance();
-    static void setInstance(RecordingShellHost* host);
 };

@@ -19,6 +19,7 @@ class EngineDouble : public RecordingHost
 public:
     QStringList calls;
     void removeTimers(int id) override { RecordingControl::instance()->removeTimer(id); }
+    bool isRecording(int) const override { return false; }
     bool stopRecording(int) override { return true; }
     void startRecording(cSendung* sendung) override
     {
@@ -111,7 +112,8 @@ private slots:
         RecordingHost::setInstance(&m_engine);
         RecordingShellHost::setInstance(&m_shell);
         m_engine.calls.clear();
-        m_shell = ShellDouble();
+        m_shell.countdown = nullptr;
+        m_shell.countdowns = m_shell.closed = 0;
         m_power->clear();
         m_power->setAutomaticResume(false);
     }
