@@ -1,5 +1,6 @@
 #include "ffmpegreader.h"
 
+#include "icymetadata.h"
 #include "pcmqueue.h"
 
 #include <QFile>
@@ -116,26 +117,13 @@ MediaCodec codecOf(AVCodecID id)
     }
 }
 
-// Text of the value after "StreamTitle=" in an ICY metadata block, up to its last "';".
-QString streamTitleOf(const QByteArray& block)
-{
-    const int at = block.indexOf("StreamTitle='");
-    if (at < 0)
-        return QString();
-    QByteArray value = block.mid(at + 13);
-    const int end = value.lastIndexOf("';");
-    if (end >= 0)
-        value.truncate(end);
-    return QString::fromUtf8(value).trimmed();
-}
-
 // Value of a header line "name: value" in a block of ICY response headers.
 QString icyHeader(const QByteArray& headers, const QByteArray& name)
 {
     for (const QByteArray& line : headers.split('\n')) {
         const int colon = line.indexOf(':');
         if (colon > 0 && line.left(colon).trimmed().toLower() == name)
-            return QString::fromUtf8(line.mid(colon + 1).trimmed());
+            return IcyMetadata::decodeText(line.mid(colon + 1).trimmed());
     }
     return QString();
 }
@@ -685,7 +673,7 @@ MediaHeader FfmpegSession::readHeader()
             m_icyPacket = QByteArray(reinterpret_cast<const char*>(value));
             av_free(value);
         }
-        const QString streamTitle = streamTitleOf(m_icyPacket);
+        const QString streamTitle = IcyMetadata::streamTitle(m_icyPacket).value_or(QString());
         if (!streamTitle.isEmpty()) {
             header.title = streamTitle;
             header.author.reset();
