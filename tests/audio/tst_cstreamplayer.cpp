@@ -30,6 +30,7 @@ private slots:
     void recordingSinkComesAndGoes();
     void newRequestForgetsOldPlaylist();
     void stoppedRequestIgnoresLatePlaylist();
+    void relativeEntriesFollowThePlaylistAddress();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -276,6 +277,28 @@ void tst_cStreamPlayer::stoppedRequestIgnoresLatePlaylist()
     QVERIFY(playlists.isEmpty());
     QVERIFY(!requestedTargets(server).contains("/live"));
     QVERIFY(!log.has(0) && !log.has(4));
+}
+
+void tst_cStreamPlayer::relativeEntriesFollowThePlaylistAddress()
+{
+    // The playlist moved (a redirect): its relative entry names a stream beside its new place.
+    IcyServer server;
+    server.setRoute("/radio/live", liveRoute());
+    server.setRoute(
+        "/radio/list.pls",
+        textRoute("[playlist]\nFile1=live\nFile2=file:///etc/hostname\n", "audio/x-scpls"));
+    IcyServer::Route moved;
+    moved.status = 302;
+    moved.location = "/radio/list.pls";
+    server.setRoute("/list", moved);
+    cStreamPlayerWin player;
+    CountingSink sink;
+    player.SetOutputDevice(&sink);
+    QVERIFY(player.PlayUrl(server.url("/list"), true));
+    QTRY_VERIFY_WITH_TIMEOUT(requestedTargets(server).contains("/radio/live"), 5000);
+    QCOMPARE(player.getPlaylist().value(0), server.url("/radio/live"));
+    player.StopPlaying();
+    player.RemoveOutputDevice(&sink);
 }
 
 QL_TEST_MAIN(tst_cStreamPlayer)
