@@ -26,6 +26,8 @@ private slots:
     void failedLocalOpenIsFailure();
     void playsLocalFileToItsEnd();
     void playsLocalWavThroughSpeaker();
+    void wavWithoutAudioEnds_data();
+    void wavWithoutAudioEnds();
     void localStreamFollowsGrowingFile();
     void recordingSinkComesAndGoes();
     void newRequestForgetsOldPlaylist();
@@ -184,6 +186,28 @@ void tst_cStreamPlayer::playsLocalWavThroughSpeaker()
     QVERIFY(log.hasInOrder({0, 1, 2}));
     QCOMPARE(log.bitrates(), QList<int>{176});
     QVERIFY(log.times().contains(1));
+    player.RemoveOutputDevice(&speaker);
+}
+
+void tst_cStreamPlayer::wavWithoutAudioEnds_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("empty data chunk") << WavFixture().bytes();
+    QTest::newRow("declared audio missing") << WavFixture().setDeclaredDataSize(4000).bytes();
+    QTest::newRow("less than one frame") << WavFixture().setData("\x01\x02\x03").bytes();
+}
+
+void tst_cStreamPlayer::wavWithoutAudioEnds()
+{
+    QFETCH(QByteArray, file);
+    const QString path = writeFile(QStringLiteral("silent.wav"), file);
+    cWavOutput speaker;
+    cStreamPlayerWin player;
+    player.SetOutputDevice(&speaker);
+    SignalLog log(&player);
+    QVERIFY(player.PlayLocalFile(path, true));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(2), 5000);
+    QVERIFY(log.hasInOrder({0, 2}));
     player.RemoveOutputDevice(&speaker);
 }
 
