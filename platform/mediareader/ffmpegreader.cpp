@@ -34,8 +34,6 @@ constexpr qint64 kHundredNsPerSecond = 10'000'000;
 // Read size for byte streams: small, so that a network stream waits for more data only when it
 // is nearly empty.
 constexpr int kAvioBufferSize = 8192;
-// Protocols a source may use, also for the addresses it names itself (playlists, segments).
-constexpr char kNetworkProtocols[] = "http,https,tcp,tls,crypto,httpproxy,mmsh,mmst,rtsp,rtp,udp";
 constexpr char kNetworkTimeoutUs[] = "20000000";
 constexpr char kCaFile[] = "/etc/ssl/certs/ca-certificates.crt";
 // How far the sinks may run dry before an underrun counts.
@@ -66,6 +64,22 @@ void setUpFfmpeg()
         av_log_set_level(lcMediaReader().isDebugEnabled() ? AV_LOG_DEBUG : AV_LOG_ERROR);
         av_log_set_callback(forwardFfmpegLog);
     });
+}
+
+// The protocols a source of this scheme needs, also for the addresses it names itself (a
+// redirect, the segments of a web playlist). A byte stream needs none: nothing it contains may
+// make the reader open an address.
+const char* protocolsFor(const QString& scheme)
+{
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return "http,https,tcp,tls,crypto,httpproxy";
+    if (scheme == QLatin1String("mmsh"))
+        return "mmsh,http,tcp,httpproxy";
+    if (scheme == QLatin1String("mmst"))
+        return "mmst,tcp";
+    if (scheme == QLatin1String("rtsp"))
+        return "rtsp,rtp,udp,tcp";
+    return "";
 }
 
 int mapError(int error)
@@ -502,8 +516,10 @@ int FfmpegSession::openInput(const QString& url)
     m_fmt->interrupt_callback.callback = &FfmpegSession::interrupted;
     m_fmt->interrupt_callback.opaque = this;
 
+    const QString protocol =
+        m_setup.stream ? QStringLiteral("stream") : QUrl(url).scheme().toLower();
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", kNetworkProtocols, 0);
+    av_dict_set(&options, "protocol_whitelist", protocolsFor(protocol), 0);
     // Start as soon as the stream parameters are known: times are counted from the samples,
     // so there is no need to read ahead for the first timestamp.
     av_dict_set(&options, "max_ts_probe", "1", 0);
@@ -534,8 +550,6 @@ int FfmpegSession::openInput(const QString& url)
         av_dict_set(&options, "icy", "1", 0);
         address = url.toUtf8();
     }
-    const QString protocol =
-        m_setup.stream ? QStringLiteral("stream") : QUrl(url).scheme().toLower();
 
     int error = avformat_open_input(&m_fmt, m_setup.stream ? nullptr : address.constData(), nullptr,
                                     &options);
