@@ -380,6 +380,7 @@ void cInternet::Download(const QString& url, qint64 byteLimit)
     m_aborted = false;
     m_requestType = TypeDownload;
     const QUrl target(trimmed);
+    m_downloadUrl = target;
     if (!isFetchable(target)) {
         failLater(
             QString("Download abgelehnt: %1").arg(target.toDisplayString(QUrl::RemoveUserInfo)));
@@ -390,6 +391,7 @@ void cInternet::Download(const QString& url, qint64 byteLimit)
 
 void cInternet::startGet(const QUrl& url)
 {
+    m_downloadUrl = url;
     ApplyProxy();
     m_requestType = TypeDownload;
     attachReply(manager()->get(makeRequest(url)), true);
