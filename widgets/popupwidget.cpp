@@ -35,6 +35,7 @@ enum Picture {
 };
 enum FontIndex { TitleFont = 31, OkFont = 33 };
 const QMargins SideMargins(32, 0, 35, 0);
+const QColor ContentColour(0xfd, 0xf9, 0xed);
 } // namespace
 
 PopupWidget::PopupWidget(QWidget* host)
@@ -131,9 +132,17 @@ void PopupWidget::buildFrame()
 
 QPixmap PopupWidget::paintBackground() const
 {
-    // The middle stays open: the veil shows through.
-    return paintSkinFrame(size(), {TopLeft, TopRight, BottomLeft, BottomRight, TopEdge, BottomEdge,
-                                   LeftEdge, RightEdge, 0});
+    QPixmap background = paintSkinFrame(size(), {TopLeft, TopRight, BottomLeft, BottomRight,
+                                                 TopEdge, BottomEdge, LeftEdge, RightEdge, 0});
+    // The frame has no middle picture; left open, the veiled list would show through the
+    // content, so it takes the content colour.
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    const QRect middle(
+        QPoint(atlas->width(LeftEdge), atlas->height(TopLeft)),
+        QPoint(width() - atlas->width(RightEdge) - 1, height() - atlas->height(BottomLeft) - 1));
+    if (middle.isValid())
+        QPainter(&background).fillRect(middle, ContentColour);
+    return background;
 }
 
 void PopupWidget::centreOnVeil()

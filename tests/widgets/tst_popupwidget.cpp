@@ -135,10 +135,12 @@ void tst_PopupWidget::background()
                   {{W - 1, H - 1}, 163}, {{W / 2, H - 1}, 165}};
     for (const auto& piece : pieces)
         QCOMPARE(pixel(image, piece.at.x(), piece.at.y()), PopupSkin::colour(piece.picture));
-    // Left edge drawn the width of the bottom left corner; the middle stays open.
+    // The left edge is as wide as its picture; the middle takes the content colour.
     QCOMPARE(pixel(image, 9, H / 2), PopupSkin::colour(167));
-    QCOMPARE(pixel(image, 10, H / 2).alpha(), 0);
-    QCOMPARE(pixel(image, W / 2, H / 2).alpha(), 0);
+    QCOMPARE(pixel(image, 10, H / 2), QColor(0xfd, 0xf9, 0xed));
+    QCOMPARE(pixel(image, W - 13, H / 2), QColor(0xfd, 0xf9, 0xed));
+    QCOMPARE(pixel(image, W / 2, 16), QColor(0xfd, 0xf9, 0xed));
+    QCOMPARE(pixel(image, W / 2, H - 15), QColor(0xfd, 0xf9, 0xed));
     delete host.content;
 }
 
