@@ -388,6 +388,7 @@ void cInternet::Download(const QString& url, qint64 byteLimit)
     m_aborted = false;
     m_requestType = TypeDownload;
     const QUrl target(trimmed);
+    m_downloadUrl = target;
     if (!isFetchable(target)) {
         failLater(
             QString("Download abgelehnt: %1").arg(target.toDisplayString(QUrl::RemoveUserInfo)));
@@ -398,6 +399,7 @@ void cInternet::Download(const QString& url, qint64 byteLimit)
 
 void cInternet::startGet(const QUrl& url)
 {
+    m_downloadUrl = url;
     ApplyProxy();
     m_requestType = TypeDownload;
     attachReply(manager()->get(makeRequest(url)), true);
