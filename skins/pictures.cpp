@@ -215,7 +215,6 @@ PictureSpec animation(int id, int w, int h, int frames, Paint paint)
     s.height = h;
     s.frames = frames;
     s.animated = true;
-    s.shaped = true;
     s.paint = std::move(paint);
     return s;
 }
@@ -312,7 +311,7 @@ void wordMark(QPainter& p, const QRectF& r, const QColor& text, const QColor& ma
     p.setFont(f);
     p.setPen(text);
     p.drawText(QRectF(disc.right() + pixelSize * 0.3, r.top(), r.width(), h),
-               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("quillmere"));
+               Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("quillmere"));
     p.restore();
 }
 
@@ -563,6 +562,7 @@ std::vector<PictureSpec> pictureCatalogue()
         const double radius = 4.0 + f;
         p.drawEllipse(r.center(), radius, radius);
     }));
+    out.back().shaped = true; // its widget mask comes from its alpha channel
 
     // Window corners (the shape of the main window's rounded corners).
     const auto corner = [](int id, bool right, bool bottom) {
@@ -765,7 +765,7 @@ std::vector<PictureSpec> pictureCatalogue()
         flatRounded(p, r.adjusted(0, 1, 0, -1), accent(), 4);
         p.setPen(white());
         p.setFont(SkinFonts::font(SkinFonts::Face::Bold, 9));
-        p.drawText(r, Qt::AlignCenter, QStringLiteral("TOP"));
+        p.drawText(r, Qt::AlignCenter, QString::fromUtf8("TOP"));
     }));
     add(icon(94, 10, Glyph::ArrowUp, success()));
     add(icon(95, 10, Glyph::ArrowDown, recording()));
