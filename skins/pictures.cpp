@@ -806,6 +806,20 @@ std::vector<PictureSpec> pictureCatalogue()
     add(icon(272, 14, Glyph::Clock, accent()));
     add(icon(274, 14, Glyph::Warning, recording()));
     add(icon(275, 14, Glyph::Calendar, info()));
+    // Status row of detail pages: planned, overlapping, regular, recording now, subscribed.
+    add(icon(271, 16, Glyph::Check, success()));
+    add(icon(273, 16, Glyph::Warning, recording()));
+    add(icon(261, 16, Glyph::Repeat, info()));
+    add(animation(269, 16, 16, 4, [](QPainter& p, const QRectF& r, int f) {
+        QColor c = recording();
+        c.setAlphaF(f == 3 ? 0.55 : 1.0);
+        drawGlyph(p, Glyph::Record, r.adjusted(1, 1, -1, -1), c);
+    }));
+    add(animation(262, 16, 16, 4, [](QPainter& p, const QRectF& r, int f) {
+        QColor c = accent();
+        c.setAlphaF(0.55 + 0.15 * f);
+        drawGlyph(p, Glyph::Feed, r.adjusted(1, 1, -1, -1), c);
+    }));
     add(icon(296, 16, Glyph::Download, ink));
     add(icon(297, 16, Glyph::Cancel, ink));
     add(strip(298, 20, 18, Plate::Flat, Glyph::Folder, 13, textSecondary()));
