@@ -83,6 +83,8 @@ public:
     // Size 0: a live source.
     int Stat(quint64* size) override;
     void cancel() override;
+    // The answer's "Content-Type".
+    QByteArray contentType() const override;
     // At the last reference the object is deleted through its thread's event loop.
     quint32 Release() override;
 
@@ -133,6 +135,7 @@ private:
     QWaitCondition m_dataArrived;
     QByteArray m_buffer;
     QString m_title;
+    QByteArray m_contentType;
     std::atomic<int> m_busy{0};
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_refillPending{false};
