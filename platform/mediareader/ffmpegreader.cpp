@@ -41,6 +41,8 @@ constexpr char kLiveProbeBytes[] = "32768";
 // Bytes the stream analysis may read when the declared type chose the format: a wrong
 // declaration fails early and the source is opened again with probing.
 constexpr char kDeclaredAnalyseBytes[] = "131072";
+// Bytes that check a declared type against the data (stations declare "audio/mpeg" for AAC).
+constexpr unsigned kTypeCheckBytes = 8192;
 // Bytes of a live byte stream kept for a second open attempt.
 constexpr int kReplayLimit = 512 * 1024;
 constexpr char kCaFile[] = "/etc/ssl/certs/ca-certificates.crt";
@@ -227,6 +229,8 @@ private:
     // Reads the first bytes of a live byte stream (kept for the demuxer): the stream knows its
     // declared type only once its answer has come.
     void primeStream();
+    // False when the first bytes look like another format than the declared one.
+    bool dataFits(const AVInputFormat* format);
     int openDemuxer(const QString& url, const AVInputFormat* format);
     void closeDemuxer();
     int prepareDecoding();
@@ -581,6 +585,10 @@ int FfmpegSession::openInput(const QString& url)
     if (result < 0)
         return result;
     const AVInputFormat* declared = formatForType(contentType);
+    if (declared && !dataFits(declared)) {
+        qCDebug(lcMediaReader) << "the data is not what" << contentType << "declares";
+        declared = nullptr;
+    }
     result = openDemuxer(url, declared);
     if (result < 0 && declared && !m_closing && !m_replayLost) {
         // The declared type was wrong: open again and let FFmpeg recognise the format.
@@ -652,6 +660,17 @@ int FfmpegSession::openIo(const QString& url, QByteArray* contentType)
         av_free(type);
     }
     return MediaResult::Ok;
+}
+
+bool FfmpegSession::dataFits(const AVInputFormat* format)
+{
+    AVIOContext* io = m_avio ? m_avio : m_urlIo;
+    if (!io)
+        return true;
+    // The probe reads the first bytes and rewinds; a format it does not recognise stays.
+    const AVInputFormat* probed = nullptr;
+    const int score = av_probe_input_buffer2(io, &probed, "", nullptr, 0, kTypeCheckBytes);
+    return score < 0 || !probed || probed == format;
 }
 
 void FfmpegSession::primeStream()
