@@ -25,3 +25,8 @@ void ServiceReports::senderRating(int channelId, int rating)
 {
     newReport()->SendSenderRating(channelId, rating);
 }
+
+void ServiceReports::podcastRating(int podcastId, int rating)
+{
+    newReport()->SendPodcastRating(podcastId, rating);
+}

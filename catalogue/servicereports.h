@@ -7,4 +7,5 @@ namespace ServiceReports
 void favoriteEntry(int channelId, bool added);
 void recentStation(int channelId);
 void senderRating(int channelId, int rating);
+void podcastRating(int podcastId, int rating);
 } // namespace ServiceReports
