@@ -2,7 +2,7 @@
 // database in the user data folder, logs its start and reports the folder it used.
 
 #include "apppaths.h"
-#include "database.h"
+#include "dbcore.h"
 #include "log.h"
 
 #include <QCoreApplication>
@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    Database* db = Database::instance();
+    DbCore* db = DbCore::instance();
     if (!db->isOpen()) {
         err << "quillmere: " << db->lastError() << Qt::endl;
         return 1;

@@ -359,7 +359,7 @@ void cChannelPlayer::StartRecordingWithDB(cSendung* sendung)
     cOutputDevice* device = host->initInstantRecording(sendung);
     qCDebug(lcChannelPlayer) << "m_sendung->PrepareRecording Device" << device;
     const int id = sendung->getId();
-    Database::instance()->insertChannelPlayer(id, this);
+    host->insertChannelPlayer(id, this);
     cSendung* cached = Database::instance()->getSendung(id);
     qCDebug(lcChannelPlayer) << "StartRecordingWithDB m_sendung sendung Start" << cached << sendung
                              << sendung->getActualStart();
@@ -472,9 +472,10 @@ void cChannelPlayer::recordingStopped()
         writeRecordingTime();
     if (!m_recordingBroadcast)
         return;
-    if (cRecordingRunHost* host = cRecordingRunHost::instance())
+    if (cRecordingRunHost* host = cRecordingRunHost::instance()) {
         host->saveDauerStatus(m_recordingBroadcast);
-    Database::instance()->removeChannelPlayer(m_recordingBroadcast->getId());
+        host->removeChannelPlayer(m_recordingBroadcast->getId());
+    }
     m_recordingBroadcast = nullptr;
     if (m_dispose && !requestActive())
         endLoop();

@@ -46,3 +46,21 @@ void cRecordingRunHost::setInstance(cRecordingRunHost* host)
 {
     registered<cRecordingRunHost>().store(host);
 }
+
+cChannelPlayer* cRecordingRunHost::getChannelPlayer(int broadcastId) const
+{
+    QMutexLocker locker(&m_playersLock);
+    return m_recordingPlayers.value(broadcastId, nullptr);
+}
+
+void cRecordingRunHost::insertChannelPlayer(int broadcastId, cChannelPlayer* player)
+{
+    QMutexLocker locker(&m_playersLock);
+    m_recordingPlayers.insert(broadcastId, player);
+}
+
+int cRecordingRunHost::removeChannelPlayer(int broadcastId)
+{
+    QMutexLocker locker(&m_playersLock);
+    return int(m_recordingPlayers.remove(broadcastId));
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QMutex>
+
 class cChannelPlayer;
 class cOutputDevice;
 class cSendung;
@@ -27,7 +30,8 @@ public:
 
 // What a channel player needs of the recording run of a broadcast (the recording lifecycle of
 // the broadcast records). The layer that runs recordings registers it; without one, instant
-// recordings cannot start and a stopped recording leaves the broadcast as it is.
+// recordings cannot start and a stopped recording leaves the broadcast as it is. It keeps the
+// channel players of running recordings; a destroyed host unregisters itself.
 class cRecordingRunHost
 {
 public:
@@ -43,6 +47,16 @@ public:
     // the player's thread.
     virtual void saveDauerStatus(cSendung* sendung) = 0;
 
+    // Channel players of running recordings by broadcast id: a player enters when it starts a
+    // broadcast's recording and leaves when that recording has stopped. Safe on any thread.
+    cChannelPlayer* getChannelPlayer(int broadcastId) const;
+    void insertChannelPlayer(int broadcastId, cChannelPlayer* player);
+    int removeChannelPlayer(int broadcastId);
+
     static cRecordingRunHost* instance();
     static void setInstance(cRecordingRunHost* host);
+
+private:
+    mutable QMutex m_playersLock;
+    QHash<int, cChannelPlayer*> m_recordingPlayers;
 };

@@ -1,7 +1,7 @@
 #include "imageserver.h"
 
 #include "apppaths.h"
-#include "cinternet.h"
+#include "serviceaddress.h"
 
 #include <QUrl>
 
@@ -10,6 +10,6 @@ QString imageServerUrl(const QString& path)
     // ini service/image_host names the image server; without it the interface server serves.
     const QString host = AppPaths::iniValue("service/image_host").trimmed();
     if (host.isEmpty())
-        return cInternet::serviceUrl(path).toString();
+        return serviceAddress(path).toString();
     return "http://" + host + path;
 }

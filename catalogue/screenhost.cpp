@@ -2,24 +2,7 @@
 
 #include "log.h"
 
-#include <atomic>
-
-namespace
-{
-std::atomic<ScreenHost*> s_host{nullptr};
-} // namespace
-
 ScreenHost::~ScreenHost() = default;
-
-ScreenHost* ScreenHost::instance()
-{
-    return s_host.load();
-}
-
-void ScreenHost::setInstance(ScreenHost* host)
-{
-    s_host.store(host);
-}
 
 void ScreenHost::message(QObject* parent, const QString& title, const QString& text, int kind)
 {

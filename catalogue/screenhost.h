@@ -1,5 +1,7 @@
 #pragma once
 
+#include "registeredhost.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -8,8 +10,9 @@
 
 // What the records need of the screens: message popups, questions and the repaint of the visible
 // list. The main window registers its implementation at start-up; without one, messages are only
-// logged, questions are answered with 0 and nothing is repainted. Called on the GUI thread.
-class ScreenHost
+// logged, questions are answered with 0 and nothing is repainted. Called on the GUI thread. A
+// destroyed host unregisters itself.
+class ScreenHost : public RegisteredHost<ScreenHost>
 {
 public:
     struct Answer {
@@ -29,10 +32,6 @@ public:
                      const std::function<void(int)>& done) = 0;
     // The visible list draws its rows again (download progress).
     virtual void repaintList() = 0;
-
-    // The registered host, or null. The host outlives every record that may call it.
-    static ScreenHost* instance();
-    static void setInstance(ScreenHost* host);
 
     // The calls above through the registered host, or their stand-ins without one.
     static void message(QObject* parent, const QString& title, const QString& text, int kind);

@@ -93,7 +93,8 @@ bool cSendung::loadById(int id)
 {
     if (!load(ById, id))
         return false;
-    if (m_status == Recording && !Database::instance()->getChannelPlayer(m_id)) {
+    RecordingHost* host = RecordingHost::instance();
+    if (m_status == Recording && !(host && host->isRecording(m_id))) {
         m_status = Recorded;
         save(true);
     }
@@ -155,16 +156,16 @@ void cSendung::save(bool notify)
 
 bool cSendung::remove()
 {
-    Database* db = Database::instance();
     RecordingHost* host = RecordingHost::instance();
-    if (host)
-        host->removeTimers(m_id);
-    // Linux lets a file be deleted while a sink writes it: stop the recording first.
-    if (db->getChannelPlayer(m_id) && !(host && host->stopRecording(m_id))) {
+    // Linux lets a file be deleted while a sink writes it: stop the recording first. Its
+    // timers stay until it has stopped, so a recording that keeps running keeps its stop.
+    if (host && host->isRecording(m_id) && !host->stopRecording(m_id)) {
         Log::instance()->writeToFile(
             QString("Aufnahme %1 läuft noch und wird nicht gelöscht").arg(m_id));
         return false;
     }
+    if (host)
+        host->removeTimers(m_id);
 
     QStringList deleted;
     bool allGone = true;
@@ -184,9 +185,9 @@ bool cSendung::remove()
             Sql::exec("delete from rel_sendungen_dateien where sendungen_id=? and dateiname=?",
                       {m_id, path});
         m_filesLoaded = false;
-        db->emitUpdateRecording();
+        Database::instance()->emitUpdateRecording();
     }
-    db->removeSendung(m_id);
+    Database::instance()->removeSendung(m_id);
     requestListRefresh();
     return allGone;
 }

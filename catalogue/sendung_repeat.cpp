@@ -1,12 +1,12 @@
 // Regular recordings and repeat rules of cSendung.
 #include "sendung.h"
 
-#include "cinternet.h"
 #include "database.h"
 #include "dbtransaction.h"
 #include "log.h"
 #include "periodicalrecording.h"
 #include "recordinghost.h"
+#include "servicereports.h"
 #include "sqlhelpers.h"
 #include "texthelpers.h"
 
@@ -95,11 +95,12 @@ int cSendung::sendRecordingEntry()
         return 0;
     }
 
-    auto* client = new cInternet(); // deletes itself once answered
-    connect(client, &cInternet::RequestComplete, client, &QObject::deleteLater);
-    if (!series)
-        connect(client, &cInternet::RequestComplete, this, &cSendung::ResetFolgen);
-    client->UpdateSendungenSearch(group, entryType, m_sendungId, keyword, series ? 30 : 14, 0);
+    if (ServiceReportHost* host = ServiceReportHost::instance())
+        host->updateSendungenSearch(this, !series, group, entryType, m_sendungId, keyword,
+                                    series ? 30 : 14);
+    else
+        Log::instance()->writeToFile(
+            QString("Regelmäßige Aufnahme %1: kein Dienst für die Suche").arg(group));
     return entryType;
 }
 

@@ -1,32 +1,25 @@
 #include "servicereports.h"
 
-#include "cinternet.h"
-
-namespace
-{
-// A report's request object deletes itself once the report has completed.
-cInternet* newReport()
-{
-    return new cInternet(nullptr);
-}
-} // namespace
-
 void ServiceReports::favoriteEntry(int channelId, bool added)
 {
-    newReport()->SendFavoriteEntry(channelId, added);
+    if (ServiceReportHost* host = ServiceReportHost::instance())
+        host->favoriteEntry(channelId, added);
 }
 
 void ServiceReports::recentStation(int channelId)
 {
-    newReport()->SendRecentStation(channelId);
+    if (ServiceReportHost* host = ServiceReportHost::instance())
+        host->recentStation(channelId);
 }
 
 void ServiceReports::senderRating(int channelId, int rating)
 {
-    newReport()->SendSenderRating(channelId, rating);
+    if (ServiceReportHost* host = ServiceReportHost::instance())
+        host->senderRating(channelId, rating);
 }
 
 void ServiceReports::podcastRating(int podcastId, int rating)
 {
-    newReport()->SendPodcastRating(podcastId, rating);
+    if (ServiceReportHost* host = ServiceReportHost::instance())
+        host->podcastRating(podcastId, rating);
 }

@@ -1,24 +1,22 @@
 #pragma once
 
+#include "registeredhost.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QIODevice;
 
 // One HTTP GET that a record starts (a podcast feed, an episode file). The service client carries
-// it out; the service layer installs the factory at start-up. A transfer ends in exactly one
-// finished(), also when it could not start.
+// it out (TransferHost). A transfer ends in exactly one finished(), also when it could not start.
 class Transfer : public QObject
 {
     Q_OBJECT
 
 public:
-    using Factory = std::function<std::unique_ptr<Transfer>()>;
-
     explicit Transfer(QObject* parent = nullptr);
     ~Transfer() override;
 
@@ -36,12 +34,20 @@ public:
     // A header field of the answer arriving now, or of the final one after finished().
     virtual QString header(const QString& name) const = 0;
 
-    // A new transfer from the installed factory; null when none is installed.
+    // A new transfer from the registered host; null without one.
     static std::unique_ptr<Transfer> create();
-    static void setFactory(const Factory& factory);
 
 Q_SIGNALS:
     // Bytes of the body received so far.
     void progress(qint64 bytes);
     void finished();
+};
+
+// Makes the records' transfers. The service layer registers its implementation at start-up; a
+// destroyed host unregisters itself.
+class TransferHost : public RegisteredHost<TransferHost>
+{
+public:
+    virtual ~TransferHost() = default;
+    virtual std::unique_ptr<Transfer> createTransfer() = 0;
 };

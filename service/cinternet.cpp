@@ -4,6 +4,7 @@
 #include "database.h"
 #include "log.h"
 #include "requestresult.h"
+#include "serviceaddress.h"
 #include "servicecipher.h"
 #include "servicehost.h"
 #include "statisticsbatch.h"
@@ -79,15 +80,7 @@ cInternet::~cInternet()
 
 QUrl cInternet::serviceUrl(const QString& path)
 {
-    QUrl url;
-    url.setScheme("http");
-    url.setHost(AppPaths::iniValue("service/host").trimmed());
-    bool ok = false;
-    const int port = AppPaths::iniValue("service/port", "80").trimmed().toInt(&ok);
-    if (ok && port > 0 && port < 65536 && port != 80)
-        url.setPort(port);
-    url.setPath(path);
-    return url;
+    return serviceAddress(path);
 }
 
 QNetworkAccessManager* cInternet::manager()

@@ -39,7 +39,20 @@ QString ServiceTransfer::header(const QString& name) const
     return (m_running ? m_client->lastResponse() : m_client->getResponseHeader()).value(name);
 }
 
+namespace
+{
+class ServiceTransferHost : public TransferHost
+{
+public:
+    std::unique_ptr<Transfer> createTransfer() override
+    {
+        return std::make_unique<ServiceTransfer>();
+    }
+};
+} // namespace
+
 void ServiceTransfer::install()
 {
-    Transfer::setFactory([] { return std::make_unique<ServiceTransfer>(); });
+    static ServiceTransferHost host;
+    TransferHost::setInstance(&host);
 }

@@ -20,7 +20,8 @@ public:
     QByteArray body() const override;
     QString header(const QString& name) const override;
 
-    // Makes the records' transfers go through the service client.
+    // Registers the host that makes the records' transfers go through the service client (it
+    // lives until the program ends).
     static void install();
 
 private:

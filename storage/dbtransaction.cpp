@@ -1,6 +1,6 @@
 #include "dbtransaction.h"
 
-#include "database.h"
+#include "dbcore.h"
 
 #include <QSqlQuery>
 
@@ -10,7 +10,7 @@ namespace
 thread_local int t_depth = 0;
 } // namespace
 
-DbTransaction::DbTransaction() : m_db(Database::instance()->connection())
+DbTransaction::DbTransaction() : m_db(DbCore::instance()->connection())
 {
     if (t_depth > 0)
         m_savepoint = QString("unit%1").arg(t_depth);

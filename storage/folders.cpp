@@ -1,7 +1,7 @@
 #include "folders.h"
 
 #include "apppaths.h"
-#include "database.h"
+#include "dbcore.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -18,7 +18,7 @@ QString defaultFolder(const QString& name)
 // that is then stored.
 QString settingFolder(const QString& key, const QString& defaultName)
 {
-    Database* db = Database::instance();
+    DbCore* db = DbCore::instance();
     const QString stored = db->getSysVal(key, false);
     if (stored.size() < 2) {
         const QString folder = defaultFolder(defaultName);

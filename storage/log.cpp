@@ -1,6 +1,6 @@
 #include "log.h"
 
-#include "database.h"
+#include "dbcore.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -74,7 +74,7 @@ int Log::writeToFile(const QString& text, bool removeOldFile)
 
 void Log::addEntry(const QString& name)
 {
-    QSqlQuery query(Database::instance()->connection());
+    QSqlQuery query(DbCore::instance()->connection());
     query.prepare("insert into logging_data (name,timestamp) values (?,?)");
     query.addBindValue(name);
     query.addBindValue(uniqueEntryTime());
@@ -84,7 +84,7 @@ void Log::addEntry(const QString& name)
 QString Log::getEntriesXml() const
 {
     QString xml;
-    QSqlQuery query(Database::instance()->connection());
+    QSqlQuery query(DbCore::instance()->connection());
     if (!query.exec("select timestamp,name from logging_data"))
         return xml;
     while (query.next()) {
@@ -96,6 +96,6 @@ QString Log::getEntriesXml() const
 
 void Log::clearEntries()
 {
-    QSqlQuery query(Database::instance()->connection());
+    QSqlQuery query(DbCore::instance()->connection());
     query.exec("delete from logging_data");
 }

@@ -1,5 +1,5 @@
 // Step-wise migration of database files written by older versions of the player.
-#include "database.h"
+#include "dbcore.h"
 
 #include "dbtransaction.h"
 #include "log.h"
@@ -98,7 +98,7 @@ QString normalisedWeekdays(const QString& stored)
 }
 } // namespace
 
-bool Database::migrate()
+bool DbCore::migrate()
 {
     QSqlDatabase db = connection();
     const QString legacy = getSysValLegacy("DB_VERSION", true);

@@ -335,7 +335,7 @@ void tst_cChannelPlayer::instantRecordingThroughHost()
     QTRY_VERIFY(log.has(7));
     cSendung* cached = Database::instance()->getSendung(stored.getId());
     QVERIFY(cached);
-    QCOMPARE(Database::instance()->getChannelPlayer(stored.getId()), &player);
+    QCOMPARE(host.getChannelPlayer(stored.getId()), &player);
     QCOMPARE(cached->getActualStart(), start);
     QCOMPARE(host.attached.first, cached);
     QCOMPARE(host.attached.second, static_cast<cOutputDevice*>(host.sink.data()));
@@ -347,7 +347,7 @@ void tst_cChannelPlayer::instantRecordingThroughHost()
     QTRY_VERIFY(log.has(8));
     QCOMPARE(Fixture::count("recording_time"), 0);
     QCOMPARE(host.saved.load(), cached);
-    QVERIFY(!Database::instance()->getChannelPlayer(stored.getId()));
+    QVERIFY(!host.getChannelPlayer(stored.getId()));
     QTRY_VERIFY(host.sink.isNull());
 
     // A second sink: the clock ran on from the first hand-over.

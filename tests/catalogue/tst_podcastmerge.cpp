@@ -87,13 +87,15 @@ public:
     QStringList calls;
     bool filesExistedWhenStopped = false;
     QString watched;
+    int running = 0;
 
     void removeTimers(int id) override { calls.append(QString("timers %1").arg(id)); }
+    bool isRecording(int id) const override { return id == running; }
     bool stopRecording(int id) override
     {
         calls.append(QString("stop %1").arg(id));
         filesExistedWhenStopped = QFile::exists(watched);
-        Database::instance()->removeChannelPlayer(id);
+        running = 0;
         return true;
     }
 };
@@ -364,14 +366,14 @@ private Q_SLOTS:
         Fixture::file(id, file, 0);
         RecordingHostDouble host;
         host.watched = file;
+        host.running = id;
         RecordingHost::setInstance(&host);
-        static int marker = 0;
-        Database::instance()->insertChannelPlayer(id, reinterpret_cast<cChannelPlayer*>(&marker));
         cSendung sendung;
         QVERIFY(sendung.loadById(id));
         (new deleteSendung(&sendung, nullptr))->DoDelete();
         RecordingHost::setInstance(nullptr);
-        QVERIFY(host.calls.contains(QString("stop %1").arg(id)));
+        QCOMPARE(host.calls,
+                 (QStringList{QString("stop %1").arg(id), QString("timers %1").arg(id)}));
         QVERIFY(host.filesExistedWhenStopped);
         QVERIFY(!QFile::exists(file));
         QCOMPARE(m_screen.titles(), QStringList{"TEXT_POPUP_DELETE_OK_TITEL"});

@@ -13,6 +13,7 @@ class TimerHostDouble : public RecordingHost
 public:
     QList<int> removedTimers;
     void removeTimers(int broadcastId) override { removedTimers.append(broadcastId); }
+    bool isRecording(int) const override { return false; }
     bool stopRecording(int) override { return true; }
 };
 

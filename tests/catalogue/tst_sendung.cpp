@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@ class RecordingHostDouble : public RecordingHost
 public:
     QStringList calls;
     QStringList watchedFiles;
+    QSet<int> running;
     bool filesExistedWhenStopped = false;
     bool stops = true;
 
@@ -25,6 +27,7 @@ public:
     {
         calls.append(QString("timers %1").arg(broadcastId));
     }
+    bool isRecording(int broadcastId) const override { return running.contains(broadcastId); }
     bool stopRecording(int broadcastId) override
     {
         calls.append(QString("stop %1").arg(broadcastId));
@@ -32,17 +35,10 @@ public:
         for (const QString& path : watchedFiles)
             filesExistedWhenStopped = filesExistedWhenStopped && QFile::exists(path);
         if (stops)
-            Database::instance()->removeChannelPlayer(broadcastId);
+            running.remove(broadcastId);
         return stops;
     }
 };
-
-// The registry only keeps the pointer; the tests never call through it.
-cChannelPlayer* playerMarker()
-{
-    static int marker = 0;
-    return reinterpret_cast<cChannelPlayer*>(&marker);
-}
 
 QString writeFile(const QString& path)
 {
@@ -310,7 +306,9 @@ private Q_SLOTS:
     {
         const int orphan = Fixture::sendung(3, "2030-01-01T10:00:00", 600, cSendung::Recording);
         const int running = Fixture::sendung(3, "2030-01-01T10:00:00", 600, cSendung::Recording);
-        Database::instance()->insertChannelPlayer(running, playerMarker());
+        RecordingHostDouble host;
+        host.running.insert(running);
+        RecordingHost::setInstance(&host);
         QSignalSpy updates(Database::instance(), &Database::updateRecording);
 
         cSendung* recorded = Database::instance()->getSendung(orphan);
@@ -324,7 +322,6 @@ private Q_SLOTS:
         QCOMPARE(stillRecording->getStatus(), int(cSendung::Recording));
         QCOMPARE(Fixture::value("select status from pdb_sendungen where id=?", {running}).toInt(),
                  int(cSendung::Recording));
-        Database::instance()->removeChannelPlayer(running);
     }
 
     void cacheAndNoCache()
@@ -449,14 +446,15 @@ private Q_SLOTS:
         const QString file = writeFile(m_files.filePath("running_00.mp3"));
         const int id = recordedWithFiles({file});
         Fixture::exec("update pdb_sendungen set status=3 where id=?", {id});
-        Database::instance()->insertChannelPlayer(id, playerMarker());
+        host.running.insert(id);
         cSendung* sendung = Database::instance()->getSendung(id);
         QCOMPARE(sendung->getStatus(), int(cSendung::Recording));
 
         host.watchedFiles = {file};
         QVERIFY(sendung->remove());
+        // The timers go once the recording has stopped.
         QCOMPARE(host.calls,
-                 QStringList({QString("timers %1").arg(id), QString("stop %1").arg(id)}));
+                 QStringList({QString("stop %1").arg(id), QString("timers %1").arg(id)}));
         QVERIFY(host.filesExistedWhenStopped);
         QVERIFY(!QFile::exists(file));
         QCOMPARE(rowsOf(id), 0);
@@ -466,19 +464,33 @@ private Q_SLOTS:
     {
         const QString file = writeFile(m_files.filePath("busy_00.mp3"));
         const int id = recordedWithFiles({file});
-        Database::instance()->insertChannelPlayer(id, playerMarker());
+        RecordingHostDouble host;
+        host.running.insert(id);
+        host.stops = false;
+        RecordingHost::setInstance(&host);
         cSendung sendung;
         QVERIFY(sendung.loadById(id));
 
-        // Without an engine nothing can stop it.
-        QVERIFY(!sendung.remove());
-        RecordingHostDouble host;
-        host.stops = false;
-        RecordingHost::setInstance(&host);
         QVERIFY(!sendung.remove());
         QVERIFY(QFile::exists(file));
         QCOMPARE(rowsOf(id), 4);
-        Database::instance()->removeChannelPlayer(id);
+        // The running recording keeps its stop timer.
+        QCOMPARE(host.calls, QStringList({QString("stop %1").arg(id)}));
+    }
+
+    void destroyedHostUnregistersItself()
+    {
+        RecordingHostDouble kept;
+        RecordingHost::setInstance(&kept);
+        {
+            RecordingHostDouble replaced;
+        }
+        QCOMPARE(RecordingHost::instance(), &kept);
+        {
+            RecordingHostDouble registered;
+            RecordingHost::setInstance(&registered);
+        }
+        QCOMPARE(RecordingHost::instance(), nullptr);
     }
 
     void plannedBroadcastLosesItsTimers()

@@ -2,6 +2,7 @@
 #include "database.h"
 #include "fakewebservice.h"
 #include "sendung.h"
+#include "servicereportsender.h"
 #include "servicetesthelpers.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
@@ -76,6 +77,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_service.startAsService(5000));
         QVERIFY(Database::instance()->isOpen());
+        ServiceReportSender::install();
     }
 
     void init()

@@ -1,4 +1,4 @@
-#include "database.h"
+#include "dbcore.h"
 #include "dbtransaction.h"
 #include "testenv.h"
 
@@ -10,7 +10,7 @@ namespace
 {
 bool insertFavourite(int id)
 {
-    QSqlQuery query(Database::instance()->connection());
+    QSqlQuery query(DbCore::instance()->connection());
     query.prepare("insert into rdb_favoriten (id) values (?)");
     query.addBindValue(id);
     return query.exec();
@@ -19,7 +19,7 @@ bool insertFavourite(int id)
 QList<int> favourites()
 {
     QList<int> ids;
-    QSqlQuery query(Database::instance()->connection());
+    QSqlQuery query(DbCore::instance()->connection());
     query.exec("select id from rdb_favoriten order by id");
     while (query.next())
         ids.append(query.value(0).toInt());
@@ -34,7 +34,7 @@ class TestDbTransaction : public QObject
 private Q_SLOTS:
     void init()
     {
-        QSqlQuery query(Database::instance()->connection());
+        QSqlQuery query(DbCore::instance()->connection());
         QVERIFY(query.exec("delete from rdb_favoriten"));
     }
 

@@ -1,5 +1,5 @@
 #include "apppaths.h"
-#include "database.h"
+#include "dbcore.h"
 #include "folders.h"
 #include "testenv.h"
 
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, expected);
         QFETCH(QString, storedAfter);
-        Database* db = Database::instance();
+        DbCore* db = DbCore::instance();
         QVERIFY(db->setSysVal(key, stored, false));
         QCOMPARE(Folders::getPath(kind), expected);
         QVERIFY(QDir(expected).exists());

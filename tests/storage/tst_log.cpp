@@ -1,4 +1,4 @@
-#include "database.h"
+#include "dbcore.h"
 #include "log.h"
 #include "testenv.h"
 

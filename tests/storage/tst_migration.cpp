@@ -1,6 +1,6 @@
 #include "apppaths.h"
 #include "blowfish.h"
-#include "database.h"
+#include "dbcore.h"
 #include "schema.h"
 #include "testenv.h"
 
@@ -18,7 +18,7 @@ namespace
 // program's database (a new player name gives a new data folder).
 void openPrepared(const QString& player, const std::function<void(QSqlDatabase&)>& prepare)
 {
-    delete Database::instance();
+    delete DbCore::instance();
     AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(player));
     const QString file = AppPaths::folder(0) + "ql_db.db";
     {
@@ -49,7 +49,7 @@ QString enciphered(const QString& value)
 QVariantList column(const QString& sql)
 {
     QVariantList values;
-    QSqlQuery query(Database::instance()->connection());
+    QSqlQuery query(DbCore::instance()->connection());
     if (query.exec(sql)) {
         while (query.next())
             values.append(query.value(0));
@@ -83,7 +83,7 @@ private Q_SLOTS:
     void emptyFileRunsEveryStep()
     {
         openPrepared("empty", [](QSqlDatabase&) {});
-        Database* db = Database::instance();
+        DbCore* db = DbCore::instance();
         QVERIFY(db->isOpen());
         QCOMPARE(db->getSysVal("DB_VERSION", true), QString("8"));
         QCOMPARE(column("select count(*) from sys_val where key='PlayerId'").value(0).toInt(), 1);
@@ -107,7 +107,7 @@ private Q_SLOTS:
             legacy("AUFNAHME_ORDNER", QByteArray("/rec/here"));
             legacy("CFG_Internet_use_proxy", QByteArray("1"));
         });
-        Database* db = Database::instance();
+        DbCore* db = DbCore::instance();
         QVERIFY(db->isOpen());
         QCOMPARE(db->getSysVal("DB_VERSION", true), QString("8"));
         QCOMPARE(db->getSysVal("PlayerId", true), QString("player-77"));
@@ -128,7 +128,7 @@ private Q_SLOTS:
             run(db, tableStatement("pdb_podcasts"));
             run(db, "insert into pdb_podcasts (id,titel) values (3,'kept')");
         });
-        Database* db = Database::instance();
+        DbCore* db = DbCore::instance();
         QVERIFY(db->isOpen());
         const QSqlRecord info = db->connection().record("version_info");
         QVERIFY(info.contains("info_url"));
@@ -158,7 +158,7 @@ private Q_SLOTS:
             run(db, "insert into pdb_periodical_recording (id,sendungen_id,eintrag_typ,stichwort) "
                     "values (3,0,3,'Jazz')");
         });
-        Database* db = Database::instance();
+        DbCore* db = DbCore::instance();
         QVERIFY(db->isOpen());
         QSqlQuery query(db->connection());
         QVERIFY(query.exec(
@@ -196,7 +196,7 @@ private Q_SLOTS:
             run(db, tableStatement("pdb_sendungen"));
             run(db, "insert into pdb_sendungen (id,channel_id,status) values (1,0,0)");
         });
-        Database* db = Database::instance();
+        DbCore* db = DbCore::instance();
         QVERIFY(db->isOpen());
         QCOMPARE(db->getSysVal("DB_VERSION", true), version);
         QCOMPARE(column("select count(*) from pdb_sendungen").value(0).toInt(), 1);

@@ -21,7 +21,6 @@ public:
     };
 
     ScreenHostDouble() { setInstance(this); }
-    ~ScreenHostDouble() override { setInstance(nullptr); }
 
     void showMessage(QObject* parent, const QString& title, const QString& text, int kind) override
     {

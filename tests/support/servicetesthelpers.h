@@ -4,7 +4,7 @@
 // library; this header is not part of the support library's own code).
 
 #include "cinternet.h"
-#include "database.h"
+#include "dbcore.h"
 #include "fakewebservice.h"
 #include "sqltesthelpers.h"
 
@@ -61,7 +61,7 @@ inline bool startAfresh(FakeWebService& service, const QStringList& tables,
     for (const QString& table : tables)
         SqlTest::rows("delete from " + table);
     for (const auto& value : values) {
-        if (!Database::instance()->setSysVal(value.first, value.second, true))
+        if (!DbCore::instance()->setSysVal(value.first, value.second, true))
             return false;
     }
     return true;
@@ -70,6 +70,6 @@ inline bool startAfresh(FakeWebService& service, const QStringList& tables,
 // A value of the sys_val table.
 inline QString stored(const QString& key)
 {
-    return Database::instance()->getSysVal(key, true);
+    return DbCore::instance()->getSysVal(key, true);
 }
 } // namespace ServiceTest

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database.h"
+#include "dbcore.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,7 +14,7 @@ namespace SqlTest
 // The rows of a statement, each as its fields joined by "|".
 inline QStringList rows(const QString& statement)
 {
-    QSqlQuery query(Database::instance()->connection());
+    QSqlQuery query(DbCore::instance()->connection());
     if (!query.exec(statement))
         qFatal("statement failed: %s: %s", qPrintable(statement),
                qPrintable(query.lastError().text()));

@@ -1,13 +1,12 @@
 #include "apppaths.h"
 #include "blowfish.h"
-#include "database.h"
+#include "dbcore.h"
 #include "schema.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -17,7 +16,7 @@ namespace
 {
 int rowCount(const QString& sql, const QVariantList& binds = {})
 {
-    QSqlQuery query(Database::instance()->connection());
+    QSqlQuery query(DbCore::instance()->connection());
     query.prepare(sql);
     for (const QVariant& v : binds)
         query.addBindValue(v);
@@ -28,7 +27,7 @@ int rowCount(const QString& sql, const QVariantList& binds = {})
 
 QString storedText(const QString& key)
 {
-    QSqlQuery query(Database::instance()->connection());
+    QSqlQuery query(DbCore::instance()->connection());
     query.prepare("select value from sys_val where key=?");
     query.addBindValue(key);
     return query.exec() && query.next() ? query.value(0).toString() : QString();
@@ -58,18 +57,18 @@ QStringList declaredColumns(const QString& statement)
 }
 } // namespace
 
-class TestDatabase : public QObject
+class TestDbCore : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(Database::instance()->isOpen()); }
+    void initTestCase() { QVERIFY(DbCore::instance()->isOpen()); }
 
     void fileLiesInUserDataFolder()
     {
         const QString expected =
             QDir::homePath() + "/.local/share/quillmere GmbH/testplayer/ql_db.db";
-        QCOMPARE(Database::instance()->fileName(), expected);
+        QCOMPARE(DbCore::instance()->fileName(), expected);
         QCOMPARE(QFile::permissions(expected) & 0x0077, QFileDevice::Permissions());
         const QFileInfo folder(QFileInfo(expected).path());
         QVERIFY(!(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther)));
@@ -77,7 +76,7 @@ private Q_SLOTS:
 
     void schemaMatchesStatements()
     {
-        QSqlDatabase db = Database::instance()->connection();
+        QSqlDatabase db = DbCore::instance()->connection();
         QStringList statements = schemaStatements();
         statements.append(loggingTableStatement());
         QCOMPARE(statements.size(), 45);
@@ -90,7 +89,7 @@ private Q_SLOTS:
             QCOMPARE(actual, declaredColumns(statement));
         }
         QCOMPARE(db.tables().size(), 45 + 1); // sqlite_sequence of the AUTOINCREMENT tables
-        QCOMPARE(Database::instance()->getSysVal("DB_VERSION", true), QString("8"));
+        QCOMPARE(DbCore::instance()->getSysVal("DB_VERSION", true), QString("8"));
 
         QSqlQuery query(db);
         QVERIFY(query.exec("PRAGMA journal_mode") && query.next());
@@ -125,7 +124,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(bool, enciphered);
         QFETCH(int, storedLength);
-        Database* db = Database::instance();
+        DbCore* db = DbCore::instance();
         const QString key = QString("key_%1").arg(QTest::currentDataTag());
         QVERIFY(db->setSysVal(key, value, enciphered));
         QVERIFY(db->setSysVal(key, value, enciphered)); // the second write updates
@@ -138,7 +137,7 @@ private Q_SLOTS:
 
     void missingKeyIsNotCached()
     {
-        Database* db = Database::instance();
+        DbCore* db = DbCore::instance();
         QVERIFY(db->getSysVal("never_set", true).isNull());
         QVERIFY(db->getSysVal("never_set", false).isNull());
         // A row written behind the store's back is seen: nothing was cached for the key.
@@ -149,7 +148,7 @@ private Q_SLOTS:
 
     void cacheIsDroppedOnWrite()
     {
-        Database* db = Database::instance();
+        DbCore* db = DbCore::instance();
         QVERIFY(db->setSysVal("cached", "one", true));
         QCOMPARE(db->getSysVal("cached", true), QString("one"));
         QSqlQuery query(db->connection());
@@ -173,7 +172,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QFETCH(bool, expected);
-        Database* db = Database::instance();
+        DbCore* db = DbCore::instance();
         QVERIFY(db->setSysVal("flag", stored, false));
         QCOMPARE(db->getSysValBool("flag"), expected);
         QVERIFY(!db->getSysValBool("flag_missing"));
@@ -185,7 +184,7 @@ private Q_SLOTS:
 
     void legacyReader()
     {
-        Database* db = Database::instance();
+        DbCore* db = DbCore::instance();
         const cBlowfish cipher(cBlowfish::serviceKey());
         auto storeRaw = [&](const QString& key, const QByteArray& bytes) {
             QSqlQuery query(db->connection());
@@ -205,57 +204,17 @@ private Q_SLOTS:
 
     void newerVersionIsKept()
     {
-        Database* db = Database::instance();
+        DbCore* db = DbCore::instance();
         QVERIFY(db->setSysVal("DB_VERSION", "9", true));
         QVERIFY(db->createTables());
         QCOMPARE(db->getSysVal("DB_VERSION", true), QString("9"));
         QVERIFY(db->setSysVal("DB_VERSION", "8", true));
     }
 
-    void registryAndRatings()
-    {
-        Database* db = Database::instance();
-        auto* player = reinterpret_cast<cChannelPlayer*>(this);
-        QCOMPARE(db->getChannelPlayer(42), nullptr);
-        db->insertChannelPlayer(42, player);
-        QCOMPARE(db->getChannelPlayer(42), player);
-        QCOMPARE(db->removeChannelPlayer(42), 1);
-        QCOMPARE(db->removeChannelPlayer(42), 0);
-
-        QVERIFY(db->addRatedChannel(7));
-        QVERIFY(!db->addRatedChannel(7));
-        QVERIFY(db->addRatedPodcast(7));
-        QVERIFY(!db->addRatedPodcast(7));
-    }
-
-    void modelRefreshIsDebounced()
-    {
-        Database* db = Database::instance();
-        db->setModelRefreshInterval(300);
-        QSignalSpy spy(db, &Database::groupModelRefreshRequested);
-        for (int i = 0; i < 10; ++i) {
-            db->prepareUpdateModels();
-            QTest::qWait(50);
-        }
-        QCOMPARE(spy.count(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 2000);
-        QCOMPARE(spy.at(0).at(0).toInt(), 11);
-
-        // From a worker thread the request reaches the database's own thread.
-        QThread* worker = QThread::create([db] { db->prepareUpdateModels(); });
-        worker->start();
-        worker->wait();
-        delete worker;
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 2000);
-        QTest::qWait(500);
-        QCOMPARE(spy.count(), 2);
-        db->setModelRefreshInterval(5000);
-    }
-
     void threadsShareTheFile()
     {
         ThreadWarningGuard guard;
-        Database* db = Database::instance();
+        DbCore* db = DbCore::instance();
         QSqlQuery setup(db->connection());
         QVERIFY(setup.exec("delete from listen_time"));
 
@@ -309,8 +268,8 @@ private Q_SLOTS:
         blocker.close();
         AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder("blocked"));
 
-        delete Database::instance();
-        Database* broken = Database::instance();
+        delete DbCore::instance();
+        DbCore* broken = DbCore::instance();
         QVERIFY(!broken->isOpen());
         QVERIFY(!broken->lastError().isEmpty());
         QVERIFY(broken->getSysVal("DB_VERSION", true).isNull());
@@ -318,10 +277,10 @@ private Q_SLOTS:
 
         delete broken;
         AppPaths::setProgramFolder(saved);
-        QVERIFY(Database::instance()->isOpen());
-        QCOMPARE(Database::instance()->getSysVal("DB_VERSION", true), QString("8"));
+        QVERIFY(DbCore::instance()->isOpen());
+        QCOMPARE(DbCore::instance()->getSysVal("DB_VERSION", true), QString("8"));
     }
 };
 
-QL_TEST_MAIN(TestDatabase)
-#include "tst_database.moc"
+QL_TEST_MAIN(TestDbCore)
+#include "tst_dbcore.moc"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dbcore.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -10,7 +12,6 @@
 #include <QTimer>
 
 class cChannel;
-class cChannelPlayer;
 class cPodcast;
 class cPodcastFolge;
 class cSendung;
@@ -27,9 +28,9 @@ struct VersionInfo {
     QString name; // not stored
 };
 
-// Owner of the program's SQLite store "ql_db.db" in the user data folder: the schema, the
-// sys_val settings with their cache, the registry of recording channel players, the ratings
-// given in this run and the signals by which data changes reach the rest of the program.
+// The program's data store as the records see it: the storage core's file, connections and
+// settings, the record caches, the merges and writers, the ratings given in this run and the
+// signals by which data changes reach the rest of the program.
 //
 // Every thread gets its own connection to the file (connection()); the object itself lives on
 // the thread of the application object.
@@ -40,28 +41,32 @@ class Database : public QObject
 public:
     static Database* instance();
 
-    // This thread's connection, opened on first use and removed when the thread ends.
-    QSqlDatabase connection();
-    // True when the file was opened and its schema written.
-    bool isOpen() const { return m_open; }
-    // Full path of the database file.
-    QString fileName() const { return m_fileName; }
-    QString lastError() const;
+    // The file, this thread's connection and the settings store (table sys_val) of the storage
+    // core.
+    QSqlDatabase connection() { return DbCore::instance()->connection(); }
+    bool isOpen() const { return DbCore::instance()->isOpen(); }
+    QString fileName() const { return DbCore::instance()->fileName(); }
+    QString lastError() const { return DbCore::instance()->lastError(); }
+    QString getSysVal(const QString& key, bool enciphered)
+    {
+        return DbCore::instance()->getSysVal(key, enciphered);
+    }
+    bool getSysValBool(const QString& key) { return DbCore::instance()->getSysValBool(key); }
+    bool setSysVal(const QString& key, const QString& value, bool enciphered)
+    {
+        return DbCore::instance()->setSysVal(key, value, enciphered);
+    }
+    void setSysValBool(const QString& key, bool value)
+    {
+        DbCore::instance()->setSysValBool(key, value);
+    }
+    QString getSysValLegacy(const QString& key, bool enciphered)
+    {
+        return DbCore::instance()->getSysValLegacy(key, enciphered);
+    }
 
-    bool createTables();
-    // Brings a file of an older schema version to the current one, step by step; each step
-    // runs in its own transaction and stores the version it reached.
-    bool migrate();
-
-    // Settings store (table sys_val).
-    QString getSysVal(const QString& key, bool enciphered);
-    bool getSysValBool(const QString& key);
-    bool setSysVal(const QString& key, const QString& value, bool enciphered);
-    void setSysValBool(const QString& key, bool value);
-    QString getSysValLegacy(const QString& key, bool enciphered);
-
-    // Record caches, defined with the record classes (catalogue library). A record is loaded
-    // on first request, lives on the thread of the application object and is never deleted.
+    // Record caches. A record is loaded on first request, lives on the thread of the
+    // application object and is never deleted.
     // Own stations are cached under their row id + 1000000.
     cChannel* getChannel(int id);
     // With noCache a record that is not cached yet is loaded but not cached: the caller owns it.
@@ -72,7 +77,7 @@ public:
     cPodcast* getPodcast(int id);
     cPodcast* findPodcast(int id);
 
-    // Housekeeping and the programme guide (defined in the catalogue library). Each writer runs
+    // Housekeeping and the programme guide. Each writer runs
     // in one transaction and reports false, with nothing changed, when a statement failed.
     // Replaces the module's row of version_info.
     bool writeVersionInfo(const VersionInfo& info, int status, const QString& downloadUrl,
@@ -93,7 +98,7 @@ public:
     // its row. The lists are refreshed after the debounce.
     bool writeSendungen(const QList<cSendung*>& sendungen, int eintragTyp, int orderId);
 
-    // Catalogue writers, defined with the feed records (catalogue library). Each call is one
+    // Catalogue writers, defined with the feed records. Each call is one
     // unit of work (a savepoint when another unit of this thread is open) and returns true only
     // when every statement succeeded; then its changes are committed, otherwise none of them
     // stay. A row whose insert is refused because its id is stored already is updated instead.
@@ -134,11 +139,6 @@ public:
     // count their unheard episodes again.
     bool writePodcastFolgen(const QList<cPodcastFolge*>& list);
 
-    // Channel players of running recordings by broadcast id.
-    cChannelPlayer* getChannelPlayer(int broadcastId) const;
-    void insertChannelPlayer(int broadcastId, cChannelPlayer* player);
-    int removeChannelPlayer(int broadcastId);
-
     // Ids rated in this run; false when the id was rated before.
     bool addRatedChannel(int channelId);
     bool addRatedPodcast(int podcastId);
@@ -168,21 +168,11 @@ public Q_SLOTS:
 
 private:
     Database();
-    bool openFile();
     bool writeRatings(QList<RatingRecord*>& list, const QString& statement);
-    bool cachedSysVal(const QString& key, QString* value) const;
-    bool storedSysVal(const QString& key, QByteArray* raw);
 
-    QString m_fileName;
-    QString m_connectionPrefix;
-    bool m_open = false;
-    QString m_openError;
-
-    mutable QMutex m_lock; // guards the hashes and lists below
-    QHash<int, cChannelPlayer*> m_recordingPlayers;
+    mutable QMutex m_lock; // guards the lists below
     QList<int> m_ratedChannels;
     QList<int> m_ratedPodcasts;
-    QHash<QString, QString> m_settingsCache;
 
     QTimer m_modelTimer;
 

@@ -1,11 +1,10 @@
-#include "database.h"
+#include "dbcore.h"
 
 #include "apppaths.h"
 #include "blowfish.h"
 #include "log.h"
 #include "schema.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QRecursiveMutex>
 #include <QSqlError>
@@ -17,14 +16,13 @@
 
 namespace
 {
-Database* s_instance = nullptr;
+DbCore* s_instance = nullptr;
 QRecursiveMutex s_instanceLock;
 std::atomic<int> s_generation{0};
 
-const int kDefaultModelRefreshMs = 5000;
 const char* const kLegacyPlaceholder = "#580#QK#085#";
 
-// Removes a thread's connection when the thread ends (or when a newer Database replaces it).
+// Removes a thread's connection when the thread ends (or when a newer core replaces it).
 struct ThreadConnection {
     QString name;
     ~ThreadConnection()
@@ -46,35 +44,20 @@ QString cutAtZero(const QByteArray& bytes)
     return text.isNull() ? QString("") : text;
 }
 
-// Appends the id unless the list holds it already; false when it did.
-bool addOnce(QList<int>& list, int id)
-{
-    if (list.contains(id))
-        return false;
-    list.append(id);
-    return true;
-}
 } // namespace
 
-Database* Database::instance()
+DbCore* DbCore::instance()
 {
     QMutexLocker locker(&s_instanceLock);
-    if (!s_instance) {
-        auto* db = new Database(); // lives until the end of the program; sets s_instance
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app && db->thread() != app->thread())
-            db->moveToThread(app->thread());
-    }
+    if (!s_instance)
+        new DbCore(); // lives until the end of the program; sets s_instance
     return s_instance;
 }
 
-Database::Database() : m_modelTimer(this)
+DbCore::DbCore()
 {
     s_instance = this;
     m_connectionPrefix = QString("ql_db_%1_").arg(++s_generation);
-    m_modelTimer.setSingleShot(true);
-    m_modelTimer.setInterval(kDefaultModelRefreshMs);
-    connect(&m_modelTimer, &QTimer::timeout, this, &Database::slotUpdateModels);
 
     if (openFile()) {
         m_open = createTables();
@@ -86,7 +69,7 @@ Database::Database() : m_modelTimer(this)
         Log::instance()->writeToFile(m_openError);
 }
 
-Database::~Database()
+DbCore::~DbCore()
 {
     QMutexLocker locker(&s_instanceLock);
     if (s_instance == this)
@@ -96,7 +79,7 @@ Database::~Database()
         s_threadConnections.setLocalData(nullptr);
 }
 
-bool Database::openFile()
+bool DbCore::openFile()
 {
     const QString folder = AppPaths::folder(0);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -129,7 +112,7 @@ bool Database::openFile()
     return true;
 }
 
-QSqlDatabase Database::connection()
+QSqlDatabase DbCore::connection()
 {
     const QString name =
         m_connectionPrefix + QString::number(quintptr(QThread::currentThread()), 16);
@@ -137,7 +120,7 @@ QSqlDatabase Database::connection()
         ThreadConnection* holder = s_threadConnections.localData();
         if (holder && holder->name == name)
             return QSqlDatabase::database(name, false);
-        s_threadConnections.setLocalData(nullptr); // a connection of an earlier Database
+        s_threadConnections.setLocalData(nullptr); // a connection of an earlier core
     }
 
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
@@ -152,7 +135,7 @@ QSqlDatabase Database::connection()
     return db;
 }
 
-QString Database::lastError() const
+QString DbCore::lastError() const
 {
     if (!m_openError.isEmpty())
         return m_openError;
@@ -162,7 +145,7 @@ QString Database::lastError() const
         .text();
 }
 
-bool Database::cachedSysVal(const QString& key, QString* value) const
+bool DbCore::cachedSysVal(const QString& key, QString* value) const
 {
     QMutexLocker locker(&m_lock);
     const auto it = m_settingsCache.constFind(key);
@@ -172,7 +155,7 @@ bool Database::cachedSysVal(const QString& key, QString* value) const
     return true;
 }
 
-bool Database::storedSysVal(const QString& key, QByteArray* raw)
+bool DbCore::storedSysVal(const QString& key, QByteArray* raw)
 {
     QSqlQuery query(connection());
     query.prepare("select value from sys_val where key=:key");
@@ -183,7 +166,7 @@ bool Database::storedSysVal(const QString& key, QByteArray* raw)
     return true;
 }
 
-QString Database::getSysVal(const QString& key, bool enciphered)
+QString DbCore::getSysVal(const QString& key, bool enciphered)
 {
     QString value;
     if (cachedSysVal(key, &value))
@@ -204,12 +187,12 @@ QString Database::getSysVal(const QString& key, bool enciphered)
     return value;
 }
 
-bool Database::getSysValBool(const QString& key)
+bool DbCore::getSysValBool(const QString& key)
 {
     return getSysVal(key, false) == "1";
 }
 
-bool Database::setSysVal(const QString& key, const QString& value, bool enciphered)
+bool DbCore::setSysVal(const QString& key, const QString& value, bool enciphered)
 {
     {
         QMutexLocker locker(&m_lock);
@@ -242,12 +225,12 @@ bool Database::setSysVal(const QString& key, const QString& value, bool encipher
     return insert.exec();
 }
 
-void Database::setSysValBool(const QString& key, bool value)
+void DbCore::setSysValBool(const QString& key, bool value)
 {
     setSysVal(key, value ? "1" : "0", false);
 }
 
-QString Database::getSysValLegacy(const QString& key, bool enciphered)
+QString DbCore::getSysValLegacy(const QString& key, bool enciphered)
 {
     QString cached;
     if (cachedSysVal(key, &cached))
@@ -263,57 +246,7 @@ QString Database::getSysValLegacy(const QString& key, bool enciphered)
     return text == kLegacyPlaceholder ? QString("") : text;
 }
 
-cChannelPlayer* Database::getChannelPlayer(int broadcastId) const
-{
-    QMutexLocker locker(&m_lock);
-    return m_recordingPlayers.value(broadcastId, nullptr);
-}
-
-void Database::insertChannelPlayer(int broadcastId, cChannelPlayer* player)
-{
-    QMutexLocker locker(&m_lock);
-    m_recordingPlayers.insert(broadcastId, player);
-}
-
-int Database::removeChannelPlayer(int broadcastId)
-{
-    QMutexLocker locker(&m_lock);
-    return int(m_recordingPlayers.remove(broadcastId));
-}
-
-bool Database::addRatedChannel(int channelId)
-{
-    QMutexLocker locker(&m_lock);
-    return addOnce(m_ratedChannels, channelId);
-}
-
-bool Database::addRatedPodcast(int podcastId)
-{
-    QMutexLocker locker(&m_lock);
-    return addOnce(m_ratedPodcasts, podcastId);
-}
-
-void Database::setModelRefreshInterval(int ms)
-{
-    m_modelTimer.setInterval(ms);
-}
-
-void Database::prepareUpdateModels()
-{
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, &Database::prepareUpdateModels, Qt::QueuedConnection);
-        return;
-    }
-    m_modelTimer.start();
-}
-
-void Database::slotUpdateModels()
-{
-    // The wish-list group rebuilds its query.
-    Q_EMIT groupModelRefreshRequested(11);
-}
-
-bool Database::createTables()
+bool DbCore::createTables()
 {
     QSqlDatabase db = connection();
     bool ok = db.isOpen();

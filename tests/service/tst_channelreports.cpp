@@ -1,7 +1,8 @@
+#include "../catalogue/catalogfixture.h"
 #include "apppaths.h"
-#include "catalogfixture.h"
 #include "channel.h"
 #include "fakewebservice.h"
+#include "servicereportsender.h"
 #include "testenv.h"
 #include "userdefinedstation.h"
 
@@ -30,6 +31,7 @@ class TestChannelReports : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        ServiceReportSender::install();
         QVERIFY(m_service.start());
         AppPaths::setProgramFolder(
             TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(5000)));

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "fontdescription.h"
+
+#include <QColor>
+#include <QFont>
+#include <QStringList>
+
+// One skin font entry: a QFont whose pixel size, underline and colour follow the state of
+// the widget using it (0 normal, 1 hover, 2 pressed, 3 checked, 4 disabled).
+class Font : public QFont
+{
+public:
+    Font();
+    Font(const Font& other);
+    Font& operator=(const Font& other);
+    virtual ~Font() = default;
+
+    void setDescription(const FontDescription& description);
+    FontDescription description() const { return m_description; }
+
+    void setState(int state);
+    int state() const { return m_state; }
+
+    // Text colour of the current state.
+    QColor color() const;
+
+    // Families registered for the description's font id, as last stored.
+    QStringList families() const { return m_families; }
+    void setFamilies(const QStringList& families) { m_families = families; }
+    // First family registered for the description's font id, or "Arial" when none is.
+    QString family() const;
+
+    virtual void applyCapitalization();
+
+private:
+    void copyFrom(const Font& other);
+    void applySize(double size);
+
+    FontDescription m_description;
+    QStringList m_families;
+    int m_state = 0;
+};
