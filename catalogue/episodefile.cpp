@@ -2,6 +2,7 @@
 
 #include "texthelpers.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -54,7 +55,8 @@ QString EpisodeFile::baseName(const QString& titel, const QString& datum,
 {
     if (!titel.trimmed().isEmpty())
         return component(titel);
-    if (!datum.trimmed().isEmpty())
+    // A feed item without a date has the stand-in "20000000", which names nothing.
+    if (QDate::fromString(datum.trimmed(), "yyyyMMdd").isValid())
         return component(datum);
     QString url = QUrl(enclosureUrl.trimmed())
                       .toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);

@@ -9,8 +9,8 @@ namespace EpisodeFile
 {
 // ".mp3", ".m4a", ... or empty.
 QString extension(const QString& enclosureUrl, const QString& mimeType);
-// The episode's base name: the title, else the date, else the enclosure URL without its
-// extension (query and fragment dropped).
+// The episode's base name: the title, else the date when it is a real one, else the enclosure URL
+// without its extension (query and fragment dropped).
 QString baseName(const QString& titel, const QString& datum, const QString& enclosureUrl);
 // A path that does not exist yet in folder (ending with a separator): base + extension, else
 // base + "001" + extension, "002", ...; empty when the result would leave the folder or no name
