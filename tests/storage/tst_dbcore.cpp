@@ -97,11 +97,12 @@ private Q_SLOTS:
         QVERIFY(query.exec("PRAGMA synchronous") && query.next());
         QCOMPARE(query.value(0).toInt(), 1); // NORMAL
         QVERIFY(!query.exec("insert into rdb_channels (id,station_id) values (1,1)"));
-        // The guide merge's lookups are indexed.
+        // The lookups of the guide merge and of the episodes by address are indexed.
         QVERIFY(query.exec("select count(*) from sqlite_master where type='index' and name in "
-                           "('idx_pdb_sendungen_match','idx_pdb_group_recording_member')"));
+                           "('idx_pdb_sendungen_match','idx_pdb_group_recording_member',"
+                           "'idx_pdb_podcast_folgen_url')"));
         QVERIFY(query.next());
-        QCOMPARE(query.value(0).toInt(), 2);
+        QCOMPARE(query.value(0).toInt(), 3);
     }
 
     void settingsRoundTrip_data()
