@@ -2,6 +2,7 @@
 
 #include "caudioplay.h"
 #include "database.h"
+#include "icymetadata.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -38,34 +39,6 @@ qint64 steadyMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Header and metadata texts come as UTF-8 or, from older servers, Latin-1.
-QString textOf(const QByteArray& bytes)
-{
-    const QString text = QString::fromUtf8(bytes);
-    return text.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(bytes) : text;
-}
-
-// The title of a metadata block: the value of "StreamTitle=" up to the last "';".
-bool titleOfBlock(const QByteArray& block, QString* title)
-{
-    QByteArray bytes = block;
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    const int key = bytes.toLower().indexOf("streamtitle=");
-    if (key < 0)
-        return false;
-    bytes.remove(key, 12);
-    QString text = textOf(bytes);
-    if (text.startsWith(QLatin1Char('\'')))
-        text.remove(0, 1);
-    const int end = text.lastIndexOf(QLatin1String("';"));
-    if (end >= 0)
-        text.truncate(end);
-    *title = text.trimmed();
-    return true;
 }
 
 int resultOfStatus(int status)
@@ -425,7 +398,7 @@ void myROstream::metaDataChanged()
         if (header.first == "icy-metaint")
             m_metaInterval = qMax(0, header.second.toInt());
         else if (header.first == "icy-name")
-            setTitle(textOf(header.second));
+            setTitle(IcyMetadata::decodeText(header.second));
     }
 }
 
@@ -557,9 +530,8 @@ void myROstream::strip(QByteArray* out, quint32 count, QString* newTitle)
             at += run;
             if (m_metaRemaining == 0 && !m_metaBytes.isEmpty()) {
                 qCDebug(lcByteStream) << "myROstream metadata" << m_metaBytes;
-                QString title;
-                if (titleOfBlock(m_metaBytes, &title))
-                    *newTitle = title;
+                if (const auto title = IcyMetadata::streamTitle(m_metaBytes))
+                    *newTitle = *title;
             }
             continue;
         }

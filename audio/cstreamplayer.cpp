@@ -157,7 +157,8 @@ void cStreamPlayer::ReceivedData()
     const HttpResponseHeader header = m_fetcher->getResponseHeader();
     if (m_fetcher->success() && header.statusCode() < 400) {
         log(QStringLiteral("cStreamPlayer::ReceivedData ParsePlaylist..."));
-        m_playlist = Playlist::parse(m_fetcher->getDataString());
+        m_playlist = Playlist::resolve(Playlist::parse(m_fetcher->getDataString()),
+                                       m_fetcher->downloadUrl());
         emit NewPlaylist();
         return;
     }

@@ -330,14 +330,28 @@ int cWavOutput::PlayFile(qint64 position, int contextId)
             return 0;
         }
         m_fileId = contextId;
-        for (int i = 0; i < kFirstFileBuffers && feedFileLocked(reports); ++i) {
-        }
+        int queued = 0;
+        while (queued < kFirstFileBuffers && feedFileLocked(reports))
+            ++queued;
         report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
             host->localStatus(player, cLocalPlaybackHost::Status::Started, id);
         });
+        // No buffer will complete to report the end of a file without audio.
+        if (queued == 0)
+            endFileLocked(reports);
     }
     deliver(reports);
     return 0;
+}
+
+void cWavOutput::endFileLocked(Reports& reports)
+{
+    if (!m_streamPlayer)
+        return;
+    closeFileLocked();
+    report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
+        host->localStatus(player, cLocalPlaybackHost::Status::EndOfFile, id);
+    });
 }
 
 bool cWavOutput::feedFileLocked(Reports& reports)
@@ -371,11 +385,8 @@ void cWavOutput::onBufferChanged()
             report(reports, [elapsed, total](cLocalPlaybackHost* host, cStreamPlayer* player) {
                 host->localTime(player, elapsed, total);
             });
-        } else if (m_streamPlayer && buffersInFlight() == 0) {
-            closeFileLocked();
-            report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
-                host->localStatus(player, cLocalPlaybackHost::Status::EndOfFile, id);
-            });
+        } else if (buffersInFlight() == 0) {
+            endFileLocked(reports);
         }
     }
     deliver(reports);

@@ -77,6 +77,8 @@ private:
     bool closeDeviceLocked(const char* errorLine);
     // Writes the next buffer of the local file; false at its end.
     bool feedFileLocked(Reports& reports);
+    // The file has no more audio: closes it and reports its end to the stream player.
+    void endFileLocked(Reports& reports);
     void closeFileLocked();
     // Reports to the stream player (after the lock is released), when both are set.
     void report(Reports& reports, std::function<void(cLocalPlaybackHost*, cStreamPlayer*)> call);

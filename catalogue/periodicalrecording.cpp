@@ -39,14 +39,15 @@ bool createNextPeriodicalRecording(int orderId, const QDateTime& now)
     if (!transaction.isActive())
         return false;
 
-    // Compared as texts, as stored: every broadcast of today counts as upcoming.
+    // Members count by their real start time (the stored text and SQLite's own form differ
+    // in the separator, so a text comparison would count every member of today).
     int upcoming = 0;
     QDateTime startPoint = current;
     {
         QSqlQuery query = Sql::run(
             "select pdb_sendungen.id,pdb_sendungen.datum from pdb_group_recording,pdb_sendungen "
             "where pdb_group_recording.periodical_recording_id =? AND pdb_sendungen.id = "
-            "pdb_group_recording.sendungen_id AND pdb_sendungen.datum > ? ORDER BY "
+            "pdb_group_recording.sendungen_id AND datetime(pdb_sendungen.datum) > ? ORDER BY "
             "pdb_sendungen.datum DESC LIMIT 4",
             {orderId, sqliteNow(current)});
         if (!query.isActive())

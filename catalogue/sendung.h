@@ -174,6 +174,56 @@ public:
     QList<int> getWiederholungTage() const { return m_wiederholungTage; }
     void setWiederholungTage(const QList<int>& weekdays) { m_wiederholungTage = weekdays; }
 
+    // ---- Recording run (the engine's side runs behind RecordingHost) ----
+    // Seconds of a lead or overtime index 1..9 (60 .. 3600); 0 for any other value.
+    static int widenSeconds(int index);
+    // When a new file part begins: after `seconds` of audio, or (seconds 0) at `bytes`.
+    struct SplitLimit {
+        qint64 seconds = 0;
+        qint64 bytes = 0;
+    };
+    static SplitLimit splitLimit(int schneiden);
+    // MP3 encoder parameters of a format setting: bit rate, flag and a fourth value.
+    struct Mp3Preset {
+        int kbps = 256;
+        bool flag = false;
+        int fourth = 48000;
+    };
+    static Mp3Preset mp3Preset(int formatSetting);
+
+    // Computes the recording window from the options in memory and arms its start; a
+    // broadcast whose window has ended, or that records already, is not armed.
+    void StartTimer();
+    // Reloads the options and moves the armed start (a running recording keeps its start) or
+    // end.
+    void RefreshSettings();
+    // The start has come: a recording player of its own plays the channel. True when the
+    // start was handled.
+    bool WaitForFreeSlot();
+    // Stores the real duration and status "recorded" once the recording stopped.
+    void saveDauerStatus();
+    // Cancels a planned or running recording: timers, player and sink go. resetStatus makes
+    // the row a programme entry again (which ends an order it is the template of).
+    void AbortTimer(bool resetStatus);
+    // The recording failed (no connection, no sink): as AbortTimer, but the row becomes a
+    // programme entry without ending the listener's order.
+    void cancelAfterFailure();
+    // Whether the machine powers off after this recording.
+    bool shutdownAfterRecording();
+    // An instant recording: named after its channel and start, first file part, starts now.
+    void prepareInstantRecording();
+    // Marks the row "recording now" once its sink exists.
+    void setRecordingNow();
+    // Failed connection attempts of the current recording.
+    int getConnectionErrors() const { return m_connectionErrors; }
+    int addConnectionError() { return ++m_connectionErrors; }
+    // Whether the current file part is full by the split rule (duration in 100-ns units).
+    bool isSplitDue(qint64 duration, qint64 bytes) const;
+    // Starts the next file part: its path (registered), empty when none can be created.
+    QString startNextFilePart();
+    // Forgets a registered file that was never written.
+    void removeDatei(const QString& path);
+
     // Index of the current recording file, from 0.
     int getFilePart() const { return m_filePart; }
     void setFilePart(int part) { m_filePart = part; }
@@ -184,11 +234,17 @@ public:
     void setActualStart(const QDateTime& start) { m_actualStart = start; }
 
 public Q_SLOTS:
+    // Ends the recording. Only a scheduled stop (the recording's end has come) may power the
+    // machine off or suspend it again afterwards. True when a player was told to stop.
+    bool OnStopRecordTimer(bool scheduled = false);
     void ResetFolgen();
     void OnUpdateRecording();
 
 private:
     QString fileBaseIn(const cChannel* channel, const QString& root);
+    void computeRecordWindow(bool keepStart);
+    void afterScheduledStop();
+    void stopEngine();
     void deleteRows();
 
     int m_id = 0;
@@ -231,6 +287,7 @@ private:
     QDateTime m_recordEnd;
     QDateTime m_actualStart;
     int m_filePart = 0;
+    int m_connectionErrors = 0;
     cRecordingSettings m_settings; // a child, so it follows the record to another thread
     QList<cSendung*> m_folgen;     // records of the cache, not owned
     int m_wiederholungsArtDetails = 0;

@@ -411,6 +411,7 @@ void cInternet::Download(const QString& url, qint64 byteLimit, QIODevice* sink)
     m_aborted = false;
     m_requestType = TypeDownload;
     const QUrl target(trimmed);
+    m_downloadUrl = target;
     if (!isFetchable(target)) {
         failLater(
             QString("Download abgelehnt: %1").arg(target.toDisplayString(QUrl::RemoveUserInfo)));
@@ -421,6 +422,7 @@ void cInternet::Download(const QString& url, qint64 byteLimit, QIODevice* sink)
 
 void cInternet::startGet(const QUrl& url)
 {
+    m_downloadUrl = url;
     ApplyProxy();
     m_requestType = TypeDownload;
     attachReply(manager()->get(makeRequest(url)), true);

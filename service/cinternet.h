@@ -150,6 +150,8 @@ public:
     int requestType() const { return m_requestType; }
     qint64 byteLimit() const { return m_byteLimit; }
     int redirectCount() const { return m_redirectCount; }
+    // Address of the last download's final request (after its redirects).
+    QUrl downloadUrl() const { return m_downloadUrl; }
     qint64 bytesReceived() const { return m_bytesReceived; }
     // True while a request is under way.
     bool isBusy() const { return m_underWay; }
@@ -283,6 +285,7 @@ private:
     bool m_success = false;
     qint64 m_byteLimit = -1;
     int m_redirectCount = 0;
+    QUrl m_downloadUrl;
     qint64 m_bytesReceived = 0;
     bool m_aborted = false;
     QPointer<QIODevice> m_sink;

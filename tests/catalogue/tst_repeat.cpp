@@ -15,6 +15,9 @@ public:
     void removeTimers(int broadcastId) override { removedTimers.append(broadcastId); }
     bool isRecording(int) const override { return false; }
     bool stopRecording(int) override { return true; }
+    void startRecording(cSendung*) override {}
+    bool endRecording(int) override { return false; }
+    void cancelRecording(int) override {}
 };
 
 QDateTime at(const QString& text)
@@ -319,6 +322,10 @@ private Q_SLOTS:
                            "2030-01-14T20:00:00"}
             << QStringList{"2030-01-03T20:00:00", "2030-01-07T20:00:00", "2030-01-10T20:00:00",
                            "2030-01-14T20:00:00"};
+        QTest::newRow("one earlier today does not count")
+            << QStringList{"2030-01-01T08:00:00"}
+            << QStringList{"2030-01-01T08:00:00", "2030-01-03T20:00:00", "2030-01-07T20:00:00",
+                           "2030-01-10T20:00:00", "2030-01-14T20:00:00"};
         QTest::newRow("past ones do not count")
             << QStringList{"2029-12-31T20:00:00"}
             << QStringList{"2029-12-31T20:00:00", "2030-01-03T20:00:00", "2030-01-07T20:00:00",

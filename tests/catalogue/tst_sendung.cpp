@@ -38,6 +38,9 @@ public:
             running.remove(broadcastId);
         return stops;
     }
+    void startRecording(cSendung*) override {}
+    bool endRecording(int) override { return false; }
+    void cancelRecording(int) override {}
 };
 
 QString writeFile(const QString& path)

@@ -48,6 +48,9 @@ void TestEnvironment::setUp()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QUILLMERE_AUDIO_DEVICE"))
         qputenv("QUILLMERE_AUDIO_DEVICE", "null");
+    // Never suspend or power off the machine that runs the tests.
+    qputenv("QUILLMERE_POWER", "memory");
+    qunsetenv("QUILLMERE_LOGIND_BUS");
     AppPaths::setProgramFolder(makeProgramFolder("testplayer"));
 }
 

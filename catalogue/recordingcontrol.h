@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+// One scheduled event: the start or the stop of a broadcast's recording.
+struct RecordingTimerEntry {
+    int broadcastId = 0;
+    QDateTime time;
+};
+
+// The one clock of the recording schedule. Broadcasts enter the start of their recording
+// window here when they are armed and the stop once they record; once a second the due stops
+// are handed to their broadcasts, then the due starts, and the machine is kept awake while a
+// recording runs or one is about to begin. Lives on the thread of the application object.
+class RecordingControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Created on first use, a child of the application object; deleting it clears the
+    // singleton.
+    static RecordingControl* instance();
+    ~RecordingControl() override;
+
+    // Replaces every entry of the broadcast with one start at its recording start.
+    void addStartTimer(int broadcastId);
+    // Adds a stop at the broadcast's recording end.
+    void addStopTimer(int broadcastId);
+    // Moves the broadcast's start entry to its current recording start or, without one, its
+    // first stop entry to its current recording end.
+    void updateTimer(int broadcastId);
+    void removeTimer(int broadcastId);
+    // Restarts the tick (after the machine woke).
+    void restartTimer();
+
+    // Pending entries, earliest first.
+    QList<RecordingTimerEntry> startList() const { return m_startList; }
+    QList<RecordingTimerEntry> stopList() const { return m_stopList; }
+    // Earliest pending start, invalid when there is none.
+    QDateTime nextStart() const;
+
+    // True while a broadcast has status "recording now" (other than except, when given).
+    static bool isRecordingRunning(int except = 0);
+
+    static constexpr int kTickMs = 1000;
+    // Due stops reach their broadcast this much later, after the tick.
+    static constexpr int kStopDelayMs = 10;
+
+public Q_SLOTS:
+    void OnTimer();
+
+private:
+    RecordingControl();
+    static void sortByTime(QList<RecordingTimerEntry>& list);
+    void keepAwake(const QDateTime& now, const QDateTime& nextStart);
+
+    QList<RecordingTimerEntry> m_startList;
+    QList<RecordingTimerEntry> m_stopList;
+    QTimer m_checkTimer;
+    int m_ticks = 0; // paces the keep-awake calls and the list report
+};
+
+// Arms the recording timers of every planned broadcast (status 1), in row order. Called on the
+// thread of the application object.
+void startRecordTimers();

@@ -1,0 +1,181 @@
+#include "recordingquota.h"
+
+#include "sendung.h"
+#include "sqlhelpers.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+const char* const kTrace = "             FS maintenance: ";
+
+// What the quota needs to know of the broadcast a file is registered to.
+struct Owner {
+    int id = 0;
+    int status = 0;
+    bool heard = false;
+    bool isProtected = false;
+};
+
+struct RecordedFile {
+    QString path;
+    qint64 kb = 0;
+    QDateTime modified;
+    Owner owner;
+    bool gone = false;
+};
+
+QDebug trace()
+{
+    return qDebug().noquote() << kTrace;
+}
+
+// Registered files by canonical path (files that exist only).
+QHash<QString, Owner> registeredFiles()
+{
+    QHash<QString, Owner> owners;
+    QSqlQuery query =
+        Sql::run("select rel_sendungen_dateien.dateiname,pdb_sendungen.id,pdb_sendungen.status,"
+                 "pdb_sendungen.schon_gehoert,pdb_sendungen.geschuetzt from rel_sendungen_dateien,"
+                 "pdb_sendungen where pdb_sendungen.id = rel_sendungen_dateien.sendungen_id");
+    while (query.isActive() && query.next()) {
+        const QString path = QFileInfo(query.value(0).toString()).canonicalFilePath();
+        if (path.isEmpty())
+            continue;
+        owners.insert(path, {query.value(1).toInt(), query.value(2).toInt(),
+                             query.value(3).toInt() != 0, query.value(4).toInt() != 0});
+    }
+    return owners;
+}
+
+// The registered files under the folder, oldest first.
+std::vector<RecordedFile> recordedFiles(const QString& folder)
+{
+    const QHash<QString, Owner> owners = registeredFiles();
+    std::vector<RecordedFile> files;
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty() || owners.isEmpty())
+        return files;
+    // Under a canonical root, without following links, every path found is canonical.
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const auto owner = owners.constFind(it.filePath());
+        if (owner == owners.constEnd())
+            continue;
+        const QFileInfo info = it.fileInfo();
+        files.push_back({it.filePath(), info.size() / 1024, info.lastModified(), *owner});
+    }
+    std::stable_sort(files.begin(), files.end(), [](const RecordedFile& a, const RecordedFile& b) {
+        return a.modified < b.modified;
+    });
+    return files;
+}
+
+class Pass
+{
+public:
+    Pass(std::vector<RecordedFile>& files, qint64 limitKb, qint64& totalKb, int& deleted)
+        : m_files(files), m_limitKb(limitKb), m_totalKb(totalKb), m_deleted(deleted)
+    {
+    }
+
+    // Deletes the recordings the rule allows, oldest first, until the total is below the
+    // limit. True when a file was passed over only because it was not heard yet.
+    bool run(bool unheardToo)
+    {
+        bool metUnheard = false;
+        for (RecordedFile& file : m_files) {
+            if (m_totalKb < m_limitKb)
+                break;
+            const Owner& owner = file.owner;
+            if (file.gone || owner.isProtected || owner.status == cSendung::Recording)
+                continue;
+            if (!owner.heard && !unheardToo) {
+                metUnheard = true;
+                continue;
+            }
+            remove(file);
+        }
+        return metUnheard;
+    }
+
+private:
+    void remove(RecordedFile& file)
+    {
+        cSendung sendung;
+        if (!sendung.load(cSendung::ById, file.owner.id) || !sendung.remove()) {
+            trace() << "ERROR: Could not remove file" << file.path;
+            return;
+        }
+        trace() << "successfully removed file" << QFileInfo(file.path).fileName();
+        ++m_deleted;
+        // All files of the recording went with it.
+        for (RecordedFile& other : m_files) {
+            if (!other.gone && other.owner.id == file.owner.id && !QFile::exists(other.path)) {
+                other.gone = true;
+                m_totalKb -= other.kb;
+            }
+        }
+    }
+
+    std::vector<RecordedFile>& m_files;
+    const qint64 m_limitKb;
+    qint64& m_totalKb;
+    int& m_deleted;
+};
+} // namespace
+
+int RecordingQuota::limitGb(const QString& stored)
+{
+    bool ok = false;
+    const int value = stored.trimmed().toInt(&ok);
+    static const int limits[] = {5, 10, 20, 40, 60, 80};
+    return ok && value >= 1 && value <= 6 ? limits[value - 1] : -1;
+}
+
+RecordingQuota::Result RecordingQuota::enforce(const QString& folder, int limitGb)
+{
+    Result result;
+    trace() << "max allowed FS space =" << limitGb << "GB";
+    trace() << "path =" << ('"' + folder + '"');
+    if (limitGb < 0) {
+        trace() << "keine BEgrenzung angegeben";
+        return result;
+    }
+    result.limitKb = qint64(limitGb) * 1048576;
+    std::vector<RecordedFile> files = recordedFiles(folder);
+    for (const RecordedFile& file : files)
+        result.totalKb += file.kb;
+
+    if (result.totalKb > result.limitKb) {
+        trace() << "status ="
+                << QString("too much space occupied (allowed %1 MB, used more than %2 MB)")
+                       .arg(qint64(limitGb) * 1024)
+                       .arg(result.totalKb / 1024);
+        trace() << "trying to automatically remove the oldest files now ...";
+        Pass pass(files, result.limitKb, result.totalKb, result.deleted);
+        if (pass.run(false) && result.totalKb > result.limitKb) {
+            trace() << "SORRY: To free enough space some more files must be deleted even if "
+                       "they were not listened to yet.";
+            pass.run(true);
+        }
+    }
+    trace() << "result ="
+            << QString("%1 files deleted.")
+                   .arg(result.deleted > 0 ? QString::number(result.deleted) : QString("No"));
+    if (result.totalKb > result.limitKb)
+        trace() << "PROBLEM: Even after deleting files there is still too much space occupied "
+                   "but the remaining files are 'protected'.";
+    return result;
+}

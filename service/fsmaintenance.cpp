@@ -1,0 +1,166 @@
+#include "fsmaintenance.h"
+
+#include "cinternet.h"
+#include "database.h"
+#include "periodicalrecording.h"
+#include "recordingcontrol.h"
+#include "recordingquota.h"
+#include "sqlhelpers.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <memory>
+
+namespace
+{
+// Search windows in days by entry type.
+constexpr int kSeriesDays = 7;
+constexpr int kLastPartSeriesDays = 30;
+constexpr int kWishListDays = 7;
+// How long the destructor waits for the thread.
+constexpr int kEndWaitMs = 5000;
+} // namespace
+
+fs_maintenance::fs_maintenance(const QString& recordingsFolder, QObject* parent)
+    : QThread(parent), m_folder(recordingsFolder)
+{
+}
+
+fs_maintenance::~fs_maintenance()
+{
+    quit();
+    if (!wait(kEndWaitMs))
+        qWarning() << "fs_maintenance: the thread did not end";
+    for (const QPointer<cInternet>& client : m_clients)
+        delete client.data();
+}
+
+void fs_maintenance::run()
+{
+    qDebug() << "THREAD INFO: FS maintenance started";
+    Database* db = Database::instance();
+    RecordingQuota::enforce(m_folder,
+                            RecordingQuota::limitGb(db->getSysVal("MaxFileSystemSpace", true)));
+    db->purgeOldSendungen();
+    const QList<UpdateAuftrag> orders = collectOrders();
+    expandRegularRecordings();
+    // Newly planned broadcasts are armed where the timers live.
+    QMetaObject::invokeMethod(
+        this, [] { startRecordTimers(); }, Qt::QueuedConnection);
+    qDebug() << "THREAD INFO: FS maintenance done";
+
+    ++m_active;
+    QPointer<cInternet> skin = new cInternet; // this thread's; deleted when the thread ends
+    connect(skin, &cInternet::RequestComplete, this, &fs_maintenance::onRequestComplete);
+    skin->UpdateSkinDependSendungen();
+    qDebug() << "fs_maintenance::startUpdateAuftrag Aktiv - in liste: " << m_active
+             << orders.size();
+    QMetaObject::invokeMethod(
+        this,
+        [this, orders] {
+            m_queue = orders;
+            QTimer::singleShot(kFirstSendMs, this, &fs_maintenance::startUpdateAuftrag);
+        },
+        Qt::QueuedConnection);
+
+    exec();
+    delete skin.data();
+    qDebug() << "THREAD INFO: FS maintenance terminate thread";
+}
+
+QList<UpdateAuftrag> fs_maintenance::collectOrders()
+{
+    QList<UpdateAuftrag> orders;
+    for (int type : {1, 2}) {
+        QSqlQuery query = Sql::run("select id,eintrag_typ,sendung_id,anzahl_teil,stichwort,"
+                                   "genre_id from pdb_periodical_recording where eintrag_typ =?",
+                                   {type});
+        while (query.isActive() && query.next()) {
+            UpdateAuftrag order;
+            order.id = query.value(0).toInt();
+            order.eintrag_typ = query.value(1).toInt();
+            order.sendung_id = query.value(2).toInt();
+            order.anzahl_teil = query.value(3).toInt();
+            order.stichwort = query.value(4).toString();
+            order.genre_id = query.value(5).toInt();
+            order.type = type;
+            order.anzahl_tage = type == 1 ? kSeriesDays : kLastPartSeriesDays;
+            qDebug() << "found id " << order.sendung_id;
+            if (order.sendung_id != 0)
+                orders.append(order);
+        }
+    }
+    QSqlQuery wishes = Sql::run("select id,eintrag_typ,stichwort,genre_id from "
+                                "pdb_periodical_recording where eintrag_typ =?",
+                                {3});
+    while (wishes.isActive() && wishes.next()) {
+        UpdateAuftrag order;
+        order.id = wishes.value(0).toInt();
+        order.eintrag_typ = wishes.value(1).toInt();
+        order.stichwort = wishes.value(2).toString();
+        order.genre_id = wishes.value(3).toInt();
+        order.type = 3;
+        order.anzahl_tage = kWishListDays;
+        qDebug() << "found wunschliste id " << order.id;
+        orders.append(order);
+    }
+    return orders;
+}
+
+void fs_maintenance::expandRegularRecordings()
+{
+    const QVariantList ids = Sql::column(
+        "select id,sendungen_id from pdb_periodical_recording where eintrag_typ =?", {4});
+    for (const QVariant& id : ids)
+        createNextPeriodicalRecording(id.toInt());
+}
+
+void fs_maintenance::startUpdateAuftrag()
+{
+    if (m_active >= kMaxActive) {
+        qDebug() << "number_inets_aktive > 2 ... warte";
+        QTimer::singleShot(kBusyRetryMs, this, &fs_maintenance::startUpdateAuftrag);
+        return;
+    }
+    if (m_queue.isEmpty()) {
+        qDebug() << "alle aufträge abgesetzt";
+        endIfDone();
+        return;
+    }
+    ++m_active;
+    const UpdateAuftrag order = m_queue.takeFirst();
+    auto* client = new cInternet;
+    m_clients.append(client);
+    connect(client, &cInternet::RequestComplete, this, &fs_maintenance::onRequestComplete);
+    client->UpdateSendungenSearch(order.id, order.type, order.sendung_id, order.stichwort,
+                                  order.anzahl_tage, order.genre_id);
+    qDebug() << "fs_maintenance::startUpdateAuftrag Aktiv - in liste: " << m_active
+             << m_queue.size();
+    QTimer::singleShot(kSendSpacingMs, this, &fs_maintenance::startUpdateAuftrag);
+}
+
+void fs_maintenance::onRequestComplete(int)
+{
+    --m_active;
+    qDebug() << "fs_maintenance::onRequestComplete Verbleibend: " << m_active;
+    // A client that processed its reply has deleted itself already; the others go now.
+    if (auto* client = qobject_cast<cInternet*>(sender()); client && client->thread() == thread())
+        client->deleteLater();
+    endIfDone();
+}
+
+void fs_maintenance::endIfDone()
+{
+    if (m_active == 0 && m_queue.isEmpty())
+        quit();
+}
+
+fs_maintenance* startFsMaintenance(const QString& recordingsFolder)
+{
+    auto* maintenance = new fs_maintenance(recordingsFolder, QCoreApplication::instance());
+    maintenance->start(QThread::InheritPriority);
+    return maintenance;
+}

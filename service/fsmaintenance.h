@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class cInternet;
+
+// One queued programme search of a series order or a wish list.
+struct UpdateAuftrag {
+    QString stichwort;
+    int id = 0;          // pdb_periodical_recording row
+    int eintrag_typ = 0; // as read (kept, not sent)
+    int sendung_id = 0;  // series id; 0 for a wish list
+    int anzahl_teil = 0; // as read for a series (kept, not sent)
+    int genre_id = 0;
+    int type = 0;        // entry type the collecting query asked for: 1, 2 or 3
+    int anzahl_tage = 0; // search window in days
+};
+
+// The maintenance run at start-up. On its own thread it keeps the recordings folder within its
+// size limit, purges past broadcasts, collects the series orders and wish lists and plans the
+// next members of every regular recording (their timers are armed on the object's thread),
+// then sends the skin's programme request. The object itself stays on the thread that created
+// it (the thread of the application object): there the queued searches go out, at most three
+// at a time, and when the last answer is in, the thread's event loop ends.
+class fs_maintenance : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit fs_maintenance(const QString& recordingsFolder, QObject* parent = nullptr);
+    // Ends the thread's event loop and waits for it.
+    ~fs_maintenance() override;
+
+    // Requests sent and not yet answered; searches still queued.
+    int activeRequests() const { return m_active; }
+    int queuedOrders() const { return m_queue.size(); }
+
+    static constexpr int kMaxActive = 3;
+    static constexpr int kFirstSendMs = 200;
+    static constexpr int kBusyRetryMs = 500;
+    static constexpr int kSendSpacingMs = 10;
+
+public Q_SLOTS:
+    void onRequestComplete(int type);
+    void startUpdateAuftrag();
+
+protected:
+    void run() override;
+
+private:
+    static QList<UpdateAuftrag> collectOrders();
+    static void expandRegularRecordings();
+    void endIfDone();
+
+    const QString m_folder;
+    std::atomic<int> m_active{0};
+    QList<UpdateAuftrag> m_queue; // object's thread only
+    QList<QPointer<cInternet>> m_clients;
+};
+
+// Starts the maintenance run once for the recordings folder (a child of the application
+// object).
+fs_maintenance* startFsMaintenance(const QString& recordingsFolder);

@@ -1,0 +1,320 @@
+#include "catalogfixture.h"
+#include "memorypower.h"
+#include "poweractions.h"
+#include "recordingclock.h"
+#include "recordingcontrol.h"
+#include "recordinghost.h"
+#include "recordingshellhost.h"
+#include "sendung.h"
+#include "testenv.h"
+#include "texthelpers.h"
+
+#include <QSignalSpy>
+
+namespace
+{
+// Stands in for the recording engine: a started recording "records" until it is ended.
+class EngineDouble : public RecordingHost
+{
+public:
+    QStringList calls;
+    void removeTimers(int id) override { RecordingControl::instance()->removeTimer(id); }
+    bool isRecording(int) const override { return false; }
+    bool stopRecording(int) override { return true; }
+    void startRecording(cSendung* sendung) override
+    {
+        calls.append(QString("start %1").arg(sendung->getId()));
+    }
+    bool endRecording(int id) override
+    {
+        calls.append(QString("end %1").arg(id));
+        return true;
+    }
+    void cancelRecording(int id) override { calls.append(QString("cancel %1").arg(id)); }
+};
+
+class ShellDouble : public RecordingShellHost
+{
+public:
+    std::function<void()> countdown;
+    int countdowns = 0;
+    int closed = 0;
+    void showMessage(const QString&, const QString&) override {}
+    void startShutdownCountdown(std::function<void()> whenElapsed) override
+    {
+        ++countdowns;
+        countdown = std::move(whenElapsed);
+    }
+    void closeMainWindow() override { ++closed; }
+};
+
+QDateTime at(const QString& text)
+{
+    return QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
+}
+
+void settings(int id, int lead, int overtime, int shutdown = 0)
+{
+    Fixture::exec("insert or replace into pdb_recording_settings (sendungen_id,runterfahren,"
+                  "anfang_verlaengern,ende_verlaengern,aufnahme_format,format_setting,schneiden) "
+                  "values (?,?,?,?,0,4,0)",
+                  {id, shutdown, lead, overtime});
+}
+
+// A planned broadcast with its options, armed.
+cSendung* armed(const QString& datum, int dauer, int lead = 0, int overtime = 0, int shutdown = 0)
+{
+    const int id = Fixture::sendung(3, datum, dauer, cSendung::Planned);
+    settings(id, lead, overtime, shutdown);
+    cSendung* sendung = Database::instance()->getSendung(id);
+    sendung->RefreshSettings();
+    sendung->StartTimer();
+    return sendung;
+}
+
+// A broadcast whose recording has begun: only its stop is pending.
+cSendung* started(const QString& datum, int dauer, int shutdown = 0)
+{
+    cSendung* sendung = armed(datum, dauer, 0, 0, shutdown);
+    RecordingControl::instance()->removeTimer(sendung->getId());
+    RecordingControl::instance()->addStopTimer(sendung->getId());
+    return sendung;
+}
+
+QList<int> ids(const QList<RecordingTimerEntry>& list)
+{
+    QList<int> result;
+    for (const RecordingTimerEntry& entry : list)
+        result.append(entry.broadcastId);
+    return result;
+}
+} // namespace
+
+// The timer lists and the once-a-second tick, with the recording window of the broadcasts and
+// what follows a recording's end.
+class TestRecordingControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Fixture::openDatabase());
+        m_power = qobject_cast<MemoryPower*>(Power::instance());
+        QVERIFY(m_power);
+    }
+
+    void init()
+    {
+        Fixture::clear(Fixture::kGuideTables);
+        m_now = at("2030-01-01 19:00:00");
+        RecordingClock::setSource([this] { return m_now; });
+        RecordingHost::setInstance(&m_engine);
+        RecordingShellHost::setInstance(&m_shell);
+        m_engine.calls.clear();
+        m_shell.countdown = nullptr;
+        m_shell.countdowns = m_shell.closed = 0;
+        m_power->clear();
+        m_power->setAutomaticResume(false);
+    }
+
+    void cleanup()
+    {
+        delete RecordingControl::instance(); // a fresh schedule for the next test
+        RecordingHost::setInstance(nullptr);
+        RecordingShellHost::setInstance(nullptr);
+        RecordingClock::setSource({});
+    }
+
+    void recordingWindow_data()
+    {
+        QTest::addColumn<int>("lead");
+        QTest::addColumn<int>("overtime");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("lead 6, overtime 9") << 6 << 9 << "2030-01-01 19:50:00"
+                                            << "2030-01-01 22:00:00";
+        QTest::newRow("0 and 10 widen nothing") << 0 << 10 << "2030-01-01 20:00:00"
+                                                << "2030-01-01 21:00:00";
+        QTest::newRow("lead 1, overtime 5") << 1 << 5 << "2030-01-01 19:59:00"
+                                            << "2030-01-01 21:05:00";
+    }
+
+    void recordingWindow()
+    {
+        QFETCH(int, lead);
+        QFETCH(int, overtime);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        cSendung* sendung = armed("2030-01-01T20:00:00", 3600, lead, overtime);
+        QCOMPARE(sendung->getRecordStart(), at(start));
+        QCOMPARE(sendung->getRecordEnd(), at(end));
+        const QList<RecordingTimerEntry> starts = RecordingControl::instance()->startList();
+        QCOMPARE(starts.size(), 1);
+        QCOMPARE(starts.first().time, at(start));
+    }
+
+    void endedBroadcastIsNotArmedAndStaysPlanned()
+    {
+        m_now = at("2030-01-01 21:00:01");
+        cSendung* sendung = armed("2030-01-01T20:00:00", 3600);
+        QVERIFY(RecordingControl::instance()->startList().isEmpty());
+        QCOMPARE(sendung->getStatus(), int(cSendung::Planned));
+        QCOMPARE(Fixture::value("select status from pdb_sendungen where id=?", {sendung->getId()})
+                     .toInt(),
+                 int(cSendung::Planned));
+    }
+
+    void listsStaySortedWithOneStartPerBroadcast()
+    {
+        RecordingControl* control = RecordingControl::instance();
+        const int late = armed("2030-01-03T20:00:00", 60)->getId();
+        const int early = armed("2030-01-01T20:00:00", 60)->getId();
+        const int middle = armed("2030-01-02T20:00:00", 60)->getId();
+        QCOMPARE(ids(control->startList()), QList<int>({early, middle, late}));
+
+        control->addStopTimer(middle);
+        control->addStopTimer(early);
+        QCOMPARE(ids(control->stopList()), QList<int>({early, middle}));
+        // A new start replaces every entry of the broadcast.
+        control->addStartTimer(middle);
+        QCOMPARE(ids(control->startList()), QList<int>({early, middle, late}));
+        QCOMPARE(ids(control->stopList()), QList<int>({early}));
+
+        // With entries in both lists only the start moves.
+        settings(early, 9, 9);
+        cSendung* sendung = Database::instance()->getSendung(early);
+        sendung->RefreshSettings();
+        QCOMPARE(control->startList().first().time, at("2030-01-01 19:00:00"));
+        QCOMPARE(control->stopList().first().time, at("2030-01-01 20:01:00"));
+
+        control->removeTimer(early);
+        QCOMPARE(ids(control->startList()), QList<int>({middle, late}));
+        QVERIFY(control->stopList().isEmpty());
+    }
+
+    void dueStopsAreQueuedBeforeStartsAreTried()
+    {
+        RecordingControl* control = RecordingControl::instance();
+        const int running = started("2030-01-01T18:00:00", 3600)->getId(); // ends at 19:00
+        const int first = armed("2030-01-01T19:00:00", 60)->getId();
+        const int second = armed("2030-01-01T19:00:00", 60)->getId();
+        const int later = armed("2030-01-01T19:00:02", 60)->getId();
+
+        control->OnTimer();
+        // Both starts of this second ran in the tick; the stop follows 10 ms later.
+        QCOMPARE(m_engine.calls,
+                 QStringList({QString("start %1").arg(first), QString("start %1").arg(second)}));
+        QTRY_COMPARE(m_engine.calls.size(), 3);
+        QCOMPARE(m_engine.calls.last(), QString("end %1").arg(running));
+        QCOMPARE(ids(control->startList()), QList<int>({later}));
+
+        // A start already passed is started at the next tick.
+        m_now = at("2030-01-01 19:05:00");
+        control->OnTimer();
+        QCOMPARE(m_engine.calls.last(), QString("start %1").arg(later));
+        QVERIFY(control->startList().isEmpty());
+    }
+
+    void keepAwakeByDistance_data()
+    {
+        QTest::addColumn<int>("startInSecs"); // 0: nothing planned
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<int>("pings");
+        QTest::newRow("nothing planned") << 0 << false << 60 << 0;
+        QTest::newRow("start 300 s ahead: every tenth tick") << 300 << false << 30 << 3;
+        QTest::newRow("start 400 s ahead: none") << 400 << false << 30 << 0;
+        QTest::newRow("recording: every thirtieth tick") << 0 << true << 61 << 3;
+    }
+
+    void keepAwakeByDistance()
+    {
+        QFETCH(int, startInSecs);
+        QFETCH(bool, recording);
+        QFETCH(int, ticks);
+        QFETCH(int, pings);
+        if (startInSecs > 0)
+            armed(dateTimeToString(m_now.addSecs(startInSecs)), 60);
+        if (recording)
+            Fixture::sendung(3, "2030-01-01T18:30:00", 3600, cSendung::Recording);
+        RecordingControl* control = RecordingControl::instance();
+        for (int i = 0; i < ticks; ++i)
+            control->OnTimer();
+        QCOMPARE(m_power->count("keepAwake"), pings);
+    }
+
+    void afterTheRecording_data()
+    {
+        QTest::addColumn<bool>("scheduled");
+        QTest::addColumn<int>("shutdown");
+        QTest::addColumn<QString>("other"); // another broadcast: "", "recording", "due", "later"
+        QTest::addColumn<bool>("countdown");
+        QTest::addColumn<bool>("poweredOff");
+
+        QTest::newRow("scheduled, shutdown set") << true << 1 << "" << true << true;
+        QTest::newRow("stopped by hand") << false << 1 << "" << false << false;
+        QTest::newRow("scheduled, no shutdown") << true << 0 << "" << false << false;
+        QTest::newRow("another recording runs") << true << 1 << "recording" << false << false;
+        QTest::newRow("another due in 5 minutes") << true << 1 << "due" << false << false;
+        QTest::newRow("another due in an hour") << true << 1 << "later" << true << true;
+    }
+
+    void afterTheRecording()
+    {
+        QFETCH(bool, scheduled);
+        QFETCH(int, shutdown);
+        QFETCH(QString, other);
+        QFETCH(bool, countdown);
+        QFETCH(bool, poweredOff);
+        cSendung* sendung = started("2030-01-01T18:00:00", 3600, shutdown);
+        if (other == "recording")
+            Fixture::sendung(3, "2030-01-01T18:30:00", 3600, cSendung::Recording);
+        else if (other == "due")
+            armed("2030-01-01T19:05:00", 60);
+        else if (other == "later")
+            armed("2030-01-01T20:00:00", 60);
+
+        QVERIFY(sendung->OnStopRecordTimer(scheduled));
+        QCOMPARE(m_engine.calls.last(), QString("end %1").arg(sendung->getId()));
+        QCOMPARE(m_shell.countdowns, countdown ? 1 : 0);
+        if (m_shell.countdown)
+            m_shell.countdown();
+        QCOMPARE(m_power->count("powerOff"), poweredOff ? 1 : 0);
+        QCOMPARE(m_power->count("suspend"), 0);
+    }
+
+    void powerOffIsCheckedAgainWhenTheCountdownEnds()
+    {
+        cSendung* sendung = started("2030-01-01T18:00:00", 3600, 1);
+        sendung->OnStopRecordTimer(true);
+        QCOMPARE(m_shell.countdowns, 1);
+        // An instant recording began during the countdown.
+        Fixture::sendung(3, "2030-01-01T19:00:00", 0, cSendung::Recording);
+        m_shell.countdown();
+        QCOMPARE(m_power->count("powerOff"), 0);
+    }
+
+    void wokenByTheAlarmSuspendsAgain()
+    {
+        PowerActions::setSuspendDelayMs(50);
+        m_power->setAutomaticResume(true);
+        cSendung* sendung = started("2030-01-01T18:00:00", 3600);
+        sendung->OnStopRecordTimer(false);
+        QTest::qWait(200);
+        QCOMPARE(m_power->calls(), QStringList()); // not after a stop by hand
+        sendung->OnStopRecordTimer(true);
+        QTRY_COMPARE(m_power->count("suspend"), 1);
+        QCOMPARE(m_shell.closed, 1);
+        PowerActions::setSuspendDelayMs(10000);
+    }
+
+private:
+    QDateTime m_now;
+    EngineDouble m_engine;
+    ShellDouble m_shell;
+    MemoryPower* m_power = nullptr;
+};
+
+QL_TEST_MAIN(TestRecordingControl)
+#include "tst_recordingcontrol.moc"

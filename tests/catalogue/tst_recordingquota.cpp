@@ -1,0 +1,167 @@
+#include "catalogfixture.h"
+#include "recordingquota.h"
+#include "sendung.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace
+{
+constexpr int kLimitGb = 5;
+
+// Makes a sparse file of the given size, modified at the given minute of 2030-01-01.
+void makeFile(const QString& path, qint64 mb, int minute)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(mb * 1024 * 1024));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2030, 1, 1), QTime(0, minute)),
+                             QFileDevice::FileModificationTime));
+}
+} // namespace
+
+// The size limit of the recordings folder.
+class TestRecordingQuota : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(Fixture::openDatabase()); }
+
+    void init()
+    {
+        Fixture::clear(Fixture::kGuideTables);
+        Fixture::clear({"rel_sendungen_dateien"});
+        m_dir = std::make_unique<QTemporaryDir>();
+    }
+
+    void limitOfTheSetting_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("gb");
+        QTest::newRow("1") << "1" << 5;
+        QTest::newRow("4") << "4" << 40;
+        QTest::newRow("6") << "6" << 80;
+        QTest::newRow("0") << "0" << -1;
+        QTest::newRow("7") << "7" << -1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("negative") << "-2" << -1;
+        QTest::newRow("text") << "viel" << -1;
+    }
+
+    void limitOfTheSetting()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, gb);
+        QCOMPARE(RecordingQuota::limitGb(stored), gb);
+    }
+
+    // files: "<path> <MB> <owner>" oldest first, owner "-" for an unregistered file;
+    // owners: "<owner> <h|u><p>?<r>?" heard or unheard, protected, running.
+    void enforce_data()
+    {
+        QTest::addColumn<QStringList>("owners");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("kept");
+
+        QTest::newRow("exactly at the limit: nothing goes")
+            << QStringList{"a h", "b h", "c h"}
+            << QStringList{"a.mp3 2048 a", "b.mp3 2048 b", "c.mp3 1024 c"}
+            << QStringList{"a.mp3", "b.mp3", "c.mp3"};
+        QTest::newRow("heard ones go, oldest first, until below")
+            << QStringList{"a h", "b h", "c h"}
+            << QStringList{"a.mp3 2048 a", "b.mp3 2048 b", "c.mp3 2048 c"}
+            << QStringList{"b.mp3", "c.mp3"};
+        QTest::newRow("then unheard ones; protected ones stay")
+            << QStringList{"a h", "b u", "p hp", "c u"}
+            << QStringList{"a.mp3 1024 a", "b.mp3 3072 b", "p.mp3 2048 p", "c.mp3 1024 c"}
+            << QStringList{"p.mp3", "c.mp3"};
+        QTest::newRow("only protected ones: nothing goes")
+            << QStringList{"p hp", "q up"} << QStringList{"p.mp3 3072 p", "q.mp3 3072 q"}
+            << QStringList{"p.mp3", "q.mp3"};
+        QTest::newRow("series sub-folders count")
+            << QStringList{"a h", "b u"} << QStringList{"Serie/a_00.mp3 4096 a", "b.mp3 2048 b"}
+            << QStringList{"b.mp3"};
+        QTest::newRow("unregistered files neither count nor go")
+            << QStringList{"a h"} << QStringList{"other.bin 8192 -", "a.mp3 1024 a"}
+            << QStringList{"other.bin", "a.mp3"};
+        QTest::newRow("a running recording is spared")
+            << QStringList{"r hr", "b u"} << QStringList{"r.mp3 4096 r", "b.mp3 2048 b"}
+            << QStringList{"r.mp3"};
+        QTest::newRow("a recording in parts goes as a whole")
+            << QStringList{"a h", "b u"}
+            << QStringList{"a_00.mp3 2048 a", "a_01.mp3 2048 a", "b.mp3 2048 b"}
+            << QStringList{"b.mp3"};
+    }
+
+    void enforce()
+    {
+        QFETCH(QStringList, owners);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, kept);
+
+        QHash<QString, int> ids;
+        for (const QString& spec : owners) {
+            const QStringList parts = spec.split(' ');
+            const QString flags = parts.at(1);
+            const int id =
+                Fixture::sendung(3, "2029-12-01T20:00:00", 60,
+                                 flags.contains('r') ? cSendung::Recording : cSendung::Recorded);
+            Fixture::exec("update pdb_sendungen set schon_gehoert=?,geschuetzt=? where id=?",
+                          {flags.contains('h') ? 1 : 0, flags.contains('p') ? 1 : 0, id});
+            ids.insert(parts.at(0), id);
+        }
+        int minute = 0;
+        for (const QString& spec : files) {
+            const QStringList parts = spec.split(' ');
+            const QString path = m_dir->filePath(parts.at(0));
+            makeFile(path, parts.at(1).toLongLong(), ++minute);
+            if (parts.at(2) != "-")
+                Fixture::file(ids.value(parts.at(2)), path, minute);
+        }
+
+        RecordingQuota::enforce(m_dir->path(), kLimitGb);
+
+        QStringList left;
+        QDirIterator it(m_dir->path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left.append(QFileInfo(it.next()).fileName());
+        QStringList keptNames;
+        for (const QString& path : kept)
+            keptNames.append(QFileInfo(path).fileName());
+        left.sort();
+        keptNames.sort();
+        QCOMPARE(left, keptNames);
+        // The rows of deleted recordings went with their files.
+        for (auto it = ids.constBegin(); it != ids.constEnd(); ++it) {
+            const bool filesLeft =
+                std::any_of(files.begin(), files.end(), [&](const QString& spec) {
+                    const QStringList parts = spec.split(' ');
+                    return parts.at(2) == it.key() &&
+                           keptNames.contains(QFileInfo(parts.at(0)).fileName());
+                });
+            QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {it.value()}), filesLeft ? 1 : 0);
+        }
+    }
+
+    void noLimitDeletesNothing()
+    {
+        const int id = Fixture::sendung(3, "2029-12-01T20:00:00", 60, cSendung::Recorded);
+        Fixture::exec("update pdb_sendungen set schon_gehoert=1 where id=?", {id});
+        const QString path = m_dir->filePath("big.mp3");
+        makeFile(path, 90 * 1024, 1);
+        Fixture::file(id, path, 0);
+        const RecordingQuota::Result result = RecordingQuota::enforce(m_dir->path(), -1);
+        QCOMPARE(result.deleted, 0);
+        QVERIFY(QFile::exists(path));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QL_TEST_MAIN(TestRecordingQuota)
+#include "tst_recordingquota.moc"

@@ -1,0 +1,97 @@
+#include "database.h"
+#include "fakewebservice.h"
+#include "fsmaintenance.h"
+#include "recordingcontrol.h"
+#include "sendung.h"
+#include "sqltesthelpers.h"
+#include "testenv.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace
+{
+QSqlQuery run(const QString& statement, const QVariantList& binds = {})
+{
+    QSqlQuery query(Database::instance()->connection());
+    query.prepare(statement);
+    for (const QVariant& value : binds)
+        query.addBindValue(value);
+    if (!query.exec())
+        qFatal("statement failed: %s", qPrintable(statement));
+    return query;
+}
+
+void order(int type, int sendungId, const QString& keyword)
+{
+    run("insert into pdb_periodical_recording (sendungen_id,eintrag_typ,sendung_id,anzahl_teil,"
+        "stichwort,genre_id) values (0,?,?,0,?,5)",
+        {type, sendungId, keyword});
+}
+} // namespace
+
+// The maintenance run: the searches of the orders, at most three at a time, and the planned
+// members of regular recordings armed when the run has made them.
+class TestFsMaintenance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_service.startAsService());
+        QVERIFY(Database::instance()->isOpen());
+        for (const char* table :
+             {"pdb_sendungen", "pdb_group_recording", "pdb_periodical_recording",
+              "pdb_recording_settings", "relation_sendung_wishlist"})
+            run(QString("delete from ") + table);
+    }
+
+    void runSendsTheSearchesThreeAtATimeAndEnds()
+    {
+        order(1, 10, "Serie");
+        order(1, 0, "ohne Serie"); // traced, not queued
+        order(2, 20, "Mehrteiler");
+        for (const char* wish : {"Jazz", "Krimi", "Hörspiel"})
+            order(3, 0, wish);
+        // A regular recording every day at 23:59.
+        run("insert into pdb_periodical_recording (sendungen_id,eintrag_typ,channel_id,"
+            "sendung_name,datum,dauer,genre_id,wiederholungs_art,wiederholungs_art_details,"
+            "wiederholung_tage) values (0,4,12,'Regel','2029-06-03T23:59:00',60,0,2,0,"
+            "'0,1,2,3,4,5,6')");
+        FakeWebReply slow = FakeWebReply::withStatus(200);
+        slow.delayMs = 300;
+        m_service.setServiceAnswer("UpdateSendungen", slow);
+
+        int mostActive = 0;
+        fs_maintenance maintenance(TestEnvironment::root() + "/recordings");
+        connect(&m_service, &FakeWebService::requestReceived, this,
+                [&] { mostActive = std::max(mostActive, maintenance.activeRequests()); });
+        QSignalSpy finished(&maintenance, &QThread::finished);
+        maintenance.start();
+        QVERIFY(finished.wait(20000));
+
+        QCOMPARE(mostActive, fs_maintenance::kMaxActive); // reached, never passed
+        QCOMPARE(maintenance.activeRequests(), 0);
+        QCOMPARE(m_service.serviceRequests("UpdateSkinDependSendungen").size(), 1);
+        const QList<FakeWebRequest> searches = m_service.serviceRequests("UpdateSendungen");
+        QStringList sent;
+        for (const FakeWebRequest& search : searches)
+            sent.append(search.element("stichwort") + " " + search.element("sendungId") + " " +
+                        search.element("anzahl_tage"));
+        QCOMPARE(sent, QStringList({"Serie 10 7", "Mehrteiler 20 30", "Jazz 0 7", "Krimi 0 7",
+                                    "Hörspiel 0 7"}));
+
+        // The four planned members are armed on this thread.
+        QTRY_COMPARE(RecordingControl::instance()->startList().size(), 4);
+        QCOMPARE(SqlTest::rows("select count(*) from pdb_sendungen where status=1"),
+                 QStringList{"4"});
+    }
+
+private:
+    FakeWebService m_service;
+};
+
+QL_TEST_MAIN(TestFsMaintenance)
+#include "tst_fsmaintenance.moc"
