@@ -98,6 +98,9 @@ public:
         running = 0;
         return true;
     }
+    void startRecording(cSendung*) override {}
+    bool endRecording(int) override { return false; }
+    void cancelRecording(int) override {}
 };
 } // namespace
 

@@ -125,7 +125,7 @@ private Q_SLOTS:
     {
         m_service.reset();
         m_screen.clear();
-        for (const QString& table : {"pdb_podcasts", "pdb_podcast_folgen"})
+        for (const char* table : {"pdb_podcasts", "pdb_podcast_folgen"})
             sql(QString("delete from ") + table);
         QDir(podcastFolder()).removeRecursively();
         QDir().mkpath(podcastFolder());
