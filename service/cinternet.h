@@ -174,7 +174,9 @@ private:
     static constexpr const char* kTimestampFormat = "yyyyMMddhhmmss";
 
     QNetworkAccessManager* manager();
-    void attachReply(QNetworkReply* reply, bool enforceLimit);
+    // Takes the reply of the request under way; more than limit bytes (unless -1) abort it.
+    void attachReply(QNetworkReply* reply, qint64 limit);
+    void logOverLimit() const;
     void replyFinished(int id);
     void startGet(const QUrl& url);
     // Whether the reply's body goes to the sink: a sink is set and the answer is a final 2xx.
@@ -276,7 +278,7 @@ private:
     int m_requestId = -1;
     int m_lastId = 0;
     bool m_underWay = false; // from the request operation to its RequestComplete
-    bool m_limitEnforced = false;
+    qint64 m_activeLimit = -1;
     QByteArray m_data;
     HttpResponseHeader m_responseHeader;
     bool m_success = false;
