@@ -351,6 +351,23 @@ private Q_SLOTS:
         QVERIFY(!cPodcastFolge::isTransferring(url("/ep.mp3")));
     }
 
+    void blockedPodcastFolderFailsTheDownload()
+    {
+        sql("insert into pdb_podcasts (id,url,titel,podcast_status) values (31,'','Blocked',0)");
+        QFile blocker(podcastFolder() + "Blocked");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        m_service.setRoute("/ep.mp3", FakeWebReply::ok("audio"));
+        auto folge = episode(url("/ep.mp3"), "Episode");
+        folge->setPodcastId(31);
+        folge->DownloadEpisode();
+        QCOMPARE(folge->getDownloadState(), int(cPodcastFolge::Failed));
+        QCOMPARE(folge->getDateiPfad(), QString());
+        QCOMPARE(cPodcastFolge::runningDownloads(), 0);
+        QTest::qWait(100);
+        QCOMPARE(m_service.requestsTo("/ep.mp3").size(), 0);
+    }
+
     void slotsAndOneTransferPerAddress()
     {
         for (int n = 0; n < 9; ++n)
