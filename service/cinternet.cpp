@@ -10,7 +10,6 @@
 #include "statisticsbatch.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -287,13 +286,6 @@ void cInternet::DownloadAbbrechen()
 {
     if (m_connection)
         m_connection->abort();
-}
-
-void cInternet::WaitUntilFinished()
-{
-    const QPointer<cInternet> self(this);
-    while (self && self->isBusy())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 QString cInternet::getDataString() const

@@ -118,9 +118,6 @@ public:
     void PostRequest(const QString& xml);
     // Applies the proxy settings to this object's connections.
     void ApplyProxy();
-    // Runs the calling thread's event loop until the request under way has completed (returns
-    // at once when none is under way).
-    void WaitUntilFinished();
 
     // Body of the last answer (also of a failed one), and its text.
     QByteArray getData() const { return m_data; }

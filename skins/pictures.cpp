@@ -899,9 +899,10 @@ std::vector<PictureSpec> pictureCatalogue()
 
     // Message popups: small and big backgrounds, and the big popup's parts.
     const auto popup = [](QPainter& p, const QRectF& r) {
+        // The title sits low (its base line near y 64), the text right below it: a plain
+        // card with an accent stripe along the top edge.
         flatRounded(p, r.adjusted(1, 1, -1, -1), paper(), 6, panelEdge());
-        p.fillRect(QRectF(r.left() + 18, r.top() + 40, r.width() - 36, 1), panelEdge());
-        p.fillRect(QRectF(r.left() + 18, r.top() + 12, 3, 18), accent());
+        p.fillRect(QRectF(r.left() + 2, r.top() + 2, r.width() - 4, 3), accent());
     };
     add(single(
         169, 300, 140, [=](QPainter& p, const QRectF& r, int) { popup(p, r); }, true));
