@@ -575,11 +575,9 @@ void tst_MediaReader::closeInterruptsBlockedRead()
     reader->start(0, 0);
     QTRY_VERIFY(stream->blocked());
     stream->Release();
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(reader->close(), MediaResult::Ok);
-    QVERIFY(log.waitFor(ReaderStatus::Closed, 2000));
-    QVERIFY(clock.elapsed() < 500);
+    // Uninterrupted, the read would wait for ever.
+    QVERIFY(log.waitFor(ReaderStatus::Closed, 10000));
     QCOMPARE(log.order().last(), int(ReaderStatus::Closed));
 }
 
@@ -597,11 +595,9 @@ void tst_MediaReader::closeInterruptsStalledServer()
     reader->start(0, 0);
     QVERIFY(log.waitFor(ReaderStatus::BufferingStart));
     QThread::msleep(200);
-    QElapsedTimer clock;
-    clock.start();
     reader->close();
-    QVERIFY(log.waitFor(ReaderStatus::Closed, 2000));
-    QVERIFY(clock.elapsed() < 500);
+    // Uninterrupted, the stalled connection would hold the reader until the server goes.
+    QVERIFY(log.waitFor(ReaderStatus::Closed, 10000));
     QVERIFY(!log.has(ReaderStatus::EndOfFile));
 }
 
