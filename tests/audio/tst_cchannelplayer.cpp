@@ -196,12 +196,14 @@ void tst_cChannelPlayer::channelWithoutStreams()
     SignalLog log(&player);
     player.startThread();
     player.PlayChannel(nullptr); // nothing stored yet
-    QTRY_COMPARE(log.statuses(), QList<int>{3});
+    QTRY_COMPARE(log.statuses(), QList<PlayerStatus::Status>{PlayerStatus::Failed});
     QCOMPARE(player.reconnectCount(), 1);
     player.PlayChannel(Database::instance()->getChannel(150));
-    QTRY_COMPARE(log.statuses(), (QList<int>{3, 6}));
+    const QList<PlayerStatus::Status> failedThenConnecting{PlayerStatus::Failed,
+                                                          PlayerStatus::Connecting};
+    QTRY_COMPARE(log.statuses(), failedThenConnecting);
     QTest::qWait(100);
-    QCOMPARE(log.statuses(), (QList<int>{3, 6}));
+    QCOMPARE(log.statuses(), failedThenConnecting);
     QCOMPARE(player.runState(), int(cChannelPlayer::Idle));
 }
 
@@ -399,7 +401,7 @@ void tst_cChannelPlayer::disposedPlayerEnds()
     // The thread ends and the host deletes the player.
     QTRY_VERIFY(guard.isNull());
     QVERIFY(log.hasInOrder(statuses));
-    QCOMPARE(log.statuses().last(), statuses.last());
+    QCOMPARE(log.statuses().last(), PlayerStatus::Status(statuses.last()));
     QCOMPARE(log.count(statuses.last()), 1);
     cChannelPlayerHost::setInstance(nullptr);
 }
