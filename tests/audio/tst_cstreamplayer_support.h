@@ -10,8 +10,8 @@
 #include "icyserver.h"
 #include "mediareader.h"
 #include "mp3fixture.h"
-#include "playerstatus.h"
 #include "playerclock.h"
+#include "playerstatus.h"
 #include "scriptedreader.h"
 #include "testenv.h"
 
@@ -216,16 +216,18 @@ public:
     std::atomic<int> closingConnections{0};
 };
 
-// Makes every reader a scripted one that opens any address and plays on without an end. The
-// latest reader stays reachable for its call log.
+// Makes every reader a scripted one that opens any address and plays on without an end (or
+// refuses every open). The latest reader stays reachable for its call log.
 class ScriptedReaders
 {
 public:
-    ScriptedReaders()
+    explicit ScriptedReaders(bool opensFail = false)
     {
         MediaOutput audio;
         audio.audio = true;
         ScriptedReader::Script script;
+        if (opensFail)
+            script.openResult = MediaResult::NotFound;
         script.outputs = {audio};
         script.header.broadcast = true;
         script.onStart = {ScriptedReader::Step::report(ReaderStatus::Started)};
