@@ -454,10 +454,13 @@ void tst_MediaReader::sourceOpensNoOtherProtocol()
     server.setRoute("/session", route);
     ReaderLog log;
     auto reader = MediaReader::create();
-    if (overHttp)
+    if (overHttp) {
         QCOMPARE(reader->open(server.url("/session"), &log, 1), MediaResult::Ok);
-    else
-        QCOMPARE(reader->openStream(new MemoryStream(sdp, true), &log, 1), MediaResult::Ok);
+    } else {
+        auto* stream = new MemoryStream(sdp, true);
+        QCOMPARE(reader->openStream(stream, &log, 1), MediaResult::Ok);
+        stream->Release(); // the reader holds its own reference
+    }
     QVERIFY(log.waitFor(ReaderStatus::Opened));
     QVERIFY2(log.last(ReaderStatus::Opened).result < 0,
              qPrintable(QString::number(log.last(ReaderStatus::Opened).result)));
