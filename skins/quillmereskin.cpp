@@ -25,8 +25,8 @@ QImage* getResourceImage()
 #ifndef QL_SKIN_NO_VERSION
 VersionInfo getVersionInfo()
 {
-    return VersionInfo{QStringLiteral(QL_SKIN_VERSION), QStringLiteral("2"),
-                       QStringLiteral("quillmere-Skin")};
+    return VersionInfo{QString::fromUtf8(QL_SKIN_VERSION), QString::fromUtf8("2"),
+                       QString::fromUtf8("quillmere-Skin")};
 }
 #endif
 
@@ -58,8 +58,9 @@ SkinNaviEntry* getSkinDependNavi(int topId)
 #ifdef QL_SKIN_WITH_NAVI
     // One extra station list after the second child of the stations top entry.
     static SkinNaviEntry stations{
-        QStringLiteral("Skin stations"), 2, 2,
-        QStringLiteral("select rdb_channels.id from rdb_channels where rdb_channels.id in (1,2)")};
+        QString::fromUtf8("Skin stations"), 2, 2,
+        QString::fromUtf8(
+            "select rdb_channels.id from rdb_channels where rdb_channels.id in (1,2)")};
     return topId == 0 ? &stations : nullptr;
 #else
     Q_UNUSED(topId);

@@ -16,11 +16,11 @@ namespace
 
 QString locateFontFile(const QString& fileName)
 {
-    QStringList folders = {QStringLiteral("/usr/share/fonts/truetype/dejavu"),
-                           QStringLiteral("/usr/share/fonts/TTF"),
-                           QStringLiteral("/usr/share/fonts/dejavu")};
+    QStringList folders = {QString::fromUtf8("/usr/share/fonts/truetype/dejavu"),
+                           QString::fromUtf8("/usr/share/fonts/TTF"),
+                           QString::fromUtf8("/usr/share/fonts/dejavu")};
     for (const QString& base : QStandardPaths::standardLocations(QStandardPaths::FontsLocation))
-        folders << base << base + QStringLiteral("/truetype/dejavu");
+        folders << base << base + QString::fromUtf8("/truetype/dejavu");
     for (const QString& folder : folders) {
         const QString path = QDir(folder).filePath(fileName);
         if (QFile::exists(path))
@@ -91,7 +91,7 @@ const Entry kEntries[60] = {
     /* 24 chart place            */ {XL, true, Ink::Accent},
     /* 25 "new" badge            */ {XS, true, Ink::Accent, false, true},
     /* 26 chart difference       */ {XS, false, Ink::Secondary},
-    /* 27 filter entries         */ {S, false, Ink::Link},
+    /* 27 tooltips (grey box)     */ {S, false, Ink::White},
     /* 28 filter headers         */ {S, true, Ink::Primary, false, true},
     /* 29 row hint               */ {XS, false, Ink::Secondary},
     /* 30 row extra              */ {XS, false, Ink::Secondary},
@@ -160,15 +160,15 @@ Colours colours(Ink ink)
 
 int fontId(Face face)
 {
-    static const int regular = registerFace(QStringLiteral("DejaVuSans.ttf"));
-    static const int bold = registerFace(QStringLiteral("DejaVuSans-Bold.ttf"));
+    static const int regular = registerFace(QString::fromUtf8("DejaVuSans.ttf"));
+    static const int bold = registerFace(QString::fromUtf8("DejaVuSans-Bold.ttf"));
     return face == Face::Bold ? bold : regular;
 }
 
 QFont font(Face face, int pixelSize)
 {
     const QStringList families = QFontDatabase::applicationFontFamilies(fontId(face));
-    QFont f(families.isEmpty() ? QStringLiteral("DejaVu Sans") : families.first());
+    QFont f(families.isEmpty() ? QString::fromUtf8("DejaVu Sans") : families.first());
     f.setPixelSize(pixelSize);
     f.setWeight(face == Face::Bold ? QFont::Bold : QFont::Normal);
     f.setStyleStrategy(QFont::PreferAntialias);
