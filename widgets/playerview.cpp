@@ -81,6 +81,21 @@ Timebar* PlayerView::timebar() const
     return qobject_cast<Timebar*>(button(TimebarId));
 }
 
+Volume* PlayerView::volume() const
+{
+    return m_volume.data();
+}
+
+SpectrumAnalyzer* PlayerView::spectrum() const
+{
+    return m_spectrum.data();
+}
+
+HoverWidget* PlayerView::hoverWidget() const
+{
+    return m_hoverWidget.data();
+}
+
 Label* PlayerView::displayWidget(int lineId) const
 {
     return m_displays.value(lineId).data();

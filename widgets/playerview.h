@@ -42,9 +42,9 @@ public:
     Button* playerButton(int id) const;
     Timebar* timebar() const;
     Label* displayWidget(int lineId) const;
-    Volume* volume() const { return m_volume; }
-    SpectrumAnalyzer* spectrum() const { return m_spectrum; }
-    HoverWidget* hoverWidget() const { return m_hoverWidget; }
+    Volume* volume() const;
+    SpectrumAnalyzer* spectrum() const;
+    HoverWidget* hoverWidget() const;
     // The value the skin set, or an empty string.
     QString getSkinValue(const QString& key) const;
     // Sets a display line's text and spoken name; line 1 also names the play button.
