@@ -10,8 +10,8 @@
 namespace
 {
 
-constexpr int kAtlasWidth = 1200;
-constexpr int kGap = 2; // keeps smooth scaling from sampling a neighbour
+constexpr int kAtlasWidth = 1200; // widened when a picture needs more
+constexpr int kGap = 2;           // keeps smooth scaling from sampling a neighbour
 
 // An absent picture: left edge -1, and no height.
 const QRect kAbsent(QPoint(-1, -1), QPoint(-1, -1));
@@ -72,6 +72,9 @@ AtlasImage::AtlasImage()
     std::stable_sort(order.begin(), order.end(), [](const PictureSpec* a, const PictureSpec* b) {
         return a->height > b->height;
     });
+    int atlasWidth = kAtlasWidth;
+    for (const PictureSpec* spec : order)
+        atlasWidth = std::max(atlasWidth, spec->frameWidth * spec->frames + 2);
     int x = 0, y = 0, shelf = 0;
     for (const PictureSpec* spec : order) {
         int width = spec->frameWidth * spec->frames;
@@ -79,7 +82,7 @@ AtlasImage::AtlasImage()
         if (spec->id == SkinTestPictures::Strip102)
             width += 2;
 #endif
-        if (x + width > kAtlasWidth) {
+        if (x + width > atlasWidth) {
             x = 0;
             y += shelf + kGap;
             shelf = 0;
@@ -90,7 +93,7 @@ AtlasImage::AtlasImage()
         shelf = std::max(shelf, spec->height);
     }
 
-    m_image = QImage(kAtlasWidth, y + shelf, QImage::Format_ARGB32_Premultiplied);
+    m_image = QImage(atlasWidth, y + shelf, QImage::Format_ARGB32_Premultiplied);
     m_image.fill(Qt::transparent);
     QPainter p(&m_image);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |

@@ -82,16 +82,18 @@ enum class Plate {
     Bare,   // glyph only in every state
 };
 
-// Fill colour of a raised or round plate per frame.
-QColor plateColour(int frame)
+// Fill colour of a raised or round plate per frame; checked plates take the button's own
+// checked colour (accent unless given).
+QColor plateColour(int frame, const QColor& checked = QColor())
 {
+    const QColor on = checked.isValid() ? checked : accent();
     switch (frame) {
     case Hover:
         return lighter(panel(), 0.08);
     case Checked:
-        return accent();
+        return on;
     case Pressed:
-        return accentPressed();
+        return checked.isValid() ? darker(on, 0.12) : accentPressed();
     default:
         return panel();
     }
@@ -116,14 +118,14 @@ QColor glyphColour(int frame, Plate plate, const QColor& normal)
 }
 
 void stateFrame(QPainter& p, const QRectF& r, int frame, Plate plate, Glyph glyph, double glyphSize,
-                const QColor& glyphNormal = textPrimary())
+                const QColor& glyphNormal = textPrimary(), const QColor& checkedFill = QColor())
 {
     const double radius = 4.0;
     switch (plate) {
     case Plate::Raised:
         if (frame == Checked || frame == Pressed)
-            flatRounded(p, r.adjusted(0, 0, 0, 0), plateColour(frame), radius,
-                        darker(plateColour(frame), 0.12));
+            flatRounded(p, r, plateColour(frame, checkedFill), radius,
+                        darker(plateColour(frame, checkedFill), 0.12));
         else if (frame == Disabled)
             flatRounded(p, r, panel(), radius, panelEdge());
         else
@@ -175,7 +177,8 @@ void stateFrame(QPainter& p, const QRectF& r, int frame, Plate plate, Glyph glyp
 }
 
 PictureSpec strip(int id, int w, int h, Plate plate, Glyph glyph, double glyphSize,
-                  const QColor& glyphNormal = textPrimary())
+                  const QColor& glyphNormal = textPrimary(), const QColor& checkedFill = QColor(),
+                  Glyph checkedGlyph = Glyph::None)
 {
     PictureSpec s;
     s.id = id;
@@ -183,7 +186,9 @@ PictureSpec strip(int id, int w, int h, Plate plate, Glyph glyph, double glyphSi
     s.height = h;
     s.frames = 5;
     s.paint = [=](QPainter& p, const QRectF& r, int f) {
-        stateFrame(p, r, f, plate, glyph, glyphSize, glyphNormal);
+        const bool on = f == Checked || f == Pressed;
+        stateFrame(p, r, f, plate, on && checkedGlyph != Glyph::None ? checkedGlyph : glyph,
+                   glyphSize, glyphNormal, checkedFill);
     };
     return s;
 }
@@ -289,28 +294,29 @@ void mainShape(QPainter& p, const QRectF& r)
     flatRounded(p, r, deepPanel(), 6.0);
 }
 
-// The word mark: a small amber disc with two waves, then the name.
+// The word mark: an amber disc with a dot sending two waves, then the name.
 void wordMark(QPainter& p, const QRectF& r, const QColor& text, const QColor& mark, int pixelSize)
 {
     p.save();
     const double h = r.height();
-    const QRectF disc(r.left() + 1, r.top() + (h - pixelSize) / 2, pixelSize, pixelSize);
+    const double d = pixelSize;
+    const QRectF disc(r.left() + 1, r.top() + (h - d) / 2, d, d);
     p.setPen(Qt::NoPen);
     p.setBrush(mark);
     p.drawEllipse(disc);
-    p.setPen(QPen(white(), std::max(1.0, pixelSize / 10.0), Qt::SolidLine, Qt::RoundCap));
+    const QPointF source(disc.left() + d * 0.34, disc.center().y());
+    p.setBrush(white());
+    p.drawEllipse(source, d * 0.09, d * 0.09);
+    p.setPen(QPen(white(), std::max(1.2, d / 11.0), Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
-    const QRectF inner =
-        disc.adjusted(pixelSize * 0.28, pixelSize * 0.28, -pixelSize * 0.28, -pixelSize * 0.28);
-    p.drawArc(inner, -60 * 16, 120 * 16);
-    p.drawArc(
-        inner.adjusted(-pixelSize * 0.12, -pixelSize * 0.12, pixelSize * 0.12, pixelSize * 0.12),
-        120 * 16, 120 * 16);
+    for (double radius : {d * 0.24, d * 0.42})
+        p.drawArc(QRectF(source.x() - radius, source.y() - radius, 2 * radius, 2 * radius),
+                  -45 * 16, 90 * 16);
     QFont f = SkinFonts::font(SkinFonts::Face::Bold, pixelSize);
     f.setLetterSpacing(QFont::PercentageSpacing, 96);
     p.setFont(f);
     p.setPen(text);
-    p.drawText(QRectF(disc.right() + pixelSize * 0.3, r.top(), r.width(), h),
+    p.drawText(QRectF(disc.right() + d * 0.3, r.top(), r.width(), h),
                Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("quillmere"));
     p.restore();
 }
@@ -435,10 +441,11 @@ std::vector<PictureSpec> pictureCatalogue()
     add(strip(1, 44, 44, Plate::Round, Glyph::Play, 18));
     add(strip(182, 32, 32, Plate::Raised, Glyph::Pause, 14));
     add(strip(2, 32, 32, Plate::Raised, Glyph::Stop, 13));
-    add(strip(3, 32, 32, Plate::Raised, Glyph::Record, 13, recording()));
+    add(strip(3, 32, 32, Plate::Raised, Glyph::Record, 13, recording(), recording()));
     add(strip(183, 32, 32, Plate::Raised, Glyph::Back, 14));
     add(strip(184, 32, 32, Plate::Raised, Glyph::Forward, 14));
-    add(strip(145, 24, 24, Plate::Flat, Glyph::Mute, 16, textSecondary()));
+    // Mute shows the loudspeaker; checked (muted) it is crossed out.
+    add(strip(145, 24, 24, Plate::Flat, Glyph::Volume, 16, textSecondary(), QColor(), Glyph::Mute));
     add(strip(178, 20, 20, Plate::Flat, Glyph::Help, 13, textSecondary()));
     add(strip(179, 20, 20, Plate::Flat, Glyph::Minimise, 13, textSecondary()));
     add(strip(181, 20, 20, Plate::Flat, Glyph::Close, 12, textSecondary()));
@@ -799,6 +806,20 @@ std::vector<PictureSpec> pictureCatalogue()
     add(icon(272, 14, Glyph::Clock, accent()));
     add(icon(274, 14, Glyph::Warning, recording()));
     add(icon(275, 14, Glyph::Calendar, info()));
+    // Status row of detail pages: planned, overlapping, regular, recording now, subscribed.
+    add(icon(271, 16, Glyph::Check, success()));
+    add(icon(273, 16, Glyph::Warning, recording()));
+    add(icon(261, 16, Glyph::Repeat, info()));
+    add(animation(269, 16, 16, 4, [](QPainter& p, const QRectF& r, int f) {
+        QColor c = recording();
+        c.setAlphaF(f == 3 ? 0.55 : 1.0);
+        drawGlyph(p, Glyph::Record, r.adjusted(1, 1, -1, -1), c);
+    }));
+    add(animation(262, 16, 16, 4, [](QPainter& p, const QRectF& r, int f) {
+        QColor c = accent();
+        c.setAlphaF(0.55 + 0.15 * f);
+        drawGlyph(p, Glyph::Feed, r.adjusted(1, 1, -1, -1), c);
+    }));
     add(icon(296, 16, Glyph::Download, ink));
     add(icon(297, 16, Glyph::Cancel, ink));
     add(strip(298, 20, 18, Plate::Flat, Glyph::Folder, 13, textSecondary()));
@@ -877,9 +898,10 @@ std::vector<PictureSpec> pictureCatalogue()
 
     // Message popups: small and big backgrounds, and the big popup's parts.
     const auto popup = [](QPainter& p, const QRectF& r) {
+        // The title sits low (its base line near y 64), the text right below it: a plain
+        // card with an accent stripe along the top edge.
         flatRounded(p, r.adjusted(1, 1, -1, -1), paper(), 6, panelEdge());
-        p.fillRect(QRectF(r.left() + 18, r.top() + 40, r.width() - 36, 1), panelEdge());
-        p.fillRect(QRectF(r.left() + 18, r.top() + 12, 3, 18), accent());
+        p.fillRect(QRectF(r.left() + 2, r.top() + 2, r.width() - 4, 3), accent());
     };
     add(single(
         169, 300, 140, [=](QPainter& p, const QRectF& r, int) { popup(p, r); }, true));

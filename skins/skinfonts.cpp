@@ -91,7 +91,7 @@ const Entry kEntries[60] = {
     /* 24 chart place            */ {XL, true, Ink::Accent},
     /* 25 "new" badge            */ {XS, true, Ink::Accent, false, true},
     /* 26 chart difference       */ {XS, false, Ink::Secondary},
-    /* 27 filter entries         */ {S, false, Ink::Link},
+    /* 27 tooltips (grey box)     */ {S, false, Ink::White},
     /* 28 filter headers         */ {S, true, Ink::Primary, false, true},
     /* 29 row hint               */ {XS, false, Ink::Secondary},
     /* 30 row extra              */ {XS, false, Ink::Secondary},

@@ -1,14 +1,13 @@
 #include "apppaths.h"
 #include "blowfish.h"
 #include "dbcore.h"
-#include "schema.h"
+#include "dbtransaction.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QThread>
 #include <QtTest>
 
@@ -33,27 +32,21 @@ QString storedText(const QString& key)
     return query.exec() && query.next() ? query.value(0).toString() : QString();
 }
 
-// Column names of a creation statement, in order.
-QStringList declaredColumns(const QString& statement)
+// The schema as SQLite keeps it: one line per table and index, "type|name|table|statement" with
+// the statement's white space folded, sorted by type and name.
+QStringList storedSchema(QSqlDatabase db)
 {
-    const int open = statement.indexOf('(');
-    const QString body = statement.mid(open + 1, statement.lastIndexOf(')') - open - 1);
-    QStringList names;
-    int depth = 0;
-    QString part;
-    for (const QChar c : body + ",") {
-        if (c == '(')
-            ++depth;
-        if (c == ')')
-            --depth;
-        if (c == ',' && depth == 0) {
-            names.append(part.trimmed().section(' ', 0, 0));
-            part.clear();
-        } else {
-            part += c;
-        }
+    QSqlQuery query(db);
+    QStringList lines;
+    if (!query.exec("select type,name,tbl_name,sql from sqlite_master order by type,name"))
+        return lines;
+    while (query.next()) {
+        const QString sql = query.value(3).toString().simplified();
+        lines.append(QStringList({query.value(0).toString(), query.value(1).toString(),
+                                  query.value(2).toString(), sql})
+                         .join('|'));
     }
-    return names;
+    return lines;
 }
 } // namespace
 
@@ -74,21 +67,17 @@ private Q_SLOTS:
         QVERIFY(!(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther)));
     }
 
-    void schemaMatchesStatements()
+    // A fresh file holds the schema of the stored snapshot, line for line.
+    void schemaMatchesSnapshot()
     {
         QSqlDatabase db = DbCore::instance()->connection();
-        QStringList statements = schemaStatements();
-        statements.append(loggingTableStatement());
-        QCOMPARE(statements.size(), 45);
-        for (const QString& statement : statements) {
-            const QString table = statement.section(' ', 5, 5).section('(', 0, 0).trimmed();
-            const QSqlRecord record = db.record(table);
-            QStringList actual;
-            for (int i = 0; i < record.count(); ++i)
-                actual.append(record.fieldName(i));
-            QCOMPARE(actual, declaredColumns(statement));
-        }
-        QCOMPARE(db.tables().size(), 45 + 1); // sqlite_sequence of the AUTOINCREMENT tables
+        QFile snapshot(QFINDTESTDATA("schema_snapshot.txt"));
+        QVERIFY(snapshot.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList expected =
+            QString::fromUtf8(snapshot.readAll()).split('\n', Qt::SkipEmptyParts);
+        const QStringList actual = storedSchema(db);
+        for (int i = 0; i < qMax(expected.size(), actual.size()); ++i)
+            QCOMPARE(actual.value(i), expected.value(i));
         QCOMPARE(DbCore::instance()->getSysVal("DB_VERSION", true), QString("8"));
 
         QSqlQuery query(db);
@@ -97,11 +86,6 @@ private Q_SLOTS:
         QVERIFY(query.exec("PRAGMA synchronous") && query.next());
         QCOMPARE(query.value(0).toInt(), 1); // NORMAL
         QVERIFY(!query.exec("insert into rdb_channels (id,station_id) values (1,1)"));
-        // The guide merge's lookups are indexed.
-        QVERIFY(query.exec("select count(*) from sqlite_master where type='index' and name in "
-                           "('idx_pdb_sendungen_match','idx_pdb_group_recording_member')"));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toInt(), 2);
     }
 
     void settingsRoundTrip_data()
@@ -200,6 +184,75 @@ private Q_SLOTS:
         QCOMPARE(db->getSysValLegacy("legacy_placeholder", true), QString(""));
         QCOMPARE(db->getSysValLegacy("legacy_plain", false), QString("C:/Aufnahmen"));
         QVERIFY(db->getSysValLegacy("legacy_missing", true).isNull());
+    }
+
+    // A read racing the writes never puts back a value older than a write that had finished
+    // before the read began.
+    void cacheNeverHoldsAnOlderValue()
+    {
+        DbCore* db = DbCore::instance();
+        QVERIFY(db->setSysVal("race", "0", false));
+        std::atomic<int> finished{0};
+        std::atomic<bool> done{false};
+        std::atomic<int> stale{0};
+        QThread* reader = QThread::create([&] {
+            while (!done) {
+                const int before = finished.load();
+                if (db->getSysVal("race", false).toInt() < before)
+                    ++stale;
+            }
+        });
+        reader->start();
+        for (int i = 1; i <= 5000; ++i) {
+            QVERIFY(db->setSysVal("race", QString::number(i), false));
+            finished = i;
+        }
+        done = true;
+        QVERIFY(reader->wait(20000));
+        delete reader;
+        QCOMPARE(stale.load(), 0);
+        QCOMPARE(db->getSysVal("race", false), QString("5000"));
+    }
+
+    // A writer waiting for SQLite's write lock holds no lock of ours: the thread inside the
+    // write transaction still writes its settings, and then the waiting writer gets its turn.
+    void settingWriterWaitsWithoutBlockingTheTransaction()
+    {
+        DbCore* db = DbCore::instance();
+        std::atomic<bool> waiting{false};
+        bool otherOk = false;
+        QThread* other = QThread::create([&] {
+            waiting = true;
+            otherOk = db->setSysVal("second", "b", false);
+        });
+        bool insideOk = false;
+        {
+            DbTransaction unit;
+            QVERIFY(unit.isActive());
+            other->start();
+            QTRY_VERIFY(waiting.load());
+            QThread::msleep(200); // the other writer is now waiting for SQLite
+            insideOk = db->setSysVal("first", "a", false) && unit.commit();
+        }
+        QVERIFY(other->wait(30000));
+        delete other;
+        QVERIFY(insideOk);
+        QVERIFY(otherOk);
+        QCOMPARE(db->getSysVal("first", false), QString("a"));
+        QCOMPARE(db->getSysVal("second", false), QString("b"));
+    }
+
+    // A value written inside a unit that is rolled back is not served from the cache.
+    void rolledBackSettingIsForgotten()
+    {
+        DbCore* db = DbCore::instance();
+        QVERIFY(db->setSysVal("undone", "old", false));
+        {
+            DbTransaction unit;
+            QVERIFY(db->setSysVal("undone", "new", false));
+            QCOMPARE(db->getSysVal("undone", false), QString("new"));
+        }
+        QCOMPARE(db->getSysVal("undone", false), QString("old"));
     }
 
     void newerVersionIsKept()
