@@ -129,6 +129,9 @@ const QStringList& indexStatements()
         "(sendung_id,datum,orig)",
         "create index if not exists idx_pdb_group_recording_member on pdb_group_recording "
         "(sendungen_id,periodical_recording_id)",
+        // The files of a recording, looked up whenever it is loaded, recorded or deleted.
+        "create index if not exists idx_rel_sendungen_dateien_sendung on rel_sendungen_dateien "
+        "(sendungen_id)",
     };
     return statements;
 }
