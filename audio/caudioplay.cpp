@@ -3,9 +3,7 @@
 #include "apppaths.h"
 #include "database.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 
 namespace
@@ -96,25 +94,29 @@ void CAudioPlay::resetEvent()
     m_event.reset();
 }
 
-std::optional<ReaderStatus> CAudioPlay::waitPumping(int limitMs)
+std::optional<ReaderStatus> CAudioPlay::waitForReport(int limitMs, bool abortable)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const bool pump = QAbstractEventDispatcher::instance() != nullptr;
-    for (;;) {
-        if (pump)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::unique_lock<std::mutex> locker(m_eventLock);
-        m_eventWake.wait_for(locker, std::chrono::milliseconds(10),
-                             [this] { return m_event.has_value(); });
-        if (m_event) {
-            const ReaderStatus status = *m_event;
-            m_event.reset();
-            return status;
-        }
-        if (clock.elapsed() >= limitMs)
-            return std::nullopt;
-    }
+    std::unique_lock<std::mutex> locker(m_eventLock);
+    m_eventWake.wait_for(locker, std::chrono::milliseconds(qMax(limitMs, 0)),
+                         [&] { return m_event.has_value() || (abortable && m_openAborted); });
+    if (!m_event)
+        return std::nullopt;
+    const ReaderStatus status = *m_event;
+    m_event.reset();
+    return status;
+}
+
+void CAudioPlay::abortOpen()
+{
+    std::lock_guard<std::mutex> locker(m_eventLock);
+    m_openAborted = true;
+    m_eventWake.notify_all();
+}
+
+void CAudioPlay::allowOpens()
+{
+    std::lock_guard<std::mutex> locker(m_eventLock);
+    m_openAborted = false;
 }
 
 int CAudioPlay::OpenUrl(const QString& url, int context)
@@ -140,6 +142,8 @@ int CAudioPlay::open(const std::function<int()>& openReader)
     resetEvent();
     Close();
     m_started = false;
+    if (m_openAborted)
+        return MediaResult::Fail;
     const int result = openReader();
     if (result < 0) {
         Close();
@@ -150,10 +154,12 @@ int CAudioPlay::open(const std::function<int()>& openReader)
 
 int CAudioPlay::finishOpen()
 {
-    const std::optional<ReaderStatus> status = waitPumping(kOpenWaitMs);
-    int result = MediaResult::Timeout;
+    const std::optional<ReaderStatus> status = waitForReport(kOpenWaitMs, true);
+    int result = m_openAborted ? MediaResult::Fail : MediaResult::Timeout;
     if (status)
         result = *status == ReaderStatus::Opened ? m_lastResult.load() : MediaResult::Fail;
+    if (m_openAborted)
+        result = MediaResult::Fail;
     if (result >= 0) {
         readHeader();
         result = selectOutput();
@@ -231,6 +237,8 @@ int CAudioPlay::OpenLocalFile(const QString& path)
     resetEvent();
     Close();
     m_started = false;
+    if (m_openAborted)
+        return MediaResult::Fail;
     cAudioPlayHost* player = m_streamPlayer;
     int result = MediaResult::Unexpected; // no sink to play it
     {
@@ -306,16 +314,13 @@ int CAudioPlay::Close()
         const int result = m_reader->close();
         if (result != MediaResult::Ok)
             return result < 0 ? result : MediaResult::Ok;
-        {
-            // Wait for this close's report; earlier open or stop reports do not count.
-            QElapsedTimer clock;
-            clock.start();
-            for (;;) {
-                const int left = int(kCloseWaitMs - clock.elapsed());
-                const std::optional<ReaderStatus> status = waitPumping(qMax(left, 0));
-                if (!status || *status == ReaderStatus::Closed)
-                    break;
-            }
+        // Wait for this close's report; earlier open or stop reports do not count.
+        const QDeadlineTimer deadline(kCloseWaitMs);
+        for (;;) {
+            const std::optional<ReaderStatus> status =
+                waitForReport(int(deadline.remainingTime()), false);
+            if (!status || *status == ReaderStatus::Closed)
+                break;
         }
     }
     cAudioPlayHost* player = m_streamPlayer;

@@ -43,7 +43,8 @@ public:
 // The reader callback of one stream player: opens a URL, a byte stream or (through its first
 // sink) a local WAV file, reads the source's header, and hands every decoded sample of the
 // first audio output to each attached sink under the sink-list mutex. Opening and closing wait
-// for the reader while processing the calling thread's events.
+// for the reader's report on a condition: no event of the calling thread runs meanwhile, and
+// abortOpen() from any other thread ends an open that is waiting.
 class CAudioPlay final : public MediaReaderCallback
 {
 public:
@@ -67,6 +68,11 @@ public:
     int Pause();
     int Resume();
     int Close();
+    // Safe from any thread: ends the open under way at once (it fails) and makes every later
+    // open fail at once, until allowOpens() is called on the owner's thread.
+    void abortOpen();
+    void allowOpens();
+    bool isOpenAborted() const { return m_openAborted; }
     void AddDevice(cOutputDevice* device);
     void RemoveDevice(cOutputDevice* device);
     // Percent of the pre-roll received, -1 without a reader.
@@ -97,9 +103,9 @@ public:
     static constexpr int kCloseWaitMs = 20000;
 
 private:
-    // Waits, processing this thread's events, until the reader reports one of the statuses
-    // that end a wait; returns it, or nothing after limitMs.
-    std::optional<ReaderStatus> waitPumping(int limitMs);
+    // Waits until the reader reports one of the statuses that end a wait and returns it;
+    // nothing after limitMs or, when abortable, once the open is aborted.
+    std::optional<ReaderStatus> waitForReport(int limitMs, bool abortable);
     void resetEvent();
     // Closes the last source, starts the open and waits for its outcome.
     int open(const std::function<int()>& openReader);
@@ -121,6 +127,7 @@ private:
     std::condition_variable m_eventWake;
     std::optional<ReaderStatus> m_event;
     std::atomic<int> m_lastResult{0};
+    std::atomic<bool> m_openAborted{false}; // written under m_eventLock
 
     std::atomic<int> m_lastStatus{-1};
     std::atomic<bool> m_seekable{false};

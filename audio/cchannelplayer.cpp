@@ -9,6 +9,7 @@
 #include "feedrecords.h"
 #include "log.h"
 #include "sendung.h"
+#include "texthelpers.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -20,7 +21,6 @@ namespace
 {
 Q_LOGGING_CATEGORY(lcChannelPlayer, "quillmere.channelplayer", QtInfoMsg)
 
-constexpr int kFinalEventsMs = 500;
 constexpr int kKillDelayMs = 100;
 constexpr int kRetryPauseMs = 5000;
 
@@ -48,6 +48,7 @@ cChannelPlayer::~cChannelPlayer()
 {
     log(QStringLiteral("cChannelPlayer::~cChannelPlayer"));
     m_destroying = true;
+    abortOpen();
     quit();
     wait();
     delete m_streamPlayer; // only when the thread never ran its end
@@ -94,7 +95,9 @@ void cChannelPlayer::run()
         player->StopPlaying();
         delete player;
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, kFinalEventsMs);
+    // What was queued for this thread before its end still runs (reports of the last source,
+    // sinks handed over meanwhile); nothing waits for more.
+    QCoreApplication::sendPostedEvents();
     if (m_dispose && !m_destroying)
         if (cChannelPlayerHost* host = cChannelPlayerHost::instance())
             host->deleteChannelPlayer(this);
@@ -144,11 +147,11 @@ void cChannelPlayer::playChannel(cChannel* channel)
         m_streamNumber = 1;
         m_reconnects = 0;
         m_silentReconnects = 0;
-        emit StatusChanged(6);
+        emit StatusChanged(PlayerStatus::Connecting);
     } else if (!m_channel) {
         ++m_reconnects;
         log(QStringLiteral("m_akt_stream_count++ m_channel 0!!!!:"));
-        emit StatusChanged(3);
+        emit StatusChanged(PlayerStatus::Failed);
         return;
     } else if (recording()) {
         // The same stream again, so that the recording goes on from the same source.
@@ -170,7 +173,7 @@ void cChannelPlayer::playChannel(cChannel* channel)
     const int index = (m_streamNumber - 1) % streams.size();
     m_stream = streams.at(index);
     m_url = m_stream->getUrl();
-    log(QStringLiteral("cChannelPlayer::PlayChannel stream ") + m_url);
+    log(QStringLiteral("cChannelPlayer::PlayChannel stream ") + urlForLog(m_url));
     m_runState = StartQueued;
     const int request = ++m_startRequests;
     if (pause) {
@@ -212,7 +215,7 @@ void cChannelPlayer::queueStart(int mode, const QString& url, bool resetReconnec
     m_url = url;
     if (resetReconnects)
         m_reconnects = 0;
-    log(QLatin1String(logText) + url);
+    log(QLatin1String(logText) + urlForLog(url));
     m_runState = StartQueued;
     ++m_startRequests;
     emit m_sig_start_Playing();
@@ -229,7 +232,7 @@ void cChannelPlayer::m_slot_start_Playing()
         createStreamPlayer(false);
     int expected = StartQueued;
     m_runState.compare_exchange_strong(expected, Stopped);
-    log(QStringLiteral("cChannelPlayer::m_slot_start_Playing stream ") + m_url);
+    log(QStringLiteral("cChannelPlayer::m_slot_start_Playing stream ") + urlForLog(m_url));
     bool started = true;
     if (!m_stopping && !m_url.isEmpty()) {
         switch (m_mode) {
@@ -245,11 +248,18 @@ void cChannelPlayer::m_slot_start_Playing()
         }
     }
     expected = Stopped;
-    m_runState.compare_exchange_strong(expected, Playing);
-    if (!started) {
-        emit StatusChanged(3);
-        endLoop();
+    m_runState.compare_exchange_strong(expected, m_stopping ? Stopped : Playing);
+    if (started)
+        return;
+    if (m_stopping) {
+        // Stopped while the source was opening: the request ends here.
+        emit StatusChanged(PlayerStatus::Closed);
+        if (m_dispose)
+            endLoop();
+        return;
     }
+    emit StatusChanged(PlayerStatus::Failed);
+    endLoop();
 }
 
 // ---- controls ---------------------------------------------------------------------------
@@ -259,7 +269,15 @@ void cChannelPlayer::Stop()
     int expected = Playing;
     m_runState.compare_exchange_strong(expected, Stopped);
     m_stopping = true;
+    abortOpen();
     emit Stop_Playing();
+}
+
+void cChannelPlayer::abortOpen()
+{
+    QMutexLocker locker(&m_playerLock);
+    if (m_streamPlayer)
+        m_streamPlayer->abortOpen();
 }
 
 void cChannelPlayer::Pause()
@@ -399,14 +417,14 @@ void cChannelPlayer::Resignal(int status)
 {
     log(QStringLiteral("cChannelPlayer::Resignal id %1").arg(status));
     switch (status) {
-    case 0:
+    case PlayerStatus::Started:
         if (!m_listening) {
             m_listenClock.start();
             m_connectDuration = int(m_startClock.elapsed());
         }
         m_listening = true;
         break;
-    case 5:
+    case PlayerStatus::Buffering:
         if (m_bufferingCount == 0) {
             m_listenClock.start();
             m_listening = true;
@@ -420,16 +438,16 @@ void cChannelPlayer::Resignal(int status)
                 qCDebug(lcChannelPlayer) << "reconnect";
                 log(QStringLiteral(
                         "cChannelPlayer::Resignal - ////reconnect wegen zu oft zwischenspeichern") +
-                    m_url);
+                    urlForLog(m_url));
                 m_bufferingCount = 0;
                 playChannel(nullptr);
             }
             m_bufferingClock.start();
         }
         break;
-    case 2:
-    case 3:
-    case 4: {
+    case PlayerStatus::Closed:
+    case PlayerStatus::Failed:
+    case PlayerStatus::PlaylistFailed: {
         writeListenTime();
         m_listening = false;
         const int state = m_runState;
@@ -442,22 +460,22 @@ void cChannelPlayer::Resignal(int status)
                 return;
             }
             ++m_reconnects;
-            log(QStringLiteral("cChannelPlayer::Resignal - //reconnect") + m_url);
+            log(QStringLiteral("cChannelPlayer::Resignal - //reconnect") + urlForLog(m_url));
             // Once every stream has failed in turn without sound, the next round waits a
             // little instead of asking the servers again at once.
             const int round = recording() ? 1 : int(m_channel ? m_channel->getStreams().size() : 1);
             m_pauseBeforeStart = ++m_silentReconnects > round;
             playChannel(nullptr);
-            status = 11;
+            status = PlayerStatus::Reconnect;
         }
-        if ((m_runState == Stopped || m_stopping) && status != 11) {
+        if ((m_runState == Stopped || m_stopping) && status != PlayerStatus::Reconnect) {
             stopRecordingOnPlayer();
             if (m_dispose && !requestActive())
                 endLoop();
         }
         break;
     }
-    case 8:
+    case PlayerStatus::RecordingStopped:
         recordingStopped();
         break;
     default:
@@ -505,7 +523,7 @@ void cChannelPlayer::ResignalTime(int seconds, int total)
     if (seconds > 0)
         m_silentReconnects = 0;
     if (m_lastTime == 0 && seconds > 0)
-        emit StatusChanged(10);
+        emit StatusChanged(PlayerStatus::FirstTick);
     m_lastTime = seconds;
     emit TimeChanged(seconds, total);
 }
@@ -522,7 +540,7 @@ void cChannelPlayer::ResignalTitle(const QString& title)
 
 void cChannelPlayer::SendHeartBeat()
 {
-    emit StatusChanged(9);
+    emit StatusChanged(PlayerStatus::Other);
 }
 
 void cChannelPlayer::slotKillMe()
@@ -538,6 +556,7 @@ void cChannelPlayer::slotApplicationTerminates()
     int expected = Playing;
     m_runState.compare_exchange_strong(expected, Stopped);
     m_stopping = true;
+    abortOpen();
     emit Stop_Playing();
     stopRecordingOnPlayer();
 }

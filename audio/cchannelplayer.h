@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playerclock.h"
+#include "playerstatus.h"
 
 #include <QMutex>
 #include <QSemaphore>
@@ -107,6 +108,8 @@ protected:
 private:
     // Runs call on this player's thread: at once when called there, else queued.
     void runInThread(std::function<void()> call);
+    // Ends an open under way on the player's thread; safe from any thread.
+    void abortOpen();
     void createStreamPlayer(bool connectClosing);
     bool hasStreamPlayer() const;
     bool requestActive() const;

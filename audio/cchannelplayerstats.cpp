@@ -7,6 +7,7 @@
 #include "servicehost.h"
 #include "sqlhelpers.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 namespace
@@ -32,9 +33,19 @@ void reportStoredRows()
     const int rows = Sql::firstValue(QStringLiteral("select count(*) FROM listen_time")).toInt();
     if (rows <= kReportAboveRows)
         return;
-    auto* report = new cInternet;
-    QObject::connect(report, &cInternet::RequestComplete, report, &QObject::deleteLater);
-    report->SendPlayInfo();
+    // The player's thread may end right after this: the upload runs on the application's
+    // thread, which lives until it completes (and clears the pending flag).
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [] {
+            auto* report = new cInternet;
+            QObject::connect(report, &cInternet::RequestComplete, report, &QObject::deleteLater);
+            report->SendPlayInfo();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace

@@ -2,15 +2,16 @@
 
 #include "caudioplay.h"
 #include "database.h"
+#include "icymetadata.h"
+#include "texthelpers.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSslSocket>
 #include <QThread>
-#include <QTimer>
 
 #include <chrono>
 
@@ -38,34 +39,6 @@ qint64 steadyMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Header and metadata texts come as UTF-8 or, from older servers, Latin-1.
-QString textOf(const QByteArray& bytes)
-{
-    const QString text = QString::fromUtf8(bytes);
-    return text.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(bytes) : text;
-}
-
-// The title of a metadata block: the value of "StreamTitle=" up to the last "';".
-bool titleOfBlock(const QByteArray& block, QString* title)
-{
-    QByteArray bytes = block;
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    const int key = bytes.toLower().indexOf("streamtitle=");
-    if (key < 0)
-        return false;
-    bytes.remove(key, 12);
-    QString text = textOf(bytes);
-    if (text.startsWith(QLatin1Char('\'')))
-        text.remove(0, 1);
-    const int end = text.lastIndexOf(QLatin1String("';"));
-    if (end >= 0)
-        text.truncate(end);
-    *title = text.trimmed();
-    return true;
 }
 
 int resultOfStatus(int status)
@@ -182,7 +155,7 @@ quint32 CROStream::Release()
 
 // ---- myROstream -------------------------------------------------------------------------
 
-myROstream::myROstream(CAudioPlay* audio) : m_audio(audio)
+myROstream::myROstream(CAudioPlay* audio) : m_audio(audio), m_network(std::make_unique<QThread>())
 {
     Database* database = Database::instance();
     m_proxy = QNetworkProxy(QNetworkProxy::NoProxy);
@@ -196,17 +169,21 @@ myROstream::myROstream(CAudioPlay* audio) : m_audio(audio)
             m_proxy.setPassword(database->getSysVal(QStringLiteral("CFG_Internet_auth_pw"), true));
         }
     }
+    m_network->setObjectName(QStringLiteral("myROstream"));
+    m_networkContext = new QObject;
+    m_networkContext->moveToThread(m_network.get());
+    m_network->start();
 }
 
 myROstream::~myROstream()
 {
     qCDebug(lcByteStream) << "myROstream::~myROstream";
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
-    while (m_busy > 0)
-        QThread::msleep(10);
+    // The sockets are deleted with their owner on the network thread as it ends; nothing of
+    // the connection runs once the thread has been joined.
+    Q_ASSERT(QThread::currentThread() != m_network.get());
+    m_networkContext->deleteLater();
+    m_network->quit();
+    m_network->wait();
 }
 
 quint32 myROstream::Release()
@@ -214,7 +191,7 @@ quint32 myROstream::Release()
     qCDebug(lcByteStream) << "myROstream::Release";
     const quint32 left = --m_refCount;
     if (left == 0)
-        deleteLater();
+        delete this;
     return left;
 }
 
@@ -226,41 +203,45 @@ QString myROstream::title() const
 
 QUrl myROstream::url() const
 {
+    QMutexLocker locker(&m_mutex);
     return m_url;
 }
 
 int myROstream::Open(const QString& address)
 {
-    qCDebug(lcByteStream) << "myROstream::Open" << address;
-    m_url = QUrl(address.trimmed());
+    qCDebug(lcByteStream) << "myROstream::Open" << urlForLog(address);
+    const QUrl url(address.trimmed());
     {
         QMutexLocker locker(&m_mutex);
+        m_url = url;
         m_buffer.clear();
+        m_answered = false;
     }
-    const QString scheme = m_url.scheme().toLower();
+    const QString scheme = url.scheme().toLower();
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        m_url.host().isEmpty()) {
+        url.host().isEmpty()) {
         m_running = false;
         return MediaResult::Refused;
     }
     m_running = true;
-    m_redirects = 0;
     m_openResult = MediaResult::Ok;
-    startRequest(kUserAgent);
+    QMetaObject::invokeMethod(
+        m_networkContext,
+        [this] {
+            m_redirects = 0;
+            startRequest(kUserAgent);
+        },
+        Qt::QueuedConnection);
 
     // Let the connection answer, but not for longer than half a second.
-    if (m_running && !m_headerDone) {
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(this, &myROstream::answered, &loop, &QEventLoop::quit);
-        timer.start(kOpenAnswerMs);
-        loop.exec();
-    }
-    m_titleResendAt = steadyMs() + kTitleResendMs;
     QMutexLocker locker(&m_mutex);
-    return m_running || !m_buffer.isEmpty() ? MediaResult::Ok : m_openResult;
+    const QDeadlineTimer deadline(kOpenAnswerMs);
+    while (!m_answered && !m_cancelled && !deadline.hasExpired())
+        m_dataArrived.wait(&m_mutex, deadline);
+    m_titleResendAt = steadyMs() + kTitleResendMs;
+    if (m_cancelled)
+        return MediaResult::Fail;
+    return m_running || !m_buffer.isEmpty() ? MediaResult::Ok : m_openResult.load();
 }
 
 void myROstream::startRequest(const QByteArray& userAgent)
@@ -270,22 +251,31 @@ void myROstream::startRequest(const QByteArray& userAgent)
     m_status = 0;
     m_headers.clear();
 
-    const bool secure = m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    auto* socket = new QSslSocket(this);
+    const bool secure = url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    auto* socket = new QSslSocket(m_networkContext);
     socket->setReadBufferSize(kSocketReadBuffer);
-    connect(socket, &QTcpSocket::readyRead, this, &myROstream::downloadReadyRead);
-    connect(socket, &QTcpSocket::errorOccurred, this, &myROstream::error);
-    connect(socket, &QTcpSocket::disconnected, this, &myROstream::finished);
+    // Slots of this stream, run on the network thread that owns the socket.
+    connect(socket, &QTcpSocket::readyRead, m_networkContext, [this] { downloadReadyRead(); });
+    connect(socket, &QTcpSocket::errorOccurred, m_networkContext,
+            [this, socket](QAbstractSocket::SocketError code) {
+                if (socket == m_socket)
+                    error(code);
+            });
+    connect(socket, &QTcpSocket::disconnected, m_networkContext, [this, socket] {
+        if (socket == m_socket)
+            finished();
+    });
     m_socket = socket;
 
-    QByteArray target = m_url.path(QUrl::FullyEncoded).toLatin1();
+    const QUrl url = this->url();
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
     if (target.isEmpty())
         target = "/";
-    if (m_url.hasQuery())
-        target += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
     const QByteArray host =
-        m_url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1();
-    const quint16 port = quint16(m_url.port(secure ? 443 : 80));
+        url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1();
+    const quint16 port = quint16(url.port(secure ? 443 : 80));
 
     QByteArray request;
     const bool viaProxy =
@@ -293,7 +283,7 @@ void myROstream::startRequest(const QByteArray& userAgent)
     if (viaProxy && !secure) {
         // A plain request through an HTTP proxy names the whole address.
         socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        target = m_url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+        target = url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
         if (!m_proxy.user().isEmpty())
             request +=
                 "Proxy-Authorization: Basic " +
@@ -304,9 +294,9 @@ void myROstream::startRequest(const QByteArray& userAgent)
         // Encrypted requests go through the proxy's tunnel, when there is one.
         socket->setProxy(viaProxy ? m_proxy : QNetworkProxy(QNetworkProxy::NoProxy));
         if (secure)
-            socket->connectToHostEncrypted(m_url.host(), port);
+            socket->connectToHostEncrypted(url.host(), port);
         else
-            socket->connectToHost(m_url.host(), port);
+            socket->connectToHost(url.host(), port);
     }
     socket->write("GET " + target + " HTTP/1.0\r\n" + "Host: " + host + "\r\n" + "User-Agent: " +
                   userAgent + "\r\n" + "Icy-MetaData: 1\r\n" + "Accept-Encoding: identity\r\n" +
@@ -324,15 +314,11 @@ void myROstream::downloadReadyRead()
         if (!m_headerDone || socket != m_socket || !m_running)
             return;
     }
-    ++m_busy;
-    {
-        QMutexLocker locker(&m_mutex);
-        if (m_buffer.size() <= kBufferCap) {
-            m_buffer += socket->readAll();
-            m_dataArrived.wakeAll();
-        }
+    QMutexLocker locker(&m_mutex);
+    if (m_buffer.size() <= kBufferCap) {
+        m_buffer += socket->readAll();
+        m_dataArrived.wakeAll();
     }
-    --m_busy;
 }
 
 void myROstream::readHeader()
@@ -381,7 +367,7 @@ void myROstream::readHeader()
         return;
     }
     if (m_status < 200 || m_status >= 300) {
-        qCDebug(lcByteStream) << "myROstream::error" << m_status << m_url;
+        qCDebug(lcByteStream) << "myROstream::error" << m_status << urlForLog(url());
         m_openResult = resultOfStatus(m_status);
         endDownload();
         return;
@@ -392,28 +378,41 @@ void myROstream::readHeader()
         m_buffer += body;
         m_dataArrived.wakeAll();
     }
+    markAnswered();
+}
+
+void myROstream::markAnswered()
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_answered = true;
+        m_dataArrived.wakeAll();
+    }
     emit answered();
 }
 
 void myROstream::redirect(const QByteArray& location)
 {
-    qCDebug(lcByteStream) << "redirect to" << location;
-    const QUrl target = m_url.resolved(QUrl::fromEncoded(location));
+    const QUrl target = url().resolved(QUrl::fromEncoded(location));
+    qCDebug(lcByteStream) << "redirect to" << urlForLog(target);
     const QString scheme = target.scheme().toLower();
     if (++m_redirects > kMaxRedirects ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         target.host().isEmpty()) {
-        qCDebug(lcByteStream) << "myROstream: redirect refused" << target;
+        qCDebug(lcByteStream) << "myROstream: redirect refused" << urlForLog(target);
         m_openResult = MediaResult::Refused;
         endDownload();
         return;
     }
     if (QTcpSocket* old = m_socket) {
-        old->disconnect(this);
+        old->disconnect(m_networkContext);
         old->abort();
         old->deleteLater();
     }
-    m_url = target;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_url = target;
+    }
     startRequest(kRedirectUserAgent);
 }
 
@@ -425,24 +424,22 @@ void myROstream::metaDataChanged()
         if (header.first == "icy-metaint")
             m_metaInterval = qMax(0, header.second.toInt());
         else if (header.first == "icy-name")
-            setTitle(textOf(header.second));
+            setTitle(IcyMetadata::decodeText(header.second));
     }
 }
 
 void myROstream::finished()
 {
     QTcpSocket* socket = m_socket;
-    if (!socket || sender() != socket)
+    if (!socket)
         return;
-    qCDebug(lcByteStream) << "myROstream::finished" << socket->errorString() << m_url;
+    qCDebug(lcByteStream) << "myROstream::finished" << socket->errorString() << urlForLog(url());
     if (!m_headerDone)
         readHeader();
     if (m_headerDone && m_running) {
         // Everything the server sent before it closed is kept, beyond the cap.
-        ++m_busy;
         QMutexLocker locker(&m_mutex);
         m_buffer += socket->readAll();
-        --m_busy;
     } else if (!m_headerDone && m_openResult == MediaResult::Ok) {
         m_openResult = MediaResult::IoError;
     }
@@ -454,8 +451,8 @@ void myROstream::error(QAbstractSocket::SocketError code)
 {
     QTcpSocket* socket = m_socket;
     qCDebug(lcByteStream) << "myROstream::error" << code
-                          << (socket ? socket->errorString() : "no reply") << m_url;
-    if (!socket || sender() != socket || code == QAbstractSocket::RemoteHostClosedError)
+                          << (socket ? socket->errorString() : "no reply") << urlForLog(url());
+    if (!socket || code == QAbstractSocket::RemoteHostClosedError)
         return; // the end of a download: finished() follows
     if (socket->state() == QAbstractSocket::UnconnectedState || !m_headerDone) {
         if (m_openResult == MediaResult::Ok)
@@ -469,11 +466,7 @@ void myROstream::error(QAbstractSocket::SocketError code)
 void myROstream::endDownload()
 {
     m_running = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        m_dataArrived.wakeAll();
-    }
-    emit answered();
+    markAnswered();
 }
 
 void myROstream::setTitle(const QString& title)
@@ -503,7 +496,6 @@ int myROstream::Read(void* buffer, quint32 count, quint32* read)
 {
     if (read)
         *read = 0;
-    ++m_busy;
     QByteArray out;
     QString newTitle;
     bool titleFound = false;
@@ -524,7 +516,8 @@ int myROstream::Read(void* buffer, quint32 count, quint32* read)
             m_title = newTitle;
         // Data left in the socket comes in once there is room again.
         if (m_running && m_buffer.size() <= kBufferCap && !m_refillPending.exchange(true))
-            QMetaObject::invokeMethod(this, &myROstream::downloadReadyRead, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_networkContext, [this] { downloadReadyRead(); }, Qt::QueuedConnection);
     }
     if (titleFound)
         emit TitleChanged(newTitle);
@@ -538,7 +531,6 @@ int myROstream::Read(void* buffer, quint32 count, quint32* read)
     const qint64 resendAt = m_titleResendAt;
     if (resendAt >= 0 && steadyMs() > resendAt && m_titleResendAt.exchange(-1) >= 0)
         resendTitle();
-    --m_busy;
     return out.isEmpty() ? MediaResult::Pending : MediaResult::Ok;
 }
 
@@ -557,9 +549,8 @@ void myROstream::strip(QByteArray* out, quint32 count, QString* newTitle)
             at += run;
             if (m_metaRemaining == 0 && !m_metaBytes.isEmpty()) {
                 qCDebug(lcByteStream) << "myROstream metadata" << m_metaBytes;
-                QString title;
-                if (titleOfBlock(m_metaBytes, &title))
-                    *newTitle = title;
+                if (const auto title = IcyMetadata::streamTitle(m_metaBytes))
+                    *newTitle = *title;
             }
             continue;
         }

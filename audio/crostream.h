@@ -18,6 +18,7 @@
 class CAudioPlay;
 class QFile;
 class QTcpSocket;
+class QThread;
 
 // A read-only byte stream over a local file for the media reader. Shared between the reader and
 // the stream player by reference counting: created with one reference, deleted by the last
@@ -64,8 +65,10 @@ private:
 
 // The player's own HTTP stream: fetches an http or https address with the ICY metadata request
 // (through the proxy of the settings), strips the metadata blocks from the audio and reports
-// "StreamTitle" as the title. The object lives on the thread that opened it, whose event loop
-// serves the connection; Read runs on the reader's thread and waits there for data.
+// "StreamTitle" as the title. The connection runs on a network thread of the stream's own, so
+// no caller ever has to serve it: Open waits on a condition for the answer, Read runs on the
+// reader's thread and waits there for data, and the last Release deletes the stream on the
+// releasing thread (after ending the network thread).
 class myROstream : public QObject, public CROStream
 {
     Q_OBJECT
@@ -73,8 +76,9 @@ class myROstream : public QObject, public CROStream
 public:
     explicit myROstream(CAudioPlay* audio);
 
-    // Starts the request and lets the connection answer for at most 500 ms. Ok while the
-    // download runs; a failure when the address is not http/https or the server refused.
+    // Starts the request and waits at most 500 ms for the server to answer. Ok while the
+    // download runs; a failure when the address is not http/https, the server refused or the
+    // stream was cancelled meanwhile.
     int Open(const QString& url) override;
 
     int Read(void* buffer, quint32 count, quint32* read) override;
@@ -82,8 +86,9 @@ public:
     int Seek(qint64 offset, int origin, quint64* newPosition) override;
     // Size 0: a live source.
     int Stat(quint64* size) override;
+    // Ends a waiting Open or Read at once; safe from any thread.
     void cancel() override;
-    // At the last reference the object is deleted through its thread's event loop.
+    // The last reference deletes the stream at once, on the calling thread.
     quint32 Release() override;
 
     QString title() const;
@@ -95,9 +100,10 @@ public:
 
 signals:
     // A new title (the station name at first, then every new "StreamTitle"); the author is
-    // empty. Emitted on the reader's thread for titles found in the stream.
+    // empty. Emitted on the network thread for the station name and on the reader's thread for
+    // titles found in the stream.
     void TitleChanged(const QString& title);
-    // The server's answer has begun, or the request has failed.
+    // The server's answer has begun, or the request has failed (on the network thread).
     void answered();
 
 public slots:
@@ -114,26 +120,33 @@ private:
     void readHeader();
     void redirect(const QByteArray& location);
     void endDownload();
+    void markAnswered();
     void setTitle(const QString& title);
     // Moves the audio bytes of the buffer's head into out, stripping metadata blocks.
     void strip(QByteArray* out, quint32 count, QString* newTitle);
 
     CAudioPlay* const m_audio;
     QNetworkProxy m_proxy;
+
+    // The network thread and the object there that owns the connection's sockets.
+    std::unique_ptr<QThread> m_network;
+    QObject* m_networkContext = nullptr;
+
+    // Network thread only (after Open has handed the request over).
     QPointer<QTcpSocket> m_socket;
-    QUrl m_url;
     int m_redirects = 0;
     QByteArray m_header;
     bool m_headerDone = false;
     int m_status = 0;
     QList<QPair<QByteArray, QByteArray>> m_headers;
-    int m_openResult = MediaResult::Ok;
+    std::atomic<int> m_openResult{MediaResult::Ok};
 
-    mutable QMutex m_mutex; // guards the buffer and the title
+    mutable QMutex m_mutex; // guards the buffer, the title, the address and the answer flag
     QWaitCondition m_dataArrived;
     QByteArray m_buffer;
     QString m_title;
-    std::atomic<int> m_busy{0};
+    QUrl m_url;
+    bool m_answered = false;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_refillPending{false};
     std::atomic<int> m_metaInterval{0};

@@ -8,12 +8,14 @@
 #include "log.h"
 #include "playerclock.h"
 #include "playlist.h"
+#include "texthelpers.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 
 namespace
@@ -127,15 +129,17 @@ bool cStreamPlayer::PlayUrl(const QString& url, bool reset)
         beginRequest();
     if (++m_attempts > kMaxAttempts)
         return false;
-    log(QStringLiteral("cStreamPlayer::PlayUrl ") + url);
+    log(QStringLiteral("cStreamPlayer::PlayUrl ") + urlForLog(url));
     if (PlayStream(url))
         return true;
+    if (m_audio && m_audio->isOpenAborted())
+        return false; // stopped: no playlist download follows
     if (!m_fetcher) {
         m_fetcher = new cInternet(this);
         connect(m_fetcher, &cInternet::RequestComplete, this, &cStreamPlayer::ReceivedData);
     }
     ++m_pendingFetches;
-    log(QStringLiteral("cStreamPlayer::PlayUrl GetPage ") + url);
+    log(QStringLiteral("cStreamPlayer::PlayUrl GetPage ") + urlForLog(url));
     m_fetcher->Download(url, kPlaylistByteLimit);
     return true;
 }
@@ -157,7 +161,8 @@ void cStreamPlayer::ReceivedData()
     const HttpResponseHeader header = m_fetcher->getResponseHeader();
     if (m_fetcher->success() && header.statusCode() < 400) {
         log(QStringLiteral("cStreamPlayer::ReceivedData ParsePlaylist..."));
-        m_playlist = Playlist::parse(m_fetcher->getDataString());
+        m_playlist = Playlist::resolve(Playlist::parse(m_fetcher->getDataString()),
+                                       m_fetcher->downloadUrl());
         emit NewPlaylist();
         return;
     }
@@ -169,7 +174,7 @@ void cStreamPlayer::ReceivedData()
             return;
     }
     m_playing = false;
-    emit StatusChanged(PlayerStatus::PlaylistFailed);
+    reportStatus(PlayerStatus::PlaylistFailed);
 }
 
 void cStreamPlayer::PlayPlaylist()
@@ -181,19 +186,19 @@ void cStreamPlayer::PlayPlaylist()
     for (int i = start; i < entries.size(); ++i) {
         if (PlayStream(entries.at(i))) {
             m_playlistIndex = i + 1;
-            emit StatusChanged(PlayerStatus::Started);
+            reportStatus(PlayerStatus::Started);
             return;
         }
     }
     for (int i = start; i < entries.size(); ++i) {
         if (PlayUrl(entries.at(i), false)) {
             m_playlistIndex = i + 1;
-            emit StatusChanged(PlayerStatus::Started);
+            reportStatus(PlayerStatus::Started);
             return;
         }
     }
     m_playing = false;
-    emit StatusChanged(PlayerStatus::Failed);
+    reportStatus(PlayerStatus::Failed);
 }
 
 void cStreamPlayer::Start_NextEntry()
@@ -204,14 +209,14 @@ void cStreamPlayer::Start_NextEntry()
     const QString entry = index < m_playlist.size() ? m_playlist.at(index) : QString();
     if (entry.isEmpty()) {
         m_playing = false;
-        emit StatusChanged(PlayerStatus::Closed);
+        reportStatus(PlayerStatus::Closed);
         m_attempts = 0;
         return;
     }
     m_playlistIndex = index + 1;
     if (!PlayUrl(entry, false)) {
         m_playing = false;
-        emit StatusChanged(PlayerStatus::Failed);
+        reportStatus(PlayerStatus::Failed);
     }
 }
 
@@ -267,7 +272,7 @@ bool cStreamPlayer::playLocal(const QString& path, bool reset, bool growing)
         m_playing = false;
         return false;
     }
-    emit StatusChanged(PlayerStatus::Started);
+    reportStatus(PlayerStatus::Started);
     m_audio->Start(0, context);
     return true;
 }
@@ -280,7 +285,7 @@ bool cStreamPlayer::openLocalWav(const QString& path)
         m_playing = false;
         return false;
     }
-    emit StatusChanged(PlayerStatus::Started);
+    reportStatus(PlayerStatus::Started);
     m_audio->Start(0, context);
     return true;
 }
@@ -357,7 +362,7 @@ void cStreamPlayer::StartRecording(cOutputDevice* device)
     m_recorder = device;
     if (m_audio)
         m_audio->AddDevice(device);
-    emit StatusChanged(PlayerStatus::RecordingStarted);
+    reportStatus(PlayerStatus::RecordingStarted);
 }
 
 void cStreamPlayer::StopRecording()
@@ -371,7 +376,7 @@ void cStreamPlayer::StopRecording()
         m_recorder->deleteLater();
     m_recorder = nullptr;
     m_recording = false;
-    emit StatusChanged(PlayerStatus::RecordingStopped);
+    reportStatus(PlayerStatus::RecordingStopped);
 }
 
 void cStreamPlayer::ResetRecordingDevices()
@@ -386,6 +391,38 @@ void cStreamPlayer::ResetRecordingDevices()
 // ---- plain operations -------------------------------------------------------------------
 
 void cStreamPlayer::StopPlaying() {}
+
+void cStreamPlayer::abortOpen()
+{
+    if (m_audio)
+        m_audio->abortOpen();
+}
+
+void cStreamPlayer::reportStatus(int status)
+{
+    {
+        QMutexLocker locker(&m_statusLock);
+        m_pendingStatuses.append(status);
+    }
+    if (QThread::currentThread() == thread())
+        emitPendingStatuses();
+    else
+        QMetaObject::invokeMethod(this, &cStreamPlayer::emitPendingStatuses, Qt::QueuedConnection);
+}
+
+void cStreamPlayer::emitPendingStatuses()
+{
+    for (;;) {
+        int status = 0;
+        {
+            QMutexLocker locker(&m_statusLock);
+            if (m_pendingStatuses.isEmpty())
+                return;
+            status = m_pendingStatuses.takeFirst();
+        }
+        emit StatusChanged(status);
+    }
+}
 
 void cStreamPlayer::PausePlaying() {}
 
@@ -471,31 +508,31 @@ void cStreamPlayer::OnReaderStatus(int context, int status)
         emit NextPlaylistItem();
         break;
     case ReaderStatus::BufferingStart:
-        emit StatusChanged(PlayerStatus::Buffering);
+        reportStatus(PlayerStatus::Buffering);
         break;
     case ReaderStatus::BufferingStop:
     case ReaderStatus::Started:
     case ReaderStatus::NewMetadata:
-        emit StatusChanged(PlayerStatus::Playing);
+        reportStatus(PlayerStatus::Playing);
         break;
     case ReaderStatus::Locating:
     case ReaderStatus::Connecting:
-        emit StatusChanged(PlayerStatus::Connecting);
+        reportStatus(PlayerStatus::Connecting);
         break;
     case ReaderStatus::Closed:
-        emit StatusChanged(PlayerStatus::Closed);
+        reportStatus(PlayerStatus::Closed);
         m_attempts = 0;
         break;
     case ReaderStatus::MissingCodec:
         m_playing = false;
-        emit StatusChanged(PlayerStatus::Failed);
+        reportStatus(PlayerStatus::Failed);
         m_attempts = 0;
         // The sink list belongs to this object's thread.
         QMetaObject::invokeMethod(this, &cStreamPlayer::StopRecording, Qt::QueuedConnection);
         break;
     default:
         qCDebug(lcStreamPlayer) << "status ping ??? " << status;
-        emit StatusChanged(PlayerStatus::Other);
+        reportStatus(PlayerStatus::Other);
         break;
     }
 }

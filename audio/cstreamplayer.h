@@ -1,7 +1,9 @@
 #pragma once
 
 #include "caudioplay.h"
+#include "playerstatus.h"
 
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -16,25 +18,6 @@ class cOutputDevice;
 class CROStream;
 class MediaByteStream;
 class QTimer;
-
-// Status codes of the players (StatusChanged(int)).
-namespace PlayerStatus
-{
-enum : int {
-    Started = 0,          // a source was opened and started
-    Playing = 1,          // playing (again): buffering done, started, new metadata
-    Closed = 2,           // closed, or every entry of the request used up
-    Failed = 3,           // nothing playable, refused retry, missing codec
-    PlaylistFailed = 4,   // the playlist download failed
-    Buffering = 5,        // buffering started
-    Connecting = 6,       // locating or connecting
-    RecordingStarted = 7, // a recording sink was attached
-    RecordingStopped = 8, // the recording sink was removed
-    Other = 9,            // any other reader status
-    FirstTick = 10,       // channel player: the first time tick with a positive time
-    Reconnect = 11,       // channel player: a channel stream ended and the next one starts
-};
-}
 
 // Front end that a channel player drives to play one source: a stream URL, a playlist naming
 // streams (ASX, ASF reference, PLS, plain list, fetched with cInternet::Download), a local media
@@ -90,6 +73,10 @@ public:
     // Id of the current open; reports of other opens are ignored.
     int context() const { return m_context; }
 
+    // Safe from any thread: ends an open under way promptly (it fails) and fails every further
+    // open, until StopPlaying has run on the player's thread.
+    virtual void abortOpen();
+
     // The owning channel player, whose reconnect count and playlist start index are read.
     void setChannelPlayer(cChannelPlayer* player) { m_channelPlayer = player; }
 
@@ -128,6 +115,9 @@ public slots:
     void StopRecording();
 
 protected:
+    // Emits StatusChanged on this object's thread, in the order the statuses arose: at once on
+    // that thread (after any still queued), queued from the reader's threads.
+    void reportStatus(int status);
     // Releases the byte stream of the current source.
     void releaseStream();
     int reconnectCount() const;
@@ -141,6 +131,7 @@ protected:
     std::atomic<bool> m_playing{false};
 
 private:
+    void emitPendingStatuses();
     // A new request: attempts and playlist cleared, request flag set.
     void beginRequest();
     bool playLocal(const QString& path, bool reset, bool growing);
@@ -148,6 +139,9 @@ private:
     void watchGrowth(CROStream* file, const QString& path);
     void checkGrowth();
     void stopGrowthWatch();
+
+    QMutex m_statusLock; // guards the statuses not emitted yet
+    QList<int> m_pendingStatuses;
 
     mutable QMutex m_textLock; // guards the texts below
     QString m_codec;

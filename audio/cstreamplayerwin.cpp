@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "crostream.h"
 #include "log.h"
+#include "texthelpers.h"
 
 #include <QLoggingCategory>
 
@@ -27,14 +28,18 @@ cStreamPlayerWin::~cStreamPlayerWin()
     // A recording still attached is finished, not lost.
     StopRecording();
     m_playing = false;
-    m_audio.reset(); // closes the source; no report follows
+    // The reader ends before the callback goes: no report reaches a half-destroyed player.
+    m_audio->setStreamPlayer(nullptr);
+    m_audio->Close();
+    m_audio->Cleanup();
+    m_audio.reset();
     releaseStream();
     Log::instance()->writeToFile(QStringLiteral("cStreamTester gelöscht"));
 }
 
 bool cStreamPlayerWin::PlayStream(const QString& address)
 {
-    Log::instance()->writeToFile(QStringLiteral("cStreamPlayer::PlayStream ") + address);
+    Log::instance()->writeToFile(QStringLiteral("cStreamPlayer::PlayStream ") + urlForLog(address));
     setUrl(address);
     if (!m_audio)
         return false;
@@ -50,7 +55,7 @@ bool cStreamPlayerWin::PlayStream(const QString& address)
         releaseStream();
         return false;
     }
-    emit StatusChanged(PlayerStatus::Started);
+    reportStatus(PlayerStatus::Started);
     m_audio->Start(0, context());
     return true;
 }
@@ -60,13 +65,26 @@ bool cStreamPlayerWin::openOwnStream(const QString& url)
     // A new context first: reports of the source still open are void from here on.
     const int context = nextContext();
     releaseStream();
+    if (m_audio->isOpenAborted())
+        return false;
     auto* own = new myROstream(m_audio.get());
     m_stream = own;
     connect(own, &myROstream::TitleChanged, this,
             [this](const QString& title) { SetTitle(title, QString()); });
     own->setContext(context);
-    if (own->Open(url) < 0 || m_audio->OpenStream(own, context) < 0) {
-        qCDebug(lcStreamPlayerWin) << "own stream failed" << url;
+    {
+        QMutexLocker locker(&m_openingLock);
+        m_openingStream = own;
+    }
+    // An abort from now on cancels the stream's wait for the server, too.
+    const bool opened =
+        !m_audio->isOpenAborted() && own->Open(url) >= 0 && m_audio->OpenStream(own, context) >= 0;
+    {
+        QMutexLocker locker(&m_openingLock);
+        m_openingStream = nullptr;
+    }
+    if (!opened) {
+        qCDebug(lcStreamPlayerWin) << "own stream failed" << urlForLog(url);
         releaseStream();
         return false;
     }
@@ -74,11 +92,21 @@ bool cStreamPlayerWin::openOwnStream(const QString& url)
     return true;
 }
 
+void cStreamPlayerWin::abortOpen()
+{
+    cStreamPlayer::abortOpen();
+    QMutexLocker locker(&m_openingLock);
+    if (m_openingStream)
+        m_openingStream->cancel();
+}
+
 void cStreamPlayerWin::StopPlaying()
 {
     m_playing = false;
-    if (m_audio)
+    if (m_audio) {
         m_audio->Close();
+        m_audio->allowOpens();
+    }
     releaseStream();
 }
 

@@ -2,6 +2,10 @@
 
 #include "cstreamplayer.h"
 
+#include <QMutex>
+
+class myROstream;
+
 // The stream player on the media reader: it owns one CAudioPlay and the byte stream of the
 // current source. HTTP stream addresses go through the player's own stream (myROstream, for the
 // ICY titles) on the first open of a request; reconnects, other protocols and failed own-stream
@@ -15,6 +19,7 @@ public:
     ~cStreamPlayerWin() override;
 
     bool PlayStream(const QString& url) override;
+    void abortOpen() override;
 
     // Own-stream opens are used while at most this many have succeeded.
     static constexpr int kMaxOwnStreamOpens = 5;
@@ -28,4 +33,7 @@ private:
     bool openOwnStream(const QString& url);
 
     int m_ownStreamOpens = 0;
+    // The own stream while it opens, for abortOpen from other threads.
+    QMutex m_openingLock;
+    myROstream* m_openingStream = nullptr;
 };

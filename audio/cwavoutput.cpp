@@ -164,6 +164,7 @@ bool cWavOutput::initLocked(const PcmFormat& format, Reports& reports)
 
     if (m_device) {
         m_isOpen = false;
+        wakeWriter();
         if (!closeDeviceLocked("cWavOutput::Init - error"))
             return fail(QStringLiteral("the open device cannot be reset"));
     }
@@ -202,6 +203,13 @@ void cWavOutput::Write(quint32, qint64 sampleTime, qint64, quint32, const uchar*
 {
     if (!m_isOpen)
         return;
+    // The wait for room runs without the sink's lock: Init, DeInit and Stop from other threads
+    // never wait behind a full device.
+    if (!waitForRoom()) {
+        if (m_isOpen)
+            qDebug() << "cWavOutput::Write - the device returns no buffers; one is dropped";
+        return;
+    }
     Reports reports;
     {
         QMutexLocker locker(&m_lock);
@@ -210,17 +218,33 @@ void cWavOutput::Write(quint32, qint64 sampleTime, qint64, quint32, const uchar*
     deliver(reports);
 }
 
+bool cWavOutput::waitForRoom()
+{
+    std::unique_lock<std::mutex> locker(m_roomLock);
+    m_roomWake.wait_for(locker, std::chrono::milliseconds(kStallMs),
+                        [this] { return buffersInFlight() < kMaxBuffersInFlight || !m_isOpen; });
+    return m_isOpen && buffersInFlight() < kMaxBuffersInFlight;
+}
+
+void cWavOutput::wakeWriter()
+{
+    {
+        std::lock_guard<std::mutex> locker(m_roomLock);
+    }
+    m_roomWake.notify_all();
+}
+
 void cWavOutput::writeLocked(qint64 sampleTime, const uchar* data, quint32 length, Reports& reports)
 {
     if (!m_isOpen || !m_device || !data || length == 0)
         return;
+    if (buffersInFlight() >= kMaxBuffersInFlight) {
+        qDebug() << "cWavOutput::Write - the device is full; one buffer is dropped";
+        return;
+    }
     Block block(allocateBlock(length));
     if (!block)
         return;
-    if (!pollUntil([this] { return buffersInFlight() < kMaxBuffersInFlight; })) {
-        qDebug() << "cWavOutput::Write - the device returns no buffers; one is dropped";
-        return;
-    }
 
     char* bytes = reinterpret_cast<char*>(block.get() + 1);
     memcpy(bytes, data, length);
@@ -238,6 +262,7 @@ void cWavOutput::bufferDone(WaveOutBuffer* buffer)
 {
     Block(buffer).reset();
     m_buffersInFlight.deref();
+    wakeWriter();
     emit BufferCountChanged();
 }
 
@@ -261,6 +286,7 @@ void cWavOutput::deInitLocked(Reports& reports)
     if (m_device) {
         qDebug() << "cWavOutput::DeInit";
         m_isOpen = false;
+        wakeWriter();
         closeFileLocked();
         m_streamPlayer = nullptr;
         m_fileId = -1;
@@ -330,14 +356,28 @@ int cWavOutput::PlayFile(qint64 position, int contextId)
             return 0;
         }
         m_fileId = contextId;
-        for (int i = 0; i < kFirstFileBuffers && feedFileLocked(reports); ++i) {
-        }
+        int queued = 0;
+        while (queued < kFirstFileBuffers && feedFileLocked(reports))
+            ++queued;
         report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
             host->localStatus(player, cLocalPlaybackHost::Status::Started, id);
         });
+        // No buffer will complete to report the end of a file without audio.
+        if (queued == 0)
+            endFileLocked(reports);
     }
     deliver(reports);
     return 0;
+}
+
+void cWavOutput::endFileLocked(Reports& reports)
+{
+    if (!m_streamPlayer)
+        return;
+    closeFileLocked();
+    report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
+        host->localStatus(player, cLocalPlaybackHost::Status::EndOfFile, id);
+    });
 }
 
 bool cWavOutput::feedFileLocked(Reports& reports)
@@ -371,11 +411,8 @@ void cWavOutput::onBufferChanged()
             report(reports, [elapsed, total](cLocalPlaybackHost* host, cStreamPlayer* player) {
                 host->localTime(player, elapsed, total);
             });
-        } else if (m_streamPlayer && buffersInFlight() == 0) {
-            closeFileLocked();
-            report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
-                host->localStatus(player, cLocalPlaybackHost::Status::EndOfFile, id);
-            });
+        } else if (buffersInFlight() == 0) {
+            endFileLocked(reports);
         }
     }
     deliver(reports);

@@ -10,8 +10,10 @@
 #include <QSemaphore>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CBuffer;
@@ -69,7 +71,11 @@ private:
     void deviceClosed() override;
 
     bool initLocked(const PcmFormat& format, Reports& reports);
-    // Processes and queues one buffer; waits while the device is full.
+    // Waits (at most the stall time) while the device is full; false when it stays full or the
+    // sink closes meanwhile.
+    bool waitForRoom();
+    void wakeWriter();
+    // Processes and queues one buffer; drops it when the device is full.
     void writeLocked(qint64 sampleTime, const uchar* data, quint32 length, Reports& reports);
     void deInitLocked(Reports& reports);
     // Resets and closes the device and waits for its closed notice; false when the reset
@@ -77,6 +83,8 @@ private:
     bool closeDeviceLocked(const char* errorLine);
     // Writes the next buffer of the local file; false at its end.
     bool feedFileLocked(Reports& reports);
+    // The file has no more audio: closes it and reports its end to the stream player.
+    void endFileLocked(Reports& reports);
     void closeFileLocked();
     // Reports to the stream player (after the lock is released), when both are set.
     void report(Reports& reports, std::function<void(cLocalPlaybackHost*, cStreamPlayer*)> call);
@@ -96,5 +104,7 @@ private:
 
     std::atomic<bool> m_isOpen{false};
     QAtomicInt m_buffersInFlight;
-    QSemaphore m_closed; // one release per closed notice
+    QSemaphore m_closed;   // one release per closed notice
+    std::mutex m_roomLock; // pairs with m_roomWake: a buffer came back or the sink closed
+    std::condition_variable m_roomWake;
 };

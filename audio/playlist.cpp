@@ -121,3 +121,21 @@ QStringList Playlist::parse(const QString& body)
     }
     return entries;
 }
+
+QStringList Playlist::resolve(const QStringList& entries, const QUrl& base)
+{
+    QStringList resolved;
+    for (const QString& entry : entries) {
+        const QUrl url(entry);
+        if (!url.isRelative()) {
+            resolved.append(entry);
+            continue;
+        }
+        const QUrl target = base.resolved(url);
+        const QString scheme = target.scheme().toLower();
+        if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+            !target.host().isEmpty())
+            resolved.append(target.toString(QUrl::FullyEncoded));
+    }
+    return resolved;
+}

@@ -11,8 +11,7 @@ WriterUnit::WriterUnit(const QString& writerName) : m_name(writerName), m_ok(tru
     if (!m_transaction.isActive()) {
         m_ok = false;
         Log::instance()->writeToFile(
-            QString("%1: keine Transaktion: %2")
-                .arg(m_name, m_transaction.connection().lastError().text()));
+            QString("%1: keine Transaktion: %2").arg(m_name, m_transaction.lastError()));
     }
 }
 
@@ -74,8 +73,7 @@ bool WriterUnit::finish()
         return true;
     if (m_ok)
         Log::instance()->writeToFile(
-            QString("%1: Abschluss fehlgeschlagen: %2")
-                .arg(m_name, m_transaction.connection().lastError().text()));
+            QString("%1: Abschluss fehlgeschlagen: %2").arg(m_name, m_transaction.lastError()));
     m_transaction.rollback();
     return false;
 }

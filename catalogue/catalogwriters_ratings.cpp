@@ -5,19 +5,13 @@
 #include "catalogwriter.h"
 #include "feedrecords.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-
 bool Database::writeRatings(QList<RatingRecord*>& list, const QString& statement)
 {
     const QList<RatingRecord*> records = list;
     list.clear();
     WriterUnit unit("writeRatings");
     QSqlQuery update = unit.prepare(statement);
-    for (int n = 1; n <= records.size(); ++n) {
-        RatingRecord* rating = records.at(n - 1);
-        if (n % 20 == 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    for (RatingRecord* rating : records) {
         if (unit.ok()) {
             update.bindValue(0, quint32(rating->sum));
             update.bindValue(1, quint32(rating->count));

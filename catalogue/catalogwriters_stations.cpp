@@ -6,8 +6,6 @@
 #include "channel.h"
 #include "feedrecords.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QHash>
 
 namespace
@@ -130,13 +128,12 @@ void rebuildLinks(WriterUnit& unit, const QList<cChannel*>& records)
     unit.exec("delete from temp.merged_channels");
 }
 
-// Every tenth record the thread's pending events run for at most 1 ms and the progress goes
-// out, so a long merge keeps the thread responsive.
+// Every tenth record the progress goes out. The merge lets no events of its thread run: a
+// queued call would join its transaction (and be rolled back with it).
 void reportProgress(Database* db, int phase, int position, int size)
 {
     if (position % 10 != 0 || size <= 0)
         return;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
     Q_EMIT db->updateProgress(phase, position * 100 / size);
 }
 

@@ -109,7 +109,7 @@ public:
     bool writePodcastGenres(const QList<DefineRecord*>& list);
     bool writeCountries(const QList<DefineRecord*>& list);
     // Station catalogue: first deletes the rows of the comma list of ids, then writes the
-    // records. Every tenth record lets this thread's events run and reports
+    // records. Every tenth record reports
     // updateProgress(phase, percent), phase 0 stations, 1 channels, 2 streams. A channel's genre
     // and language links are rebuilt from the record; an existing channel keeps its ratings.
     bool writeStations(const QList<StationRecord*>& list, const QString& deletedIds);

@@ -7,7 +7,6 @@
 #include "sendung.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
@@ -17,7 +16,6 @@ namespace
 {
 enum EntryType { NoOrder = 0, SeriesToLastPart = 2, WishList = 3 };
 
-const int kEventsEvery = 20;
 const int kModelRefreshDelayMs = 10;
 
 const char* const kUpdate =
@@ -296,13 +294,10 @@ bool Database::writeSendungen(const QList<cSendung*>& sendungen, int eintragTyp,
         DbTransaction transaction;
         GuideMerge merge(eintragTyp, orderId);
         ok = transaction.isActive() && merge.prepare() && merge.readWishListFlag();
-        int count = 0;
+        // No events of this thread run inside the transaction: a queued write would join it.
         for (cSendung* s : batch) {
             if (!ok)
                 break;
-            // Long batches keep the calling thread's event loop alive.
-            if (++count % kEventsEvery == 0 && QCoreApplication::instance())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
             ok = merge.merge(s);
         }
         promoted = merge.promotedAny();

@@ -17,6 +17,19 @@ QString formatDateText(const QString& text, const QString& format)
 }
 } // namespace
 
+QString urlForLog(const QUrl& url)
+{
+    return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+QString urlForLog(const QString& url)
+{
+    const QUrl parsed(url.trimmed());
+    if (parsed.scheme().isEmpty() || parsed.host().isEmpty())
+        return url;
+    return urlForLog(parsed);
+}
+
 QDateTime dateTimeFromString(const QString& text)
 {
     if (text.isEmpty())

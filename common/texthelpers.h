@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QUrl>
 
 // Date texts of the database ("yyyy-MM-ddTHH:mm:ss", local time) and their display forms.
 QDateTime dateTimeFromString(const QString& text);
@@ -10,6 +11,11 @@ QString timeStringUhr(const QString& text);
 QString timeString(const QString& text);
 QString dateString(const QString& text);
 QString dayDateString(const QString& text);
+
+// A network address as the logs show it: without user name, password, query and fragment (where
+// stations put their tokens). Text that is no network address comes back as it is.
+QString urlForLog(const QUrl& url);
+QString urlForLog(const QString& url);
 
 // A file-name-safe form of a title.
 QString makeFileName(const QString& title);

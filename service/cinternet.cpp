@@ -10,7 +10,6 @@
 #include "statisticsbatch.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -25,6 +24,16 @@ const char* const kAcceptedReply = "<Resp>1</Resp>";
 const int kReportLifetimeMs = 1000;
 const int kMaxRedirects = 10;
 const int kDefaultTransferTimeoutMs = 60000;
+
+// Bound of one service reply (a page of a paged request), in bytes; ini service/max_reply_kb.
+const qint64 kDefaultReplyLimitKb = 4096;
+
+qint64 serviceReplyLimit()
+{
+    bool ok = false;
+    const qint64 kb = AppPaths::iniValue("service/max_reply_kb").toLongLong(&ok);
+    return (ok && kb > 0 ? kb : kDefaultReplyLimitKb) * 1024;
+}
 
 int transferTimeoutMs()
 {
@@ -105,20 +114,20 @@ void cInternet::ApplyProxy()
     manager()->setProxy(proxy);
 }
 
-void cInternet::attachReply(QNetworkReply* reply, bool enforceLimit)
+void cInternet::attachReply(QNetworkReply* reply, qint64 limit)
 {
     dropConnection();
     const int id = ++m_lastId;
     m_requestId = id;
     m_underWay = true;
-    m_limitEnforced = enforceLimit;
+    m_activeLimit = limit;
+    m_aborted = false;
     m_connection = reply;
     // Queued: the reply has finished emitting before its handling may delete it (or the client).
     connect(
         reply, &QNetworkReply::finished, this, [this, id] { replyFinished(id); },
         Qt::QueuedConnection);
-    if (enforceLimit)
-        connect(reply, &QNetworkReply::readyRead, this, &cInternet::ChunkReady);
+    connect(reply, &QNetworkReply::readyRead, this, &cInternet::ChunkReady);
 }
 
 void cInternet::dropConnection()
@@ -200,7 +209,8 @@ void cInternet::replyFinished(int id)
                                          .arg(reply->errorString()));
     if (!error && m_requestType != TypeDownload)
         error = !m_responseHeader.isSuccess();
-    if (!error && m_limitEnforced && m_byteLimit >= 0 && m_data.size() > m_byteLimit) {
+    if (!error && m_activeLimit >= 0 && m_data.size() > m_activeLimit) {
+        logOverLimit();
         m_aborted = true;
         error = true;
     }
@@ -275,25 +285,29 @@ void cInternet::ChunkReady()
     if (!reply || sender() != reply)
         return;
     const qint64 count = reply->bytesAvailable();
-    if (m_byteLimit >= 0 && count > m_byteLimit) {
+    if (m_activeLimit >= 0 && count > m_activeLimit) {
+        logOverLimit();
         m_aborted = true;
         reply->abort();
         return;
     }
-    Q_EMIT DownloadingProgress(m_bytesReceived + count);
+    // Service replies report their progress once they are read.
+    if (m_requestType == TypeDownload)
+        Q_EMIT DownloadingProgress(m_bytesReceived + count);
+}
+
+void cInternet::logOverLimit() const
+{
+    Log::instance()->writeToFile(QString("Antwort auf die Anfrage vom Typ %1 abgebrochen: mehr "
+                                         "als %2 Bytes")
+                                     .arg(m_requestType)
+                                     .arg(m_activeLimit));
 }
 
 void cInternet::DownloadAbbrechen()
 {
     if (m_connection)
         m_connection->abort();
-}
-
-void cInternet::WaitUntilFinished()
-{
-    const QPointer<cInternet> self(this);
-    while (self && self->isBusy())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 QString cInternet::getDataString() const
@@ -324,7 +338,7 @@ void cInternet::PostRequest(const QString& xml)
     ApplyProxy();
     QNetworkRequest request = makeRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
-    attachReply(manager()->post(request, body), false);
+    attachReply(manager()->post(request, body), serviceReplyLimit());
 }
 
 QByteArray cInternet::readServiceReply(bool* empty, bool progress)
@@ -388,6 +402,7 @@ void cInternet::Download(const QString& url, qint64 byteLimit)
     m_aborted = false;
     m_requestType = TypeDownload;
     const QUrl target(trimmed);
+    m_downloadUrl = target;
     if (!isFetchable(target)) {
         failLater(
             QString("Download abgelehnt: %1").arg(target.toDisplayString(QUrl::RemoveUserInfo)));
@@ -398,9 +413,10 @@ void cInternet::Download(const QString& url, qint64 byteLimit)
 
 void cInternet::startGet(const QUrl& url)
 {
+    m_downloadUrl = url;
     ApplyProxy();
     m_requestType = TypeDownload;
-    attachReply(manager()->get(makeRequest(url)), true);
+    attachReply(manager()->get(makeRequest(url)), m_byteLimit);
 }
 
 void cInternet::ProcessDownload()
@@ -444,5 +460,5 @@ void cInternet::SendScannerReport(const QString& report)
     manager()->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     QNetworkRequest request = makeRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain; charset=utf-8");
-    attachReply(manager()->post(request, body), false);
+    attachReply(manager()->post(request, body), -1);
 }

@@ -118,9 +118,6 @@ public:
     void PostRequest(const QString& xml);
     // Applies the proxy settings to this object's connections.
     void ApplyProxy();
-    // Runs the calling thread's event loop until the request under way has completed (returns
-    // at once when none is under way).
-    void WaitUntilFinished();
 
     // Body of the last answer (also of a failed one), and its text.
     QByteArray getData() const { return m_data; }
@@ -145,6 +142,8 @@ public:
     int requestType() const { return m_requestType; }
     qint64 byteLimit() const { return m_byteLimit; }
     int redirectCount() const { return m_redirectCount; }
+    // Address of the last download's final request (after its redirects).
+    QUrl downloadUrl() const { return m_downloadUrl; }
     qint64 bytesReceived() const { return m_bytesReceived; }
     // True while a request is under way.
     bool isBusy() const { return m_underWay; }
@@ -170,7 +169,9 @@ private:
     static constexpr const char* kTimestampFormat = "yyyyMMddhhmmss";
 
     QNetworkAccessManager* manager();
-    void attachReply(QNetworkReply* reply, bool enforceLimit);
+    // Takes the reply of the request under way; more than limit bytes (unless -1) abort it.
+    void attachReply(QNetworkReply* reply, qint64 limit);
+    void logOverLimit() const;
     void replyFinished(int id);
     void startGet(const QUrl& url);
     void failLater(const QString& reason);
@@ -265,12 +266,13 @@ private:
     int m_requestId = -1;
     int m_lastId = 0;
     bool m_underWay = false; // from the request operation to its RequestComplete
-    bool m_limitEnforced = false;
+    qint64 m_activeLimit = -1;
     QByteArray m_data;
     HttpResponseHeader m_responseHeader;
     bool m_success = false;
     qint64 m_byteLimit = -1;
     int m_redirectCount = 0;
+    QUrl m_downloadUrl;
     qint64 m_bytesReceived = 0;
     bool m_aborted = false;
     QString m_tag;

@@ -34,6 +34,7 @@ public:
     QString lastRequest;    // the document of the page asked for last
     int pagesRequested = 1; // pages asked for, the first one included
     int emptyReplies = 0;   // empty answers in a row to the page asked for last
+    qint64 bytesHeld = 0;   // of the replies whose records are held
 };
 
 // Station catalogue, one channel, ratings (types 0, 15, 16, 17).

@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "blowfish.h"
+#include "dbtransaction.h"
 #include "log.h"
 #include "schema.h"
 
@@ -169,8 +170,14 @@ bool DbCore::storedSysVal(const QString& key, QByteArray* raw)
 QString DbCore::getSysVal(const QString& key, bool enciphered)
 {
     QString value;
-    if (cachedSysVal(key, &value))
-        return value;
+    quint64 generation = 0;
+    {
+        QMutexLocker locker(&m_lock);
+        const auto it = m_settingsCache.constFind(key);
+        if (it != m_settingsCache.constEnd())
+            return it.value();
+        generation = m_settingsGeneration;
+    }
     QByteArray raw;
     if (!storedSysVal(key, &raw))
         return QString();
@@ -182,8 +189,11 @@ QString DbCore::getSysVal(const QString& key, bool enciphered)
     } else {
         value = cutAtZero(raw);
     }
+    // A write that began or ended meanwhile may be newer than what was read; inside a unit of
+    // work the value read may still be rolled back.
     QMutexLocker locker(&m_lock);
-    m_settingsCache.insert(key, value);
+    if (generation == m_settingsGeneration && !DbTransaction::openOnThisThread())
+        m_settingsCache.insert(key, value);
     return value;
 }
 
@@ -194,10 +204,7 @@ bool DbCore::getSysValBool(const QString& key)
 
 bool DbCore::setSysVal(const QString& key, const QString& value, bool enciphered)
 {
-    {
-        QMutexLocker locker(&m_lock);
-        m_settingsCache.remove(key);
-    }
+    forgetCachedSettings();
     QString stored = value;
     if (enciphered && !value.isEmpty()) {
         const cBlowfish cipher(cBlowfish::serviceKey());
@@ -206,23 +213,35 @@ bool DbCore::setSysVal(const QString& key, const QString& value, bool enciphered
         stored = QString::fromLatin1(cipher.encipherPadded(value.toUtf8()).toBase64());
     }
 
-    // One writer at a time keeps one row per key.
-    static QMutex writeLock;
-    QMutexLocker writeLocker(&writeLock);
-    QSqlDatabase db = connection();
+    // The unit takes SQLite's write lock before the update, so two writers of a new key
+    // cannot both insert it; its end drops the cached settings again.
+    DbTransaction unit;
+    if (!unit.isActive())
+        return false;
+    QSqlDatabase db = unit.connection();
     QSqlQuery update(db);
     update.prepare("update sys_val set value=:value where key=:key");
     update.bindValue(":key", key);
     update.bindValue(":value", stored.isEmpty() ? QString("") : stored);
     if (!update.exec())
         return false;
-    if (update.numRowsAffected() != 0)
-        return true;
-    QSqlQuery insert(db);
-    insert.prepare("insert into sys_val (key,value) values(:key,:value)");
-    insert.bindValue(":key", key);
-    insert.bindValue(":value", stored);
-    return insert.exec();
+    if (update.numRowsAffected() == 0) {
+        QSqlQuery insert(db);
+        insert.prepare("insert into sys_val (key,value) values(:key,:value)");
+        insert.bindValue(":key", key);
+        insert.bindValue(":value", stored);
+        if (!insert.exec())
+            return false;
+    }
+    update.finish();
+    return unit.commit();
+}
+
+void DbCore::forgetCachedSettings()
+{
+    QMutexLocker locker(&m_lock);
+    ++m_settingsGeneration;
+    m_settingsCache.clear();
 }
 
 void DbCore::setSysValBool(const QString& key, bool value)

@@ -40,6 +40,9 @@ public:
     bool setSysVal(const QString& key, const QString& value, bool enciphered);
     void setSysValBool(const QString& key, bool value);
     QString getSysValLegacy(const QString& key, bool enciphered);
+    // Drops every cached setting; a read that began before is not cached. Called when a unit of
+    // work that may have written settings ends.
+    void forgetCachedSettings();
 
 private:
     DbCore();
@@ -52,6 +55,9 @@ private:
     bool m_open = false;
     QString m_openError;
 
-    mutable QMutex m_lock; // guards the settings cache
+    // Guards the settings cache and its generation, which counts the writes begun and ended;
+    // never held while SQLite is asked.
+    mutable QMutex m_lock;
     QHash<QString, QString> m_settingsCache;
+    quint64 m_settingsGeneration = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "dbcore.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace
@@ -26,6 +27,11 @@ DbTransaction::~DbTransaction()
         rollback();
 }
 
+bool DbTransaction::openOnThisThread()
+{
+    return t_depth > 0;
+}
+
 bool DbTransaction::commit()
 {
     if (!m_active)
@@ -36,8 +42,7 @@ bool DbTransaction::commit()
         rollback();
         return false;
     }
-    m_active = false;
-    --t_depth;
+    end();
     return true;
 }
 
@@ -51,12 +56,24 @@ void DbTransaction::rollback()
         exec(QString("ROLLBACK TO %1").arg(m_savepoint));
         exec(QString("RELEASE %1").arg(m_savepoint));
     }
+    end();
+}
+
+void DbTransaction::end()
+{
     m_active = false;
     --t_depth;
+    // Settings read inside the unit, or by others before it committed, may be out of date.
+    if (m_savepoint.isEmpty())
+        DbCore::instance()->forgetCachedSettings();
 }
 
 bool DbTransaction::exec(const QString& statement)
 {
     QSqlQuery query(m_db);
-    return query.exec(statement);
+    if (query.exec(statement))
+        return true;
+    if (m_error.isEmpty())
+        m_error = QString("%1: %2").arg(statement, query.lastError().text());
+    return false;
 }

@@ -25,11 +25,17 @@ public:
     void rollback();
 
     QSqlDatabase connection() const { return m_db; }
+    // True while a unit is open on the calling thread.
+    static bool openOnThisThread();
+    // The error of the unit's first failed statement (begin, commit or rollback), or empty.
+    QString lastError() const { return m_error; }
 
 private:
     bool exec(const QString& statement);
+    void end();
 
     QSqlDatabase m_db;
+    QString m_error;
     QString m_savepoint; // empty for the outermost unit
     bool m_active = false;
 };

@@ -51,11 +51,8 @@ void Log::enableFileLog()
 int Log::writeToFile(const QString& text, bool removeOldFile)
 {
     qDebug().noquote() << text;
-    if (!m_fileLogOn)
-        return 3;
-
     QMutexLocker locker(&m_lock);
-    if (!m_file)
+    if (!m_fileLogOn || !m_file)
         return 3;
     qDebug().noquote() << "Log::writeToFile" << text;
     if (removeOldFile && m_file->exists() && !m_file->remove())

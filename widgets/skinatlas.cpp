@@ -155,8 +155,9 @@ void SkinAtlas::drawAnimFrame(QPainter* painter, int x, int y, int id, int frame
 {
     if (!validId(id))
         return;
+    // A frame outside the strip would cut into the neighbouring picture: start again at 0.
     count = qMax(1, count);
-    if (frame > count)
+    if (frame < 0 || frame >= count)
         frame = 0;
     const QRect r = m_rects[id];
     const int frameWidth = width(id) / count;

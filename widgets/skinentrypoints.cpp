@@ -27,6 +27,9 @@ const char* SkinEntryPoints::exportName(SkinEntry entry)
 std::shared_ptr<QLibrary> SkinEntryPoints::openLibrary(const QString& fileName, QString* error)
 {
     auto* library = new QLibrary(fileName);
+    // A skin hands out memory of its own (the atlas image, navigation entries, text):
+    // once loaded it stays mapped until the process ends.
+    library->setLoadHints(QLibrary::PreventUnloadHint);
     if (!library->load()) {
         if (error)
             *error = library->errorString();

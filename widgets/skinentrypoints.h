@@ -9,8 +9,7 @@
 class QLibrary;
 
 // The entry-point table of one loaded skin. An entry point the skin lacks is null. A table
-// resolved from a library shares ownership of it, so the library stays loaded as long as any
-// copy of the table (the atlas keeps one) is alive; it is unloaded when the last copy goes.
+// resolved from a library shares ownership of it; the atlas keeps a copy.
 struct SkinEntryPoints {
     GetResourceRectFn getResourceRect = nullptr;
     SetupElementsFn SetupElements = nullptr;
@@ -28,8 +27,11 @@ struct SkinEntryPoints {
     static const char* exportName(SkinEntry entry);
 
     // Loads the library at fileName (the platform suffix may be left out). Null when it
-    // cannot be loaded; *error then holds the loader's message. The library is unloaded
-    // when the last shared owner releases it.
+    // cannot be loaded; *error then holds the loader's message. The code stays mapped until
+    // the process ends, even after the last owner released it, because the atlas image,
+    // navigation entries and texts the skin handed out live in its memory. (Probe a file
+    // that may be replaced on disk with a plain QLibrary instead: a library kept mapped is
+    // found again by its path.)
     static std::shared_ptr<QLibrary> openLibrary(const QString& fileName, QString* error = nullptr);
 
     // Resolves all nine entry points of a loaded library.

@@ -141,7 +141,8 @@ uint32_t handOut(BeStreamState* stream, int produced, bool all, uint8_t* output)
         stream->tagStamped = true;
     }
     const size_t length = all ? held.size() : wholeFrames(held);
-    std::memcpy(output, held.data(), length);
+    if (length > 0) // an empty vector's data() may be null
+        std::memcpy(output, held.data(), length);
     held.erase(held.begin(), held.begin() + std::ptrdiff_t(length));
     return uint32_t(length);
 }

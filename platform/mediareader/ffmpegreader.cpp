@@ -1,5 +1,6 @@
 #include "ffmpegreader.h"
 
+#include "icymetadata.h"
 #include "pcmqueue.h"
 
 #include <QFile>
@@ -33,8 +34,6 @@ constexpr qint64 kHundredNsPerSecond = 10'000'000;
 // Read size for byte streams: small, so that a network stream waits for more data only when it
 // is nearly empty.
 constexpr int kAvioBufferSize = 8192;
-// Protocols a source may use, also for the addresses it names itself (playlists, segments).
-constexpr char kNetworkProtocols[] = "http,https,tcp,tls,crypto,httpproxy,mmsh,mmst,rtsp,rtp,udp";
 constexpr char kNetworkTimeoutUs[] = "20000000";
 constexpr char kCaFile[] = "/etc/ssl/certs/ca-certificates.crt";
 // How far the sinks may run dry before an underrun counts.
@@ -65,6 +64,22 @@ void setUpFfmpeg()
         av_log_set_level(lcMediaReader().isDebugEnabled() ? AV_LOG_DEBUG : AV_LOG_ERROR);
         av_log_set_callback(forwardFfmpegLog);
     });
+}
+
+// The protocols a source of this scheme needs, also for the addresses it names itself (a
+// redirect, the segments of a web playlist). A byte stream needs none: nothing it contains may
+// make the reader open an address.
+const char* protocolsFor(const QString& scheme)
+{
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return "http,https,tcp,tls,crypto,httpproxy";
+    if (scheme == QLatin1String("mmsh"))
+        return "mmsh,http,tcp,httpproxy";
+    if (scheme == QLatin1String("mmst"))
+        return "mmst,tcp";
+    if (scheme == QLatin1String("rtsp"))
+        return "rtsp,rtp,udp,tcp";
+    return "";
 }
 
 int mapError(int error)
@@ -116,26 +131,13 @@ MediaCodec codecOf(AVCodecID id)
     }
 }
 
-// Text of the value after "StreamTitle=" in an ICY metadata block, up to its last "';".
-QString streamTitleOf(const QByteArray& block)
-{
-    const int at = block.indexOf("StreamTitle='");
-    if (at < 0)
-        return QString();
-    QByteArray value = block.mid(at + 13);
-    const int end = value.lastIndexOf("';");
-    if (end >= 0)
-        value.truncate(end);
-    return QString::fromUtf8(value).trimmed();
-}
-
 // Value of a header line "name: value" in a block of ICY response headers.
 QString icyHeader(const QByteArray& headers, const QByteArray& name)
 {
     for (const QByteArray& line : headers.split('\n')) {
         const int colon = line.indexOf(':');
         if (colon > 0 && line.left(colon).trimmed().toLower() == name)
-            return QString::fromUtf8(line.mid(colon + 1).trimmed());
+            return IcyMetadata::decodeText(line.mid(colon + 1).trimmed());
     }
     return QString();
 }
@@ -514,8 +516,10 @@ int FfmpegSession::openInput(const QString& url)
     m_fmt->interrupt_callback.callback = &FfmpegSession::interrupted;
     m_fmt->interrupt_callback.opaque = this;
 
+    const QString protocol =
+        m_setup.stream ? QStringLiteral("stream") : QUrl(url).scheme().toLower();
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", kNetworkProtocols, 0);
+    av_dict_set(&options, "protocol_whitelist", protocolsFor(protocol), 0);
     // Start as soon as the stream parameters are known: times are counted from the samples,
     // so there is no need to read ahead for the first timestamp.
     av_dict_set(&options, "max_ts_probe", "1", 0);
@@ -546,8 +550,6 @@ int FfmpegSession::openInput(const QString& url)
         av_dict_set(&options, "icy", "1", 0);
         address = url.toUtf8();
     }
-    const QString protocol =
-        m_setup.stream ? QStringLiteral("stream") : QUrl(url).scheme().toLower();
 
     int error = avformat_open_input(&m_fmt, m_setup.stream ? nullptr : address.constData(), nullptr,
                                     &options);
@@ -685,7 +687,7 @@ MediaHeader FfmpegSession::readHeader()
             m_icyPacket = QByteArray(reinterpret_cast<const char*>(value));
             av_free(value);
         }
-        const QString streamTitle = streamTitleOf(m_icyPacket);
+        const QString streamTitle = IcyMetadata::streamTitle(m_icyPacket).value_or(QString());
         if (!streamTitle.isEmpty()) {
             header.title = streamTitle;
             header.author.reset();

@@ -282,6 +282,8 @@ private slots:
     void playsUrl();
     void playsOwnIcyStream();
     void readerUrlReportsIcyTitles();
+    void icyTextsOnBothPaths_data();
+    void icyTextsOnBothPaths();
     void headerWithoutTagsGivesBlankTitle();
     void startAtFiveSecondsDeliversFromFive();
     void sinkAddedWhilePlayingIsInitialisedAtOnce();
@@ -524,6 +526,80 @@ void tst_CAudioPlay::readerUrlReportsIcyTitles()
     QVERIFY2(first >= 0 && titles.value(first + 1) == "Second - Song",
              qPrintable(titles.join('|')));
     QCOMPARE(m_host->titles().last().second, QString());
+}
+
+void tst_CAudioPlay::icyTextsOnBothPaths_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<QString>("expected");
+    const QByteArray name = "Radio S\xfc"
+                            "d"; // Latin-1
+    QTest::newRow("next key dropped")
+        << name << QByteArray("StreamTitle='Artist - Title';StreamUrl='http://x.example/a';")
+        << "Artist - Title";
+    QTest::newRow("blank before next key")
+        << name << QByteArray("StreamTitle='A - B';  StreamUrl='';") << "A - B";
+    QTest::newRow("unescaped quotes")
+        << name << QByteArray("StreamTitle='Other - Second 'quoted'';")
+        << "Other - Second 'quoted'";
+    QTest::newRow("quote and semicolon inside")
+        << name << QByteArray("StreamTitle='Rock';n';Roll; x=1';") << "Rock';n';Roll; x=1";
+    QTest::newRow("latin-1 title") << name << QByteArray("StreamTitle='Mot\xf6rhead - Ace';")
+                                   << QString::fromUtf8("Mot\xc3\xb6rhead - Ace");
+    QTest::newRow("utf-8 title") << name
+                                 << QByteArray("StreamTitle='Mot\xc3\xb6rhead - Ace';StreamUrl='';")
+                                 << QString::fromUtf8("Mot\xc3\xb6rhead - Ace");
+    QTest::newRow("latin-1 station name") << name << QByteArray("StreamTitle='';")
+                                          << QString::fromUtf8("Radio S\xc3\xbc"
+                                                               "d");
+}
+
+void tst_CAudioPlay::icyTextsOnBothPaths()
+{
+    // The player's own stream and the reader's own ICY client read the same texts.
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, block);
+    QFETCH(QString, expected);
+    IcyServer server;
+    IcyServer::Route route;
+    route.body = readFile(taggedMp3(3.0, QByteArray(), QByteArray()));
+    route.name = name;
+    route.metaInterval = 4096;
+    route.metaBlocks = {block};
+    server.setRoute("/icy", route);
+    Database::instance()->setSysValBool("CFG_Internet_use_proxy", false);
+
+    const auto check = [&](const QStringList& titles, const char* path) {
+        QVERIFY2(titles.contains(expected),
+                 qPrintable(QString::fromLatin1(path) + ": " + titles.join(QLatin1Char('|'))));
+        for (const QString& title : titles)
+            QVERIFY2(!title.contains(QChar::ReplacementCharacter) &&
+                         !title.contains(QLatin1String("StreamUrl")),
+                     qPrintable(title));
+    };
+
+    auto* stream = new myROstream(m_audio);
+    QSignalSpy spy(stream, &myROstream::TitleChanged);
+    QCOMPARE(stream->Open(server.url("/icy")), MediaResult::Ok);
+    QCOMPARE(m_audio->OpenStream(stream, 1), MediaResult::Ok);
+    stream->Release();
+    m_audio->Start(0, 1);
+    QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
+    QStringList ownTitles;
+    for (const QList<QVariant>& arguments : qAsConst(spy))
+        ownTitles.append(arguments.value(0).toString());
+    check(ownTitles, "own stream");
+
+    cleanup();
+    init();
+    QCOMPARE(m_audio->OpenUrl(server.url("/icy"), 2), MediaResult::Ok);
+    m_audio->Start(0, 2);
+    QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
+    QStringList readerTitles;
+    for (const auto& title : m_host->titles())
+        readerTitles.append(title.first);
+    check(readerTitles, "reader");
 }
 
 void tst_CAudioPlay::headerWithoutTagsGivesBlankTitle()

@@ -6,6 +6,7 @@
 #include "database.h"
 #include "fakewebservice.h"
 #include "sendung.h"
+#include "servicehost.h"
 #include "testenv.h"
 #include "tst_cstreamplayer_support.h"
 
@@ -16,18 +17,13 @@ using namespace LivePlayTest;
 namespace
 {
 
-// The shell's side: closing notices counted, finished players deleted on the test's thread.
-class TestPlayerHost : public cChannelPlayerHost
+// The statistics-pending flag of the main window.
+class PendingFlagHost : public ServiceHost
 {
 public:
-    void connectApplicationClosing(cChannelPlayer*) override { ++closingConnections; }
-    void deleteChannelPlayer(cChannelPlayer* player) override
-    {
-        QMetaObject::invokeMethod(
-            qApp, [guard = QPointer<cChannelPlayer>(player)] { delete guard.data(); },
-            Qt::QueuedConnection);
-    }
-    std::atomic<int> closingConnections{0};
+    bool GetUseTimeActive() const override { return active; }
+    void SetUseTimeActive(bool value) override { active = value; }
+    std::atomic<bool> active{false};
 };
 
 // The recording run of the broadcast records.
@@ -280,36 +276,47 @@ void tst_cChannelPlayer::reportsRowsAfterLongListening_data()
 {
     QTest::addColumn<int>("listenedMs");
     QTest::addColumn<int>("storedRows");
+    QTest::addColumn<bool>("disposed"); // the player's thread ends with the stop
     QTest::addColumn<bool>("reported");
-    QTest::newRow("11 s, two rows stored") << 11000 << 2 << true;
-    QTest::newRow("10.9 s, two rows stored") << 10999 << 2 << false;
-    QTest::newRow("11 s, one row stored") << 11000 << 1 << false;
+    QTest::newRow("11 s, two rows stored") << 11000 << 2 << false << true;
+    QTest::newRow("11 s, two rows stored, thread ends") << 11000 << 2 << true << true;
+    QTest::newRow("10.9 s, two rows stored") << 10999 << 2 << false << false;
+    QTest::newRow("11 s, one row stored") << 11000 << 1 << false << false;
 }
 
 void tst_cChannelPlayer::reportsRowsAfterLongListening()
 {
     QFETCH(int, listenedMs);
     QFETCH(int, storedRows);
+    QFETCH(bool, disposed);
     QFETCH(bool, reported);
     const QString programFolder = AppPaths::programFolder();
     FakeWebService service;
     QVERIFY(service.startAsService());
+    PendingFlagHost pending;
+    ServiceHost::setInstance(&pending);
     for (int i = 0; i < storedRows; ++i)
         Fixture::exec("insert into listen_time (stream_id,von,bis,url,durationconnect) "
                       "values (?,?,?,?,?)",
                       {7, "20240101100000", "20240101100100", "", 100});
     {
         ScriptedPlay play(1);
+        play.player.SetDisposeWhenFinished(disposed);
         QVERIFY(play.playChannel());
         play.clock.advance(listenedMs);
         play.player.Stop();
-        QTRY_VERIFY(play.log.has(2));
+        QTRY_VERIFY(play.log.has(PlayerStatus::Closed));
+        if (disposed) // no host deletes it: the thread just ends
+            QTRY_VERIFY(play.player.isFinished());
         if (reported)
             QTRY_COMPARE(service.serviceRequests(QStringLiteral("PlayInfo")).size(), 1);
         else
             QTest::qWait(200);
     }
     QCOMPARE(service.serviceRequests(QStringLiteral("PlayInfo")).size(), reported ? 1 : 0);
+    // The upload has completed: a later one may start.
+    QTRY_VERIFY(!pending.GetUseTimeActive());
+    ServiceHost::setInstance(nullptr);
     AppPaths::setProgramFolder(programFolder);
 }
 
@@ -374,7 +381,7 @@ void tst_cChannelPlayer::disposedPlayerEnds()
     QFETCH(bool, stopWhilePlaying);
     QFETCH(QList<int>, statuses);
     ScriptedReaders readers;
-    TestPlayerHost host;
+    DeletingPlayerHost host;
     cChannelPlayerHost::setInstance(&host);
     auto* player = new cChannelPlayer(true);
     const QPointer<cChannelPlayer> guard(player);

@@ -233,8 +233,9 @@ void tst_CROStream::stripsIcyMetadata()
     route.metaInterval = 8192;
     route.metaBlocks = {
         IcyServer::streamTitle("A - B"),
-        QByteArray(),                                               // length byte 0
-        IcyServer::streamTitle("Long one") + QByteArray(2030, 'x'), // length byte 129
+        QByteArray(), // length byte 0
+        IcyServer::streamTitle("Long one") + "StreamUrl='" + QByteArray(2020, 'x') +
+            "';", // length byte 129
         "StreamTitle='A';StreamUrl='x';",
     };
     // The length bytes the server sends, as the client will see them.
@@ -256,7 +257,7 @@ void tst_CROStream::stripsIcyMetadata()
     QCOMPARE(drain.data().size(), route.body.size());
     QVERIFY(drain.data() == route.body);
     QTRY_COMPARE(distinct(titles).mid(0, 5),
-                 (QStringList{"Test Radio", "A - B", "Long one", "A';StreamUrl='x", "A - B"}));
+                 (QStringList{"Test Radio", "A - B", "Long one", "A", "A - B"}));
     const QList<IcyServer::Request> requests = served.server.requests();
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().headers.value("icy-metadata"), QByteArray("1"));

@@ -26,10 +26,13 @@ private slots:
     void failedLocalOpenIsFailure();
     void playsLocalFileToItsEnd();
     void playsLocalWavThroughSpeaker();
+    void wavWithoutAudioEnds_data();
+    void wavWithoutAudioEnds();
     void localStreamFollowsGrowingFile();
     void recordingSinkComesAndGoes();
     void newRequestForgetsOldPlaylist();
     void stoppedRequestIgnoresLatePlaylist();
+    void relativeEntriesFollowThePlaylistAddress();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -186,6 +189,28 @@ void tst_cStreamPlayer::playsLocalWavThroughSpeaker()
     player.RemoveOutputDevice(&speaker);
 }
 
+void tst_cStreamPlayer::wavWithoutAudioEnds_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("empty data chunk") << WavFixture().bytes();
+    QTest::newRow("declared audio missing") << WavFixture().setDeclaredDataSize(4000).bytes();
+    QTest::newRow("less than one frame") << WavFixture().setData("\x01\x02\x03").bytes();
+}
+
+void tst_cStreamPlayer::wavWithoutAudioEnds()
+{
+    QFETCH(QByteArray, file);
+    const QString path = writeFile(QStringLiteral("silent.wav"), file);
+    cWavOutput speaker;
+    cStreamPlayerWin player;
+    player.SetOutputDevice(&speaker);
+    SignalLog log(&player);
+    QVERIFY(player.PlayLocalFile(path, true));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(2), 5000);
+    QVERIFY(log.hasInOrder({0, 2}));
+    player.RemoveOutputDevice(&speaker);
+}
+
 void tst_cStreamPlayer::localStreamFollowsGrowingFile()
 {
     MovableClock clock;
@@ -276,6 +301,28 @@ void tst_cStreamPlayer::stoppedRequestIgnoresLatePlaylist()
     QVERIFY(playlists.isEmpty());
     QVERIFY(!requestedTargets(server).contains("/live"));
     QVERIFY(!log.has(0) && !log.has(4));
+}
+
+void tst_cStreamPlayer::relativeEntriesFollowThePlaylistAddress()
+{
+    // The playlist moved (a redirect): its relative entry names a stream beside its new place.
+    IcyServer server;
+    server.setRoute("/radio/live", liveRoute());
+    server.setRoute(
+        "/radio/list.pls",
+        textRoute("[playlist]\nFile1=live\nFile2=file:///etc/hostname\n", "audio/x-scpls"));
+    IcyServer::Route moved;
+    moved.status = 302;
+    moved.location = "/radio/list.pls";
+    server.setRoute("/list", moved);
+    cStreamPlayerWin player;
+    CountingSink sink;
+    player.SetOutputDevice(&sink);
+    QVERIFY(player.PlayUrl(server.url("/list"), true));
+    QTRY_VERIFY_WITH_TIMEOUT(requestedTargets(server).contains("/radio/live"), 5000);
+    QCOMPARE(player.getPlaylist().value(0), server.url("/radio/live"));
+    player.StopPlaying();
+    player.RemoveOutputDevice(&sink);
 }
 
 QL_TEST_MAIN(tst_cStreamPlayer)

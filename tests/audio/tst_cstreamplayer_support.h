@@ -4,6 +4,8 @@
 // player's signals, sinks, MP3 stream fixtures, catalogue rows and a movable clock.
 
 #include "../catalogue/catalogfixture.h"
+#include "cchannelplayer.h"
+#include "cchannelplayerhost.h"
 #include "coutputdevice.h"
 #include "icyserver.h"
 #include "mediareader.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -186,6 +189,21 @@ public:
 
 private:
     std::atomic<qint64> m_now{1'000'000};
+};
+
+// The shell's side: closing notices counted, finished players deleted on the test's thread.
+class DeletingPlayerHost : public cChannelPlayerHost
+{
+public:
+    void connectApplicationClosing(cChannelPlayer*) override { ++closingConnections; }
+    void deleteChannelPlayer(cChannelPlayer* player) override
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard = QPointer<cChannelPlayer>(player)] { delete guard.data(); },
+            Qt::QueuedConnection);
+    }
+    std::atomic<int> closingConnections{0};
 };
 
 // Makes every reader a scripted one that opens any address and plays on without an end. The

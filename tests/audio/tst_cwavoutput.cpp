@@ -391,6 +391,9 @@ private slots:
         });
         QTest::qWait(150);
         QVERIFY(!written);
+        // The waiting writer holds no lock that other threads' calls need.
+        sink.SetStreamPlayer(nullptr);
+        QVERIFY(!written);
         MemoryWaveOut::release(1);
         QTRY_VERIFY_WITH_TIMEOUT(written, 2000);
         writer.join();

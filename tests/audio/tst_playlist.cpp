@@ -9,6 +9,8 @@ class tst_Playlist : public QObject
 private slots:
     void parses_data();
     void parses();
+    void resolvesRelativeEntries_data();
+    void resolvesRelativeEntries();
 };
 
 void tst_Playlist::parses_data()
@@ -50,6 +52,41 @@ void tst_Playlist::parses()
     QFETCH(QString, body);
     QFETCH(QStringList, entries);
     QCOMPARE(Playlist::parse(body), entries);
+}
+
+void tst_Playlist::resolvesRelativeEntries_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("resolved");
+
+    const QString base = QStringLiteral("http://radio.example:8000/lists/station.pls?id=3");
+    QTest::newRow("absolute entries stay")
+        << base << QStringList{"http://h/a", "mms://h/b", "rtsp://h/c"}
+        << QStringList{"http://h/a", "mms://h/b", "rtsp://h/c"};
+    QTest::newRow("relative to the folder")
+        << base << QStringList{"stream.mp3", "./hi/stream?x=1", "../live"}
+        << QStringList{"http://radio.example:8000/lists/stream.mp3",
+                       "http://radio.example:8000/lists/hi/stream?x=1",
+                       "http://radio.example:8000/live"};
+    QTest::newRow("absolute path and scheme-relative")
+        << "https://radio.example/a/b.m3u" << QStringList{"/mount", "//cdn.example/s"}
+        << QStringList{"https://radio.example/mount", "https://cdn.example/s"};
+    QTest::newRow("name with a blank")
+        << base << QStringList{"my stream.aac"}
+        << QStringList{"http://radio.example:8000/lists/my%20stream.aac"};
+    QTest::newRow("no http base: relative entries dropped")
+        << "file:///tmp/list.pls" << QStringList{"stream.mp3", "http://h/a"}
+        << QStringList{"http://h/a"};
+    QTest::newRow("no base") << QString() << QStringList{"stream.mp3"} << QStringList{};
+}
+
+void tst_Playlist::resolvesRelativeEntries()
+{
+    QFETCH(QString, base);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, resolved);
+    QCOMPARE(Playlist::resolve(entries, QUrl(base)), resolved);
 }
 
 QL_TEST_MAIN(tst_Playlist)

@@ -402,8 +402,8 @@ private Q_SLOTS:
         QCOMPARE(Fixture::count("rdb_streams"), 1);
     }
 
-    // Every tenth record: events run, then the progress goes out; stations and channels before
-    // the record is written, streams after it.
+    // Every tenth record the progress goes out; stations and channels before the record is
+    // written, streams after it. A call queued to the merging thread runs after the merge.
     void progress_data()
     {
         QTest::addColumn<int>("phase");
@@ -445,39 +445,76 @@ private Q_SLOTS:
         disconnect(connection);
         QVERIFY(ok);
         QCOMPARE(seen.join(' '), reports);
-        if (records >= 10)
-            QCOMPARE(rowsWhenEventsRan, phase == 2 ? 10 : 9);
+        QCOMPARE(rowsWhenEventsRan, -1);
         QCoreApplication::processEvents();
+        QCOMPARE(rowsWhenEventsRan, records);
     }
 
-    // A reply merged while another merge of the same thread lets events run nests in it; both
-    // are stored.
-    void mergeInsideMerge()
+    // A merge lets no events of its thread run: a favourite and a setting written by a queued
+    // call are not part of a merge that fails, and a write of another thread waits only for
+    // the merge, not for the busy time-out.
+    void userWritesOutliveAFailingMerge()
+    {
+        Fixture::exec("delete from rdb_favoriten");
+        QVERIFY(db->setSysVal("Volume", "10", false));
+        Owned<StationRecord> stations;
+        for (int i = 1; i <= 2000; ++i)
+            station(stations, i, "S");
+
+        bool queuedWritesOk = false;
+        bool otherThreadOk = false;
+        qint64 otherThreadMs = -1;
+        QThread* other = nullptr;
+        bool mergeOk = true;
+        {
+            RefuseGuard guard("insert", "rdb_stations", "new.id = 2000");
+            QMetaObject::invokeMethod(
+                this,
+                [&] {
+                    queuedWritesOk =
+                        db->setSysVal("Volume", "70", false) &&
+                        Fixture::exec("insert into rdb_favoriten (id) values (4)").isActive();
+                },
+                Qt::QueuedConnection);
+            other = QThread::create([&] {
+                QElapsedTimer clock;
+                clock.start();
+                otherThreadOk = db->setSysVal("Equalizer", "on", false);
+                otherThreadMs = clock.elapsed();
+            });
+            connect(db, &Database::updateProgress, other, [other](int, int percent) {
+                if (percent == 10)
+                    other->start();
+            });
+            mergeOk = db->writeStations(stations.list, QString());
+            disconnect(db, &Database::updateProgress, other, nullptr);
+        }
+        QVERIFY(!mergeOk);
+        QCOMPARE(Fixture::count("rdb_stations"), 0);
+        QVERIFY(other->wait(20000));
+        delete other;
+        QVERIFY(otherThreadOk);
+        QVERIFY2(otherThreadMs < 9000, qPrintable(QString::number(otherThreadMs)));
+
+        QCoreApplication::processEvents();
+        QVERIFY(queuedWritesOk);
+        QCOMPARE(db->getSysVal("Volume", false), QString("70"));
+        QCOMPARE(rows("select id from rdb_favoriten"), QStringList({"4"}));
+        QCOMPARE(db->getSysVal("Equalizer", false), QString("on"));
+    }
+
+    // The log names the statement that failed and SQLite's reason.
+    void failureLogShowsTheFailedStatement()
     {
         Owned<StationRecord> stations;
-        Owned<cChannel> channels;
-        for (int i = 1; i <= 30; ++i) {
-            station(stations, i, "S");
-            channel(channels, i, 1, "C", "1");
-        }
-        Owned<cChannel> inner;
-        channel(inner, 77, 1, "Inner", "5");
-        QList<bool> innerResults;
-        auto nest = [&] {
-            QMetaObject::invokeMethod(
-                this, [&] { innerResults << db->writeChannels(inner.list, QString()); },
-                Qt::QueuedConnection);
-        };
-        nest();
-        QVERIFY(db->writeStations(stations.list, QString()));
-        nest();
-        QVERIFY(db->writeChannels(channels.list, QString()));
-        QCOMPARE(innerResults, QList<bool>({true, true}));
-        QCOMPARE(Fixture::count("rdb_stations"), 30);
-        QCOMPARE(Fixture::count("rdb_channels"), 31);
-        QCOMPARE(Fixture::count("relation_channel_genre", "genre_id=1"), 30);
-        QCOMPARE(rows("select channel_id from relation_channel_genre where genre_id=5"),
-                 QStringList({"77"}));
+        station(stations, 1, "S");
+        Fixture::exec("BEGIN"); // a transaction the writer cannot start inside
+        LogCapture log;
+        QVERIFY(!db->writeStations(stations.list, QString()));
+        Fixture::exec("ROLLBACK");
+        QVERIFY2(log.contains("writeStations: keine Transaktion: BEGIN IMMEDIATE: cannot start a "
+                              "transaction within a transaction"),
+                 qPrintable(log.lines().join('\n')));
     }
 
     // Honest results: a refused statement anywhere makes the call false and undoes it; a new
@@ -625,7 +662,7 @@ private Q_SLOTS:
     }
 
     // Ratings only update, take the records and empty the list; the later of two entries with
-    // one id wins; events run before every 20th entry.
+    // one id wins.
     void ratings()
     {
         Fixture::channel(1, 1, "A", 1, 1);
@@ -648,14 +685,7 @@ private Q_SLOTS:
         rate(1, 10, 3);
         rate(1, 12, 4);
 
-        // Events run before the 20th entry is written.
-        QString whenEventsRan;
-        QMetaObject::invokeMethod(
-            this,
-            [&] { whenEventsRan = rows("select ratingsum from rdb_channels where id=2").join(""); },
-            Qt::QueuedConnection);
         QVERIFY(db->writeChannelRatings(list));
-        QCOMPARE(whenEventsRan, QString("7"));
         QVERIFY(list.isEmpty());
         QCOMPARE(rows("select id,ratingsum,ratingcount from rdb_channels order by id"),
                  QStringList({"1|12|4", "2|2|2"}));

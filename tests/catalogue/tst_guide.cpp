@@ -288,18 +288,24 @@ private Q_SLOTS:
     }
 
     // Other work of the thread, among it another merge, runs during a long batch.
-    void longBatchKeepsTheThreadResponsive()
+    // A merge queued to the thread of a running merge runs after it, not inside it.
+    void queuedMergeWaitsForTheBatch()
     {
-        Batch nested;
-        nested.add(5000, "2030-02-01T20:00:00");
-        bool nestedOk = false;
-        QTimer::singleShot(
-            0, this, [&] { nestedOk = Database::instance()->writeSendungen(nested.list(), 0, 0); });
+        Batch queued;
+        queued.add(5000, "2030-02-01T20:00:00");
+        bool queuedOk = false;
+        int rowsBefore = -1;
+        QTimer::singleShot(0, this, [&] {
+            rowsBefore = Fixture::count("pdb_sendungen");
+            queuedOk = Database::instance()->writeSendungen(queued.list(), 0, 0);
+        });
         Batch guide;
         for (int i = 0; i < 45; ++i)
             guide.add(1000 + i, "2030-01-07T20:00:00");
         QVERIFY(Database::instance()->writeSendungen(guide.list(), 0, 0));
-        QVERIFY(nestedOk);
+        QCOMPARE(rowsBefore, -1);
+        QTRY_VERIFY(queuedOk);
+        QCOMPARE(rowsBefore, 45);
         QCOMPARE(Fixture::count("pdb_sendungen"), 46);
     }
 

@@ -227,6 +227,8 @@ private slots:
     void refusesLocalAddresses_data();
     void refusesLocalAddresses();
     void reportsFailedNetworkOpen();
+    void sourceOpensNoOtherProtocol_data();
+    void sourceOpensNoOtherProtocol();
     void reportsMissingCodec();
     void startSeeksToPosition();
     void underrunBuffersAgain();
@@ -428,6 +430,39 @@ void tst_MediaReader::reportsFailedNetworkOpen()
     QCOMPARE(reader->close(), MediaResult::Ok);
     QVERIFY(log.waitFor(ReaderStatus::Closed));
     QCOMPARE(log.last(ReaderStatus::Closed).context, 3);
+}
+
+void tst_MediaReader::sourceOpensNoOtherProtocol_data()
+{
+    QTest::addColumn<bool>("overHttp");
+    QTest::newRow("byte stream") << false;
+    QTest::newRow("http") << true;
+}
+
+void tst_MediaReader::sourceOpensNoOtherProtocol()
+{
+    // A session description makes FFmpeg open the RTP and UDP addresses it names: a station
+    // must not make the reader open sockets of protocols its own address does not use.
+    QFETCH(bool, overHttp);
+    const QByteArray sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=x\r\nc=IN IP4 127.0.0.1\r\n"
+                           "t=0 0\r\nm=audio 47000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+    IcyServer server;
+    IcyServer::Route route;
+    route.body = sdp;
+    route.contentType = "application/sdp";
+    route.contentLength = sdp.size();
+    server.setRoute("/session", route);
+    ReaderLog log;
+    auto reader = MediaReader::create();
+    if (overHttp)
+        QCOMPARE(reader->open(server.url("/session"), &log, 1), MediaResult::Ok);
+    else
+        QCOMPARE(reader->openStream(new MemoryStream(sdp, true), &log, 1), MediaResult::Ok);
+    QVERIFY(log.waitFor(ReaderStatus::Opened));
+    QVERIFY2(log.last(ReaderStatus::Opened).result < 0,
+             qPrintable(QString::number(log.last(ReaderStatus::Opened).result)));
+    QCOMPARE(reader->close(), MediaResult::Ok);
+    QVERIFY(log.waitFor(ReaderStatus::Closed));
 }
 
 void tst_MediaReader::reportsMissingCodec()

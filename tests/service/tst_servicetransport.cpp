@@ -6,20 +6,9 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
-
-namespace
-{
-QStringList s_messages;
-
-void collectMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    s_messages.append(message);
-}
-} // namespace
 
 // How requests travel: directly or through a proxy, and how failures of the transfer end.
 class TestServiceTransport : public QObject
@@ -83,9 +72,7 @@ private Q_SLOTS:
         QFETCH(bool, proxyWantsAuth);
         QFETCH(bool, clientAuth);
         QFETCH(bool, success);
-        s_messages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
-        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        const LogCapture log;
         pointAt("service.invalid", 8123);
         useProxy(true, clientAuth);
         if (proxyWantsAuth)
@@ -129,7 +116,7 @@ private Q_SLOTS:
         QTRY_COMPARE(formDone.count(), 1);
         QTRY_COMPARE(downloadDone.count(), 1);
         QVERIFY(m_service.requests().isEmpty());
-        QVERIFY(!s_messages.join('\n').contains("geh:eim")); // the password is never logged
+        QVERIFY(!log.contains("geh:eim")); // the password is never logged
     }
 
     void proxyOffGoesDirect()
@@ -209,7 +196,8 @@ private Q_SLOTS:
         delete client.data();
     }
 
-    void waitUntilFinished()
+    // The end of a request is a signal; a refused one completes later, never inside the call.
+    void completionIsSignalled()
     {
         FakeWebReply slow = FakeWebReply::ok("late");
         slow.delayMs = 200;
@@ -218,18 +206,13 @@ private Q_SLOTS:
         QSignalSpy done(&client, &cInternet::RequestComplete);
         client.Download(m_service.url("/late").toString(), -1);
         QVERIFY(client.isBusy());
-        client.WaitUntilFinished();
-        QCOMPARE(done.count(), 1);
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(!client.isBusy());
         QCOMPARE(client.getData(), QByteArray("late"));
 
-        QElapsedTimer clock;
-        clock.start();
-        client.WaitUntilFinished(); // handled already: returns at once
-        QVERIFY(clock.elapsed() < 100);
-
-        client.Download("gopher://127.0.0.1/", -1); // refused: completes on the event loop
-        client.WaitUntilFinished();
-        QCOMPARE(done.count(), 2);
+        client.Download("gopher://127.0.0.1/", -1);
+        QCOMPARE(done.count(), 1);
+        QTRY_COMPARE(done.count(), 2);
         QVERIFY(!client.success());
     }
 

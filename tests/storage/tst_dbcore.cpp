@@ -1,6 +1,7 @@
 #include "apppaths.h"
 #include "blowfish.h"
 #include "dbcore.h"
+#include "dbtransaction.h"
 #include "schema.h"
 #include "testenv.h"
 
@@ -200,6 +201,75 @@ private Q_SLOTS:
         QCOMPARE(db->getSysValLegacy("legacy_placeholder", true), QString(""));
         QCOMPARE(db->getSysValLegacy("legacy_plain", false), QString("C:/Aufnahmen"));
         QVERIFY(db->getSysValLegacy("legacy_missing", true).isNull());
+    }
+
+    // A read racing the writes never puts back a value older than a write that had finished
+    // before the read began.
+    void cacheNeverHoldsAnOlderValue()
+    {
+        DbCore* db = DbCore::instance();
+        QVERIFY(db->setSysVal("race", "0", false));
+        std::atomic<int> finished{0};
+        std::atomic<bool> done{false};
+        std::atomic<int> stale{0};
+        QThread* reader = QThread::create([&] {
+            while (!done) {
+                const int before = finished.load();
+                if (db->getSysVal("race", false).toInt() < before)
+                    ++stale;
+            }
+        });
+        reader->start();
+        for (int i = 1; i <= 5000; ++i) {
+            QVERIFY(db->setSysVal("race", QString::number(i), false));
+            finished = i;
+        }
+        done = true;
+        QVERIFY(reader->wait(20000));
+        delete reader;
+        QCOMPARE(stale.load(), 0);
+        QCOMPARE(db->getSysVal("race", false), QString("5000"));
+    }
+
+    // A writer waiting for SQLite's write lock holds no lock of ours: the thread inside the
+    // write transaction still writes its settings, and then the waiting writer gets its turn.
+    void settingWriterWaitsWithoutBlockingTheTransaction()
+    {
+        DbCore* db = DbCore::instance();
+        std::atomic<bool> waiting{false};
+        bool otherOk = false;
+        QThread* other = QThread::create([&] {
+            waiting = true;
+            otherOk = db->setSysVal("second", "b", false);
+        });
+        bool insideOk = false;
+        {
+            DbTransaction unit;
+            QVERIFY(unit.isActive());
+            other->start();
+            QTRY_VERIFY(waiting.load());
+            QThread::msleep(200); // the other writer is now waiting for SQLite
+            insideOk = db->setSysVal("first", "a", false) && unit.commit();
+        }
+        QVERIFY(other->wait(30000));
+        delete other;
+        QVERIFY(insideOk);
+        QVERIFY(otherOk);
+        QCOMPARE(db->getSysVal("first", false), QString("a"));
+        QCOMPARE(db->getSysVal("second", false), QString("b"));
+    }
+
+    // A value written inside a unit that is rolled back is not served from the cache.
+    void rolledBackSettingIsForgotten()
+    {
+        DbCore* db = DbCore::instance();
+        QVERIFY(db->setSysVal("undone", "old", false));
+        {
+            DbTransaction unit;
+            QVERIFY(db->setSysVal("undone", "new", false));
+            QCOMPARE(db->getSysVal("undone", false), QString("new"));
+        }
+        QCOMPARE(db->getSysVal("undone", false), QString("old"));
     }
 
     void newerVersionIsKept()

@@ -74,7 +74,8 @@ private:
 class IcyConnection : public QObject
 {
 public:
-    IcyConnection(QTcpSocket* socket, IcyServer* server) : m_socket(socket), m_server(server)
+    IcyConnection(QTcpSocket* socket, IcyServer* server, QObject* parent)
+        : QObject(parent), m_socket(socket), m_server(server)
     {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, &IcyConnection::readRequest);
@@ -116,7 +117,12 @@ private:
         }
         m_server->recordRequest(request);
         m_answered = true;
-        answer(request);
+        IcyServer::Route route;
+        const int delay = m_server->route(request.path, &route) ? route.answerDelayMs : 0;
+        if (delay > 0)
+            QTimer::singleShot(delay, this, [this, request] { answer(request); });
+        else
+            answer(request);
     }
 
     void answer(const IcyServer::Request& request)
@@ -232,7 +238,7 @@ public:
         m_listener = new QTcpServer(this);
         connect(m_listener, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_listener->nextPendingConnection())
-                new IcyConnection(socket, m_server);
+                new IcyConnection(socket, m_server, this);
         });
         if (!m_listener->listen(QHostAddress::LocalHost, 0))
             qFatal("IcyServer: cannot listen on 127.0.0.1");

@@ -39,6 +39,7 @@ public:
         int stallMs = -1;          // ... for that long (-1: until the client goes away)
         int bytesPerSecond = 0;    // pace of the body; 0 sends as fast as the client reads
         int burstBytes = 0;        // sent at once before the pacing starts
+        int answerDelayMs = 0;     // the answer starts this long after the request
     };
 
     struct Request {

@@ -14,6 +14,20 @@ QMutex s_warningLock;
 QStringList s_warnings;
 QtMessageHandler s_previousHandler = nullptr;
 
+QMutex s_captureLock;
+QStringList s_captured;
+QtMessageHandler s_captureChain = nullptr;
+
+void captureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    {
+        QMutexLocker locker(&s_captureLock);
+        s_captured.append(message);
+    }
+    if (s_captureChain)
+        s_captureChain(type, context, message);
+}
+
 void guardHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type >= QtWarningMsg &&
@@ -88,4 +102,22 @@ QStringList ThreadWarningGuard::seen()
 {
     QMutexLocker locker(&s_warningLock);
     return s_warnings;
+}
+
+LogCapture::LogCapture()
+{
+    QMutexLocker locker(&s_captureLock);
+    s_captured.clear();
+    s_captureChain = qInstallMessageHandler(captureHandler);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(s_captureChain);
+}
+
+QStringList LogCapture::lines() const
+{
+    QMutexLocker locker(&s_captureLock);
+    return s_captured;
 }

@@ -19,6 +19,19 @@ public:
                                      const QString& extraIni = QString());
 };
 
+// Collects every message (the program log's lines arrive as debug messages) while it lives, from
+// any thread, and passes them on.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    QStringList lines() const;
+    bool contains(const QString& text) const { return lines().join('\n').contains(text); }
+};
+
 // Fails the running test on Qt warnings that point at misuse of database connections or
 // objects across threads.
 class ThreadWarningGuard

@@ -1,46 +1,61 @@
 #pragma once
 
+#include "colourcode.h"
+#include "skinfixture.h"
+
 #include <QColor>
 #include <QImage>
+#include <QPair>
 #include <QWidget>
 
-// An in-process skin whose state strips draw every frame in its own solid colour, so that a
-// grabbed widget tells which picture and frame it shows. Fonts are DejaVu Sans entries with
-// distinct sizes and colours per state.
+// The colour-coded test build of the default skin: every frame of every picture is one solid
+// colour naming the picture and the frame, so a grabbed widget tells what it drew.
 namespace ColourSkin
 {
 
-// Picture ids of the fixture.
+// Pictures the widget tests draw, with their frame sizes in that skin.
 enum Picture {
-    ButtonStrip = 10,   // 5 frames of 20 x 20
-    WideButton = 11,    // 5 frames of 40 x 20, for captions
-    StretchLeft = 12,   // 5 frames of 4 x 20
-    StretchMiddle = 13, // 5 frames of 2 x 20
-    StretchRight = 14,  // 5 frames of 6 x 20
-    StretchIcon = 15,   // 5 frames of 8 x 8
-    LabelBack = 20,     // 5 frames of 40 x 16
-    LabelHover = 21,    // one picture of 40 x 16
-    Busy = 193,         // animation of 4 frames of 16 x 16
-    Still = 194,        // animation of 1 frame of 16 x 16
+    Strip = SkinTestPictures::Strip100, // 5 frames of 20 x 10
+    PresetButton = 325,                 // 5 frames of 80 x 22
+    CapLeft = 284,                      // 5 frames of 8 x 20, stretched button pieces
+    CapMiddle = 285,
+    CapRight = 286,
+    CapIcon = 279, // 5 frames of 16 x 16
+    Hover = 282,   // one picture of 22 x 20
+    Busy = 193,    // animation, 8 frames of 24 x 24
 };
 
-// Font indices with a special trait; every other index is a plain entry.
-enum FontIndex {
-    PlainFont = 0,
-    UpperCaseFont = 1, // capitalization 1
-    RedFont = 3,       // pure red normal colour
-    RadioPlain = 34,
-    RadioHighlighted = 35,
-};
+inline void load()
+{
+    SkinFixture::load(QStringLiteral("colour"));
+}
 
-// Loads the skin into a fresh atlas.
-void load();
+inline QImage grab(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
-QColor frameColour(int pictureId, int frame);
-// The picture and frame whose colour is at (x, y) of the grabbed widget; (-1, -1) otherwise.
-QPair<int, int> shownFrame(QWidget& widget, int x, int y);
-QImage grab(QWidget& widget);
-// Whether any pixel of the image has exactly this colour.
-bool contains(const QImage& image, const QColor& colour);
+// The picture and frame whose code colour is at (x, y) of the grabbed widget, else (-1, -1).
+inline QPair<int, int> shownFrame(QWidget& widget, int x, int y)
+{
+    const QColor c = grab(widget).pixelColor(x, y);
+    const int frame = (c.red() - 20) / 25;
+    const bool highIds = c.blue() == 180;
+    if (c.alpha() != 255 || (c.red() - 20) % 25 != 0 || frame < 0 || frame > 9 ||
+        (c.blue() != 60 && !highIds))
+        return {-1, -1};
+    const int id = c.green() + (highIds ? 256 : 0);
+    return skinColourCode(id, frame) == c ? qMakePair(id, frame) : qMakePair(-1, -1);
+}
+
+// Whether a fully opaque pixel of the image has exactly this colour.
+inline bool contains(const QImage& image, const QColor& colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour.rgba())
+                return true;
+    return false;
+}
 
 } // namespace ColourSkin

@@ -56,7 +56,7 @@ private slots:
         QFETCH(bool, toggle);
         QFETCH(QString, steps);
         QFETCH(int, frame);
-        Button button(ButtonStrip);
+        Button button(Strip);
         button.setToggle(toggle);
         for (QChar step : steps) {
             switch (step.toLatin1()) {
@@ -101,24 +101,24 @@ private slots:
 
     void sizeFollowsPicture()
     {
-        Button button(ButtonStrip);
-        QCOMPARE(button.size(), QSize(20, 20));
+        Button button(Strip);
+        QCOMPARE(button.size(), QSize(20, 10));
         button.setExtraHeight(6);
-        QCOMPARE(button.size(), QSize(20, 26));
-        button.setImageIndex(ButtonStrip);
-        QCOMPARE(button.size(), QSize(20, 26));
+        QCOMPARE(button.size(), QSize(20, 16));
+        button.setImageIndex(Strip);
+        QCOMPARE(button.size(), QSize(20, 16));
         // The picture is drawn below the extra height.
         QCOMPARE(shownFrame(button, 10, 3).first, -1);
-        QCOMPARE(shownFrame(button, 10, 6), qMakePair(int(ButtonStrip), 0));
+        QCOMPARE(shownFrame(button, 10, 6), qMakePair(int(Strip), 0));
     }
 
     void clickIsReportedOnPress()
     {
-        Button button(ButtonStrip);
+        Button button(Strip);
         QSignalSpy withId(&button, qOverload<int>(&Button::clicked));
         QTest::mousePress(&button, Qt::LeftButton);
         QCOMPARE(withId.count(), 1);
-        QCOMPARE(withId.at(0).at(0).toInt(), int(ButtonStrip));
+        QCOMPARE(withId.at(0).at(0).toInt(), int(Strip));
         QTest::mouseRelease(&button, Qt::LeftButton);
         QCOMPARE(withId.count(), 1);
 
@@ -150,7 +150,7 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(int, clicks);
-        Button button(ButtonStrip);
+        Button button(Strip);
         QSignalSpy spy(&button, qOverload<int>(&Button::clicked));
         QTest::keyPress(&button, Qt::Key(key));
         QCOMPARE(spy.count(), clicks);
@@ -161,7 +161,7 @@ private slots:
 
     void hoverActionsWaitForThePointer()
     {
-        Button button(ButtonStrip);
+        Button button(Strip);
         QSignalSpy starts(&button, &Button::hoverActionStart);
         QSignalSpy ends(&button, &Button::hoverActionEnd);
         QSignalSpy leaves(&button, &Button::leaveSignal);
@@ -191,7 +191,7 @@ private slots:
 
     void accessibleNameTellsChecked()
     {
-        Button button(ButtonStrip);
+        Button button(Strip);
         button.setAccessibleText("Play");
         QCOMPARE(button.accessibleName(), QString("Play"));
         button.setState(Button::Checked | Button::Hover);
@@ -202,7 +202,7 @@ private slots:
 
     void textButtonReportsItsOwnId()
     {
-        TextButton button(77, WideButton);
+        TextButton button(77, PresetButton);
         QSignalSpy spy(&button, qOverload<int>(&Button::clicked));
         QTest::mousePress(&button, Qt::LeftButton);
         QTest::keyPress(&button, Qt::Key_Return);
@@ -213,14 +213,14 @@ private slots:
 
     void textButtonCentresItsCaption()
     {
-        TextButton button(1, WideButton);
-        button.setFontIndex(RedFont);
+        TextButton button(1, PresetButton);
+        button.setFontIndex(15);
         button.setCaption("OK");
         const QImage image = grab(button);
         int left = image.width(), right = -1;
         for (int x = 0; x < image.width(); ++x)
             for (int y = 0; y < image.height(); ++y)
-                if (image.pixelColor(x, y) != frameColour(WideButton, 0)) {
+                if (image.pixelColor(x, y) != skinColourCode(PresetButton, 0)) {
                     left = std::min(left, x);
                     right = std::max(right, x);
                 }
@@ -231,12 +231,12 @@ private slots:
 
     void textButtonKeepsTheElidedCaption()
     {
-        TextButton button(1, WideButton);
-        button.setFontIndex(PlainFont);
-        const QString caption("A caption far too wide for forty pixels");
+        TextButton button(1, PresetButton);
+        button.setFontIndex(15);
+        const QString caption("A caption far too wide for eighty pixels");
         button.setCaption(caption);
         grab(button);
-        const QFontMetrics metrics(*SkinAtlas::instance()->font(PlainFont));
+        const QFontMetrics metrics(*SkinAtlas::instance()->font(15));
         const QString elided = metrics.elidedText(caption, Qt::ElideRight, button.width());
         QVERIFY(elided != caption);
         QCOMPARE(button.caption(), elided);
@@ -258,24 +258,25 @@ private slots:
         QFETCH(int, frame);
         StretchButton button;
         QVERIFY(button.isToggle());
-        button.setPictures(StretchLeft, StretchMiddle, StretchRight, StretchIcon);
+        button.setPictures(CapLeft, CapMiddle, CapRight, CapIcon);
         button.setFixedSize(100, 20);
         if (checked) {
             QTest::mousePress(&button, Qt::LeftButton);
             QTest::mouseRelease(&button, Qt::LeftButton);
         }
         const auto at = [&](int x, int y) { return shownFrame(button, x, y); };
-        QCOMPARE(at(0, 0), qMakePair(int(StretchLeft), frame));
-        QCOMPARE(at(3, 19), qMakePair(int(StretchLeft), frame));
-        QCOMPARE(at(4, 0), qMakePair(int(StretchMiddle), frame));
-        QCOMPARE(at(93, 19), qMakePair(int(StretchMiddle), frame));
-        QCOMPARE(at(94, 0), qMakePair(int(StretchRight), frame));
-        QCOMPARE(at(99, 19), qMakePair(int(StretchRight), frame));
-        // The 8 x 8 icon sits in the middle: columns 46..53, rows 6..13.
-        QCOMPARE(at(46, 6), qMakePair(int(StretchIcon), frame));
-        QCOMPARE(at(53, 13), qMakePair(int(StretchIcon), frame));
-        QCOMPARE(at(45, 6).first, int(StretchMiddle));
-        QCOMPARE(at(54, 13).first, int(StretchMiddle));
+        // Ends of 8 x 20, the middle stretched between them.
+        QCOMPARE(at(0, 0), qMakePair(int(CapLeft), frame));
+        QCOMPARE(at(7, 19), qMakePair(int(CapLeft), frame));
+        QCOMPARE(at(8, 0), qMakePair(int(CapMiddle), frame));
+        QCOMPARE(at(91, 19), qMakePair(int(CapMiddle), frame));
+        QCOMPARE(at(92, 0), qMakePair(int(CapRight), frame));
+        QCOMPARE(at(99, 19), qMakePair(int(CapRight), frame));
+        // The 16 x 16 icon sits in the middle: columns 42..57, rows 2..17.
+        QCOMPARE(at(42, 2), qMakePair(int(CapIcon), frame));
+        QCOMPARE(at(57, 17), qMakePair(int(CapIcon), frame));
+        QCOMPARE(at(41, 2).first, int(CapMiddle));
+        QCOMPARE(at(58, 17).first, int(CapMiddle));
     }
 };
 

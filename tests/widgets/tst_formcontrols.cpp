@@ -16,7 +16,32 @@ class FormControlTest : public QObject
 {
     Q_OBJECT
 
-    static const QColor hint() { return QColor(99, 102, 105); }
+    // Skin fonts: secondary text (normal and disabled colours differ), field text, radio texts.
+    static const int TextFont = 37;
+    static const int FieldFont = 34;
+    static const int RadioHighlighted = 35;
+
+    // Whether some pixel is the hint colour (99, 102, 105) blended over white with at least
+    // half coverage: antialiased glyphs rarely cover a pixel fully.
+    static bool showsHint(QWidget& widget)
+    {
+        const QImage image = grab(widget);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                const double a = (255 - p.red()) / double(255 - 99);
+                if (a < 0.5 || a > 1.02)
+                    continue;
+                if (qAbs(p.green() - (255 - a * (255 - 102))) <= 2 &&
+                    qAbs(p.blue() - (255 - a * (255 - 105))) <= 2)
+                    return true;
+            }
+        return false;
+    }
+    static FontDescription entry(int index)
+    {
+        return SkinAtlas::instance()->font(index)->description();
+    }
 
 private slots:
     void initTestCase() { ColourSkin::load(); }
@@ -25,20 +50,23 @@ private slots:
     {
         const QString base = resourceText(":/combobox_style");
         QVERIFY(!base.isEmpty());
-        ComboBox box(RedFont);
-        QVERIFY(box.styleSheet().startsWith(base));
-        QVERIFY(box.styleSheet().endsWith(
-            "QAbstractItemView { color: #ff0000; border: 1px solid gray; background: white; }"));
-        QCOMPARE(box.palette().color(QPalette::Text), QColor(255, 0, 0));
+        const QString normal = entry(TextFont).colorNormal.name();
+        const QString disabled = entry(TextFont).colorDisabled.name();
+        QVERIFY(normal != disabled);
+        ComboBox box(TextFont);
+        QCOMPARE(box.styleSheet(), base +
+                                       "QComboBox { border: 1px solid gray; padding-left: 5px; }"
+                                       "QAbstractItemView { color: " +
+                                       normal + "; border: 1px solid gray; background: white; }");
+        QCOMPARE(box.palette().color(QPalette::Text).name(), normal);
 
         box.setEnabled(false);
         QVERIFY(!box.isEnabled());
         QCOMPARE(box.skinFont()->state(), 4);
-        QCOMPARE(box.styleSheet(),
-                 base + "QComboBox { border: 1px solid #00aa00;  padding-left: 5px;}"
-                        "QAbstractItemView { color: #00aa00; border: 1px solid gray; background: "
-                        "white; }");
-        QCOMPARE(box.palette().color(QPalette::WindowText), QColor(0x00, 0xaa, 0x00));
+        QCOMPARE(box.styleSheet(), base + "QComboBox { border: 1px solid " + disabled +
+                                       ";  padding-left: 5px;}QAbstractItemView { color: " +
+                                       disabled + "; border: 1px solid gray; background: white; }");
+        QCOMPARE(box.palette().color(QPalette::WindowText).name(), disabled);
 
         // Enabled again, the list text is gray rather than the skin colour.
         box.setEnabled(true);
@@ -47,16 +75,17 @@ private slots:
                  base + "QComboBox { border: 1px solid gray;  padding-left: 5px;}"
                         "QAbstractItemView { color: gray; border: 1px solid gray; background: "
                         "white; }");
-        QCOMPARE(box.palette().color(QPalette::Text), QColor(255, 0, 0));
+        QCOMPARE(box.palette().color(QPalette::Text).name(), normal);
     }
 
     void multiTextEditResetsTheSharedEntry()
     {
-        Font* shared = SkinAtlas::instance()->font(PlainFont);
-        shared->setState(2);
-        MultiTextEdit edit(PlainFont, "some text");
+        Font* shared = SkinAtlas::instance()->font(TextFont);
+        shared->setState(4);
+        MultiTextEdit edit(TextFont, "some text");
         QCOMPARE(shared->state(), 0);
-        QCOMPARE(edit.font().pixelSize(), 12);
+        QCOMPARE(edit.font().pixelSize(), int(entry(TextFont).sizeNormal));
+        QCOMPARE(edit.palette().color(QPalette::Text), entry(TextFont).colorNormal);
         QCOMPARE(edit.toPlainText(), QString("some text"));
         const QString base = resourceText(":/channel_scrollbar");
         QVERIFY(!base.isEmpty());
@@ -67,7 +96,7 @@ private slots:
     void lineEditHint()
     {
         QWidget window;
-        LineEdit edit(PlainFont, QString(), &window);
+        LineEdit edit(FieldFont, QString(), &window);
         QLineEdit other(&window);
         edit.setGeometry(0, 0, 160, 24);
         other.setGeometry(0, 30, 160, 24);
@@ -78,21 +107,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         other.setFocus();
 
-        QVERIFY(contains(grab(edit), hint()));
+        QVERIFY(showsHint(edit));
         edit.setFocus();
         QVERIFY(edit.hasFocus());
-        QVERIFY(!contains(grab(edit), hint()));
+        QVERIFY(!showsHint(edit));
         other.setFocus();
-        QVERIFY(contains(grab(edit), hint()));
+        QVERIFY(showsHint(edit));
         edit.setText("x");
-        QVERIFY(!contains(grab(edit), hint()));
+        QVERIFY(!showsHint(edit));
     }
 
     void lineEditErrorBorder()
     {
         const QString gray("QLineEdit{ border: 1px solid gray; }");
         const QString red("QLineEdit{ border: 1px solid #cc0000; }");
-        LineEdit edit(PlainFont, "typed");
+        LineEdit edit(TextFont, "typed");
         QCOMPARE(edit.styleSheet(), gray);
         edit.setErrorStyle(true);
         QCOMPARE(edit.styleSheet(), red);
@@ -105,11 +134,12 @@ private slots:
         QTRY_COMPARE(edit.styleSheet(), gray);
 
         edit.setEnabled(false);
-        QCOMPARE(edit.styleSheet(), QString("QLineEdit{ border: 1px solid #506070; }"));
-        QCOMPARE(edit.palette().color(QPalette::Text), QColor(0x50, 0x60, 0x70));
+        const QColor disabled = entry(TextFont).colorDisabled;
+        QCOMPARE(edit.styleSheet(), "QLineEdit{ border: 1px solid " + disabled.name() + "; }");
+        QCOMPARE(edit.palette().color(QPalette::Text), disabled);
         edit.setEnabled(true);
         QCOMPARE(edit.styleSheet(), gray);
-        QCOMPARE(edit.palette().color(QPalette::Text), QColor(0x20, 0x30, 0x40));
+        QCOMPARE(edit.palette().color(QPalette::Text), entry(TextFont).colorNormal);
     }
 
     void radioButtonIndicators_data()
@@ -126,7 +156,7 @@ private slots:
         QFETCH(bool, checked);
         QFETCH(bool, enabled);
         QFETCH(QColor, inside);
-        RadioButton radio(RadioPlain, "Choice");
+        RadioButton radio(FieldFont, "Choice");
         radio.setChecked(checked);
         radio.setEnabled(enabled);
         radio.resize(radio.sizeHint());
@@ -142,18 +172,21 @@ private slots:
 
     void radioButtonFonts()
     {
-        RadioButton radio(RadioPlain, "Choice");
-        QCOMPARE(radio.palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+        RadioButton radio(FieldFont, "Choice");
+        const FontDescription plain = entry(FieldFont);
+        const FontDescription highlighted = entry(RadioHighlighted);
+        QVERIFY(plain.weight != highlighted.weight);
+        QCOMPARE(radio.palette().color(QPalette::WindowText), plain.colorNormal);
         radio.setHighlighted(true);
-        QCOMPARE(radio.palette().color(QPalette::WindowText), QColor(0xab, 0xcd, 0xef));
-        QCOMPARE(radio.font().weight(), QFont::Bold);
+        QCOMPARE(radio.palette().color(QPalette::WindowText), highlighted.colorNormal);
+        QCOMPARE(int(radio.font().weight()), highlighted.weight);
         radio.setHighlighted(false);
-        QCOMPARE(radio.font().weight(), QFont::Normal);
+        QCOMPARE(int(radio.font().weight()), plain.weight);
         radio.setGrayed(true);
-        QCOMPARE(radio.palette().color(QPalette::WindowText), QColor(0x65, 0x43, 0x21));
+        QCOMPARE(radio.palette().color(QPalette::WindowText), plain.colorDisabled);
         QVERIFY(radio.isEnabled());
         radio.setGrayed(false);
-        QCOMPARE(radio.palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+        QCOMPARE(radio.palette().color(QPalette::WindowText), plain.colorNormal);
     }
 };
 

@@ -16,7 +16,27 @@ class LabelTest : public QObject
 {
     Q_OBJECT
 
+    // A skin font whose state colours differ (secondary text), one in capitals.
+    static const int TextFont = 37;
+    static const int CapitalsFont = 28;
+
     static int fontState(const Label& label) { return label.skinFont()->state(); }
+    static FontDescription entry(int index)
+    {
+        return SkinAtlas::instance()->font(index)->description();
+    }
+
+    // The first picture frame found anywhere in the widget (shaped pictures leave holes).
+    static QPair<int, int> anyFrame(QWidget& widget)
+    {
+        for (int y = 0; y < widget.height(); ++y)
+            for (int x = 0; x < widget.width(); ++x) {
+                const QPair<int, int> found = shownFrame(widget, x, y);
+                if (found.first != -1)
+                    return found;
+            }
+        return {-1, -1};
+    }
 
     static bool hasInk(const QPixmap& pixmap)
     {
@@ -33,10 +53,10 @@ private slots:
 
     void capitalisationChangesOnlyTheShownText()
     {
-        Label upper(UpperCaseFont, "abc");
+        Label upper(CapitalsFont, "abc");
         QCOMPARE(upper.text(), QString("ABC"));
         QCOMPARE(upper.accessibleName(), QString("abc"));
-        Label plain(PlainFont, "abc");
+        Label plain(TextFont, "abc");
         QCOMPARE(plain.text(), QString("abc"));
     }
 
@@ -55,7 +75,7 @@ private slots:
     {
         QFETCH(QString, steps);
         QFETCH(int, clicks);
-        Label label(PlainFont, "text");
+        Label label(TextFont, "text");
         QSignalSpy spy(&label, &Label::clicked);
         for (QChar step : steps) {
             switch (step.toLatin1()) {
@@ -81,7 +101,7 @@ private slots:
 
     void hoverFollowsClickableAndSelected()
     {
-        Label label(PlainFont, "text");
+        Label label(TextFont, "text");
         QSignalSpy hovered(&label, &Label::hovered);
         QSignalSpy leaved(&label, &Label::leaved);
 
@@ -94,7 +114,7 @@ private slots:
         label.setClickable(true);
         enter(label);
         QCOMPARE(fontState(label), 1);
-        QCOMPARE(label.palette().color(QPalette::WindowText), QColor(0x30, 0x40, 0x50));
+        QCOMPARE(label.palette().color(QPalette::WindowText), entry(TextFont).colorHover);
         QCOMPARE(hovered.count(), 1);
         leave(label);
         QCOMPARE(fontState(label), 0);
@@ -107,16 +127,17 @@ private slots:
         QCOMPARE(fontState(label), 2);
         leave(label);
         QCOMPARE(fontState(label), 2);
-        QCOMPARE(label.skinFont()->pixelSize(), 16);
+        QCOMPARE(label.skinFont()->pixelSize(), int(entry(TextFont).sizePressed));
 
         label.setSelected(false);
         QCOMPARE(fontState(label), 0);
-        QCOMPARE(label.skinFont()->pixelSize(), 12);
+        QCOMPARE(label.skinFont()->pixelSize(), int(entry(TextFont).sizeNormal));
+        QCOMPARE(label.palette().color(QPalette::WindowText), entry(TextFont).colorNormal);
     }
 
     void focusShowsHoverState()
     {
-        Label label(PlainFont, "text");
+        Label label(TextFont, "text");
         QSignalSpy leaved(&label, &Label::leaved);
         focus(label, true);
         QCOMPARE(fontState(label), 1);
@@ -127,13 +148,13 @@ private slots:
 
     void fontStateFourDisables()
     {
-        Label label(PlainFont, "text");
+        Label label(TextFont, "text");
         label.setFontState(2);
         QVERIFY(label.isPressed());
         label.setFontState(4);
         QVERIFY(!label.isEnabled());
         QVERIFY(!label.isPressed());
-        QCOMPARE(label.palette().color(QPalette::WindowText), QColor(0x50, 0x60, 0x70));
+        QCOMPARE(label.palette().color(QPalette::WindowText), entry(TextFont).colorDisabled);
         label.setFontState(0);
         QVERIFY(label.isEnabled());
     }
@@ -143,54 +164,58 @@ private slots:
         Label label;
         QCOMPARE(label.textWidth("a long text"), 20);
         QCOMPARE(label.textHeight(), 15);
-        Label withFont(PlainFont, "a long text");
+        Label withFont(TextFont, "a long text");
         QVERIFY(withFont.textWidth() > 20);
         withFont.setTextSizeHint(true);
-        QCOMPARE(withFont.sizeHint().width(), withFont.textWidth());
+        // One line of text in the own font, however narrow the label.
+        withFont.resize(10, 10);
+        QCOMPARE(withFont.sizeHint().height(), withFont.textHeight());
+        QVERIFY(qAbs(withFont.sizeHint().width() - withFont.textWidth()) <= 3);
     }
 
     void backgroundPictureShowsState()
     {
-        Label label(PlainFont, QString());
-        label.setBackgroundPicture(LabelBack);
-        QCOMPARE(label.size(), QSize(205, 16));
-        QCOMPARE(shownFrame(label, 2, 2), qMakePair(int(LabelBack), 0));
+        Label label(TextFont, QString());
+        label.setBackgroundPicture(Strip);
+        // The whole strip's width plus 5, as the owners expect.
+        QCOMPARE(label.size(), QSize(105, 10));
+        QCOMPARE(shownFrame(label, 2, 2), qMakePair(int(Strip), 0));
         label.setClickable(true);
         enter(label);
-        QCOMPARE(shownFrame(label, 2, 2), qMakePair(int(LabelBack), 1));
+        QCOMPARE(shownFrame(label, 2, 2), qMakePair(int(Strip), 1));
         label.setSelected(true);
         leave(label);
-        QCOMPARE(shownFrame(label, 2, 2), qMakePair(int(LabelBack), 2));
+        QCOMPARE(shownFrame(label, 2, 2), qMakePair(int(Strip), 2));
     }
 
     void hoverPictureOnlyUnderPointer()
     {
         Label label;
-        label.setHoverPicture(LabelHover);
-        QCOMPARE(label.size(), QSize(40, 16));
-        QCOMPARE(shownFrame(label, 2, 2).first, -1);
+        label.setHoverPicture(Hover);
+        QCOMPARE(label.size(), QSize(22, 20));
+        QCOMPARE(anyFrame(label).first, -1);
         enter(label);
-        QCOMPARE(shownFrame(label, 2, 2).first, int(LabelHover));
+        QCOMPARE(anyFrame(label).first, int(Hover));
     }
 
     void iconIndentsTheText()
     {
-        Label label(PlainFont, "text");
+        Label label(TextFont, "text");
         label.resize(120, 30);
         label.setIcon(Busy, 0, 4, 3, 50);
         QPointer<animPicture> icon = label.icon();
         QVERIFY(icon);
-        QCOMPARE(icon->size(), QSize(16, 16));
-        QCOMPARE(icon->pos(), QPoint(4, 7));
-        QCOMPARE(label.indent(), 16 + 4 + 3);
+        QCOMPARE(icon->size(), QSize(24, 24));
+        QCOMPARE(icon->pos(), QPoint(4, 3));
+        QCOMPARE(label.indent(), 24 + 4 + 3);
         QVERIFY(icon->isRunning());
-        QCOMPARE(shownFrame(label, 5, 8), qMakePair(int(Busy), 0));
+        QCOMPARE(anyFrame(label), qMakePair(int(Busy), 0));
 
         // A second icon replaces the first.
-        label.setIcon(Still, 2, 0, 0, 50);
+        label.setIcon(Hover, 2, 0, 0, 50);
         QVERIFY(!icon);
-        QCOMPARE(label.icon()->pos(), QPoint(0, 9));
-        QCOMPARE(label.indent(), 16);
+        QCOMPARE(label.icon()->pos(), QPoint(0, 7));
+        QCOMPARE(label.indent(), 22);
 
         label.removeIcon();
         QVERIFY(!label.icon());
@@ -202,9 +227,9 @@ private slots:
         QTest::addColumn<int>("picture");
         QTest::addColumn<bool>("playOnce");
         QTest::addColumn<QList<int>>("frames");
-        QTest::newRow("loop") << int(Busy) << false << QList<int>{1, 2, 3, 0, 1};
-        QTest::newRow("play once") << int(Busy) << true << QList<int>{1, 2, 3, 3, 3};
-        QTest::newRow("one frame") << int(Still) << false << QList<int>{0, 0};
+        QTest::newRow("loop") << int(Busy) << false << QList<int>{1, 2, 3, 4, 5, 6, 7, 0, 1};
+        QTest::newRow("play once") << int(Busy) << true << QList<int>{1, 2, 3, 4, 5, 6, 7, 7};
+        QTest::newRow("one frame") << int(Hover) << false << QList<int>{0, 0};
     }
     void animationFrames()
     {
@@ -218,7 +243,7 @@ private slots:
         for (int frame : frames) {
             anim.onTimer();
             QCOMPARE(anim.currentFrame(), frame);
-            QCOMPARE(shownFrame(anim, 8, 8), qMakePair(picture, frame));
+            QCOMPARE(anyFrame(anim), qMakePair(picture, frame));
         }
         QCOMPARE(anim.isRunning(), picture == Busy && !playOnce);
     }
@@ -226,7 +251,7 @@ private slots:
     void scrollLabelKeepsShortTextStill()
     {
         ScrollLabel label;
-        label.setSkinFont(SkinAtlas::instance()->font(PlainFont));
+        label.setSkinFont(SkinAtlas::instance()->font(TextFont));
         label.resize(200, 20);
         label.setText("short");
         QVERIFY(!label.isScrolling());
@@ -238,7 +263,7 @@ private slots:
     void scrollLabelMovesLongText()
     {
         ScrollLabel label;
-        label.setSkinFont(SkinAtlas::instance()->font(PlainFont));
+        label.setSkinFont(SkinAtlas::instance()->font(TextFont));
         label.resize(60, 20);
         const QString text("a text much wider than sixty pixels");
         label.setText(text);

@@ -1,0 +1,96 @@
+#include "skinlayout.h"
+
+#include "skinapi.h"
+
+#include <QString>
+
+namespace
+{
+
+// Display lines of the deep display and their fonts.
+struct Line {
+    int id;
+    int font;
+    QRect rect;
+    int alignment;
+};
+
+const Line kLines[] = {
+    {0, 1, QRect(22, 35, 330, 18), Qt::AlignLeft | Qt::AlignVCenter},
+    {1, 2, QRect(22, 55, 330, 16), Qt::AlignLeft | Qt::AlignVCenter},
+    {2, 7, QRect(362, 34, 110, 13), Qt::AlignRight | Qt::AlignVCenter},
+    {3, 7, QRect(362, 48, 110, 13), Qt::AlignRight | Qt::AlignVCenter},
+    {4, 7, QRect(362, 62, 110, 13), Qt::AlignRight | Qt::AlignVCenter},
+};
+
+struct ButtonPlace {
+    int id;
+    int x;
+    int y;
+    bool toggle;
+};
+
+const ButtonPlace kButtons[] = {
+    {177, 14, 5, false},  // logo, links to the homepage
+    {178, 700, 5, false}, // help
+    {179, 726, 5, false}, // minimise
+    {181, 752, 5, false}, // close
+    {183, 506, 38, false},
+    {1, 544, 32, false},
+    {182, 594, 38, false},
+    {2, 632, 38, false},
+    {184, 670, 38, false},
+    {3, 708, 38, false},
+    {338, 746, 42, false}, // shows or hides the browse
+                           // screen
+    {145, 596, 76, false}, // mute
+};
+
+const char* const kValues[][2] = {
+    {"MAIN-Pos", "0,0"},
+    {"MAIN-OptionButtonPos", "746,76"},
+    {"MAIN-PlayerOptionPos", "0,96"},
+    {"MAIN-OptionHeight", "360,16"},
+    {"MAIN-PlayerOptionsAnimationPos", "16"},
+    {"MAIN-Navi-Option-Pos", "16,16,180,300"},
+    {"EXTRA-Pos", "0,112"},
+    {"EXTRA-BrowserPos", "0,300"},
+    {"EXTRA-BrowserSize", "619,260"},
+    {"EXTRA-BrowserAnimationPos", "236,24,16"},
+    {"EXTRA-DisplayPos", "8,8,8,26"},
+    {"EXTRA-DisplayMargins", "188,12,12,12"},
+    {"EXTRA-Navi-Pos", "16,20,160,400"},
+    {"RESIZE-Pos", "20,20"},
+    {"RGBA_COLOR_LAYER", "255,255,255,150"},
+    {"SplashScreen-LogoPlusTop", "0"},
+    {"SplashScreen-LogoPlusLeft", "0"},
+    {"SplashScreen-InfoLabelPlusLeft", "0"},
+    {"ADDY-Art", "cx-variabel"},
+    {"ADDY-Layout", "12,36,12,12"},
+    {"MAIN-LogoHompage", "https://quillmere.example/"},
+    {"Impressum-InfoLabel", "QLabel { color: #6b665c; }"},
+    {"player_display_skin_name", "quillmere"},
+#ifdef QL_SKIN_WITH_NAVI
+    {"channel_list", "1,2"},
+#else
+    {"channel_list", ""},
+#endif
+};
+
+} // namespace
+
+void setupMainPanel(cSkinLayoutInterface* view)
+{
+    if (!view)
+        return;
+    view->setSizeLimits(780, 560, 1920, 1440);
+    for (const ButtonPlace& b : kButtons)
+        view->addButton(b.id, b.x, b.y, 0, b.toggle);
+    for (const Line& line : kLines)
+        view->addDisplay(line.id, line.font, false, line.rect, line.alignment);
+    view->addTimebar(22, 82);
+    view->addSpectrum(366, 78);
+    view->addVolume(624, 82);
+    for (const auto& value : kValues)
+        view->setValue(QString::fromUtf8(value[0]), QString::fromUtf8(value[1]));
+}

@@ -1,0 +1,294 @@
+#include "button.h"
+#include "darkendisplay.h"
+#include "fader.h"
+#include "label.h"
+#include "plainhost.h"
+#include "popupskin.h"
+#include "popupwidget.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+
+class TestDialog : public PopupWidget
+{
+public:
+    TestDialog(QWidget* host, const QString& title, int contentWidth = 0)
+        : PopupWidget(host), m_title(title), m_contentWidth(contentWidth)
+    {
+    }
+    QString titleText() const override { return m_title; }
+    QString buttonText() const override { return "Save"; }
+    void buildContent(QWidget*) override
+    {
+        if (m_contentWidth)
+            resize(m_contentWidth, 300);
+    }
+    void onOk() override
+    {
+        ++okCalls;
+        PopupWidget::onOk();
+    }
+    int okCalls = 0;
+
+private:
+    QString m_title;
+    int m_contentWidth;
+};
+
+// Opens a dialog as an opener does.
+TestDialog* open(PlainHost& host, const QString& title = "Title", int contentWidth = 0)
+{
+    auto* dialog = new TestDialog(host.content, title, contentWidth);
+    dialog->buildFrame();
+    dialog->show();
+    return dialog;
+}
+
+QColor pixel(const QImage& image, int x, int y)
+{
+    return QColor::fromRgba(image.pixel(x, y));
+}
+
+} // namespace
+
+class tst_PopupWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PopupSkin::load(); }
+
+    void frame_data();
+    void frame();
+    void background();
+    void title_data();
+    void title();
+    void closing_data();
+    void closing();
+    void fades();
+    void hostGoesFirst_data();
+    void hostGoesFirst();
+    void veilFollowsMainWindow();
+    void veilShape();
+    void faderInOutClosesTarget();
+};
+
+void tst_PopupWidget::frame_data()
+{
+    QTest::addColumn<int>("contentWidth");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << 0 << QSize(367, 269);
+    QTest::newRow("wider content") << 500 << QSize(500, 300);
+}
+
+void tst_PopupWidget::frame()
+{
+    QFETCH(int, contentWidth);
+    QFETCH(QSize, size);
+    PlainHost host;
+    QPointer<TestDialog> dialog = open(host, "Title", contentWidth);
+
+    QCOMPARE(dialog->size(), size);
+    QCOMPARE(dialog->header()->geometry(), QRect(0, 0, size.width(), 48));
+    QCOMPARE(dialog->footer()->size(), QSize(size.width(), 48));
+    QVERIFY(dialog->footer()->geometry().bottom() < size.height());
+    QCOMPARE(dialog->content()->contentsMargins(), QMargins(32, 0, 35, 0));
+    QCOMPARE(dialog->footer()->layout()->contentsMargins(), QMargins(32, 0, 35, 0));
+    QCOMPARE(dialog->closeButton()->geometry(), QRect(size.width() - 22 - 11, 9, 22, 22));
+    QCOMPARE(dialog->titleLabel()->geometry(), QRect(18, 4, 309, 30));
+    QCOMPARE(dialog->okLabel()->text(), QString("Save"));
+    QVERIFY(dialog->okLabel()->alignment() & Qt::AlignRight);
+    QVERIFY(dialog->okLabel()->isClickable());
+
+    // The veil covers the host; the dialog sits in its middle.
+    DarkenDisplay* veil = dialog->veil();
+    QCOMPARE(veil->parentWidget(), host.content);
+    QVERIFY(veil->isWindow());
+    QCOMPARE(veil->geometry(), QRect(host.content->mapToGlobal(QPoint()), host.content->size()));
+    QCOMPARE(dialog->parentWidget(), veil);
+    QCOMPARE(dialog->pos(), QPoint((560 - size.width()) / 2, (520 - size.height()) / 2));
+    QCOMPARE(dialog->focusWidget(), dialog->titleLabel());
+    delete host.content;
+    QVERIFY(!dialog);
+}
+
+void tst_PopupWidget::background()
+{
+    PlainHost host;
+    TestDialog* dialog = open(host);
+    const QImage image = PopupSkin::paintedImage(dialog);
+    const int W = image.width(), H = image.height();
+    const struct {
+        QPoint at;
+        int picture;
+    } pieces[] = {{{0, 0}, 161},         {{W - 1, 0}, 160},     {{W / 2, 0}, 162},
+                  {{0, H / 2}, 167},     {{W - 1, H / 2}, 166}, {{0, H - 1}, 164},
+                  {{W - 1, H - 1}, 163}, {{W / 2, H - 1}, 165}};
+    for (const auto& piece : pieces)
+        QCOMPARE(pixel(image, piece.at.x(), piece.at.y()), PopupSkin::colour(piece.picture));
+    // The left edge is as wide as its picture; the middle takes the content colour.
+    QCOMPARE(pixel(image, 9, H / 2), PopupSkin::colour(167));
+    QCOMPARE(pixel(image, 10, H / 2), QColor(0xfd, 0xf9, 0xed));
+    QCOMPARE(pixel(image, W - 13, H / 2), QColor(0xfd, 0xf9, 0xed));
+    QCOMPARE(pixel(image, W / 2, 16), QColor(0xfd, 0xf9, 0xed));
+    QCOMPARE(pixel(image, W / 2, H - 15), QColor(0xfd, 0xf9, 0xed));
+    delete host.content;
+}
+
+void tst_PopupWidget::title_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("short") << "Recording" << false;
+    QTest::newRow("too long")
+        << "A title far too long to fit into the header of this dialog frame at all" << true;
+}
+
+void tst_PopupWidget::title()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, elided);
+    PlainHost host;
+    TestDialog* dialog = open(host, title);
+    const QString shown = dialog->titleLabel()->text();
+    QCOMPARE(shown != title, elided);
+    if (elided) {
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetrics(*dialog->titleLabel()->skinFont()).horizontalAdvance(shown) <= 309);
+        QVERIFY(title.startsWith(shown.chopped(1)));
+    }
+    delete host.content;
+}
+
+void tst_PopupWidget::closing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("okCalls");
+    QTest::newRow("escape") << "escape" << 0;
+    QTest::newRow("close button") << "close button" << 0;
+    QTest::newRow("navigation click") << "navigation" << 0;
+    QTest::newRow("ok label") << "ok" << 1;
+}
+
+void tst_PopupWidget::closing()
+{
+    QFETCH(QString, how);
+    QFETCH(int, okCalls);
+    PlainHost host;
+    QPointer<TestDialog> dialog = open(host);
+    QPointer<DarkenDisplay> veil = dialog->veil();
+    if (how == "escape") {
+        veil->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(veil));
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+    } else if (how == "close button") {
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    } else if (how == "navigation") {
+        emit host.tree->itemClicked(host.tree->topLevelItem(0), 0);
+    } else {
+        QTest::mouseClick(dialog->okLabel(), Qt::LeftButton);
+    }
+    // It fades out first, then dialog and veil are gone.
+    QVERIFY(dialog);
+    QCOMPARE(dialog->okCalls, okCalls);
+    QVERIFY(dialog->fader()->isFadingOut());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog && !veil, 5000);
+}
+
+void tst_PopupWidget::fades()
+{
+    PlainHost host;
+    QPointer<TestDialog> dialog = open(host);
+    DarkenDisplay* veil = dialog->veil();
+    QCOMPARE(veil->windowOpacity(), 0.0);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(veil->windowOpacity(), 1.0, 5000);
+    QVERIFY(clock.elapsed() >= 400);
+
+    QSignalSpy finished(dialog->fader(), &Fader::FadeOutFinished);
+    clock.restart();
+    dialog->onClose();
+    dialog->onClose(); // a second close keeps the running fade
+    QTRY_VERIFY_WITH_TIMEOUT(veil->windowOpacity() < 1.0, 5000);
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, 5000);
+    QVERIFY(clock.elapsed() >= 400);
+    QCOMPARE(finished.count(), 1);
+}
+
+void tst_PopupWidget::hostGoesFirst_data()
+{
+    QTest::addColumn<bool>("fadingOut");
+    QTest::newRow("open") << false;
+    QTest::newRow("fading out") << true;
+}
+
+void tst_PopupWidget::hostGoesFirst()
+{
+    QFETCH(bool, fadingOut);
+    PlainHost host;
+    QPointer<TestDialog> dialog = open(host);
+    QPointer<DarkenDisplay> veil = dialog->veil();
+    if (fadingOut)
+        dialog->onClose();
+    delete host.content;
+    QVERIFY(!dialog);
+    QVERIFY(!veil);
+    QTest::qWait(700); // a fade that was running has nothing left to finish
+}
+
+void tst_PopupWidget::veilFollowsMainWindow()
+{
+    PlainHost host;
+    TestDialog* dialog = open(host);
+    const QPoint inVeil = dialog->pos();
+    host.moveWindow(QPoint(300, 250));
+    QCOMPARE(dialog->veil()->pos(), host.content->mapToGlobal(QPoint()));
+    QCOMPARE(dialog->pos(), inVeil);
+    delete host.content;
+}
+
+void tst_PopupWidget::veilShape()
+{
+    PlainHost host;
+    TestDialog* dialog = open(host);
+    const QPixmap veil = dialog->veil()->veil();
+    QCOMPARE(veil.size(), QSize(560, 520));
+    const QImage image = veil.toImage().convertToFormat(QImage::Format_ARGB32);
+    const int W = image.width(), H = image.height();
+    // The transparent 4 x 4 of each corner picture is cut out; the rest is the veil colour.
+    const QPoint cut[] = {{0, 0}, {3, 3}, {W - 1, 0}, {W - 4, 3}, {0, H - 1}, {W - 1, H - 1}};
+    for (const QPoint& p : cut)
+        QCOMPARE(pixel(image, p.x(), p.y()).alpha(), 0);
+    const QPoint kept[] = {{4, 0}, {0, 4}, {W - 5, 0}, {W / 2, H / 2}, {W - 1, H - 5}};
+    for (const QPoint& p : kept)
+        QCOMPARE(pixel(image, p.x(), p.y()), QColor(255, 255, 255, 130));
+    delete host.content;
+}
+
+void tst_PopupWidget::faderInOutClosesTarget()
+{
+    QWidget target;
+    target.show();
+    QPointer<Fader> fader = new Fader(&target, &target);
+    QSignalSpy finished(fader.data(), &Fader::FadeOutFinished);
+    fader->fadeInOut();
+    QCOMPARE(target.windowOpacity(), 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!fader, 5000);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!target.isVisible());
+    QCOMPARE(target.windowOpacity(), 0.0);
+}
+
+QL_TEST_WIDGETS_MAIN(tst_PopupWidget)
+#include "tst_popupwidget.moc"

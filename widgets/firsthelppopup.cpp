@@ -1,0 +1,145 @@
+#include "firsthelppopup.h"
+
+#include "apppaths.h"
+#include "label.h"
+#include "popuphost.h"
+#include "skinatlas.h"
+#include "skinframe.h"
+
+#include <QPainter>
+#include <QTimer>
+
+namespace
+{
+enum FontIndex { TitleFont = 45, TextFont = 46 };
+enum Frame {
+    TopLeft = 242,
+    BottomLeft = 243,
+    LeftEdge = 244,
+    TopRight = 245,
+    BottomRight = 246,
+    RightEdge = 247,
+    TopEdge = 248,
+    BottomEdge = 249,
+    Middle = 250,
+};
+constexpr int ResizeDelayMs = 500;
+} // namespace
+
+const char* FirstHelpPopup::textKey(int listKind)
+{
+    switch (listKind) {
+    case 3:
+        return QT_TR_NOOP("TEXT_FIRSTSTEPS_FAV");
+    case 8:
+        return QT_TR_NOOP("TEXT_FIRSTSTEPS_SENDUNGEN_MY");
+    case 10:
+        return QT_TR_NOOP("TEXT_FIRSTSTEPS_SENDUNGEN_NOW");
+    case 11:
+        return QT_TR_NOOP("TEXT_FIRSTSTEPS_SENDUNGEN_WISHLIST");
+    case 12:
+    case 17:
+    case 19:
+    case 20:
+        return QT_TR_NOOP("TEXT_FIRSTSTEPS_PODCASTS");
+    case 14:
+        return QT_TR_NOOP("TEXT_FIRSTSTEPS_RECORD_ALL");
+    case 15:
+        return QT_TR_NOOP("TEXT_FIRSTSTEPS_RECORD_NEW");
+    case 16:
+        return QT_TR_NOOP("TEXT_FIRSTSTEPS_RECORD_TIMER");
+    default:
+        return "";
+    }
+}
+
+int FirstHelpPopup::picture(int listKind)
+{
+    switch (listKind) {
+    case 3:
+        return 283;
+    case 8:
+    case 10:
+        return 320;
+    case 11:
+        return 321;
+    case 12:
+    case 17:
+    case 19:
+    case 20:
+        return 322;
+    case 14:
+    case 15:
+        return 318;
+    case 16:
+        return 319;
+    default:
+        return 0;
+    }
+}
+
+FirstHelpPopup::FirstHelpPopup(int listKind, QWidget* parent)
+    : QWidget(parent), m_listKind(listKind), m_pictureId(picture(listKind))
+{
+    resize(DefaultWidth, DefaultHeight);
+    setAttribute(Qt::WA_DeleteOnClose);
+    QPalette transparent = palette();
+    transparent.setColor(QPalette::Window, Qt::transparent);
+    setPalette(transparent);
+    setAutoFillBackground(true);
+
+    const char* key = textKey(listKind);
+    if (*key)
+        m_text = tr(key).replace("##player##", AppPaths::playerName());
+    m_pictureWidth = m_pictureId ? SkinAtlas::instance()->width(m_pictureId) : 0;
+
+    centre();
+    m_titleLabel = new Label(TitleFont, tr("TEXT_FIRSTSTEPS_TITEL"), this);
+    m_titleLabel->setGeometry(19, 14, width() - 40, m_titleLabel->textHeight());
+    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+
+    m_textLabel = new Label(TextFont, m_text, this);
+    const int textTop = m_titleLabel->textHeight() + 24;
+    const int textWidth = m_pictureWidth < 2 ? width() - 180 : width() - m_pictureWidth - 60;
+    m_textLabel->setGeometry(22, textTop, textWidth, height() - textTop);
+    m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_textLabel->setWordWrap(true);
+    m_background = paintBackground();
+
+    if (PopupHost* host = PopupHost::instance())
+        connect(host, &PopupHost::contentResized, this, &FirstHelpPopup::onParentResize);
+}
+
+void FirstHelpPopup::centre()
+{
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    const QPoint pos((parent->width() - width()) / 2, (parent->height() - height()) / 2 + 10);
+    if (pos != this->pos())
+        move(pos);
+}
+
+void FirstHelpPopup::onParentResize()
+{
+    QTimer::singleShot(ResizeDelayMs, this, &FirstHelpPopup::onResize);
+}
+
+void FirstHelpPopup::onResize()
+{
+    centre();
+}
+
+QPixmap FirstHelpPopup::paintBackground() const
+{
+    return paintSkinFrame(size(), {TopLeft, TopRight, BottomLeft, BottomRight, TopEdge, BottomEdge,
+                                   LeftEdge, RightEdge, Middle});
+}
+
+void FirstHelpPopup::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+    if (m_pictureId)
+        SkinAtlas::instance()->draw(&painter, width() - m_pictureWidth - 30, 68, m_pictureId);
+}

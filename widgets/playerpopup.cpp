@@ -1,0 +1,272 @@
+#include "playerpopup.h"
+
+#include "animpicture.h"
+#include "fader.h"
+#include "label.h"
+#include "popuphost.h"
+#include "skinatlas.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace
+{
+enum Picture {
+    Background = 169,
+    BigBackground = 170,
+    TallTop = 171,
+    TallBottom = 172,
+    TallMiddle = 173,
+    BigTallTop = 174,
+    BigTallBottom = 175,
+    BigTallMiddle = 176,
+};
+enum FontIndex { AnswerFont = 33, TitleFont = 36, TextFont = 37, NoticeFont = 46 };
+constexpr int MainWindowLift = 140;
+
+// Global top left corner of `parent`, and its size; the primary screen without a parent.
+QRect area(const QWidget* parent)
+{
+    if (parent)
+        return QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void setPainterHints(QPainter& painter)
+{
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+}
+} // namespace
+
+PlayerPopup::PlayerPopup(const QString& title, const QString& text, int kind, QWidget* parent)
+    : QLabel(parent), m_title(title), m_text(text), m_kind(kind), m_parent(parent)
+{
+    m_fader = new Fader(this, this);
+    PopupHost* host = PopupHost::instance();
+    if (host)
+        connect(host, &PopupHost::windowMoved, this, &PlayerPopup::onParentWindowMoved);
+
+    const int picture = hasBigBackground() ? BigBackground : Background;
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    resize(atlas->width(picture), atlas->height(picture));
+
+    setAttribute(Qt::WA_NoSystemBackground);
+    setEnabled(true);
+
+    m_answerRow = new QWidget(this);
+    m_answerRow->setGeometry(18, 92, width() - 38, 35);
+    new QHBoxLayout(m_answerRow);
+
+    m_titleLabel = new Label(TitleFont, title, this);
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel->setFocusPolicy(Qt::NoFocus);
+    m_titleLabel->setAccessibleName(title + text);
+    m_titleLabel->setGeometry(19, 14, width() - 40, 53);
+    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+
+    m_textLabel = new Label(TextFont, text, this);
+    m_textLabel->setTextFormat(Qt::PlainText);
+    m_textLabel->setGeometry(22, 63, width() - 40, 35);
+    m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    if (kind != 3) {
+        m_autoClose = new QTimer(this);
+        m_autoClose->setInterval(AutoCloseMs);
+        connect(m_autoClose, &QTimer::timeout, this, &PlayerPopup::closePopup);
+        m_autoClose->start();
+    }
+
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (kind != 4 && kind != 5)
+        setAttribute(Qt::WA_DeleteOnClose);
+
+    const QRect over = area(parent);
+    QPoint pos =
+        over.topLeft() + QPoint((over.width() - width()) / 2, (over.height() - height()) / 2);
+    if (parent && host && parent == host->mainWindow())
+        pos.ry() -= MainWindowLift;
+    move(pos);
+
+    if (kind != 2 && kind != 4)
+        m_fader->fadeIn();
+    show();
+}
+
+Label* PlayerPopup::addButton(int id, const QString& text)
+{
+    if (m_autoClose)
+        m_autoClose->stop();
+
+    auto* answer = new Label(AnswerFont, text, this);
+    answer->setTextFormat(Qt::PlainText);
+    answer->setWordWrap(false);
+    answer->resize(answer->textWidth(text), answer->height());
+    answer->id = id;
+    answer->setHandCursor(true);
+    answer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    answer->setClickable(true);
+
+    auto* row = static_cast<QHBoxLayout*>(m_answerRow->layout());
+    if (!m_answers.isEmpty()) {
+        auto* separator = new Label(AnswerFont, tr("TEXT_EXTRA_TRENNER"), m_answerRow);
+        separator->setWordWrap(false);
+        row->addWidget(separator, 0, Qt::AlignRight);
+        separator->setEnabled(false);
+    } else {
+        row->addStretch();
+    }
+    m_answers.append(answer);
+    row->addWidget(answer, 0, Qt::AlignRight);
+    answer->show();
+    connect(answer, &Label::clicked, this, &PlayerPopup::btn_clicked);
+    return answer;
+}
+
+void PlayerPopup::removeButtons()
+{
+    if (m_autoClose)
+        m_autoClose->start(AutoCloseMs);
+    for (Label* answer : qAsConst(m_answers)) {
+        m_answerRow->layout()->removeWidget(answer);
+        // An answer taken out of the row no longer shows or answers.
+        answer->hide();
+    }
+}
+
+int PlayerPopup::waitForClose()
+{
+    if (!isWindow() || !isVisible())
+        return chosenAnswer;
+    int answer = chosenAnswer;
+    QEventLoop loop;
+    connect(this, &PlayerPopup::closed, &loop, [&] {
+        answer = chosenAnswer;
+        loop.quit();
+    });
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    return answer;
+}
+
+void PlayerPopup::setText(const QString& text)
+{
+    m_text = text;
+    m_textLabel->setText(text);
+}
+
+void PlayerPopup::closePopup()
+{
+    if (m_kind == 2 || m_kind == 4) {
+        close();
+        return;
+    }
+    if (m_fader->isFadingOut() && m_fader->isRunning())
+        return;
+    connect(m_fader, &Fader::FadeOutFinished, this, &QWidget::close, Qt::UniqueConnection);
+    m_fader->fadeOut();
+}
+
+void PlayerPopup::onParentWindowMoved(const QPoint&)
+{
+    const QRect over = area(m_parent);
+    move(over.topLeft() +
+         QPoint((over.width() - width()) / 2, (over.height() - height() + 30) / 2));
+}
+
+void PlayerPopup::btn_clicked()
+{
+    if (const auto* answer = qobject_cast<const Label*>(sender()))
+        chosenAnswer = answer->id;
+    close();
+}
+
+void PlayerPopup::mousePressEvent(QMouseEvent*)
+{
+    if (m_answers.isEmpty() && m_kind != 3)
+        close();
+}
+
+void PlayerPopup::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    setPainterHints(painter);
+    SkinAtlas::instance()->draw(&painter, 0, 0, hasBigBackground() ? BigBackground : Background);
+}
+
+void PlayerPopup::hideEvent(QHideEvent* event)
+{
+    QLabel::hideEvent(event);
+    emit closed();
+}
+
+PlayerPopupBig::PlayerPopupBig(const QString& title, const QString& text, int kind, QWidget* parent)
+    : PlayerPopup(title, text, kind, parent)
+{
+    resize(width(), height() + ExtraHeight);
+    answerRow()->move(answerRow()->x(), answerRow()->y() + ExtraHeight);
+    textLabel()->resize(textLabel()->width(), textLabel()->height() + ExtraHeight);
+}
+
+void PlayerPopupBig::setAnimation(int pictureId)
+{
+    auto* animation = new animPicture(this);
+    animation->setAnimation(pictureId, 120);
+    animation->move(21, 65);
+    animation->show();
+
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    const int frameWidth = atlas->width(pictureId) / qMax(1, atlas->frameCount(pictureId));
+    textLabel()->setGeometry(frameWidth + 26, 64, 255 - frameWidth, 30);
+}
+
+void PlayerPopupBig::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    setPainterHints(painter);
+    const bool big = hasBigBackground();
+    const int top = big ? BigTallTop : TallTop;
+    const int bottom = big ? BigTallBottom : TallBottom;
+    const int middle = big ? BigTallMiddle : TallMiddle;
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    atlas->draw(&painter, 0, 0, top);
+    atlas->draw(&painter, 0, height() - atlas->height(bottom), bottom);
+    const int middleHeight = height() - atlas->height(top) - atlas->height(bottom);
+    if (middleHeight > 0)
+        atlas->drawStretched(&painter, 0, atlas->height(top), width(), middleHeight, middle);
+}
+
+const char* LeereListPopup::textKey(int listKind)
+{
+    switch (listKind) {
+    case 8:
+        return QT_TR_NOOP("TEXT_LISTEMPTY_SENDUNGEN_MY");
+    case 10:
+        return QT_TR_NOOP("TEXT_LISTEMPTY_SENDUNGEN_NOW");
+    case 11:
+        return QT_TR_NOOP("TEXT_LISTEMPTY_SENDUNGEN_WISHLIST");
+    case 15:
+        return QT_TR_NOOP("TEXT_LISTEMPTY_RECORD_NEW");
+    case 16:
+        return QT_TR_NOOP("TEXT_LISTEMPTY_RECORD_OVERLAP");
+    default:
+        return QT_TR_NOOP("TEXT_LISTEMPTY_DEFAULT");
+    }
+}
+
+LeereListPopup::LeereListPopup(int listKind, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(25, 0, 40, 0);
+    m_label = new Label(NoticeFont, QString(), this);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setText(tr(textKey(listKind)));
+    layout->addWidget(m_label);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QLabel>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class Fader;
+class Label;
+class QTimer;
+
+// The program's message and question popup: a frameless translucent window over its parent
+// with a title, a text and an optional row of answers, shown at once by the constructor.
+//
+// kind | background | closes itself | deleted on close | fades in | closePopup()
+//  0   |    169     |   3000 ms     |       yes        |   yes    | fades out, closes
+//  1   |    170     |   3000 ms     |       yes        |   yes    | fades out, closes
+//  2   |    169     |   3000 ms     |       yes        |   no     | closes at once
+//  3   |    169     |      no       |       yes        |   yes    | fades out, closes
+//  4   |    169     |   3000 ms     |       no         |   no     | closes at once
+//  5   |    170     |   3000 ms     |       no         |   yes    | fades out, closes
+// A popup with answers never closes by itself. Questions (kinds 4 and 5) are deleted by
+// their creator after waitForClose().
+class PlayerPopup : public QLabel
+{
+    Q_OBJECT
+public:
+    static constexpr int AutoCloseMs = 3000;
+
+    PlayerPopup(const QString& title, const QString& text, int kind, QWidget* parent);
+
+    // Appends an answer reporting `id`; the popup stops closing by itself.
+    Label* addButton(int id, const QString& text);
+    // Takes the answers away again and restarts the 3000 ms countdown.
+    void removeButtons();
+    // Runs a nested event loop until the popup is closed (or deleted); returns the chosen
+    // answer, 0 when it closed without one.
+    int waitForClose();
+    void setText(const QString& text);
+
+    int kind() const { return m_kind; }
+    bool hasBigBackground() const { return m_kind == 1 || m_kind == 5; }
+    Label* titleLabel() const { return m_titleLabel; }
+    Label* textLabel() const { return m_textLabel; }
+    QWidget* answerRow() const { return m_answerRow; }
+    QList<Label*> answers() const { return m_answers; }
+    QTimer* autoCloseTimer() const { return m_autoClose; }
+    Fader* fader() const { return m_fader; }
+
+    int chosenAnswer = 0;
+
+public slots:
+    void closePopup();
+    void onParentWindowMoved(const QPoint& pos);
+    void btn_clicked();
+
+signals:
+    // The popup was hidden or closed.
+    void closed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QString m_title;
+    QString m_text;
+    int m_kind;
+    QTimer* m_autoClose = nullptr;
+    Label* m_titleLabel;
+    Label* m_textLabel;
+    QWidget* m_answerRow;
+    QList<Label*> m_answers;
+    Fader* m_fader;
+    QPointer<QWidget> m_parent;
+};
+
+// The same popup 40 px taller, with room for an animated picture left of the text.
+class PlayerPopupBig : public PlayerPopup
+{
+    Q_OBJECT
+public:
+    static constexpr int ExtraHeight = 40;
+
+    PlayerPopupBig(const QString& title, const QString& text, int kind, QWidget* parent);
+
+    // Animates the picture strip `pictureId` left of the text.
+    void setAnimation(int pictureId);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The notice laid over an empty result list, its text chosen by the list group.
+class LeereListPopup : public QWidget
+{
+    Q_OBJECT
+public:
+    LeereListPopup(int listKind, QWidget* parent);
+
+    Label* label() const { return m_label; }
+
+    // Translation key of the notice for a list group.
+    static const char* textKey(int listKind);
+
+private:
+    Label* m_label;
+};

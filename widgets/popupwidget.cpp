@@ -1,0 +1,197 @@
+#include "popupwidget.h"
+
+#include "button.h"
+#include "darkendisplay.h"
+#include "fader.h"
+#include "label.h"
+#include "popuphost.h"
+#include "skinatlas.h"
+#include "skinframe.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QShortcut>
+#include <QSpacerItem>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcPopupFocus, "quillmere.widgets.popupfocus", QtInfoMsg)
+
+namespace
+{
+enum Picture {
+    CloseButton = 181,
+    TopRight = 160,
+    TopLeft = 161,
+    TopEdge = 162,
+    BottomRight = 163,
+    BottomLeft = 164,
+    BottomEdge = 165,
+    RightEdge = 166,
+    LeftEdge = 167,
+};
+enum FontIndex { TitleFont = 31, OkFont = 33 };
+const QMargins SideMargins(32, 0, 35, 0);
+const QColor ContentColour(0xfd, 0xf9, 0xed);
+} // namespace
+
+PopupWidget::PopupWidget(QWidget* host)
+    : QWidget(nullptr), m_veil(new DarkenDisplay), m_fader(new Fader(m_veil, this)), m_host(host)
+{
+    if (PopupHost* popupHost = PopupHost::instance()) {
+        if (QTreeWidget* tree = popupHost->navigationTree())
+            connect(tree, &QTreeWidget::itemClicked, this, &PopupWidget::onClose);
+    }
+    m_veil->cover(host);
+    setParent(m_veil);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &PopupWidget::onClose);
+}
+
+PopupWidget::~PopupWidget()
+{
+    // Deleted by other means than the veil (the veil's own deletion is harmless here).
+    if (m_veil)
+        m_veil->deleteLater();
+}
+
+QString PopupWidget::titleText() const
+{
+    return QString();
+}
+
+QString PopupWidget::buttonText() const
+{
+    return QString();
+}
+
+void PopupWidget::buildContent(QWidget*) {}
+
+void PopupWidget::buildFrame()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(DefaultWidth, DefaultHeight);
+
+    m_header = new QWidget(this);
+    m_content = new QWidget(this);
+    m_footer = new QWidget(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_content->setContentsMargins(SideMargins);
+    buildContent(m_content);
+
+    for (QWidget* bar : {m_header, m_footer}) {
+        bar->setFixedHeight(BarHeight);
+        bar->setFixedWidth(width());
+    }
+    m_footer->setFocusPolicy(Qt::NoFocus);
+
+    m_closeButton = new Button(CloseButton, m_header);
+    m_closeButton->move(width() - m_closeButton->width() - 11, 9);
+    m_closeButton->setToolTip(tr("TEXT_POPUP_CLOSE"));
+    connect(m_closeButton, &Button::clicked, this, &PopupWidget::onClose);
+
+    m_titleLabel = new Label(TitleFont, QString(), m_header);
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel->setWordWrap(false);
+    m_titleLabel->setClickable(false);
+    m_titleLabel->setGeometry(18, 4, TitleWidth, 30);
+    const QFont titleFont = m_titleLabel->skinFont() ? QFont(*m_titleLabel->skinFont()) : font();
+    m_titleLabel->setText(
+        QFontMetrics(titleFont).elidedText(titleText(), Qt::ElideRight, TitleWidth));
+
+    auto* footerLayout = new QHBoxLayout(m_footer);
+    footerLayout->setContentsMargins(SideMargins);
+    footerLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_okLabel = new Label(OkFont, buttonText(), m_footer);
+    m_okLabel->setTextFormat(Qt::PlainText);
+    m_okLabel->setWordWrap(false);
+    m_okLabel->setClickable(true);
+    m_okLabel->setHandCursor(true);
+    m_okLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_okLabel->setFocusPolicy(Qt::StrongFocus);
+    footerLayout->addWidget(m_okLabel);
+
+    layout->addSpacing(BarHeight);
+    layout->addWidget(m_content);
+    layout->addWidget(m_footer);
+
+    m_background = paintBackground();
+    connect(m_okLabel, &Label::clicked, this, &PopupWidget::onOk);
+    centreOnVeil();
+    m_titleLabel->setFocus();
+}
+
+QPixmap PopupWidget::paintBackground() const
+{
+    QPixmap background = paintSkinFrame(size(), {TopLeft, TopRight, BottomLeft, BottomRight,
+                                                 TopEdge, BottomEdge, LeftEdge, RightEdge, 0});
+    // The frame has no middle picture; left open, the veiled list would show through the
+    // content, so it takes the content colour.
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    const QRect middle(
+        QPoint(atlas->width(LeftEdge), atlas->height(TopLeft)),
+        QPoint(width() - atlas->width(RightEdge) - 1, height() - atlas->height(BottomLeft) - 1));
+    if (middle.isValid())
+        QPainter(&background).fillRect(middle, ContentColour);
+    return background;
+}
+
+void PopupWidget::centreOnVeil()
+{
+    if (m_veil)
+        move((m_veil->width() - width()) / 2, (m_veil->height() - height()) / 2);
+}
+
+void PopupWidget::show()
+{
+    m_fader->fadeIn();
+    QWidget::show();
+}
+
+void PopupWidget::fadeOut()
+{
+    m_fader->fadeOut();
+}
+
+void PopupWidget::onOk()
+{
+    onClose();
+}
+
+void PopupWidget::onClose()
+{
+    // A second close while fading out keeps the running fade.
+    if (m_fader->isFadingOut() && m_fader->isRunning())
+        return;
+    connect(m_fader, &Fader::FadeOutFinished, this, &PopupWidget::onFadeOutReady,
+            Qt::UniqueConnection);
+    m_fader->fadeOut();
+}
+
+void PopupWidget::onFadeOutReady()
+{
+    close();
+    if (m_veil)
+        m_veil->close();
+}
+
+void PopupWidget::onParentWindowMoved(const QPoint&)
+{
+    centreOnVeil();
+}
+
+void PopupWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+    qCDebug(lcPopupFocus) << "focus widget: " << QApplication::focusWidget() << focusWidget();
+}

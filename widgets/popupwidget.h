@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class Button;
+class DarkenDisplay;
+class Fader;
+class Label;
+
+// The frame of every modal dialog: a veil over the host widget with the dialog in its middle,
+// header with title and close button, content, and a footer with the OK label; both fade in
+// and out. The veil is owned by the host and the dialog by the veil, so whichever goes first
+// takes the rest with it. Opener: construct with the host, buildFrame(), show(); the dialog
+// deletes itself when closed.
+class PopupWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultWidth = 367;
+    static constexpr int DefaultHeight = 269;
+    static constexpr int BarHeight = 48;
+    static constexpr int TitleWidth = 309;
+
+    explicit PopupWidget(QWidget* host);
+    ~PopupWidget() override;
+
+    virtual QString titleText() const;
+    virtual QString buttonText() const;
+    // Fills the content container; may resize the dialog.
+    virtual void buildContent(QWidget* container);
+    virtual void buildFrame();
+
+    // Starts the fade-out without closing at its end.
+    void fadeOut();
+
+    DarkenDisplay* veil() const { return m_veil; }
+    Fader* fader() const { return m_fader; }
+    QWidget* header() const { return m_header; }
+    QWidget* content() const { return m_content; }
+    QWidget* footer() const { return m_footer; }
+    Label* titleLabel() const { return m_titleLabel; }
+    Label* okLabel() const { return m_okLabel; }
+    Button* closeButton() const { return m_closeButton; }
+
+public slots:
+    virtual void onOk();
+    void onClose();
+    void onParentWindowMoved(const QPoint& pos);
+    virtual void onFadeOutReady();
+    void show();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void centreOnVeil();
+    QPixmap paintBackground() const;
+
+    QPointer<DarkenDisplay> m_veil;
+    Fader* m_fader;
+    QPixmap m_background;
+    QPointer<QWidget> m_host;
+    QWidget* m_header = nullptr;
+    QWidget* m_content = nullptr;
+    QWidget* m_footer = nullptr;
+    Label* m_titleLabel = nullptr;
+    Label* m_okLabel = nullptr;
+    Button* m_closeButton = nullptr;
+};
