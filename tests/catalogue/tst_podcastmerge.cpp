@@ -293,6 +293,12 @@ private Q_SLOTS:
         if (id > cPodcast::kOwnIdBase) {
             QCOMPARE(Fixture::count("pdb_podcasts"), 0);
             QCOMPARE(Fixture::count("pdb_podcast_folgen"), 0);
+            // The same feed added again comes with its episodes.
+            cPodcast again;
+            again.setUrl("http://feeds.test/stored");
+            QVERIFY(again.parseFeed("<rss><channel><title>Again</title><item><enclosure "
+                                    "url=\"http://m.test/a.mp3\"/></item></channel></rss>"));
+            QCOMPARE(Fixture::count("pdb_podcast_folgen", "podcast_id=?", {again.getId()}), 1);
             return;
         }
         QCOMPARE(Fixture::value("select podcast_status from pdb_podcasts where id=?", {id}).toInt(),

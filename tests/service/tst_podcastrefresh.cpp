@@ -1,3 +1,4 @@
+#include "cinternet.h"
 #include "database.h"
 #include "fakewebservice.h"
 #include "podcast.h"
@@ -6,6 +7,7 @@
 #include "servicetransfer.h"
 #include "testenv.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +61,23 @@ int count(const QString& table, const QString& where = "1")
 {
     return value("select count(*) from " + table + " where " + where).toInt();
 }
+
+// A sink that takes at most limit bytes, as a full disk does.
+class FullDevice : public QBuffer
+{
+public:
+    explicit FullDevice(qint64 limit) : m_limit(limit) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        const qint64 room = qMax<qint64>(0, m_limit - size());
+        return room == 0 ? -1 : QBuffer::writeData(data, qMin(length, room));
+    }
+
+private:
+    qint64 m_limit;
+};
 
 QStringList filesIn(const QString& folder)
 {
@@ -225,7 +244,7 @@ private Q_SLOTS:
         FakeWebReply streamed = FakeWebReply::ok(FakeWebService::sizedBody(200000), "audio/mpeg");
         streamed.framing = FakeWebReply::Framing::Chunked;
         streamed.pieceSize = 20000;
-        streamed.pieceDelayMs = 20;
+        streamed.pieceDelayMs = 50;
         m_service.setRoute("/c", streamed);
         const QByteArray feed =
             rss("Gärten &amp; Küchen: Folgen",
@@ -349,6 +368,46 @@ private Q_SLOTS:
         QCOMPARE(filesIn(podcastFolder()), QStringList());
         QCOMPARE(cPodcastFolge::runningDownloads(), 0);
         QVERIFY(!cPodcastFolge::isTransferring(url("/ep.mp3")));
+    }
+
+    void streamedDownloadStopsOnAFailedWrite()
+    {
+        FakeWebReply reply = FakeWebReply::ok(FakeWebService::sizedBody(300000));
+        reply.pieceSize = 30000;
+        m_service.setRoute("/big.mp3", reply);
+        cInternet client;
+        QSignalSpy done(&client, &cInternet::RequestComplete);
+        FullDevice sink(50000);
+        client.Download(url("/big.mp3"), -1, &sink);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
+        QVERIFY(!client.success());
+        QVERIFY(client.getData().isEmpty());
+        QCOMPARE(sink.size(), qint64(50000));
+
+        QBuffer whole;
+        whole.open(QIODevice::WriteOnly);
+        client.Download(url("/big.mp3"), -1, &whole);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
+        QVERIFY(client.success());
+        QVERIFY(client.getData().isEmpty());
+        QCOMPARE(whole.data(), FakeWebService::sizedBody(300000));
+    }
+
+    void blockedPodcastFolderFailsTheDownload()
+    {
+        sql("insert into pdb_podcasts (id,url,titel,podcast_status) values (31,'','Blocked',0)");
+        QFile blocker(podcastFolder() + "Blocked");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        m_service.setRoute("/ep.mp3", FakeWebReply::ok("audio"));
+        auto folge = episode(url("/ep.mp3"), "Episode");
+        folge->setPodcastId(31);
+        folge->DownloadEpisode();
+        QCOMPARE(folge->getDownloadState(), int(cPodcastFolge::Failed));
+        QCOMPARE(folge->getDateiPfad(), QString());
+        QCOMPARE(cPodcastFolge::runningDownloads(), 0);
+        QTest::qWait(100);
+        QCOMPARE(m_service.requestsTo("/ep.mp3").size(), 0);
     }
 
     void slotsAndOneTransferPerAddress()
