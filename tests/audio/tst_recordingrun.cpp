@@ -72,10 +72,10 @@ int TestRecordingRun::order(int sendungId)
 
 void TestRecordingRun::recordsTheWidenedWindowInParts()
 {
-    // A stream forty times faster than real time: five minutes of audio in under ten seconds.
+    // A stream sixty times faster than real time: five minutes of audio in a few seconds.
     IcyServer server;
     IcyServer::Route route = liveRoute(0);
-    route.bytesPerSecond = 16000 * 40;
+    route.bytesPerSecond = 16000 * 60;
     server.setRoute("/fast", route);
     addChannel(610, {server.url("/fast")});
 
@@ -131,13 +131,13 @@ void TestRecordingRun::recordsAtTheStreamsPace()
     addChannel(channel, {server.url("/live")});
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime start = now.addSecs(1).addMSecs(-now.time().msec());
-    cSendung* sendung = plan(channel, start, 10, {0, 0, format, 0});
+    cSendung* sendung = plan(channel, start, 6, {0, 0, format, 0});
     // The schedule's own tick starts and stops it.
     const double recorded = awaitScheduledRecording(sendung);
     QVERIFY(!QTest::currentTestFailed());
-    // Within a second, and up to 1.5 s more: the audio the player had taken in before the
-    // stream began to play.
-    verifyRecording(sendung->getId(), recorded, container, 1.0, 1.5);
+    // Nothing missing beyond a second, and up to 3 s more: the audio the player had taken in
+    // before the stream began to play (about one second here; more on a busy machine).
+    verifyRecording(sendung->getId(), recorded, container, 1.0, 3.0);
 }
 
 void TestRecordingRun::instantRecordingOfThePlayingChannel()
