@@ -201,6 +201,12 @@ QString myROstream::title() const
     return m_title;
 }
 
+QByteArray myROstream::contentType() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_contentType;
+}
+
 QUrl myROstream::url() const
 {
     QMutexLocker locker(&m_mutex);
@@ -373,6 +379,12 @@ void myROstream::readHeader()
         return;
     }
     metaDataChanged();
+    {
+        QMutexLocker locker(&m_mutex);
+        for (const auto& header : qAsConst(m_headers))
+            if (header.first == "content-type")
+                m_contentType = header.second;
+    }
     if (!body.isEmpty()) {
         QMutexLocker locker(&m_mutex);
         m_buffer += body;

@@ -88,6 +88,8 @@ public:
     int Stat(quint64* size) override;
     // Ends a waiting Open or Read at once; safe from any thread.
     void cancel() override;
+    // The answer's "Content-Type".
+    QByteArray contentType() const override;
     // The last reference deletes the stream at once, on the calling thread.
     quint32 Release() override;
 
@@ -145,6 +147,7 @@ private:
     QWaitCondition m_dataArrived;
     QByteArray m_buffer;
     QString m_title;
+    QByteArray m_contentType;
     QUrl m_url;
     bool m_answered = false;
     std::atomic<bool> m_running{false};

@@ -886,6 +886,7 @@ std::vector<PictureSpec> pictureCatalogue()
         header.setColorAt(1, panel());
         p.setBrush(header);
         QPainterPath top;
+        top.setFillRule(Qt::WindingFill);
         top.addRoundedRect(QRectF(r.left() + 1, r.top() + 1, r.width() - 2, 47), 5, 5);
         top.addRect(QRectF(r.left() + 1, r.top() + 40, r.width() - 2, 7));
         p.drawPath(top.simplified());
@@ -939,7 +940,13 @@ std::vector<PictureSpec> pictureCatalogue()
     nineParts(out, {242, 248, 245, 244, 250, 247, 243, 249, 246}, 12, 12, 12,
               [](QPainter& p, const QRectF& r) {
                   flatRounded(p, r, paper(), 6, panelEdge());
-                  p.fillRect(QRectF(r.left() + 1, r.top() + 1, r.width() - 2, 3), accent());
+                  // An accent line along the top, inside the rounded outline.
+                  QPainterPath outline;
+                  outline.addRoundedRect(r.adjusted(1, 1, -1, -1), 5.5, 5.5);
+                  p.save();
+                  p.setClipPath(outline, Qt::IntersectClip);
+                  p.fillRect(QRectF(r.left(), r.top(), r.width(), 4), accent());
+                  p.restore();
               });
     add(single(283, 120, 140, [](QPainter& p, const QRectF& r, int) {
         tile(p, r, Glyph::HeartPlus, recording());

@@ -35,6 +35,16 @@ constexpr qint64 kHundredNsPerSecond = 10'000'000;
 // is nearly empty.
 constexpr int kAvioBufferSize = 8192;
 constexpr char kNetworkTimeoutUs[] = "20000000";
+// Live sources whose type is not declared: bytes the format probe may read. A stream joined
+// mid-frame never scores high, so an unbounded probe waits for 128 KiB or more.
+constexpr char kLiveProbeBytes[] = "32768";
+// Bytes the stream analysis may read when the declared type chose the format: a wrong
+// declaration fails early and the source is opened again with probing.
+constexpr char kDeclaredAnalyseBytes[] = "131072";
+// Bytes that check a declared type against the data (stations declare "audio/mpeg" for AAC).
+constexpr unsigned kTypeCheckBytes = 8192;
+// Bytes of a live byte stream kept for a second open attempt.
+constexpr int kReplayLimit = 512 * 1024;
 constexpr char kCaFile[] = "/etc/ssl/certs/ca-certificates.crt";
 // How far the sinks may run dry before an underrun counts.
 constexpr qint64 kUnderrunMargin = 2'500'000;
@@ -80,6 +90,27 @@ const char* protocolsFor(const QString& scheme)
     if (scheme == QLatin1String("rtsp"))
         return "rtsp,rtp,udp,tcp";
     return "";
+}
+
+// The demuxer for a declared media type ("audio/mpeg; charset=x" names "audio/mpeg"); null when
+// the type names none of the usual streaming formats.
+const AVInputFormat* formatForType(const QByteArray& contentType)
+{
+    static const struct {
+        const char* type;
+        const char* format;
+    } kTypes[] = {
+        {"audio/mpeg", "mp3"},      {"audio/mp3", "mp3"},     {"audio/mpeg3", "mp3"},
+        {"audio/x-mpeg", "mp3"},    {"audio/x-mp3", "mp3"},   {"audio/aac", "aac"},
+        {"audio/aacp", "aac"},      {"audio/x-aac", "aac"},   {"audio/x-aacp", "aac"},
+        {"application/ogg", "ogg"}, {"audio/ogg", "ogg"},     {"audio/x-ogg", "ogg"},
+        {"audio/flac", "flac"},     {"audio/x-flac", "flac"},
+    };
+    const QByteArray type = contentType.split(';').first().trimmed().toLower();
+    for (const auto& entry : kTypes)
+        if (type == entry.type)
+            return av_find_input_format(entry.format);
+    return nullptr;
 }
 
 int mapError(int error)
@@ -192,6 +223,16 @@ private:
     void run();
     int openSource();
     int openInput(const QString& url);
+    // The connection or byte stream under the demuxer, and the type the source declares.
+    int openIo(const QString& url, QByteArray* contentType);
+    void closeIo();
+    // Reads the first bytes of a live byte stream (kept for the demuxer): the stream knows its
+    // declared type only once its answer has come.
+    void primeStream();
+    // False when the first bytes look like another format than the declared one.
+    bool dataFits(const AVInputFormat* format);
+    int openDemuxer(const QString& url, const AVInputFormat* format);
+    void closeDemuxer();
     int prepareDecoding();
     void collectInfo();
     MediaHeader readHeader();
@@ -254,7 +295,14 @@ private:
 
     // Worker thread only.
     AVFormatContext* m_fmt = nullptr;
-    AVIOContext* m_avio = nullptr;
+    AVIOContext* m_avio = nullptr;  // over the byte stream
+    AVIOContext* m_urlIo = nullptr; // the connection of a URL source
+    AVIOInterruptCB m_interrupt{};
+    // Bytes of a live byte stream read since the open began, served again to a second attempt.
+    QByteArray m_replay;
+    qint64 m_replayAt = 0;
+    bool m_recording = false;
+    bool m_replayLost = false;
     AVCodecContext* m_decoder = nullptr;
     SwrContext* m_swr = nullptr;
     AVPacket* m_packet = nullptr;
@@ -451,13 +499,36 @@ int FfmpegSession::readStream(void* opaque, uint8_t* buffer, int size)
     auto* session = static_cast<FfmpegSession*>(opaque);
     if (session->m_closing)
         return AVERROR_EXIT;
+    QByteArray& replay = session->m_replay;
+    if (session->m_replayAt < replay.size()) {
+        const int count = int(qMin<qint64>(size, replay.size() - session->m_replayAt));
+        memcpy(buffer, replay.constData() + session->m_replayAt, size_t(count));
+        session->m_replayAt += count;
+        return count;
+    }
+    if (!session->m_recording && !replay.isEmpty()) {
+        replay = QByteArray();
+        session->m_replayAt = 0;
+    }
     quint32 got = 0;
     const int result = session->m_stream->Read(buffer, quint32(size), &got);
     if (session->m_closing)
         return AVERROR_EXIT;
     if (result < 0 || got == 0)
         return AVERROR_EOF;
-    return int(qMin<quint32>(got, quint32(size)));
+    const int count = int(qMin<quint32>(got, quint32(size)));
+    if (session->m_recording) {
+        if (replay.size() + count <= kReplayLimit) {
+            replay.append(reinterpret_cast<const char*>(buffer), count);
+            session->m_replayAt = replay.size();
+        } else {
+            session->m_recording = false;
+            session->m_replayLost = true;
+            replay = QByteArray();
+            session->m_replayAt = 0;
+        }
+    }
+    return count;
 }
 
 int64_t FfmpegSession::seekStream(void* opaque, int64_t offset, int whence)
@@ -487,43 +558,62 @@ int64_t FfmpegSession::seekStream(void* opaque, int64_t offset, int whence)
 int FfmpegSession::openSource()
 {
     setUpFfmpeg();
-    int result = MediaResult::Fail;
+    m_interrupt.callback = &FfmpegSession::interrupted;
+    m_interrupt.opaque = this;
     if (m_setup.stream) {
         quint64 size = 0;
         if (m_stream->Stat(&size) < 0)
             size = 0;
         m_streamSize = qint64(size);
         m_live = size == 0;
-        result = openInput(QString());
-    } else {
-        m_live = true;
-        for (const QString& url : m_setup.urls) {
-            result = openInput(url);
-            if (result >= 0 || m_closing)
-                break;
-        }
+        return openInput(QString());
     }
-    if (result < 0)
-        return result;
-    return prepareDecoding();
+    m_live = true;
+    int result = MediaResult::Fail;
+    for (const QString& url : m_setup.urls) {
+        result = openInput(url);
+        if (result >= 0 || m_closing)
+            break;
+    }
+    return result;
 }
 
 int FfmpegSession::openInput(const QString& url)
 {
-    m_fmt = avformat_alloc_context();
-    if (!m_fmt)
-        return MediaResult::OutOfMemory;
-    m_fmt->interrupt_callback.callback = &FfmpegSession::interrupted;
-    m_fmt->interrupt_callback.opaque = this;
+    QByteArray contentType;
+    int result = openIo(url, &contentType);
+    if (result < 0)
+        return result;
+    const AVInputFormat* declared = formatForType(contentType);
+    if (declared && !dataFits(declared)) {
+        qCDebug(lcMediaReader) << "the data is not what" << contentType << "declares";
+        declared = nullptr;
+    }
+    result = openDemuxer(url, declared);
+    if (result < 0 && declared && !m_closing && !m_replayLost) {
+        // The declared type was wrong: open again and let FFmpeg recognise the format.
+        qCDebug(lcMediaReader) << "declared type" << contentType << "did not open:" << result;
+        closeDemuxer();
+        closeIo();
+        m_recording = false;
+        m_replayAt = 0;
+        result = openIo(url, &contentType);
+        if (result >= 0)
+            result = openDemuxer(url, nullptr);
+    }
+    m_recording = false;
+    if (result < 0) {
+        qCDebug(lcMediaReader) << "open failed" << (m_setup.stream ? "stream" : url) << result;
+        teardown();
+        return m_closing ? MediaResult::Fail : result;
+    }
+    std::lock_guard<std::mutex> locker(m_infoLock);
+    m_protocol = m_setup.stream ? QStringLiteral("stream") : QUrl(url).scheme().toLower();
+    return MediaResult::Ok;
+}
 
-    const QString protocol =
-        m_setup.stream ? QStringLiteral("stream") : QUrl(url).scheme().toLower();
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", protocolsFor(protocol), 0);
-    // Start as soon as the stream parameters are known: times are counted from the samples,
-    // so there is no need to read ahead for the first timestamp.
-    av_dict_set(&options, "max_ts_probe", "1", 0);
-    QByteArray address;
+int FfmpegSession::openIo(const QString& url, QByteArray* contentType)
+{
     if (m_setup.stream) {
         auto* buffer = static_cast<uchar*>(av_malloc(kAvioBufferSize));
         const bool canSeek = m_streamSize > 0;
@@ -533,38 +623,96 @@ int FfmpegSession::openInput(const QString& url)
                         : nullptr;
         if (!m_avio) {
             av_free(buffer);
-            avformat_free_context(m_fmt);
-            m_fmt = nullptr;
-            av_dict_free(&options);
             return MediaResult::OutOfMemory;
         }
-        if (!canSeek)
-            m_avio->seekable = 0;
-        m_fmt->pb = m_avio;
+        if (canSeek) {
+            if (m_stream->Seek(0, MediaByteStream::Begin, nullptr) < 0)
+                return MediaResult::IoError;
+            return MediaResult::Ok;
+        }
+        m_avio->seekable = 0;
+        if (m_replay.isEmpty() && !m_replayLost)
+            primeStream();
+        *contentType = m_stream->contentType();
+        return MediaResult::Ok;
+    }
+
+    const QString scheme = QUrl(url).scheme().toLower();
+    // RTSP is a demuxer of its own that makes its connections itself.
+    if (scheme == QLatin1String("rtsp"))
+        return MediaResult::Ok;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", protocolsFor(scheme), 0);
+    av_dict_set(&options, "rw_timeout", kNetworkTimeoutUs, 0);
+    av_dict_set(&options, "tls_verify", "1", 0);
+    if (QFile::exists(QString::fromLatin1(kCaFile)))
+        av_dict_set(&options, "ca_file", kCaFile, 0);
+    av_dict_set(&options, "icy", "1", 0);
+    const int error =
+        avio_open2(&m_urlIo, url.toUtf8().constData(), AVIO_FLAG_READ, &m_interrupt, &options);
+    av_dict_free(&options);
+    if (error < 0)
+        return m_closing ? MediaResult::Fail : mapError(error);
+    m_icy = scheme.startsWith(QLatin1String("http"));
+    uint8_t* type = nullptr;
+    if (av_opt_get(m_urlIo, "mime_type", AV_OPT_SEARCH_CHILDREN, &type) >= 0 && type) {
+        *contentType = QByteArray(reinterpret_cast<const char*>(type));
+        av_free(type);
+    }
+    return MediaResult::Ok;
+}
+
+bool FfmpegSession::dataFits(const AVInputFormat* format)
+{
+    AVIOContext* io = m_avio ? m_avio : m_urlIo;
+    if (!io)
+        return true;
+    // The probe reads the first bytes and rewinds; a format it does not recognise stays.
+    const AVInputFormat* probed = nullptr;
+    const int score = av_probe_input_buffer2(io, &probed, "", nullptr, 0, kTypeCheckBytes);
+    return score < 0 || !probed || probed == format;
+}
+
+void FfmpegSession::primeStream()
+{
+    m_recording = true;
+    uchar first[kAvioBufferSize];
+    readStream(this, first, kAvioBufferSize);
+    m_replayAt = 0;
+}
+
+int FfmpegSession::openDemuxer(const QString& url, const AVInputFormat* format)
+{
+    m_fmt = avformat_alloc_context();
+    if (!m_fmt)
+        return MediaResult::OutOfMemory;
+    m_fmt->interrupt_callback = m_interrupt;
+
+    AVDictionary* options = nullptr;
+    const QString scheme = m_setup.stream ? QString() : QUrl(url).scheme().toLower();
+    av_dict_set(&options, "protocol_whitelist", protocolsFor(scheme), 0);
+    // Start as soon as the stream parameters are known: times are counted from the samples,
+    // so there is no need to read ahead for the first timestamp.
+    av_dict_set(&options, "max_ts_probe", "1", 0);
+    if (format)
+        av_dict_set(&options, "probesize", kDeclaredAnalyseBytes, 0);
+    else if (m_live)
+        av_dict_set(&options, "formatprobesize", kLiveProbeBytes, 0);
+    if (AVIOContext* io = m_avio ? m_avio : m_urlIo) {
+        m_fmt->pb = io;
         m_fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     } else {
         av_dict_set(&options, "rw_timeout", kNetworkTimeoutUs, 0);
-        av_dict_set(&options, "tls_verify", "1", 0);
-        if (QFile::exists(QString::fromLatin1(kCaFile)))
-            av_dict_set(&options, "ca_file", kCaFile, 0);
-        av_dict_set(&options, "icy", "1", 0);
-        address = url.toUtf8();
     }
-
-    int error = avformat_open_input(&m_fmt, m_setup.stream ? nullptr : address.constData(), nullptr,
+    const QByteArray address = url.toUtf8();
+    int error = avformat_open_input(&m_fmt, m_setup.stream ? nullptr : address.constData(), format,
                                     &options);
     av_dict_free(&options);
     if (error >= 0)
         error = avformat_find_stream_info(m_fmt, nullptr);
-    if (error < 0) {
-        qCDebug(lcMediaReader) << "open failed" << protocol << error;
-        teardown();
+    if (error < 0)
         return m_closing ? MediaResult::Fail : mapError(error);
-    }
-    m_icy = !m_setup.stream && m_fmt->pb && protocol.startsWith(QLatin1String("http"));
-    std::lock_guard<std::mutex> locker(m_infoLock);
-    m_protocol = protocol;
-    return MediaResult::Ok;
+    return prepareDecoding();
 }
 
 int FfmpegSession::prepareDecoding()
@@ -737,7 +885,7 @@ bool FfmpegSession::refreshMetadata()
     return differs;
 }
 
-void FfmpegSession::teardown()
+void FfmpegSession::closeDemuxer()
 {
     swr_free(&m_swr);
     av_channel_layout_uninit(&m_swrLayout);
@@ -746,10 +894,25 @@ void FfmpegSession::teardown()
     av_frame_free(&m_frame);
     if (m_fmt)
         avformat_close_input(&m_fmt);
+    m_audioIndex = -1;
+}
+
+void FfmpegSession::closeIo()
+{
     if (m_avio) {
         av_freep(&m_avio->buffer);
         avio_context_free(&m_avio);
     }
+    if (m_urlIo)
+        avio_closep(&m_urlIo);
+}
+
+void FfmpegSession::teardown()
+{
+    closeDemuxer();
+    closeIo();
+    m_replay = QByteArray();
+    m_replayAt = 0;
 }
 
 // ---- information ------------------------------------------------------------------------

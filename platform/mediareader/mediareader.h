@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -112,6 +113,9 @@ public:
     virtual int Stat(quint64* size) = 0;
     // Ends a blocked Read at once; every later Read returns Pending.
     virtual void cancel() = 0;
+    // The media type the source declares (an HTTP answer's "Content-Type"), empty when it
+    // declares none. Asked on the reader's thread once the first bytes have been read.
+    virtual QByteArray contentType() const { return QByteArray(); }
 
     virtual quint32 AddRef() = 0;
     virtual quint32 Release() = 0;

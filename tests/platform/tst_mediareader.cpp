@@ -1,3 +1,4 @@
+#include "avfixture.h"
 #include "icyserver.h"
 #include "mediareader.h"
 #include "mp3fixture.h"
@@ -176,8 +177,16 @@ public:
         QMutexLocker locker(&m_lock);
         return m_blocked;
     }
+    QByteArray contentType() const override { return m_type; }
+    void setContentType(const QByteArray& type) { m_type = type; }
+    qint64 position() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_position;
+    }
 
 private:
+    QByteArray m_type;
     const QByteArray m_data;
     const bool m_reportSize;
     const bool m_blockAtEnd;
@@ -227,6 +236,8 @@ private slots:
     void refusesLocalAddresses_data();
     void refusesLocalAddresses();
     void reportsFailedNetworkOpen();
+    void formatFromDeclaredType_data();
+    void formatFromDeclaredType();
     void sourceOpensNoOtherProtocol_data();
     void sourceOpensNoOtherProtocol();
     void reportsMissingCodec();
@@ -430,6 +441,64 @@ void tst_MediaReader::reportsFailedNetworkOpen()
     QCOMPARE(reader->close(), MediaResult::Ok);
     QVERIFY(log.waitFor(ReaderStatus::Closed));
     QCOMPARE(log.last(ReaderStatus::Closed).context, 3);
+}
+
+void tst_MediaReader::formatFromDeclaredType_data()
+{
+    // Live sources joined mid-frame: the declared type names the format, a wrong one falls back
+    // to probing, and probing without a type stops early.
+    QTest::addColumn<bool>("overHttp");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("format");
+    for (const bool http : {false, true}) {
+        const char* path = http ? "http" : "stream";
+        QTest::addRow("%s, mp3 declared", path) << http << QByteArray("audio/mpeg") << "mp3";
+        QTest::addRow("%s, mp3 with parameter", path)
+            << http << QByteArray("Audio/MPEG; charset=x") << "mp3";
+        QTest::addRow("%s, mp3 undeclared", path)
+            << http << QByteArray("application/octet-stream") << "mp3";
+        QTest::addRow("%s, aac declared", path) << http << QByteArray("audio/aacp") << "aac";
+        QTest::addRow("%s, aac declared as mp3", path) << http << QByteArray("audio/mpeg") << "aac";
+        QTest::addRow("%s, mp3 declared as ogg", path)
+            << http << QByteArray("application/ogg") << "mp3";
+    }
+}
+
+void tst_MediaReader::formatFromDeclaredType()
+{
+    QFETCH(bool, overHttp);
+    QFETCH(QByteArray, type);
+    QFETCH(QString, format);
+    static const QByteArray aac = AvFixture::tone("aac", 10.0);
+    QVERIFY2(!aac.isEmpty(), qPrintable(AvFixture::errorString()));
+    const QByteArray body = (format == "aac" ? aac : mp3(10.0)).mid(1001);
+
+    IcyServer server;
+    IcyServer::Route route;
+    route.body = body;
+    route.contentType = type;
+    server.setRoute("/live", route);
+    auto* stream = new MemoryStream(body, false);
+    stream->setContentType(type);
+    stream->AddRef(); // read its position after the open
+    ReaderLog log;
+    auto reader = MediaReader::create();
+    reader->setBufferingTime(0);
+    if (overHttp)
+        QCOMPARE(reader->open(server.url("/live"), &log, 1), MediaResult::Ok);
+    else
+        QCOMPARE(reader->openStream(stream, &log, 1), MediaResult::Ok);
+    QVERIFY(log.waitFor(ReaderStatus::Opened));
+    QCOMPARE(log.last(ReaderStatus::Opened).result, MediaResult::Ok);
+    const QList<MediaStreamInfo> streams = reader->streams();
+    QCOMPARE(streams.size(), 1);
+    QCOMPARE(streams.first().codec == MediaCodec::Mp3, format == "mp3");
+    if (!overHttp && format == "mp3") // read before the open: far from a full 128 KiB probe
+        QVERIFY2(stream->position() <= 40 * 1024, qPrintable(QString::number(stream->position())));
+    stream->Release();
+    QCOMPARE(reader->start(0, 2), MediaResult::Ok);
+    QVERIFY(log.waitFor(ReaderStatus::EndOfFile));
+    QVERIFY(sumOfDurations(log.samples()) > 9 * kSecond);
 }
 
 void tst_MediaReader::sourceOpensNoOtherProtocol_data()

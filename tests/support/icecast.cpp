@@ -9,8 +9,13 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <chrono>
 
 namespace
 {
@@ -55,6 +60,9 @@ IcecastServer::IcecastServer()
 
 IcecastServer::~IcecastServer()
 {
+    m_stopping = true;
+    for (std::thread& feeder : m_feeders)
+        feeder.join();
     stop(m_sourceProcess);
     stop(m_serverProcess);
 }
@@ -72,7 +80,12 @@ void IcecastServer::stop(QProcess& process)
 
 QString IcecastServer::streamUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(mountPoint());
+    return url(mountPoint());
+}
+
+QString IcecastServer::url(const QString& mount) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(mount);
 }
 
 bool IcecastServer::writeFile(const QString& name, const QByteArray& content, int mode)
@@ -93,7 +106,8 @@ bool IcecastServer::start(const QStringList& mp3Files, int timeoutMs)
         return false;
     }
     m_port = freePort();
-    const QByteArray sourcePassword = randomPassword();
+    m_sourcePassword = randomPassword();
+    const QByteArray& sourcePassword = m_sourcePassword;
     const QByteArray adminPassword = randomPassword();
     const QString logs = m_folder.filePath(QStringLiteral("log"));
     QDir().mkpath(logs);
@@ -107,7 +121,7 @@ bool IcecastServer::start(const QStringList& mp3Files, int timeoutMs)
                     kServerGroup + "</group></changeowner>";
     const QByteArray config =
         "<icecast>\n"
-        "<limits><clients>20</clients><sources>2</sources><queue-size>524288</queue-size>"
+        "<limits><clients>20</clients><sources>4</sources><queue-size>524288</queue-size>"
         "<client-timeout>30</client-timeout><header-timeout>15</header-timeout>"
         "<source-timeout>10</source-timeout><burst-size>65535</burst-size></limits>\n"
         "<authentication><source-password>" +
@@ -187,7 +201,7 @@ bool IcecastServer::start(const QStringList& mp3Files, int timeoutMs)
         m_error = QStringLiteral("ezstream did not start: ") + m_sourceProcess.errorString();
         return false;
     }
-    if (!waitForMount(int(qMax<qint64>(1000, timeoutMs - clock.elapsed())))) {
+    if (!waitForMount(mountPoint(), int(qMax<qint64>(1000, timeoutMs - clock.elapsed())))) {
         m_error = QStringLiteral("the mount point did not come up; ezstream said: ") +
                   QString::fromLocal8Bit(m_sourceProcess.readAll());
         return false;
@@ -195,17 +209,75 @@ bool IcecastServer::start(const QStringList& mp3Files, int timeoutMs)
     return true;
 }
 
-bool IcecastServer::waitForMount(int timeoutMs)
+bool IcecastServer::addSource(const QString& mount, const QByteArray& contentType,
+                              const QByteArray& body, int bytesPerSecond, int timeoutMs)
+{
+    if (m_serverProcess.state() != QProcess::Running || body.isEmpty() || bytesPerSecond <= 0) {
+        m_error = QStringLiteral("no server running for the source");
+        return false;
+    }
+    m_feeders.emplace_back([=] { feed(mount, contentType, body, bytesPerSecond); });
+    if (!waitForMount(mount, timeoutMs)) {
+        m_error = QStringLiteral("the mount point %1 did not come up").arg(mount);
+        return false;
+    }
+    return true;
+}
+
+// A source client on a plain socket: "PUT" with the source password, then the body paced in
+// steps of a tenth of a second.
+void IcecastServer::feed(const QString& mount, const QByteArray& contentType,
+                         const QByteArray& body, int bytesPerSecond)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const QByteArray request = "PUT " + mount.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                               "Authorization: Basic " + ("source:" + m_sourcePassword).toBase64() +
+                               "\r\n" + "Content-Type: " + contentType + "\r\nIce-Public: 0\r\n" +
+                               "Ice-Name: " + streamName().toUtf8() + "\r\n\r\n";
+    const auto sendAll = [socket](const char* data, qint64 size) {
+        while (size > 0) {
+            const ssize_t sent = ::send(socket, data, size_t(size), MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            data += sent;
+            size -= sent;
+        }
+        return true;
+    };
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        sendAll(request.constData(), request.size())) {
+        const qint64 step = qMax(1, bytesPerSecond / 10);
+        qint64 at = 0;
+        auto next = std::chrono::steady_clock::now();
+        while (!m_stopping) {
+            const qint64 count = qMin<qint64>(step, body.size() - at);
+            if (!sendAll(body.constData() + at, count))
+                break;
+            at = (at + count) % body.size();
+            next += std::chrono::milliseconds(100);
+            std::this_thread::sleep_until(next);
+        }
+    }
+    ::close(socket);
+}
+
+bool IcecastServer::waitForMount(const QString& mount, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        if (m_sourceProcess.state() == QProcess::NotRunning)
+        if (mount == mountPoint() && m_sourceProcess.state() == QProcess::NotRunning)
             return false;
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, m_port);
         if (probe.waitForConnected(500)) {
-            probe.write("GET " + mountPoint().toUtf8() + " HTTP/1.0\r\n\r\n");
+            probe.write("GET " + mount.toUtf8() + " HTTP/1.0\r\n\r\n");
             if (probe.waitForReadyRead(1000) && probe.readLine().contains(" 200 "))
                 return true;
         }
