@@ -234,6 +234,9 @@ private slots:
         QCOMPARE(first->closedRect(), QRect(210 - w, 0, w, h));
         QCOMPARE(first->openRect(), QRect(0, 0, 210, h));
         QVERIFY(first->isPlayerOptionWidget());
+        // Shaped by picture 235: the closed button stays visible.
+        QCOMPARE(QRegion(first->mask()).boundingRect(),
+                 QRect(QPoint(), first->closedRect().size()));
         QCOMPARE(host->tabOrderUpdates, 1);
 
         view->openHoverWidget();
