@@ -478,9 +478,8 @@ void tst_MediaReader::formatFromDeclaredType()
     route.body = body;
     route.contentType = type;
     server.setRoute("/live", route);
-    auto* stream = new MemoryStream(body, false);
+    auto* stream = new MemoryStream(body, false); // this reference: its position after the open
     stream->setContentType(type);
-    stream->AddRef(); // read its position after the open
     ReaderLog log;
     auto reader = MediaReader::create();
     reader->setBufferingTime(0);
@@ -515,6 +514,7 @@ void tst_MediaReader::sourceOpensNoOtherProtocol()
     QFETCH(bool, overHttp);
     const QByteArray sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=x\r\nc=IN IP4 127.0.0.1\r\n"
                            "t=0 0\r\nm=audio 47000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+    auto* stream = new MemoryStream(sdp, true);
     IcyServer server;
     IcyServer::Route route;
     route.body = sdp;
@@ -526,7 +526,8 @@ void tst_MediaReader::sourceOpensNoOtherProtocol()
     if (overHttp)
         QCOMPARE(reader->open(server.url("/session"), &log, 1), MediaResult::Ok);
     else
-        QCOMPARE(reader->openStream(new MemoryStream(sdp, true), &log, 1), MediaResult::Ok);
+        QCOMPARE(reader->openStream(stream, &log, 1), MediaResult::Ok);
+    stream->Release();
     QVERIFY(log.waitFor(ReaderStatus::Opened));
     QVERIFY2(log.last(ReaderStatus::Opened).result < 0,
              qPrintable(QString::number(log.last(ReaderStatus::Opened).result)));
