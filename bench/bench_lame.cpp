@@ -5,7 +5,6 @@
 #include "tone.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
 #include <QList>
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -61,15 +61,23 @@ struct Lame {
     }
 };
 
-// Seconds for the recorder's path; -1 on failure.
+// CPU seconds of this process (every thread): unlike wall time, other load on the machine
+// hardly moves it.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// CPU seconds for the recorder's path; -1 on failure.
 double throughRecorder(const QByteArray& pcm, const QString& path, qint64* bytes)
 {
     cLameMP3 recorder(path);
     if (!recorder.LoadEncoder(128, false, false, 44000))
         return -1;
     const PcmFormat format = PcmFormat::make(kRate, kChannels, 16);
-    QElapsedTimer timer;
-    timer.start();
+    const double start = cpuSeconds();
     recorder.Init(&format);
     if (!recorder.IsOpen())
         return -1;
@@ -82,19 +90,18 @@ double throughRecorder(const QByteArray& pcm, const QString& path, qint64* bytes
                        quint32(count * blockAlign));
     }
     recorder.DeInit();
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double seconds = cpuSeconds() - start;
     *bytes = QFile(path).size();
     return seconds;
 }
 
-// Seconds for libmp3lame called directly with the same settings; -1 on failure.
+// CPU seconds for libmp3lame called directly with the same settings; -1 on failure.
 double direct(Lame& lame, const QByteArray& pcm, const QString& path, qint64* bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return -1;
-    QElapsedTimer timer;
-    timer.start();
+    const double start = cpuSeconds();
     lame_t gf = lame.init();
     lame.setInRate(gf, kRate);
     lame.setOutRate(gf, kRate);
@@ -122,7 +129,7 @@ double direct(Lame& lame, const QByteArray& pcm, const QString& path, qint64* by
     file.write(reinterpret_cast<const char*>(out.data()), qMax(0, produced));
     lame.close(gf);
     file.close();
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double seconds = cpuSeconds() - start;
     *bytes = QFile(path).size();
     return seconds;
 }
@@ -172,9 +179,9 @@ int main(int argc, char* argv[])
     const double library = median(times[1]);
     std::printf("audio: %.0f s of 44.1 kHz stereo, 128 kbit/s, quality 2, %d alternating rounds\n",
                 kSeconds, rounds);
-    std::printf("cLameMP3:          %6.2f s (median)  real-time factor %6.1f  %lld bytes\n",
+    std::printf("cLameMP3:          %6.2f s CPU (median)  real-time factor %6.1f  %lld bytes\n",
                 recorder, kSeconds / recorder, static_cast<long long>(bytes[0]));
-    std::printf("libmp3lame direct: %6.2f s (median)  real-time factor %6.1f  %lld bytes\n",
+    std::printf("libmp3lame direct: %6.2f s CPU (median)  real-time factor %6.1f  %lld bytes\n",
                 library, kSeconds / library, static_cast<long long>(bytes[1]));
     std::sort(ratios.begin(), ratios.end());
     std::printf("overhead: median %+.2f %% (rounds from %+.2f %% to %+.2f %%)\n",
