@@ -2,7 +2,13 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test screenshots clean
+ASAN_BUILD_DIR ?= build-asan
+# Leaks and undefined behaviour fail the run; the suppressions cover third-party libraries only.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: all deps configure build run test test-asan screenshots clean
 
 all: build
 
@@ -24,6 +30,14 @@ test: build
 # PNG sheets of the screens and widgets, written to $(BUILD_DIR)/screenshots/.
 screenshots: build
 	cmake --build $(BUILD_DIR) --target screenshots
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in its own folder
+# (not part of CI).
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQL_SANITIZE=ON
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	cd $(ASAN_BUILD_DIR) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) \
+		ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)

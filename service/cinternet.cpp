@@ -10,6 +10,7 @@
 #include "statisticsbatch.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -24,6 +25,16 @@ const char* const kAcceptedReply = "<Resp>1</Resp>";
 const int kReportLifetimeMs = 1000;
 const int kMaxRedirects = 10;
 const int kDefaultTransferTimeoutMs = 60000;
+
+// Bound of one service reply (a page of a paged request), in bytes; ini service/max_reply_kb.
+const qint64 kDefaultReplyLimitKb = 4096;
+
+qint64 serviceReplyLimit()
+{
+    bool ok = false;
+    const qint64 kb = AppPaths::iniValue("service/max_reply_kb").toLongLong(&ok);
+    return (ok && kb > 0 ? kb : kDefaultReplyLimitKb) * 1024;
+}
 
 int transferTimeoutMs()
 {
@@ -104,20 +115,20 @@ void cInternet::ApplyProxy()
     manager()->setProxy(proxy);
 }
 
-void cInternet::attachReply(QNetworkReply* reply, bool enforceLimit)
+void cInternet::attachReply(QNetworkReply* reply, qint64 limit)
 {
     dropConnection();
     const int id = ++m_lastId;
     m_requestId = id;
     m_underWay = true;
-    m_limitEnforced = enforceLimit;
+    m_activeLimit = limit;
+    m_aborted = false;
     m_connection = reply;
     // Queued: the reply has finished emitting before its handling may delete it (or the client).
     connect(
         reply, &QNetworkReply::finished, this, [this, id] { replyFinished(id); },
         Qt::QueuedConnection);
-    if (enforceLimit)
-        connect(reply, &QNetworkReply::readyRead, this, &cInternet::ChunkReady);
+    connect(reply, &QNetworkReply::readyRead, this, &cInternet::ChunkReady);
 }
 
 void cInternet::dropConnection()
@@ -189,17 +200,21 @@ void cInternet::replyFinished(int id)
         return;
     QNetworkReply* reply = m_connection;
     m_responseHeader = HttpResponseHeader::fromReply(reply);
-    m_data = reply->isOpen() ? reply->readAll() : QByteArray();
+    const bool streamed = streamsToSink(reply);
+    if (streamed && reply->isOpen())
+        drainToSink(reply);
+    m_data = !streamed && reply->isOpen() ? reply->readAll() : QByteArray();
     const QNetworkReply::NetworkError code = reply->error();
-    bool error =
-        code != QNetworkReply::NoError && !(m_responseHeader.isValid() && isStatusError(code));
+    bool error = m_sinkFailed || (code != QNetworkReply::NoError &&
+                                  !(m_responseHeader.isValid() && isStatusError(code)));
     if (error && !m_aborted)
         Log::instance()->writeToFile(QString("Anfrage vom Typ %1 fehlgeschlagen: %2")
                                          .arg(m_requestType)
                                          .arg(reply->errorString()));
     if (!error && m_requestType != TypeDownload)
         error = !m_responseHeader.isSuccess();
-    if (!error && m_limitEnforced && m_byteLimit >= 0 && m_data.size() > m_byteLimit) {
+    if (!error && m_activeLimit >= 0 && m_data.size() > m_activeLimit) {
+        logOverLimit();
         m_aborted = true;
         error = true;
     }
@@ -230,6 +245,12 @@ void cInternet::ReceivedRequest(int id, bool error)
         break;
     case TypeUpdateToppodcast:
         ProcessUpdateToppodcast();
+        break;
+    case TypeUpdatePodcast:
+        ProcessUpdatePodcast();
+        break;
+    case TypeUpdatePodFolgen:
+        ProcessUpdatePodFolgen();
         break;
     case TypeVersionCheck:
         ProcessVersionCheck();
@@ -273,13 +294,29 @@ void cInternet::ChunkReady()
     QNetworkReply* reply = m_connection;
     if (!reply || sender() != reply)
         return;
+    if (streamsToSink(reply)) {
+        if (drainToSink(reply))
+            Q_EMIT DownloadingProgress(m_streamed);
+        return;
+    }
     const qint64 count = reply->bytesAvailable();
-    if (m_byteLimit >= 0 && count > m_byteLimit) {
+    if (m_activeLimit >= 0 && count > m_activeLimit) {
+        logOverLimit();
         m_aborted = true;
         reply->abort();
         return;
     }
-    Q_EMIT DownloadingProgress(m_bytesReceived + count);
+    // Service replies report their progress once they are read.
+    if (m_requestType == TypeDownload)
+        Q_EMIT DownloadingProgress(m_bytesReceived + count);
+}
+
+void cInternet::logOverLimit() const
+{
+    Log::instance()->writeToFile(QString("Antwort auf die Anfrage vom Typ %1 abgebrochen: mehr "
+                                         "als %2 Bytes")
+                                     .arg(m_requestType)
+                                     .arg(m_activeLimit));
 }
 
 void cInternet::DownloadAbbrechen()
@@ -316,7 +353,7 @@ void cInternet::PostRequest(const QString& xml)
     ApplyProxy();
     QNetworkRequest request = makeRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
-    attachReply(manager()->post(request, body), false);
+    attachReply(manager()->post(request, body), serviceReplyLimit());
 }
 
 QByteArray cInternet::readServiceReply(bool* empty, bool progress)
@@ -371,6 +408,14 @@ void cInternet::ProcessUnsupported()
 
 void cInternet::Download(const QString& url, qint64 byteLimit)
 {
+    Download(url, byteLimit, nullptr);
+}
+
+void cInternet::Download(const QString& url, qint64 byteLimit, QIODevice* sink)
+{
+    m_sink = sink;
+    m_sinkFailed = false;
+    m_streamed = 0;
     const QString trimmed = url.trimmed();
     m_byteLimit = byteLimit;
     m_redirectCount = 0;
@@ -394,7 +439,33 @@ void cInternet::startGet(const QUrl& url)
     m_downloadUrl = url;
     ApplyProxy();
     m_requestType = TypeDownload;
-    attachReply(manager()->get(makeRequest(url)), true);
+    attachReply(manager()->get(makeRequest(url)), m_byteLimit);
+}
+
+bool cInternet::streamsToSink(const QNetworkReply* reply) const
+{
+    if (!m_sink || m_requestType != TypeDownload)
+        return false;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300 && !reply->hasRawHeader("Location");
+}
+
+bool cInternet::drainToSink(QNetworkReply* reply)
+{
+    const QByteArray chunk = reply->readAll();
+    if (chunk.isEmpty() || m_sinkFailed)
+        return !m_sinkFailed;
+    m_streamed += chunk.size();
+    if (m_byteLimit >= 0 && m_streamed > m_byteLimit) {
+        m_aborted = true;
+        m_sinkFailed = true;
+    } else if (m_sink->write(chunk) != chunk.size()) {
+        Log::instance()->writeToFile("Download nicht geschrieben: " + m_sink->errorString());
+        m_sinkFailed = true;
+    }
+    if (m_sinkFailed)
+        reply->abort();
+    return !m_sinkFailed;
 }
 
 void cInternet::ProcessDownload()
@@ -438,5 +509,5 @@ void cInternet::SendScannerReport(const QString& report)
     manager()->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     QNetworkRequest request = makeRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain; charset=utf-8");
-    attachReply(manager()->post(request, body), false);
+    attachReply(manager()->post(request, body), -1);
 }

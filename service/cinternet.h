@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
 class StatisticsBatch;
@@ -110,6 +111,10 @@ public:
     // are followed, at most 10 times. After RequestComplete(10): success() (final status 2xx),
     // aborted(), getData(), getResponseHeader(). The object may start a further download.
     void Download(const QString& url, qint64 byteLimit);
+    // The same, with the body of the final answer written to sink as it arrives instead of being
+    // kept in getData(); a failed write fails the download. Bodies of redirects and of answers
+    // outside 2xx are kept as usual. The sink must outlive the download.
+    void Download(const QString& url, qint64 byteLimit, QIODevice* sink);
     // Plain POST of the stream scanner's report (up to its first zero character) to the
     // interface server, never through the proxy. Completes with type 10.
     void SendScannerReport(const QString& report);
@@ -169,9 +174,16 @@ private:
     static constexpr const char* kTimestampFormat = "yyyyMMddhhmmss";
 
     QNetworkAccessManager* manager();
-    void attachReply(QNetworkReply* reply, bool enforceLimit);
+    // Takes the reply of the request under way; more than limit bytes (unless -1) abort it.
+    void attachReply(QNetworkReply* reply, qint64 limit);
+    void logOverLimit() const;
     void replyFinished(int id);
     void startGet(const QUrl& url);
+    // Whether the reply's body goes to the sink: a sink is set and the answer is a final 2xx.
+    bool streamsToSink(const QNetworkReply* reply) const;
+    // Moves the reply's available bytes to the sink; false (and the transfer aborted) when the
+    // write failed or the limit was passed.
+    bool drainToSink(QNetworkReply* reply);
     void failLater(const QString& reason);
     void releaseConnection();
     void dropConnection();
@@ -222,6 +234,8 @@ private:
     void ProcessUpdateTopsender();
     void ProcessUpdatePodListen();
     void ProcessUpdateToppodcast();
+    void ProcessUpdatePodcast();
+    void ProcessUpdatePodFolgen();
     void ProcessVersionCheck();
     void ProcessUpdateChannel();
     void ProcessUpdateSenderRating();
@@ -264,7 +278,7 @@ private:
     int m_requestId = -1;
     int m_lastId = 0;
     bool m_underWay = false; // from the request operation to its RequestComplete
-    bool m_limitEnforced = false;
+    qint64 m_activeLimit = -1;
     QByteArray m_data;
     HttpResponseHeader m_responseHeader;
     bool m_success = false;
@@ -273,6 +287,9 @@ private:
     QUrl m_downloadUrl;
     qint64 m_bytesReceived = 0;
     bool m_aborted = false;
+    QPointer<QIODevice> m_sink;
+    bool m_sinkFailed = false;
+    qint64 m_streamed = 0;
     QString m_tag;
 };
 

@@ -2,8 +2,10 @@
 
 #include "cinternet.h"
 
+#include "apppaths.h"
 #include "channel.h"
 #include "database.h"
+#include "dbtransaction.h"
 #include "definexmlhandler.h"
 #include "feedrecords.h"
 #include "log.h"
@@ -28,6 +30,15 @@ const int kTopListMinimum = 100;
 // Bounds of a paged request: empty answers in a row to one page, and pages in all.
 const int kMaxEmptyReplies = 3;
 const int kMaxPages = 500;
+// Bound of the replies a paged request holds until its last page; ini service/max_paged_kb.
+const qint64 kDefaultPagedLimitKb = 65536;
+
+qint64 pagedLimit()
+{
+    bool ok = false;
+    const qint64 kb = AppPaths::iniValue("service/max_paged_kb").toLongLong(&ok);
+    return (ok && kb > 0 ? kb : kDefaultPagedLimitKb) * 1024;
+}
 
 void log(const QString& text)
 {
@@ -75,6 +86,14 @@ void cInternet::requestPage(PagedResult& result, const QString& xml)
         failReply(QString("Anfrage vom Typ %1 abgebrochen: mehr als %2 Seiten")
                       .arg(m_requestType)
                       .arg(kMaxPages));
+        return;
+    }
+    // The records of every page are held until the last one: their replies are bounded.
+    result.bytesHeld += m_data.size();
+    if (result.bytesHeld > pagedLimit()) {
+        failReply(QString("Anfrage vom Typ %1 abgebrochen: die Seiten sind größer als %2 Bytes")
+                      .arg(m_requestType)
+                      .arg(pagedLimit()));
         return;
     }
     result.lastRequest = xml;
@@ -194,11 +213,17 @@ void cInternet::ProcessUpdateDB()
             "DB_Update nicht gespeichert; die Zeit bleibt " + result->sentTimestamp))
         return;
     log("DB_Update komplett. Time: " + result->timestamp);
-    bool stored = storeValue("DB_Time", result->timestamp);
-    if (!result->senderLogoBaseUrl.isEmpty())
-        stored = storeValue("SenderLogoBaseUrl", result->senderLogoBaseUrl) && stored;
-    if (!result->sendungLogoBaseUrl.isEmpty())
-        stored = storeValue("SendungLogoBaseUrl", result->sendungLogoBaseUrl) && stored;
+    // The time stamp and the logo addresses of the same reply are stored together or not at all.
+    bool stored = false;
+    {
+        DbTransaction unit;
+        stored = unit.isActive() && storeValue("DB_Time", result->timestamp);
+        if (!result->senderLogoBaseUrl.isEmpty())
+            stored = stored && storeValue("SenderLogoBaseUrl", result->senderLogoBaseUrl);
+        if (!result->sendungLogoBaseUrl.isEmpty())
+            stored = stored && storeValue("SendungLogoBaseUrl", result->sendungLogoBaseUrl);
+        stored = stored && unit.commit();
+    }
     m_success = stored;
     finishReply(true);
 }

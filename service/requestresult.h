@@ -5,6 +5,8 @@
 #include <QString>
 
 class cChannel;
+class cPodcast;
+class cPodcastFolge;
 class cSendung;
 class DefineRecord;
 class RatingRecord;
@@ -34,6 +36,7 @@ public:
     QString lastRequest;    // the document of the page asked for last
     int pagesRequested = 1; // pages asked for, the first one included
     int emptyReplies = 0;   // empty answers in a row to the page asked for last
+    qint64 bytesHeld = 0;   // of the replies whose records are held
 };
 
 // Station catalogue, one channel, ratings (types 0, 15, 16, 17).
@@ -81,6 +84,26 @@ public:
     ~ListResult() override;
 
     QList<TopsenderRecord*> topList;
+};
+
+// Podcast list (type 4).
+class PodcastListResult : public ServiceResult
+{
+public:
+    ~PodcastListResult() override;
+
+    QList<cPodcast*> podcasts;
+    QString timestamp;
+    QString deletedPodcasts;
+};
+
+// Podcast episodes (type 5), of all pages.
+class PodcastFolgenResult : public PagedResult
+{
+public:
+    ~PodcastFolgenResult() override;
+
+    QList<cPodcastFolge*> folgen;
 };
 
 // Programme guide (types 7, 8, 9).

@@ -27,6 +27,11 @@ void ServiceReportSender::senderRating(int channelId, int rating)
     newRequest()->SendSenderRating(channelId, rating);
 }
 
+void ServiceReportSender::podcastRating(int podcastId, int rating)
+{
+    newRequest()->SendPodcastRating(podcastId, rating);
+}
+
 void ServiceReportSender::updateSendungenSearch(cSendung* sendung, bool resetFolgen, int orderId,
                                                 int entryType, int seriesId, const QString& keyword,
                                                 int days)

@@ -219,10 +219,7 @@ bool DbCore::migrate()
         const bool ok = unit.isActive() && steps[from - 2]() &&
                         setSysVal("DB_VERSION", QString::number(from + 1), true) && unit.commit();
         if (!ok) {
-            unit.rollback();
-            // The cache may hold values of the undone step.
-            QMutexLocker locker(&m_lock);
-            m_settingsCache.clear();
+            unit.rollback(); // its end drops the cached values of the undone step
             Log::instance()->writeToFile(
                 QString("Migration von Version %1 fehlgeschlagen").arg(from));
             return false;

@@ -120,6 +120,7 @@ Label* PlayerPopup::addButton(int id, const QString& text)
         separator->setWordWrap(false);
         row->addWidget(separator, 0, Qt::AlignRight);
         separator->setEnabled(false);
+        separator->show();
     } else {
         row->addStretch();
     }

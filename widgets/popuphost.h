@@ -1,5 +1,7 @@
 #pragma once
 
+#include "registeredhost.h"
+
 #include <QObject>
 #include <QPoint>
 
@@ -10,17 +12,13 @@ class QWidget;
 // screen. The shell registers one host at start and forwards the main window's moves and the
 // content area's resizes through its signals; without a host the widgets place themselves
 // on their parent alone.
-class PopupHost : public QObject
+class PopupHost : public QObject, public RegisteredHost<PopupHost>
 {
     Q_OBJECT
 public:
-    explicit PopupHost(QObject* parent = nullptr);
-    ~PopupHost() override;
+    explicit PopupHost(QObject* parent = nullptr) : QObject(parent) {}
 
-    // The registered host, or null.
-    static PopupHost* instance();
-    // Registers `host` (null unregisters). A host that is destroyed unregisters itself.
-    static void setInstance(PopupHost* host);
+    // instance() and setInstance(): a host that is destroyed unregisters itself.
 
     // The main window; popups on it open higher up.
     virtual QWidget* mainWindow() const = 0;

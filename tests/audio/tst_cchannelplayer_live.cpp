@@ -103,14 +103,14 @@ void tst_cChannelPlayerLive::reconnectWalksTheStreams()
     player.PlayChannel(Database::instance()->getChannel(510));
     QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() >= 4, 20000);
     QTRY_COMPARE(log.count(0), 4);
-    const QList<int> beforeStop = log.statuses();
+    const QList<PlayerStatus::Status> beforeStop = log.statuses();
     player.Stop();
     QTRY_VERIFY(log.has(2));
     QTest::qWait(300);
 
     QCOMPARE(requestedTargets(server), (QByteArrayList{"/s0", "/s1", "/s2", "/s0"}));
-    QCOMPARE(beforeStop.count(11), 3);
-    QVERIFY(!beforeStop.contains(2));
+    QCOMPARE(beforeStop.count(PlayerStatus::Reconnect), 3);
+    QVERIFY(!beforeStop.contains(PlayerStatus::Closed));
     QCOMPARE(log.count(2), 1);
     QCOMPARE(player.reconnectCount(), 3);
     // A listening period ends with each stream (periods under a second leave no row).

@@ -295,7 +295,7 @@ private Q_SLOTS:
 
         station.addToRecent();
         QCOMPARE(Fixture::column("select id from rdb_recent_sender"),
-                 QVariantList({id + kUserStationOffset}));
+                 QVariantList{QVariant(id + kUserStationOffset)});
         QCOMPARE(refresh.count(), 0);
         QCOMPARE(getLastRecentChannel(), Database::instance()->getChannel(id + kUserStationOffset));
 

@@ -431,7 +431,7 @@ private Q_SLOTS:
         QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 1);
         QCOMPARE(Fixture::column("select dateiname from rel_sendungen_dateien where sendungen_id=?",
                                  {id}),
-                 QVariantList({stays}));
+                 QVariantList{QVariant(stays)});
         QCOMPARE(sendung.getDateien(), QStringList({stays}));
         QCOMPARE(Fixture::count("pdb_recording_settings", "sendungen_id=?", {id}), 1);
 

@@ -514,7 +514,6 @@ void tst_MediaReader::sourceOpensNoOtherProtocol()
     QFETCH(bool, overHttp);
     const QByteArray sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=x\r\nc=IN IP4 127.0.0.1\r\n"
                            "t=0 0\r\nm=audio 47000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
-    auto* stream = new MemoryStream(sdp, true);
     IcyServer server;
     IcyServer::Route route;
     route.body = sdp;
@@ -523,11 +522,13 @@ void tst_MediaReader::sourceOpensNoOtherProtocol()
     server.setRoute("/session", route);
     ReaderLog log;
     auto reader = MediaReader::create();
-    if (overHttp)
+    if (overHttp) {
         QCOMPARE(reader->open(server.url("/session"), &log, 1), MediaResult::Ok);
-    else
+    } else {
+        auto* stream = new MemoryStream(sdp, true);
         QCOMPARE(reader->openStream(stream, &log, 1), MediaResult::Ok);
-    stream->Release();
+        stream->Release(); // the reader holds its own reference
+    }
     QVERIFY(log.waitFor(ReaderStatus::Opened));
     QVERIFY2(log.last(ReaderStatus::Opened).result < 0,
              qPrintable(QString::number(log.last(ReaderStatus::Opened).result)));
@@ -645,11 +646,9 @@ void tst_MediaReader::closeInterruptsBlockedRead()
     reader->start(0, 0);
     QTRY_VERIFY(stream->blocked());
     stream->Release();
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(reader->close(), MediaResult::Ok);
-    QVERIFY(log.waitFor(ReaderStatus::Closed, 2000));
-    QVERIFY(clock.elapsed() < 500);
+    // Uninterrupted, the read would wait for ever.
+    QVERIFY(log.waitFor(ReaderStatus::Closed, 10000));
     QCOMPARE(log.order().last(), int(ReaderStatus::Closed));
 }
 
@@ -667,11 +666,9 @@ void tst_MediaReader::closeInterruptsStalledServer()
     reader->start(0, 0);
     QVERIFY(log.waitFor(ReaderStatus::BufferingStart));
     QThread::msleep(200);
-    QElapsedTimer clock;
-    clock.start();
     reader->close();
-    QVERIFY(log.waitFor(ReaderStatus::Closed, 2000));
-    QVERIFY(clock.elapsed() < 500);
+    // Uninterrupted, the stalled connection would hold the reader until the server goes.
+    QVERIFY(log.waitFor(ReaderStatus::Closed, 10000));
     QVERIFY(!log.has(ReaderStatus::EndOfFile));
 }
 

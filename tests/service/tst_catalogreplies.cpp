@@ -1,3 +1,4 @@
+#include "apppaths.h"
 #include "cinternet.h"
 #include "database.h"
 #include "fakewebservice.h"
@@ -6,6 +7,7 @@
 #include "testenv.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -168,6 +170,63 @@ private Q_SLOTS:
         QCOMPARE(stored("DB_Time"), QString("T3"));
         QCOMPARE(stored("SenderLogoBaseUrl"), QString("http://old/s/"));
         QCOMPARE(stored("SendungLogoBaseUrl"), QString("http://b3/"));
+    }
+
+    // A page over the reply bound, and pages that never end, fail cleanly once their replies
+    // pass the bounds: nothing is written and the time stamp stays.
+    void boundedReplies_data()
+    {
+        QTest::addColumn<QString>("limits");
+        QTest::addColumn<int>("morePages");
+        QTest::addColumn<int>("minRequests");
+        QTest::addColumn<int>("maxRequests");
+
+        QTest::newRow("page over the reply bound") << "max_reply_kb=4\n" << 0 << 1 << 1;
+        QTest::newRow("pages that never end") << "max_paged_kb=64\n" << 1 << 2 << 20;
+    }
+
+    void boundedReplies()
+    {
+        QFETCH(QString, limits);
+        QFETCH(int, morePages);
+        QFETCH(int, minRequests);
+        QFETCH(int, maxRequests);
+        AppPaths::setProgramFolder(
+            TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(5000) + limits));
+        const auto restore = qScopeGuard([this] {
+            AppPaths::setProgramFolder(
+                TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(5000)));
+        });
+        const QByteArray padding = "<!--" + QByteArray(8 * 1024, 'x') + "-->";
+        m_service.setServiceReply("UpdateDB",
+                                  stationPage(1, morePages, "T9", stationRecords(1) + padding));
+        const QStringList before = databaseState();
+
+        const Outcome outcome = send([](cInternet& c) { c.UpdateDB(); });
+        QCOMPARE(outcome.completions, QList<int>{0});
+        QVERIFY(!outcome.success);
+        QCOMPARE(databaseState(), before);
+        QCOMPARE(stored("DB_Time"), QString("T0"));
+        const int requests = m_service.serviceRequests("UpdateDB").size();
+        QVERIFY2(requests >= minRequests && requests <= maxRequests,
+                 qPrintable(QString::number(requests)));
+        delete outcome.client.data();
+    }
+
+    // The catalogue's time stamp is stored with the logo addresses of its reply, or not at all.
+    void timeStampGoesWithTheLogoAddresses()
+    {
+        SqlTest::RefuseGuard guard("update", "sys_val", "new.key = 'SendungLogoBaseUrl'");
+        m_service.setServiceReply(
+            "UpdateDB", stationPage(1, 0, "T9", stationRecords(1),
+                                    "<SenderlogoBaseUrl>http://s9/</SenderlogoBaseUrl>"
+                                    "<SendunglogoBaseUrl>http://b9/</SendunglogoBaseUrl>"));
+        const Outcome outcome = send([](cInternet& c) { c.UpdateDB(); });
+        QCOMPARE(outcome.completions, QList<int>{0});
+        QVERIFY(!outcome.success);
+        QCOMPARE(stored("DB_Time"), QString("T0"));
+        QCOMPARE(stored("SenderLogoBaseUrl"), QString("http://old/s/"));
+        QCOMPARE(stored("SendungLogoBaseUrl"), QString("http://old/b/"));
     }
 
     // An empty page is asked again; a few empty answers in a row end the request.

@@ -59,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(!channel->isFavorite());
         QTRY_COMPARE(reportsOf(m_service, "SendFavoriteEntry").size(), 2);
 
-        QCOMPARE(Fixture::column("select id from rdb_favoriten"), QVariantList({2}));
+        QCOMPARE(Fixture::column("select id from rdb_favoriten"), QVariantList{QVariant(2)});
         const QList<FakeWebRequest> reports = reportsOf(m_service, "SendFavoriteEntry");
         QCOMPARE(reports.at(0).element("PId"), QString("P-7"));
         QCOMPARE(reports.at(0).element("chId"), QString("1"));

@@ -2,14 +2,12 @@
 #include "blowfish.h"
 #include "dbcore.h"
 #include "dbtransaction.h"
-#include "schema.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QThread>
 #include <QtTest>
 
@@ -34,27 +32,21 @@ QString storedText(const QString& key)
     return query.exec() && query.next() ? query.value(0).toString() : QString();
 }
 
-// Column names of a creation statement, in order.
-QStringList declaredColumns(const QString& statement)
+// The schema as SQLite keeps it: one line per table and index, "type|name|table|statement" with
+// the statement's white space folded, sorted by type and name.
+QStringList storedSchema(QSqlDatabase db)
 {
-    const int open = statement.indexOf('(');
-    const QString body = statement.mid(open + 1, statement.lastIndexOf(')') - open - 1);
-    QStringList names;
-    int depth = 0;
-    QString part;
-    for (const QChar c : body + ",") {
-        if (c == '(')
-            ++depth;
-        if (c == ')')
-            --depth;
-        if (c == ',' && depth == 0) {
-            names.append(part.trimmed().section(' ', 0, 0));
-            part.clear();
-        } else {
-            part += c;
-        }
+    QSqlQuery query(db);
+    QStringList lines;
+    if (!query.exec("select type,name,tbl_name,sql from sqlite_master order by type,name"))
+        return lines;
+    while (query.next()) {
+        const QString sql = query.value(3).toString().simplified();
+        lines.append(QStringList({query.value(0).toString(), query.value(1).toString(),
+                                  query.value(2).toString(), sql})
+                         .join('|'));
     }
-    return names;
+    return lines;
 }
 } // namespace
 
@@ -75,21 +67,17 @@ private Q_SLOTS:
         QVERIFY(!(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther)));
     }
 
-    void schemaMatchesStatements()
+    // A fresh file holds the schema of the stored snapshot, line for line.
+    void schemaMatchesSnapshot()
     {
         QSqlDatabase db = DbCore::instance()->connection();
-        QStringList statements = schemaStatements();
-        statements.append(loggingTableStatement());
-        QCOMPARE(statements.size(), 45);
-        for (const QString& statement : statements) {
-            const QString table = statement.section(' ', 5, 5).section('(', 0, 0).trimmed();
-            const QSqlRecord record = db.record(table);
-            QStringList actual;
-            for (int i = 0; i < record.count(); ++i)
-                actual.append(record.fieldName(i));
-            QCOMPARE(actual, declaredColumns(statement));
-        }
-        QCOMPARE(db.tables().size(), 45 + 1); // sqlite_sequence of the AUTOINCREMENT tables
+        QFile snapshot(QFINDTESTDATA("schema_snapshot.txt"));
+        QVERIFY(snapshot.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList expected =
+            QString::fromUtf8(snapshot.readAll()).split('\n', Qt::SkipEmptyParts);
+        const QStringList actual = storedSchema(db);
+        for (int i = 0; i < qMax(expected.size(), actual.size()); ++i)
+            QCOMPARE(actual.value(i), expected.value(i));
         QCOMPARE(DbCore::instance()->getSysVal("DB_VERSION", true), QString("8"));
 
         QSqlQuery query(db);
@@ -98,11 +86,6 @@ private Q_SLOTS:
         QVERIFY(query.exec("PRAGMA synchronous") && query.next());
         QCOMPARE(query.value(0).toInt(), 1); // NORMAL
         QVERIFY(!query.exec("insert into rdb_channels (id,station_id) values (1,1)"));
-        // The guide merge's lookups are indexed.
-        QVERIFY(query.exec("select count(*) from sqlite_master where type='index' and name in "
-                           "('idx_pdb_sendungen_match','idx_pdb_group_recording_member')"));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toInt(), 2);
     }
 
     void settingsRoundTrip_data()

@@ -73,6 +73,27 @@ const char* const kOldVersionInfo = "create table version_info (modul varchar(25
 const char* const kOldPeriodical =
     "create table pdb_periodical_recording (id INTEGER primary key AUTOINCREMENT,sendungen_id int,"
     "eintrag_typ int,sendung_id int, anzahl_teil int, stichwort varchar(1024),genre_id int)";
+// A file of version 6: one regular recording with its template, one without, a wish list and
+// a broadcast of no channel.
+void prepareVersion6(QSqlDatabase& db)
+{
+    run(db, "create table sys_val (key varchar(50),value blob)");
+    run(db, "insert into sys_val (key,value) values ('DB_VERSION',?)", {enciphered("6")});
+    run(db, kOldPeriodical);
+    run(db, tableStatement("pdb_sendungen"));
+    run(db, "insert into pdb_sendungen "
+            "(id,channel_id,datum,dauer,sendung_name,wiederholungs_art,wiederholungs_art_"
+            "details,wiederholung_tage,status) values "
+            "(5,12,'2026-01-05T08:00:00',3600,'Morgen',2,0,'1,3,5,',1)");
+    run(db, "insert into pdb_sendungen (id,channel_id,datum,dauer,sendung_name,status) "
+            "values (6,0,'2026-01-05T08:00:00',60,'ohne Sender',0)");
+    run(db, "insert into pdb_periodical_recording (id,sendungen_id,eintrag_typ) values "
+            "(1,5,4)");
+    run(db, "insert into pdb_periodical_recording (id,sendungen_id,eintrag_typ) values "
+            "(2,99,4)");
+    run(db, "insert into pdb_periodical_recording (id,sendungen_id,eintrag_typ,stichwort) "
+            "values (3,0,3,'Jazz')");
+}
 } // namespace
 
 class TestMigration : public QObject
@@ -133,31 +154,14 @@ private Q_SLOTS:
         const QSqlRecord info = db->connection().record("version_info");
         QVERIFY(info.contains("info_url"));
         QVERIFY(info.contains("info_size"));
-        QCOMPARE(column("select version from version_info"), QVariantList({"3.02.4"}));
-        QCOMPARE(column("select titel from pdb_podcasts"), QVariantList({"kept"}));
+        QCOMPARE(column("select version from version_info"), QVariantList{QVariant("3.02.4")});
+        QCOMPARE(column("select titel from pdb_podcasts"), QVariantList{QVariant("kept")});
         QCOMPARE(db->getSysVal("DB_VERSION", true), QString("8"));
     }
 
     void version6CopiesTemplates()
     {
-        openPrepared("v6", [](QSqlDatabase& db) {
-            run(db, "create table sys_val (key varchar(50),value blob)");
-            run(db, "insert into sys_val (key,value) values ('DB_VERSION',?)", {enciphered("6")});
-            run(db, kOldPeriodical);
-            run(db, tableStatement("pdb_sendungen"));
-            run(db, "insert into pdb_sendungen "
-                    "(id,channel_id,datum,dauer,sendung_name,wiederholungs_art,wiederholungs_art_"
-                    "details,wiederholung_tage,status) values "
-                    "(5,12,'2026-01-05T08:00:00',3600,'Morgen',2,0,'1,3,5,',1)");
-            run(db, "insert into pdb_sendungen (id,channel_id,datum,dauer,sendung_name,status) "
-                    "values (6,0,'2026-01-05T08:00:00',60,'ohne Sender',0)");
-            run(db, "insert into pdb_periodical_recording (id,sendungen_id,eintrag_typ) values "
-                    "(1,5,4)");
-            run(db, "insert into pdb_periodical_recording (id,sendungen_id,eintrag_typ) values "
-                    "(2,99,4)");
-            run(db, "insert into pdb_periodical_recording (id,sendungen_id,eintrag_typ,stichwort) "
-                    "values (3,0,3,'Jazz')");
-        });
+        openPrepared("v6", [](QSqlDatabase& db) { prepareVersion6(db); });
         DbCore* db = DbCore::instance();
         QVERIFY(db->isOpen());
         QSqlQuery query(db->connection());
@@ -175,8 +179,27 @@ private Q_SLOTS:
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toInt(), 3); // the wish list stays; the orphan is gone
         QVERIFY(!query.next());
-        QCOMPARE(column("select id from pdb_sendungen"), QVariantList({5}));
+        QCOMPARE(column("select id from pdb_sendungen"), QVariantList{QVariant(5)});
         QCOMPARE(db->getSysVal("DB_VERSION", true), QString("8"));
+    }
+
+    // A step that fails part-way leaves the file as it was: no column added, nothing copied or
+    // deleted, the version unchanged; the database does not open.
+    void failedStepIsRolledBack()
+    {
+        openPrepared("v6failing", [](QSqlDatabase& db) {
+            prepareVersion6(db);
+            run(db, "create trigger refuse_copy before update on pdb_periodical_recording begin "
+                    "select raise(abort, 'refused by the test'); end");
+        });
+        DbCore* db = DbCore::instance();
+        QVERIFY(!db->isOpen());
+        QVERIFY(!db->connection().record("pdb_periodical_recording").contains("channel_id"));
+        QCOMPARE(column("select id from pdb_periodical_recording order by id"),
+                 (QVariantList{QVariant(1), QVariant(2), QVariant(3)}));
+        QCOMPARE(column("select id from pdb_sendungen order by id"),
+                 (QVariantList{QVariant(5), QVariant(6)}));
+        QCOMPARE(db->getSysVal("DB_VERSION", true), QString("6"));
     }
 
     void currentAndNewerFilesAreLeftAlone_data()

@@ -210,5 +210,7 @@ int main(int argc, char* argv[])
     }
 
     delete host.content;
-    return saveScreenshot(sheet, QStringLiteral("popups")) ? 0 : 1;
+    const int bottom = y + captionHeight + 120 + margin;
+    return saveScreenshot(sheet.copy(0, 0, sheet.width(), bottom), QStringLiteral("popups")) ? 0
+                                                                                             : 1;
 }

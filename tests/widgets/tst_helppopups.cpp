@@ -232,7 +232,6 @@ void tst_HelpPopups::tooltipClosedEarly()
     panel.show();
     QPointer<TooltipPopup> tip = new TooltipPopup(10, 10, 27, "4 votes", &panel);
     QSignalSpy visible(tip.data(), &TooltipPopup::visible);
-    QTest::qWait(100);
     tip->slotCloseToolTip();
     QTest::qWait(700);
     QVERIFY(!tip);

@@ -121,7 +121,7 @@ void tst_PlayerPopup::closesItselfAfterThreeSeconds()
     clock.start();
     QPointer<PlayerPopup> popup = new PlayerPopup("Title", "Text", 0, host.content);
     QTRY_VERIFY_WITH_TIMEOUT(!popup, 10000);
-    QVERIFY(clock.elapsed() >= 3400);
+    QVERIFY(clock.elapsed() >= 3300); // coarse timers may fire 5 % early
 }
 
 void tst_PlayerPopup::answers()
@@ -144,6 +144,7 @@ void tst_PlayerPopup::answers()
     QVERIFY(separator);
     QCOMPARE(separator->text(), QString("TEXT_EXTRA_TRENNER"));
     QVERIFY(!separator->isEnabled());
+    QVERIFY(separator->isVisible());
     QCOMPARE(row->itemAt(3)->widget(), no);
     QCOMPARE(popup->answerRow()->geometry(), QRect(18, 92, 350 - 38, 35));
 

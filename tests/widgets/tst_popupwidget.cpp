@@ -75,8 +75,8 @@ private slots:
     void closing_data();
     void closing();
     void fades();
-    void hostGoesFirst_data();
-    void hostGoesFirst();
+    void ownersGoFirst_data();
+    void ownersGoFirst();
     void veilFollowsMainWindow();
     void veilShape();
     void faderInOutClosesTarget();
@@ -226,25 +226,32 @@ void tst_PopupWidget::fades()
     QCOMPARE(finished.count(), 1);
 }
 
-void tst_PopupWidget::hostGoesFirst_data()
+void tst_PopupWidget::ownersGoFirst_data()
 {
-    QTest::addColumn<bool>("fadingOut");
-    QTest::newRow("open") << false;
-    QTest::newRow("fading out") << true;
+    QTest::addColumn<QString>("what");
+    QTest::newRow("host deleted while open") << "host";
+    QTest::newRow("host deleted while fading out") << "host fading";
+    QTest::newRow("dialog deleted") << "dialog";
+    QTest::newRow("veil closed") << "veil";
 }
 
-void tst_PopupWidget::hostGoesFirst()
+void tst_PopupWidget::ownersGoFirst()
 {
-    QFETCH(bool, fadingOut);
+    QFETCH(QString, what);
     PlainHost host;
     QPointer<TestDialog> dialog = open(host);
     QPointer<DarkenDisplay> veil = dialog->veil();
-    if (fadingOut)
+    if (what == "host fading")
         dialog->onClose();
-    delete host.content;
-    QVERIFY(!dialog);
-    QVERIFY(!veil);
-    QTest::qWait(700); // a fade that was running has nothing left to finish
+    if (what.startsWith("host"))
+        delete host.content;
+    else if (what == "dialog")
+        delete dialog;
+    else
+        veil->close();
+    QTRY_VERIFY(!dialog && !veil);
+    if (what == "host fading")
+        QTest::qWait(700); // the fade that was running has nothing left to finish
 }
 
 void tst_PopupWidget::veilFollowsMainWindow()
