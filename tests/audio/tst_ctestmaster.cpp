@@ -256,6 +256,8 @@ void tst_cTestMaster::scansCatalogueAndReports()
         if (line.at(0).toInt() == 1)
             counts = line.at(1).toString();
     QCOMPARE(counts, QStringLiteral("Streams: 0 (7) MP3: 2 | 2 WMA: 1 | 0 RA: 0 | 0"));
+    // Test plays are no listening.
+    QCOMPARE(Fixture::count("listen_time"), 0);
     Fixture::clear({"rdb_streams", "rdb_channels", "rdb_stations"});
 }
 
