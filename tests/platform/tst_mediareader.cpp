@@ -479,8 +479,7 @@ void tst_MediaReader::formatFromDeclaredType()
     route.contentType = type;
     server.setRoute("/live", route);
     auto* stream = new MemoryStream(body, false);
-    stream->setContentType(type);
-    stream->AddRef(); // read its position after the open
+    stream->setContentType(type); // our reference is kept to read its position after the open
     ReaderLog log;
     auto reader = MediaReader::create();
     reader->setBufferingTime(0);
