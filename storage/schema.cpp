@@ -132,6 +132,9 @@ const QStringList& indexStatements()
         "(sendungen_id,periodical_recording_id)",
         "create index if not exists idx_pdb_podcast_folgen_url on pdb_podcast_folgen "
         "(enclosure_url)",
+        // The files of a recording, looked up whenever it is loaded, recorded or deleted.
+        "create index if not exists idx_rel_sendungen_dateien_sendung on rel_sendungen_dateien "
+        "(sendungen_id)",
     };
     return statements;
 }

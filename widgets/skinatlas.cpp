@@ -135,6 +135,15 @@ void SkinAtlas::draw(QPainter* painter, int x, int y, int id) const
     blit(painter, QRectF(x, y, source.width(), source.height()), source);
 }
 
+void SkinAtlas::drawPart(QPainter* painter, int x, int y, int id, const QRect& part) const
+{
+    if (absent(id))
+        return;
+    const QRect picture = m_rects[id];
+    const QRect source = part.translated(picture.topLeft()).intersected(picture);
+    blit(painter, QRectF(x, y, source.width(), source.height()), source);
+}
+
 void SkinAtlas::drawFrame(QPainter* painter, int x, int y, int id, int frame) const
 {
     if (!validId(id))

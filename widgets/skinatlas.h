@@ -53,6 +53,9 @@ public:
     void drawFrameStretched(QPainter* painter, int x, int y, int w, int h, int id, int frame) const;
     void drawAnimFrame(QPainter* painter, int x, int y, int id, int frame, int count) const;
     void drawStretched(QPainter* painter, int x, int y, int w, int h, int id) const;
+    // Draws the part of a picture (in the picture's own coordinates, cut to the picture)
+    // unscaled with its top left corner at (x, y).
+    void drawPart(QPainter* painter, int x, int y, int id, const QRect& part) const;
 
     // Window and widget shapes: the pixels of the picture that are not fully transparent
     // (mask), or exactly the fully transparent ones (inverseMask).

@@ -478,8 +478,8 @@ void tst_MediaReader::formatFromDeclaredType()
     route.body = body;
     route.contentType = type;
     server.setRoute("/live", route);
-    auto* stream = new MemoryStream(body, false);
-    stream->setContentType(type); // our reference is kept to read its position after the open
+    auto* stream = new MemoryStream(body, false); // this reference: its position after the open
+    stream->setContentType(type);
     ReaderLog log;
     auto reader = MediaReader::create();
     reader->setBufferingTime(0);

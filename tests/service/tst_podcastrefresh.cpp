@@ -244,7 +244,7 @@ private Q_SLOTS:
         FakeWebReply streamed = FakeWebReply::ok(FakeWebService::sizedBody(200000), "audio/mpeg");
         streamed.framing = FakeWebReply::Framing::Chunked;
         streamed.pieceSize = 20000;
-        streamed.pieceDelayMs = 20;
+        streamed.pieceDelayMs = 50;
         m_service.setRoute("/c", streamed);
         const QByteArray feed =
             rss("Gärten &amp; Küchen: Folgen",

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "button.h"
+#include "hoverwidget.h"
+#include "playerviewhost.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QWidget>
+
+#include <memory>
+
+// The playback controller as the panel sees it: records what reached its slots.
+class RecordingControl : public QObject
+{
+    Q_OBJECT
+public:
+    QList<int> pressed; // element ids of the buttons that sent on_btn_pressed()
+    QList<int> volumes;
+
+public slots:
+    void on_btn_pressed()
+    {
+        if (auto* button = qobject_cast<Button*>(sender()))
+            pressed.append(button->id());
+    }
+    void OnVolumeChanged(int value) { volumes.append(value); }
+};
+
+// The loudspeaker sink and the controller's time signal.
+class SignalSource : public QObject
+{
+    Q_OBJECT
+signals:
+    void SpectrumChanged(int, int, int, int, int, int, int, int, int, int);
+    void TimeChanged(int position, int duration);
+};
+
+// Include "moc_panelhost.cpp" in the test source that uses this header.
+
+// A plain host: a main window widget, the recording controller, the signal sources, a content
+// area and a hover panel factory that records its calls.
+class PanelHost : public PlayerViewHost
+{
+    Q_OBJECT
+public:
+    PanelHost() { PlayerViewHost::setInstance(this); }
+    ~PanelHost() override { PlayerViewHost::setInstance(nullptr); }
+
+    QWidget* mainWindow() const override { return main.get(); }
+    QObject* playerControl() const override { return &control; }
+    QObject* audioOutput() const override { return &source; }
+    QObject* timeSource() const override { return &source; }
+    QWidget* contentArea() const override { return content.get(); }
+    void setDetailId(int id) override { detailIds.append(id); }
+    void updateTabOrder() override { ++tabOrderUpdates; }
+    void addToIndependentChildWidgets(QWidget*) override { ++independent; }
+    void removeFromIndependentChildWidgets(QWidget*) override { --independent; }
+    HoverWidget* createHoverWidget(int playType, int id, QWidget* parent) override
+    {
+        hoverRequests.append(qMakePair(playType, id));
+        return playType == 2 ? nullptr : new HoverWidget(parent);
+    }
+
+    std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
+    std::unique_ptr<QWidget> content = std::make_unique<QWidget>();
+    mutable RecordingControl control;
+    mutable SignalSource source;
+    QList<int> detailIds;
+    QList<QPair<int, int>> hoverRequests;
+    int tabOrderUpdates = 0;
+    int independent = 0;
+};

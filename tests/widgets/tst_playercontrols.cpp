@@ -1,0 +1,315 @@
+#include "colourskin.h"
+#include "equilizerslider.h"
+#include "panelhost.h"
+#include "progress.h"
+#include "skinatlas.h"
+#include "spectrumanalyzer.h"
+#include "testenv.h"
+#include "timebar.h"
+#include "tooltippopup.h"
+#include "volume.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A mouse move over the widget without a button held.
+void hover(QWidget* widget, QPoint at)
+{
+    widget->setAttribute(Qt::WA_UnderMouse, true);
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+void press(QWidget& widget, QPoint at)
+{
+    QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+} // namespace
+
+class TestPlayerControls : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PanelHost> host;
+
+private slots:
+    void init()
+    {
+        ColourSkin::load();
+        host = std::make_unique<PanelHost>();
+    }
+    void cleanup() { host.reset(); }
+
+    void timeText()
+    {
+        QCOMPARE(Timebar::timeText(3725), QString("01:02:05"));
+        QCOMPARE(Timebar::timeText(0), QString("00:00:00"));
+    }
+
+    void timebarFollowsTheReportedTime_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::newRow("no length") << 10 << 0 << false << 1 << 0;
+        QTest::newRow("negative length") << 10 << -1 << false << 1 << 0;
+        QTest::newRow("playing") << 65 << 3725 << true << 3725 << 65;
+    }
+    void timebarFollowsTheReportedTime()
+    {
+        QFETCH(int, position);
+        QFETCH(int, duration);
+        QFETCH(bool, enabled);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        Timebar bar;
+        bar.setActive(true);
+        bar.OnTimeChanged(position, duration);
+        QCOMPARE(bar.isEnabled(), enabled);
+        QCOMPARE(bar.isFollowingTime(), enabled);
+        QCOMPARE(bar.maximum(), maximum);
+        QCOMPARE(bar.value(), value);
+        // Painted from the track and played part, or the disabled picture.
+        const int w = SkinAtlas::instance()->width(187);
+        if (enabled) {
+            QCOMPARE(ColourSkin::shownFrame(bar, 0, 1).first, 186);
+            QCOMPARE(ColourSkin::shownFrame(bar, w - 1, 1).first, 187);
+        } else {
+            QCOMPARE(ColourSkin::shownFrame(bar, 0, 1).first, 240);
+        }
+    }
+
+    void timebarTakesTimeOnlyQueuedFromTheSource()
+    {
+        Timebar bar;
+        bar.setActive(true);
+        emit host->source.TimeChanged(30, 100);
+        QCOMPARE(bar.value(), 0);
+        QTRY_COMPARE(bar.value(), 30);
+        QCOMPARE(bar.maximum(), 100);
+        // A stream without length lets go of the source; a new length takes it again.
+        bar.OnTimeChanged(0, 0);
+        emit host->source.TimeChanged(40, 100);
+        QTest::qWait(20);
+        QCOMPARE(bar.value(), 0);
+        bar.OnTimeChanged(5, 200);
+        emit host->source.TimeChanged(50, 200);
+        QTRY_COMPARE(bar.value(), 50);
+    }
+
+    void timebarPressSeeksWithoutMoving()
+    {
+        Timebar bar;
+        QSignalSpy seek(&bar, &Timebar::MoveToTime);
+        // Deactivation keeps the bar's own receivers.
+        bar.setActive(false);
+        bar.OnTimeChanged(0, 3600);
+        const int w = SkinAtlas::instance()->width(187);
+        press(bar, QPoint(w / 2, 1));
+        QCOMPARE(seek.count(), 1);
+        QCOMPARE(seek.at(0).at(0).toInt(), w % 2 ? (w / 2) * 3600 / w : 1800);
+        QCOMPARE(bar.value(), 0);
+        QCOMPARE(bar.secondsAt(0), 0);
+    }
+
+    void timebarTooltipShowsTheTimeUnderTheMouse()
+    {
+        QWidget panel;
+        auto* bar = new Timebar(&panel);
+        bar->move(20, 80);
+        bar->setActive(false); // as the panel creates it
+        bar->OnTimeChanged(0, 7450);
+        panel.show();
+        const int w = SkinAtlas::instance()->width(187);
+        const int h = SkinAtlas::instance()->height(187);
+        hover(bar, QPoint(0, 1));
+        QPointer<TooltipPopup> tooltip = bar->tooltip();
+        QVERIFY(tooltip);
+        QCOMPARE(tooltip->parentWidget(), &panel);
+        QCOMPARE(tooltip->text(), QString("00:00:00"));
+        QCOMPARE(tooltip->pos(), QPoint(20, 80 - 2 * h));
+
+        hover(bar, QPoint(w / 2, 1));
+        QCOMPARE(bar->tooltip(), tooltip.data());
+        QCOMPARE(tooltip->text(), Timebar::timeText(bar->secondsAt(w / 2)));
+        QCOMPARE(tooltip->x(), 20 + w / 2 - tooltip->width() * (w / 2) / w);
+        QTRY_VERIFY(bar->tooltipShown());
+
+        // Leaving closes it; a stream without length closes a new one too.
+        bar->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(bar, &leave);
+        QVERIFY(!bar->tooltip());
+        QTRY_VERIFY(!tooltip);
+        hover(bar, QPoint(2, 1));
+        tooltip = bar->tooltip();
+        bar->OnTimeChanged(0, 0);
+        QVERIFY(!bar->tooltip());
+        QTRY_VERIFY(!tooltip);
+    }
+
+    void volumeMapsPressesAndReports()
+    {
+        Volume volume;
+        QCOMPARE(volume.value(), 100);
+        QCOMPARE(volume.accessibleName(), QString("Lautstärke"));
+        const int w = SkinAtlas::instance()->width(142);
+        press(volume, QPoint(w / 4, 1));
+        QCOMPARE(volume.value(), (w / 4) * 100 / w);
+        QCOMPARE(host->control.volumes.last(), volume.value());
+        // The knob sits at the end of the filled part.
+        volume.setValue(0);
+        QCOMPARE(ColourSkin::shownFrame(volume, 1, 0), qMakePair(185, 0));
+    }
+
+    void equaliserMapsItsHeight_data()
+    {
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("top edge") << 0 << 360;
+        QTest::newRow("bottom edge") << -1 << 0; // -1: the widget's height
+    }
+    void equaliserMapsItsHeight()
+    {
+        QFETCH(int, y);
+        QFETCH(int, expected);
+        equilizerSlider slider;
+        QCOMPARE(slider.value(), 360);
+        QCOMPARE(slider.size(),
+                 QSize(SkinAtlas::instance()->width(324), SkinAtlas::instance()->height(324)));
+        press(slider, QPoint(1, y < 0 ? slider.height() : y));
+        QCOMPARE(slider.value(), expected);
+    }
+
+    void progressFollowsTheTime_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::newRow("no length") << 5 << 0 << 1 << 0;
+        QTest::newRow("half") << 50 << 100 << 100 << 50;
+    }
+    void progressFollowsTheTime()
+    {
+        QFETCH(int, position);
+        QFETCH(int, duration);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        progress bar(187, 186);
+        bar.OnTimeChanged(position, duration);
+        QCOMPARE(bar.maximum(), maximum);
+        QCOMPARE(bar.value(), value);
+        QCOMPARE(bar.isEnabled(), duration > 0);
+        QCOMPARE(ColourSkin::shownFrame(bar, 0, 1).first, duration > 0 ? 186 : 187);
+    }
+
+    void levelMeterFeedsOddAndEvenBars()
+    {
+        SpectrumAnalyzer meter;
+        const bool odd = SpectrumAnalyzer::nextFeedsOddBars();
+        meter.setLevel(50, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        QCOMPARE(meter.level(odd ? 1 : 0), 50);
+        QCOMPARE(meter.level(odd ? 0 : 1), 0);
+        meter.setLevel(40, 0, 0, 0, 0, 0, 0, 0, 30, 20);
+        QCOMPARE(meter.level(odd ? 0 : 1), 40);
+        QCOMPARE(meter.level(odd ? 1 : 0), 50);
+        // Bars 16 and 17 take bands 9 and 10 on every call and hold their peak.
+        meter.setLevel(0, 0, 0, 0, 0, 0, 0, 0, 10, 60);
+        QCOMPARE(meter.level(16), 30);
+        QCOMPARE(meter.level(17), 60);
+        // Band 8 lands on bar 15 or 14.
+        meter.setLevel(0, 0, 0, 0, 0, 0, 0, 70, 0, 0);
+        QCOMPARE(meter.level(odd ? 14 : 15), 70);
+    }
+
+    void levelMeterDecaysAndThenStopsPainting()
+    {
+        SpectrumAnalyzer meter;
+        PaintCounter counter;
+        meter.installEventFilter(&counter);
+        meter.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&meter));
+        for (int call = 0; call < 2; ++call)
+            meter.setLevel(100, 100, 100, 100, 100, 100, 100, 100, 100, 100);
+        for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
+            QCOMPARE(meter.level(bar), 100);
+        // Ticks run by hand from here: the meter's own timer is restarted by every paint.
+        for (int tick = 1; tick <= 19; ++tick)
+            meter.OnTimer();
+        QCOMPARE(meter.level(0), 5);
+        meter.OnTimer();
+        for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
+            QCOMPARE(meter.level(bar), 0);
+        QTest::qWait(3 * SpectrumAnalyzer::TickMs);
+        const int paints = counter.paints;
+        QTest::qWait(3 * SpectrumAnalyzer::TickMs);
+        QCOMPARE(counter.paints, paints);
+    }
+
+    void levelMeterSizeFromItsSlots()
+    {
+        SpectrumAnalyzer meter;
+        const SkinAtlas* atlas = SkinAtlas::instance();
+        int width = 0;
+        for (int id = 101; id <= 118; ++id)
+            width += atlas->width(id);
+        QCOMPARE(meter.sizeHint(), QSize(width, atlas->height(101)));
+        QVERIFY(width > 0);
+        meter.placeAt(3, 4);
+        QCOMPARE(meter.geometry(), QRect(QPoint(3, 4), meter.sizeHint()));
+        // A full bar shows its bar picture at the bottom, the slot picture above an empty one.
+        meter.setLevel(0, 0, 0, 0, 0, 0, 0, 0, 100, 0);
+        const int x16 = width - atlas->width(118) - atlas->width(117);
+        QCOMPARE(ColourSkin::shownFrame(meter, x16 + 1, meter.height() - 1).first, 119 + 16);
+        QCOMPARE(ColourSkin::shownFrame(meter, 1, meter.height() - 1).first, 101);
+    }
+
+    void controlsSurviveASkinWithoutPictures()
+    {
+        SkinFixture::load("nullimage");
+        Timebar bar;
+        bar.OnTimeChanged(10, 100);
+        press(bar, QPoint(5, 1));
+        Volume volume;
+        press(volume, QPoint(5, 1));
+        QCOMPARE(volume.value(), 100);
+        equilizerSlider slider;
+        press(slider, QPoint(0, 0));
+        progress meter(206, 207);
+        meter.OnTimeChanged(5, 10);
+        SpectrumAnalyzer spectrum;
+        spectrum.setLevel(100, 100, 100, 100, 100, 100, 100, 100, 100, 100);
+        for (QWidget* widget :
+             std::initializer_list<QWidget*>{&bar, &volume, &slider, &meter, &spectrum})
+            widget->grab();
+    }
+};
+
+QL_TEST_MAIN_IMPL(QApplication, TestPlayerControls)
+#include "moc_panelhost.cpp"
+#include "tst_playercontrols.moc"

@@ -1,0 +1,359 @@
+#include "hoverwidget.h"
+
+#include "label.h"
+#include "playerviewhost.h"
+#include "skinatlas.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
+
+namespace
+{
+// The window shape of an image: every pixel but the pure black ones.
+QBitmap cutBlack(const QImage& image)
+{
+    QImage bits(image.size(), QImage::Format_MonoLSB);
+    bits.setColor(0, qRgb(255, 255, 255));
+    bits.setColor(1, qRgb(0, 0, 0));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            bits.setPixel(x, y, (line[x] & 0xffffff) == 0 ? 0 : 1);
+    }
+    return QBitmap::fromImage(bits);
+}
+} // namespace
+
+HoverWidget::HoverWidget(QWidget* parent)
+    : QWidget(parent), m_openAnimation(std::make_unique<QPropertyAnimation>()),
+      m_closeAnimation(std::make_unique<QPropertyAnimation>())
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+HoverWidget::~HoverWidget()
+{
+    // The animations have no parent: stop them before the panel they move goes away.
+    m_openAnimation->stop();
+    m_closeAnimation->stop();
+}
+
+void HoverWidget::setup(int x, int y, int pictureId, int secondPictureId, int)
+{
+    m_pictureId = pictureId;
+    m_secondPictureId = secondPictureId;
+    if (secondPictureId != -1)
+        m_openWidth = 210;
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    m_frameWidth = atlas->width(pictureId) / 5;
+    m_frameHeight = atlas->height(pictureId);
+
+    m_openRect = QRect(QPoint(x + m_frameWidth - m_openWidth, y),
+                       QPoint(x + m_frameWidth - 1, y + m_frameHeight - 1));
+    m_closedRect = QRect(x, y, m_frameWidth, m_frameHeight);
+    setGeometry(m_closedRect);
+    m_currentRect = m_closedRect;
+    buildShape();
+
+    for (QPropertyAnimation* animation : {m_closeAnimation.get(), m_openAnimation.get()}) {
+        animation->disconnect(this);
+        animation->setTargetObject(this);
+        animation->setPropertyName("geometry");
+        animation->setDuration(AnimationMs);
+        animation->setEasingCurve(QEasingCurve::InOutCubic);
+        connect(animation, &QPropertyAnimation::valueChanged, this, &HoverWidget::slotValueChanged);
+    }
+    m_closeAnimation->setStartValue(m_openRect);
+    m_closeAnimation->setEndValue(m_closedRect);
+    connect(m_closeAnimation.get(), &QPropertyAnimation::finished, this, &HoverWidget::slotDelete);
+    m_openAnimation->setStartValue(m_closedRect);
+    m_openAnimation->setEndValue(m_openRect);
+}
+
+bool HoverWidget::isOpening() const
+{
+    return m_openAnimation->state() == QAbstractAnimation::Running;
+}
+
+bool HoverWidget::isClosing() const
+{
+    return m_closeAnimation->state() == QAbstractAnimation::Running;
+}
+
+void HoverWidget::setIconsEnabled(bool enabled)
+{
+    // A focused icon that is disabled would hand the focus on as if by Tab, which opens the
+    // panel again: take the focus back to the panel first.
+    if (!enabled && focusWidget() && focusWidget() != this && hasFocusedIcon())
+        setFocus(Qt::OtherFocusReason);
+    for (Label* icon : m_icons)
+        if (icon)
+            icon->setEnabled(enabled);
+}
+
+void HoverWidget::open()
+{
+    m_openAnimation->setStartValue(m_currentRect);
+    m_closeAnimation->stop();
+    m_openAnimation->start();
+    setIconsEnabled(true);
+}
+
+void HoverWidget::retract()
+{
+    if (isOpening())
+        m_openAnimation->stop();
+    // A closed panel has nothing to retract.
+    if (isClosing() || m_currentRect == m_closedRect)
+        return;
+    m_closeAnimation->setStartValue(m_currentRect);
+    m_closeAnimation->start();
+    setIconsEnabled(false);
+}
+
+int HoverWidget::addToolIcon(Label* label, int x, int y, const QString& tooltip, int iconPictureId)
+{
+    addIcon(label, x, y, tooltip, iconPictureId, ToolHoverPicture, 5);
+    const int step = SkinAtlas::instance()->width(ToolHoverPicture) + 5;
+    m_openWidth += step;
+    return x + step;
+}
+
+void HoverWidget::addOptionIcon(Label* label, int x, int y, const QString& tooltip,
+                                int iconPictureId, int gap)
+{
+    addIcon(label, x, y, tooltip, iconPictureId, OptionHoverPicture, gap);
+}
+
+void HoverWidget::addIcon(Label* label, int x, int y, const QString& tooltip, int iconPictureId,
+                          int hoverPictureId, int gap)
+{
+    if (!label)
+        return;
+    label->setClickable(true);
+    label->setHoverPicture(hoverPictureId);
+    label->move(x, y);
+    label->setToolTip(tooltip);
+    label->setIcon(iconPictureId, 0, 5, gap, 200);
+    label->setCursor(Qt::PointingHandCursor);
+    label->show();
+    m_icons.append(label);
+    connect(label, &Label::leaved, this, &HoverWidget::slotFocusLost);
+}
+
+void HoverWidget::setCornerPictures(int topRightId, int bottomRightId)
+{
+    if (topRightId == m_cornerTopRight && bottomRightId == m_cornerBottomRight)
+        return;
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    m_cornerTopRight = topRightId;
+    m_cornerBottomRight = bottomRightId;
+    m_cornerTopRightWidth = topRightId == -1 ? 0 : atlas->width(topRightId);
+    m_cornerBottomRightWidth = bottomRightId == -1 ? 0 : atlas->width(bottomRightId);
+    update();
+}
+
+bool HoverWidget::hasFocusedIcon() const
+{
+    for (Label* icon : m_icons)
+        if (icon && icon->hasFocus())
+            return true;
+    return false;
+}
+
+bool HoverWidget::keepsOpen() const
+{
+    return underMouse() || hasFocusedIcon();
+}
+
+void HoverWidget::slotFocusLost()
+{
+    if (!keepsOpen())
+        retract();
+}
+
+void HoverWidget::closeByKey()
+{
+    retract();
+    PlayerViewHost* host = PlayerViewHost::instance();
+    if (QWidget* main = host ? host->mainWindow() : nullptr)
+        main->activateWindow();
+}
+
+void HoverWidget::slotRetract()
+{
+    setGeometry(m_closedRect);
+}
+
+void HoverWidget::slotCloseWidget()
+{
+    slotRetract();
+    close();
+}
+
+void HoverWidget::slotDelete()
+{
+    update();
+    emit deleteIndex(m_index);
+    emit animCollapsed();
+}
+
+void HoverWidget::delayStart()
+{
+    if (underMouse())
+        open();
+}
+
+void HoverWidget::delayClose()
+{
+    if (!keepsOpen())
+        retract();
+}
+
+void HoverWidget::slotValueChanged(const QVariant& value)
+{
+    m_currentRect = value.toRect();
+    buildShape();
+    emit animDisplayed();
+}
+
+void HoverWidget::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    QTimer::singleShot(DelayMs, this, &HoverWidget::delayStart);
+    update();
+}
+
+void HoverWidget::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    QTimer::singleShot(DelayMs, this, &HoverWidget::delayClose);
+    update();
+}
+
+void HoverWidget::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason ||
+        reason == Qt::OtherFocusReason)
+        return;
+    open();
+    for (Label* icon : m_icons)
+        if (icon) {
+            icon->setFocus(reason);
+            break;
+        }
+}
+
+void HoverWidget::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    slotFocusLost();
+}
+
+void HoverWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    emit geometrieChanged(QRect(mapToGlobal(QPoint(0, 0)), size()));
+}
+
+void HoverWidget::mouseReleaseEvent(QMouseEvent*) {}
+
+void HoverWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        closeByKey();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void HoverWidget::drawCorners(QPainter* painter, int w, int h) const
+{
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    if (m_cornerTopRight != -1)
+        atlas->draw(painter, w + 4 - m_cornerTopRightWidth, -1, m_cornerTopRight);
+    if (m_cornerBottomRight != -1)
+        atlas->draw(painter, w + 4 - m_cornerBottomRightWidth,
+                    h + 3 - atlas->height(m_cornerBottomRight), m_cornerBottomRight);
+}
+
+void HoverWidget::buildShape()
+{
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    const int w = qMax(1, m_currentRect.width());
+    const int h = qMax(1, m_currentRect.height());
+
+    m_background = QPixmap(w, h);
+    m_background.fill(isPlayerOptionWidget() ? Qt::transparent : Qt::white);
+
+    QImage source;
+    if (m_secondPictureId == -1) {
+        source = QImage(w, h, QImage::Format_RGB32);
+        source.fill(QColor(1, 1, 1));
+    } else {
+        // Transparent pixels of the shape picture become black and are cut out below.
+        const QImage alpha =
+            atlas->picture(m_secondPictureId).convertToFormat(QImage::Format_ARGB32);
+        source = QImage(alpha.size(), QImage::Format_RGB32);
+        for (int y = 0; y < alpha.height(); ++y)
+            for (int x = 0; x < alpha.width(); ++x) {
+                const int a = qAlpha(alpha.pixel(x, y));
+                source.setPixel(x, y, qRgb(a, a, a));
+            }
+    }
+
+    QImage shape(w, h, QImage::Format_RGB32);
+    shape.fill(Qt::white);
+    {
+        QPainter painter(&shape);
+        painter.drawImage(0, 0, source);
+        if (source.width() > 7 && w > 7)
+            painter.drawImage(QRect(7, 0, w - 7, h), source, QRect(7, 0, 1, source.height()));
+        if (source.width() > 5)
+            painter.drawImage(QPoint(w + 5 - source.width(), 0), source,
+                              QRect(5, 0, source.width() - 5, source.height()));
+        const auto drawCornerMask = [&](int id, int x, int y) {
+            if (id == -1)
+                return;
+            const QBitmap cut = atlas->mask(id);
+            if (!cut.isNull()) {
+                painter.setPen(Qt::black);
+                painter.drawPixmap(x, y, cut);
+            }
+        };
+        drawCornerMask(m_cornerTopRight, w + 4 - m_cornerTopRightWidth, -1);
+        if (m_cornerBottomRight != -1)
+            drawCornerMask(m_cornerBottomRight, w + 4 - m_cornerBottomRightWidth,
+                           h + 3 - atlas->height(m_cornerBottomRight));
+    }
+    m_shape = QPixmap::fromImage(shape);
+    m_mask = cutBlack(shape);
+    setMask(m_mask);
+
+    const QImage hover = atlas->pictureFrame(m_pictureId, 1);
+    QPainter painter(&m_background);
+    if (!hover.isNull() && hover.width() > 7 && w > m_frameWidth)
+        painter.drawImage(QRect(m_frameWidth, 0, w - m_frameWidth, h), hover,
+                          QRect(7, 0, 1, hover.height()));
+    drawCorners(&painter, w, h);
+}
+
+void HoverWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    if (isPlayerOptionWidget()) {
+        const bool hover = underMouse() || width() != m_closedRect.width();
+        atlas->drawFrame(&painter, 0, 0, m_pictureId, hover ? 1 : 0);
+        return;
+    }
+    atlas->drawFrame(&painter, 0, 0, m_pictureId, 1);
+    drawCorners(&painter, width(), height());
+}

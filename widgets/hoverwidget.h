@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QBitmap>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QRect>
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+
+class Label;
+
+// The skinned panel over the right end of a list row (and over the main panel's option
+// button) that slides open to the left after the mouse has rested on it for 200 ms, showing
+// clickable icons. It closes 200 ms after the mouse left unless an icon has the focus, shapes
+// itself with a mask at every animation step, and reports the end of closing with
+// deleteIndex() so that its owner deletes it.
+class HoverWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int DelayMs = 200;
+    static constexpr int AnimationMs = 400;
+    static constexpr int ToolHoverPicture = 282;
+    static constexpr int OptionHoverPicture = 159;
+    static constexpr int PlayerOptionPicture = 188;
+
+    explicit HoverWidget(QWidget* parent = nullptr);
+    ~HoverWidget() override;
+
+    virtual void open();
+    // Places the closed panel at (x, y) in the parent; the open panel grows to the left. The
+    // record id is for subclasses.
+    virtual void setup(int x, int y, int pictureId, int secondPictureId, int recordId);
+    virtual void setIndex(int index) { m_index = index; }
+    virtual int index() const { return m_index; }
+    virtual void addIcon(Label* label, int x, int y, const QString& tooltip, int iconPictureId,
+                         int hoverPictureId, int gap);
+
+    // Adds a tool icon and returns the x of the next one; the open width grows with it.
+    int addToolIcon(Label* label, int x, int y, const QString& tooltip, int iconPictureId);
+    void addOptionIcon(Label* label, int x, int y, const QString& tooltip, int iconPictureId,
+                       int gap);
+    void setCornerPictures(int topRightId, int bottomRightId);
+    bool isPlayerOptionWidget() const { return m_pictureId == PlayerOptionPicture; }
+    void retract();
+
+    QRect closedRect() const { return m_closedRect; }
+    QRect openRect() const { return m_openRect; }
+    QRect currentRect() const { return m_currentRect; }
+    int openWidth() const { return m_openWidth; }
+    const QList<QPointer<Label>>& icons() const { return m_icons; }
+    bool isOpening() const;
+    bool isClosing() const;
+
+signals:
+    void deleteIndex(int index);
+    void animCollapsed();
+    void animDisplayed();
+    void geometrieChanged(QRect rect);
+
+public slots:
+    void slotRetract();
+    void slotCloseWidget();
+    void slotFocusLost();
+    void closeByKey();
+    void slotDelete();
+    void delayStart();
+    void delayClose();
+    void slotValueChanged(const QVariant& value);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // Esc on the panel or one of its icons closes it.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildShape();
+    void drawCorners(QPainter* painter, int w, int h) const;
+    bool keepsOpen() const;
+    bool hasFocusedIcon() const;
+    void setIconsEnabled(bool enabled);
+
+    int m_frameWidth = 0;
+    int m_frameHeight = 0;
+    int m_cornerTopRight = -1;
+    int m_cornerBottomRight = -1;
+    int m_cornerTopRightWidth = 0;
+    int m_cornerBottomRightWidth = 0;
+    QRect m_closedRect;
+    QRect m_openRect;
+    QRect m_currentRect;
+    int m_index = 0;
+    int m_openWidth = 40;
+    int m_pictureId = -1;
+    int m_secondPictureId = -1;
+    QPixmap m_background;
+    QPixmap m_shape;
+    QBitmap m_mask;
+    std::unique_ptr<QPropertyAnimation> m_openAnimation;
+    std::unique_ptr<QPropertyAnimation> m_closeAnimation;
+    QList<QPointer<Label>> m_icons;
+};

@@ -1,0 +1,323 @@
+#include "playerview.h"
+
+#include "button.h"
+#include "followwindow.h"
+#include "hoverwidget.h"
+#include "label.h"
+#include "playerviewhost.h"
+#include "scrolllabel.h"
+#include "skinatlas.h"
+#include "spectrumanalyzer.h"
+#include "timebar.h"
+#include "volume.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace
+{
+constexpr int BackgroundPicture = 40;
+constexpr int ShapePicture = 41;
+constexpr int OptionButtonPicture = 188;
+constexpr int OptionShapePicture = 235;
+constexpr int HoverWindowWidth = 210;
+
+// Two integers separated by a comma; missing parts read 0.
+QPoint parsePair(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    return QPoint(parts.value(0).trimmed().toInt(), parts.value(1).trimmed().toInt());
+}
+
+QObject* hostPlayerControl()
+{
+    PlayerViewHost* host = PlayerViewHost::instance();
+    return host ? host->playerControl() : nullptr;
+}
+} // namespace
+
+PlayerView::PlayerView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+// Floating lines, the level meter and the hover window are children and go with the panel.
+PlayerView::~PlayerView() = default;
+
+void PlayerView::loadBackground()
+{
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    m_background = QPixmap::fromImage(atlas->picture(BackgroundPicture));
+    m_shapePicture = QPixmap::fromImage(atlas->picture(ShapePicture));
+    m_shapeMask = atlas->mask(ShapePicture);
+    // Without a shape picture the panel stays rectangular rather than vanishing.
+    if (m_shapeMask.isNull())
+        clearMask();
+    else
+        setMask(m_shapeMask);
+}
+
+void PlayerView::adjustToBackground()
+{
+    loadBackground();
+    resize(m_background.size());
+    m_hoverWidget = nullptr;
+}
+
+QWidget* PlayerView::button(int id) const
+{
+    return m_buttons.value(id).data();
+}
+
+Button* PlayerView::playerButton(int id) const
+{
+    return qobject_cast<Button*>(button(id));
+}
+
+Timebar* PlayerView::timebar() const
+{
+    return qobject_cast<Timebar*>(button(TimebarId));
+}
+
+Volume* PlayerView::volume() const
+{
+    return m_volume.data();
+}
+
+SpectrumAnalyzer* PlayerView::spectrum() const
+{
+    return m_spectrum.data();
+}
+
+HoverWidget* PlayerView::hoverWidget() const
+{
+    return m_hoverWidget.data();
+}
+
+Label* PlayerView::displayWidget(int lineId) const
+{
+    return m_displays.value(lineId).data();
+}
+
+QString PlayerView::getSkinValue(const QString& key) const
+{
+    return m_skinValues.value(key);
+}
+
+void PlayerView::setDisplayText(int lineId, const QString& text)
+{
+    Label* line = displayWidget(lineId);
+    if (!line)
+        return;
+    line->setText(text);
+    line->setAccessibleName(text);
+    if (lineId == 1)
+        if (Button* play = playerButton(1))
+            play->setAccessibleText(text + QLatin1Char(' ') + buttonText(1));
+}
+
+QString PlayerView::buttonText(int id)
+{
+    const char* key = nullptr;
+    switch (id) {
+    case 1:
+        key = "TEXT_BTN_PLAY";
+        break;
+    case 2:
+        key = "TEXT_BTN_STOP";
+        break;
+    case 3:
+        key = "TEXT_BTN_RECORD";
+        break;
+    case 145:
+        key = "TEXT_BTN_MUTE";
+        break;
+    case 178:
+        key = "TEXT_MAIN_HELP";
+        break;
+    case 179:
+        key = "TEXT_MAIN_MINIMIZE";
+        break;
+    case 181:
+        key = "TEXT_MAIN_CLOSE";
+        break;
+    case 182:
+        key = "TEXT_BTN_PAUSE";
+        break;
+    case 183:
+        key = "TEXT_BTN_BACK";
+        break;
+    case 184:
+        key = "TEXT_BTN_FORWARD";
+        break;
+    default:
+        return QString();
+    }
+    return QCoreApplication::translate("PlayerView", key);
+}
+
+void PlayerView::setSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight)
+{
+    QWidget* window = parentWidget();
+    if (!window)
+        return;
+    window->setMaximumSize(maxWidth, maxHeight);
+    window->setMinimumSize(minWidth, minHeight);
+}
+
+int PlayerView::addButton(int id, int x, int y, int, bool toggle)
+{
+    registerButton(id, x, y, new Button(this), toggle);
+    return 0;
+}
+
+int PlayerView::addNavigationButton(int id, int x, int y, bool toggle)
+{
+    PlayerViewHost* host = PlayerViewHost::instance();
+    QWidget* area = host ? host->contentArea() : nullptr;
+    registerButton(id, x, y, new Button(area ? area : this), toggle);
+    return 0;
+}
+
+void PlayerView::registerButton(int id, int x, int y, Button* button, bool toggle)
+{
+    button->setImageIndex(id);
+    button->move(x, y);
+    button->setToggle(toggle);
+    const QString text = buttonText(id);
+    button->setToolTip(text);
+    button->setAccessibleText(text);
+    if (id == 177 || id == 330 || id == 332)
+        button->setFocusPolicy(Qt::NoFocus);
+    if (QObject* control = hostPlayerControl())
+        connect(button, SIGNAL(clicked()), control, SLOT(on_btn_pressed()));
+    m_buttons.insert(id, button);
+}
+
+int PlayerView::addDisplay(int lineId, int fontIndex, bool clickable, QRect rect, int alignment)
+{
+    Label* label = nullptr;
+    if (lineId == 0 || lineId == 1) {
+        auto* window = new followWindow(this);
+        window->setGeometry(rect);
+        label = new ScrollLabel(window);
+        label->setGeometry(0, 0, rect.width(), rect.height());
+        window->initFollow();
+    } else {
+        label = new Label(this);
+        label->setGeometry(rect);
+        if (lineId >= 2 && lineId <= 4)
+            label->setFocusPolicy(Qt::NoFocus);
+    }
+    label->id = lineId;
+    label->setSkinFont(SkinAtlas::instance()->font(fontIndex));
+    label->setClickable(clickable);
+    label->setAlignment(Qt::Alignment(alignment));
+    label->setText(QString());
+    label->setWordWrap(false);
+    m_displays.insert(lineId, label);
+    return 0;
+}
+
+void PlayerView::setValue(QString key, QString value)
+{
+    m_skinValues.insert(key, value);
+}
+
+int PlayerView::addSpectrum(int x, int y)
+{
+    auto* meter = new SpectrumAnalyzer(this);
+    meter->placeAt(x, y);
+    meter->initFollow();
+    m_spectrum = meter;
+    PlayerViewHost* host = PlayerViewHost::instance();
+    if (QObject* output = host ? host->audioOutput() : nullptr)
+        connect(output, SIGNAL(SpectrumChanged(int, int, int, int, int, int, int, int, int, int)),
+                meter, SLOT(setLevel(int, int, int, int, int, int, int, int, int, int)),
+                Qt::QueuedConnection);
+    return 0;
+}
+
+int PlayerView::addTimebar(int x, int y)
+{
+    auto* bar = new Timebar(this, Qt::Horizontal);
+    bar->move(x, y);
+    bar->setRange(0, 1000);
+    bar->setValue(0);
+    bar->setActive(false);
+    m_buttons.insert(TimebarId, bar);
+    return 0;
+}
+
+int PlayerView::addVolume(int x, int y)
+{
+    auto* slider = new Volume(this, Qt::Horizontal);
+    m_volume = slider;
+    slider->move(x, y);
+    slider->setValue(Volume::storedVolume());
+    return 0;
+}
+
+void PlayerView::closeHoverWidget()
+{
+    delete m_hoverWidget.data();
+    if (m_hoverWindow)
+        m_hoverWindow->close();
+    m_hoverWidget = nullptr;
+    m_hoverWindow = nullptr;
+}
+
+void PlayerView::initHoverWidget(int id, int type)
+{
+    qDebug() << "PlayerView::initHoverWidget";
+    const QPoint option = parsePair(getSkinValue(QStringLiteral("MAIN-OptionButtonPos")));
+    closeHoverWidget();
+
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    const int w = atlas->width(OptionButtonPicture) / 5;
+    const int h = atlas->height(OptionButtonPicture);
+    PlayerViewHost* host = PlayerViewHost::instance();
+    QWidget* mainWindow = host ? host->mainWindow() : nullptr;
+
+    auto* window = new followWindow(this);
+    window->move(option.x() + w - HoverWindowWidth, option.y());
+    window->initFollow();
+    HoverWidget* panel = host ? host->createHoverWidget(type, id, window) : nullptr;
+    if (!panel) {
+        // No panel for this play type: nothing beside the option button.
+        delete window;
+        return;
+    }
+    m_hoverWindow = window;
+    m_hoverWidget = panel;
+    const QPoint mainPosition = mainWindow ? mainWindow->pos() : QPoint();
+    window->moveWithParent(mainPosition.x(), mainPosition.y());
+    window->setFixedSize(HoverWindowWidth, h);
+
+    panel->setup(HoverWindowWidth - w, 0, OptionButtonPicture, OptionShapePicture, id);
+    panel->setVisible(true);
+    panel->setCornerPictures(-1, -1);
+    panel->update();
+    window->show();
+    update();
+    activateWindow();
+    if (host)
+        host->updateTabOrder();
+}
+
+void PlayerView::openHoverWidget()
+{
+    if (!m_hoverWidget)
+        return;
+    m_hoverWidget->window()->activateWindow();
+    m_hoverWidget->open();
+}
+
+void PlayerView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    painter.drawPixmap(dirty, m_background, dirty);
+}

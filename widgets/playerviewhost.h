@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+class HoverWidget;
+class QWidget;
+
+// What the player panel and its floating pieces need of the layers above the widget kit: the
+// main window, the browse screen and the playback controller. The main window registers one
+// host at start-up; tests register their own. Every operation has a harmless default, so a
+// host overrides only what it has.
+//
+// The host also carries the main window's movement: the main window emits windowMoved() with
+// its new position, and every floating window (display lines, level meter, hover panel) follows.
+class PlayerViewHost : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PlayerViewHost(QObject* parent = nullptr);
+    ~PlayerViewHost() override;
+
+    // The registered host, or null. A host unregisters itself when it is destroyed.
+    static PlayerViewHost* instance();
+    static void setInstance(PlayerViewHost* host);
+
+    // The main window (parent of the panel); null when there is none.
+    virtual QWidget* mainWindow() const { return nullptr; }
+    // Floating windows are hidden and shown with the main window.
+    virtual void addToIndependentChildWidgets(QWidget*) {}
+    virtual void removeFromIndependentChildWidgets(QWidget*) {}
+    virtual void updateTabOrder() {}
+
+    // The playback controller: an object with the slots on_btn_pressed() (reads the element
+    // id of the sending Button) and OnVolumeChanged(int). Null: buttons and volume stay
+    // unconnected.
+    virtual QObject* playerControl() const { return nullptr; }
+    // The loudspeaker sink: an object with the signal SpectrumChanged(int x 10). The level
+    // meter is connected to it queued.
+    virtual QObject* audioOutput() const { return nullptr; }
+    // The source of the playing position on the GUI thread: an object with the signal
+    // TimeChanged(int position, int duration), emitted from the controller's queued time
+    // handler. The time bar is connected to it queued.
+    virtual QObject* timeSource() const { return nullptr; }
+
+    // The browse screen's content area, parent of the navigation buttons; null: the panel.
+    virtual QWidget* contentArea() const { return nullptr; }
+    // Hands an id to the detail view currently shown in the content area.
+    virtual void setDetailId(int /*id*/) {}
+    // The option hover panel of the playing item, by play type (0 station, 1 broadcast,
+    // 3 podcast, 4 station without record); null for a type without a panel.
+    virtual HoverWidget* createHoverWidget(int /*playType*/, int /*id*/, QWidget* /*parent*/)
+    {
+        return nullptr;
+    }
+
+signals:
+    void windowMoved(QPoint position);
+};

@@ -1,0 +1,111 @@
+#include "spectrumanalyzer.h"
+
+#include "skinatlas.h"
+
+#include <QPainter>
+#include <QTimerEvent>
+
+#include <algorithm>
+
+namespace
+{
+constexpr int FirstSlot = 101;
+constexpr int FirstBar = 119;
+constexpr int Decay = 5;
+} // namespace
+
+bool SpectrumAnalyzer::feedOddBars = false;
+
+SpectrumAnalyzer::SpectrumAnalyzer(QWidget* parent) : followWindow(parent)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    for (int i = 0; i < BarCount; ++i)
+        m_bars[i] = atlas->picture(FirstBar + i);
+    m_timer.start(TickMs, this);
+}
+
+void SpectrumAnalyzer::buildBackground() const
+{
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    int total = 0;
+    for (int i = 0; i < BarCount; ++i) {
+        m_widths[i] = atlas->width(FirstSlot + i);
+        total += m_widths[i];
+    }
+    m_background = QPixmap(qMax(total, 1), qMax(atlas->height(FirstSlot), 1));
+    m_background.fill(Qt::transparent);
+    QPainter painter(&m_background);
+    int x = 0;
+    for (int i = 0; i < BarCount; ++i) {
+        atlas->draw(&painter, x, 0, FirstSlot + i);
+        x += m_widths[i];
+    }
+}
+
+QSize SpectrumAnalyzer::sizeHint() const
+{
+    buildBackground();
+    int total = 0;
+    for (int width : m_widths)
+        total += width;
+    return QSize(total, SkinAtlas::instance()->height(FirstSlot));
+}
+
+void SpectrumAnalyzer::placeAt(int x, int y)
+{
+    setGeometry(QRect(QPoint(x, y), sizeHint()));
+}
+
+void SpectrumAnalyzer::setLevel(int b1, int b2, int b3, int b4, int b5, int b6, int b7, int b8,
+                                int b9, int b10)
+{
+    feedOddBars = !feedOddBars;
+    const int bands[] = {b1, b2, b3, b4, b5, b6, b7, b8};
+    const int first = feedOddBars ? 1 : 0;
+    for (int band = 0; band < 8; ++band) {
+        int& level = m_levels[first + 2 * band];
+        level = std::max(level, bands[band]);
+    }
+    m_levels[16] = std::max(m_levels[16], b9);
+    m_levels[17] = std::max(m_levels[17], b10);
+}
+
+void SpectrumAnalyzer::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timer.timerId()) {
+        followWindow::timerEvent(event);
+        return;
+    }
+    m_timer.stop();
+    OnTimer();
+    m_timer.start(TickMs, this);
+}
+
+void SpectrumAnalyzer::OnTimer()
+{
+    if (std::all_of(m_levels.begin(), m_levels.end(), [](int level) { return level == 0; }))
+        return;
+    update();
+    for (int& level : m_levels)
+        level = level > Decay ? level - Decay : 0;
+}
+
+void SpectrumAnalyzer::paintEvent(QPaintEvent*)
+{
+    m_timer.stop();
+    if (m_background.isNull())
+        buildBackground();
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+    const int h = height();
+    int x = 0;
+    for (int i = 0; i < BarCount; ++i) {
+        const int level = std::clamp(m_levels[i], 0, 100);
+        const int top = h - level * h / 100;
+        if (top < h && m_widths[i] > 0)
+            painter.drawImage(QPoint(x, top), m_bars[i], QRect(0, top, m_widths[i], h - top));
+        x += m_widths[i];
+    }
+    m_timer.start(TickMs, this);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "followwindow.h"
+
+#include <QBasicTimer>
+#include <QImage>
+#include <QPixmap>
+
+#include <array>
+
+// The level meter of the main panel: 18 bars painted from skin pictures (slots 101..118,
+// bars 119..136). Levels arrive as ten bands; each bar holds its peak and falls by 5 every
+// 80 ms, and the meter repaints only while a bar is above 0.
+class SpectrumAnalyzer : public followWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int BarCount = 18;
+    static constexpr int TickMs = 80;
+
+    explicit SpectrumAnalyzer(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    // Geometry at (x, y) with the size hint.
+    void placeAt(int x, int y);
+
+    int level(int bar) const { return m_levels.at(bar); }
+    // Whether the next setLevel() feeds the odd bars (the choice alternates program-wide).
+    static bool nextFeedsOddBars() { return !feedOddBars; }
+
+public slots:
+    void setLevel(int b1, int b2, int b3, int b4, int b5, int b6, int b7, int b8, int b9, int b10);
+    void OnTimer();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void buildBackground() const;
+
+    static bool feedOddBars;
+
+    std::array<int, BarCount> m_levels{};
+    mutable std::array<int, BarCount> m_widths{};
+    std::array<QImage, BarCount> m_bars;
+    mutable QPixmap m_background;
+    QBasicTimer m_timer;
+};

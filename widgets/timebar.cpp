@@ -1,0 +1,153 @@
+#include "timebar.h"
+
+#include "playerviewhost.h"
+#include "skinatlas.h"
+#include "tooltippopup.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTime>
+
+namespace
+{
+constexpr int Track = 187;
+constexpr int Played = 186;
+constexpr int Disabled = 240;
+constexpr int TooltipFont = 27;
+} // namespace
+
+Timebar::Timebar(QWidget* parent, Qt::Orientation orientation) : QSlider(orientation, parent)
+{
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    setGeometry(0, 0, atlas->width(Track), atlas->height(Track));
+}
+
+QString Timebar::timeText(int seconds)
+{
+    return QTime(0, 0, 0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss"));
+}
+
+int Timebar::secondsAt(int x) const
+{
+    const int width = SkinAtlas::instance()->width(Track);
+    return width > 0 ? int(qint64(x) * maximum() / width) : 0;
+}
+
+void Timebar::followTime()
+{
+    if (m_timeConnection)
+        return;
+    PlayerViewHost* host = PlayerViewHost::instance();
+    if (QObject* source = host ? host->timeSource() : nullptr)
+        m_timeConnection = connect(source, SIGNAL(TimeChanged(int, int)), this,
+                                   SLOT(OnTimeChanged(int, int)), Qt::QueuedConnection);
+}
+
+TooltipPopup* Timebar::tooltip() const
+{
+    return m_tooltip.data();
+}
+
+void Timebar::closeTooltip()
+{
+    if (m_tooltip)
+        m_tooltip->slotCloseToolTip();
+    m_tooltip = nullptr;
+}
+
+void Timebar::stopFollowing()
+{
+    closeTooltip();
+    // Only the time source is let go: the bar's own signals stay with their receivers.
+    disconnect(m_timeConnection);
+    m_timeConnection = {};
+}
+
+void Timebar::updateTooltip(QPoint position)
+{
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    const int w = atlas->width(Track);
+    const int h = atlas->height(Track);
+    const int x = position.x();
+    const QString text = timeText(secondsAt(x));
+    if (!m_tooltip) {
+        m_tooltip = new TooltipPopup(this->x() + x, y() + position.y() - 2 * h, TooltipFont, text,
+                                     parentWidget());
+        connect(this, &Timebar::leaveTimeBar, m_tooltip, &TooltipPopup::slotCloseToolTip);
+        connect(this, &Timebar::moveOverTimeBar, m_tooltip, &TooltipPopup::slotMoved);
+        connect(m_tooltip, &TooltipPopup::visible, this, &Timebar::slotToolTipVisible);
+    } else {
+        m_tooltip->setText(text);
+    }
+    // Slides from left-aligned at the bar's start to right-aligned at its end.
+    const int shift = w > 0 && x > 0 ? m_tooltip->width() * x / w : 0;
+    m_tooltip->move(this->x() + x - shift, y() - 2 * h);
+}
+
+void Timebar::setActive(bool active)
+{
+    if (active)
+        followTime();
+    else
+        stopFollowing();
+    setMouseTracking(active);
+    setEnabled(active);
+}
+
+void Timebar::OnTimeChanged(int position, int duration)
+{
+    if (duration <= 0) {
+        setRange(0, 1);
+        setValue(0);
+        if (isEnabled())
+            setActive(false);
+        return;
+    }
+    setRange(0, duration);
+    setValue(position);
+    if (!isEnabled())
+        setActive(true);
+}
+
+void Timebar::slotToolTipVisible()
+{
+    m_tooltipShown = true;
+}
+
+void Timebar::mousePressEvent(QMouseEvent* event)
+{
+    emit MoveToTime(secondsAt(event->position().toPoint().x()));
+}
+
+void Timebar::mouseMoveEvent(QMouseEvent* event)
+{
+    if (testAttribute(Qt::WA_UnderMouse)) {
+        emit moveOverTimeBar(event->position().toPoint());
+        updateTooltip(event->position().toPoint());
+    } else
+        m_tooltipShown = false;
+    QSlider::mouseMoveEvent(event);
+}
+
+void Timebar::leaveEvent(QEvent* event)
+{
+    m_tooltipShown = false;
+    // The popup closes itself on leaveTimeBar().
+    m_tooltip = nullptr;
+    emit leaveTimeBar();
+    QSlider::leaveEvent(event);
+}
+
+void Timebar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    SkinAtlas* atlas = SkinAtlas::instance();
+    if (!isEnabled()) {
+        atlas->draw(&painter, 0, 0, Disabled);
+        return;
+    }
+    atlas->draw(&painter, 0, 0, Track);
+    const int fill = maximum() > 0 ? int(qint64(atlas->width(Track)) * value() / maximum()) : 0;
+    if (fill > 0)
+        atlas->drawPart(&painter, 0, 0, Played, QRect(0, 0, fill, atlas->height(Track)));
+}

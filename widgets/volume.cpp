@@ -1,0 +1,73 @@
+#include "volume.h"
+
+#include "dbcore.h"
+#include "playerviewhost.h"
+#include "skinatlas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace
+{
+constexpr int Track = 142;
+constexpr int Filled = 143;
+constexpr int Knob = 185;
+const QString StoredKey = QStringLiteral("lastVolume");
+} // namespace
+
+Volume::Volume(QWidget* parent, Qt::Orientation orientation) : QSlider(orientation, parent)
+{
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    setGeometry(0, 0, atlas->width(Track), qMax(atlas->height(Track), atlas->height(Knob)));
+    setRange(0, 100);
+    setValue(100);
+    setEnabled(true);
+    setCursor(Qt::PointingHandCursor);
+    setMouseTracking(true);
+    PlayerViewHost* host = PlayerViewHost::instance();
+    if (QObject* control = host ? host->playerControl() : nullptr)
+        connect(this, SIGNAL(valueChanged(int)), control, SLOT(OnVolumeChanged(int)));
+    setAccessibleName(QStringLiteral("Lautstärke"));
+}
+
+Volume::~Volume()
+{
+    DbCore::instance()->setSysVal(StoredKey, QString::number(value()), true);
+}
+
+int Volume::storedVolume()
+{
+    const QString stored = DbCore::instance()->getSysVal(StoredKey, true);
+    return stored.isEmpty() ? 70 : stored.toInt();
+}
+
+void Volume::setValueAt(int x)
+{
+    const int width = SkinAtlas::instance()->width(Track);
+    if (width > 0)
+        setValue(int(qint64(x) * maximum() / width));
+}
+
+void Volume::mousePressEvent(QMouseEvent* event)
+{
+    setValueAt(event->position().toPoint().x());
+}
+
+void Volume::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        setValueAt(event->position().toPoint().x());
+}
+
+void Volume::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    SkinAtlas* atlas = SkinAtlas::instance();
+    const int trackHeight = atlas->height(Track);
+    const int top = (height() - trackHeight) / 2;
+    atlas->draw(&painter, 0, top, Track);
+    const int fill = maximum() > 0 ? int(qint64(atlas->width(Track) - 1) * value() / maximum()) : 0;
+    if (fill > 0)
+        atlas->drawPart(&painter, 0, top, Filled, QRect(0, 0, fill, trackHeight));
+    atlas->drawFrame(&painter, qMax(0, fill), 0, Knob, 0);
+}
