@@ -3,6 +3,7 @@
 #include "label.h"
 #include "playerviewhost.h"
 #include "skinatlas.h"
+#include "skinwidgethelpers.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -30,7 +31,7 @@ HoverWidget::HoverWidget(QWidget* parent)
     : QWidget(parent), m_openAnimation(std::make_unique<QPropertyAnimation>()),
       m_closeAnimation(std::make_unique<QPropertyAnimation>())
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    setPaletteColor(this, {QPalette::Window}, Qt::transparent);
     setAutoFillBackground(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
