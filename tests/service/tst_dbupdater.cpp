@@ -339,6 +339,21 @@ private Q_SLOTS:
         QVERIFY(timer.elapsed() < db_updater::kShutdownWaitMs);
         QCOMPARE(run.ready->count(), 0);
     }
+
+    // The catalogue is merged on a thread of its own while the GUI thread's events run; a run
+    // destroyed meanwhile takes its clients with it and the merge still ends whole.
+    void destroyedDuringTheMerge()
+    {
+        m_service.setServiceAnswer("UpdateDB", FakeWebService::serviceAnswer(stationFeed(3000)));
+        Run run(m_service, shortDelays());
+        QObject context;
+        connect(Database::instance(), &Database::updateProgress, &context,
+                [&](int, int) { delete run.updater.data(); });
+        QTRY_VERIFY_WITH_TIMEOUT(run.updater.isNull(), 10000);
+        QCOMPARE(run.ready->count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(SqlTest::rows("select count(*) from rdb_stations"),
+                                  QStringList{"3000"}, 10000);
+    }
 };
 
 QL_TEST_MAIN(TestDbUpdater)
