@@ -6,7 +6,11 @@
 #include "database.h"
 #include "dbupdater.h"
 #include "fakewebservice.h"
+#include "requestresult.h"
+#include "senderxmlhandler.h"
+#include "servicecipher.h"
 #include "testenv.h"
+#include "xmlhandler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,6 +92,29 @@ long peakRssKb()
     return usage.ru_maxrss;
 }
 
+// Time the GUI thread spends reading one page of the catalogue reply: deciphering and parsing.
+double pageReadMs(const QByteArray& page)
+{
+    const QByteArray cipher = ServiceCipher::encipher(page);
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray xml = ServiceCipher::decipher(cipher);
+    StationFeedResult result;
+    SenderXMLHandler handler;
+    handler.stationList = &result.stations;
+    handler.channelList = &result.channels;
+    handler.streamList = &result.streams;
+    handler.ratingList = &result.ratings;
+    handler.timestamp = &result.timestamp;
+    handler.senderLogoBaseUrl = &result.senderLogoBaseUrl;
+    handler.sendungLogoBaseUrl = &result.sendungLogoBaseUrl;
+    handler.deletedStations = &result.deletedStations;
+    handler.deletedChannels = &result.deletedChannels;
+    handler.deletedStreams = &result.deletedStreams;
+    XmlReader::parse(xml, handler);
+    return timer.nsecsElapsed() / 1e6;
+}
+
 int count(const QString& table)
 {
     QSqlQuery query(Database::instance()->connection());
@@ -123,6 +150,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "set-up failed\n");
         return 1;
     }
+    std::printf("one page (%d records) deciphered and parsed in %.0f ms\n", kRecordsPerPage,
+                pageReadMs(cataloguePages().value(3)));
     const long rssBefore = peakRssKb();
 
     // The longest gap between two ticks of a 1 ms timer is the longest block of the event loop.
