@@ -23,6 +23,7 @@ Q_LOGGING_CATEGORY(lcChannelPlayer, "quillmere.channelplayer", QtInfoMsg)
 
 constexpr int kKillDelayMs = 100;
 constexpr int kRetryPauseMs = 5000;
+constexpr int kRetryPollMs = 100; // the pause is measured on the player clock
 
 void log(const QString& text)
 {
@@ -84,6 +85,8 @@ void cChannelPlayer::run()
 
     m_loopEnded = true;
     m_stopping = true; // reports still queued start nothing new
+    delete m_retryTimer;
+    m_retryTimer = nullptr;
     m_started = false;
     cStreamPlayerWin* player = nullptr;
     {
@@ -177,14 +180,29 @@ void cChannelPlayer::playChannel(cChannel* channel)
     m_runState = StartQueued;
     const int request = ++m_startRequests;
     if (pause) {
-        QTimer::singleShot(kRetryPauseMs, this, [this, request] {
-            if (request == m_startRequests)
-                m_slot_start_Playing();
-        });
+        startAfterRetryPause(request);
     } else {
         emit m_sig_start_Playing();
     }
     log(QStringLiteral("cChannelPlayer::PlayChannel exit"));
+}
+
+void cChannelPlayer::startAfterRetryPause(int request)
+{
+    const qint64 due = cPlayerClock::now() + kRetryPauseMs;
+    if (!m_retryTimer) {
+        m_retryTimer = new QTimer(this);
+        m_retryTimer->setInterval(kRetryPollMs);
+    }
+    m_retryTimer->disconnect(this);
+    connect(m_retryTimer, &QTimer::timeout, this, [this, request, due] {
+        if (request == m_startRequests && cPlayerClock::now() < due)
+            return;
+        m_retryTimer->stop();
+        if (request == m_startRequests)
+            m_slot_start_Playing();
+    });
+    m_retryTimer->start();
 }
 
 void cChannelPlayer::PlayUrl(const QString& url)

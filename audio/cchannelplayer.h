@@ -16,6 +16,7 @@ class cOutputDevice;
 class cSendung;
 class cStreamPlayerWin;
 class StreamRecord;
+class QTimer;
 
 // The thread that plays one source: a catalogue channel (walking its streams, best first, with a
 // reconnect to the next stream whenever one ends or buffers too often; after a whole round of
@@ -120,6 +121,9 @@ private:
     bool requestActive() const;
     bool recording() const;
     void playChannel(cChannel* channel);
+    // Starts the request after the pause between two rounds of failed streams, unless another
+    // start was requested meanwhile.
+    void startAfterRetryPause(int request);
     void queueStart(int mode, const QString& url, bool resetReconnects, const char* logText);
     void beginRecording(cOutputDevice* device);
     void stopRecordingOnPlayer();
@@ -156,7 +160,8 @@ private:
     // Reconnects since sound last came; once all streams failed in turn, the next start waits.
     int m_silentReconnects = 0;
     bool m_pauseBeforeStart = false;
-    int m_startRequests = 0; // a waiting start is void once another one was requested
+    int m_startRequests = 0;        // a waiting start is void once another one was requested
+    QTimer* m_retryTimer = nullptr; // child, on the player's thread
 
     QSemaphore m_streamPlayerReady;
     std::atomic<bool> m_loopEnded{false};

@@ -12,6 +12,8 @@
 #include <QTimer>
 
 class cChannel;
+class cPodcast;
+class cPodcastFolge;
 class cSendung;
 class DefineRecord;
 class RatingRecord;
@@ -75,6 +77,9 @@ public:
     cSendung* getSendung(int id, bool noCache = false);
     // Drops the broadcast from the cache (the object stays alive); the count removed.
     int removeSendung(int id);
+    // Podcasts, cached on the thread of the application object; findPodcast never loads.
+    cPodcast* getPodcast(int id);
+    cPodcast* findPodcast(int id);
 
     // Housekeeping and the programme guide. Each writer runs
     // in one transaction and reports false, with nothing changed, when a statement failed.
@@ -128,6 +133,15 @@ public:
     // nothing. Takes the records: every record is freed and the list emptied.
     bool writeChannelRatings(QList<RatingRecord*>& list);
     bool writePodcastRatings(QList<RatingRecord*>& list);
+    // Podcast catalogue: new podcasts start unsubscribed; a stored one keeps its subscription
+    // and ratings and gets its episode count again. Genre links are rebuilt from the records;
+    // the podcasts of the comma list of deleted ids are removed.
+    bool writePodcasts(const QList<cPodcast*>& list, const QString& deletedIds);
+    // Episodes of the service: every episode of an unsubscribed podcast is marked heard, and
+    // such a podcast keeps only its downloaded episodes and the last one delivered. An episode
+    // whose address the podcast has stored already is not stored twice. The cached podcasts
+    // count their unheard episodes again.
+    bool writePodcastFolgen(const QList<cPodcastFolge*>& list);
 
     // Ids rated in this run; false when the id was rated before.
     bool addRatedChannel(int channelId);
@@ -169,4 +183,5 @@ private:
     mutable QMutex m_recordLock; // guards the record caches; never held while a record loads
     QHash<int, cChannel*> m_channels;
     QHash<int, cSendung*> m_sendungen;
+    QHash<int, cPodcast*> m_podcasts;
 };

@@ -17,3 +17,9 @@ void ServiceReports::senderRating(int channelId, int rating)
     if (ServiceReportHost* host = ServiceReportHost::instance())
         host->senderRating(channelId, rating);
 }
+
+void ServiceReports::podcastRating(int podcastId, int rating)
+{
+    if (ServiceReportHost* host = ServiceReportHost::instance())
+        host->podcastRating(podcastId, rating);
+}

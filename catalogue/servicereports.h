@@ -18,6 +18,7 @@ public:
     virtual void favoriteEntry(int channelId, bool added) = 0;
     virtual void recentStation(int channelId) = 0;
     virtual void senderRating(int channelId, int rating) = 0;
+    virtual void podcastRating(int podcastId, int rating) = 0;
     // Asks the service for the broadcasts of the regular recording (the order's row id, entry
     // type, series id, keyword, days ahead). With resetFolgen the broadcast's follow-up list is
     // emptied once the request has completed (unless the broadcast is gone by then).
@@ -32,4 +33,5 @@ namespace ServiceReports
 void favoriteEntry(int channelId, bool added);
 void recentStation(int channelId);
 void senderRating(int channelId, int rating);
+void podcastRating(int podcastId, int rating);
 } // namespace ServiceReports

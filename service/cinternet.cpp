@@ -10,6 +10,7 @@
 #include "statisticsbatch.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -199,10 +200,13 @@ void cInternet::replyFinished(int id)
         return;
     QNetworkReply* reply = m_connection;
     m_responseHeader = HttpResponseHeader::fromReply(reply);
-    m_data = reply->isOpen() ? reply->readAll() : QByteArray();
+    const bool streamed = streamsToSink(reply);
+    if (streamed && reply->isOpen())
+        drainToSink(reply);
+    m_data = !streamed && reply->isOpen() ? reply->readAll() : QByteArray();
     const QNetworkReply::NetworkError code = reply->error();
-    bool error =
-        code != QNetworkReply::NoError && !(m_responseHeader.isValid() && isStatusError(code));
+    bool error = m_sinkFailed || (code != QNetworkReply::NoError &&
+                                  !(m_responseHeader.isValid() && isStatusError(code)));
     if (error && !m_aborted)
         Log::instance()->writeToFile(QString("Anfrage vom Typ %1 fehlgeschlagen: %2")
                                          .arg(m_requestType)
@@ -241,6 +245,12 @@ void cInternet::ReceivedRequest(int id, bool error)
         break;
     case TypeUpdateToppodcast:
         ProcessUpdateToppodcast();
+        break;
+    case TypeUpdatePodcast:
+        ProcessUpdatePodcast();
+        break;
+    case TypeUpdatePodFolgen:
+        ProcessUpdatePodFolgen();
         break;
     case TypeVersionCheck:
         ProcessVersionCheck();
@@ -284,6 +294,11 @@ void cInternet::ChunkReady()
     QNetworkReply* reply = m_connection;
     if (!reply || sender() != reply)
         return;
+    if (streamsToSink(reply)) {
+        if (drainToSink(reply))
+            Q_EMIT DownloadingProgress(m_streamed);
+        return;
+    }
     const qint64 count = reply->bytesAvailable();
     if (m_activeLimit >= 0 && count > m_activeLimit) {
         logOverLimit();
@@ -393,6 +408,14 @@ void cInternet::ProcessUnsupported()
 
 void cInternet::Download(const QString& url, qint64 byteLimit)
 {
+    Download(url, byteLimit, nullptr);
+}
+
+void cInternet::Download(const QString& url, qint64 byteLimit, QIODevice* sink)
+{
+    m_sink = sink;
+    m_sinkFailed = false;
+    m_streamed = 0;
     const QString trimmed = url.trimmed();
     m_byteLimit = byteLimit;
     m_redirectCount = 0;
@@ -417,6 +440,32 @@ void cInternet::startGet(const QUrl& url)
     ApplyProxy();
     m_requestType = TypeDownload;
     attachReply(manager()->get(makeRequest(url)), m_byteLimit);
+}
+
+bool cInternet::streamsToSink(const QNetworkReply* reply) const
+{
+    if (!m_sink || m_requestType != TypeDownload)
+        return false;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300 && !reply->hasRawHeader("Location");
+}
+
+bool cInternet::drainToSink(QNetworkReply* reply)
+{
+    const QByteArray chunk = reply->readAll();
+    if (chunk.isEmpty() || m_sinkFailed)
+        return !m_sinkFailed;
+    m_streamed += chunk.size();
+    if (m_byteLimit >= 0 && m_streamed > m_byteLimit) {
+        m_aborted = true;
+        m_sinkFailed = true;
+    } else if (m_sink->write(chunk) != chunk.size()) {
+        Log::instance()->writeToFile("Download nicht geschrieben: " + m_sink->errorString());
+        m_sinkFailed = true;
+    }
+    if (m_sinkFailed)
+        reply->abort();
+    return !m_sinkFailed;
 }
 
 void cInternet::ProcessDownload()

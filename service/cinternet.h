@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
 class StatisticsBatch;
@@ -110,6 +111,10 @@ public:
     // are followed, at most 10 times. After RequestComplete(10): success() (final status 2xx),
     // aborted(), getData(), getResponseHeader(). The object may start a further download.
     void Download(const QString& url, qint64 byteLimit);
+    // The same, with the body of the final answer written to sink as it arrives instead of being
+    // kept in getData(); a failed write fails the download. Bodies of redirects and of answers
+    // outside 2xx are kept as usual. The sink must outlive the download.
+    void Download(const QString& url, qint64 byteLimit, QIODevice* sink);
     // Plain POST of the stream scanner's report (up to its first zero character) to the
     // interface server, never through the proxy. Completes with type 10.
     void SendScannerReport(const QString& report);
@@ -174,6 +179,11 @@ private:
     void logOverLimit() const;
     void replyFinished(int id);
     void startGet(const QUrl& url);
+    // Whether the reply's body goes to the sink: a sink is set and the answer is a final 2xx.
+    bool streamsToSink(const QNetworkReply* reply) const;
+    // Moves the reply's available bytes to the sink; false (and the transfer aborted) when the
+    // write failed or the limit was passed.
+    bool drainToSink(QNetworkReply* reply);
     void failLater(const QString& reason);
     void releaseConnection();
     void dropConnection();
@@ -224,6 +234,8 @@ private:
     void ProcessUpdateTopsender();
     void ProcessUpdatePodListen();
     void ProcessUpdateToppodcast();
+    void ProcessUpdatePodcast();
+    void ProcessUpdatePodFolgen();
     void ProcessVersionCheck();
     void ProcessUpdateChannel();
     void ProcessUpdateSenderRating();
@@ -275,6 +287,9 @@ private:
     QUrl m_downloadUrl;
     qint64 m_bytesReceived = 0;
     bool m_aborted = false;
+    QPointer<QIODevice> m_sink;
+    bool m_sinkFailed = false;
+    qint64 m_streamed = 0;
     QString m_tag;
 };
 

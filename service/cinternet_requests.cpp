@@ -81,7 +81,7 @@ void cInternet::UpdatePodListen()
 void cInternet::UpdatePodcast()
 {
     const QString stamp = storedValue("DB_Podcast_Time");
-    sendRequest(TypeUpdatePodcast, presetResult<DefineResult>(QString(), stamp),
+    sendRequest(TypeUpdatePodcast, presetResult<PodcastListResult>(QString(), stamp),
                 RequestDocument("UpdatePodcast").add("Timestamp", stamp).text());
 }
 
@@ -89,7 +89,7 @@ void cInternet::UpdatePodFolgen()
 {
     const QString pid = storedValue("PlayerId");
     const QString stamp = storedValue("DB_PodcastFolgen_Time");
-    sendRequest(TypeUpdatePodFolgen, presetResult<ListResult>(pid, stamp),
+    sendRequest(TypeUpdatePodFolgen, presetResult<PodcastFolgenResult>(pid, stamp),
                 RequestDocument("UpdatePodFolgen")
                     .add("PId", pid)
                     .add("Timestamp", stamp)

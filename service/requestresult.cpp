@@ -2,6 +2,8 @@
 
 #include "channel.h"
 #include "feedrecords.h"
+#include "podcast.h"
+#include "podcastfolge.h"
 #include "sendung.h"
 
 ServiceResult::~ServiceResult() = default;
@@ -29,4 +31,14 @@ ListResult::~ListResult()
 ProgrammResult::~ProgrammResult()
 {
     qDeleteAll(sendungen);
+}
+
+PodcastListResult::~PodcastListResult()
+{
+    qDeleteAll(podcasts);
+}
+
+PodcastFolgenResult::~PodcastFolgenResult()
+{
+    qDeleteAll(folgen);
 }

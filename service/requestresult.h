@@ -5,6 +5,8 @@
 #include <QString>
 
 class cChannel;
+class cPodcast;
+class cPodcastFolge;
 class cSendung;
 class DefineRecord;
 class RatingRecord;
@@ -82,6 +84,26 @@ public:
     ~ListResult() override;
 
     QList<TopsenderRecord*> topList;
+};
+
+// Podcast list (type 4).
+class PodcastListResult : public ServiceResult
+{
+public:
+    ~PodcastListResult() override;
+
+    QList<cPodcast*> podcasts;
+    QString timestamp;
+    QString deletedPodcasts;
+};
+
+// Podcast episodes (type 5), of all pages.
+class PodcastFolgenResult : public PagedResult
+{
+public:
+    ~PodcastFolgenResult() override;
+
+    QList<cPodcastFolge*> folgen;
 };
 
 // Programme guide (types 7, 8, 9).

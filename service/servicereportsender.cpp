@@ -3,12 +3,17 @@
 #include "cinternet.h"
 #include "sendung.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace
 {
-// A report's request object deletes itself once the report has completed.
+// A report's request object deletes itself once the report has completed; on the application's
+// thread the application owns it until then, so one still under way at exit is freed too.
 cInternet* newRequest()
 {
-    return new cInternet(nullptr);
+    QCoreApplication* app = QCoreApplication::instance();
+    return new cInternet(app && app->thread() == QThread::currentThread() ? app : nullptr);
 }
 } // namespace
 
@@ -27,11 +32,16 @@ void ServiceReportSender::senderRating(int channelId, int rating)
     newRequest()->SendSenderRating(channelId, rating);
 }
 
+void ServiceReportSender::podcastRating(int podcastId, int rating)
+{
+    newRequest()->SendPodcastRating(podcastId, rating);
+}
+
 void ServiceReportSender::updateSendungenSearch(cSendung* sendung, bool resetFolgen, int orderId,
                                                 int entryType, int seriesId, const QString& keyword,
                                                 int days)
 {
-    auto* client = new cInternet(nullptr);
+    cInternet* client = newRequest();
     QObject::connect(client, &cInternet::RequestComplete, client, &QObject::deleteLater);
     if (resetFolgen && sendung)
         QObject::connect(client, &cInternet::RequestComplete, sendung, &cSendung::ResetFolgen);

@@ -10,6 +10,7 @@ public:
     void favoriteEntry(int channelId, bool added) override;
     void recentStation(int channelId) override;
     void senderRating(int channelId, int rating) override;
+    void podcastRating(int podcastId, int rating) override;
     void updateSendungenSearch(cSendung* sendung, bool resetFolgen, int orderId, int entryType,
                                int seriesId, const QString& keyword, int days) override;
 

@@ -73,6 +73,17 @@ void flatRounded(QPainter& p, const QRectF& r, const QColor& fill, double radius
     p.restore();
 }
 
+// An accent line along the top of a card, inside its rounded outline (radius 6).
+void accentTopLine(QPainter& p, const QRectF& card)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(card.adjusted(1, 1, -1, -1), 5.5, 5.5);
+    p.save();
+    p.setClipPath(outline, Qt::IntersectClip);
+    p.fillRect(QRectF(card.left(), card.top(), card.width(), 4), accent());
+    p.restore();
+}
+
 // ---- state strips -----------------------------------------------------------------------
 
 enum class Plate {
@@ -886,6 +897,7 @@ std::vector<PictureSpec> pictureCatalogue()
         header.setColorAt(1, panel());
         p.setBrush(header);
         QPainterPath top;
+        top.setFillRule(Qt::WindingFill);
         top.addRoundedRect(QRectF(r.left() + 1, r.top() + 1, r.width() - 2, 47), 5, 5);
         top.addRect(QRectF(r.left() + 1, r.top() + 40, r.width() - 2, 7));
         p.drawPath(top.simplified());
@@ -901,7 +913,7 @@ std::vector<PictureSpec> pictureCatalogue()
         // The title sits low (its base line near y 64), the text right below it: a plain
         // card with an accent stripe along the top edge.
         flatRounded(p, r.adjusted(1, 1, -1, -1), paper(), 6, panelEdge());
-        p.fillRect(QRectF(r.left() + 2, r.top() + 2, r.width() - 4, 3), accent());
+        accentTopLine(p, r.adjusted(1, 1, -1, -1));
     };
     add(single(
         169, 300, 140, [=](QPainter& p, const QRectF& r, int) { popup(p, r); }, true));
@@ -939,7 +951,7 @@ std::vector<PictureSpec> pictureCatalogue()
     nineParts(out, {242, 248, 245, 244, 250, 247, 243, 249, 246}, 12, 12, 12,
               [](QPainter& p, const QRectF& r) {
                   flatRounded(p, r, paper(), 6, panelEdge());
-                  p.fillRect(QRectF(r.left() + 1, r.top() + 1, r.width() - 2, 3), accent());
+                  accentTopLine(p, r);
               });
     add(single(283, 120, 140, [](QPainter& p, const QRectF& r, int) {
         tile(p, r, Glyph::HeartPlus, recording());

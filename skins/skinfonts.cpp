@@ -100,7 +100,7 @@ const Entry kEntries[60] = {
     /* 33 dialog answers         */ {M, true, Ink::Link, true},
     /* 34 fields, radio text     */ {S, false, Ink::Primary},
     /* 35 highlighted radio text */ {S, true, Ink::Primary},
-    /* 36 popup titles           */ {L, true, Ink::Primary},
+    /* 36 popup titles           */ {M, true, Ink::Primary}, // sits just above the text
     /* 37 popup text             */ {S, false, Ink::Secondary},
     /* 38 help bubble            */ {S, false, Ink::Primary},
     /* 39 compact help bubble    */ {XS, false, Ink::Deep},

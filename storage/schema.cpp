@@ -123,12 +123,18 @@ QString podcastTableStatement()
 const QStringList& indexStatements()
 {
     // Lookups of the programme-guide merge; without them a merge of a two-week guide holds the
-    // write lock for minutes. Indexes leave the tables as they are.
+    // write lock for minutes. Episodes are looked up by their enclosure address on every feed
+    // refresh and merge. Indexes leave the tables as they are.
     static const QStringList statements = {
         "create index if not exists idx_pdb_sendungen_match on pdb_sendungen "
         "(sendung_id,datum,orig)",
         "create index if not exists idx_pdb_group_recording_member on pdb_group_recording "
         "(sendungen_id,periodical_recording_id)",
+        "create index if not exists idx_pdb_podcast_folgen_url on pdb_podcast_folgen "
+        "(enclosure_url)",
+        // The files of a recording, looked up whenever it is loaded, recorded or deleted.
+        "create index if not exists idx_rel_sendungen_dateien_sendung on rel_sendungen_dateien "
+        "(sendungen_id)",
     };
     return statements;
 }

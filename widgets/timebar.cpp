@@ -2,6 +2,7 @@
 
 #include "playerviewhost.h"
 #include "skinatlas.h"
+#include "tooltippopup.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +13,7 @@ namespace
 constexpr int Track = 187;
 constexpr int Played = 186;
 constexpr int Disabled = 240;
+constexpr int TooltipFont = 27;
 } // namespace
 
 Timebar::Timebar(QWidget* parent, Qt::Orientation orientation) : QSlider(orientation, parent)
@@ -41,13 +43,45 @@ void Timebar::followTime()
                                    SLOT(OnTimeChanged(int, int)), Qt::QueuedConnection);
 }
 
+TooltipPopup* Timebar::tooltip() const
+{
+    return m_tooltip.data();
+}
+
+void Timebar::closeTooltip()
+{
+    if (m_tooltip)
+        m_tooltip->slotCloseToolTip();
+    m_tooltip = nullptr;
+}
+
 void Timebar::stopFollowing()
 {
+    closeTooltip();
     // Only the time source is let go: the bar's own signals stay with their receivers.
     disconnect(m_timeConnection);
     m_timeConnection = {};
-    m_tooltipShown = false;
-    emit leaveTimeBar();
+}
+
+void Timebar::updateTooltip(QPoint position)
+{
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    const int w = atlas->width(Track);
+    const int h = atlas->height(Track);
+    const int x = position.x();
+    const QString text = timeText(secondsAt(x));
+    if (!m_tooltip) {
+        m_tooltip = new TooltipPopup(this->x() + x, y() + position.y() - 2 * h, TooltipFont, text,
+                                     parentWidget());
+        connect(this, &Timebar::leaveTimeBar, m_tooltip, &TooltipPopup::slotCloseToolTip);
+        connect(this, &Timebar::moveOverTimeBar, m_tooltip, &TooltipPopup::slotMoved);
+        connect(m_tooltip, &TooltipPopup::visible, this, &Timebar::slotToolTipVisible);
+    } else {
+        m_tooltip->setText(text);
+    }
+    // Slides from left-aligned at the bar's start to right-aligned at its end.
+    const int shift = w > 0 && x > 0 ? m_tooltip->width() * x / w : 0;
+    m_tooltip->move(this->x() + x - shift, y() - 2 * h);
 }
 
 void Timebar::setActive(bool active)
@@ -87,9 +121,10 @@ void Timebar::mousePressEvent(QMouseEvent* event)
 
 void Timebar::mouseMoveEvent(QMouseEvent* event)
 {
-    if (testAttribute(Qt::WA_UnderMouse))
+    if (testAttribute(Qt::WA_UnderMouse)) {
         emit moveOverTimeBar(event->position().toPoint());
-    else
+        updateTooltip(event->position().toPoint());
+    } else
         m_tooltipShown = false;
     QSlider::mouseMoveEvent(event);
 }
@@ -97,6 +132,8 @@ void Timebar::mouseMoveEvent(QMouseEvent* event)
 void Timebar::leaveEvent(QEvent* event)
 {
     m_tooltipShown = false;
+    // The popup closes itself on leaveTimeBar().
+    m_tooltip = nullptr;
     emit leaveTimeBar();
     QSlider::leaveEvent(event);
 }

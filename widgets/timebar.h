@@ -2,12 +2,15 @@
 
 #include <QMetaObject>
 #include <QPoint>
+#include <QPointer>
 #include <QSlider>
 #include <QString>
 
 // The playing position of the main panel: range 0..duration in seconds, painted from skin
 // pictures 187 (track), 186 (played part) and 240 (disabled). A press asks to seek with
 // MoveToTime(); the bar itself moves only with the reported time.
+class TooltipPopup;
+
 class Timebar : public QSlider
 {
     Q_OBJECT
@@ -18,6 +21,8 @@ public:
     void setActive(bool active);
     bool isFollowingTime() const { return static_cast<bool>(m_timeConnection); }
     bool tooltipShown() const { return m_tooltipShown; }
+    // The time tooltip while the mouse moves over the bar, else null.
+    TooltipPopup* tooltip() const;
 
     // Seconds as "HH:mm:ss".
     static QString timeText(int seconds);
@@ -42,7 +47,10 @@ protected:
 private:
     void followTime();
     void stopFollowing();
+    void updateTooltip(QPoint position);
+    void closeTooltip();
 
     QMetaObject::Connection m_timeConnection;
+    QPointer<TooltipPopup> m_tooltip;
     bool m_tooltipShown = false;
 };

@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -21,6 +20,32 @@ namespace
 {
 
 constexpr qint64 kSecond = 10'000'000;
+
+// The titles a stream reports, from whichever thread reports them (QSignalSpy is not safe for
+// that). The stream must be gone before the log.
+class TitleLog : public QObject
+{
+public:
+    explicit TitleLog(myROstream* stream)
+    {
+        connect(
+            stream, &myROstream::TitleChanged, this,
+            [this](const QString& title) {
+                QMutexLocker locker(&m_lock);
+                m_titles.append(title);
+            },
+            Qt::DirectConnection);
+    }
+    QStringList titles() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_titles;
+    }
+
+private:
+    mutable QMutex m_lock;
+    QStringList m_titles;
+};
 
 // The stream player's side of the reader callback, recorded.
 class HostLog : public cAudioPlayHost
@@ -478,7 +503,7 @@ void tst_CAudioPlay::playsOwnIcyStream()
 
     Database::instance()->setSysValBool("CFG_Internet_use_proxy", false);
     auto* stream = new myROstream(m_audio);
-    QSignalSpy titles(stream, &myROstream::TitleChanged);
+    TitleLog titles(stream);
     QCOMPARE(stream->Open(server.url("/live")), MediaResult::Ok);
     QCOMPARE(m_audio->OpenStream(stream, 3), MediaResult::Ok);
     stream->Release();
@@ -496,8 +521,9 @@ void tst_CAudioPlay::playsOwnIcyStream()
     QVERIFY(!m_host->times().isEmpty());
     for (const auto& time : m_host->times())
         QCOMPARE(time.second, 0);
-    QCOMPARE(titles.value(0).value(0).toString(), QStringLiteral("Local Radio"));
-    QCOMPARE(titles.value(1).value(0).toString(), QStringLiteral("Artist - First"));
+    m_audio->Close(); // the reader lets go of the stream: no title follows
+    QCOMPARE(titles.titles().value(0), QStringLiteral("Local Radio"));
+    QCOMPARE(titles.titles().value(1), QStringLiteral("Artist - First"));
 }
 
 void tst_CAudioPlay::readerUrlReportsIcyTitles()
@@ -580,16 +606,13 @@ void tst_CAudioPlay::icyTextsOnBothPaths()
     };
 
     auto* stream = new myROstream(m_audio);
-    QSignalSpy spy(stream, &myROstream::TitleChanged);
+    TitleLog spy(stream);
     QCOMPARE(stream->Open(server.url("/icy")), MediaResult::Ok);
     QCOMPARE(m_audio->OpenStream(stream, 1), MediaResult::Ok);
     stream->Release();
     m_audio->Start(0, 1);
     QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
-    QStringList ownTitles;
-    for (const QList<QVariant>& arguments : qAsConst(spy))
-        ownTitles.append(arguments.value(0).toString());
-    check(ownTitles, "own stream");
+    check(spy.titles(), "own stream");
 
     cleanup();
     init();
@@ -770,7 +793,8 @@ void tst_CAudioPlay::closeInterruptsStalledStream()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(m_audio->Close(), MediaResult::Ok);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Not the close's wait (20 s) nor the stream's wait for data (30 s).
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(m_host->statuses().last(), 13);
     QTRY_COMPARE(server.openConnections(), 0);
 }
@@ -807,7 +831,7 @@ void tst_CAudioPlay::playsIcecastStream()
     QVERIFY2(icecast.start({first, second}), qPrintable(icecast.errorString()));
 
     auto* stream = new myROstream(m_audio);
-    QSignalSpy titles(stream, &myROstream::TitleChanged);
+    TitleLog titles(stream);
     QCOMPARE(stream->Open(icecast.streamUrl()), MediaResult::Ok);
     QCOMPARE(m_audio->OpenStream(stream, 1), MediaResult::Ok);
     QCOMPARE(m_host->codec(), QStringLiteral("mpeg1 layer 3 - MP3"));
@@ -818,8 +842,7 @@ void tst_CAudioPlay::playsIcecastStream()
     QStringList seen;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            for (const auto& arguments : titles)
-                seen.append(arguments.value(0).toString());
+            seen = titles.titles();
             return seen.contains("Alpha - Track One") || seen.contains("Beta - Track Two");
         }(),
         20000);

@@ -60,7 +60,7 @@ QString script(int channelId, char stream)
 // A started channel player on scripted readers and the movable clock, with a catalogue channel
 // of its own whose streams are script://c<id>a, script://c<id>b, ...
 struct ScriptedPlay {
-    explicit ScriptedPlay(int streams)
+    explicit ScriptedPlay(int streams, bool opensFail = false) : readers(opensFail)
     {
         static int lastId = 100;
         id = ++lastId;
@@ -110,6 +110,9 @@ private slots:
     void reportsRowsAfterLongListening_data();
     void reportsRowsAfterLongListening();
     void instantRecordingThroughHost();
+    void nextRoundAfterRetryPause();
+    void pauseAndResumeReachTheReader();
+    void closingWhileRecording();
     void disposedPlayerEnds_data();
     void disposedPlayerEnds();
 };
@@ -196,12 +199,14 @@ void tst_cChannelPlayer::channelWithoutStreams()
     SignalLog log(&player);
     player.startThread();
     player.PlayChannel(nullptr); // nothing stored yet
-    QTRY_COMPARE(log.statuses(), QList<int>{3});
+    QTRY_COMPARE(log.statuses(), QList<PlayerStatus::Status>{PlayerStatus::Failed});
     QCOMPARE(player.reconnectCount(), 1);
     player.PlayChannel(Database::instance()->getChannel(150));
-    QTRY_COMPARE(log.statuses(), (QList<int>{3, 6}));
+    const QList<PlayerStatus::Status> failedThenConnecting{PlayerStatus::Failed,
+                                                           PlayerStatus::Connecting};
+    QTRY_COMPARE(log.statuses(), failedThenConnecting);
     QTest::qWait(100);
-    QCOMPARE(log.statuses(), (QList<int>{3, 6}));
+    QCOMPARE(log.statuses(), failedThenConnecting);
     QCOMPARE(player.runState(), int(cChannelPlayer::Idle));
 }
 
@@ -368,6 +373,55 @@ void tst_cChannelPlayer::instantRecordingThroughHost()
     player.Stop();
 }
 
+void tst_cChannelPlayer::nextRoundAfterRetryPause()
+{
+    ScriptedPlay play(2, true);
+    const auto opens = [&play] { return int(play.readers.calls().filter("open ").size()); };
+    play.player.PlayChannel(play.channel());
+    // Both streams fail in turn, then once more: a whole round without sound ...
+    QTRY_COMPARE(play.log.count(PlayerStatus::Reconnect), 3);
+    QTRY_COMPARE(opens(), 3);
+    // ... so the next start waits five seconds on the player clock.
+    play.clock.advance(4900);
+    QTest::qWait(300);
+    QCOMPARE(opens(), 3);
+    play.clock.advance(100);
+    QTRY_COMPARE(opens(), 4);
+    QCOMPARE(play.readers.opens(play.stream('b')), 2);
+    play.player.Stop();
+}
+
+void tst_cChannelPlayer::pauseAndResumeReachTheReader()
+{
+    ScriptedPlay play(1);
+    QVERIFY(play.playChannel());
+    play.player.Pause();
+    QTRY_VERIFY(play.readers.calls().contains("pause"));
+    QVERIFY(!play.readers.calls().contains("resume"));
+    play.player.Resume();
+    QTRY_VERIFY(play.readers.calls().contains("resume"));
+    QVERIFY(play.player.IsRequestActive());
+    QVERIFY(!play.log.has(PlayerStatus::Closed));
+}
+
+void tst_cChannelPlayer::closingWhileRecording()
+{
+    // The program closes while a recording runs: the recording stops and its sink goes.
+    ScriptedPlay play(1);
+    QVERIFY(play.playChannel());
+    QPointer<CountingSink> sink = new CountingSink;
+    play.player.StartRecording(sink);
+    QTRY_VERIFY(play.log.has(PlayerStatus::RecordingStarted));
+    QVERIFY(play.player.IsRecording());
+    QVERIFY(QMetaObject::invokeMethod(&play.player, "slotApplicationTerminates",
+                                      Qt::BlockingQueuedConnection));
+    QTRY_VERIFY(play.log.has(PlayerStatus::RecordingStopped));
+    QTRY_VERIFY(sink.isNull());
+    QVERIFY(!play.player.IsRecording());
+    QTRY_VERIFY(play.log.has(PlayerStatus::Closed));
+    QVERIFY(!play.log.has(PlayerStatus::Reconnect));
+}
+
 void tst_cChannelPlayer::disposedPlayerEnds_data()
 {
     QTest::addColumn<bool>("stopWhilePlaying"); // else a start that fails
@@ -399,7 +453,7 @@ void tst_cChannelPlayer::disposedPlayerEnds()
     // The thread ends and the host deletes the player.
     QTRY_VERIFY(guard.isNull());
     QVERIFY(log.hasInOrder(statuses));
-    QCOMPARE(log.statuses().last(), statuses.last());
+    QCOMPARE(log.statuses().last(), PlayerStatus::Status(statuses.last()));
     QCOMPARE(log.count(statuses.last()), 1);
     cChannelPlayerHost::setInstance(nullptr);
 }

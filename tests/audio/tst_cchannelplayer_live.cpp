@@ -90,34 +90,42 @@ void tst_cChannelPlayerLive::reconnectWalksTheStreams()
     QStringList urls;
     for (int i = 0; i < 3; ++i) {
         IcyServer::Route route = liveRoute(0);
-        route.closeAfter = 2 * 16000; // two seconds
+        route.closeAfter = 8000; // half a second
         const QByteArray path = "/s" + QByteArray::number(i);
         server.setRoute(path, route);
         urls.append(server.url(QString::fromLatin1(path)));
     }
     addChannel(510, urls);
 
+    // Listening time runs on the player clock, moved by hand: the first stream is listened to
+    // for two seconds (from its first buffering), the others for no time at all.
+    MovableClock clock;
     cChannelPlayer player;
     SignalLog log(&player);
+    std::atomic<bool> advanced{false};
+    connect(
+        &player, &cChannelPlayer::StatusChanged, this,
+        [&](int status) {
+            if (status == PlayerStatus::Buffering && !advanced.exchange(true))
+                clock.advance(2000);
+        },
+        Qt::DirectConnection);
     player.startThread();
     player.PlayChannel(Database::instance()->getChannel(510));
     QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() >= 4, 20000);
     QTRY_COMPARE(log.count(0), 4);
-    const QList<int> beforeStop = log.statuses();
+    const QList<PlayerStatus::Status> beforeStop = log.statuses();
     player.Stop();
     QTRY_VERIFY(log.has(2));
     QTest::qWait(300);
 
     QCOMPARE(requestedTargets(server), (QByteArrayList{"/s0", "/s1", "/s2", "/s0"}));
-    QCOMPARE(beforeStop.count(11), 3);
-    QVERIFY(!beforeStop.contains(2));
+    QCOMPARE(beforeStop.count(PlayerStatus::Reconnect), 3);
+    QVERIFY(!beforeStop.contains(PlayerStatus::Closed));
     QCOMPARE(log.count(2), 1);
     QCOMPARE(player.reconnectCount(), 3);
-    // A listening period ends with each stream (periods under a second leave no row).
-    const QVariantList listened = Fixture::column("select stream_id from listen_time");
-    QVERIFY(!listened.isEmpty() && listened.size() <= 4);
-    for (const QVariant& id : listened)
-        QVERIFY(id.toInt() >= 5100 && id.toInt() <= 5102);
+    // A listening period ends with each stream; periods under a second leave no row.
+    QCOMPARE(Fixture::column("select stream_id from listen_time"), QVariantList{5100});
 }
 
 QL_TEST_MAIN(tst_cChannelPlayerLive)

@@ -98,7 +98,7 @@ void tst_cChannelPlayerStop::stopWhileConnecting()
     QVERIFY(server.requests().size() <= 1); // no playlist download after the stop
     QVERIFY(!log.has(PlayerStatus::Failed));
     if (disposed)
-        QCOMPARE(log.statuses().last(), int(PlayerStatus::Closed));
+        QCOMPARE(log.statuses().last(), PlayerStatus::Closed);
     cChannelPlayerHost::setInstance(nullptr);
 }
 

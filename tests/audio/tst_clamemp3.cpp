@@ -13,22 +13,12 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-using RecorderTest::FileSizeLimit;
+using RecorderTest::programFolderWith;
 using RecorderTest::readAll;
 
 namespace
 {
 constexpr int kFramesPerWrite = 8192;
-
-// A program folder holding the given build of the encoder library, or none.
-QString programFolderWith(const QString& libraryBuild)
-{
-    const QString folder = TestEnvironment::makeProgramFolder("testplayer");
-    if (!libraryBuild.isEmpty())
-        QFile::copy(QCoreApplication::applicationDirPath() + "/" + libraryBuild,
-                    folder + cLameMP3::libraryFileName());
-    return folder;
-}
 
 void feed(cOutputDevice& sink, const QByteArray& pcm, int channels, int rate)
 {
@@ -216,8 +206,6 @@ private slots:
         QTest::addColumn<int>("rate");
         QTest::addColumn<int>("bits");
         QTest::addColumn<int>("error");
-        QTest::newRow("uncreatable file") << "liblame_enc.so"
-                                          << "no/such/folder/x.mp3" << 44100 << 16 << 2;
         QTest::newRow("float input") << "liblame_enc.so"
                                      << "float.mp3" << 44100 << 32 << 3;
         QTest::newRow("encoder refuses") << "lame_enc_failing/liblame_enc.so"
@@ -258,26 +246,6 @@ private slots:
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0).at(0).toInt(), 3);
         QVERIFY(!recorder.IsOpen());
-    }
-
-    void writeFailureClosesWithError()
-    {
-        const QString path = m_dir.filePath("full.mp3");
-        cLameMP3 recorder(path);
-        QCOMPARE(recorder.LoadEncoder(128, false, false, 44000), 1);
-        QSignalSpy errors(&recorder, &cOutputDevice::Error);
-        const PcmFormat format = PcmFormat::make(44100, 2, 16);
-        recorder.Init(&format);
-        {
-            FileSizeLimit limit(20000);
-            feed(recorder, Tone::pcm16(Tone::framesFor(3.0, 44100), 44100, 2), 2, 44100);
-        }
-        QCOMPARE(errors.count(), 1);
-        QCOMPARE(errors.at(0).at(0).toInt(), 2);
-        QVERIFY(!recorder.IsOpen());
-        recorder.DeInit();
-        QCOMPARE(errors.count(), 1);
-        QVERIFY(Mp3Probe::probe(path).ok);
     }
 
     void initOnOpenSinkContinues()

@@ -11,6 +11,7 @@
 #include "mediareader.h"
 #include "mp3fixture.h"
 #include "playerclock.h"
+#include "playerstatus.h"
 #include "scriptedreader.h"
 #include "testenv.h"
 
@@ -46,7 +47,11 @@ public:
     template <class Player> explicit SignalLog(Player* player)
     {
         connect(
-            player, &Player::StatusChanged, this, [this](int s) { add(m_statuses, s); },
+            player, &Player::StatusChanged, this,
+            [this](int s) {
+                QMutexLocker locker(&m_lock);
+                m_statuses.append(PlayerStatus::Status(s));
+            },
             Qt::DirectConnection);
         connect(
             player, &Player::BitrateChanged, this, [this](int b) { add(m_bitrates, b); },
@@ -63,7 +68,12 @@ public:
             Qt::DirectConnection);
     }
 
-    QList<int> statuses() const { return get(m_statuses); }
+    // By name in test output ("Buffering", not 5).
+    QList<PlayerStatus::Status> statuses() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_statuses;
+    }
     QList<int> bitrates() const { return get(m_bitrates); }
     QList<int> times() const { return get(m_times); }
     QStringList titles() const
@@ -104,7 +114,7 @@ private:
     }
 
     mutable QMutex m_lock;
-    QList<int> m_statuses;
+    QList<PlayerStatus::Status> m_statuses;
     QList<int> m_bitrates;
     QList<int> m_times;
     QStringList m_titles;
@@ -206,16 +216,18 @@ public:
     std::atomic<int> closingConnections{0};
 };
 
-// Makes every reader a scripted one that opens any address and plays on without an end. The
-// latest reader stays reachable for its call log.
+// Makes every reader a scripted one that opens any address and plays on without an end (or
+// refuses every open). The latest reader stays reachable for its call log.
 class ScriptedReaders
 {
 public:
-    ScriptedReaders()
+    explicit ScriptedReaders(bool opensFail = false)
     {
         MediaOutput audio;
         audio.audio = true;
         ScriptedReader::Script script;
+        if (opensFail)
+            script.openResult = MediaResult::NotFound;
         script.outputs = {audio};
         script.header.broadcast = true;
         script.onStart = {ScriptedReader::Step::report(ReaderStatus::Started)};

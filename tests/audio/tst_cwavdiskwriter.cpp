@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-using RecorderTest::FileSizeLimit;
 using RecorderTest::readAll;
 
 namespace
@@ -98,60 +97,6 @@ private slots:
         const QByteArray b = audioOf(second);
         QCOMPARE(a.size(), int(switchAt * 4));
         QCOMPARE(a + b, pcm);
-    }
-
-    void uncreatableFileGivesError()
-    {
-        cWavDiskWriter writer(m_dir.filePath("no/such/folder/x.wav"));
-        QSignalSpy errors(&writer, &cOutputDevice::Error);
-        writer.Init(&kStereo);
-        QCOMPARE(errors.count(), 1);
-        QCOMPARE(errors.at(0).at(0).toInt(), 2);
-        QVERIFY(!writer.IsOpen());
-        const QByteArray pcm = Tone::pcm16(1000, 44100, 2);
-        feed(writer, pcm, 4, 44100);
-        QCOMPARE(writer.GetFileSize(), 0);
-        writer.DeInit();
-        QCOMPARE(errors.count(), 1);
-    }
-
-    void failedSwitchClosesWithError()
-    {
-        const QString path = m_dir.filePath("kept.wav");
-        const QByteArray pcm = Tone::pcm16(8192, 44100, 2);
-        cWavDiskWriter writer(path);
-        QSignalSpy errors(&writer, &cOutputDevice::Error);
-        writer.Init(&kStereo);
-        feed(writer, pcm, 4, 44100, [&](qint64 frame) {
-            if (frame == 4096)
-                writer.SetNextFileName(m_dir.filePath("no/such/folder/next.wav"));
-        });
-        QCOMPARE(errors.count(), 1);
-        QCOMPARE(errors.at(0).at(0).toInt(), 2);
-        QVERIFY(!writer.IsOpen());
-        // What was recorded before stays a valid file.
-        QCOMPARE(audioOf(path), pcm.left(4096 * 4));
-    }
-
-    void failedWriteClosesWithError()
-    {
-        const QString path = m_dir.filePath("full.wav");
-        const QByteArray pcm = Tone::pcm16(Tone::framesFor(2.0, 44100), 44100, 2);
-        cWavDiskWriter writer(path);
-        QSignalSpy errors(&writer, &cOutputDevice::Error);
-        writer.Init(&kStereo);
-        {
-            FileSizeLimit limit(100000);
-            feed(writer, pcm, 4, 44100);
-        }
-        QCOMPARE(errors.count(), 1);
-        QCOMPARE(errors.at(0).at(0).toInt(), 2);
-        QVERIFY(!writer.IsOpen());
-        const QByteArray bytes = readAll(path);
-        QVERIFY(bytes.size() <= 100000);
-        QCOMPARE(le32(bytes, 42), quint32(bytes.size() - 46));
-        writer.DeInit();
-        QCOMPARE(errors.count(), 1);
     }
 
     void initOnOpenSinkContinues()

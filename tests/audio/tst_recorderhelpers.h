@@ -3,9 +3,12 @@
 // Helpers for the recorder tests: feeding PCM like the decoder does, reading files back and
 // making writes fail as on a full disk.
 
+#include "clamemp3.h"
 #include "coutputdevice.h"
+#include "testenv.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 
@@ -37,6 +40,17 @@ inline void feed(cOutputDevice& sink, const QByteArray& pcm, int blockAlign, int
                  qint64 framesPerWrite)
 {
     feed(sink, pcm, blockAlign, rate, framesPerWrite, [](qint64) {});
+}
+
+// A program folder holding the given build of the encoder library (next to the test program),
+// or none.
+inline QString programFolderWith(const QString& libraryBuild)
+{
+    const QString folder = TestEnvironment::makeProgramFolder("testplayer");
+    if (!libraryBuild.isEmpty())
+        QFile::copy(QCoreApplication::applicationDirPath() + "/" + libraryBuild,
+                    folder + cLameMP3::libraryFileName());
+    return folder;
 }
 
 inline QByteArray readAll(const QString& path)

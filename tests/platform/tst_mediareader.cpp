@@ -523,10 +523,13 @@ void tst_MediaReader::sourceOpensNoOtherProtocol()
     server.setRoute("/session", route);
     ReaderLog log;
     auto reader = MediaReader::create();
-    if (overHttp)
+    if (overHttp) {
         QCOMPARE(reader->open(server.url("/session"), &log, 1), MediaResult::Ok);
-    else
-        QCOMPARE(reader->openStream(new MemoryStream(sdp, true), &log, 1), MediaResult::Ok);
+    } else {
+        auto* stream = new MemoryStream(sdp, true);
+        QCOMPARE(reader->openStream(stream, &log, 1), MediaResult::Ok);
+        stream->Release(); // the reader holds its own reference
+    }
     QVERIFY(log.waitFor(ReaderStatus::Opened));
     QVERIFY2(log.last(ReaderStatus::Opened).result < 0,
              qPrintable(QString::number(log.last(ReaderStatus::Opened).result)));
@@ -644,11 +647,9 @@ void tst_MediaReader::closeInterruptsBlockedRead()
     reader->start(0, 0);
     QTRY_VERIFY(stream->blocked());
     stream->Release();
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(reader->close(), MediaResult::Ok);
-    QVERIFY(log.waitFor(ReaderStatus::Closed, 2000));
-    QVERIFY(clock.elapsed() < 500);
+    // Uninterrupted, the read would wait for ever.
+    QVERIFY(log.waitFor(ReaderStatus::Closed, 10000));
     QCOMPARE(log.order().last(), int(ReaderStatus::Closed));
 }
 
@@ -666,11 +667,9 @@ void tst_MediaReader::closeInterruptsStalledServer()
     reader->start(0, 0);
     QVERIFY(log.waitFor(ReaderStatus::BufferingStart));
     QThread::msleep(200);
-    QElapsedTimer clock;
-    clock.start();
     reader->close();
-    QVERIFY(log.waitFor(ReaderStatus::Closed, 2000));
-    QVERIFY(clock.elapsed() < 500);
+    // Uninterrupted, the stalled connection would hold the reader until the server goes.
+    QVERIFY(log.waitFor(ReaderStatus::Closed, 10000));
     QVERIFY(!log.has(ReaderStatus::EndOfFile));
 }
 

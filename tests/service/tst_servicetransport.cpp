@@ -215,20 +215,6 @@ private Q_SLOTS:
         QTRY_COMPARE(done.count(), 2);
         QVERIFY(!client.success());
     }
-
-    // Replies whose processing comes with the catalogue merge complete once, as not handled.
-    void unprocessedTypesCompleteOnce()
-    {
-        m_service.setServiceReply("UpdatePodcast", "<UpdatePodcastResp/>");
-        cInternet client;
-        QSignalSpy done(&client, &cInternet::RequestComplete);
-        client.UpdatePodcast();
-        QTRY_COMPARE(done.count(), 1);
-        QCOMPARE(done.first().first().toInt(), 4);
-        QVERIFY(!client.success());
-        QTest::qWait(50);
-        QCOMPARE(done.count(), 1);
-    }
 };
 
 QL_TEST_MAIN(TestServiceTransport)

@@ -6,6 +6,7 @@
 #include "spectrumanalyzer.h"
 #include "testenv.h"
 #include "timebar.h"
+#include "tooltippopup.h"
 #include "volume.h"
 
 #include <QApplication>
@@ -30,6 +31,15 @@ protected:
         return false;
     }
 };
+
+// A mouse move over the widget without a button held.
+void hover(QWidget* widget, QPoint at)
+{
+    widget->setAttribute(Qt::WA_UnderMouse, true);
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
 
 void press(QWidget& widget, QPoint at)
 {
@@ -124,6 +134,42 @@ private slots:
         QCOMPARE(seek.at(0).at(0).toInt(), w % 2 ? (w / 2) * 3600 / w : 1800);
         QCOMPARE(bar.value(), 0);
         QCOMPARE(bar.secondsAt(0), 0);
+    }
+
+    void timebarTooltipShowsTheTimeUnderTheMouse()
+    {
+        QWidget panel;
+        auto* bar = new Timebar(&panel);
+        bar->move(20, 80);
+        bar->setActive(false); // as the panel creates it
+        bar->OnTimeChanged(0, 7450);
+        panel.show();
+        const int w = SkinAtlas::instance()->width(187);
+        const int h = SkinAtlas::instance()->height(187);
+        hover(bar, QPoint(0, 1));
+        QPointer<TooltipPopup> tooltip = bar->tooltip();
+        QVERIFY(tooltip);
+        QCOMPARE(tooltip->parentWidget(), &panel);
+        QCOMPARE(tooltip->text(), QString("00:00:00"));
+        QCOMPARE(tooltip->pos(), QPoint(20, 80 - 2 * h));
+
+        hover(bar, QPoint(w / 2, 1));
+        QCOMPARE(bar->tooltip(), tooltip.data());
+        QCOMPARE(tooltip->text(), Timebar::timeText(bar->secondsAt(w / 2)));
+        QCOMPARE(tooltip->x(), 20 + w / 2 - tooltip->width() * (w / 2) / w);
+        QTRY_VERIFY(bar->tooltipShown());
+
+        // Leaving closes it; a stream without length closes a new one too.
+        bar->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(bar, &leave);
+        QVERIFY(!bar->tooltip());
+        QTRY_VERIFY(!tooltip);
+        hover(bar, QPoint(2, 1));
+        tooltip = bar->tooltip();
+        bar->OnTimeChanged(0, 0);
+        QVERIFY(!bar->tooltip());
+        QTRY_VERIFY(!tooltip);
     }
 
     void volumeMapsPressesAndReports()

@@ -1,0 +1,182 @@
+#include "crecordingengine.h"
+
+#include "cchannelplayer.h"
+#include "channel.h"
+#include "clamemp3.h"
+#include "crecordingrun.h"
+#include "cwavdiskwriter.h"
+#include "database.h"
+#include "log.h"
+#include "recordingcontrol.h"
+#include "sendung.h"
+
+#include <QSemaphore>
+#include <QThread>
+
+#include <memory>
+
+namespace
+{
+void log(const QString& text)
+{
+    Log::instance()->writeToFile(text);
+}
+} // namespace
+
+cRecordingEngine::cRecordingEngine(QObject* parent) : QObject(parent) {}
+
+cRecordingEngine::~cRecordingEngine() = default;
+
+void cRecordingEngine::registerHosts()
+{
+    RecordingHost::setInstance(this);
+    cRecordingRunHost::setInstance(this);
+}
+
+void cRecordingEngine::removeTimers(int broadcastId)
+{
+    // The schedule lives on this object's thread (the quota calls from its own thread).
+    if (QThread::currentThread() == thread())
+        RecordingControl::instance()->removeTimer(broadcastId);
+    else
+        QMetaObject::invokeMethod(
+            this, [broadcastId] { RecordingControl::instance()->removeTimer(broadcastId); },
+            Qt::QueuedConnection);
+}
+
+bool cRecordingEngine::isRecording(int broadcastId) const
+{
+    return getChannelPlayer(broadcastId) != nullptr;
+}
+
+bool cRecordingEngine::stopRecording(int broadcastId)
+{
+    cChannelPlayer* player = getChannelPlayer(broadcastId);
+    if (!player)
+        return true;
+    if (cRecordingRun* run = m_runs.value(broadcastId))
+        run->discard(); // the broadcast goes; it stores no end
+    // Waits, without running events, until the player has let go of the sink.
+    auto released = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        player,
+        [player, released] {
+            player->StopRecording();
+            released->release();
+        },
+        Qt::QueuedConnection);
+    if (!released->tryAcquire(1, kStopWaitMs))
+        return false;
+    player->Stop();
+    return true;
+}
+
+void cRecordingEngine::startRecording(cSendung* sendung)
+{
+    const int id = sendung->getId();
+    if (m_runs.contains(id))
+        cancelRecording(id);
+    auto* run = new cRecordingRun(sendung, this);
+    m_runs.insert(id, run);
+    run->start();
+}
+
+bool cRecordingEngine::endRecording(int broadcastId)
+{
+    cChannelPlayer* player = getChannelPlayer(broadcastId);
+    if (!player)
+        return false;
+    const QPointer<cRecordingRun> run = m_runs.value(broadcastId);
+    if (run && !run->hasSink()) {
+        cancelRecording(broadcastId); // still connecting: nothing was recorded
+        return true;
+    }
+    player->Stop();
+    return true;
+}
+
+void cRecordingEngine::cancelRecording(int broadcastId)
+{
+    QPointer<cRecordingRun> run = m_runs.take(broadcastId);
+    if (run)
+        run->discard();
+    if (cChannelPlayer* player = getChannelPlayer(broadcastId)) {
+        if (run)
+            disconnect(player, nullptr, run, nullptr);
+        removeChannelPlayer(broadcastId);
+        player->quit(); // a dispose-when-finished player is deleted once its thread ends
+    }
+    if (run)
+        run->deleteLater();
+}
+
+cOutputDevice* cRecordingEngine::createOutputDevice(cSendung* sendung, const cChannel* channel,
+                                                    QString* failure)
+{
+    sendung->RefreshSettings();
+    const QString path = sendung->CreateFileName(channel);
+    if (path.isEmpty()) {
+        if (failure)
+            *failure = QStringLiteral("TEXT_POPUP_FILE_ERROR");
+        return nullptr;
+    }
+    const cRecordingSettings* settings = sendung->getRecordingSettings();
+    std::unique_ptr<cOutputDevice> sink;
+    if (settings->getAufnahmeFormat() != 0) {
+        sink = std::make_unique<cWavDiskWriter>(path);
+    } else {
+        auto mp3 = std::make_unique<cLameMP3>(path);
+        const cSendung::Mp3Preset preset = cSendung::mp3Preset(settings->getFormatSetting());
+        if (mp3->LoadEncoder(preset.kbps, preset.flag, false, preset.fourth) != 0)
+            sink = std::move(mp3);
+        else
+            log(QString("MP3 encoder nicht geladen (%1)").arg(mp3->loadError()));
+    }
+    if (!sink) {
+        sendung->removeDatei(path);
+        if (failure)
+            *failure = QStringLiteral("TEXT_POPUP_UNKNOWN_ERROR");
+        return nullptr;
+    }
+    sendung->setRecordingNow();
+    return sink.release(); // the stream player takes it when the recording starts
+}
+
+cOutputDevice* cRecordingEngine::initInstantRecording(cSendung* sendung)
+{
+    sendung->prepareInstantRecording();
+    return createOutputDevice(sendung, Database::instance()->getChannel(sendung->getChannelId()));
+}
+
+void cRecordingEngine::attachRecordingDevice(cSendung* sendung, cOutputDevice* device)
+{
+    const int id = sendung->getId();
+    if (m_runs.contains(id))
+        cancelRecording(id);
+    auto* run = new cRecordingRun(sendung, this);
+    m_runs.insert(id, run);
+    run->adoptSink(device);
+}
+
+void cRecordingEngine::saveDauerStatus(cSendung* sendung)
+{
+    // Called on the player's thread; the broadcast lives on this one.
+    const int id = sendung->getId();
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, sendung] {
+            // A cancelled or deleted recording stores no end.
+            const QPointer<cRecordingRun> run = m_runs.value(id);
+            if (!run || run->isDiscarded())
+                return;
+            sendung->saveDauerStatus();
+            finishRun(id);
+        },
+        Qt::QueuedConnection);
+}
+
+void cRecordingEngine::finishRun(int broadcastId)
+{
+    if (QPointer<cRecordingRun> run = m_runs.take(broadcastId))
+        run->deleteLater();
+}

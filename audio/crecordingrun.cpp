@@ -1,0 +1,186 @@
+#include "crecordingrun.h"
+
+#include "cchannelplayer.h"
+#include "cchannelplayerhost.h"
+#include "coutputdevice.h"
+#include "crecordingengine.h"
+#include "cstreamplayer.h"
+#include "database.h"
+#include "log.h"
+#include "recordingclock.h"
+#include "recordingcontrol.h"
+#include "recordingshellhost.h"
+#include "sendung.h"
+
+#include <QDebug>
+
+namespace
+{
+void log(const QString& text)
+{
+    Log::instance()->writeToFile(text);
+}
+
+void tellListener(const QString& stem)
+{
+    if (RecordingShellHost* shell = RecordingShellHost::instance())
+        shell->showMessage(stem + "_TITEL", stem + "_TEXT");
+    else
+        log("Aufnahmefehler: " + stem);
+}
+} // namespace
+
+cRecordingRun::cRecordingRun(cSendung* sendung, cRecordingEngine* engine)
+    : QObject(engine), m_sendung(sendung), m_engine(engine)
+{
+}
+
+int cRecordingRun::broadcastId() const
+{
+    return m_sendung->getId();
+}
+
+void cRecordingRun::start()
+{
+    startPlayer();
+}
+
+void cRecordingRun::startPlayer()
+{
+    auto* player = new cChannelPlayer(true); // ends and goes once its recording stopped
+    player->startThread();
+    m_engine->insertChannelPlayer(broadcastId(), player);
+    OnStartRecordTimer();
+}
+
+void cRecordingRun::OnStartRecordTimer()
+{
+    const int id = broadcastId();
+    log(QString("OnStartRecordTimer id %1").arg(id));
+    qDebug() << RecordingClock::now() << "aufnahme start vorbereiten";
+    cChannelPlayer* player = m_engine->getChannelPlayer(id);
+    if (!player) {
+        log(QStringLiteral("alarm...kein channel player..."));
+        return;
+    }
+    connect(player, &cChannelPlayer::StatusChanged, this, &cRecordingRun::WaitForReadyForRecording);
+    log(QStringLiteral("abspielen starten"));
+    player->PlayChannel(Database::instance()->getChannel(m_sendung->getChannelId()));
+}
+
+void cRecordingRun::dropPlayer()
+{
+    const int id = broadcastId();
+    cChannelPlayer* player = m_engine->getChannelPlayer(id);
+    if (!player)
+        return;
+    disconnect(player, nullptr, this, nullptr);
+    m_engine->removeChannelPlayer(id);
+    player->quit(); // a dispose-when-finished player is deleted once its thread ends
+}
+
+void cRecordingRun::WaitForReadyForRecording(int status)
+{
+    const int id = broadcastId();
+    switch (status) {
+    case PlayerStatus::Started:
+        if (cChannelPlayer* player = m_engine->getChannelPlayer(id))
+            beginRecording(player);
+        return;
+    case PlayerStatus::Failed:
+    case PlayerStatus::PlaylistFailed:
+    case PlayerStatus::Reconnect: {
+        if (m_sendung->addConnectionError() >= kMaxConnectionErrors) {
+            log(QString("verbindungsfehler! aufnahme nicht möglich, sender nihct erreichbar! id%1")
+                    .arg(id));
+            discard();
+            m_sendung->cancelAfterFailure(); // ends this run through the engine
+            return;
+        }
+        if (status == PlayerStatus::Reconnect)
+            return; // the player goes on with the next stream itself
+        log(QString("verbindungsfehler! aufnahme nicht möglich, nochmal versuchen... id%1")
+                .arg(id));
+        dropPlayer();
+        startPlayer();
+        return;
+    }
+    default:
+        log(QString("noch kein AUDIO_BEGIN_REPLAY id%1").arg(id));
+        return;
+    }
+}
+
+void cRecordingRun::beginRecording(cChannelPlayer* player)
+{
+    const int id = broadcastId();
+    disconnect(player, nullptr, this, nullptr);
+    player->setRecordingBroadcast(m_sendung);
+    if (player->IsRecording()) {
+        log(QString("aufnahme läuft schon...id %1").arg(id));
+        return;
+    }
+    log(QString("aufnahme start id %1").arg(id));
+    qDebug() << RecordingClock::now() << "aufnahme start";
+    cOutputDevice* sink = m_engine->createOutputDevice(
+        m_sendung, Database::instance()->getChannel(m_sendung->getChannelId()), &m_sinkFailure);
+    if (!sink) {
+        log(QStringLiteral("kein output device..."));
+        failWithoutSink();
+        return;
+    }
+    followSink(sink, false);
+    m_sendung->setActualStart(RecordingClock::now());
+    player->StartRecording(sink);
+    Database::instance()->emitUpdateRecording();
+    RecordingControl::instance()->addStopTimer(id);
+}
+
+void cRecordingRun::failWithoutSink()
+{
+    // Nothing would be recorded: the player must not stream on, and the listener learns why.
+    discard();
+    m_sendung->cancelAfterFailure();
+    tellListener(m_sinkFailure);
+}
+
+void cRecordingRun::adoptSink(cOutputDevice* sink)
+{
+    followSink(sink, true); // an instant recording always splits, at the latest at 2 GB
+}
+
+void cRecordingRun::followSink(cOutputDevice* sink, bool alwaysSplit)
+{
+    m_sink = sink;
+    connect(sink, &cOutputDevice::Error, this, &cRecordingRun::OnOutputDeviceError,
+            Qt::QueuedConnection);
+    if (alwaysSplit || m_sendung->getRecordingSettings()->getSchneiden() != 0)
+        connect(sink, &cOutputDevice::FileSizeChanged, this, &cRecordingRun::OnFileSizeChanged,
+                Qt::QueuedConnection);
+}
+
+void cRecordingRun::OnFileSizeChanged()
+{
+    if (!m_sink || !m_sendung->isSplitDue(m_sink->GetDuration(), m_sink->GetFileSize()))
+        return;
+    OnReconnectDuringRecording();
+}
+
+void cRecordingRun::OnReconnectDuringRecording()
+{
+    if (!m_sink)
+        return;
+    const QString path = m_sendung->startNextFilePart();
+    if (!path.isEmpty())
+        m_sink->SetNextFileName(path);
+}
+
+void cRecordingRun::OnOutputDeviceError(int code)
+{
+    cChannelPlayer* player = m_engine->getChannelPlayer(broadcastId());
+    if (!player)
+        return;
+    tellListener(code == 2 ? QStringLiteral("TEXT_POPUP_FILE_ERROR")
+                           : QStringLiteral("TEXT_POPUP_UNKNOWN_ERROR"));
+    player->StopRecording(); // status "recorded" follows with the player's stop report
+}

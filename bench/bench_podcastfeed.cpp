@@ -1,0 +1,130 @@
+// Refreshes a podcast from a generated RSS feed of 3,000 items (about 5 MB, HTML descriptions)
+// into a database holding 500 podcasts with 20 episodes each: decoding, parsing and storing the
+// episodes, then the same feed again (every episode stored already). Prints items per second and
+// the CPU time of each refresh.
+#include "apppaths.h"
+#include "database.h"
+#include "dbtransaction.h"
+#include "podcast.h"
+#include "podcastfeed.h"
+#include "testenv.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSqlQuery>
+
+#include <cstdio>
+#include <ctime>
+
+namespace
+{
+const int kPodcasts = 500;
+const int kEpisodesEach = 20;
+const int kItems = 3000;
+
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+QByteArray generatedFeed()
+{
+    QByteArray feed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\" "
+                      "xmlns:itunes=\"http://www.itunes.com/dtds/podcast-1.0.dtd\"><channel>"
+                      "<title>Generated show</title><link>http://show.example/</link>"
+                      "<description>A generated show</description>"
+                      "<image><url>http://show.example/logo.png</url></image>\n";
+    const QByteArray paragraph =
+        "&lt;p&gt;In this episode we talk about gardens, kitchens and the &lt;b&gt;weather"
+        "&lt;/b&gt;, with listener questions, a short news round and a look at the week "
+        "ahead. &lt;a href=\"http://show.example/notes\"&gt;Show notes&lt;/a&gt;&lt;/p&gt;";
+    for (int i = 1; i <= kItems; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        feed += "<item><title>Episode " + n +
+                ": gardens and kitchens</title>"
+                "<pubDate>Mon, " +
+                QByteArray::number(1 + i % 28) + " Dec 20" + QByteArray::number(10 + i % 14) +
+                " 10:00:00 +0100</pubDate>"
+                "<guid>http://show.example/episodes/" +
+                n +
+                "</guid>"
+                "<itunes:duration>01:02:03</itunes:duration>"
+                "<description>" +
+                paragraph + paragraph + paragraph + paragraph + paragraph + paragraph +
+                "</description>"
+                "<enclosure url=\"http://media.example/show/episode-" +
+                n + ".mp3\" length=\"" + QByteArray::number(30000000 + i) +
+                "\" type=\"audio/mpeg\"/></item>\n";
+    }
+    return feed + "</channel></rss>\n";
+}
+
+bool fillDatabase()
+{
+    DbTransaction unit;
+    QSqlQuery podcast(unit.connection());
+    QSqlQuery episode(unit.connection());
+    podcast.prepare("insert into pdb_podcasts (id,url,titel,podcast_status) values (?,?,?,0)");
+    episode.prepare("insert into pdb_podcast_folgen (podcast_id,titel,enclosure_url,datum,"
+                    "schon_gehoert) values (?,?,?,'20240101','false')");
+    for (int p = 1; p <= kPodcasts; ++p) {
+        podcast.addBindValue(p);
+        podcast.addBindValue(QString("http://feeds.example/%1.xml").arg(p));
+        podcast.addBindValue(QString("Podcast %1").arg(p));
+        if (!podcast.exec())
+            return false;
+        for (int e = 1; e <= kEpisodesEach; ++e) {
+            episode.addBindValue(p);
+            episode.addBindValue(QString("Episode %1").arg(e));
+            episode.addBindValue(QString("http://media.example/%1/%2.mp3").arg(p).arg(e));
+            if (!episode.exec())
+                return false;
+        }
+    }
+    podcast.finish();
+    episode.finish();
+    return unit.commit();
+}
+
+bool refresh(const char* label, cPodcast& podcast, const QByteArray& body)
+{
+    const double cpu = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    const bool ok = podcast.parseFeed(PodcastFeed::decode(body));
+    const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+    const double cpuUsed = cpuSeconds() - cpu;
+    std::printf("%s\n  %d items in %.3f s wall, %.3f s CPU: %.0f items/s%s\n", label, kItems,
+                wallSeconds, cpuUsed, kItems / wallSeconds, ok ? "" : "  (FAILED)");
+    return ok;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    TestEnvironment::setUp();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder("benchplayer"));
+    if (!Database::instance()->isOpen() || !fillDatabase()) {
+        std::fprintf(stderr, "database not ready: %s\n",
+                     qPrintable(Database::instance()->lastError()));
+        return 1;
+    }
+    const QByteArray body = generatedFeed();
+    std::printf("feed of %d items, %.2f MB; database with %d podcasts and %d episodes\n", kItems,
+                body.size() / 1e6, kPodcasts, kPodcasts * kEpisodesEach);
+
+    cPodcast podcast;
+    podcast.setUrl("http://show.example/feed.xml");
+    bool ok = refresh("first refresh (every episode new):", podcast, body);
+    ok = refresh("second refresh (every episode stored):", podcast, body) && ok;
+    QSqlQuery check(Database::instance()->connection());
+    check.exec("select count(*) from pdb_podcast_folgen where podcast_id = " +
+               QString::number(podcast.getId()));
+    if (check.next())
+        std::printf("stored: %d episodes of podcast %d\n", check.value(0).toInt(), podcast.getId());
+    return ok ? 0 : 1;
+}

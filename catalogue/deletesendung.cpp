@@ -1,0 +1,42 @@
+#include "deletesendung.h"
+
+#include "screenhost.h"
+#include "sendung.h"
+
+deleteSendung::deleteSendung(cSendung* sendung, QObject* popupParent, QObject* parent)
+    : QObject(parent), m_sendung(sendung), m_popupParent(popupParent)
+{
+}
+
+deleteSendung::~deleteSendung() = default;
+
+void deleteSendung::DoDelete()
+{
+    if (!m_sendung)
+        return;
+    if (m_sendung->remove())
+        ScreenHost::message(m_popupParent, tr("TEXT_POPUP_DELETE_OK_TITEL"),
+                            tr("TEXT_POPUP_DELETE_OK_TEXT"), 0);
+    else
+        ScreenHost::message(m_popupParent, tr("TEXT_POPUP_DELETE_FAIL_TITEL"),
+                            tr("TEXT_POPUP_DELETE_FAIL_TEXT"), 1);
+    m_sendung = nullptr;
+    deleteLater();
+}
+
+void deleteSendung::DoSchuetzen(bool protectedNow)
+{
+    if (!m_sendung)
+        return;
+    if (!m_sendung->setGeschuetzt(protectedNow))
+        ScreenHost::message(m_popupParent, tr("TEXT_POPUP_PROTECT_FAIL_TITEL"),
+                            tr("TEXT_POPUP_PROTECT_FAIL_TEXT"), 1);
+    else if (protectedNow)
+        ScreenHost::message(m_popupParent, tr("TEXT_POPUP_PROTECT_OFF_TITEL"),
+                            tr("TEXT_POPUP_PROTECT_OFF_TEXT"), 0);
+    else
+        ScreenHost::message(m_popupParent, tr("TEXT_POPUP_PROTECT_ON_TITEL"),
+                            tr("TEXT_POPUP_PROTECT_ON_TEXT"), 0);
+    m_sendung = nullptr;
+    deleteLater();
+}

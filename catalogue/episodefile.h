@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Names of downloaded podcast episodes. Every component is made file-name-safe and capped; the
+// extension comes from the file name of the enclosure URL's path when it is 1 to 8 letters or
+// digits, else from the MIME type, else there is none.
+namespace EpisodeFile
+{
+// ".mp3", ".m4a", ... or empty.
+QString extension(const QString& enclosureUrl, const QString& mimeType);
+// The episode's base name: the title, else the date when it is a real one, else the enclosure URL
+// without its extension (query and fragment dropped).
+QString baseName(const QString& titel, const QString& datum, const QString& enclosureUrl);
+// A path that does not exist yet in folder (ending with a separator): base + extension, else
+// base + "001" + extension, "002", ...; empty when the result would leave the folder or no name
+// is free.
+QString freePath(const QString& folder, const QString& base, const QString& extension);
+// folder (ending with a separator) + the safe form of name + a separator.
+QString subFolder(const QString& folder, const QString& name);
+} // namespace EpisodeFile

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "transfer.h"
+
+class cInternet;
+
+// The records' HTTP transfers, carried out by the service client (plain downloads with its
+// scheme rule, redirects, proxy and time-out).
+class ServiceTransfer : public Transfer
+{
+    Q_OBJECT
+
+public:
+    explicit ServiceTransfer(QObject* parent = nullptr);
+    ~ServiceTransfer() override;
+
+    void start(const QString& url, qint64 byteLimit, QIODevice* sink) override;
+    void abort() override;
+    bool succeeded() const override;
+    QByteArray body() const override;
+    QString header(const QString& name) const override;
+
+    // Registers the host that makes the records' transfers go through the service client (it
+    // lives until the program ends).
+    static void install();
+
+private:
+    cInternet* m_client; // child
+    bool m_running = false;
+};

@@ -1,0 +1,244 @@
+#include "crecordingrun.h"
+#include "mp3fixtureprobe.h"
+#include "recordingrunfixture.h"
+
+using namespace LivePlayTest;
+using namespace RecordingRunTest;
+
+// Scheduled recordings with the real channel player against streams served on 127.0.0.1.
+class TestRecordingRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void recordsTheWidenedWindowInParts();
+    void recordsAtTheStreamsPace_data();
+    void recordsAtTheStreamsPace();
+    void connectionFailuresCancelOnTheThird_data();
+    void connectionFailuresCancelOnTheThird();
+    void recordingWithoutSinkStopsItsPlayer();
+    void deletingOrCancellingStopsTheRecordingFirst_data();
+    void deletingOrCancellingStopsTheRecordingFirst();
+
+private:
+    int order(int sendungId);
+    QTemporaryDir m_dir;
+    QString m_programFolder;
+    std::unique_ptr<Rig> m_rig;
+};
+
+void TestRecordingRun::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(Fixture::openDatabase());
+    m_programFolder = AppPaths::programFolder();
+    QVERIFY(QFile::copy(Mp3Fixture::libraryPath(), m_programFolder + cLameMP3::libraryFileName()));
+    Database::instance()->setSysVal("AUFNAHME_ORDNER", m_dir.path(), false);
+    watchThreadWarnings();
+}
+
+void TestRecordingRun::init()
+{
+    Fixture::clear(Fixture::kGuideTables);
+    Fixture::clear({"rel_sendungen_dateien"});
+    m_rig = std::make_unique<Rig>();
+}
+
+void TestRecordingRun::cleanup()
+{
+    // Every recording player ends and goes.
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->engine.getChannelPlayer(0) == nullptr, 1000);
+    const QVariantList ids = Fixture::column("select id from pdb_sendungen");
+    for (const QVariant& id : ids)
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig->engine.isRecording(id.toInt()), 10000);
+    m_rig.reset();
+    RecordingClock::setSource({});
+    AppPaths::setProgramFolder(m_programFolder);
+    LIVEPLAY_VERIFY_NO_THREAD_WARNINGS();
+}
+
+int TestRecordingRun::order(int sendungId)
+{
+    return Fixture::exec("insert into pdb_periodical_recording (sendungen_id,eintrag_typ,"
+                         "sendung_id,anzahl_teil,stichwort,genre_id) values (?,4,0,0,'',0)",
+                         {sendungId})
+        .lastInsertId()
+        .toInt();
+}
+
+void TestRecordingRun::recordsTheWidenedWindowInParts()
+{
+    // A stream forty times faster than real time: five minutes of audio in under ten seconds.
+    IcyServer server;
+    IcyServer::Route route = liveRoute(0);
+    route.bytesPerSecond = 16000 * 40;
+    server.setRoute("/fast", route);
+    addChannel(610, {server.url("/fast")});
+
+    qint64 shift = 0;
+    RecordingClock::setSource([&shift] { return QDateTime::currentDateTime().addSecs(shift); });
+    const QDateTime now = RecordingClock::now();
+    const QDateTime start = now.addSecs(60).addMSecs(-now.time().msec());
+    // Lead and overtime of one minute each; a new part after 300 s of audio.
+    cSendung* sendung = plan(610, start, 10, {1, 1, 0, 1});
+    const int id = sendung->getId();
+    RecordingControl* control = RecordingControl::instance();
+    QCOMPARE(control->startList().first().time, start.addSecs(-60));
+
+    shift = 1; // the window has begun
+    control->OnTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recording), 10000);
+    QCOMPARE(control->stopList().size(), 1);
+    QCOMPARE(control->stopList().first().time, start.addSecs(70));
+    QTRY_VERIFY_WITH_TIMEOUT(files(id).size() >= 2, 30000);
+
+    shift = RecordingClock::now().addSecs(-shift).secsTo(start.addSecs(70)); // the end
+    control->OnTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recorded), 10000);
+    QCOMPARE(sendung->getStatus(), int(cSendung::Recorded));
+    // The real duration: from the start of the recording to the end of the window.
+    const int dauer = Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt();
+    QVERIFY2(qAbs(dauer - 129) <= 2, qPrintable(QString::number(dauer)));
+
+    const QStringList paths = files(id);
+    QVERIFY(paths.at(0).endsWith("_00.mp3"));
+    QVERIFY(paths.at(1).endsWith("_01.mp3"));
+    const double first = audioSeconds(paths.at(0));
+    QVERIFY2(first >= 299 && first <= 315, qPrintable(QString::number(first)));
+    QVERIFY(audioSeconds(paths.at(1)) > 0);
+}
+
+void TestRecordingRun::recordsAtTheStreamsPace_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("container");
+    QTest::newRow("MP3") << 0 << "mp3";
+    QTest::newRow("WAV") << 1 << "wav";
+}
+
+void TestRecordingRun::recordsAtTheStreamsPace()
+{
+    QFETCH(int, format);
+    QFETCH(QString, container);
+    // A stream sent exactly at its bit rate from the first byte.
+    IcyServer server;
+    server.setRoute("/live", liveRoute(0));
+    const int channel = 660 + format;
+    addChannel(channel, {server.url("/live")});
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime start = now.addSecs(1).addMSecs(-now.time().msec());
+    cSendung* sendung = plan(channel, start, 10, {0, 0, format, 0});
+    // The schedule's own tick starts and stops it.
+    const double recorded = awaitScheduledRecording(sendung);
+    QVERIFY(!QTest::currentTestFailed());
+    // Within a second, and up to 1.5 s more: the audio the player had taken in before the
+    // stream began to play.
+    verifyRecording(sendung->getId(), recorded, container, 1.0, 1.5);
+}
+
+void TestRecordingRun::connectionFailuresCancelOnTheThird_data()
+{
+    QTest::addColumn<bool>("channelExists");
+    QTest::addColumn<int>("players");
+    // A missing channel fails the player itself: it is replaced twice.
+    QTest::newRow("no channel: two restarts") << false << 3;
+    // A channel whose stream is gone: the player reconnects by itself, every try counts.
+    QTest::newRow("stream not found: no restart") << true << 1;
+}
+
+void TestRecordingRun::connectionFailuresCancelOnTheThird()
+{
+    QFETCH(bool, channelExists);
+    QFETCH(int, players);
+    IcyServer server;
+    IcyServer::Route gone;
+    gone.status = 404;
+    server.setRoute("/gone", gone);
+    const int channel = channelExists ? 620 : 629;
+    if (channelExists)
+        addChannel(channel, {server.url("/gone")});
+
+    cSendung* sendung = plan(channel, QDateTime::currentDateTime(), 600, {});
+    const int id = sendung->getId();
+    const int listenersOrder = order(id);
+    RecordingControl::instance()->OnTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Programme), 30000);
+    QCOMPARE(sendung->getConnectionErrors(), cRecordingRun::kMaxConnectionErrors);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->players.deleted.load(), players, 10000);
+    QVERIFY(!m_rig->engine.isRecording(id));
+    QVERIFY(files(id).isEmpty());
+    // A failure is not the listener's cancel: the order stays.
+    QCOMPARE(Fixture::count("pdb_periodical_recording", "id=?", {listenersOrder}), 1);
+    QVERIFY(RecordingControl::instance()->startList().isEmpty());
+}
+
+void TestRecordingRun::recordingWithoutSinkStopsItsPlayer()
+{
+    IcyServer server;
+    server.setRoute("/live", liveRoute());
+    addChannel(630, {server.url("/live")});
+    // No encoder library in this program folder.
+    AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder("testplayer"));
+
+    cSendung* sendung = plan(630, QDateTime::currentDateTime(), 600, {});
+    const int id = sendung->getId();
+    const int listenersOrder = order(id);
+    RecordingControl::instance()->OnTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->shell.messages.size(), 1, 10000);
+    QCOMPARE(m_rig->shell.messages.first(), QString("TEXT_POPUP_UNKNOWN_ERROR_TITEL"));
+    QCOMPARE(storedStatus(id), int(cSendung::Programme));
+    QVERIFY(files(id).isEmpty());
+    QCOMPARE(Fixture::count("pdb_periodical_recording", "id=?", {listenersOrder}), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->players.deleted.load(), 1, 10000);
+    QVERIFY(RecordingControl::instance()->stopList().isEmpty());
+}
+
+void TestRecordingRun::deletingOrCancellingStopsTheRecordingFirst_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("deleted") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestRecordingRun::deletingOrCancellingStopsTheRecordingFirst()
+{
+    QFETCH(bool, remove);
+    IcyServer server;
+    server.setRoute("/live", liveRoute());
+    const int channel = remove ? 640 : 641;
+    addChannel(channel, {server.url("/live")});
+    cSendung* sendung = plan(channel, QDateTime::currentDateTime(), 600, {0, 0, 1, 0});
+    const int id = sendung->getId();
+    RecordingControl::instance()->OnTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recording), 10000);
+    const QString path = files(id).value(0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 100000, 10000);
+    cChannelPlayer* player = m_rig->engine.getChannelPlayer(id);
+    QVERIFY(player);
+
+    if (remove) {
+        QVERIFY(sendung->remove());
+        QVERIFY(!player->IsRecording()); // the sink was let go before the files went
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 0);
+        QCOMPARE(Fixture::count("pdb_recording_settings", "sendungen_id=?", {id}), 0);
+    } else {
+        sendung->AbortTimer(true);
+        QCOMPARE(storedStatus(id), int(cSendung::Programme));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_rig->engine.isRecording(id), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->players.deleted.load(), 1, 10000);
+    QVERIFY(RecordingControl::instance()->stopList().isEmpty());
+    // Nothing stores an end for it later.
+    QTest::qWait(300);
+    if (remove)
+        QCOMPARE(Fixture::count("pdb_recording_settings", "sendungen_id=?", {id}), 0);
+    else
+        QCOMPARE(storedStatus(id), int(cSendung::Programme));
+}
+
+QL_TEST_MAIN(TestRecordingRun)
+#include "tst_recordingrun.moc"
