@@ -11,6 +11,7 @@
 #include "log.h"
 #include "playercontrolhost.h"
 #include "playerview.h"
+#include "podcast.h"
 #include "sendung.h"
 #include "skinatlas.h"
 #include "skinentrypoints.h"
@@ -345,6 +346,22 @@ void PlayerControl::playLocalFile(const QString& path, const QString& title)
     OnPlayButton();
 }
 
+void PlayerControl::playPodcast(int podcastId, int index)
+{
+    if (!beginRequest())
+        return;
+    m_podcastId = podcastId;
+    cPodcast* podcast = Database::instance()->getPodcast(podcastId);
+    if (!podcast)
+        return;
+    podcast->loadFolgenIfNeeded();
+    m_files = podcast->buildPlayList();
+    m_titles = podcast->getPlayListTitles();
+    m_index = index;
+    setPlaytyp(PodcastType);
+    OnPlayButton();
+}
+
 void PlayerControl::showLastChannel()
 {
     setPlaytyp(ChannelType);
@@ -469,10 +486,13 @@ void PlayerControl::OnPlayButton()
     case RecordingType:
         startRecording();
         break;
+    case PodcastType:
+        startPodcast();
+        break;
     case LocalType:
         startLocalFile();
         break;
-    default: // podcast episodes and the unused file type start nothing here
+    default: // the unused file type starts nothing
         break;
     }
 }
@@ -584,26 +604,66 @@ void PlayerControl::updateListButtons()
         forward->setEnabled(count > 1 && m_index < count - 1);
 }
 
+void PlayerControl::startPodcast()
+{
+    cPodcast* podcast = Database::instance()->getPodcast(m_podcastId);
+    if (!podcast)
+        return;
+    setDisplayText(NameLine, htmlToPlainText(podcast->getTitel()));
+    const int count = m_files ? int(m_files->size()) : 0;
+    if (m_titles && m_index >= 0 && m_index < m_titles->size()) {
+        m_storedTitle = m_titles->at(m_index);
+        setDisplayText(StatusLine, m_storedTitle);
+    }
+    PlayerControlHost* host = PlayerControlHost::instance();
+    if (m_index < 0 || m_index >= count) {
+        if (host)
+            host->showNotice(tr("TEXT_POPUP_PODCAST_PLAY_FAIL_TITLE"),
+                             tr("TEXT_POPUP_PODCAST_PLAY_FAIL_TEXT"), 1);
+        return;
+    }
+    podcast->setFolgeGehoert(m_index);
+    if (host)
+        host->updateExtraScreen();
+    // A downloaded episode plays from its file, any other from its feed address.
+    const QString source = m_files->at(m_index);
+    if (!playSource(source, QFileInfo(source).isFile()))
+        return;
+    if (PlayerView* panel = view())
+        panel->initHoverWidget(m_podcastId, m_requestedType);
+    updateListButtons();
+    setButtonState(PauseButton, 0);
+    Database::instance()->addPodcastUsage(m_podcastId);
+    setPlayState(Playing);
+}
+
+bool PlayerControl::playSource(const QString& source, bool localAllowed)
+{
+    // Addresses from outside play through the network path, http and https only; a local
+    // path only where the listener chose it (or our own download wrote it).
+    const QUrl url(source);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        m_mainPlayer->PlayUrl(source);
+        return true;
+    }
+    if (localAllowed && (url.isLocalFile() || QFileInfo(source).isAbsolute())) {
+        m_mainPlayer->PlayLocalFile(url.isLocalFile() ? url.toLocalFile() : source);
+        return true;
+    }
+    log(QStringLiteral("PlayerControl: refused to play %1").arg(source));
+    setDisplayText(StatusLine, errorText(4));
+    setChecked(PlayButton, false);
+    return false;
+}
+
 void PlayerControl::startLocalFile()
 {
     if (!m_files || m_files->isEmpty())
         return;
     setDisplayText(NameLine, m_titles && !m_titles->isEmpty() ? m_titles->at(0) : QString());
-    // A local path is the listener's own choice and plays through the reader's file path;
-    // an address plays through the network path, http and https only.
-    const QString source = m_files->at(0);
-    const QUrl url(source);
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        m_mainPlayer->PlayUrl(source);
-    } else if (url.isLocalFile() || QFileInfo(source).isAbsolute()) {
-        m_mainPlayer->PlayLocalFile(url.isLocalFile() ? url.toLocalFile() : source);
-    } else {
-        log(QStringLiteral("PlayerControl: refused to play %1").arg(source));
-        setDisplayText(StatusLine, errorText(4));
-        setChecked(PlayButton, false);
+    if (!playSource(m_files->at(0), true))
         return;
-    }
     if (PlayerView* panel = view())
         panel->initHoverWidget(0, m_requestedType);
     setButtonState(PauseButton, 0);

@@ -67,6 +67,8 @@ public:
     // A local file the listener chose himself, or an http or https address; other addresses
     // are refused.
     void playLocalFile(const QString& path, const QString& title);
+    // The podcast's episodes as a list, from the episode at index.
+    void playPodcast(int podcastId, int index);
     // Shows the most recently played station without playing it.
     void showLastChannel();
 
@@ -147,7 +149,10 @@ private:
 
     void startChannel();
     void startRecording();
+    void startPodcast();
     void startLocalFile();
+    // Plays an http or https address, or a local path when allowed; false when refused.
+    bool playSource(const QString& source, bool localAllowed);
     bool playRecordingFile(class cSendung* sendung);
     void updateListButtons();
     void pauseLive();

@@ -4,6 +4,7 @@
 #include "cchannelplayer.h"
 #include "channel.h"
 #include "clamemp3.h"
+#include "crecordingengine.h"
 #include "cwavoutput.h"
 #include "database.h"
 #include "folders.h"
@@ -373,6 +374,59 @@ private slots:
         press(182);
         QTRY_COMPARE_WITH_TIMEOUT(control()->getPlaytyp(), 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(control()->mainPlayer()->IsRequestActive(), 15000);
+    }
+
+    void instantRecordingCreatesABroadcastAndAFile()
+    {
+        QTemporaryDir folder;
+        Database::instance()->setSysVal("AUFNAHME_ORDNER", folder.path(), false);
+        cRecordingEngine engine;
+        engine.registerHosts();
+        press(3); // nothing plays: nothing to record
+        QVERIFY(!checked(3));
+        const int id = playLive();
+        const int before = Fixture::count("pdb_sendungen");
+        press(3);
+        QTRY_VERIFY_WITH_TIMEOUT(checked(3), 10000);
+        QCOMPARE(Fixture::count("pdb_sendungen"), before + 1);
+        QCOMPARE(Fixture::value("select channel_id from pdb_sendungen order by id desc"), id);
+        const auto recorded = [&folder] {
+            return QDir(folder.path()).entryInfoList({"*.mp3"}, QDir::Files);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!recorded().isEmpty() && recorded().first().size() > 0, 10000);
+        press(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!checked(3), 10000);
+        QCOMPARE(recorded().size(), 1);
+        press(2);
+        QTRY_VERIFY(!control()->mainPlayer()->IsRequestActive());
+    }
+
+    void podcastEpisodesPlayAsAList()
+    {
+        const int podcast = 77;
+        Fixture::exec("insert into pdb_podcasts (id,titel) values (?,?)", {podcast, "Talk"});
+        const QStringList episodes{"Newest", "Older"};
+        for (int i = 0; i < episodes.size(); ++i)
+            Fixture::exec("insert into pdb_podcast_folgen (podcast_id,titel,enclosure_url,"
+                          "datei_pfad,schon_gehoert,datum) values (?,?,?,?,'false',?)",
+                          {podcast, episodes[i],
+                           QStringLiteral("http://feed.invalid/%1.mp3").arg(i),
+                           toneFile(m_dir.path(), QStringLiteral("episode%1.mp3").arg(i), 0.5),
+                           QStringLiteral("2024-05-0%1 10:00:00").arg(2 - i)});
+        const int players = m_host->playerIndices.size();
+        control()->playPodcast(podcast, 0);
+        QCOMPARE(control()->playtyp(), 3);
+        QCOMPARE(line(1), QStringLiteral("Talk"));
+        QCOMPARE(line(0), QStringLiteral("Newest"));
+        QTRY_COMPARE_WITH_TIMEOUT(control()->getPlaytyp(), 0, 15000);
+        QCOMPARE(control()->currentIndex(), 1);
+        QCOMPARE(m_host->playerIndices.size(), players + 2);
+        QCOMPARE(Fixture::count("pdb_podcast_folgen", "schon_gehoert='true'"), 2);
+        QCOMPARE(Fixture::count("podcast_usage", "podcast_id=?", {podcast}), 2);
+
+        // An index outside the list tells the listener.
+        control()->playPodcast(podcast, 5);
+        QCOMPARE(m_host->notices, QStringList{"TEXT_POPUP_PODCAST_PLAY_FAIL_TITLE"});
     }
 
     void playWhileRecordingAsksFirst_data()
