@@ -11,8 +11,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -24,6 +22,11 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -195,26 +198,36 @@ Run decodeWithFfmpeg(const QString& path, bool convert)
     return run;
 }
 
-// The ffmpeg program on the same file, when it is installed.
+// The ffmpeg program on the same file, when it is installed. Its CPU time is the child's own
+// (user and system) from the kernel's accounting of the process, not its wall time.
 std::optional<Run> decodeWithFfmpegProgram(const QString& path)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (program.isEmpty())
         return std::nullopt;
-    QProcess process;
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray executable = QFile::encodeName(program);
     QElapsedTimer clock;
     clock.start();
-    process.start(program, {"-v", "error", "-benchmark", "-i", path, "-f", "null", "-"});
-    process.waitForFinished(600000);
+    const pid_t child = fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execl(executable.constData(), "ffmpeg", "-nostdin", "-v", "error", "-i", file.constData(),
+              "-f", "null", "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
     Run run;
     run.wall = double(clock.nsecsElapsed()) / 1e9;
-    // "bench: utime=1.234s stime=0.012s rtime=..."
-    const QString report =
-        QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
-    const QRegularExpression times("utime=([0-9.]+)s stime=([0-9.]+)s");
-    const QRegularExpressionMatch match = times.match(report);
-    run.cpu =
-        match.hasMatch() ? match.captured(1).toDouble() + match.captured(2).toDouble() : run.wall;
+    run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.media = kMinutes * 60;
     return run;
 }

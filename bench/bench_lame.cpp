@@ -5,14 +5,16 @@
 #include "tone.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <lame/lame.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -59,15 +61,23 @@ struct Lame {
     }
 };
 
-// Seconds for the recorder's path; -1 on failure.
+// CPU seconds of this process (every thread): unlike wall time, other load on the machine
+// hardly moves it.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// CPU seconds for the recorder's path; -1 on failure.
 double throughRecorder(const QByteArray& pcm, const QString& path, qint64* bytes)
 {
     cLameMP3 recorder(path);
     if (!recorder.LoadEncoder(128, false, false, 44000))
         return -1;
     const PcmFormat format = PcmFormat::make(kRate, kChannels, 16);
-    QElapsedTimer timer;
-    timer.start();
+    const double start = cpuSeconds();
     recorder.Init(&format);
     if (!recorder.IsOpen())
         return -1;
@@ -80,19 +90,18 @@ double throughRecorder(const QByteArray& pcm, const QString& path, qint64* bytes
                        quint32(count * blockAlign));
     }
     recorder.DeInit();
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double seconds = cpuSeconds() - start;
     *bytes = QFile(path).size();
     return seconds;
 }
 
-// Seconds for libmp3lame called directly with the same settings; -1 on failure.
+// CPU seconds for libmp3lame called directly with the same settings; -1 on failure.
 double direct(Lame& lame, const QByteArray& pcm, const QString& path, qint64* bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return -1;
-    QElapsedTimer timer;
-    timer.start();
+    const double start = cpuSeconds();
     lame_t gf = lame.init();
     lame.setInRate(gf, kRate);
     lame.setOutRate(gf, kRate);
@@ -120,7 +129,7 @@ double direct(Lame& lame, const QByteArray& pcm, const QString& path, qint64* by
     file.write(reinterpret_cast<const char*>(out.data()), qMax(0, produced));
     lame.close(gf);
     file.close();
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double seconds = cpuSeconds() - start;
     *bytes = QFile(path).size();
     return seconds;
 }
@@ -129,7 +138,7 @@ double direct(Lame& lame, const QByteArray& pcm, const QString& path, qint64* by
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 2;
+    const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 9;
     Lame lame;
     if (!lame.load()) {
         std::fprintf(stderr, "libmp3lame: %s\n", qPrintable(lame.library.errorString()));
@@ -138,25 +147,45 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     const QByteArray pcm =
         Tone::pcm16(Tone::framesFor(kSeconds, kRate), kRate, kChannels, 440.0, 0.5);
-    // Best of several alternating rounds, so that both paths see the same machine state.
-    double best[2] = {1e9, 1e9};
+    // Rounds alternate which path goes first, so that both see the same machine state; each
+    // round gives one ratio, and the median ratio is the overhead.
+    QList<double> times[2];
+    QList<double> ratios;
     qint64 bytes[2] = {0, 0};
     for (int round = 0; round < rounds; ++round) {
-        const double recorder = throughRecorder(pcm, dir.filePath("recorder.mp3"), &bytes[0]);
-        const double library = direct(lame, pcm, dir.filePath("direct.mp3"), &bytes[1]);
-        if (recorder < 0 || library < 0) {
+        double recorder = 0;
+        double library = 0;
+        if (round % 2 == 0) {
+            recorder = throughRecorder(pcm, dir.filePath("recorder.mp3"), &bytes[0]);
+            library = direct(lame, pcm, dir.filePath("direct.mp3"), &bytes[1]);
+        } else {
+            library = direct(lame, pcm, dir.filePath("direct.mp3"), &bytes[1]);
+            recorder = throughRecorder(pcm, dir.filePath("recorder.mp3"), &bytes[0]);
+        }
+        if (recorder <= 0 || library <= 0) {
             std::fprintf(stderr, "encoding failed\n");
             return 1;
         }
-        best[0] = qMin(best[0], recorder);
-        best[1] = qMin(best[1], library);
+        times[0].append(recorder);
+        times[1].append(library);
+        ratios.append(recorder / library);
     }
-    std::printf("audio: %.0f s of 44.1 kHz stereo, 128 kbit/s, quality 2, %d rounds\n", kSeconds,
-                rounds);
-    std::printf("cLameMP3:         %7.2f s  real-time factor %6.1f  %lld bytes\n", best[0],
-                kSeconds / best[0], static_cast<long long>(bytes[0]));
-    std::printf("libmp3lame direct: %6.2f s  real-time factor %6.1f  %lld bytes\n", best[1],
-                kSeconds / best[1], static_cast<long long>(bytes[1]));
-    std::printf("overhead: %+.2f %%\n", (best[0] / best[1] - 1.0) * 100.0);
+    const auto median = [](QList<double> values) {
+        std::sort(values.begin(), values.end());
+        const int n = int(values.size());
+        return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+    };
+    const double recorder = median(times[0]);
+    const double library = median(times[1]);
+    std::printf("audio: %.0f s of 44.1 kHz stereo, 128 kbit/s, quality 2, %d alternating rounds\n",
+                kSeconds, rounds);
+    std::printf("cLameMP3:          %6.2f s CPU (median)  real-time factor %6.1f  %lld bytes\n",
+                recorder, kSeconds / recorder, static_cast<long long>(bytes[0]));
+    std::printf("libmp3lame direct: %6.2f s CPU (median)  real-time factor %6.1f  %lld bytes\n",
+                library, kSeconds / library, static_cast<long long>(bytes[1]));
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("overhead: median %+.2f %% (rounds from %+.2f %% to %+.2f %%)\n",
+                (median(ratios) - 1.0) * 100.0, (ratios.first() - 1.0) * 100.0,
+                (ratios.last() - 1.0) * 100.0);
     return 0;
 }

@@ -1,12 +1,21 @@
-// Live-play benchmark: a channel of the catalogue whose stream is a local 128 kbit/s MP3 ICY
-// stream (64 KiB start-up burst, then paced). Measures the time from the channel player's play
-// request to the first buffer handed to the loudspeaker sink (null sound device), and the CPU
-// time per minute of playback; beside them the same figures for ffplay or mpv when installed.
+// Live-play benchmark on a real stream server: Debian's icecast2 serves an MP3 mount (fed by
+// ezstream), an AAC (ADTS) mount and an Ogg Vorbis mount (fed at their rate by this program),
+// 128 kbit/s with the server's 64 KiB start-up burst. Every player joins the running stream
+// mid-stream, as every listener does.
+//
+// Time to first sound, the same for every player: from starting the player's process to the
+// first non-silent sample it puts out. Ours is this program run as a child ("--play URL"): a
+// channel player of the catalogue playing into a sink that writes its samples to standard
+// output; the peers decode to standard output as well (ffmpeg to raw PCM, mpv through its PCM
+// output). Process start-up, connecting, probing, pre-roll and decoding are all included. Also
+// printed: our play request to the first buffer at the sink (inside the child), and the CPU
+// time per minute of playback.
 
+#include "avfixture.h"
 #include "cchannelplayer.h"
-#include "cwavoutput.h"
+#include "coutputdevice.h"
 #include "database.h"
-#include "icyserver.h"
+#include "icecast.h"
 #include "mp3fixture.h"
 #include "sqlhelpers.h"
 #include "testenv.h"
@@ -23,22 +32,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <ctime>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
 
 constexpr int kChannelId = 4242;
-constexpr int kRuns = 7;
+constexpr int kRuns = 5;
 constexpr int kCpuSeconds = 20;
+constexpr int kSilence = 64; // sample values below this count as silence
 
-double cpuSeconds()
+double median(QList<double> values)
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
 }
 
 double childCpuSeconds()
@@ -49,44 +59,42 @@ double childCpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-double median(QList<double> values)
+bool audible(const char* data, qint64 bytes)
 {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+    const auto* samples = reinterpret_cast<const qint16*>(data);
+    for (qint64 i = 0; i < bytes / 2; ++i)
+        if (samples[i] > kSilence || samples[i] < -kSilence)
+            return true;
+    return false;
 }
 
-void waitFor(const std::function<bool()>& done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-}
-
-// The loudspeaker, noting when the first buffer arrives.
-class TimedSpeaker : public cWavOutput
+// The loudspeaker of the child: its samples go to standard output; the first buffer's time
+// after the play request goes to standard error.
+class StdoutSink : public cOutputDevice
 {
 public:
-    void Write(quint32 output, qint64 time, qint64 duration, quint32 flags, const uchar* data,
-               quint32 length) override
+    void Init(const PcmFormat*) override { m_open = true; }
+    bool IsOpen() override { return m_open; }
+    void Write(quint32, qint64, qint64, quint32, const uchar* data, quint32 length) override
     {
-        qint64 none = -1;
-        m_first.compare_exchange_strong(none, m_clock.nsecsElapsed());
-        cWavOutput::Write(output, time, duration, flags, data, length);
+        if (!m_reported.exchange(true))
+            std::fprintf(stderr, "first-buffer %.1f\n", double(m_clock.nsecsElapsed()) / 1e6);
+        const char* bytes = reinterpret_cast<const char*>(data);
+        while (length > 0) {
+            const ssize_t written = ::write(STDOUT_FILENO, bytes, length);
+            if (written <= 0)
+                return;
+            bytes += written;
+            length -= quint32(written);
+        }
     }
-    void restart()
-    {
-        m_first = -1;
-        m_clock.start();
-    }
-    double firstMs() const { return double(m_first) / 1e6; }
-    bool hasFirst() const { return m_first >= 0; }
+    void DeInit() override { m_open = false; }
+    void start() { m_clock.start(); }
 
 private:
     QElapsedTimer m_clock;
-    std::atomic<qint64> m_first{-1};
+    std::atomic<bool> m_open{false};
+    std::atomic<bool> m_reported{false};
 };
 
 bool addChannel(const QString& url)
@@ -101,150 +109,203 @@ bool addChannel(const QString& url)
                      {kChannelId, kChannelId, url, 3, 100});
 }
 
-// A channel player with the loudspeaker attached, thread ready, playing the channel until the
-// first buffer has reached the loudspeaker (measured from the play request).
-class BenchPlay
+// The child: plays the URL as a catalogue channel for seconds (until killed when 0).
+int play(const QString& url, int seconds)
 {
-public:
-    explicit BenchPlay(cChannel* channel)
-    {
-        m_player.startThread();
-        m_player.SetOutputDevice(&m_speaker);
-        m_speaker.restart();
-        m_player.PlayChannel(channel);
-        waitFor([this] { return m_speaker.hasFirst(); }, 10000);
-    }
-    ~BenchPlay()
-    {
-        m_player.Stop();
-        m_player.RemoveOutputDevice(&m_speaker);
-    }
-    double firstBufferMs() const { return m_speaker.hasFirst() ? m_speaker.firstMs() : -1; }
-
-private:
-    TimedSpeaker m_speaker;
-    cChannelPlayer m_player;
-};
-
-// CPU of this process over kCpuSeconds of playback; the server runs in a process of its own and
-// this thread sleeps, so everything counted is the player's.
-double cpuWhilePlaying(cChannel* channel)
-{
-    BenchPlay play(channel);
-    const double cpu = cpuSeconds();
-    QThread::sleep(kCpuSeconds);
-    return cpuSeconds() - cpu;
-}
-
-struct External {
-    QString name;
-    QStringList firstAudioArgs; // plays a moment and exits
-    QStringList playArgs;       // plays kCpuSeconds and exits
-};
-
-// Time to first audio (the program's whole run for a few milliseconds of audio) and CPU per
-// minute of an external player on the same stream.
-void measureExternal(const External& player, const QString& url)
-{
-    const QString program = QStandardPaths::findExecutable(player.name);
-    if (program.isEmpty()) {
-        std::printf("  %-36s not installed\n", qPrintable(player.name));
-        return;
-    }
-    QList<double> first;
-    for (int i = 0; i < kRuns; ++i) {
-        QProcess process;
+    if (!Database::instance()->isOpen() || !addChannel(url))
+        return 1;
+    cChannelPlayer player;
+    StdoutSink sink;
+    player.startThread();
+    player.SetOutputDevice(&sink);
+    sink.start();
+    player.PlayChannel(Database::instance()->getChannel(kChannelId));
+    if (seconds > 0) {
         QElapsedTimer clock;
         clock.start();
-        process.start(program, QStringList(player.firstAudioArgs) << url);
-        process.waitForFinished(30000);
-        first.append(double(clock.nsecsElapsed()) / 1e6);
+        while (clock.elapsed() < seconds * 1000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        player.Stop();
+        player.RemoveOutputDevice(&sink);
+        return 0;
     }
+    return QCoreApplication::exec();
+}
+
+struct Player {
+    QString name;
+    QString program;
+    std::function<QStringList(const QString& url, int seconds)> arguments;
+};
+
+struct FirstSound {
+    double ms = -1;            // process start to the first non-silent sample
+    double firstBufferMs = -1; // ours only: play request to the first buffer
+};
+
+// Starts the player and reads its output until a sample is not silent.
+FirstSound firstSound(const Player& player, const QString& url)
+{
+    FirstSound result;
     QProcess process;
-    const double cpu = childCpuSeconds();
-    process.start(program, QStringList(player.playArgs) << url);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(player.program, player.arguments(url, 0));
+    QByteArray pending;
+    while (clock.elapsed() < 20000 && process.state() != QProcess::NotRunning) {
+        if (!process.waitForReadyRead(20))
+            continue;
+        pending += process.readAllStandardOutput();
+        const qint64 whole = pending.size() & ~qint64(1);
+        if (audible(pending.constData(), whole)) {
+            result.ms = double(clock.nsecsElapsed()) / 1e6;
+            break;
+        }
+        pending.remove(0, int(whole));
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    const QList<QByteArray> lines = process.readAllStandardError().split('\n');
+    for (const QByteArray& line : lines)
+        if (line.startsWith("first-buffer "))
+            result.firstBufferMs = line.mid(13).toDouble();
+    return result;
+}
+
+// CPU time per minute of playback, with the output thrown away.
+double cpuPerMinute(const Player& player, const QString& url)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const double before = childCpuSeconds();
+    process.start(player.program, player.arguments(url, kCpuSeconds));
     process.waitForFinished((kCpuSeconds + 30) * 1000);
-    const double used = childCpuSeconds() - cpu;
-    std::printf("  %-36s first audio %7.1f ms   cpu %6.3f s per minute\n", qPrintable(player.name),
-                median(first), used * 60 / kCpuSeconds);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return (childCpuSeconds() - before) * 60 / kCpuSeconds;
+}
+
+QList<Player> players()
+{
+    QList<Player> list;
+    list.append({QStringLiteral("quillmere (cChannelPlayer)"),
+                 QCoreApplication::applicationFilePath(), [](const QString& url, int seconds) {
+                     return QStringList{"--play", url, QString::number(seconds)};
+                 }});
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (!ffmpeg.isEmpty())
+        list.append({QStringLiteral("ffmpeg"), ffmpeg, [](const QString& url, int seconds) {
+                         QStringList arguments{"-nostdin", "-v", "quiet", "-i", url};
+                         if (seconds > 0)
+                             arguments << "-t" << QString::number(seconds);
+                         return arguments << "-f"
+                                          << "s16le"
+                                          << "-ac"
+                                          << "2"
+                                          << "-ar"
+                                          << "44100"
+                                          << "-";
+                     }});
+    const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
+    if (!mpv.isEmpty())
+        list.append({QStringLiteral("mpv"), mpv, [](const QString& url, int seconds) {
+                         QStringList arguments{"--no-config",
+                                               "--really-quiet",
+                                               "--no-video",
+                                               "--ao=pcm",
+                                               "--ao-pcm-waveheader=no",
+                                               "--ao-pcm-file=/dev/stdout",
+                                               "--audio-channels=stereo",
+                                               "--audio-format=s16"};
+                         if (seconds > 0)
+                             arguments << "--length=" + QString::number(seconds);
+                         return arguments << url;
+                     }});
+    return list;
 }
 
 } // namespace
-
-// The stream server, run as a child process: prints its port and serves until killed.
-int serve()
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("stream.mp3"));
-    if (!Mp3Fixture::writeTone(path, 60.0)) {
-        std::printf("0 %s\n", qPrintable(Mp3Fixture::errorString()));
-        return 1;
-    }
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    IcyServer server;
-    IcyServer::Route route;
-    route.body = file.readAll();
-    route.loop = true;
-    route.name = "Bench Radio";
-    route.metaInterval = 8192;
-    route.metaBlocks = {IcyServer::streamTitle("Bench - Tone")};
-    route.bytesPerSecond = 16000;
-    route.burstBytes = 64 * 1024;
-    server.setRoute("/live", route);
-    std::printf("%d\n", int(server.port()));
-    std::fflush(stdout);
-    return QCoreApplication::exec();
-}
 
 int main(int argc, char* argv[])
 {
     TestEnvironment::setUp();
     QCoreApplication app(argc, argv);
-    if (app.arguments().contains(QStringLiteral("--serve")))
-        return serve();
+    const QStringList arguments = app.arguments();
+    if (arguments.value(1) == QLatin1String("--play"))
+        return play(arguments.value(2), arguments.value(3).toInt());
 
-    QProcess server;
-    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
-    server.waitForReadyRead(60000);
-    const int port = server.readLine().trimmed().toInt();
-    if (port <= 0) {
-        std::printf("the stream server did not start\n");
+    IcecastServer icecast;
+    if (!icecast.available()) {
+        std::printf("icecast2 is not available: %s\n", qPrintable(icecast.unavailableReason()));
         return 1;
     }
-    const QString url = QStringLiteral("http://127.0.0.1:%1/live").arg(port);
-    if (!Database::instance()->isOpen() || !addChannel(url)) {
-        std::printf("cannot prepare the catalogue channel\n");
+    QTemporaryDir folder;
+    const QString mp3 = folder.filePath(QStringLiteral("Bench Tune.mp3"));
+    const QByteArray aac = AvFixture::tone(QStringLiteral("aac"), 60.0);
+    const QByteArray ogg = AvFixture::tone(QStringLiteral("ogg"), 60.0);
+    if (!Mp3Fixture::writeTone(mp3, 60.0) || aac.isEmpty() || ogg.isEmpty()) {
+        std::printf("cannot make the stream files\n");
         return 1;
     }
-    cChannel* channel = Database::instance()->getChannel(kChannelId);
+    if (!icecast.start({mp3}) ||
+        !icecast.addSource(QStringLiteral("/bench.aac"), "audio/aac", aac, int(aac.size() / 60)) ||
+        !icecast.addSource(QStringLiteral("/bench.ogg"), "application/ogg", ogg,
+                           int(ogg.size() / 60))) {
+        std::printf("the stream server did not start: %s\n", qPrintable(icecast.errorString()));
+        return 1;
+    }
+    QThread::sleep(6); // the server's burst buffer fills up, as on a station that runs
 
-    QList<double> first;
-    for (int i = 0; i < kRuns; ++i)
-        first.append(BenchPlay(channel).firstBufferMs());
-    std::printf("Play request to the first buffer at the loudspeaker (null device), local "
-                "128 kbit/s ICY stream, 64 KiB burst, 3 s pre-roll, median of %d:\n",
+    const QList<Player> all = players();
+    const QList<QPair<QString, QString>> streams = {
+        {QStringLiteral("MP3"), icecast.streamUrl()},
+        {QStringLiteral("AAC"), icecast.url(QStringLiteral("/bench.aac"))},
+        {QStringLiteral("Ogg"), icecast.url(QStringLiteral("/bench.ogg"))}};
+    std::printf("Time to first sound on icecast2, joined mid-stream: process start to the first "
+                "non-silent sample on standard output, median of %d\n",
                 kRuns);
-    std::printf("  %-36s %7.1f ms (min %.1f, max %.1f)\n", "cChannelPlayer::PlayChannel",
-                median(first), *std::min_element(first.begin(), first.end()),
-                *std::max_element(first.begin(), first.end()));
+    for (const auto& stream : streams) {
+        std::printf("%s (%s)\n", qPrintable(stream.first), qPrintable(stream.second));
+        double ours = -1;
+        double best = -1;
+        QString bestName;
+        for (const Player& player : all) {
+            QList<double> times;
+            QList<double> buffers;
+            for (int run = 0; run < kRuns; ++run) {
+                const FirstSound sound = firstSound(player, stream.second);
+                if (sound.ms >= 0)
+                    times.append(sound.ms);
+                if (sound.firstBufferMs >= 0)
+                    buffers.append(sound.firstBufferMs);
+            }
+            const double time = median(times);
+            std::printf("  %-28s %8.1f ms  (%d of %d runs sounded)", qPrintable(player.name), time,
+                        int(times.size()), kRuns);
+            if (!buffers.isEmpty())
+                std::printf("  play request to first buffer %.1f ms", median(buffers));
+            std::printf("\n");
+            if (&player == &all.first()) {
+                ours = time;
+            } else if (time >= 0 && (best < 0 || time < best)) {
+                best = time;
+                bestName = player.name;
+            }
+        }
+        if (best > 0 && ours > 0)
+            std::printf("  ratio to the best peer (%s): %.2f\n", qPrintable(bestName), ours / best);
+        else
+            std::printf("  no peer installed (apt-get install ffmpeg mpv)\n");
+    }
 
-    const double playing = cpuWhilePlaying(channel);
-    std::printf("\nCPU time per minute of playback (%d s measured, paced stream):\n", kCpuSeconds);
-    std::printf("  %-36s %6.3f s (%.2f %% of one core)\n", "cChannelPlayer + loudspeaker",
-                playing * 60 / kCpuSeconds, playing * 100 / kCpuSeconds);
-
-    std::printf("\nOther players on the same stream (null audio output):\n");
-    const QString seconds = QString::number(kCpuSeconds);
-    measureExternal({QStringLiteral("ffplay"),
-                     {"-nodisp", "-autoexit", "-loglevel", "quiet", "-t", "0.05"},
-                     {"-nodisp", "-autoexit", "-loglevel", "quiet", "-t", seconds}},
-                    url);
-    measureExternal({QStringLiteral("mpv"),
-                     {"--no-video", "--ao=null", "--really-quiet", "--length=0.05"},
-                     {"--no-video", "--ao=null", "--really-quiet", "--length=" + seconds}},
-                    url);
-    server.kill();
-    server.waitForFinished();
+    std::printf("\nCPU time per minute of playback (%d s measured, MP3):\n", kCpuSeconds);
+    for (const Player& player : all)
+        std::printf("  %-28s %6.3f s\n", qPrintable(player.name),
+                    cpuPerMinute(player, icecast.streamUrl()));
     return 0;
 }

@@ -118,8 +118,8 @@ public:
     bool writePodcastGenres(const QList<DefineRecord*>& list);
     bool writeCountries(const QList<DefineRecord*>& list);
     // Station catalogue: first deletes the rows of the comma list of ids, then writes the
-    // records. Every tenth record reports
-    // updateProgress(phase, percent), phase 0 stations, 1 channels, 2 streams. A channel's genre
+    // records. Every tenth record reports updateProgress(phase, percent), phase 0 stations,
+    // 1 channels, 2 streams; no events of the thread run inside the merge. A channel's genre
     // and language links are rebuilt from the record; an existing channel keeps its ratings.
     bool writeStations(const QList<StationRecord*>& list, const QString& deletedIds);
     bool writeChannels(const QList<cChannel*>& list, const QString& deletedIds);

@@ -3,17 +3,35 @@
 #include "label.h"
 #include "playerviewhost.h"
 #include "skinatlas.h"
+#include "skinwidgethelpers.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 
+namespace
+{
+// The window shape of an image: every pixel but the pure black ones.
+QBitmap cutBlack(const QImage& image)
+{
+    QImage bits(image.size(), QImage::Format_MonoLSB);
+    bits.setColor(0, qRgb(255, 255, 255));
+    bits.setColor(1, qRgb(0, 0, 0));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            bits.setPixel(x, y, (line[x] & 0xffffff) == 0 ? 0 : 1);
+    }
+    return QBitmap::fromImage(bits);
+}
+} // namespace
+
 HoverWidget::HoverWidget(QWidget* parent)
     : QWidget(parent), m_openAnimation(std::make_unique<QPropertyAnimation>()),
       m_closeAnimation(std::make_unique<QPropertyAnimation>())
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    setPaletteColor(this, {QPalette::Window}, Qt::transparent);
     setAutoFillBackground(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
@@ -316,7 +334,7 @@ void HoverWidget::buildShape()
                            h + 3 - atlas->height(m_cornerBottomRight));
     }
     m_shape = QPixmap::fromImage(shape);
-    m_mask = QBitmap::fromImage(shape.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskOutColor));
+    m_mask = cutBlack(shape);
     setMask(m_mask);
 
     const QImage hover = atlas->pictureFrame(m_pictureId, 1);

@@ -70,6 +70,8 @@ PlayerPopup::PlayerPopup(const QString& title, const QString& text, int kind, QW
     m_titleLabel->setAccessibleName(title + text);
     m_titleLabel->setGeometry(19, 14, width() - 40, 53);
     m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    // The title box reaches 4 px into the text line below it: lift the title clear of it.
+    m_titleLabel->setContentsMargins(0, 0, 0, 6);
 
     m_textLabel = new Label(TextFont, text, this);
     m_textLabel->setTextFormat(Qt::PlainText);

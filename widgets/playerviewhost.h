@@ -1,5 +1,7 @@
 #pragma once
 
+#include "registeredhost.h"
+
 #include <QObject>
 #include <QPoint>
 
@@ -13,16 +15,13 @@ class QWidget;
 //
 // The host also carries the main window's movement: the main window emits windowMoved() with
 // its new position, and every floating window (display lines, level meter, hover panel) follows.
-class PlayerViewHost : public QObject
+class PlayerViewHost : public QObject, public RegisteredHost<PlayerViewHost>
 {
     Q_OBJECT
 public:
-    explicit PlayerViewHost(QObject* parent = nullptr);
-    ~PlayerViewHost() override;
+    explicit PlayerViewHost(QObject* parent = nullptr) : QObject(parent) {}
 
-    // The registered host, or null. A host unregisters itself when it is destroyed.
-    static PlayerViewHost* instance();
-    static void setInstance(PlayerViewHost* host);
+    // instance() and setInstance(): a host that is destroyed unregisters itself.
 
     // The main window (parent of the panel); null when there is none.
     virtual QWidget* mainWindow() const { return nullptr; }

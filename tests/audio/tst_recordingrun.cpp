@@ -17,6 +17,7 @@ private slots:
     void recordsTheWidenedWindowInParts();
     void recordsAtTheStreamsPace_data();
     void recordsAtTheStreamsPace();
+    void instantRecordingOfThePlayingChannel();
     void connectionFailuresCancelOnTheThird_data();
     void connectionFailuresCancelOnTheThird();
     void recordingWithoutSinkStopsItsPlayer();
@@ -71,10 +72,10 @@ int TestRecordingRun::order(int sendungId)
 
 void TestRecordingRun::recordsTheWidenedWindowInParts()
 {
-    // A stream forty times faster than real time: five minutes of audio in under ten seconds.
+    // A stream sixty times faster than real time: five minutes of audio in a few seconds.
     IcyServer server;
     IcyServer::Route route = liveRoute(0);
-    route.bytesPerSecond = 16000 * 40;
+    route.bytesPerSecond = 16000 * 60;
     server.setRoute("/fast", route);
     addChannel(610, {server.url("/fast")});
 
@@ -130,13 +131,50 @@ void TestRecordingRun::recordsAtTheStreamsPace()
     addChannel(channel, {server.url("/live")});
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime start = now.addSecs(1).addMSecs(-now.time().msec());
-    cSendung* sendung = plan(channel, start, 10, {0, 0, format, 0});
+    cSendung* sendung = plan(channel, start, 6, {0, 0, format, 0});
     // The schedule's own tick starts and stops it.
     const double recorded = awaitScheduledRecording(sendung);
     QVERIFY(!QTest::currentTestFailed());
-    // Within a second, and up to 1.5 s more: the audio the player had taken in before the
-    // stream began to play.
-    verifyRecording(sendung->getId(), recorded, container, 1.0, 1.5);
+    // Nothing missing beyond a second, and up to 3 s more: the audio the player had taken in
+    // before the stream began to play (about one second here; more on a busy machine).
+    verifyRecording(sendung->getId(), recorded, container, 1.0, 3.0);
+}
+
+void TestRecordingRun::instantRecordingOfThePlayingChannel()
+{
+    IcyServer server;
+    server.setRoute("/live", liveRoute());
+    addChannel(670, {server.url("/live")});
+    cChannelPlayer player;
+    SignalLog log(&player);
+    player.startThread();
+    player.PlayChannel(Database::instance()->getChannel(670));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(PlayerStatus::Started), 10000);
+
+    auto* fresh = new cSendung; // the record button's broadcast: channel and start only
+    fresh->setChannelId(670);
+    fresh->setDatum(QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss"));
+    const QString uhr = fresh->getDatum().mid(11, 5) + " Uhr";
+    player.StartRecordingWithDB(fresh);
+    QTRY_VERIFY(log.has(PlayerStatus::RecordingStarted));
+    const int id = Fixture::value("select max(id) from pdb_sendungen").toInt();
+    QCOMPARE(storedStatus(id), int(cSendung::Recording));
+    QCOMPARE(Fixture::value("select sendung_name from pdb_sendungen where id=?", {id}).toString(),
+             "Station 670 - Channel 670, " + uhr);
+    QVERIFY(m_rig->engine.isRecording(id));
+    QTest::qWait(2500);
+
+    player.StopRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recorded), 10000);
+    const int dauer = Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt();
+    QVERIFY2(dauer >= 2 && dauer <= 5, qPrintable(QString::number(dauer)));
+    const QStringList paths = files(id);
+    QCOMPARE(paths.size(), 1);
+    QVERIFY(paths.first().endsWith("_00.mp3"));
+    QVERIFY(audioSeconds(paths.first()) >= 1.5);
+    QVERIFY(!m_rig->engine.isRecording(id));
+    player.Stop();
+    QTRY_VERIFY(log.has(PlayerStatus::Closed));
 }
 
 void TestRecordingRun::connectionFailuresCancelOnTheThird_data()

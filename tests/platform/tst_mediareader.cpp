@@ -478,9 +478,8 @@ void tst_MediaReader::formatFromDeclaredType()
     route.body = body;
     route.contentType = type;
     server.setRoute("/live", route);
-    auto* stream = new MemoryStream(body, false);
+    auto* stream = new MemoryStream(body, false); // this reference: its position after the open
     stream->setContentType(type);
-    stream->AddRef(); // read its position after the open
     ReaderLog log;
     auto reader = MediaReader::create();
     reader->setBufferingTime(0);

@@ -2,7 +2,9 @@
 
 #include "button.h"
 #include "followwindow.h"
+#include "hoverwidget.h"
 #include "playerview.h"
+#include "playerviewhost.h"
 #include "skinatlas.h"
 #include "skinfixture.h"
 #include "spectrumanalyzer.h"
@@ -23,6 +25,16 @@ void useTemporaryHome(const QTemporaryDir& home)
     for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         qputenv(variable, home.filePath(QString::fromLatin1(variable)).toLocal8Bit());
 }
+
+// The option panel beside the option button, as the browse screen supplies it.
+class ShotHost : public PlayerViewHost
+{
+public:
+    HoverWidget* createHoverWidget(int, int, QWidget* parent) override
+    {
+        return new HoverWidget(parent);
+    }
+};
 
 // The panel with its floating windows (display lines, level meter) drawn at their places.
 QImage composed(PlayerView& view)
@@ -47,6 +59,8 @@ int main(int argc, char* argv[])
     useTemporaryHome(home);
     QApplication app(argc, argv);
     SkinFixture::load(QStringLiteral("default"));
+    ShotHost host;
+    PlayerViewHost::setInstance(&host);
 
     QWidget mainWindow;
     auto* view = new PlayerView(&mainWindow);
@@ -57,6 +71,7 @@ int main(int argc, char* argv[])
     view->setDisplayText(1, QStringLiteral("Miles Davis \u2013 So What"));
     view->setDisplayText(2, QStringLiteral("00:12:41"));
     view->setDisplayText(4, QStringLiteral("128 kbit/s"));
+    view->initHoverWidget(1, 0);
     if (Button* play = view->playerButton(1))
         play->setState(Button::Checked);
     if (Timebar* bar = view->timebar())
@@ -72,6 +87,9 @@ int main(int argc, char* argv[])
     QEventLoop settle;
     QTimer::singleShot(50, &settle, &QEventLoop::quit);
     settle.exec();
+    // The resting look: no button shows the keyboard focus.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
 
     const bool saved = saveScreenshot(composed(*view), QStringLiteral("player_panel"));
     delete view;

@@ -154,6 +154,8 @@ private slots:
         QCOMPARE(panel->openRect().width(), panel->openWidth());
         QCOMPARE(panel->geometry(), panel->closedRect());
         QVERIFY(!panel->isPlayerOptionWidget());
+        // Without a shape picture the mask keeps the whole panel.
+        QCOMPARE(QRegion(panel->mask()), QRegion(panel->rect()));
     }
 
     void hoverPanelOpensAfterRestingAndRetractsAfterLeaving()
@@ -175,6 +177,7 @@ private slots:
 
         WidgetEvents::enter(*panel);
         QTRY_COMPARE_WITH_TIMEOUT(panel->geometry(), panel->openRect(), Settled);
+        QCOMPARE(QRegion(panel->mask()), QRegion(QRect(QPoint(), panel->openRect().size())));
         for (Label* icon : panel->icons())
             QVERIFY(icon->isEnabled());
 

@@ -6,6 +6,7 @@
 #include "label.h"
 #include "panelhost.h"
 #include "playerview.h"
+#include "qlsizegrip.h"
 #include "scrolllabel.h"
 #include "skinatlas.h"
 #include "skinfixture.h"
@@ -199,6 +200,25 @@ private slots:
         QCOMPARE(host->independent, 0);
     }
 
+    void sizeGripKeepsItsCornerDistance()
+    {
+        ColourSkin::load();
+        const SkinAtlas* atlas = SkinAtlas::instance();
+        QWidget window;
+        window.resize(300, 200);
+        qlSizeGrip grip(&window);
+        QCOMPARE(grip.size(), QSize(atlas->width(141) / 5, atlas->height(141)));
+        grip.setOffset(20, 16);
+        grip.updatePosition();
+        QCOMPARE(grip.pos(), QPoint(280, 184));
+        window.resize(500, 400);
+        grip.updatePosition();
+        QCOMPARE(grip.pos(), QPoint(480, 384));
+        QCOMPARE(ColourSkin::shownFrame(grip, 1, 1), qMakePair(141, 0));
+        grip.setAttribute(Qt::WA_UnderMouse, true);
+        QCOMPARE(ColourSkin::shownFrame(grip, 1, 1), qMakePair(141, 1));
+    }
+
     void optionHoverPanelByPlayType()
     {
         SkinAtlas* atlas = SkinFixture::load("default");
@@ -214,6 +234,9 @@ private slots:
         QCOMPARE(first->closedRect(), QRect(210 - w, 0, w, h));
         QCOMPARE(first->openRect(), QRect(0, 0, 210, h));
         QVERIFY(first->isPlayerOptionWidget());
+        // Shaped by picture 235: the closed button stays visible.
+        QCOMPARE(QRegion(first->mask()).boundingRect(),
+                 QRect(QPoint(), first->closedRect().size()));
         QCOMPARE(host->tabOrderUpdates, 1);
 
         view->openHoverWidget();
