@@ -4,6 +4,7 @@
 // time bar updating). Prints the CPU seconds per minute of each and the peak resident size after
 // each phase.
 
+#include "benchchannel.h"
 #include "cchannelplayer.h"
 #include "cwavoutput.h"
 #include "database.h"
@@ -59,18 +60,6 @@ void run(int seconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(5);
     }
-}
-
-bool addChannel(const QString& url)
-{
-    return Sql::exec(QStringLiteral("insert into rdb_stations (id,name) values (?,?)"),
-                     {kChannelId, "Bench"}) &&
-           Sql::exec(QStringLiteral("insert into rdb_channels (id,station_id,name,changetime) "
-                                    "values (?,?,?,?)"),
-                     {kChannelId, kChannelId, "Bench", "2024-01-01T00:00:00"}) &&
-           Sql::exec(QStringLiteral("insert into rdb_streams (id,channel_id,url,format_id,quality) "
-                                    "values (?,?,?,?,?)"),
-                     {kChannelId, kChannelId, url, 3, 100});
 }
 
 // The main window around the panel and the controller.
@@ -134,7 +123,7 @@ int main(int argc, char* argv[])
     server.waitForReadyRead(60000);
     const int port = server.readLine().trimmed().toInt();
     if (port <= 0 || !Database::instance()->isOpen() ||
-        !addChannel(QStringLiteral("http://127.0.0.1:%1/live").arg(port))) {
+        !addBenchChannel(kChannelId, QStringLiteral("http://127.0.0.1:%1/live").arg(port))) {
         std::printf("cannot start the stream server or prepare the channel\n");
         return 1;
     }
