@@ -54,6 +54,11 @@ public:
     void Stop();
     void Pause();
     void Resume();
+    // Moves the playing position of a seekable source.
+    void Seek(int seconds);
+    // The buffering percentage last read on the player's thread (0 before the first reading,
+    // -1 without a stream player or when unknown); each call asks the thread for a new reading.
+    int bufferProgress();
     void SetOutputDevice(cOutputDevice* device);
     void RemoveOutputDevice(cOutputDevice* device);
     QString getCodec() const;
@@ -77,6 +82,22 @@ public:
     int playlistStartIndex() const { return m_playlistStartIndex; }
     void setPlaylistStartIndex(int index) { m_playlistStartIndex = index; }
     int runState() const { return m_runState; }
+
+    // What the stream player knew of the playing entry at the first time tick (status 10).
+    struct EntryInfo {
+        QString codec;
+        QString url; // the entry (of a playlist) that played
+        int bitrate = 0;
+        int avgBytesPerSec = 0;
+        int channels = 0;
+        int samplesPerSec = 0;
+        bool live = false;
+        int playlistIndex = 0; // index of the next playlist entry
+        int playlistSize = 0;
+    };
+    EntryInfo entryInfoAtFirstTick() const;
+    // Makes a player whose thread has ended ready for another startThread and play request.
+    void prepareRestart();
 
     // After this long since the previous buffering start, a buffering start does not count as
     // too frequent.
@@ -123,6 +144,8 @@ private:
     void beginRecording(cOutputDevice* device);
     void stopRecordingOnPlayer();
     void endLoop();
+    // On the player's thread, at the first time tick.
+    void captureEntryInfo();
     void writeListenTime();
     void writeRecordingTime();
     void recordingStopped();
@@ -149,7 +172,9 @@ private:
     std::atomic<bool> m_dispose{false};
     std::atomic<int> m_runState{Idle};
     std::atomic<int> m_playlistStartIndex{0};
+    std::atomic<int> m_bufferProgress{0};
     int m_lastTime = 0;
+    EntryInfo m_firstTickInfo; // under m_playerLock
     cSendung* m_recordingBroadcast = nullptr;
     // Reconnects since sound last came; once all streams failed in turn, the next start waits.
     int m_silentReconnects = 0;
