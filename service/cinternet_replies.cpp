@@ -68,9 +68,20 @@ void log(const QString& text)
 // Shared steps.
 
 bool cInternet::parseReply(const QByteArray& xml, XmlDefaultHandler& handler,
-                           const QStringList& roots)
+                           const QStringList& roots, bool ownThread)
 {
-    const XmlReadResult read = XmlReader::parse(xml, handler);
+    XmlReadResult read;
+    if (ownThread) {
+        const QPointer<cInternet> self(this);
+        runOnOwnThread([&] {
+            read = XmlReader::parse(xml, handler);
+            return true;
+        });
+        if (!self)
+            return false;
+    } else {
+        read = XmlReader::parse(xml, handler);
+    }
     if (!read.wellFormed) {
         failReply(QString("Antwort vom Typ %1 ist kein gültiges XML (Zeile %2, Spalte %3): %4")
                       .arg(m_requestType)
@@ -173,7 +184,7 @@ bool cInternet::runWriters(std::unique_ptr<ServiceResult>& held,
 }
 
 bool cInternet::readStationFeed(StationFeedResult& result, const QStringList& roots, bool progress,
-                                const QByteArray* xml)
+                                const QByteArray* xml, bool ownThread)
 {
     SenderXMLHandler handler;
     handler.stationList = &result.stations;
@@ -186,7 +197,7 @@ bool cInternet::readStationFeed(StationFeedResult& result, const QStringList& ro
     handler.deletedStations = &result.deletedStations;
     handler.deletedChannels = &result.deletedChannels;
     handler.deletedStreams = &result.deletedStreams;
-    if (!(xml ? parseReply(*xml, handler, roots) : readReply(handler, roots, progress)))
+    if (!(xml ? parseReply(*xml, handler, roots, ownThread) : readReply(handler, roots, progress)))
         return false;
     result.page = handler.getPage();
     result.morePages = handler.getMorePages();
@@ -216,7 +227,19 @@ void cInternet::ProcessUpdateDB()
         return;
     }
     result->emptyReplies = 0;
-    if (!readStationFeed(*result, {kStationFeedRoot}, true, &xml))
+    // A page is read on a thread of its own. The record is held meanwhile, so a client deleted
+    // during the read frees nothing the reading thread fills; a failed read has failed the
+    // request already.
+    bool read = false;
+    std::unique_ptr<ServiceResult> reading;
+    if (!runWriters(
+            reading,
+            [&] {
+                read = readStationFeed(*result, {kStationFeedRoot}, true, &xml, true);
+                return true;
+            },
+            QString(), true) ||
+        !read)
         return;
     if (result->morePages >= 1) {
         requestPage(*result, RequestDocument("UpdateDB")
