@@ -17,17 +17,16 @@ constexpr int kGap = 2;           // keeps smooth scaling from sampling a neighb
 const QRect kAbsent(QPoint(-1, -1), QPoint(-1, -1));
 
 #ifdef QL_SKIN_COLOUR_CODED
-void colourCode(QPainter& p, const PictureSpec& spec, const QRect& area)
+void colourCode(QPainter& p, const PictureSpec& pic, const QRect& area)
 {
-    for (int f = 0; f < spec.frames; ++f) {
-        const QRect frame(area.left() + f * spec.frameWidth, area.top(), spec.frameWidth,
-                          spec.height);
-        if (spec.shaped) {
+    for (int f = 0; f < pic.frames; ++f) {
+        const QRect frame(area.left() + f * pic.frameWidth, area.top(), pic.frameWidth, pic.height);
+        if (pic.shaped) {
             p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         } else {
             p.setCompositionMode(QPainter::CompositionMode_Source);
         }
-        p.fillRect(frame, skinColourCode(spec.id, f));
+        p.fillRect(frame, skinColourCode(pic.id, f));
     }
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
@@ -67,19 +66,19 @@ AtlasImage::AtlasImage()
 
     // Shelf packing, tallest first, so the atlas stays compact and deterministic.
     std::vector<const PictureSpec*> order;
-    for (const PictureSpec& spec : specs)
-        order.push_back(&spec);
+    for (const PictureSpec& pic : specs)
+        order.push_back(&pic);
     std::stable_sort(order.begin(), order.end(), [](const PictureSpec* a, const PictureSpec* b) {
         return a->height > b->height;
     });
     int atlasWidth = kAtlasWidth;
-    for (const PictureSpec* spec : order)
-        atlasWidth = std::max(atlasWidth, spec->frameWidth * spec->frames + 2);
+    for (const PictureSpec* pic : order)
+        atlasWidth = std::max(atlasWidth, pic->frameWidth * pic->frames + 2);
     int x = 0, y = 0, shelf = 0;
-    for (const PictureSpec* spec : order) {
-        int width = spec->frameWidth * spec->frames;
+    for (const PictureSpec* pic : order) {
+        int width = pic->frameWidth * pic->frames;
 #ifdef QL_SKIN_COLOUR_CODED
-        if (spec->id == SkinTestPictures::Strip102)
+        if (pic->id == SkinTestPictures::Strip102)
             width += 2;
 #endif
         if (x + width > atlasWidth) {
@@ -87,10 +86,10 @@ AtlasImage::AtlasImage()
             y += shelf + kGap;
             shelf = 0;
         }
-        m_rects[spec->id] = QRect(x, y, width, spec->height);
-        m_frames[spec->id] = spec->animated ? spec->frames : 1;
+        m_rects[pic->id] = QRect(x, y, width, pic->height);
+        m_frames[pic->id] = pic->animated ? pic->frames : 1;
         x += width + kGap;
-        shelf = std::max(shelf, spec->height);
+        shelf = std::max(shelf, pic->height);
     }
 
     m_image = QImage(atlasWidth, y + shelf, QImage::Format_ARGB32_Premultiplied);
@@ -98,21 +97,21 @@ AtlasImage::AtlasImage()
     QPainter p(&m_image);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                      QPainter::SmoothPixmapTransform);
-    for (const PictureSpec& spec : specs) {
-        const QRect area = m_rects[spec.id];
-        if (spec.paint) {
-            for (int f = 0; f < spec.frames; ++f) {
-                const QRectF frame(area.left() + f * spec.frameWidth, area.top(), spec.frameWidth,
-                                   spec.height);
+    for (const PictureSpec& pic : specs) {
+        const QRect area = m_rects[pic.id];
+        if (pic.paint) {
+            for (int f = 0; f < pic.frames; ++f) {
+                const QRectF frame(area.left() + f * pic.frameWidth, area.top(), pic.frameWidth,
+                                   pic.height);
                 p.save();
                 p.setClipRect(frame);
-                spec.paint(p, frame, f);
+                pic.paint(p, frame, f);
                 p.restore();
             }
         }
 #ifdef QL_SKIN_COLOUR_CODED
-        colourCode(p, spec, area);
-        if (spec.id == SkinTestPictures::Strip102)
+        colourCode(p, pic, area);
+        if (pic.id == SkinTestPictures::Strip102)
             p.fillRect(QRect(area.right() - 1, area.top(), 2, area.height()),
                        skinColourCodeRemainder());
 #endif

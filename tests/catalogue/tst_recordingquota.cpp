@@ -104,8 +104,8 @@ private slots:
         QFETCH(QStringList, kept);
 
         QHash<QString, int> ids;
-        for (const QString& spec : owners) {
-            const QStringList parts = spec.split(' ');
+        for (const QString& entry : owners) {
+            const QStringList parts = entry.split(' ');
             const QString flags = parts.at(1);
             const int id =
                 Fixture::sendung(3, "2029-12-01T20:00:00", 60,
@@ -115,8 +115,8 @@ private slots:
             ids.insert(parts.at(0), id);
         }
         int minute = 0;
-        for (const QString& spec : files) {
-            const QStringList parts = spec.split(' ');
+        for (const QString& entry : files) {
+            const QStringList parts = entry.split(' ');
             const QString path = m_dir->filePath(parts.at(0));
             makeFile(path, parts.at(1).toLongLong(), ++minute);
             if (parts.at(2) != "-")
@@ -138,8 +138,8 @@ private slots:
         // The rows of deleted recordings went with their files.
         for (auto it = ids.constBegin(); it != ids.constEnd(); ++it) {
             const bool filesLeft =
-                std::any_of(files.begin(), files.end(), [&](const QString& spec) {
-                    const QStringList parts = spec.split(' ');
+                std::any_of(files.begin(), files.end(), [&](const QString& entry) {
+                    const QStringList parts = entry.split(' ');
                     return parts.at(2) == it.key() &&
                            keptNames.contains(QFileInfo(parts.at(0)).fileName());
                 });
