@@ -12,20 +12,11 @@
 
 namespace
 {
-QSqlQuery run(const QString& statement, const QVariantList& binds = {})
-{
-    QSqlQuery query(Database::instance()->connection());
-    query.prepare(statement);
-    for (const QVariant& value : binds)
-        query.addBindValue(value);
-    if (!query.exec())
-        qFatal("statement failed: %s", qPrintable(statement));
-    return query;
-}
 
 void order(int type, int sendungId, const QString& keyword)
 {
-    run("insert into pdb_periodical_recording (sendungen_id,eintrag_typ,sendung_id,anzahl_teil,"
+    SqlTest::exec(
+        "insert into pdb_periodical_recording (sendungen_id,eintrag_typ,sendung_id,anzahl_teil,"
         "stichwort,genre_id) values (0,?,?,0,?,5)",
         {type, sendungId, keyword});
 }
@@ -45,7 +36,7 @@ private slots:
         for (const char* table :
              {"pdb_sendungen", "pdb_group_recording", "pdb_periodical_recording",
               "pdb_recording_settings", "relation_sendung_wishlist"})
-            run(QString("delete from ") + table);
+            SqlTest::exec(QString("delete from ") + table);
     }
 
     void runSendsTheSearchesThreeAtATimeAndEnds()
@@ -56,7 +47,8 @@ private slots:
         for (const char* wish : {"Jazz", "Krimi", "Hörspiel"})
             order(3, 0, wish);
         // A regular recording every day at 23:59.
-        run("insert into pdb_periodical_recording (sendungen_id,eintrag_typ,channel_id,"
+        SqlTest::exec(
+            "insert into pdb_periodical_recording (sendungen_id,eintrag_typ,channel_id,"
             "sendung_name,datum,dauer,genre_id,wiederholungs_art,wiederholungs_art_details,"
             "wiederholung_tage) values (0,4,12,'Regel','2029-06-03T23:59:00',60,0,2,0,"
             "'0,1,2,3,4,5,6')");

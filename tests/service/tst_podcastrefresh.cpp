@@ -5,6 +5,7 @@
 #include "podcastfolge.h"
 #include "screenhostdouble.h"
 #include "servicetransfer.h"
+#include "sqltesthelpers.h"
 #include "testenv.h"
 
 #include <QBuffer>
@@ -40,26 +41,9 @@ QByteArray rssItem(const QByteArray& url, const QByteArray& title, const QByteAr
            "\" type=\"audio/mpeg\"/></item>";
 }
 
-QSqlQuery sql(const QString& statement, const QVariantList& binds = {})
-{
-    QSqlQuery query(Database::instance()->connection());
-    query.prepare(statement);
-    for (const QVariant& value : binds)
-        query.addBindValue(value);
-    if (!query.exec())
-        qFatal("statement failed: %s", qPrintable(statement));
-    return query;
-}
-
-QVariant value(const QString& statement, const QVariantList& binds = {})
-{
-    QSqlQuery query = sql(statement, binds);
-    return query.next() ? query.value(0) : QVariant();
-}
-
 int count(const QString& table, const QString& where = "1")
 {
-    return value("select count(*) from " + table + " where " + where).toInt();
+    return SqlTest::value("select count(*) from " + table + " where " + where).toInt();
 }
 
 // A sink that takes at most limit bytes, as a full disk does.
@@ -100,8 +84,8 @@ class TestPodcastRefresh : public QObject
     // A stored podcast, fetched through the cache; its feed is served at path.
     cPodcast* storedPodcast(int id, const QByteArray& path, int status)
     {
-        sql("insert into pdb_podcasts (id,url,titel,podcast_status) values (?,?,?,?)",
-            {id, url(path), "Stored", status});
+        SqlTest::exec("insert into pdb_podcasts (id,url,titel,podcast_status) values (?,?,?,?)",
+                      {id, url(path), "Stored", status});
         return Database::instance()->getPodcast(id);
     }
 
@@ -145,7 +129,7 @@ private Q_SLOTS:
         m_service.reset();
         m_screen.clear();
         for (const char* table : {"pdb_podcasts", "pdb_podcast_folgen"})
-            sql(QString("delete from ") + table);
+            SqlTest::exec(QString("delete from ") + table);
         QDir(podcastFolder()).removeRecursively();
         QDir().mkpath(podcastFolder());
         Database::instance()->setSysVal("PODCAST_SETTING", "2", true);
@@ -175,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(podcast);
         QVERIFY(refresh(podcast));
         QCOMPARE(podcast->getTitel(), title);
-        QCOMPARE(value("select titel from pdb_podcasts where id=11"), QVariant(title));
+        QCOMPARE(SqlTest::value("select titel from pdb_podcasts where id=11"), QVariant(title));
     }
 
     void failedRefreshWritesNothing_data()
@@ -314,10 +298,10 @@ private Q_SLOTS:
                                          rssItem(url("/new.mp3").toUtf8(), "New", "05 Jan 2020"))));
         cPodcast* podcast = storedPodcast(newestOnDisk ? 16 : 15, "/feed.xml", 1);
         if (newestOnDisk)
-            sql("insert into pdb_podcast_folgen (podcast_id,enclosure_url,titel,datum,"
-                "datei_pfad,schon_gehoert) values (16,?,'New','20200105','/x/new.mp3',"
-                "'false')",
-                {url("/new.mp3")});
+            SqlTest::exec("insert into pdb_podcast_folgen (podcast_id,enclosure_url,titel,datum,"
+                          "datei_pfad,schon_gehoert) values (16,?,'New','20200105','/x/new.mp3',"
+                          "'false')",
+                          {url("/new.mp3")});
         QVERIFY(refresh(podcast));
         QTest::qWait(300);
         for (cPodcastFolge* folge : podcast->getFolgen())
@@ -395,7 +379,8 @@ private Q_SLOTS:
 
     void blockedPodcastFolderFailsTheDownload()
     {
-        sql("insert into pdb_podcasts (id,url,titel,podcast_status) values (31,'','Blocked',0)");
+        SqlTest::exec(
+            "insert into pdb_podcasts (id,url,titel,podcast_status) values (31,'','Blocked',0)");
         QFile blocker(podcastFolder() + "Blocked");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -493,9 +478,9 @@ private Q_SLOTS:
     void refreshAfterACatalogueUpdateRunsOnTheGuiThread()
     {
         m_service.setRoute("/feed.xml", FakeWebReply::ok(rss("Abo")));
-        sql("insert into pdb_podcasts (id,url,titel,podcast_status) values "
-            "(21,?,'x',1),(22,?,'y',0)",
-            {url("/feed.xml"), url("/other.xml")});
+        SqlTest::exec("insert into pdb_podcasts (id,url,titel,podcast_status) values "
+                      "(21,?,'x',1),(22,?,'y',0)",
+                      {url("/feed.xml"), url("/other.xml")});
         QThread worker;
         QObject::connect(&worker, &QThread::started, [&worker] {
             cPodcast::updateSubscribed();

@@ -21,20 +21,9 @@ namespace
 const QStringList kTables = {"pdb_sendungen", "pdb_group_recording", "relation_sendung_wishlist",
                              "pdb_periodical_recording", "pdb_recording_settings"};
 
-QSqlQuery run(const QString& statement, const QVariantList& binds = {})
-{
-    QSqlQuery query(Database::instance()->connection());
-    query.prepare(statement);
-    for (const QVariant& value : binds)
-        query.addBindValue(value);
-    if (!query.exec())
-        qFatal("statement failed: %s", qPrintable(statement));
-    return query;
-}
-
 int count(const QString& statement, const QVariantList& binds = {})
 {
-    QSqlQuery query = run(statement, binds);
+    QSqlQuery query = SqlTest::exec(statement, binds);
     return query.next() ? query.value(0).toInt() : -1;
 }
 
@@ -56,7 +45,8 @@ QByteArray page(int number, int morePages, const QByteArray& timestamp, const QB
 
 int order(int type, int sendungId, int anzahlTeil)
 {
-    return run("insert into pdb_periodical_recording (sendungen_id,eintrag_typ,sendung_id,"
+    return SqlTest::exec(
+               "insert into pdb_periodical_recording (sendungen_id,eintrag_typ,sendung_id,"
                "anzahl_teil,stichwort,genre_id) values (0,?,?,?,'',0)",
                {type, sendungId, anzahlTeil})
         .lastInsertId()
@@ -207,8 +197,8 @@ private Q_SLOTS:
         guide->setInhaltInterpret("Trio");
         const std::unique_ptr<cSendung> owner(guide);
         QVERIFY(Database::instance()->writeSendungen({guide}, 0, 0));
-        run("insert into pdb_recording_settings (sendungen_id,schneiden) values (?,8)",
-            {guide->getId()});
+        SqlTest::exec("insert into pdb_recording_settings (sendungen_id,schneiden) values (?,8)",
+                      {guide->getId()});
 
         QCOMPARE(guide->sendRecordingEntry(), expectedType);
         QCOMPARE(stored("DB_Sendungen_Time"), QString(""));
@@ -264,7 +254,7 @@ private Q_SLOTS:
         recorded.setOrig("rb");
         recorded.setDatum("2030-01-07T20:00:00");
         QVERIFY(Database::instance()->writeSendungen({&recorded}, 0, 0));
-        run("update pdb_sendungen set status=2 where id=?", {recorded.getId()});
+        SqlTest::exec("update pdb_sendungen set status=2 where id=?", {recorded.getId()});
 
         m_service.setServiceReply(
             "SucheSendung",

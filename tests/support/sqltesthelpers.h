@@ -28,8 +28,9 @@ inline QStringList rows(const QString& statement)
     return result;
 }
 
-// Runs a statement with positional binds; a failure ends the test program.
-inline void exec(const QString& statement, const QVariantList& binds = {})
+// Runs a statement with positional binds and returns it before its first row; a failure
+// ends the test program.
+inline QSqlQuery exec(const QString& statement, const QVariantList& binds = {})
 {
     QSqlQuery query(DbCore::instance()->connection());
     query.prepare(statement);
@@ -38,6 +39,14 @@ inline void exec(const QString& statement, const QVariantList& binds = {})
     if (!query.exec())
         qFatal("statement failed: %s: %s", qPrintable(statement),
                qPrintable(query.lastError().text()));
+    return query;
+}
+
+// The first field of the first row, or an invalid value when there is no row.
+inline QVariant value(const QString& statement, const QVariantList& binds = {})
+{
+    QSqlQuery query = exec(statement, binds);
+    return query.next() ? query.value(0) : QVariant();
 }
 
 // While the guard lives, statements of this thread's connection that match the event
