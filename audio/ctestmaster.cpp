@@ -292,12 +292,14 @@ void cTestMaster::OnFinished()
         startInstance(*instance, loadStream(retest.streamId), retest.startIndex);
         return;
     }
+    // A timed-out instance already gave up its place in the pool.
+    const bool refill = !m_singleTest && !instance->dropped;
     // The player is the sender of the report being handled: it is deleted once that is done.
     QMetaObject::invokeMethod(
         this, [finished = std::shared_ptr<cChannelPlayer>(std::move(instance->player))] {},
         Qt::QueuedConnection);
     m_instances.remove_if([](const Instance& item) { return !item.player; });
-    if (!m_singleTest)
+    if (refill)
         scheduleInstances(1);
 }
 

@@ -199,9 +199,11 @@ private:
     // Reads and deciphers the reply; counts its bytes and, with progress, reports them.
     QByteArray readServiceReply(bool* empty, bool progress = true);
     // Reads the reply with the handler; false (the request has then failed) when the document
-    // is not well-formed or, where roots are given, its root is none of them.
+    // is not well-formed or, where roots are given, its root is none of them. With ownThread the
+    // document is read on a thread of its own while this thread's events run; false as well
+    // when the client was deleted meanwhile (nothing of it may be touched then).
     bool parseReply(const QByteArray& xml, XmlDefaultHandler& handler,
-                    const QStringList& roots = QStringList());
+                    const QStringList& roots = QStringList(), bool ownThread = false);
     // Both steps: an empty reply fails the request as well.
     bool readReply(XmlDefaultHandler& handler, const QStringList& roots = QStringList(),
                    bool progress = true);
@@ -250,9 +252,9 @@ private:
 
     // Shared steps of the processors above.
     // Reads a station feed into the record (from xml when given, else from the reply) and
-    // takes over its paging values.
+    // takes over its paging values; ownThread as for parseReply (with xml only).
     bool readStationFeed(StationFeedResult& result, const QStringList& roots, bool progress,
-                         const QByteArray* xml = nullptr);
+                         const QByteArray* xml = nullptr, bool ownThread = false);
     bool writeStationFeed(const StationFeedResult& result);
     void processTopList(const QString& timestampKey, bool stations);
     // Reads a programme reply into the record and takes over its paging values.

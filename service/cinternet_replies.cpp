@@ -16,7 +16,11 @@
 #include "topsenderxmlhandler.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QPointer>
+#include <QThread>
+
+#include <memory>
 
 namespace
 {
@@ -32,6 +36,21 @@ const int kMaxEmptyReplies = 3;
 const int kMaxPages = 500;
 // Bound of the replies a paged request holds until its last page; ini service/max_paged_kb.
 const qint64 kDefaultPagedLimitKb = 65536;
+
+// Runs work on a thread of its own (with its own database connection) and lets this thread's
+// events run until it has ended, so that a large merge does not block the GUI thread.
+bool runOnOwnThread(const std::function<bool()>& work)
+{
+    bool done = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] { done = work(); }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    return done;
+}
 
 qint64 pagedLimit()
 {
@@ -49,9 +68,20 @@ void log(const QString& text)
 // Shared steps.
 
 bool cInternet::parseReply(const QByteArray& xml, XmlDefaultHandler& handler,
-                           const QStringList& roots)
+                           const QStringList& roots, bool ownThread)
 {
-    const XmlReadResult read = XmlReader::parse(xml, handler);
+    XmlReadResult read;
+    if (ownThread) {
+        const QPointer<cInternet> self(this);
+        runOnOwnThread([&] {
+            read = XmlReader::parse(xml, handler);
+            return true;
+        });
+        if (!self)
+            return false;
+    } else {
+        read = XmlReader::parse(xml, handler);
+    }
     if (!read.wellFormed) {
         failReply(QString("Antwort vom Typ %1 ist kein gültiges XML (Zeile %2, Spalte %3): %4")
                       .arg(m_requestType)
@@ -154,7 +184,7 @@ bool cInternet::runWriters(std::unique_ptr<ServiceResult>& held,
 }
 
 bool cInternet::readStationFeed(StationFeedResult& result, const QStringList& roots, bool progress,
-                                const QByteArray* xml)
+                                const QByteArray* xml, bool ownThread)
 {
     SenderXMLHandler handler;
     handler.stationList = &result.stations;
@@ -167,7 +197,7 @@ bool cInternet::readStationFeed(StationFeedResult& result, const QStringList& ro
     handler.deletedStations = &result.deletedStations;
     handler.deletedChannels = &result.deletedChannels;
     handler.deletedStreams = &result.deletedStreams;
-    if (!(xml ? parseReply(*xml, handler, roots) : readReply(handler, roots, progress)))
+    if (!(xml ? parseReply(*xml, handler, roots, ownThread) : readReply(handler, roots, progress)))
         return false;
     result.page = handler.getPage();
     result.morePages = handler.getMorePages();
@@ -197,7 +227,19 @@ void cInternet::ProcessUpdateDB()
         return;
     }
     result->emptyReplies = 0;
-    if (!readStationFeed(*result, {kStationFeedRoot}, true, &xml))
+    // A page is read on a thread of its own. The record is held meanwhile, so a client deleted
+    // during the read frees nothing the reading thread fills; a failed read has failed the
+    // request already.
+    bool read = false;
+    std::unique_ptr<ServiceResult> reading;
+    if (!runWriters(
+            reading,
+            [&] {
+                read = readStationFeed(*result, {kStationFeedRoot}, true, &xml, true);
+                return true;
+            },
+            QString(), true) ||
+        !read)
         return;
     if (result->morePages >= 1) {
         requestPage(*result, RequestDocument("UpdateDB")
@@ -208,8 +250,9 @@ void cInternet::ProcessUpdateDB()
         return;
     }
     std::unique_ptr<ServiceResult> held;
+    // The whole catalogue is merged on a thread of its own; the station writers touch no cache.
     if (!runWriters(
-            held, [&] { return writeStationFeed(*result); },
+            held, [&] { return runOnOwnThread([&] { return writeStationFeed(*result); }); },
             "DB_Update nicht gespeichert; die Zeit bleibt " + result->sentTimestamp))
         return;
     log("DB_Update komplett. Time: " + result->timestamp);
