@@ -171,8 +171,10 @@ int CAudioPlay::finishOpen()
     const PcmFormat pcm = format();
     {
         QMutexLocker locker(&m_devicesMutex);
-        for (cOutputDevice* device : qAsConst(m_devices))
+        for (cOutputDevice* device : qAsConst(m_devices)) {
+            waitForWrite(device, locker);
             device->Init(&pcm);
+        }
     }
     m_formatKnown = true;
     return result;
@@ -244,6 +246,7 @@ int CAudioPlay::OpenLocalFile(const QString& path)
     {
         QMutexLocker locker(&m_devicesMutex);
         for (cOutputDevice* device : qAsConst(m_devices)) {
+            waitForWrite(device, locker);
             device->SetStreamPlayer(player ? player->streamPlayer() : nullptr);
             if (device->OpenFile(path) != 0)
                 result = MediaResult::NotFound;
@@ -314,6 +317,12 @@ int CAudioPlay::Close()
         const int result = m_reader->close();
         if (result != MediaResult::Ok)
             return result < 0 ? result : MediaResult::Ok;
+        {
+            // A Write blocked in a sink would hold the reader back from closing.
+            QMutexLocker locker(&m_devicesMutex);
+            if (m_writing)
+                m_writing->AbortWrite();
+        }
         // Wait for this close's report; earlier open or stop reports do not count.
         const QDeadlineTimer deadline(kCloseWaitMs);
         for (;;) {
@@ -328,8 +337,10 @@ int CAudioPlay::Close()
         return MediaResult::Ok;
     {
         QMutexLocker locker(&m_devicesMutex);
-        for (cOutputDevice* device : qAsConst(m_devices))
+        for (cOutputDevice* device : qAsConst(m_devices)) {
+            waitForWrite(device, locker);
             device->DeInit();
+        }
     }
     m_formatKnown = false;
     return MediaResult::Ok;
@@ -349,11 +360,24 @@ void CAudioPlay::AddDevice(cOutputDevice* device)
 
 void CAudioPlay::RemoveDevice(cOutputDevice* device)
 {
-    QMutexLocker locker(&m_devicesMutex);
     if (!device)
         return;
+    {
+        QMutexLocker locker(&m_devicesMutex);
+        m_devices.removeAll(device);
+        waitForWrite(device, locker);
+    }
+    // Out of the list and no Write under way: nothing reaches it any more.
     device->DeInit();
-    m_devices.removeAll(device);
+}
+
+void CAudioPlay::waitForWrite(cOutputDevice* device, QMutexLocker<QMutex>&)
+{
+    if (m_writing != device)
+        return;
+    device->AbortWrite();
+    while (m_writing == device)
+        m_writeDone.wait(&m_devicesMutex);
 }
 
 int CAudioPlay::GetBufferProgress() const
@@ -416,7 +440,17 @@ void CAudioPlay::OnSample(quint32 output, qint64 sampleTime, qint64 sampleDurati
         if (cAudioPlayHost* player = m_streamPlayer)
             player->readerTimeChanged(int(second), int(total));
     }
+    // Each Write runs without the mutex; a sink removed meanwhile is skipped.
     QMutexLocker locker(&m_devicesMutex);
-    for (cOutputDevice* device : qAsConst(m_devices))
+    const QList<cOutputDevice*> devices = m_devices;
+    for (cOutputDevice* device : devices) {
+        if (!m_devices.contains(device))
+            continue;
+        m_writing = device;
+        locker.unlock();
         device->Write(output, sampleTime, sampleDuration, flags, data, length);
+        locker.relock();
+        m_writing = nullptr;
+        m_writeDone.wakeAll();
+    }
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <condition_variable>
@@ -42,9 +43,11 @@ public:
 
 // The reader callback of one stream player: opens a URL, a byte stream or (through its first
 // sink) a local WAV file, reads the source's header, and hands every decoded sample of the
-// first audio output to each attached sink under the sink-list mutex. Opening and closing wait
-// for the reader's report on a condition: no event of the calling thread runs meanwhile, and
-// abortOpen() from any other thread ends an open that is waiting.
+// first audio output to each attached sink, in the order they were added. The sink-list mutex
+// is never held across a sink's Write: RemoveDevice wakes a Write blocked in the removed sink,
+// waits only for that Write and returns promptly; no Write reaches a sink after its removal.
+// Opening and closing wait for the reader's report on a condition: no event of the calling
+// thread runs meanwhile, and abortOpen() from any other thread ends an open that is waiting.
 class CAudioPlay final : public MediaReaderCallback
 {
 public:
@@ -119,8 +122,14 @@ private:
     std::unique_ptr<MediaReader> m_reader;
     std::atomic<cAudioPlayHost*> m_streamPlayer;
 
+    // Called with m_devicesMutex held: ends a Write to device under way (waking it when it
+    // waits) and returns once it has returned.
+    void waitForWrite(cOutputDevice* device, QMutexLocker<QMutex>& locker);
+
     QMutex m_devicesMutex;
     QList<cOutputDevice*> m_devices;
+    cOutputDevice* m_writing = nullptr; // the sink whose Write runs on the delivery thread
+    QWaitCondition m_writeDone;
 
     // The event that open, stop and close reports signal.
     std::mutex m_eventLock;

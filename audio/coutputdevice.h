@@ -31,9 +31,10 @@ static_assert(sizeof(PcmFormat) == 18, "PcmFormat must match the 18-byte fmt chu
 // the recorders.
 //
 // Order kept by a source: Init (maybe again for the next source), Write for every sample on
-// the delivery thread (serialised by the caller), DeInit, delete. IsOpen is true between a
-// successful Init (or OpenFile) and DeInit. Init reports failure only through Error(int):
-// 2 the target file cannot be created, 3 the device or encoder refused to start.
+// the delivery thread (serialised by the caller: no Init or DeInit while a Write runs),
+// DeInit, delete. IsOpen is true between a successful Init (or OpenFile) and DeInit. Init
+// reports failure only through Error(int): 2 the target file cannot be created, 3 the device
+// or encoder refused to start.
 class cOutputDevice : public QObject
 {
     Q_OBJECT
@@ -56,6 +57,9 @@ public:
     virtual void Write(quint32 outputNumber, qint64 sampleTime, qint64 sampleDuration,
                        quint32 flags, const uchar* data, quint32 length) = 0;
     virtual void DeInit();
+    // Safe from any thread while Write runs: a Write waiting for room in its target returns
+    // at once and drops its audio. Only that one Write is affected.
+    virtual void AbortWrite();
     // Bytes written to the current file.
     virtual int GetFileSize();
     // Summed sample durations written to the current file, 100-ns units.

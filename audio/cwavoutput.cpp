@@ -178,6 +178,7 @@ bool cWavOutput::initLocked(const PcmFormat& format, Reports& reports)
         return fail(device->errorString());
 
     m_device = std::move(device);
+    m_writeAborted = false; // an abort that came as the last Write returned
     m_format = format;
     m_dsp.setFormat(format);
     m_isOpen = true;
@@ -201,29 +202,35 @@ bool cWavOutput::closeDeviceLocked(const char* errorLine)
 void cWavOutput::Write(quint32, qint64 sampleTime, qint64, quint32, const uchar* data,
                        quint32 length)
 {
-    if (!m_isOpen)
-        return;
     // The wait for room runs without the sink's lock: Init, DeInit and Stop from other threads
     // never wait behind a full device.
-    if (!waitForRoom()) {
-        if (m_isOpen)
+    if (m_isOpen && !waitForRoom()) {
+        if (m_isOpen && !m_writeAborted)
             qDebug() << "cWavOutput::Write - the device returns no buffers; one is dropped";
-        return;
+    } else if (m_isOpen) {
+        Reports reports;
+        {
+            QMutexLocker locker(&m_lock);
+            writeLocked(sampleTime, data, length, reports);
+        }
+        deliver(reports);
     }
-    Reports reports;
-    {
-        QMutexLocker locker(&m_lock);
-        writeLocked(sampleTime, data, length, reports);
-    }
-    deliver(reports);
+    m_writeAborted = false;
+}
+
+void cWavOutput::AbortWrite()
+{
+    m_writeAborted = true;
+    wakeWriter();
 }
 
 bool cWavOutput::waitForRoom()
 {
     std::unique_lock<std::mutex> locker(m_roomLock);
-    m_roomWake.wait_for(locker, std::chrono::milliseconds(kStallMs),
-                        [this] { return buffersInFlight() < kMaxBuffersInFlight || !m_isOpen; });
-    return m_isOpen && buffersInFlight() < kMaxBuffersInFlight;
+    m_roomWake.wait_for(locker, std::chrono::milliseconds(kStallMs), [this] {
+        return buffersInFlight() < kMaxBuffersInFlight || !m_isOpen || m_writeAborted;
+    });
+    return m_isOpen && !m_writeAborted && buffersInFlight() < kMaxBuffersInFlight;
 }
 
 void cWavOutput::wakeWriter()
@@ -290,8 +297,6 @@ void cWavOutput::deInitLocked(Reports& reports)
         closeFileLocked();
         m_streamPlayer = nullptr;
         m_fileId = -1;
-        if (!pollUntil([this] { return buffersInFlight() <= 0; }))
-            qDebug() << "cWavOutput::DeInit - buffers still queued, resetting";
         if (!closeDeviceLocked("cWavOutput::DeInit - error"))
             return;
     }

@@ -41,7 +41,10 @@ public:
     void SetStreamPlayer(cStreamPlayer* player) override;
     void Write(quint32 outputNumber, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
                const uchar* data, quint32 length) override;
+    // Drops what is still queued on the device rather than waiting for it to play out: a
+    // DeInit from the GUI thread never waits on the device.
     void DeInit() override;
+    void AbortWrite() override;
 
     void setLocalPlaybackHost(cLocalPlaybackHost* host);
 
@@ -72,8 +75,8 @@ private:
     void deviceClosed() override;
 
     bool initLocked(const PcmFormat& format, Reports& reports);
-    // Waits (at most the stall time) while the device is full; false when it stays full or the
-    // sink closes meanwhile.
+    // Waits (at most the stall time) while the device is full; false when it stays full, the
+    // sink closes or the Write is aborted meanwhile.
     bool waitForRoom();
     void wakeWriter();
     // Processes and queues one buffer; drops it when the device is full.
@@ -104,6 +107,8 @@ private:
     int m_fileId = -1;
 
     std::atomic<bool> m_isOpen{false};
+    std::atomic<bool> m_writeAborted{
+        false}; // set by AbortWrite; cleared as the Write returns, and at Init
     QAtomicInt m_buffersInFlight;
     QSemaphore m_closed;   // one release per closed notice
     std::mutex m_roomLock; // pairs with m_roomWake: a buffer came back or the sink closed

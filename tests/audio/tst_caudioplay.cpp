@@ -10,11 +10,13 @@
 #include "testenv.h"
 #include "wavfixture.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWaitCondition>
 
 namespace
 {
@@ -249,6 +251,83 @@ private:
     bool m_open = false;
 };
 
+// A sink whose Write, from a given call on, waits (like a full sound device) until AbortWrite
+// or ten seconds pass. It notes any Write after the test marks it removed and any DeInit that
+// overlaps a Write.
+class StallingSink : public MemorySink
+{
+public:
+    explicit StallingSink(int stallFrom) : m_stallFrom(stallFrom) {}
+
+    void Write(quint32 output, qint64 time, qint64 duration, quint32 flags, const uchar* data,
+               quint32 length) override
+    {
+        QMutexLocker locker(&m_stateLock);
+        m_inWrite = true;
+        m_lateWrite |= m_removed;
+        if (m_calls++ >= m_stallFrom) {
+            m_stalled = true;
+            QDeadlineTimer deadline(10000);
+            while (!m_aborted && !deadline.hasExpired())
+                m_wake.wait(&m_stateLock, deadline);
+        }
+        if (!m_aborted) {
+            locker.unlock();
+            MemorySink::Write(output, time, duration, flags, data, length);
+            locker.relock();
+        }
+        m_aborted = false;
+        m_inWrite = false;
+    }
+    void AbortWrite() override
+    {
+        QMutexLocker locker(&m_stateLock);
+        m_aborted = true;
+        m_wake.wakeAll();
+    }
+    void DeInit() override
+    {
+        {
+            QMutexLocker locker(&m_stateLock);
+            m_deInitDuringWrite |= m_inWrite;
+        }
+        MemorySink::DeInit();
+    }
+
+    bool stalled()
+    {
+        QMutexLocker locker(&m_stateLock);
+        return m_stalled;
+    }
+    void markRemoved()
+    {
+        QMutexLocker locker(&m_stateLock);
+        m_removed = true;
+    }
+    bool lateWrite()
+    {
+        QMutexLocker locker(&m_stateLock);
+        return m_lateWrite;
+    }
+    bool deInitDuringWrite()
+    {
+        QMutexLocker locker(&m_stateLock);
+        return m_deInitDuringWrite;
+    }
+
+private:
+    const int m_stallFrom;
+    QMutex m_stateLock;
+    QWaitCondition m_wake;
+    int m_calls = 0;
+    bool m_inWrite = false;
+    bool m_stalled = false;
+    bool m_aborted = false;
+    bool m_removed = false;
+    bool m_lateWrite = false;
+    bool m_deInitDuringWrite = false;
+};
+
 // An ID3v2.3 tag with a title and an artist, placed before MP3 data.
 QByteArray id3Tag(const QByteArray& title, const QByteArray& artist)
 {
@@ -319,6 +398,8 @@ private slots:
     void reportsMissingCodec();
     void deliversOnlyFirstAudioOutput();
     void closeInterruptsStalledStream();
+    void stalledSinkHoldsNoRemovalOrClose_data();
+    void stalledSinkHoldsNoRemovalOrClose();
     void localFileModeUsesFirstSink();
     void playsIcecastStream();
 
@@ -850,6 +931,80 @@ void tst_CAudioPlay::playsIcecastStream()
     QVERIFY(timesAreContiguous(m_sink->written(), 0));
     stream->Release();
     m_audio->Close();
+}
+
+void tst_CAudioPlay::stalledSinkHoldsNoRemovalOrClose_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::newRow("remove") << false;
+    QTest::newRow("close") << true;
+}
+
+// A sink whose Write stalls neither holds up its removal or a close on the owner's thread
+// nor, once removed, the sinks that stay.
+void tst_CAudioPlay::stalledSinkHoldsNoRemovalOrClose()
+{
+    QFETCH(bool, close);
+    constexpr int kSamples = 20;
+    ScriptedReader::Script script;
+    MediaOutput audio;
+    audio.audio = true;
+    audio.format.channels = 1;
+    audio.format.samplesPerSec = 22050;
+    script.outputs = {audio};
+    script.onStart = {ScriptedReader::Step::report(ReaderStatus::Started)};
+    for (int i = 0; i < kSamples; ++i)
+        script.onStart << ScriptedReader::Step::sample(0, i * kSecond / 10, kSecond / 10,
+                                                       QByteArray(441, char(i)));
+    script.onStart << ScriptedReader::Step::report(ReaderStatus::EndOfFile);
+    MediaReader::setFactory([script] { return std::make_unique<ScriptedReader>(script); });
+    CAudioPlay player(m_host);
+    player.Init();
+    MediaReader::setFactory({});
+    StallingSink stalling(2);
+    MemorySink kept;
+    player.AddDevice(&stalling); // first: while it stalls, the other sink waits too
+    player.AddDevice(&kept);
+    QCOMPARE(player.OpenUrl(QStringLiteral("http://radio.invalid/"), 1), MediaResult::Ok);
+    player.Start(0, 1);
+    QTRY_VERIFY(stalling.stalled());
+
+    QElapsedTimer clock;
+    clock.start();
+    if (close)
+        QCOMPARE(player.Close(), MediaResult::Ok);
+    else
+        player.RemoveDevice(&stalling);
+    const qint64 elapsed = clock.elapsed();
+    stalling.markRemoved();
+    // The stalled Write would last ten seconds.
+    QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(stalling.deInits(), 1);
+    QVERIFY(!stalling.deInitDuringWrite());
+    if (close) {
+        QCOMPARE(m_host->statuses().last(), int(ReaderStatus::Closed));
+        QCOMPARE(kept.deInits(), 1);
+        // The sample under way still reaches the other sink; none follows the close.
+        QCOMPARE(kept.written().size(), 3);
+        QVERIFY(!stalling.lateWrite());
+        player.RemoveDevice(&stalling);
+        player.RemoveDevice(&kept);
+        return;
+    }
+
+    QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
+    QVERIFY(!stalling.lateWrite());
+    QCOMPARE(stalling.written().size(), 2);
+    // The sink that stays gets every buffer, in order.
+    const QList<MemorySink::Written> written = kept.written();
+    QCOMPARE(written.size(), kSamples);
+    for (int i = 0; i < kSamples; ++i)
+        QCOMPARE(written.at(i).time, i * kSecond / 10);
+    QByteArray expected;
+    for (int i = 0; i < kSamples; ++i)
+        expected += QByteArray(441, char(i));
+    QCOMPARE(kept.pcm(), expected);
+    player.RemoveDevice(&kept);
 }
 
 QL_TEST_MAIN(tst_CAudioPlay)

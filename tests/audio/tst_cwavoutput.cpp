@@ -157,6 +157,39 @@ QList<int> levelsOf(const QList<QVariant>& args)
 }
 
 const QList<int> kZeroLevels(10, 0);
+
+void writeBlock(cWavOutput& sink, const QByteArray& block, qint64 time)
+{
+    sink.Write(0, time, 0, 0, reinterpret_cast<const uchar*>(block.constData()),
+               quint32(block.size()));
+}
+
+// Queues six buffers and starts a seventh Write on its own thread: on a held-back device it
+// waits for room.
+class SeventhWrite
+{
+public:
+    SeventhWrite(cWavOutput& sink, const QByteArray& block)
+    {
+        for (int i = 0; i < cWavOutput::kMaxBuffersInFlight; ++i)
+            writeBlock(sink, block, i);
+        m_thread = std::thread([this, &sink, &block] {
+            writeBlock(sink, block, cWavOutput::kMaxBuffersInFlight);
+            m_done = true;
+        });
+    }
+    ~SeventhWrite() { join(); }
+    bool done() const { return m_done; }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
 } // namespace
 
 class TestWavOutput : public QObject
@@ -379,23 +412,15 @@ private slots:
         const PcmFormat format = PcmFormat::make(44100, 2, 16);
         sink.Init(&format);
         const QByteArray block = Tone::pcm16(1000, 44100, 2);
-        const auto* data = reinterpret_cast<const uchar*>(block.constData());
-        for (int i = 0; i < 6; ++i)
-            sink.Write(0, i, 0, 0, data, quint32(block.size()));
-        QCOMPARE(sink.buffersInFlight(), 6);
-
-        std::atomic<bool> written{false};
-        std::thread writer([&] {
-            sink.Write(0, 6, 0, 0, data, quint32(block.size()));
-            written = true;
-        });
+        SeventhWrite writer(sink, block);
         QTest::qWait(150);
-        QVERIFY(!written);
+        QVERIFY(!writer.done());
+        QCOMPARE(sink.buffersInFlight(), 6);
         // The waiting writer holds no lock that other threads' calls need.
         sink.SetStreamPlayer(nullptr);
-        QVERIFY(!written);
+        QVERIFY(!writer.done());
         MemoryWaveOut::release(1);
-        QTRY_VERIFY_WITH_TIMEOUT(written, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(writer.done(), 2000);
         writer.join();
         QCOMPARE(sink.buffersInFlight(), 6);
 
@@ -410,6 +435,50 @@ private slots:
             }
         }
         sink.DeInit();
+        QCOMPARE(MemoryWaveOut::closeCount(), 1);
+    }
+
+    // A Write waiting on a full device that returns nothing ends at once on AbortWrite (the
+    // sink stays open) or on DeInit, which drops the queue instead of waiting for it.
+    void blockedWriteEndsOnAbortOrDeInit_data()
+    {
+        QTest::addColumn<bool>("deInit");
+        QTest::newRow("abort") << false;
+        QTest::newRow("deinit") << true;
+    }
+    void blockedWriteEndsOnAbortOrDeInit()
+    {
+        QFETCH(bool, deInit);
+        useDevice("memory:manual");
+        cWavOutput sink;
+        const PcmFormat format = PcmFormat::make(44100, 2, 16);
+        sink.Init(&format);
+        const QByteArray block = Tone::pcm16(1000, 44100, 2);
+        SeventhWrite writer(sink, block);
+        QTest::qWait(100);
+        QVERIFY(!writer.done());
+
+        QElapsedTimer clock;
+        clock.start();
+        if (deInit)
+            sink.DeInit();
+        else
+            sink.AbortWrite();
+        QTRY_VERIFY_WITH_TIMEOUT(writer.done(), 2000);
+        // The device would be given up on after five seconds.
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        writer.join();
+        QCOMPARE(MemoryWaveOut::played().size(), 6 * block.size());
+        QCOMPARE(sink.IsOpen(), !deInit);
+        if (!deInit) {
+            // Only that Write was ended: the next one plays once there is room.
+            std::thread next([&] { writeBlock(sink, block, 7); });
+            MemoryWaveOut::release(1);
+            next.join();
+            QCOMPARE(MemoryWaveOut::played().size(), 7 * block.size());
+            sink.DeInit();
+        }
+        QCOMPARE(sink.buffersInFlight(), 0);
         QCOMPARE(MemoryWaveOut::closeCount(), 1);
     }
 
