@@ -330,6 +330,43 @@ void cChannelPlayer::RemoveOutputDevice(cOutputDevice* device)
         m_streamPlayer->RemoveOutputDevice(device);
 }
 
+cChannelPlayer::EntryInfo cChannelPlayer::entryInfoAtFirstTick() const
+{
+    QMutexLocker locker(&m_playerLock);
+    return m_firstTickInfo;
+}
+
+void cChannelPlayer::captureEntryInfo()
+{
+    QMutexLocker locker(&m_playerLock);
+    m_firstTickInfo = EntryInfo();
+    if (!m_streamPlayer)
+        return;
+    EntryInfo& info = m_firstTickInfo;
+    info.codec = m_streamPlayer->getCodec();
+    info.url = m_streamPlayer->getUrl();
+    info.bitrate = m_streamPlayer->getBitrate();
+    info.avgBytesPerSec = m_streamPlayer->getAvgBytesPerSec();
+    info.channels = m_streamPlayer->getChannels();
+    info.samplesPerSec = m_streamPlayer->getSamplesPerSec();
+    info.live = m_streamPlayer->isLive();
+    info.playlistIndex = m_streamPlayer->getPlaylistIndex();
+    info.playlistSize = int(m_streamPlayer->getPlaylist().size());
+}
+
+void cChannelPlayer::prepareRestart()
+{
+    if (isRunning())
+        return;
+    m_stopping = false;
+    m_runState = Idle;
+    m_reconnects = 0;
+    m_lastTime = 0;
+    m_url.clear();
+    QMutexLocker locker(&m_playerLock);
+    m_firstTickInfo = EntryInfo();
+}
+
 QString cChannelPlayer::getCodec() const
 {
     QMutexLocker locker(&m_playerLock);
@@ -540,8 +577,10 @@ void cChannelPlayer::ResignalTime(int seconds, int total)
 {
     if (seconds > 0)
         m_silentReconnects = 0;
-    if (m_lastTime == 0 && seconds > 0)
+    if (m_lastTime == 0 && seconds > 0) {
+        captureEntryInfo();
         emit StatusChanged(PlayerStatus::FirstTick);
+    }
     m_lastTime = seconds;
     emit TimeChanged(seconds, total);
 }

@@ -78,6 +78,22 @@ public:
     void setPlaylistStartIndex(int index) { m_playlistStartIndex = index; }
     int runState() const { return m_runState; }
 
+    // What the stream player knew of the playing entry at the first time tick (status 10).
+    struct EntryInfo {
+        QString codec;
+        QString url; // the entry (of a playlist) that played
+        int bitrate = 0;
+        int avgBytesPerSec = 0;
+        int channels = 0;
+        int samplesPerSec = 0;
+        bool live = false;
+        int playlistIndex = 0; // index of the next playlist entry
+        int playlistSize = 0;
+    };
+    EntryInfo entryInfoAtFirstTick() const;
+    // Makes a player whose thread has ended ready for another startThread and play request.
+    void prepareRestart();
+
     // After this long since the previous buffering start, a buffering start does not count as
     // too frequent.
     static constexpr int kBufferingWindowMs = 10000;
@@ -123,6 +139,8 @@ private:
     void beginRecording(cOutputDevice* device);
     void stopRecordingOnPlayer();
     void endLoop();
+    // On the player's thread, at the first time tick.
+    void captureEntryInfo();
     void writeListenTime();
     void writeRecordingTime();
     void recordingStopped();
@@ -150,6 +168,7 @@ private:
     std::atomic<int> m_runState{Idle};
     std::atomic<int> m_playlistStartIndex{0};
     int m_lastTime = 0;
+    EntryInfo m_firstTickInfo; // under m_playerLock
     cSendung* m_recordingBroadcast = nullptr;
     // Reconnects since sound last came; once all streams failed in turn, the next start waits.
     int m_silentReconnects = 0;

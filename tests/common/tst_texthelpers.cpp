@@ -63,6 +63,27 @@ private Q_SLOTS:
         QCOMPARE(htmlToPlainText(""), QString(""));
     }
 
+    void urlsForLogs_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("user and password") << "http://listener:s3cret@radio.example:8000/live"
+                                           << "http://radio.example:8000/live";
+        QTest::newRow("token in the query") << "https://radio.example/stream.mp3?token=abc&sid=1#x"
+                                            << "https://radio.example/stream.mp3";
+        QTest::newRow("plain address") << "http://radio.example/;"
+                                       << "http://radio.example/;";
+        QTest::newRow("local path") << "/home/u/rec.mp3"
+                                    << "/home/u/rec.mp3";
+    }
+
+    void urlsForLogs()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, logged);
+        QCOMPARE(urlForLog(url), logged);
+    }
+
     void waitProcessesEvents()
     {
         bool fired = false;
