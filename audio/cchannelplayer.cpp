@@ -291,6 +291,21 @@ void cChannelPlayer::Stop()
     emit Stop_Playing();
 }
 
+void cChannelPlayer::Seek(int seconds)
+{
+    runInThread([this, seconds] {
+        if (m_streamPlayer)
+            m_streamPlayer->Seek(seconds);
+    });
+}
+
+int cChannelPlayer::bufferProgress()
+{
+    runInThread(
+        [this] { m_bufferProgress = m_streamPlayer ? m_streamPlayer->GetBufferProgress() : -1; });
+    return m_bufferProgress;
+}
+
 void cChannelPlayer::abortOpen()
 {
     QMutexLocker locker(&m_playerLock);

@@ -54,6 +54,11 @@ public:
     void Stop();
     void Pause();
     void Resume();
+    // Moves the playing position of a seekable source.
+    void Seek(int seconds);
+    // The buffering percentage last read on the player's thread (0 before the first reading,
+    // -1 without a stream player or when unknown); each call asks the thread for a new reading.
+    int bufferProgress();
     void SetOutputDevice(cOutputDevice* device);
     void RemoveOutputDevice(cOutputDevice* device);
     QString getCodec() const;
@@ -167,6 +172,7 @@ private:
     std::atomic<bool> m_dispose{false};
     std::atomic<int> m_runState{Idle};
     std::atomic<int> m_playlistStartIndex{0};
+    std::atomic<int> m_bufferProgress{0};
     int m_lastTime = 0;
     EntryInfo m_firstTickInfo; // under m_playerLock
     cSendung* m_recordingBroadcast = nullptr;

@@ -47,6 +47,9 @@ QString cLameMP3::libraryFileName()
 bool cLameMP3::loadLibrary(const QString& path)
 {
     m_library = std::make_unique<QLibrary>(path);
+    // Recorders on several threads load and release the library at once; once mapped it stays,
+    // so that no release unmaps code another recorder is about to call.
+    m_library->setLoadHints(QLibrary::PreventUnloadHint);
     return m_library->load();
 }
 

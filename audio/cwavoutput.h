@@ -49,6 +49,7 @@ public:
     void setVolume(float volume) { m_dsp.setVolume(volume); }
     float volume() const { return m_dsp.volume(); }
     void setMute(bool mute) { m_dsp.setMute(mute); }
+    bool isMuted() const { return m_dsp.isMuted(); }
     cEquilizerBank& equalizer() { return m_dsp.equalizer(); }
 
     // Buffers written to the device and not yet returned.

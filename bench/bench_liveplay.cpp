@@ -12,6 +12,7 @@
 // time per minute of playback.
 
 #include "avfixture.h"
+#include "benchchannel.h"
 #include "cchannelplayer.h"
 #include "coutputdevice.h"
 #include "database.h"
@@ -97,22 +98,10 @@ private:
     std::atomic<bool> m_reported{false};
 };
 
-bool addChannel(const QString& url)
-{
-    return Sql::exec(QStringLiteral("insert into rdb_stations (id,name) values (?,?)"),
-                     {kChannelId, "Bench"}) &&
-           Sql::exec(QStringLiteral("insert into rdb_channels (id,station_id,name,changetime) "
-                                    "values (?,?,?,?)"),
-                     {kChannelId, kChannelId, "Bench", "2024-01-01T00:00:00"}) &&
-           Sql::exec(QStringLiteral("insert into rdb_streams (id,channel_id,url,format_id,quality) "
-                                    "values (?,?,?,?,?)"),
-                     {kChannelId, kChannelId, url, 3, 100});
-}
-
 // The child: plays the URL as a catalogue channel for seconds (until killed when 0).
 int play(const QString& url, int seconds)
 {
-    if (!Database::instance()->isOpen() || !addChannel(url))
+    if (!Database::instance()->isOpen() || !addBenchChannel(kChannelId, url))
         return 1;
     cChannelPlayer player;
     StdoutSink sink;

@@ -22,11 +22,15 @@ class StreamRecord;
 class TopsenderRecord;
 
 // Version of a module (the player, the loaded skin) as stored in version_info.
+// Defined alike in the skin contract and the database header, which one unit may both include.
+#ifndef QL_VERSION_INFO_DEFINED
+#define QL_VERSION_INFO_DEFINED
 struct VersionInfo {
     QString version;
     QString moduleId;
     QString name; // not stored
 };
+#endif
 
 // The program's data store as the records see it: the storage core's file, connections and
 // settings, the record caches, the merges and writers, the ratings given in this run and the

@@ -16,7 +16,11 @@
 #include "topsenderxmlhandler.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QPointer>
+#include <QThread>
+
+#include <memory>
 
 namespace
 {
@@ -32,6 +36,21 @@ const int kMaxEmptyReplies = 3;
 const int kMaxPages = 500;
 // Bound of the replies a paged request holds until its last page; ini service/max_paged_kb.
 const qint64 kDefaultPagedLimitKb = 65536;
+
+// Runs work on a thread of its own (with its own database connection) and lets this thread's
+// events run until it has ended, so that a large merge does not block the GUI thread.
+bool runOnOwnThread(const std::function<bool()>& work)
+{
+    bool done = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] { done = work(); }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    return done;
+}
 
 qint64 pagedLimit()
 {
@@ -208,8 +227,9 @@ void cInternet::ProcessUpdateDB()
         return;
     }
     std::unique_ptr<ServiceResult> held;
+    // The whole catalogue is merged on a thread of its own; the station writers touch no cache.
     if (!runWriters(
-            held, [&] { return writeStationFeed(*result); },
+            held, [&] { return runOnOwnThread([&] { return writeStationFeed(*result); }); },
             "DB_Update nicht gespeichert; die Zeit bleibt " + result->sentTimestamp))
         return;
     log("DB_Update komplett. Time: " + result->timestamp);

@@ -10,11 +10,15 @@
 #include <QString>
 
 // The version record of the program and of every skin.
+// Defined alike in the skin contract and the database header, which one unit may both include.
+#ifndef QL_VERSION_INFO_DEFINED
+#define QL_VERSION_INFO_DEFINED
 struct VersionInfo {
     QString version; // three dotted numbers, "a.b.c"
     QString moduleId;
     QString name;
 };
+#endif
 
 // An extra top-level navigation entry a skin supplies. Owned by the skin; valid while the
 // skin library stays loaded.

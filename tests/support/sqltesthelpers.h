@@ -28,6 +28,18 @@ inline QStringList rows(const QString& statement)
     return result;
 }
 
+// Runs a statement with positional binds; a failure ends the test program.
+inline void exec(const QString& statement, const QVariantList& binds = {})
+{
+    QSqlQuery query(DbCore::instance()->connection());
+    query.prepare(statement);
+    for (const QVariant& value : binds)
+        query.addBindValue(value);
+    if (!query.exec())
+        qFatal("statement failed: %s: %s", qPrintable(statement),
+               qPrintable(query.lastError().text()));
+}
+
 // While the guard lives, statements of this thread's connection that match the event
 // ("insert", "update", "delete") on the table and the condition (on new. or old.) fail.
 class RefuseGuard

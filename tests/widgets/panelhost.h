@@ -12,7 +12,7 @@
 #include <memory>
 
 // The playback controller as the panel sees it: records what reached its slots.
-class RecordingControl : public QObject
+class PressRecorder : public QObject
 {
     Q_OBJECT
 public:
@@ -65,7 +65,7 @@ public:
 
     std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
     std::unique_ptr<QWidget> content = std::make_unique<QWidget>();
-    mutable RecordingControl control;
+    mutable PressRecorder control;
     mutable SignalSource source;
     QList<int> detailIds;
     QList<QPair<int, int>> hoverRequests;

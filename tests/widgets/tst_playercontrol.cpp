@@ -1,0 +1,466 @@
+#include "../catalogue/catalogfixture.h"
+#include "apppaths.h"
+#include "button.h"
+#include "cchannelplayer.h"
+#include "channel.h"
+#include "clamemp3.h"
+#include "crecordingengine.h"
+#include "cwavoutput.h"
+#include "database.h"
+#include "folders.h"
+#include "icyserver.h"
+#include "label.h"
+#include "mp3fixture.h"
+#include "playercontrol.h"
+#include "playercontrolhost.h"
+#include "playerview.h"
+#include "playerviewhost.h"
+#include "skinfixture.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+// The main window as the panel and the controller see it: the real panel, the real
+// controller, questions answered by the test.
+class ControlHost : public PlayerViewHost, public PlayerControlHost
+{
+public:
+    ControlHost()
+    {
+        PlayerViewHost::setInstance(this);
+        PlayerControlHost::setInstance(this);
+    }
+    ~ControlHost() override { PlayerViewHost::setInstance(nullptr); }
+
+    QWidget* mainWindow() const override { return main.get(); }
+    QObject* playerControl() const override { return control; }
+    QObject* audioOutput() const override { return control ? control->loudspeaker() : nullptr; }
+    QObject* timeSource() const override { return control; }
+    PlayerView* playerView() const override { return view; }
+    void setChannelPlayer(cChannelPlayer*) override
+    {
+        playerIndices.append(control ? control->currentIndex() : -1);
+    }
+    void requestChannelUpdate(int id) override { updateRequests.append(id); }
+    int askQuestion(const QString& title, const QString&,
+                    const QList<QPair<int, QString>>& answers) override
+    {
+        questions.append(title);
+        for (const auto& offered : answers)
+            if (offered.second == answerText)
+                return offered.first;
+        return 0; // closed without an answer
+    }
+    void showNotice(const QString& title, const QString&, int) override { notices.append(title); }
+
+    std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
+    PlayerControl* control = nullptr;
+    PlayerView* view = nullptr;
+    QList<int> playerIndices;
+    QList<int> updateRequests;
+    QStringList questions;
+    QStringList notices;
+    QString answerText;
+};
+
+QString toneFile(const QString& folder, const QString& name, double seconds)
+{
+    const QString path = QDir(folder).filePath(name);
+    if (!Mp3Fixture::writeTone(path, seconds))
+        qFatal("MP3 fixture: %s", qPrintable(Mp3Fixture::errorString()));
+    return path;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestPlayerControl : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_encoderFolder;
+    std::unique_ptr<IcyServer> m_server;
+    std::unique_ptr<ControlHost> m_host;
+
+    PlayerControl* control() const { return m_host->control; }
+    PlayerView* view() const { return m_host->view; }
+    // Scrolling lines keep their text apart from QLabel; the spoken name is the same for all.
+    QString line(int id) const { return view()->displayWidget(id)->accessibleName(); }
+    Button* button(int id) const { return view()->playerButton(id); }
+    bool checked(int id) const { return button(id)->state() & Button::Checked; }
+    bool disabled(int id) const { return button(id)->state() & Button::Disabled; }
+    bool animated() const { return view()->displayWidget(0)->icon() != nullptr; }
+    void press(int id) { button(id)->firePressedEvent(); }
+    // A live channel of the local server: "Station <id> - Channel <id>".
+    void addLiveChannel(int id)
+    {
+        IcyServer::Route route;
+        route.body = readAll(toneFile(m_dir.path(), "live.mp3", 4.0));
+        route.loop = true;
+        route.bytesPerSecond = 16000;
+        route.burstBytes = 32 * 1024;
+        route.metaInterval = 8192;
+        route.metaBlocks = {IcyServer::streamTitle("Artist - Song")};
+        m_server->setRoute("/live", route);
+        Fixture::station(id, QStringLiteral("Station %1").arg(id));
+        Fixture::channel(id, id, QStringLiteral("Channel %1").arg(id));
+        Fixture::stream(id * 10, id, m_server->url("/live"), 2, 128);
+    }
+    // Plays a fresh live channel (the catalogue caches a channel with its streams) and returns
+    // its id.
+    int playLive()
+    {
+        static int lastId = 600;
+        const int id = ++lastId;
+        addLiveChannel(id);
+        control()->playChannel(id);
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 15000); }();
+        return id;
+    }
+    QString timeShiftPath(int n) const
+    {
+        return Folders::getPath(2) + QStringLiteral("playfile_%1.mp3").arg(n);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(Fixture::openDatabase());
+        m_encoderFolder = AppPaths::programFolder();
+        QVERIFY(
+            QFile::copy(Mp3Fixture::libraryPath(), m_encoderFolder + cLameMP3::libraryFileName()));
+        SkinFixture::load(QStringLiteral("default"));
+    }
+
+    void init()
+    {
+        AppPaths::setProgramFolder(m_encoderFolder);
+        m_server = std::make_unique<IcyServer>();
+        m_host = std::make_unique<ControlHost>();
+        m_host->control = new PlayerControl;
+        m_host->view = new PlayerView(m_host->main.get());
+        view()->adjustToBackground();
+        SkinAtlas::instance()->entryPoints()->SetupElements(view());
+    }
+
+    void cleanup()
+    {
+        delete m_host->control;
+        m_host.reset();
+        m_server.reset();
+    }
+
+    // The status table: texts of line 0, its animation and the play button, by requested type.
+    void statusTable_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("animation");
+        QTest::addColumn<bool>("playChecked");
+        QTest::newRow("start") << 0 << 0 << "TEXT_STATUS_START" << true << true;
+        QTest::newRow("buffering") << 0 << 5 << "TEXT_STATUS_BUFFER" << true << false;
+        QTest::newRow("connecting") << 0 << 6 << "TEXT_STATUS_CONNECT" << true << false;
+        QTest::newRow("station fails")
+            << 0 << 3 << "TEXT_STATUS_ERROR_PLAY_STATION" << false << false;
+        QTest::newRow("local file fails like a station")
+            << 4 << 3 << "TEXT_STATUS_ERROR_PLAY_STATION" << false << false;
+        QTest::newRow("recording source")
+            << 1 << 4 << "TEXT_STATUS_ERROR_SOURCE_LOCALFILE" << false << false;
+        QTest::newRow("podcast source")
+            << 3 << 4 << "TEXT_STATUS_ERROR_SOURCE_PODCAST" << false << false;
+    }
+    void statusTable()
+    {
+        QFETCH(int, type);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QFETCH(bool, animation);
+        QFETCH(bool, playChecked);
+        control()->setPlaytyp(type);
+        emit control()->mainPlayer()->StatusChanged(status);
+        QTRY_COMPARE(line(0), text);
+        QCOMPARE(animated(), animation);
+        QCOMPARE(checked(1), playChecked);
+
+        // Another player's reports leave the panel alone, except the end of its recording.
+        button(3)->setState(Button::Checked);
+        cChannelPlayer other;
+        connect(&other, &cChannelPlayer::StatusChanged, control(), &PlayerControl::OnStatus,
+                Qt::QueuedConnection);
+        emit other.StatusChanged(6);
+        emit other.StatusChanged(8);
+        QTRY_VERIFY(!checked(3));
+        QCOMPARE(line(0), text);
+    }
+
+    void timeAndBitrateLines()
+    {
+        control()->OnTimeChangedQueued(3725, 7200);
+        QCOMPARE(line(2), QStringLiteral("01:02:05"));
+        QCOMPARE(line(3), QStringLiteral("02:00:00"));
+        // A newer time is pending: the older queued one is not painted.
+        control()->OnTimeChanged(10, 20);
+        control()->OnTimeChangedQueued(9, 20);
+        QCOMPARE(line(2), QStringLiteral("01:02:05"));
+        control()->OnTimeChangedQueued(10, 20);
+        QCOMPARE(line(2), QStringLiteral("00:00:10"));
+        QCOMPARE(PlayerControl::timeText(100 * 3600 + 1), QStringLiteral("100:00:01"));
+        control()->OnBitrateChanged(128);
+        QCOMPARE(line(4), QStringLiteral("128 TEXT_KBIT"));
+    }
+
+    void channelPlaysStopsAndMutes()
+    {
+        const int id = playLive();
+        QCOMPARE(line(1), QStringLiteral("Station %1 - Channel %1").arg(id));
+        QCOMPARE(control()->getPlaytyp(), 1);
+        QVERIFY(checked(1));
+        QTRY_COMPARE(line(4), QStringLiteral("128 TEXT_KBIT"));
+        QVERIFY(control()->loudspeaker()->IsOpen());
+        QCOMPARE(getLastRecentChannel()->getId(), id);
+
+        press(2);
+        QCOMPARE(control()->getPlaytyp(), 0);
+        QTRY_VERIFY(!checked(1));
+        QTRY_VERIFY(!control()->mainPlayer()->IsRequestActive());
+
+        // Play restarts the channel on a fresh player.
+        const int players = m_host->playerIndices.size();
+        press(1);
+        QCOMPARE(m_host->playerIndices.size(), players + 1);
+        QTRY_VERIFY(control()->mainPlayer()->IsRequestActive());
+        QTRY_COMPARE(control()->getPlaytyp(), 1);
+
+        press(145);
+        QVERIFY(control()->loudspeaker()->isMuted());
+        press(145);
+        QVERIFY(!control()->loudspeaker()->isMuted());
+
+        control()->OnVolumeChanged(70);
+        QCOMPARE(Database::instance()->getSysVal("lastVolume", true), QStringLiteral("70"));
+        QVERIFY(Fixture::value("select value from sys_val where key='lastVolume'").toString() !=
+                QStringLiteral("70"));
+        QCOMPARE(control()->loudspeaker()->volume(), 1.4f);
+    }
+
+    void channelWithoutStreamsIsFetched()
+    {
+        Fixture::station(501, "Silent");
+        Fixture::channel(501, 501, "Silent");
+        control()->playChannel(501);
+        QCOMPARE(m_host->updateRequests, QList<int>{501});
+        QCOMPARE(control()->getPlaytyp(), 0);
+    }
+
+    void recordingPlaysItsPartsInOrder()
+    {
+        const int id = Fixture::sendung(500, "2024-05-01T10:00:00", 30, 2, "Morning show");
+        for (int part = 0; part < 3; ++part)
+            Fixture::file(id, toneFile(m_dir.path(), QStringLiteral("part%1.mp3").arg(part), 0.5),
+                          part);
+        control()->playRecording(id);
+        QCOMPARE(control()->playtyp(), 1);
+        QCOMPARE(control()->currentIndex(), 0);
+        QVERIFY(disabled(183));
+        QVERIFY(!disabled(184));
+        QVERIFY(!view()->displayWidget(4)->isVisible() || !view()->isVisible());
+        // Back at the first part does nothing.
+        const int players = m_host->playerIndices.size();
+        press(183);
+        QCOMPARE(m_host->playerIndices.size(), players);
+
+        QTRY_COMPARE_WITH_TIMEOUT(control()->getPlaytyp(), 0, 15000);
+        QCOMPARE(control()->currentIndex(), 2);
+        QCOMPARE(m_host->playerIndices.mid(players), (QList<int>{1, 2}));
+        QVERIFY(!checked(1));
+        // Forward at the last part does nothing.
+        press(184);
+        QCOMPARE(m_host->playerIndices.size(), players + 2);
+        QCOMPARE(Fixture::value("select schon_gehoert from pdb_sendungen where id=?", {id}), 1);
+
+        // An index past the end starts the last part; a one-part list has neither direction.
+        const QStringList one{toneFile(m_dir.path(), "single.mp3", 0.5)};
+        control()->playRecording(id, &one, nullptr, 5);
+        QCOMPARE(control()->currentIndex(), 0);
+        QVERIFY(disabled(183) && disabled(184));
+        QTRY_COMPARE_WITH_TIMEOUT(control()->getPlaytyp(), 0, 15000);
+    }
+
+    void stopOnAListDoesNotAdvance()
+    {
+        const int id = Fixture::sendung(500, "2024-05-02T10:00:00", 30, 2, "Long show");
+        QStringList files;
+        for (int part = 0; part < 2; ++part)
+            files << toneFile(m_dir.path(), QStringLiteral("long%1.mp3").arg(part), 0.5);
+        const QStringList titles{"First", "Second"};
+        AppPaths::setProgramFolder(m_encoderFolder);
+        control()->playRecording(id, &files, &titles, 0);
+        QCOMPARE(line(0), QStringLiteral("First"));
+        press(2);
+        const int players = m_host->playerIndices.size();
+        QTest::qWait(500);
+        QCOMPARE(control()->getPlaytyp(), 0);
+        QCOMPARE(m_host->playerIndices.size(), players);
+    }
+
+    void livePauseRecordsAndResumesTheTimeShiftFile()
+    {
+        // A foreign file of that name is never overwritten.
+        QFile foreign(timeShiftPath(0));
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write("keep");
+        foreign.close();
+
+        const int id = playLive();
+        press(182);
+        QCOMPARE(control()->getPlaytyp(), 2);
+        QCOMPARE(control()->timeShiftFile(), timeShiftPath(1));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(timeShiftPath(1)).size() > 16000, 15000);
+        QCOMPARE(readAll(timeShiftPath(0)), QByteArray("keep"));
+        QVERIFY(control()->timeShiftRecorder());
+
+        press(182); // resume: the growing file plays
+        QCOMPARE(control()->getPlaytyp(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(control()->mainPlayer()->IsRequestActive(), 15000);
+        QVERIFY(!checked(182));
+
+        press(2);
+        QCOMPARE(control()->getPlaytyp(), 0);
+        QVERIFY(!control()->timeShiftRecorder());
+        QTRY_VERIFY(!QFile::exists(timeShiftPath(1)));
+        QVERIFY(QFile::remove(timeShiftPath(0)));
+
+        // The next pause takes number 0 again.
+        control()->playChannel(id);
+        QTRY_COMPARE_WITH_TIMEOUT(control()->getPlaytyp(), 1, 15000);
+        press(182);
+        QCOMPARE(control()->timeShiftFile(), timeShiftPath(0));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(timeShiftPath(0)), 15000);
+        delete m_host->control; // deleted at exit too
+        m_host->control = nullptr;
+        QVERIFY(!QFile::exists(timeShiftPath(0)));
+    }
+
+    void pauseWithoutEncoderGoesBackLive()
+    {
+        QTemporaryDir empty;
+        AppPaths::setProgramFolder(empty.path() + QLatin1Char('/'));
+        LogCapture log;
+        playLive();
+        press(182);
+        QCOMPARE(control()->getPlaytyp(), 2);
+        QVERIFY(control()->timeShiftFile().isEmpty());
+        QVERIFY(!control()->timeShiftRecorder());
+        QVERIFY(log.contains("pause without time shift"));
+        QVERIFY(QDir(Folders::getPath(2)).entryList({"playfile_*"}).isEmpty());
+        press(182);
+        QTRY_COMPARE_WITH_TIMEOUT(control()->getPlaytyp(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(control()->mainPlayer()->IsRequestActive(), 15000);
+    }
+
+    void instantRecordingCreatesABroadcastAndAFile()
+    {
+        QTemporaryDir folder;
+        Database::instance()->setSysVal("AUFNAHME_ORDNER", folder.path(), false);
+        cRecordingEngine engine;
+        engine.registerHosts();
+        press(3); // nothing plays: nothing to record
+        QVERIFY(!checked(3));
+        const int id = playLive();
+        const int before = Fixture::count("pdb_sendungen");
+        press(3);
+        QTRY_VERIFY_WITH_TIMEOUT(checked(3), 10000);
+        QCOMPARE(Fixture::count("pdb_sendungen"), before + 1);
+        QCOMPARE(Fixture::value("select channel_id from pdb_sendungen order by id desc"), id);
+        const auto recorded = [&folder] {
+            return QDir(folder.path()).entryInfoList({"*.mp3"}, QDir::Files);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!recorded().isEmpty() && recorded().first().size() > 0, 10000);
+        press(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!checked(3), 10000);
+        QCOMPARE(recorded().size(), 1);
+        press(2);
+        QTRY_VERIFY(!control()->mainPlayer()->IsRequestActive());
+    }
+
+    void podcastEpisodesPlayAsAList()
+    {
+        const int podcast = 77;
+        Fixture::exec("insert into pdb_podcasts (id,titel) values (?,?)", {podcast, "Talk"});
+        const QStringList episodes{"Newest", "Older"};
+        for (int i = 0; i < episodes.size(); ++i)
+            Fixture::exec("insert into pdb_podcast_folgen (podcast_id,titel,enclosure_url,"
+                          "datei_pfad,schon_gehoert,datum) values (?,?,?,?,'false',?)",
+                          {podcast, episodes[i],
+                           QStringLiteral("http://feed.invalid/%1.mp3").arg(i),
+                           toneFile(m_dir.path(), QStringLiteral("episode%1.mp3").arg(i), 0.5),
+                           QStringLiteral("2024-05-0%1 10:00:00").arg(2 - i)});
+        const int players = m_host->playerIndices.size();
+        control()->playPodcast(podcast, 0);
+        QCOMPARE(control()->playtyp(), 3);
+        QCOMPARE(line(1), QStringLiteral("Talk"));
+        QCOMPARE(line(0), QStringLiteral("Newest"));
+        QTRY_COMPARE_WITH_TIMEOUT(control()->getPlaytyp(), 0, 15000);
+        QCOMPARE(control()->currentIndex(), 1);
+        QCOMPARE(m_host->playerIndices.size(), players + 2);
+        QCOMPARE(Fixture::count("pdb_podcast_folgen", "schon_gehoert='true'"), 2);
+        QCOMPARE(Fixture::count("podcast_usage", "podcast_id=?", {podcast}), 2);
+
+        // An index outside the list tells the listener.
+        control()->playPodcast(podcast, 5);
+        QCOMPARE(m_host->notices, QStringList{"TEXT_POPUP_PODCAST_PLAY_FAIL_TITLE"});
+    }
+
+    void playWhileRecordingAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("keeps");
+        QTest::newRow("go on recording") << "TEXT_POPUP_RECON" << true;
+        QTest::newRow("dismissed") << QString() << true;
+        QTest::newRow("stop recording") << "TEXT_POPUP_RECSTOP" << false;
+    }
+    void playWhileRecordingAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, keeps);
+        const int id = playLive();
+        QPointer<cChannelPlayer> recording = control()->mainPlayer();
+        QTemporaryDir target;
+        auto* sink = new cLameMP3(target.filePath("rec.mp3"));
+        QCOMPARE(sink->LoadEncoder(128, 0, 0, 0), 1);
+        recording->StartRecording(sink);
+        QTRY_VERIFY(checked(3));
+        m_host->answerText = answer;
+        control()->playChannel(id);
+        QCOMPARE(m_host->questions, QStringList{"TEXT_POPUP_STATIONCHANGE_TITEL"});
+        QVERIFY(!checked(3));
+        QVERIFY(control()->mainPlayer() != recording);
+        QTest::qWait(300);
+        QCOMPARE(recording && recording->IsRecording(), keeps);
+        // The released player ends and is deleted once its recording has stopped.
+        if (keeps)
+            recording->StopRecording();
+        QTRY_VERIFY_WITH_TIMEOUT(recording.isNull(), 10000);
+    }
+};
+
+QL_TEST_WIDGETS_MAIN(TestPlayerControl)
+#include "tst_playercontrol.moc"

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "cchannelplayerhost.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <optional>
+
+class Button;
+class PlayerView;
+class cChannelPlayer;
+class cWavOutput;
+
+// What the listener hears: plays a channel, a recording's parts, a podcast's episodes or a
+// local file through the main channel player and the loudspeaker sink, follows the player's
+// reports on the main panel (display lines, buttons, time bar), pauses live channels by
+// recording them into a time-shift file and playing that back, and starts instant recordings.
+// One object on the GUI thread (instance()).
+//
+// It owns the loudspeaker sink and every channel player it created; as the registered
+// cChannelPlayerHost it deletes finished players of every kind (KillChannelPlayer()).
+//
+// Play state (getPlaytyp()): 0 stopped, 1 playing, 2 paused, 3 playing the time-shift file,
+// 4 time-shift playback paused. Requested type (playtyp()): 0 channel, 1 recording, 2 a file
+// type treated like 1, 3 podcast episode, 4 local file. Channel ids of own stations carry
+// kUserStationOffset.
+class PlayerControl : public QObject, public cChannelPlayerHost
+{
+    Q_OBJECT
+public:
+    enum PlayState {
+        Stopped = 0,
+        Playing = 1,
+        Paused = 2,
+        TimeShiftPlaying = 3,
+        TimeShiftPaused = 4
+    };
+    enum PlayType {
+        ChannelType = 0,
+        RecordingType = 1,
+        FileType = 2,
+        PodcastType = 3,
+        LocalType = 4
+    };
+
+    // The registered controller; one is created on first use when none exists.
+    static PlayerControl* instance();
+
+    // Registers itself as the controller and as the channel players' host.
+    explicit PlayerControl(QObject* parent = nullptr);
+    // Stops and deletes its players, then the time-shift file.
+    ~PlayerControl() override;
+
+    void playChannel(int channelId);
+    // Without files, the broadcast's own files (and no titles). An index at or past the end
+    // starts the last file.
+    void playRecording(int broadcastId, const QStringList* files = nullptr,
+                       const QStringList* titles = nullptr, int index = 0);
+    // A local file the listener chose himself, or an http or https address; other addresses
+    // are refused.
+    void playLocalFile(const QString& path, const QString& title);
+    // The podcast's episodes as a list, from the episode at index.
+    void playPodcast(int podcastId, int index);
+    // Shows the most recently played station without playing it.
+    void showLastChannel();
+
+    int getPlaytyp() const { return m_playState; }
+    int playtyp() const { return m_requestedType; }
+    int channelId() const { return m_channelId; }
+    int currentIndex() const { return m_index; }
+    QString timeShiftFile() const { return m_timeShiftFile; }
+    cChannelPlayer* mainPlayer() const { return m_mainPlayer; }
+    cChannelPlayer* timeShiftRecorder() const { return m_timeShiftRecorder; }
+    cWavOutput* loudspeaker() const { return m_speaker; }
+
+    // Puts a new main player in place (started, with the loudspeaker) and returns the old one.
+    cChannelPlayer* replaceChannelPlayer();
+    // Before a play request while the main player records: asks whether the recording goes on
+    // (in the old player) or stops. False would cancel the request; it is always true.
+    bool askLeaveRecording();
+    void setPlaytyp(int type);
+    void setPlayState(int state);
+
+    // The element press of on_btn_pressed() by id.
+    void buttonPressed(int id);
+
+    // cChannelPlayerHost
+    void connectApplicationClosing(cChannelPlayer* player) override;
+    void deleteChannelPlayer(cChannelPlayer* player) override;
+
+    // "hh:mm:ss" of a number of seconds (hours past 23 go on counting).
+    static QString timeText(int seconds);
+
+signals:
+    // The playing position as painted, on the GUI thread (the time bar follows it).
+    void TimeChanged(int seconds, int total);
+
+public slots:
+    void on_btn_pressed();
+    void OnStatus(int status);
+    // Runs on the player's thread: only notes the newest time.
+    void OnTimeChanged(int seconds, int total);
+    void OnTimeChangedQueued(int seconds, int total);
+    void OnBitrateChanged(int kbit);
+    void OnTitleChanged(const QString& title);
+    void OnVolumeChanged(int value);
+    void OnBufferTimer();
+    void OnTimebarChange(int seconds);
+    void OnPlayButton();
+    void OnStopButton();
+    // Deletes a finished player (queued from deleteChannelPlayer()).
+    void KillChannelPlayer(cChannelPlayer* player);
+
+private:
+    PlayerView* view() const;
+    Button* button(int id) const;
+    void setButtonState(int id, int state);
+    void setChecked(int id, bool checked);
+    void keepOnlyChecked(int id);
+    void setDisplayText(int line, const QString& text);
+    void startAnimation();
+    void removeAnimation();
+    void setElementVisible(int id, bool display, bool visible);
+    // The time bar follows the time and seeks (true) or rests (false).
+    void setTimebarActive(bool active);
+    void disconnectSeek();
+    void resetTimebar();
+    void showStatusText(const QString& text, bool animated);
+    void log(const QString& text) const;
+
+    cChannelPlayer* createPlayer();
+    void bindMainPlayer(cChannelPlayer* player);
+    // Dispose when finished; ends its loop now when nothing plays on it.
+    void releasePlayer(cChannelPlayer* player, bool stop);
+    // Common start of a play request; false when it must not go on.
+    bool beginRequest();
+    // The next entry after the current one, or the same entry again after back/forward/play.
+    void advance();
+    void restart();
+    void endOfList();
+
+    void startChannel();
+    void startRecording();
+    void startPodcast();
+    void startLocalFile();
+    // Plays an http or https address, or a local path when allowed; false when refused.
+    bool playSource(const QString& source, bool localAllowed);
+    bool playRecordingFile(class cSendung* sendung);
+    void updateListButtons();
+    void pauseLive();
+    void releaseTimeShift();
+    QString freeTimeShiftPath() const;
+    void removeTimeShiftFile();
+    bool isListType() const;
+    QString errorText(int status) const;
+
+    std::atomic<int> m_pendingTime{-1};
+    cChannelPlayer* m_mainPlayer = nullptr;
+    cChannelPlayer* m_timeShiftRecorder = nullptr;
+    QString m_storedTitle;
+    QTimer m_bufferTimer;
+    int m_playState = Stopped;
+    int m_requestedType = ChannelType;
+    QString m_timeShiftFile;
+    int m_channelId = 0;
+    int m_broadcastId = 0;
+    int m_podcastId = 0;
+    std::optional<QStringList> m_files;
+    std::optional<QStringList> m_titles;
+    int m_index = 0;
+    QMutex m_endMutex;
+
+    cWavOutput* m_speaker = nullptr;
+    QMetaObject::Connection m_seekConnection;
+    QList<QMetaObject::Connection> m_mainConnections;
+    // Every player made here and not deleted yet.
+    QList<QPointer<cChannelPlayer>> m_players;
+};
