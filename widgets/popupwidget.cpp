@@ -38,15 +38,18 @@ const QMargins SideMargins(32, 0, 35, 0);
 const QColor ContentColour(0xfd, 0xf9, 0xed);
 } // namespace
 
-PopupWidget::PopupWidget(QWidget* host)
-    : QWidget(nullptr), m_veil(new DarkenDisplay), m_fader(new Fader(m_veil, this)), m_host(host)
+PopupWidget::PopupWidget(QWidget* host) : QWidget(nullptr)
 {
+    auto* veil = new DarkenDisplay;
+    m_veil = veil;
+    m_fader = new Fader(veil, this);
+    m_host = host;
     if (PopupHost* popupHost = PopupHost::instance()) {
         if (QTreeWidget* tree = popupHost->navigationTree())
             connect(tree, &QTreeWidget::itemClicked, this, &PopupWidget::onClose);
     }
-    m_veil->cover(host);
-    setParent(m_veil);
+    veil->cover(host);
+    setParent(veil);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &PopupWidget::onClose);
@@ -57,6 +60,11 @@ PopupWidget::~PopupWidget()
     // Deleted by other means than the veil (the veil's own deletion is harmless here).
     if (m_veil)
         m_veil->deleteLater();
+}
+
+DarkenDisplay* PopupWidget::veil() const
+{
+    return qobject_cast<DarkenDisplay*>(m_veil.data());
 }
 
 QString PopupWidget::titleText() const

@@ -36,7 +36,7 @@ public:
     // Starts the fade-out without closing at its end.
     void fadeOut();
 
-    DarkenDisplay* veil() const { return m_veil; }
+    DarkenDisplay* veil() const;
     Fader* fader() const { return m_fader; }
     QWidget* header() const { return m_header; }
     QWidget* content() const { return m_content; }
@@ -59,7 +59,9 @@ private:
     void centreOnVeil();
     QPixmap paintBackground() const;
 
-    QPointer<DarkenDisplay> m_veil;
+    // Typed as QWidget: the dialog is deleted from inside the veil's ~QWidget, where the
+    // veil is no longer a DarkenDisplay and a downcast through the guard would be undefined.
+    QPointer<QWidget> m_veil;
     Fader* m_fader;
     QPixmap m_background;
     QPointer<QWidget> m_host;

@@ -31,7 +31,8 @@ public:
     {
         ++deleted;
         QMetaObject::invokeMethod(
-            qApp, [guard = QPointer<cChannelPlayer>(player)] { delete guard.data(); },
+            QCoreApplication::instance(),
+            [guard = QPointer<cChannelPlayer>(player)] { delete guard.data(); },
             Qt::QueuedConnection);
     }
     std::atomic<int> deleted{0};
