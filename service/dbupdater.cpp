@@ -66,6 +66,11 @@ db_updater::~db_updater()
 void db_updater::run()
 {
     log("db_updater start");
+    // A timer of this thread, freed with the run even when the loop ends before it fires.
+    QTimer startTimeout;
+    startTimeout.setSingleShot(true);
+    connect(&startTimeout, &QTimer::timeout, this, &db_updater::OnTimeoutStart);
+    startTimeout.start(m_delays.startTimeoutMs);
     start_updating();
     exec();
     delete m_pingClient.data(); // a ping still under way when the run was asked to quit
@@ -75,7 +80,6 @@ void db_updater::run()
 void db_updater::start_updating()
 {
     connect(Database::instance(), &Database::updateProgress, this, &db_updater::OnProcessing);
-    QTimer::singleShot(m_delays.startTimeoutMs, this, &db_updater::OnTimeoutStart);
 
     // This client belongs to the update thread; its completion is queued to the GUI thread and
     // it is freed on this thread once it has completed.

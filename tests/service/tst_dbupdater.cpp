@@ -47,7 +47,7 @@ public:
     QObject* showUpdateNotice(const QString& title, const QString& text) override
     {
         noticeTexts << title + "|" + text;
-        notice = new QObject;
+        notice = new QObject(&m_notices);
         return notice;
     }
     void closeUpdateNotice(QObject* shown) override
@@ -76,6 +76,7 @@ public:
     bool wizardOpen = false;
     QStringList noticeTexts;
     QPointer<QObject> notice;
+    QObject m_notices; // owns every notice shown and not closed
     int closed = 0;
     int activated = 0;
     int raised = 0;
