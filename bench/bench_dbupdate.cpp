@@ -101,16 +101,7 @@ double pageReadMs(const QByteArray& page)
     const QByteArray xml = ServiceCipher::decipher(cipher);
     StationFeedResult result;
     SenderXMLHandler handler;
-    handler.stationList = &result.stations;
-    handler.channelList = &result.channels;
-    handler.streamList = &result.streams;
-    handler.ratingList = &result.ratings;
-    handler.timestamp = &result.timestamp;
-    handler.senderLogoBaseUrl = &result.senderLogoBaseUrl;
-    handler.sendungLogoBaseUrl = &result.sendungLogoBaseUrl;
-    handler.deletedStations = &result.deletedStations;
-    handler.deletedChannels = &result.deletedChannels;
-    handler.deletedStreams = &result.deletedStreams;
+    result.bind(handler);
     XmlReader::parse(xml, handler);
     return timer.nsecsElapsed() / 1e6;
 }

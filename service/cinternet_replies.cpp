@@ -187,16 +187,7 @@ bool cInternet::readStationFeed(StationFeedResult& result, const QStringList& ro
                                 const QByteArray* xml, bool ownThread)
 {
     SenderXMLHandler handler;
-    handler.stationList = &result.stations;
-    handler.channelList = &result.channels;
-    handler.streamList = &result.streams;
-    handler.ratingList = &result.ratings;
-    handler.timestamp = &result.timestamp;
-    handler.senderLogoBaseUrl = &result.senderLogoBaseUrl;
-    handler.sendungLogoBaseUrl = &result.sendungLogoBaseUrl;
-    handler.deletedStations = &result.deletedStations;
-    handler.deletedChannels = &result.deletedChannels;
-    handler.deletedStreams = &result.deletedStreams;
+    result.bind(handler);
     if (!(xml ? parseReply(*xml, handler, roots, ownThread) : readReply(handler, roots, progress)))
         return false;
     result.page = handler.getPage();

@@ -4,9 +4,24 @@
 #include "feedrecords.h"
 #include "podcast.h"
 #include "podcastfolge.h"
+#include "senderxmlhandler.h"
 #include "sendung.h"
 
 ServiceResult::~ServiceResult() = default;
+
+void StationFeedResult::bind(SenderXMLHandler& handler)
+{
+    handler.stationList = &stations;
+    handler.channelList = &channels;
+    handler.streamList = &streams;
+    handler.ratingList = &ratings;
+    handler.timestamp = &timestamp;
+    handler.senderLogoBaseUrl = &senderLogoBaseUrl;
+    handler.sendungLogoBaseUrl = &sendungLogoBaseUrl;
+    handler.deletedStations = &deletedStations;
+    handler.deletedChannels = &deletedChannels;
+    handler.deletedStreams = &deletedStreams;
+}
 
 StationFeedResult::~StationFeedResult()
 {

@@ -10,6 +10,7 @@ class cPodcastFolge;
 class cSendung;
 class DefineRecord;
 class RatingRecord;
+class SenderXMLHandler;
 class StationRecord;
 class StreamRecord;
 class TopsenderRecord;
@@ -44,6 +45,9 @@ class StationFeedResult : public PagedResult
 {
 public:
     ~StationFeedResult() override;
+
+    // Points the handler's outputs at this record's lists and texts.
+    void bind(SenderXMLHandler& handler);
 
     QList<StationRecord*> stations;
     QList<cChannel*> channels;
