@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -100,20 +101,21 @@ inline void write(const QList<Station>& stations, bool plainLogos = false)
     }
 }
 
-// A list as the browse screen shows it: the rows' ids in role 0 and an empty related list
-// in role 32, the view wired to its delegate.
+// A list as the browse screen shows it: the rows' ids in role 0 and their related ids in role
+// 32, the view wired to its delegate.
 template <class View, class Delegate> struct List {
     QStandardItemModel model;
     QWidget window;
     View* view = nullptr;
     Delegate* delegate = nullptr;
 
-    List(const QList<int>& ids, int group, const QSize& size = QSize(520, 400))
+    List(const QList<int>& ids, int group, const QSize& size = QSize(520, 400),
+         const QHash<int, QVariantList>& related = {})
     {
         for (int id : ids) {
             auto* item = new QStandardItem;
             item->setData(id, Qt::DisplayRole);
-            item->setData(QVariantList(), Qt::UserRole);
+            item->setData(related.value(id), Qt::UserRole);
             model.appendRow(item);
         }
         view = new View(&window);
