@@ -25,6 +25,8 @@ AbstractListView::AbstractListView(QWidget* parent) : QListView(parent)
         widget->setAutoFillBackground(true);
         QPalette palette = widget->palette();
         palette.setBrush(QPalette::All, QPalette::Base, Qt::transparent);
+        // The list lies on the content area's own background.
+        palette.setBrush(QPalette::All, QPalette::Window, Qt::transparent);
         widget->setPalette(palette);
     }
     setMouseTracking(true);

@@ -105,8 +105,10 @@ void ChannelDelegate::drawPlacing(QPainter* painter, const cChannel* channel, in
         return;
     }
 
-    // New in the chart: the badge, its text on a white box.
+    // New in the chart: the badge, its text on a white box, kept inside its place (a long
+    // translation would cover the logo).
     const QRect box(QPoint(x + 71, y + 44), QPoint(x + 119, y + 67));
+    painter->setClipRect(box);
     const QString badge = tr("TEXT_TOPS_NEU");
     const QRect taken = drawInRect(painter, box, Qt::AlignCenter, badge, NewFont);
     painter->fillRect(taken.adjusted(-2, 1, 2, -1), Qt::white);
