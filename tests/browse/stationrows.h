@@ -130,7 +130,8 @@ template <class View, class Delegate> struct List {
         view->setGeometry(QRect(QPoint(0, 0), size));
         delegate->setGroup(group);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the list window was not exposed");
         view->doItemsLayout();
     }
 
