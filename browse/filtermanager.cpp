@@ -109,10 +109,10 @@ void FilterManager::setGroup(int group)
             if (created) {
                 m_models[group] = created;
                 connectModel(created);
-                if (group == ChannelTop) {
-                    // The top-stations model declares genreChanged(int) of its own.
+                // The top-stations model declares genreChanged(int) of its own.
+                if (group == ChannelTop &&
+                    created->metaObject()->indexOfSignal("genreChanged(int)") >= 0)
                     connect(created, SIGNAL(genreChanged(int)), this, SIGNAL(genreChanged(int)));
-                }
             }
         }
         AbstractFilterModel* model = m_models[group];
