@@ -1,15 +1,19 @@
 #include "agent.h"
 
+#include "apppaths.h"
 #include "cwavoutput.h"
 #include "playercontrol.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QMenu>
 
 QuillmereAgent::QuillmereAgent(QWidget* parent) : QWidget(parent)
 {
+    // Hidden on purpose, so that it stays hidden when its parent is shown.
+    setVisible(false);
     const auto action = [this](const char* key, void (QuillmereAgent::*slot)()) {
         auto* created = new QAction(tr(key), this);
         connect(created, &QAction::triggered, this, slot);
@@ -30,9 +34,13 @@ QuillmereAgent::QuillmereAgent(QWidget* parent) : QWidget(parent)
     connect(m_menu, &QMenu::aboutToShow, this, &QuillmereAgent::updateActions);
 
     QIcon icon;
-    const QString folder = QCoreApplication::applicationDirPath();
-    for (const char* size : {"512", "256", "128", "48", "32", "16"})
-        icon.addFile(folder + QLatin1Char('/') + QLatin1String(size) + QStringLiteral(".png"));
+    for (const char* size : {"512", "256", "128", "48", "32", "16"}) {
+        const QString file = AppPaths::programFolder() + QLatin1String(size) + ".png";
+        if (QFile::exists(file))
+            icon.addFile(file);
+    }
+    if (icon.isNull())
+        icon = QApplication::windowIcon();
     m_icon = new QSystemTrayIcon(icon, this);
     m_icon->setContextMenu(m_menu);
     connect(m_icon, &QSystemTrayIcon::activated, this, &QuillmereAgent::iconActivated);

@@ -90,12 +90,22 @@ int visibleTopLevels()
     return count;
 }
 
-// The child run of the cookie test: loads one page in this program folder, then ends as the
-// program does.
-int loadOnce(const QString& programFolder, const QUrl& url, int argc, char* argv[])
+// A child run: loads one page in this program folder, through the proxy "host:port" when one
+// is given (with the user "panel" and password "secret"), then ends as the program does.
+int loadOnce(const QString& programFolder, const QUrl& url, const QString& proxy, int argc,
+             char* argv[])
 {
     AppPaths::setProgramFolder(programFolder);
     QApplication app(argc, argv);
+    if (!proxy.isEmpty()) {
+        DbCore* db = DbCore::instance();
+        db->setSysValBool("CFG_Internet_use_proxy", true);
+        db->setSysVal("CFG_Internet_proxy_server", proxy.section(':', 0, 0), true);
+        db->setSysVal("CFG_Internet_proxy_port", proxy.section(':', 1), true);
+        db->setSysValBool("CFG_Internet_use_auth", true);
+        db->setSysVal("CFG_Internet_auth_user", "panel", true);
+        db->setSysVal("CFG_Internet_auth_pw", "secret", true);
+    }
     auto view = std::make_unique<Browser>();
     view->load(url);
     return waitForLoad(view.get()) ? 0 : 1;
@@ -120,8 +130,11 @@ private slots:
     void linksOfOtherHostsAreDropped();
     void slideAndStoredState();
     void cookiesAcrossRuns();
+    void proxyFromTheSettings();
 
 private:
+    // Runs this program as a child that loads the url (see loadOnce()); true when it ended well.
+    bool runChild(const QString& folder, const QUrl& url, const QString& proxy = QString());
     // A panel loaded from the fake service's page, shown in a window of its own.
     std::unique_ptr<BrowserDummy> makePanel();
     void pointIniAtPanel(const QString& extraIni = QString());
@@ -379,16 +392,7 @@ void BrowserTest::cookiesAcrossRuns()
                                    .header("Set-Cookie", "kept=1; Max-Age=86400; Path=/")
                                    .header("Set-Cookie", "session=1; Path=/"));
     const QString folder = TestEnvironment::makeProgramFolder("cookieplayer");
-    const auto run = [&] {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        // The fake service answers from this thread's event loop while the child runs.
-        QSignalSpy finished(&child, &QProcess::finished);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--load-once", folder, m_web.url("/cookies").toString()});
-        return finished.wait(60000) && child.exitStatus() == QProcess::NormalExit &&
-               child.exitCode() == 0;
-    };
+    const auto run = [&] { return runChild(folder, m_web.url("/cookies")); };
     m_web.clearRequests();
     QVERIFY(run());
     QVERIFY(run());
@@ -398,11 +402,41 @@ void BrowserTest::cookiesAcrossRuns()
     QCOMPARE(requests.at(1).header("Cookie"), QByteArray("kept=1"));
 }
 
+void BrowserTest::proxyFromTheSettings()
+{
+    m_web.requireProxyCredentials("panel", "secret");
+    m_web.setRoute("/proxied", FakeWebReply::ok("<html>proxied</html>", "text/html"));
+    m_web.clearRequests();
+    QVERIFY(runChild(TestEnvironment::makeProgramFolder("proxyplayer"),
+                     QUrl("http://panel.quillmere.test/proxied"),
+                     "127.0.0.1:" + QString::number(m_web.port())));
+    m_web.requireProxyCredentials(QString(), QString());
+    const auto requests = m_web.requestsTo("/proxied");
+    QVERIFY(!requests.isEmpty());
+    QVERIFY(requests.last().viaProxy);
+    QCOMPARE(requests.last().host, QString("panel.quillmere.test"));
+    QCOMPARE(requests.last().answeredStatus, 200);
+}
+
+bool BrowserTest::runChild(const QString& folder, const QUrl& url, const QString& proxy)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The fake service answers from this thread's event loop while the child runs.
+    QSignalSpy finished(&child, &QProcess::finished);
+    QStringList arguments = {"--load-once", folder, url.toString()};
+    if (!proxy.isEmpty())
+        arguments << proxy;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    return finished.wait(60000) && child.exitStatus() == QProcess::NormalExit &&
+           child.exitCode() == 0;
+}
+
 int main(int argc, char* argv[])
 {
-    if (argc == 4 && qstrcmp(argv[1], "--load-once") == 0)
-        return loadOnce(QString::fromLocal8Bit(argv[2]), QUrl(QString::fromLocal8Bit(argv[3])), 1,
-                        argv);
+    if (argc >= 4 && qstrcmp(argv[1], "--load-once") == 0)
+        return loadOnce(QString::fromLocal8Bit(argv[2]), QUrl(QString::fromLocal8Bit(argv[3])),
+                        argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString(), 1, argv);
     TestEnvironment::setUp();
     QApplication app(argc, argv);
     BrowserTest test;
