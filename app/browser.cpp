@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "dbcore.h"
+#include "proxypassword.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -110,7 +111,7 @@ void Browser::applyProxySettings()
         quint16(db->getSysVal(QStringLiteral("CFG_Internet_proxy_port"), true).toUInt()));
     if (db->getSysValBool(QStringLiteral("CFG_Internet_use_auth"))) {
         proxy.setUser(db->getSysVal(QStringLiteral("CFG_Internet_auth_user"), true));
-        proxy.setPassword(db->getSysVal(QStringLiteral("CFG_Internet_auth_pw"), true));
+        proxy.setPassword(ProxyPassword::get());
     }
     QNetworkProxy::setApplicationProxy(proxy);
 }

@@ -5,6 +5,7 @@
 #include "dbcore.h"
 #include "fakewebservice.h"
 #include "playercontrol.h"
+#include "proxypassword.h"
 #include "skinfixture.h"
 #include "testenv.h"
 
@@ -104,7 +105,7 @@ int loadOnce(const QString& programFolder, const QUrl& url, const QString& proxy
         db->setSysVal("CFG_Internet_proxy_port", proxy.section(':', 1), true);
         db->setSysValBool("CFG_Internet_use_auth", true);
         db->setSysVal("CFG_Internet_auth_user", "panel", true);
-        db->setSysVal("CFG_Internet_auth_pw", "secret", true);
+        ProxyPassword::set("secret");
     }
     auto view = std::make_unique<Browser>();
     view->load(url);
