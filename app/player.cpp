@@ -113,13 +113,14 @@ void Player::registerHosts()
     if (qApp && !dynamic_cast<ProxyStyle*>(QApplication::style()))
         QApplication::setStyle(new ProxyStyle(ProxyStyle::baseStyleName()));
 
-    // The playback controller registers itself as the channel players' host.
+    m_hosts = std::make_unique<ShellHosts>(this);
+    // The playback controller registers itself as the channel players' host and hands its
+    // main player to the window through the hosts.
     PlayerControl::instance();
     m_recordingEngine = std::make_unique<cRecordingEngine>();
     m_recordingEngine->registerHosts();
     ServiceTransfer::install();
     ServiceReportSender::install();
-    m_hosts = std::make_unique<ShellHosts>(this);
 
     connect(Database::instance(), &Database::currentModelRefreshRequested, this,
             &Player::currentModelRefreshRequested);
@@ -225,18 +226,30 @@ bool Player::requestShutdownCountdown(std::function<void()> whenElapsed)
 void Player::setChannelPlayer(cChannelPlayer* player)
 {
     PlayerControl* control = PlayerControl::instance();
-    if (m_channelPlayer)
-        m_channelPlayer->disconnect(control);
+    // The controller follows the status of every player it made, also of one that is no longer
+    // the main player and still finishes a recording: only the main player's other reports move.
+    if (m_channelPlayer && m_channelPlayer != player) {
+        disconnect(m_channelPlayer, &cChannelPlayer::TimeChanged, control, nullptr);
+        disconnect(m_channelPlayer, &cChannelPlayer::BitrateChanged, control, nullptr);
+        disconnect(m_channelPlayer, &cChannelPlayer::TitleChanged, control, nullptr);
+    }
     m_channelPlayer = player;
     if (!player)
         return;
-    connect(player, &cChannelPlayer::StatusChanged, control, &PlayerControl::OnStatus);
+    // The controller may have bound the player already; each report arrives once.
+    const auto unique = [](Qt::ConnectionType type) {
+        return Qt::ConnectionType(type | Qt::UniqueConnection);
+    };
+    connect(player, &cChannelPlayer::StatusChanged, control, &PlayerControl::OnStatus,
+            unique(Qt::QueuedConnection));
     connect(player, &cChannelPlayer::TimeChanged, control, &PlayerControl::OnTimeChanged,
-            Qt::DirectConnection);
+            unique(Qt::DirectConnection));
     connect(player, &cChannelPlayer::TimeChanged, control, &PlayerControl::OnTimeChangedQueued,
-            Qt::QueuedConnection);
-    connect(player, &cChannelPlayer::BitrateChanged, control, &PlayerControl::OnBitrateChanged);
-    connect(player, &cChannelPlayer::TitleChanged, control, &PlayerControl::OnTitleChanged);
+            unique(Qt::QueuedConnection));
+    connect(player, &cChannelPlayer::BitrateChanged, control, &PlayerControl::OnBitrateChanged,
+            unique(Qt::QueuedConnection));
+    connect(player, &cChannelPlayer::TitleChanged, control, &PlayerControl::OnTitleChanged,
+            unique(Qt::QueuedConnection));
 }
 
 void Player::waitForPendingRequest()

@@ -118,6 +118,10 @@ public:
     void setEntryToShow(int id) { m_entryToShow = id; }
     int entryToShow() const { return m_entryToShow; }
 
+    // Whether the desktop shows tray icons; the system's answer unless a probe is set (tests).
+    static bool isTrayAvailable();
+    static void setTrayProbe(std::function<bool()> probe);
+
     // Bound of the wait for running recordings after closing (retries of 200 ms).
     static constexpr int kCloseRetryMs = 200;
     static constexpr int kMaxCloseRetries = 10;

@@ -51,6 +51,12 @@ constexpr int kAnswerNo = 0;
 // Retries of TermAfterRecordingClosed() in the program's life.
 int g_closeRetries = 0;
 
+std::function<bool()>& trayProbe()
+{
+    static std::function<bool()> probe;
+    return probe;
+}
+
 QString withPlayerName(const char* key, const QString& name)
 {
     return QCoreApplication::translate("Player", key).replace(QStringLiteral("##player##"), name);
@@ -288,12 +294,23 @@ void Player::TermAfterRecordingClosed()
 
 // ---- minimising ---------------------------------------------------------------------------
 
+bool Player::isTrayAvailable()
+{
+    const std::function<bool()>& probe = trayProbe();
+    return probe ? probe() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void Player::setTrayProbe(std::function<bool()> probe)
+{
+    trayProbe() = std::move(probe);
+}
+
 void Player::Minimize()
 {
     const bool trayWanted = DbCore::instance()->getSysVal("CFG_General_Player_in_SystemTray",
                                                           false) == QLatin1String("1");
     const bool trayIcon = isSignalConnected(QMetaMethod::fromSignal(&Player::trayIconRequested));
-    if (!trayWanted || !trayIcon || !QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!trayWanted || !trayIcon || !isTrayAvailable()) {
         QTimer::singleShot(20, this, &QWidget::showMinimized);
         return;
     }

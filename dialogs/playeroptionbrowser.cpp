@@ -24,27 +24,25 @@ PlayerOptionBrowser::PlayerOptionBrowser(QWidget* parent)
 {
     m_optionButton->setToggle(true);
     connect(m_optionButton, &Button::clicked, this, &PlayerOptionBrowser::onOptionButton);
-    resize(SkinAtlas::instance()->width(kTopPicture), m_collapsedHeight);
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    resize(atlas->width(kTopPicture), atlas->height(kTopPicture) + atlas->height(kBottomPicture));
 }
 
-void PlayerOptionBrowser::setPositions(int collapsedHeight, int expandedHeight)
+void PlayerOptionBrowser::setPositions(int collapsedY, int expandedY)
 {
-    m_collapsedHeight = collapsedHeight;
-    m_expandedHeight = qMax(collapsedHeight, expandedHeight);
-    setAnimationPos(height());
+    m_collapsedY = collapsedY;
+    m_expandedY = expandedY;
+    setAnimationPos(y());
 }
 
-void PlayerOptionBrowser::setAnimationPos(int height)
+void PlayerOptionBrowser::setAnimationPos(int y)
 {
-    const int bounded = qBound(m_collapsedHeight, height, m_expandedHeight);
-    const int bottom = geometry().bottom();
-    // The panel slides out of its bottom edge: the bottom stays in place.
-    setGeometry(x(), bottom + 1 - bounded, width(), bounded);
+    move(x(), qBound(qMin(m_collapsedY, m_expandedY), y, qMax(m_collapsedY, m_expandedY)));
 }
 
 void PlayerOptionBrowser::setCollapsed(bool collapsed)
 {
-    setAnimationPos(collapsed ? m_collapsedHeight : m_expandedHeight);
+    setAnimationPos(collapsed ? m_collapsedY : m_expandedY);
     const int state = m_optionButton->state();
     const bool open = m_optionButton->isChecked();
     if (open == collapsed)
@@ -54,7 +52,7 @@ void PlayerOptionBrowser::setCollapsed(bool collapsed)
 void PlayerOptionBrowser::onOptionButton()
 {
     // The button has already flipped its checked bit: checked means open.
-    setAnimationPos(m_optionButton->isChecked() ? m_expandedHeight : m_collapsedHeight);
+    setAnimationPos(m_optionButton->isChecked() ? m_expandedY : m_collapsedY);
 }
 
 void PlayerOptionBrowser::drawFrame(QPainter* painter, int top, int middle, int bottom) const
@@ -89,5 +87,11 @@ void PlayerOptionBrowser::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_optionButton->move((width() - m_optionButton->width()) / 2,
                          height() - m_optionButton->height() - kButtonBottomMargin);
+    emit MaskChanged();
+}
+
+void PlayerOptionBrowser::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
     emit MaskChanged();
 }

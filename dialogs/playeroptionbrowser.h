@@ -5,27 +5,29 @@
 
 class Button;
 
-// The sliding options panel below the main panel. It shows its skinned frame between a
-// collapsed and an expanded height; its option button (a toggle at the bottom) opens and closes
-// it. Every change of its shape is reported by MaskChanged(), which the main window follows.
+// The sliding options panel below the main panel. It slides between two vertical positions:
+// closed, only its bottom strip shows below the main panel (which covers the rest); open, it
+// hangs below the main panel at full height. Its option button (a toggle in the bottom strip)
+// opens and closes it. Every change of its place or shape is reported by MaskChanged(), which the
+// main window follows.
 class PlayerOptionBrowser : public QWidget
 {
     Q_OBJECT
 public:
     explicit PlayerOptionBrowser(QWidget* parent = nullptr);
 
-    // Heights of the closed and the open panel, and the slide step, from the skin.
-    void setPositions(int collapsedHeight, int expandedHeight);
+    // The top of the closed and of the open panel, and the slide step, from the skin.
+    void setPositions(int collapsedY, int expandedY);
     void setAnimationStep(int step) { m_animationStep = step; }
-    int collapsedHeight() const { return m_collapsedHeight; }
-    int expandedHeight() const { return m_expandedHeight; }
+    int collapsedY() const { return m_collapsedY; }
+    int expandedY() const { return m_expandedY; }
     int animationStep() const { return m_animationStep; }
 
-    // The vertical slide position: the panel's visible height, kept between the two heights.
-    void setAnimationPos(int height);
+    // The vertical slide position (the panel's top), kept between the two positions.
+    void setAnimationPos(int y);
     // Jumps without animation to the closed (true) or open (false) state.
     void setCollapsed(bool collapsed);
-    bool isCollapsed() const { return height() <= m_collapsedHeight; }
+    bool isCollapsed() const { return y() == m_collapsedY; }
 
     // Its state bits 2 and 3 (checked) mean the panel is open.
     Button* optionButton() const { return m_optionButton; }
@@ -38,6 +40,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private slots:
     void onOptionButton();
@@ -47,7 +50,7 @@ private:
     void drawFrame(QPainter* painter, int top, int middle, int bottom) const;
 
     Button* m_optionButton;
-    int m_collapsedHeight = 44;
-    int m_expandedHeight = 360;
+    int m_collapsedY = 0;
+    int m_expandedY = 0;
     int m_animationStep = 16;
 };

@@ -39,23 +39,32 @@ inline void buildPanels(Player* window)
     window->setPlayerView(view);
     view->move(skinPoint(view, QStringLiteral("MAIN-Pos")));
 
+    // The options panel hangs below the main panel when open; closed, only its bottom strip
+    // shows.
     auto* options = new PlayerOptionBrowser(window);
     const QPoint optionPos = skinPoint(view, QStringLiteral("MAIN-PlayerOptionPos"));
     const QPoint heights = skinPoint(view, QStringLiteral("MAIN-OptionHeight"));
-    options->setGeometry(optionPos.x(), optionPos.y(), options->width(), heights.y());
-    options->setPositions(heights.y(), heights.x());
+    const int collapsedY = optionPos.y() + heights.y() - heights.x();
+    options->setGeometry(optionPos.x(), collapsedY, view->width(), heights.x());
+    options->setPositions(collapsedY, optionPos.y());
     window->setOptionBrowser(options);
 
     QWidget* content = window->contentArea();
     const QPoint contentPos = skinPoint(view, QStringLiteral("EXTRA-Pos"));
     content->setGeometry(contentPos.x(), contentPos.y(), view->width(), 400);
+    // The main panel covers the closed options panel, which covers the content area.
+    content->lower();
+    view->raise();
 
     auto* grip = new qlSizeGrip(window);
     const QPoint offset = skinPoint(view, QStringLiteral("RESIZE-Pos"));
     grip->setOffset(offset.x(), offset.y());
     window->setSizeGrip(grip);
 
+    // The content area fills the window below the panels; the window keeps the skin's
+    // minimum size.
     window->resize(view->width(), contentPos.y() + content->height());
+    content->resize(window->width() - contentPos.x(), window->height() - contentPos.y());
     grip->updatePosition();
     window->resetBackgroundPixmaps();
     window->createBackgroundImage();

@@ -1,0 +1,157 @@
+#include "splash.h"
+
+#include "label.h"
+#include "player.h"
+#include "playerview.h"
+#include "progress.h"
+#include "skinatlas.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimeLine>
+
+namespace
+{
+constexpr int kFramePicture = 216;
+constexpr int kLogoPicture = 205;
+constexpr int kWavePicture = 326;
+constexpr int kTrackPicture = 206;
+constexpr int kFillPicture = 207;
+constexpr int kLabelFont = 43;
+
+// The close link's place; a splash picture too small for it gets the link at its bottom.
+const QRect kCloseLabelRect(QPoint(115, 405), QPoint(284, 454));
+constexpr int kCloseLabelBottomMargin = 8;
+
+QString withPlayerName(const char* key)
+{
+    const Player* window = Player::existingInstance();
+    const QString name = window ? window->GetName() : QString();
+    return Splash::tr(key).replace(QStringLiteral("##player##"), name);
+}
+} // namespace
+
+Splash::Splash(QWidget* parent)
+    : QWidget(parent), m_timeLine(new QTimeLine(1000, this)), m_infoLabel(new Label(this)),
+      m_progress(new progress(kTrackPicture, kFillPicture, this, Qt::Horizontal)),
+      m_closeLabel(new Label(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::X11BypassWindowManagerHint);
+}
+
+int Splash::skinValue(const char* key) const
+{
+    const Player* window = Player::existingInstance();
+    PlayerView* view = window ? window->playerView() : nullptr;
+    return view ? view->getSkinValue(QString::fromLatin1(key)).toInt() : 0;
+}
+
+void Splash::buildFrame()
+{
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    m_frame = QPixmap(size());
+    m_frame.fill(Qt::transparent);
+    QPainter painter(&m_frame);
+    atlas->draw(&painter, 0, 0, kFramePicture);
+    atlas->draw(&painter, skinValue("SplashScreen-LogoPlusLeft") + 101,
+                (30 - atlas->height(kLogoPicture)) / 2 + skinValue("SplashScreen-LogoPlusTop") + 68,
+                kLogoPicture);
+    atlas->draw(&painter, (width() - atlas->width(kWavePicture) - 86) / 2 + 90, 148, kWavePicture);
+}
+
+void Splash::setup()
+{
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    resize(atlas->width(kFramePicture), atlas->height(kFramePicture));
+    buildFrame();
+
+    m_infoLabel->setSkinFont(SkinAtlas::instance()->font(kLabelFont));
+    const int left = 219 - skinValue("SplashScreen-InfoLabelPlusLeft");
+    m_infoLabel->setGeometry(QRect(QPoint(left, 76), QPoint(473, 87)));
+    m_infoLabel->setText(withPlayerName("TEXT_SPLASH_PLUS"));
+    m_infoLabel->setEnabled(false);
+
+    m_duration = kStartDurationMs;
+    m_elapsed = 0;
+    m_progress->move(220, 99);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        move(available.topLeft() +
+             QPoint((available.width() - width()) / 2, (available.height() - height()) / 2));
+    }
+
+    m_closeLabel->setSkinFont(SkinAtlas::instance()->font(kLabelFont));
+    m_closeLabel->setText(withPlayerName("TEXT_SPLASH_CLOSE"));
+    QRect closeRect = kCloseLabelRect;
+    if (!rect().contains(closeRect))
+        closeRect.moveTo((width() - closeRect.width()) / 2,
+                         height() - kCloseLabelBottomMargin - m_closeLabel->textHeight());
+    m_closeLabel->setGeometry(closeRect.intersected(rect()));
+    m_closeLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_closeLabel->hide();
+    m_closeLabel->setClickable(true);
+    m_closeLabel->setHandCursor(true);
+    connect(m_closeLabel, &Label::clicked, this, &Splash::timeFinished);
+
+    connect(m_timeLine, &QTimeLine::valueChanged, this, &Splash::timeInterval);
+    connect(m_timeLine, &QTimeLine::finished, this, &Splash::timeFinished);
+    m_progress->setRange(0, m_duration);
+    m_progress->setValue(0);
+
+    timerStart();
+    m_progress->setFocus(Qt::OtherFocusReason);
+    show();
+    raise();
+}
+
+void Splash::timerStart()
+{
+    m_timeLine->setEasingCurve(QEasingCurve::Linear);
+    m_timeLine->setDuration(m_duration);
+    m_timeLine->setUpdateInterval(kStartUpdateMs);
+    m_timeLine->start();
+}
+
+void Splash::timeInterval(qreal value)
+{
+    m_elapsed = int(m_duration * value);
+    if (m_elapsed > kCloseLabelAfterMs && m_closeLabelAfter25s)
+        m_closeLabel->show();
+    m_progress->setValue(m_elapsed);
+}
+
+void Splash::onSetSplashTimer(int seconds)
+{
+    if (seconds < 1 || seconds > kMaxExtraSeconds)
+        seconds = kDefaultExtraSeconds;
+    m_duration = seconds * 1000 + m_elapsed;
+    m_timeLine->stop();
+    m_timeLine->setDuration(m_duration);
+    m_progress->setRange(0, m_duration);
+    m_timeLine->setUpdateInterval(kExtendedUpdateMs);
+    m_timeLine->setCurrentTime(m_elapsed);
+    m_timeLine->resume();
+}
+
+void Splash::timeFinished()
+{
+    if (m_closedSent)
+        return;
+    m_closedSent = true;
+    m_timeLine->stop();
+    emit splash_closed();
+    close();
+}
+
+void Splash::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_frame);
+}

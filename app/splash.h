@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+class Label;
+class QTimeLine;
+class progress;
+
+// The start-up splash: the product picture, a line with the player name, a progress bar that
+// fills with the splash time and, once more than 25 s have passed, a close link. It emits
+// splash_closed() exactly once, when its time has run out or the close link was clicked, then
+// closes and deletes itself.
+class Splash : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kStartDurationMs = 3000;
+    static constexpr int kStartUpdateMs = 600;
+    static constexpr int kExtendedUpdateMs = 800;
+    static constexpr int kCloseLabelAfterMs = 25000;
+    static constexpr int kDefaultExtraSeconds = 30;
+    static constexpr int kMaxExtraSeconds = 54;
+
+    explicit Splash(QWidget* parent = nullptr);
+
+    // Lays the splash out from the skin, starts its time line and shows it.
+    void setup();
+
+    int duration() const { return m_duration; }
+    int elapsed() const { return m_elapsed; }
+    QTimeLine* timeLine() const { return m_timeLine; }
+    Label* infoLabel() const { return m_infoLabel; }
+    Label* closeLabel() const { return m_closeLabel; }
+    progress* progressBar() const { return m_progress; }
+
+signals:
+    void splash_closed();
+
+public slots:
+    void timeInterval(qreal value);
+    void timeFinished();
+    void timerStart();
+    // The splash lasts this many seconds more from now (1 to 54; other values count as 30).
+    void onSetSplashTimer(int seconds);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildFrame();
+    int skinValue(const char* key) const;
+
+    QTimeLine* m_timeLine;
+    QPixmap m_frame;
+    Label* m_infoLabel;
+    progress* m_progress;
+    Label* m_closeLabel;
+    int m_duration = kStartDurationMs;
+    int m_elapsed = 0;
+    bool m_closeLabelAfter25s = true;
+    bool m_closedSent = false;
+};

@@ -1,0 +1,285 @@
+// The main window's surface and events: the composed background, resizing, minimising, the
+// keyboard slots and the binding of the main channel player.
+
+#include "playerfixture.h"
+
+#include "button.h"
+#include "cchannelplayer.h"
+#include "dbcore.h"
+#include "player.h"
+#include "playercontrol.h"
+#include "playeroptionbrowser.h"
+#include "playerview.h"
+#include "playerviewhost.h"
+#include "popuphost.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QResizeEvent>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+int channelDistance(const QColor& a, const QColor& b)
+{
+    return qMax(qMax(qAbs(a.red() - b.red()), qAbs(a.green() - b.green())),
+                qMax(qAbs(a.blue() - b.blue()), qAbs(a.alpha() - b.alpha())));
+}
+} // namespace
+
+class TestPlayerWindow : public QObject
+{
+    Q_OBJECT
+
+    Player* m_window = nullptr;
+
+    PlayerView* view() const { return m_window->playerView(); }
+    // A point inside the main panel's shape, in window coordinates.
+    QPoint insideMainPanel() const { return view()->geometry().center(); }
+    QColor backgroundAt(const QPoint& p) const
+    {
+        return m_window->backgroundPixmap().toImage().pixelColor(p);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        PlayerFixture::prepare();
+        m_window = Player::instance();
+        PlayerFixture::buildPanels(m_window);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanup()
+    {
+        view()->setValue(QStringLiteral("RGBA_COLOR_LAYER"), QStringLiteral("255,255,255,150"));
+        m_window->contentArea()->show();
+        Player::setTrayProbe({});
+        DbCore::instance()->setSysVal("CFG_General_Player_in_SystemTray", "0", false);
+        m_window->showNormal();
+        m_window->createBackgroundImage();
+    }
+
+    void backgroundColour_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QColor>("colour");
+        const QColor fallback(255, 255, 255, 150);
+        QTest::newRow("four parts, opaque black") << "0,0,0,255" << QColor(0, 0, 0, 255);
+        QTest::newRow("four parts, translucent") << "10,200,30,128" << QColor(10, 200, 30, 128);
+        QTest::newRow("three parts") << "0,0,0" << fallback;
+        QTest::newRow("five parts") << "0,0,0,255,1" << fallback;
+        QTest::newRow("missing") << "" << fallback;
+    }
+    void backgroundColour()
+    {
+        QFETCH(QString, value);
+        QFETCH(QColor, colour);
+        view()->setValue(QStringLiteral("RGBA_COLOR_LAYER"), value);
+        m_window->createBackgroundImage();
+        const QColor painted = backgroundAt(insideMainPanel());
+        QVERIFY2(channelDistance(painted, colour) <= 2, qPrintable(painted.name(QColor::HexArgb)));
+        QCOMPARE(m_window->maskPixmap().toImage().pixelColor(insideMainPanel()).alpha(), 255);
+    }
+
+    void maskIsTheUnionOfTheShownPanels()
+    {
+        const QWidget* content = m_window->contentArea();
+        const QPoint inContent = content->geometry().center();
+        m_window->createBackgroundImage();
+        QCOMPARE(m_window->maskPixmap().toImage().pixelColor(inContent).alpha(), 255);
+        QVERIFY(backgroundAt(inContent).alpha() > 0);
+
+        // A hidden content area leaves its place transparent.
+        m_window->contentArea()->hide();
+        m_window->createBackgroundImage();
+        QCOMPARE(m_window->maskPixmap().toImage().pixelColor(inContent).alpha(), 0);
+        QCOMPARE(backgroundAt(inContent).alpha(), 0);
+        // The options panel is drawn at its bottom edge.
+        const QWidget* options = m_window->optionBrowser();
+        const QPoint inOptions(options->geometry().center().x(), options->geometry().bottom() - 2);
+        QCOMPARE(m_window->maskPixmap().toImage().pixelColor(inOptions).alpha(), 255);
+    }
+
+    void optionPanelShapeChangesRebuildTheBackground()
+    {
+        PlayerOptionBrowser* options = m_window->optionBrowser();
+        m_window->contentArea()->hide();
+        options->setCollapsed(true);
+        m_window->createBackgroundImage();
+        const QPoint lowInOpenPanel(options->geometry().center().x(),
+                                    options->expandedY() + options->height() - 40);
+        QCOMPARE(m_window->maskPixmap().toImage().pixelColor(lowInOpenPanel).alpha(), 0);
+        options->setCollapsed(false);
+        QCOMPARE(m_window->maskPixmap().toImage().pixelColor(lowInOpenPanel).alpha(), 255);
+        options->setCollapsed(true);
+    }
+
+    void resizeWithInvalidOldSizeDoesNothing()
+    {
+        QWidget* content = m_window->contentArea();
+        const QSize contentSize = content->size();
+        const qint64 background = m_window->backgroundPixmap().cacheKey();
+        QResizeEvent first(m_window->size() + QSize(50, 50), QSize(-1, -1));
+        QCoreApplication::sendEvent(m_window, &first);
+        QCOMPARE(content->size(), contentSize);
+        QCOMPARE(m_window->backgroundPixmap().cacheKey(), background);
+    }
+
+    void resizeMovesTheContentAreaAndRebuilds()
+    {
+        QWidget* content = m_window->contentArea();
+        const QSize contentSize = content->size();
+        const QSize windowSize = m_window->size();
+        m_window->resize(windowSize + QSize(40, 30));
+        QCOMPARE(content->size(), contentSize + QSize(40, 30));
+        QCOMPARE(m_window->backgroundPixmap().size(), windowSize + QSize(40, 30));
+        const QPoint grip = m_window->sizeGrip()->pos();
+        QCOMPARE(grip, QPoint(m_window->width() - m_window->sizeGrip()->offsetX(),
+                              m_window->height() - m_window->sizeGrip()->offsetY()));
+        m_window->resize(windowSize);
+        QCOMPARE(content->size(), contentSize);
+    }
+
+    void minimise_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::addColumn<bool>("iconProvider");
+        QTest::addColumn<bool>("toTray");
+        QTest::newRow("tray flag off") << "0" << true << true << false;
+        QTest::newRow("on with a tray") << "1" << true << true << true;
+        QTest::newRow("on without a tray") << "1" << false << true << false;
+        QTest::newRow("on without a tray icon") << "1" << true << false << false;
+    }
+    void minimise()
+    {
+        QFETCH(QString, flag);
+        QFETCH(bool, trayAvailable);
+        QFETCH(bool, iconProvider);
+        QFETCH(bool, toTray);
+        DbCore::instance()->setSysVal("CFG_General_Player_in_SystemTray", flag, false);
+        Player::setTrayProbe([trayAvailable] { return trayAvailable; });
+        QWidget follower;
+        follower.show();
+        m_window->addToIndependentChildWidgets(&follower);
+        int iconRequests = 0;
+        QMetaObject::Connection provider;
+        if (iconProvider)
+            provider = connect(m_window, &Player::trayIconRequested, this,
+                               [&iconRequests] { ++iconRequests; });
+
+        m_window->Minimize();
+        if (toTray) {
+            QVERIFY(!m_window->isVisible());
+            QVERIFY(!follower.isVisible());
+            QCOMPARE(iconRequests, 1);
+        } else {
+            QVERIFY(!m_window->isMinimized()); // only after 20 ms
+            QTRY_VERIFY(m_window->isMinimized());
+            QVERIFY(m_window->isVisible());
+            QCOMPARE(iconRequests, 0);
+        }
+        disconnect(provider);
+        m_window->showNormal();
+        QVERIFY(m_window->isVisible());
+        QVERIFY(follower.isVisible());
+        m_window->removeFromIndependentChildWidgets(&follower);
+    }
+
+    void keyboardSlotsPressTheButtons_data()
+    {
+        QTest::addColumn<QByteArray>("slot");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("P plays") << QByteArray("OnKeyP") << 1 << 1;
+        QTest::newRow("S stops twice") << QByteArray("OnKeyS") << 2 << 2;
+        QTest::newRow("R records") << QByteArray("OnKeyR") << 3 << 1;
+        QTest::newRow("M mutes") << QByteArray("OnKeyM") << 145 << 1;
+    }
+    void keyboardSlotsPressTheButtons()
+    {
+        QFETCH(QByteArray, slot);
+        QFETCH(int, button);
+        QFETCH(int, presses);
+        QHash<int, int> pressed;
+        QList<QMetaObject::Connection> connections;
+        for (int id : {1, 2, 3, 145})
+            connections << connect(view()->playerButton(id), &Button::clicked, this,
+                                   [&pressed, id] { ++pressed[id]; });
+        QVERIFY(QMetaObject::invokeMethod(m_window, slot.constData()));
+        for (const auto& connection : connections)
+            disconnect(connection);
+        QCOMPARE(pressed.value(button), presses);
+        QCOMPARE(pressed.size(), 1);
+        // Mute is an on/off button: the second press restores it.
+        if (button == 145)
+            view()->playerButton(145)->firePressedEvent();
+    }
+
+    void escapeClosesOnlyAnOpenOptionsPanel()
+    {
+        PlayerOptionBrowser* options = m_window->optionBrowser();
+        QSignalSpy presses(options->optionButton(), &Button::clicked);
+        options->setCollapsed(true);
+        m_window->OnKeyEscape();
+        QCOMPARE(presses.count(), 0);
+        QVERIFY(options->isCollapsed());
+
+        options->setCollapsed(false);
+        QVERIFY(options->optionButton()->isChecked());
+        m_window->OnKeyEscape();
+        QCOMPARE(presses.count(), 1);
+        QVERIFY(options->isCollapsed());
+        QVERIFY(!options->optionButton()->isChecked());
+    }
+
+    void setChannelPlayerRebindsItsReports()
+    {
+        PlayerControl* control = PlayerControl::instance();
+        cChannelPlayer* original = m_window->channelPlayer();
+        QVERIFY(original); // handed over by the controller through its host
+        QCOMPARE(original, control->mainPlayer());
+
+        cChannelPlayer first;
+        cChannelPlayer second;
+        m_window->setChannelPlayer(&first);
+        m_window->setChannelPlayer(&second);
+        QCOMPARE(m_window->channelPlayer(), &second);
+
+        // Each report of the new player is bound once; the old one's time, bitrate and title
+        // are not bound any more.
+        QVERIFY(disconnect(&second, &cChannelPlayer::TimeChanged, control,
+                           &PlayerControl::OnTimeChanged));
+        QVERIFY(!disconnect(&second, &cChannelPlayer::TimeChanged, control,
+                            &PlayerControl::OnTimeChanged));
+        QVERIFY(disconnect(&second, &cChannelPlayer::TimeChanged, control,
+                           &PlayerControl::OnTimeChangedQueued));
+        QVERIFY(disconnect(&second, &cChannelPlayer::BitrateChanged, control,
+                           &PlayerControl::OnBitrateChanged));
+        QVERIFY(disconnect(&second, &cChannelPlayer::TitleChanged, control,
+                           &PlayerControl::OnTitleChanged));
+        QVERIFY(
+            disconnect(&second, &cChannelPlayer::StatusChanged, control, &PlayerControl::OnStatus));
+        QVERIFY(!disconnect(&first, &cChannelPlayer::TimeChanged, control, nullptr));
+        QVERIFY(!disconnect(&first, &cChannelPlayer::BitrateChanged, control, nullptr));
+        QVERIFY(!disconnect(&first, &cChannelPlayer::TitleChanged, control, nullptr));
+
+        m_window->setChannelPlayer(original);
+    }
+
+    void movingTellsTheFollowers()
+    {
+        QSignalSpy moved(PlayerViewHost::instance(), &PlayerViewHost::windowMoved);
+        QSignalSpy popupMoved(PopupHost::instance(), &PopupHost::windowMoved);
+        m_window->move(m_window->pos() + QPoint(7, 5));
+        QTRY_VERIFY(!moved.isEmpty());
+        QCOMPARE(moved.last().first().toPoint(), m_window->pos());
+        QCOMPARE(popupMoved.last().first().toPoint(), m_window->pos());
+    }
+};
+
+QL_TEST_WIDGETS_MAIN(TestPlayerWindow)
+#include "tst_playerwindow.moc"
