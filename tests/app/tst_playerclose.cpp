@@ -1,0 +1,188 @@
+// Closing the main window while a scheduled recording runs: the question, and on "yes" the
+// recording's orderly end before the program quits.
+
+#include "playerfixture.h"
+
+#include "../catalogue/catalogfixture.h"
+#include "database.h"
+#include "dbcore.h"
+#include "icyserver.h"
+#include "label.h"
+#include "mp3fixture.h"
+#include "mp3fixtureprobe.h"
+#include "player.h"
+#include "playerpopup.h"
+#include "recordingcontrol.h"
+#include "sendung.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace
+{
+const int kChannel = 31;
+
+int storedStatus(int id)
+{
+    return Fixture::value("select status from pdb_sendungen where id=?", {id}).toInt();
+}
+
+QStringList recordedFiles(int id)
+{
+    QStringList paths;
+    for (const QVariant& path : Fixture::column(
+             "select dateiname from rel_sendungen_dateien where sendungen_id=? order by index_nr",
+             {id}))
+        paths.append(path.toString());
+    return paths;
+}
+
+QStringList storedGeometry()
+{
+    QStringList values;
+    for (const char* key : {"PlayerMainWindowWidth", "PlayerMainWindowHeight",
+                            "PlayerMainWindowPosX", "PlayerMainWindowPosY"})
+        values.append(DbCore::instance()->getSysVal(QString::fromLatin1(key), true));
+    return values;
+}
+
+qint64 recordedBytes(int id)
+{
+    const QStringList files = recordedFiles(id);
+    return files.isEmpty() ? 0 : QFileInfo(files.first()).size();
+}
+} // namespace
+
+class TestPlayerClose : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    IcyServer m_server;
+    Player* m_window = nullptr;
+    int m_broadcast = 0;
+
+    // Closes the window as the user does and answers the question with the given id, from
+    // inside the question's own event loop. The question's title, or empty when none came.
+    QString closeAnswering(int answer)
+    {
+        QString title;
+        QTimer answering;
+        answering.setInterval(50);
+        connect(&answering, &QTimer::timeout, this, [&] {
+            auto* question = m_window->findChild<PlayerPopup*>();
+            if (!question || question->kind() != 4 || question->answers().size() != 2)
+                return;
+            answering.stop();
+            title = question->titleLabel()->text();
+            for (Label* label : question->answers())
+                if (label->id == answer)
+                    emit label->clicked();
+        });
+        answering.start();
+        m_window->close();
+        return title;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        PlayerFixture::prepare();
+        m_window = Player::instance();
+        PlayerFixture::buildPanels(m_window);
+        m_window->move(40, 30);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        DbCore::instance()->setSysVal("AUFNAHME_ORDNER", m_dir.path(), false);
+
+        const QString tone = m_dir.filePath("tone.mp3");
+        QVERIFY2(Mp3Fixture::writeTone(tone, 4.0), qPrintable(Mp3Fixture::errorString()));
+        QFile file(tone);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        IcyServer::Route route;
+        route.body = file.readAll();
+        route.loop = true;
+        route.bytesPerSecond = 16000;
+        route.burstBytes = 64 * 1024;
+        m_server.setRoute("/live", route);
+        Fixture::station(kChannel, "Station");
+        Fixture::channel(kChannel, kChannel, "Channel");
+        Fixture::stream(kChannel * 10, kChannel, m_server.url("/live"), 3, 100);
+
+        // A WAV recording planned from now for ten minutes.
+        const QString start =
+            QDateTime::currentDateTime().addSecs(1).toString("yyyy-MM-ddTHH:mm:ss");
+        m_broadcast = Fixture::sendung(kChannel, start, 600, cSendung::Planned, "Abendkonzert");
+        Fixture::exec("insert into pdb_recording_settings (sendungen_id,runterfahren,"
+                      "anfang_verlaengern,ende_verlaengern,aufnahme_format,format_setting,"
+                      "schneiden) values (?,0,0,0,1,4,0)",
+                      {m_broadcast});
+        cSendung* sendung = Database::instance()->getSendung(m_broadcast);
+        sendung->RefreshSettings();
+        sendung->StartTimer();
+        QTRY_COMPARE_WITH_TIMEOUT(storedStatus(m_broadcast), int(cSendung::Recording), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(recordedBytes(m_broadcast) > 64000, 15000);
+    }
+
+    void answerNoKeepsEverything()
+    {
+        QSignalSpy closing(m_window, &Player::closingApp);
+        const QStringList geometryBefore = storedGeometry();
+        QCOMPARE(closeAnswering(0), QStringLiteral("TEXT_POPUP_CLOSE_TITEL"));
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(closing.count(), 0);
+        QCOMPARE(storedGeometry(), geometryBefore);
+        QCOMPARE(storedStatus(m_broadcast), int(cSendung::Recording));
+        const qint64 size = recordedBytes(m_broadcast);
+        QTRY_VERIFY(recordedBytes(m_broadcast) > size);
+    }
+
+    void answerYesFinishesTheRecordingAndQuits()
+    {
+        // More than two seconds of WAV audio (44.1 kHz, 16 bit, stereo).
+        QTRY_VERIFY_WITH_TIMEOUT(recordedBytes(m_broadcast) > 2 * 176400 + 44, 15000);
+        QSignalSpy closing(m_window, &Player::closingApp);
+        QSignalSpy quitting(m_window, &Player::quitting);
+        QCOMPARE(closeAnswering(1), QStringLiteral("TEXT_POPUP_CLOSE_TITEL"));
+        QCOMPARE(closing.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(quitting.count(), 1, 15000);
+        // Nothing records any more once the program quits, and the row is complete.
+        QCOMPARE(storedStatus(m_broadcast), int(cSendung::Recorded));
+        QVERIFY(
+            Fixture::value("select dauer from pdb_sendungen where id=?", {m_broadcast}).toInt() >=
+            2);
+        QVERIFY(RecordingControl::instance()->stopList().isEmpty());
+
+        const QStringList files = recordedFiles(m_broadcast);
+        QCOMPARE(files.size(), 1);
+        const Mp3Probe probe = Mp3Probe::probe(files.first());
+        QVERIFY2(probe.ok, qPrintable(probe.error));
+        QCOMPARE(probe.format, QStringLiteral("wav"));
+        QCOMPARE(probe.decodeErrors, 0);
+        // The header holds the data size written: the file is complete.
+        QVERIFY(probe.duration >= 2.0);
+        QVERIFY(qAbs(probe.duration - double(probe.decodedFrames) / probe.sampleRate) < 0.1);
+
+        const auto stored = [](const char* key) {
+            return DbCore::instance()->getSysVal(QString::fromLatin1(key), true).toInt();
+        };
+        QCOMPARE(stored("PlayerMainWindowWidth"), m_window->width());
+        QCOMPARE(stored("PlayerMainWindowHeight"), m_window->height());
+        QCOMPARE(stored("PlayerMainWindowPosX"), m_window->x());
+        QCOMPARE(stored("PlayerMainWindowPosY"), m_window->y());
+        // The window is not closed by the event; the program ends through quit().
+        QVERIFY(m_window->isVisible());
+    }
+};
+
+QL_TEST_WIDGETS_MAIN(TestPlayerClose)
+#include "tst_playerclose.moc"
