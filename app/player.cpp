@@ -1,6 +1,7 @@
 #include "player.h"
 
 #include "apppaths.h"
+#include "browserdummy.h"
 #include "cchannelplayer.h"
 #include "channel.h"
 #include "cinternet.h"
@@ -177,7 +178,11 @@ void Player::setOptionBrowser(PlayerOptionBrowser* browser)
 
 void Player::setBrowserPanel(QWidget* panel)
 {
+    if (auto* previous = qobject_cast<BrowserDummy*>(m_browserPanel))
+        previous->disconnect(this);
     m_browserPanel = panel;
+    if (auto* web = qobject_cast<BrowserDummy*>(panel))
+        connect(web, &BrowserDummy::MaskChanged, this, &Player::OnChildMaskChanged);
 }
 
 void Player::setSizeGrip(qlSizeGrip* grip)

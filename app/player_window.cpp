@@ -3,6 +3,7 @@
 
 #include "player.h"
 
+#include "browserdummy.h"
 #include "button.h"
 #include "cchannelplayer.h"
 #include "database.h"
@@ -79,7 +80,11 @@ QPixmap Player::shapeOf(QWidget* panel) const
 {
     if (!panel)
         return QPixmap();
-    // A panel with a shape of its own offers it as "shapePicture".
+    if (auto* web = qobject_cast<BrowserDummy*>(panel))
+        return web->shapePicture();
+    if (auto* options = qobject_cast<PlayerOptionBrowser*>(panel))
+        return options->shapePicture();
+    // Another panel with a shape of its own offers it as an invokable "shapePicture".
     QPixmap picture;
     const QMetaObject* meta = panel->metaObject();
     if (meta->indexOfMethod("shapePicture()") >= 0 &&

@@ -62,6 +62,10 @@ int main(int argc, char* argv[])
     view->setDisplayText(1, QStringLiteral("Miles Davis \u2013 So What"));
     view->setDisplayText(2, QStringLiteral("00:12:41"));
     view->setDisplayText(4, QStringLiteral("128 kbit/s"));
+    // Room for the lists above the web panel's part of the content area.
+    QWidget* content = window->contentArea();
+    content->resize(content->width(), 600);
+    window->resize(window->width(), content->y() + content->height());
     window->move(200, 120);
     window->show();
     settle(100);

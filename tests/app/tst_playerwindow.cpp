@@ -86,8 +86,11 @@ private slots:
 
     void maskIsTheUnionOfTheShownPanels()
     {
+        // A point of the content area's own shape (its widget mask, when it has one).
         const QWidget* content = m_window->contentArea();
-        const QPoint inContent = content->geometry().center();
+        const QRegion shape = content->mask();
+        const QPoint inContent =
+            content->pos() + (shape.isEmpty() ? content->rect().center() : shape.begin()->center());
         m_window->createBackgroundImage();
         QCOMPARE(m_window->maskPixmap().toImage().pixelColor(inContent).alpha(), 255);
         QVERIFY(backgroundAt(inContent).alpha() > 0);

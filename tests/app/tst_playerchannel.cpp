@@ -1,0 +1,144 @@
+// A channel without data: the main window fetches it from the web service and plays it.
+
+#include "playerfixture.h"
+
+#include "cinternet.h"
+#include "fakewebservice.h"
+#include "icyserver.h"
+#include "label.h"
+#include "mp3fixture.h"
+#include "player.h"
+#include "playercontrol.h"
+#include "playerpopup.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+// The service's answer for one channel: its station, the channel and, when given, one stream.
+QByteArray channelReply(int channelId, const QString& streamUrl)
+{
+    const QByteArray id = QByteArray::number(channelId);
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><UpdateDBResp><Timestamp>"
+                     "</Timestamp><MorePages>0</MorePages><Page>0</Page>"
+                     "<Stations><Se><Id>" +
+                     id + "</Id><N>Station " + id + "</N><T>1</T><L>49</L></Se></Stations>" +
+                     "<Channels><Ch><Id>" + id + "</Id><SId>" + id + "</SId><N>Channel " + id +
+                     "</N><G>7</G><S>2</S><TimeCreated>2024-01-01</TimeCreated></Ch></Channels>";
+    if (!streamUrl.isEmpty())
+        xml += "<Streams><St><Id>" + id + "0</Id><CId>" + id + "</CId><U>" + streamUrl.toUtf8() +
+               "</U><F>2</F><Q>128</Q></St></Streams>";
+    return xml + "</UpdateDBResp>";
+}
+} // namespace
+
+class TestPlayerChannel : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    FakeWebService m_service;
+    IcyServer m_stream;
+    Player* m_window = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_service.startAsService());
+        SkinFixture::load(QStringLiteral("default"));
+        m_window = Player::instance();
+        PlayerFixture::buildPanels(m_window);
+        m_window->show();
+
+        const QString tone = m_dir.filePath("tone.mp3");
+        QVERIFY2(Mp3Fixture::writeTone(tone, 4.0), qPrintable(Mp3Fixture::errorString()));
+        QFile file(tone);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        IcyServer::Route route;
+        route.body = file.readAll();
+        route.loop = true;
+        route.bytesPerSecond = 16000;
+        route.burstBytes = 32 * 1024;
+        m_stream.setRoute("/live", route);
+    }
+
+    void cleanup()
+    {
+        PlayerControl::instance()->OnStopButton();
+        m_service.reset();
+    }
+
+    void updateThenPlay_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("withStream");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("channel with a stream") << 41 << 200 << true << true;
+        QTest::newRow("channel without streams") << 42 << 200 << false << false;
+        QTest::newRow("service fails") << 43 << 500 << true << false;
+        QTest::newRow("own station") << 1000044 << 200 << true << false;
+    }
+    void updateThenPlay()
+    {
+        QFETCH(int, channel);
+        QFETCH(int, status);
+        QFETCH(bool, withStream);
+        QFETCH(bool, plays);
+        const QString url = withStream ? m_stream.url("/live") : QString();
+        if (status == 200)
+            m_service.setServiceReply("UpdateChannel", channelReply(channel, url));
+        else
+            m_service.setServiceAnswer("UpdateChannel", FakeWebReply::withStatus(status));
+        const int before = PlayerControl::instance()->channelId();
+
+        m_window->requestChannelUpdate(channel);
+        // The notice shows while the request is under way.
+        auto* notice = m_window->findChild<PlayerPopupBig*>();
+        QVERIFY(notice);
+        QCOMPARE(notice->titleLabel()->text(), QStringLiteral("Achtung"));
+        QCOMPARE(notice->kind(), 3);
+        QVERIFY(m_window->pendingRequest());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->pendingRequest(), 10000);
+        QCOMPARE(m_service.serviceRequests("UpdateChannel").size(), 1);
+        QCOMPARE(m_service.serviceRequests("UpdateChannel").first().element("ChannelId"),
+                 QString::number(channel));
+        QTRY_VERIFY(!m_window->findChild<PlayerPopupBig*>());
+        if (plays) {
+            QCOMPARE(PlayerControl::instance()->channelId(), channel);
+            QTRY_COMPARE_WITH_TIMEOUT(PlayerControl::instance()->getPlaytyp(),
+                                      int(PlayerControl::Playing), 15000);
+        } else {
+            QCOMPARE(PlayerControl::instance()->channelId(), before);
+        }
+    }
+
+    void laterRequestsWaitForThePendingOne()
+    {
+        FakeWebReply slow = FakeWebService::serviceAnswer(channelReply(45, m_stream.url("/live")));
+        slow.delayMs = 800;
+        m_service.queueServiceAnswer("UpdateChannel", slow);
+        m_service.setServiceReply("UpdateChannel", channelReply(46, m_stream.url("/live")));
+
+        m_window->requestChannelUpdate(45);
+        QVERIFY(m_window->pendingRequest());
+        m_window->requestChannelUpdate(46); // returns once its own request is sent
+        // The first was answered before the second went out.
+        QCOMPARE(m_service.serviceRequests("UpdateChannel").first().answeredStatus, 200);
+        QTRY_COMPARE(m_service.serviceRequests("UpdateChannel").size(), 2);
+        const QList<FakeWebRequest> requests = m_service.serviceRequests("UpdateChannel");
+        QCOMPARE(requests.at(0).element("ChannelId"), QStringLiteral("45"));
+        QCOMPARE(requests.at(1).element("ChannelId"), QStringLiteral("46"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->pendingRequest(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(PlayerControl::instance()->channelId(), 46, 10000);
+    }
+};
+
+QL_TEST_WIDGETS_MAIN(TestPlayerChannel)
+#include "tst_playerchannel.moc"
