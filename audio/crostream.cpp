@@ -3,6 +3,7 @@
 #include "caudioplay.h"
 #include "database.h"
 #include "icymetadata.h"
+#include "proxypassword.h"
 #include "texthelpers.h"
 
 #include <QDeadlineTimer>
@@ -166,7 +167,7 @@ myROstream::myROstream(CAudioPlay* audio) : m_audio(audio), m_network(std::make_
             quint16(database->getSysVal(QStringLiteral("CFG_Internet_proxy_port"), true).toInt()));
         if (database->getSysValBool(QStringLiteral("CFG_Internet_use_auth"))) {
             m_proxy.setUser(database->getSysVal(QStringLiteral("CFG_Internet_auth_user"), true));
-            m_proxy.setPassword(database->getSysVal(QStringLiteral("CFG_Internet_auth_pw"), true));
+            m_proxy.setPassword(ProxyPassword::get());
         }
     }
     m_network->setObjectName(QStringLiteral("myROstream"));

@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "database.h"
 #include "log.h"
+#include "proxypassword.h"
 #include "requestresult.h"
 #include "serviceaddress.h"
 #include "servicecipher.h"
@@ -109,7 +110,7 @@ void cInternet::ApplyProxy()
         proxy = QNetworkProxy(QNetworkProxy::HttpProxy, server, port);
         if (db->getSysValBool("CFG_Internet_use_auth")) {
             proxy.setUser(db->getSysVal("CFG_Internet_auth_user", true));
-            proxy.setPassword(db->getSysVal("CFG_Internet_auth_pw", true));
+            proxy.setPassword(ProxyPassword::get());
         }
     }
     manager()->setProxy(proxy);

@@ -1,6 +1,7 @@
 #include "crostream.h"
 #include "database.h"
 #include "icyserver.h"
+#include "proxypassword.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
@@ -468,7 +469,7 @@ void tst_CROStream::usesProxyFromSettings()
     database->setSysVal("CFG_Internet_proxy_port", QString::number(proxy.port()), true);
     database->setSysValBool("CFG_Internet_use_auth", true);
     database->setSysVal("CFG_Internet_auth_user", "listener", true);
-    database->setSysVal("CFG_Internet_auth_pw", "s3cret:pw", true);
+    ProxyPassword::set("s3cret:pw");
 
     auto* stream = new myROstream(nullptr);
     StreamRef ref(stream);

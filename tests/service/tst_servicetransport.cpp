@@ -2,6 +2,7 @@
 #include "cinternet.h"
 #include "database.h"
 #include "fakewebservice.h"
+#include "proxypassword.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
@@ -35,7 +36,7 @@ class TestServiceTransport : public QObject
         db->setSysVal("CFG_Internet_proxy_port", QString::number(m_proxy.port()), true);
         db->setSysValBool("CFG_Internet_use_auth", withAuth);
         db->setSysVal("CFG_Internet_auth_user", "hoerer", true);
-        db->setSysVal("CFG_Internet_auth_pw", "geh:eim", true);
+        ProxyPassword::set("geh:eim");
     }
 
 private Q_SLOTS:

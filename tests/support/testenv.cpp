@@ -64,6 +64,8 @@ void TestEnvironment::setUp()
         qputenv("QUILLMERE_AUDIO_DEVICE", "null");
     // Never suspend or power off the machine that runs the tests.
     qputenv("QUILLMERE_POWER", "memory");
+    // Never read or write the listener's desktop keyring.
+    qputenv("QUILLMERE_KEYRING", "memory");
     qunsetenv("QUILLMERE_LOGIND_BUS");
     AppPaths::setProgramFolder(makeProgramFolder("testplayer"));
 }

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// Where secrets outlive the run: the desktop keyring (Secret Service or KWallet, through
+// qtkeychain). With QUILLMERE_KEYRING=memory a store in memory stands in for it (tests, dry
+// runs). Answers arrive later, on the thread of the caller's event loop.
+class SecretStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Status { Ok, NotFound, Unavailable };
+    using ReadDone = std::function<void(Status, const QString&)>;
+    using Done = std::function<void(Status)>;
+
+    // The store of this run, created on first use (a child of the application object).
+    static SecretStore* instance();
+    // Replaces the store of this run; null lets instance() choose again. The caller keeps
+    // ownership.
+    static void setInstance(SecretStore* store);
+
+    virtual void read(const QString& key, ReadDone done) = 0;
+    // An empty value removes the entry.
+    virtual void write(const QString& key, const QString& value, Done done) = 0;
+
+protected:
+    using QObject::QObject;
+};
+
+// The desktop keyring.
+class KeychainStore : public SecretStore
+{
+    Q_OBJECT
+
+public:
+    explicit KeychainStore(QObject* parent = nullptr);
+    void read(const QString& key, ReadDone done) override;
+    void write(const QString& key, const QString& value, Done done) override;
+};
+
+// Secrets in memory; can play a desktop without a keyring.
+class MemorySecretStore : public SecretStore
+{
+    Q_OBJECT
+
+public:
+    explicit MemorySecretStore(QObject* parent = nullptr);
+    void read(const QString& key, ReadDone done) override;
+    void write(const QString& key, const QString& value, Done done) override;
+
+    void setAvailable(bool available) { m_available = available; }
+    QHash<QString, QString> entries() const { return m_entries; }
+
+private:
+    QHash<QString, QString> m_entries;
+    bool m_available = true;
+};
+
+// The proxy password: kept in the keyring between runs and in ProxyPassword for this run,
+// never in the database and never logged. Older versions kept it in the settings table; it
+// moves out of there on the first start.
+class ProxyKeyring : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const char* const kKey;
+
+    explicit ProxyKeyring(QObject* parent = nullptr);
+
+    // Takes the old settings value into the keyring and out of the database, else reads the
+    // keyring. Ends in ready().
+    void load();
+    // A new password (empty: none) for this run and, where there is a keyring, later runs.
+    // Ends in ready().
+    void store(const QString& password);
+    // False when there is no keyring: the password lasts for this run only (the options page
+    // says so).
+    bool isPersistent() const { return m_persistent; }
+
+Q_SIGNALS:
+    void ready(bool persistent);
+
+private:
+    void finish(SecretStore::Status status);
+
+    bool m_persistent = false;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "links.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QString>
+
+class LinksHost;
+#include "cinternet.h"
+
+// Runs "qlradio" links. Links that arrive before start-up has finished wait in a queue until
+// runQueued(); a timer link waits while an earlier programme search is under way. Read-only
+// commands run at once, commands that change state ask the listener first, "quit" and
+// "SystemToSleep" are refused. Lives on the GUI thread.
+class LinksHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kRecordPressDelayMs = 3000;
+    static constexpr int kDetailsDelayMs = 1000;
+    // The splash time links may ask for, counted from this object's creation.
+    static constexpr int kMaxSplashSecs = 60;
+
+    LinksHandler(LinksHost& host, QObject* parent = nullptr);
+    ~LinksHandler() override;
+
+    // The command handler of one link.
+    void handle(const QString& text);
+    // Start-up has finished: runs the links that waited for it.
+    void runQueued();
+    // The programme search of a timer link under way; null when none.
+    cInternet* pendingSearch() const { return m_search; }
+    int queuedLinks() const { return m_waiting.size(); }
+
+public Q_SLOTS:
+    // The programme search has ended: plans the broadcast found, else one made from the link.
+    void OnSearchTimerLink(int type);
+
+private:
+    void run(const Link& link);
+    // The question before a command; empty title when none is asked.
+    bool confirmed(const Link& link);
+    QString targetOf(const Link& link) const;
+    void recordChannel(int channelId);
+    void startNextSearch();
+    int plannedFromSearch(cInternet* search);
+    int plannedFromLink(const Link& link);
+    void subscribePodcast(const QString& url);
+    void playStream(int streamId);
+    void addToFavorites(int channelId);
+    void timerFailed();
+    void log(const QString& text) const;
+
+    LinksHost& m_host;
+    QQueue<QString> m_waiting;
+    QQueue<Link> m_timerLinks;
+    QPointer<cInternet> m_search;
+    QElapsedTimer m_sinceStart;
+};

@@ -1,0 +1,89 @@
+#include "powercycle.h"
+
+#include "log.h"
+#include "power.h"
+#include "powerrules.h"
+#include "recordingclock.h"
+#include "recordingcontrol.h"
+
+namespace
+{
+void log(const QString& text)
+{
+    Log::instance()->writeToFile(text);
+}
+
+const QString kWhy = QStringLiteral("Aufnahme");
+} // namespace
+
+PowerCycle::PowerCycle(QObject* parent) : QObject(parent)
+{
+    m_timer.setInterval(kIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &PowerCycle::PreventFromHypernate);
+}
+
+Power* PowerCycle::power() const
+{
+    return Power::instance();
+}
+
+void PowerCycle::start()
+{
+    Power* layer = power();
+    if (layer != m_power) {
+        if (m_power)
+            disconnect(m_power, nullptr, this, nullptr);
+        m_power = layer;
+        if (m_power)
+            connect(m_power, &Power::aboutToSleep, this, &PowerCycle::onAboutToSleep);
+    }
+    m_timer.start();
+    PreventFromHypernate();
+}
+
+void PowerCycle::stop()
+{
+    m_timer.stop();
+    if (m_sleepRefused && m_power)
+        m_power->setSleepVeto(false, QString());
+    m_sleepRefused = false;
+}
+
+void PowerCycle::PreventFromHypernate()
+{
+    Power* layer = m_power;
+    if (!layer)
+        return;
+    const QDateTime now = RecordingClock::now();
+    const bool recording = RecordingControl::isRecordingRunning();
+    const QDateTime next = PowerRules::nextPlannedStart(now);
+    if (PowerRules::keepAwake(recording, next, now)) {
+        log(recording ? QStringLiteral("PreventFromHypernate...aufnahme läuft...nicht schlafen...")
+                      : QStringLiteral("PreventFromHypernate...aufnahme beginnt bald...nicht "
+                                       "schlafen..."));
+        layer->keepAwake(kWhy);
+    }
+    const bool refuse = PowerRules::refuseSleep(recording, next, now);
+    if (refuse != m_sleepRefused) {
+        m_sleepRefused = refuse;
+        if (refuse)
+            log(recording ? QStringLiteral("schlafmodus...aufnahme läuft...nicht schlafen...")
+                          : QStringLiteral("schlafmodus...aufnahme beginnt bald...nicht "
+                                           "schlafen..."));
+        layer->setSleepVeto(refuse, refuse ? kWhy : QString());
+    }
+}
+
+void PowerCycle::onAboutToSleep()
+{
+    Power* layer = m_power;
+    const QDateTime now = RecordingClock::now();
+    const qint64 seconds = PowerRules::wakeAfterSecs(PowerRules::nextPlannedStart(now), now);
+    if (!layer || seconds < 0)
+        return;
+    log(QString("PreventFromHypernate...ok...aufwachen in %1 Sekunden...").arg(seconds));
+    if (layer->armWakeAlarm(now.addSecs(seconds)) == Power::WakeResult::Armed)
+        log(QStringLiteral("PreventFromHypernate timer gesetzt"));
+    else
+        log(QStringLiteral("PreventFromHypernate system unterstützt aufwecken nicht!!!"));
+}

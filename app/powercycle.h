@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class Power;
+
+// Keeps the machine awake for recordings: every 10 s it holds off idle sleep while a recording
+// runs or the next one is near, and refuses sleep while a recording runs or starts within the
+// lead. When the machine goes to sleep all the same, the wake alarm is armed for the next
+// planned recording. Works on the power layer of this run; lives on the GUI thread.
+class PowerCycle : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kIntervalMs = 10000;
+
+    explicit PowerCycle(QObject* parent = nullptr);
+
+    // Starts the cycle with a first check now.
+    void start();
+    void stop();
+    bool isRunning() const { return m_timer.isActive(); }
+    void setIntervalMs(int ms) { m_timer.setInterval(ms); }
+    bool isSleepRefused() const { return m_sleepRefused; }
+
+public Q_SLOTS:
+    // One check of the cycle.
+    void PreventFromHypernate();
+    // The machine is about to sleep: arms the wake alarm for the next planned recording.
+    void onAboutToSleep();
+
+private:
+    Power* power() const;
+
+    QTimer m_timer;
+    QPointer<Power> m_power;
+    bool m_sleepRefused = false;
+};

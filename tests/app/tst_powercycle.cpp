@@ -1,0 +1,301 @@
+#include "database.h"
+#include "label.h"
+#include "logindpower.h"
+#include "logindstandin.h"
+#include "memorypower.h"
+#include "poweractions.h"
+#include "powercycle.h"
+#include "powerdialogs.h"
+#include "powerrules.h"
+#include "recordingclock.h"
+#include "sqltesthelpers.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QtTest>
+
+namespace
+{
+const QDateTime kNow(QDate(2030, 1, 7), QTime(12, 0));
+
+// A planned (or running) broadcast starting this many seconds from now.
+void plan(qint64 secondsFromNow, int dauer = 3600, int status = 1)
+{
+    SqlTest::exec("insert into pdb_sendungen (channel_id,datum,dauer,status) values (1,?,?,?)",
+                  {kNow.addSecs(secondsFromNow).toString("yyyy-MM-ddTHH:mm:ss"), dauer, status});
+}
+
+QString wakeCall(qint64 secondsFromNow)
+{
+    return "wake " + kNow.addSecs(secondsFromNow).toString("yyyy-MM-ddTHH:mm:ss");
+}
+} // namespace
+
+// The keep-awake cycle, the sleep refusal, the wake alarm and the session-end question on the
+// test's database, the logind stand-in and the in-memory power layer.
+class TestPowerCycle : public QObject
+{
+    Q_OBJECT
+
+    PrivateBus m_bus;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(Database::instance()->isOpen());
+        RecordingClock::setSource([] { return kNow; });
+        setCountdownTickMs(5);
+    }
+
+    void init()
+    {
+        SqlTest::exec("delete from pdb_sendungen");
+        SqlTest::exec("delete from pdb_recording_settings");
+    }
+
+    void cleanup() { Power::setInstance(nullptr); }
+
+    void nextPlannedRecordingIsChosenByItsEnd_data()
+    {
+        QTest::addColumn<QList<qint64>>("starts");
+        QTest::addColumn<qint64>("next"); // -1: none
+        QTest::newRow("none") << QList<qint64>{} << qint64(-1);
+        QTest::newRow("earliest") << QList<qint64>{7200, 600} << qint64(600);
+        QTest::newRow("stale row ignored") << QList<qint64>{-86400, 7200} << qint64(7200);
+        QTest::newRow("started, not ended") << QList<qint64>{-600, 7200} << qint64(-600);
+    }
+
+    void nextPlannedRecordingIsChosenByItsEnd()
+    {
+        QFETCH(QList<qint64>, starts);
+        QFETCH(qint64, next);
+        for (qint64 start : starts)
+            plan(start);
+        plan(60, 3600, 2); // recorded rows never count
+        const QDateTime found = PowerRules::nextPlannedStart(kNow);
+        QCOMPARE(found.isValid() ? kNow.secsTo(found) : qint64(-1), next);
+    }
+
+    void overtimeKeepsARowDue()
+    {
+        // Ended 5 minutes ago, but its overtime (index 7: 900 s) runs on.
+        plan(-3900);
+        SqlTest::exec("insert into pdb_recording_settings (sendungen_id,ende_verlaengern) "
+                      "select id,7 from pdb_sendungen");
+        QVERIFY(PowerRules::nextPlannedStart(kNow).isValid());
+        SqlTest::exec("update pdb_recording_settings set ende_verlaengern=0");
+        QVERIFY(!PowerRules::nextPlannedStart(kNow).isValid());
+    }
+
+    void rules_data()
+    {
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<qint64>("next"); // seconds from now; a huge value for none
+        QTest::addColumn<bool>("awake");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<qint64>("wake");
+        const qint64 none = std::numeric_limits<qint64>::max();
+        QTest::newRow("nothing") << false << none << false << false << qint64(-1);
+        QTest::newRow("recording") << true << none << true << true << qint64(-1);
+        QTest::newRow("2 h") << false << qint64(7200) << false << false << qint64(6840);
+        QTest::newRow("2 min") << false << qint64(120) << true << true << qint64(30);
+        QTest::newRow("100 s") << false << qint64(100) << true << true << qint64(30);
+        QTest::newRow("359 s") << false << qint64(359) << true << true << qint64(30);
+        QTest::newRow("360 s") << false << qint64(360) << true << false << qint64(30);
+        QTest::newRow("719 s") << false << qint64(719) << true << false << qint64(359);
+        QTest::newRow("720 s") << false << qint64(720) << false << false << qint64(360);
+        QTest::newRow("started") << false << qint64(-60) << true << true << qint64(30);
+    }
+
+    void rules()
+    {
+        QFETCH(bool, recording);
+        QFETCH(qint64, next);
+        QFETCH(bool, awake);
+        QFETCH(bool, refused);
+        QFETCH(qint64, wake);
+        const QDateTime start =
+            next == std::numeric_limits<qint64>::max() ? QDateTime() : kNow.addSecs(next);
+        QCOMPARE(PowerRules::keepAwake(recording, start, kNow), awake);
+        QCOMPARE(PowerRules::refuseSleep(recording, start, kNow), refused);
+        QCOMPARE(PowerRules::wakeAfterSecs(start, kNow), wake);
+    }
+
+    void sessionEnd_data()
+    {
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<qint64>("next"); // seconds from now; 0 for none
+        QTest::addColumn<bool>("shuttingDown");
+        QTest::addColumn<int>("decision");
+        using PowerRules::SessionEnd;
+        QTest::newRow("nothing") << false << qint64(0) << false << int(SessionEnd::Pass);
+        QTest::newRow("43199 s") << false << qint64(43199) << false << int(SessionEnd::AskPlanned);
+        QTest::newRow("43200 s") << false << qint64(43200) << false << int(SessionEnd::Pass);
+        QTest::newRow("recording")
+            << true << qint64(0) << false << int(SessionEnd::AskWhileRecording);
+        QTest::newRow("started 1 s ago")
+            << false << qint64(-1) << false << int(SessionEnd::AskWhileRecording);
+        QTest::newRow("own shutdown") << true << qint64(60) << true << int(SessionEnd::Pass);
+    }
+
+    void sessionEnd()
+    {
+        QFETCH(bool, recording);
+        QFETCH(qint64, next);
+        QFETCH(bool, shuttingDown);
+        QFETCH(int, decision);
+        const QDateTime start = next == 0 ? QDateTime() : kNow.addSecs(next);
+        QCOMPARE(int(PowerRules::sessionEnd(recording, start, kNow, shuttingDown)), decision);
+    }
+
+    void cycleTakesAndDropsTheLogindLocks()
+    {
+        QVERIFY2(m_bus.start(), qPrintable(m_bus.errorString()));
+        qputenv("QUILLMERE_LOGIND_BUS", m_bus.address().toLatin1());
+        LogindStandIn logind(m_bus.address());
+        QVERIFY(logind.isServing());
+        LogindPower power;
+        power.setKeepAwakeHoldMs(200);
+        Power::setInstance(&power);
+        PowerCycle cycle;
+        cycle.setIntervalMs(50);
+
+        cycle.start();
+        QTest::qWait(150);
+        QCOMPARE(logind.count("Inhibit idle"), 0);
+        QCOMPARE(logind.count("Inhibit sleep block"), 0);
+
+        // A recording 5 minutes ahead: idle sleep held off, sleep refused.
+        plan(300);
+        QTRY_COMPARE(logind.heldLocks("idle", "block"), 1);
+        QTRY_COMPARE(logind.heldLocks("sleep", "block"), 1);
+        QVERIFY(cycle.isSleepRefused());
+
+        // It went away: sleep is allowed again, the keep-awake lock runs out.
+        SqlTest::exec("delete from pdb_sendungen");
+        QTRY_COMPARE(logind.heldLocks("sleep", "block"), 0);
+        QTRY_COMPARE(logind.heldLocks("idle", "block"), 0);
+
+        // A running recording holds both again; stopping the cycle lets sleep go.
+        plan(-60, 3600, 3);
+        QTRY_COMPARE(logind.heldLocks("sleep", "block"), 1);
+        QTRY_COMPARE(logind.heldLocks("idle", "block"), 1);
+        cycle.stop();
+        QTRY_COMPARE(logind.heldLocks("sleep", "block"), 0);
+        Power::setInstance(nullptr);
+        qunsetenv("QUILLMERE_LOGIND_BUS");
+    }
+
+    void wakeAlarmBeforeTheNextRecording_data()
+    {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("2 h") << qint64(7200) << wakeCall(7200 - 360);
+        QTest::newRow("2 min") << qint64(120) << wakeCall(30);
+        QTest::newRow("none") << qint64(0) << QString();
+    }
+
+    void wakeAlarmBeforeTheNextRecording()
+    {
+        QFETCH(qint64, start);
+        QFETCH(QString, call);
+        if (start != 0)
+            plan(start);
+        MemoryPower power;
+        Power::setInstance(&power);
+        PowerCycle cycle;
+        cycle.start();
+        cycle.stop();
+        power.clear();
+        power.sleepAndWake(kNow.addSecs(start));
+        QCOMPARE(power.calls(), call.isEmpty() ? QStringList() : QStringList{call});
+    }
+
+    void suspendWhileRecordingDoesNothing()
+    {
+        MemoryPower power;
+        Power::setInstance(&power);
+        plan(-60, 3600, 3);
+        PowerActions::systemSuspend();
+        QCOMPARE(power.count("suspend"), 0);
+        SqlTest::exec("delete from pdb_sendungen");
+        PowerActions::systemSuspend();
+        QCOMPARE(power.count("suspend"), 1);
+    }
+
+    void sessionEndQuestion_data()
+    {
+        QTest::addColumn<qint64>("start"); // of a planned recording; 0 for none
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<int>("click"); // answer id clicked; -1: none, the countdown ends
+        QTest::addColumn<bool>("mayEnd");
+        QTest::addColumn<QString>("title"); // of the question; empty: none asked
+        QTest::newRow("nothing planned") << qint64(0) << false << -1 << true << QString();
+        QTest::newRow("far ahead") << qint64(43200) << false << -1 << true << QString();
+        QTest::newRow("planned, silence")
+            << qint64(43199) << false << -1 << true << "TEXT_POPUP_SHUTDOWN1_TITEL";
+        QTest::newRow("recording, no")
+            << qint64(0) << true << 0 << false << "TEXT_POPUP_SHUTDOWN2_TITEL";
+        QTest::newRow("recording, yes")
+            << qint64(0) << true << 1 << true << "TEXT_POPUP_SHUTDOWN2_TITEL";
+    }
+
+    void sessionEndQuestion()
+    {
+        QFETCH(qint64, start);
+        QFETCH(bool, recording);
+        QFETCH(int, click);
+        QFETCH(bool, mayEnd);
+        QFETCH(QString, title);
+        if (start != 0)
+            plan(start);
+        if (recording)
+            plan(-60, 3600, 3);
+        QWidget window;
+        QString asked;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            const auto alerts = window.findChildren<SystemShutdownAlert*>();
+            if (alerts.isEmpty() || !asked.isEmpty())
+                return;
+            asked = alerts.first()->titleLabel()->text();
+            for (Label* answer : alerts.first()->answers()) {
+                if (answer->id == click)
+                    emit answer->clicked();
+            }
+        });
+        if (click >= 0)
+            setCountdownTickMs(1000); // the click comes first
+        watcher.start(1);
+        QCOMPARE(SystemShutdownAlert::askSessionEnd(&window, false), mayEnd);
+        setCountdownTickMs(5);
+        QCOMPARE(asked, title);
+        QVERIFY(window.findChildren<SystemShutdownAlert*>().isEmpty());
+        // Once the program powers off itself nothing is asked.
+        QVERIFY(SystemShutdownAlert::askSessionEnd(&window, true));
+    }
+
+    void shutdownCountdownRunsItsActionUnlessCancelled()
+    {
+        QWidget window;
+        int runs = 0;
+        QPointer<SystemShutdownDlg> dialog = new SystemShutdownDlg(&window, [&runs] { ++runs; });
+        QCOMPARE(dialog->secondsLeft(), CountdownPopup::kSeconds);
+        QTRY_VERIFY(dialog.isNull());
+        QTRY_COMPARE(runs, 1);
+        QTest::qWait(50);
+        QCOMPARE(runs, 1);
+
+        setCountdownTickMs(1000);
+        dialog = new SystemShutdownDlg(&window, [&runs] { ++runs; });
+        emit dialog->answers().first()->clicked();
+        QTRY_VERIFY(dialog.isNull());
+        QTest::qWait(SystemShutdownDlg::kActionDelayMs + 50);
+        QCOMPARE(runs, 1);
+        setCountdownTickMs(5);
+    }
+};
+
+QL_TEST_WIDGETS_MAIN(TestPowerCycle)
+#include "tst_powercycle.moc"
