@@ -2,6 +2,7 @@
 #include "testenv.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScreen>
 #include <QWidget>
 #include <QtTest>
@@ -75,5 +76,21 @@ private slots:
     }
 };
 
-QL_TEST_WIDGETS_MAIN(TestStartupGeometry)
+// One offscreen screen whose origin is not (0, 0).
+int main(int argc, char* argv[])
+{
+    TestEnvironment::setUp();
+    const QString config = TestEnvironment::root() + "/screens.json";
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(R"({"screens": [{"name": "offset", "x": 100, "y": 50, "width": 1600,)"
+               R"( "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", QFile::encodeName("offscreen:configfile=" + config));
+    QApplication app(argc, argv);
+    TestStartupGeometry tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_startupgeometry.moc"
