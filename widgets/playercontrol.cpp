@@ -493,8 +493,9 @@ void PlayerControl::OnPlayButton()
         startLocalFile();
         break;
     default: // the unused file type starts nothing
-        break;
+        return;
     }
+    emit PlaybackStarted();
 }
 
 void PlayerControl::startChannel()

@@ -102,6 +102,8 @@ public:
 signals:
     // The playing position as painted, on the GUI thread (the time bar follows it).
     void TimeChanged(int seconds, int total);
+    // A play request started playback anew (not a resume); the web panel reloads its page.
+    void PlaybackStarted();
 
 public slots:
     void on_btn_pressed();

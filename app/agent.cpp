@@ -1,0 +1,130 @@
+#include "agent.h"
+
+#include "apppaths.h"
+#include "cwavoutput.h"
+#include "playercontrol.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QMenu>
+
+QuillmereAgent::QuillmereAgent(QWidget* parent) : QWidget(parent)
+{
+    // Hidden on purpose, so that it stays hidden when its parent is shown.
+    setVisible(false);
+    const auto action = [this](const char* key, void (QuillmereAgent::*slot)()) {
+        auto* created = new QAction(tr(key), this);
+        connect(created, &QAction::triggered, this, slot);
+        return created;
+    };
+    m_mute = action("ACTION_MUTE", &QuillmereAgent::slotMuteAction);
+    m_unmute = action("ACTION_UNMUTE", &QuillmereAgent::slotUnMuteAction);
+    m_play = action("ACTION_PLAY", &QuillmereAgent::slotPlayAction);
+    m_stop = action("ACTION_STOP", &QuillmereAgent::slotStopAction);
+    m_quit = action("ACTION_QUIT_PLAYER", &QuillmereAgent::slotQuitPlayerAction);
+    m_restore = action("ACTION_RESTORE_PLAYER", &QuillmereAgent::slotRestoreAction);
+
+    m_menu = new QMenu(this);
+    m_menu->addActions({m_mute, m_unmute, m_play, m_stop, m_quit});
+    m_menu->addSeparator();
+    m_menu->addAction(m_restore);
+    // Tray hosts do not all report the context activation before the menu opens.
+    connect(m_menu, &QMenu::aboutToShow, this, &QuillmereAgent::updateActions);
+
+    QIcon icon;
+    for (const char* size : {"512", "256", "128", "48", "32", "16"}) {
+        const QString file = AppPaths::programFolder() + QLatin1String(size) + ".png";
+        if (QFile::exists(file))
+            icon.addFile(file);
+    }
+    if (icon.isNull())
+        icon = QApplication::windowIcon();
+    m_icon = new QSystemTrayIcon(icon, this);
+    m_icon->setContextMenu(m_menu);
+    connect(m_icon, &QSystemTrayIcon::activated, this, &QuillmereAgent::iconActivated);
+}
+
+QuillmereAgent::~QuillmereAgent() = default;
+
+void QuillmereAgent::showIcon()
+{
+    m_icon->show();
+}
+
+void QuillmereAgent::hideIcon()
+{
+    m_icon->hide();
+}
+
+PlayerControl* QuillmereAgent::control() const
+{
+    return m_control ? m_control : PlayerControl::instance();
+}
+
+void QuillmereAgent::updateActions()
+{
+    PlayerControl* player = control();
+    const bool playing = player->getPlaytyp() != PlayerControl::Stopped;
+    const bool muted = player->loudspeaker()->isMuted();
+    m_quit->setVisible(true);
+    m_play->setVisible(!playing);
+    m_stop->setVisible(playing);
+    m_mute->setVisible(!muted);
+    m_unmute->setVisible(muted);
+    m_mute->setEnabled(playing);
+    m_unmute->setEnabled(playing);
+}
+
+void QuillmereAgent::iconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Context:
+        updateActions();
+        break;
+    case QSystemTrayIcon::Trigger:
+    case QSystemTrayIcon::DoubleClick:
+        slotRestoreAction();
+        break;
+    default:
+        break;
+    }
+}
+
+void QuillmereAgent::slotMuteAction()
+{
+    control()->loudspeaker()->setMute(true);
+}
+
+void QuillmereAgent::slotUnMuteAction()
+{
+    control()->loudspeaker()->setMute(false);
+}
+
+// The presses of the main panel's play (1) and stop (2) buttons.
+void QuillmereAgent::slotPlayAction()
+{
+    control()->buttonPressed(1);
+}
+
+void QuillmereAgent::slotStopAction()
+{
+    control()->buttonPressed(2);
+}
+
+void QuillmereAgent::slotQuitPlayerAction()
+{
+    hideIcon();
+    close();
+    // Quitting goes through the main window's own close, so that a running recording is asked
+    // about and the program ends even though no window was visible.
+    emit restoreRequested();
+    emit quitRequested();
+}
+
+void QuillmereAgent::slotRestoreAction()
+{
+    emit restoreRequested();
+    hideIcon();
+}

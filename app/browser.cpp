@@ -1,0 +1,172 @@
+#include "browser.h"
+
+#include "apppaths.h"
+#include "dbcore.h"
+#include "proxypassword.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QNetworkProxy>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+namespace
+{
+
+bool isWebScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool isLinkScheme(const QUrl& url)
+{
+    return url.scheme().compare(QLatin1String("qlradio"), Qt::CaseInsensitive) == 0;
+}
+
+// The page of a Browser: "qlradio" links go to the view, a clicked link of another scheme
+// than http or https is dropped, everything else loads as usual.
+class BrowserPage : public QWebEnginePage
+{
+public:
+    BrowserPage(Browser* view) : QWebEnginePage(Browser::sharedProfile(), view), m_view(view) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        const bool clicked = type == NavigationTypeLinkClicked;
+        if (isLinkScheme(url)) {
+            m_view->takeLink(url, clicked);
+            return false;
+        }
+        if (clicked && !isWebScheme(url)) {
+            qInfo() << "Browser: link dropped" << url.toDisplayString();
+            return false;
+        }
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+private:
+    Browser* m_view;
+};
+
+// The page of an ExternOpenWebView: every address goes to the view, none loads.
+class ExternPage : public QWebEnginePage
+{
+public:
+    ExternPage(ExternOpenWebView* view)
+        : QWebEnginePage(Browser::sharedProfile(), view), m_view(view)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (isMainFrame)
+            m_view->openLink(url);
+        return false;
+    }
+
+private:
+    ExternOpenWebView* m_view;
+};
+
+} // namespace
+
+Browser::Browser(QWidget* parent) : QWebEngineView(parent)
+{
+    applyProxySettings();
+    setPage(new BrowserPage(this));
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+Browser::~Browser() = default;
+
+QWebEngineProfile* Browser::sharedProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        // Owned by the application object, so that it outlives every page.
+        profile = new QWebEngineProfile(QStringLiteral("browser"), QCoreApplication::instance());
+        profile->setPersistentStoragePath(AppPaths::folder(0) + QStringLiteral("browser"));
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        QWebEngineSettings* settings = profile->settings();
+        settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    }
+    return profile;
+}
+
+void Browser::applyProxySettings()
+{
+    DbCore* db = DbCore::instance();
+    if (!db->getSysValBool(QStringLiteral("CFG_Internet_use_proxy")))
+        return;
+    QNetworkProxy proxy(
+        QNetworkProxy::HttpProxy, db->getSysVal(QStringLiteral("CFG_Internet_proxy_server"), true),
+        quint16(db->getSysVal(QStringLiteral("CFG_Internet_proxy_port"), true).toUInt()));
+    if (db->getSysValBool(QStringLiteral("CFG_Internet_use_auth"))) {
+        proxy.setUser(db->getSysVal(QStringLiteral("CFG_Internet_auth_user"), true));
+        proxy.setPassword(ProxyPassword::get());
+    }
+    QNetworkProxy::setApplicationProxy(proxy);
+}
+
+QString Browser::linkText(const QUrl& url)
+{
+    QString text = url.toString(QUrl::FullyEncoded);
+    text.replace(QLatin1String("%257C"), QLatin1String("|"));
+    text.replace(QLatin1String("%257c"), QLatin1String("|"));
+    return text;
+}
+
+void Browser::takeLink(const QUrl& url, bool clicked)
+{
+    const QString host = page()->url().host();
+    if (!clicked || m_linkHost.isEmpty() || host.compare(m_linkHost, Qt::CaseInsensitive) != 0) {
+        qInfo() << "Browser: link dropped" << url.toDisplayString() << "from" << host;
+        return;
+    }
+    const QString text = linkText(url);
+    if (!text.contains(QLatin1String("qlradio"))) {
+        qInfo() << "Browser: link dropped" << text;
+        return;
+    }
+    emit externCall(text);
+}
+
+QWebEngineView* Browser::createWindow(QWebEnginePage::WebWindowType)
+{
+    // Pages open windows only on a user's action (scripts may not), so the window's first
+    // address counts as clicked.
+    return new ExternOpenWebView(this);
+}
+
+ExternOpenWebView::ExternOpenWebView(Browser* opener) : m_opener(opener)
+{
+    setAttribute(Qt::WA_DontShowOnScreen);
+    setPage(new ExternPage(this));
+    QTimer::singleShot(UnusedLifetimeMs, this, &QObject::deleteLater);
+}
+
+void ExternOpenWebView::openLink(const QUrl& url)
+{
+    if (!m_firstUrl) {
+        qDebug() << "ExternOpenWebView::openLink" << url.toDisplayString();
+        return;
+    }
+    m_firstUrl = false;
+    if (isLinkScheme(url)) {
+        if (m_opener)
+            m_opener->takeLink(url, true);
+    } else if (isWebScheme(url)) {
+        QDesktopServices::openUrl(url);
+    } else {
+        qInfo() << "ExternOpenWebView: link dropped" << url.toDisplayString();
+    }
+    QTimer::singleShot(LingerMs, this, &QObject::deleteLater);
+}

@@ -1,0 +1,300 @@
+#include "browserdummy.h"
+
+#include "apppaths.h"
+#include "browser.h"
+#include "button.h"
+#include "dbcore.h"
+#include "playercontrol.h"
+#include "playercontrolhost.h"
+#include "playerview.h"
+#include "skinatlas.h"
+#include "skinframe.h"
+
+#include <QDebug>
+#include <QEasingCurve>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QRegion>
+#include <QUrlQuery>
+
+namespace
+{
+
+// The maker's page for the panel when the ini names none.
+const char* const kDefaultPanelPage =
+    "https://www.quillmere.example/kunden/quillmere/quillmere3/quillmere_plus/";
+
+// The frame and its mask source: nine parts each, and the two halves of the button's tab.
+const SkinFrame kFrame{52, 57, 53, 58, 55, 56, 54, 59, 60};
+const SkinFrame kMaskFrame{73, 78, 74, 79, 76, 77, 75, 80, 81};
+const int kFrameTab[2] = {61, 62};
+const int kMaskTab[2] = {82, 83};
+
+QString skinValue(const QString& key)
+{
+    PlayerControlHost* host = PlayerControlHost::instance();
+    PlayerView* view = host ? host->playerView() : nullptr;
+    return view ? view->getSkinValue(key) : QString();
+}
+
+// The picture of `size` with the frame and the tab halves beside the button.
+QPixmap paintPanel(const QSize& size, const SkinFrame& frame, const int (&tab)[2],
+                   const QRect& button)
+{
+    QPixmap picture = paintSkinFrame(size, frame);
+    QPainter painter(&picture);
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    atlas->draw(&painter, button.left() - atlas->width(tab[0]), button.top(), tab[0]);
+    atlas->draw(&painter, button.right() + 1, button.top(), tab[1]);
+    return picture;
+}
+
+} // namespace
+
+const QString BrowserDummy::StateKey = QStringLiteral("ExtraScreenBrowserExpanded");
+
+BrowserDummy::BrowserDummy(QWidget* parent) : QWidget(parent)
+{
+    m_browser = new Browser(this);
+    connect(m_browser, &Browser::externCall, this, &BrowserDummy::externCall);
+    m_button = new Button(ButtonId, this);
+    m_button->setToggle(true);
+    connect(m_button, &Button::clicked, this, &BrowserDummy::slotBrowserButtonClicked);
+
+    m_animation = new QPropertyAnimation(this, "geometry", this);
+    m_animation->setDuration(SlideMs);
+    connect(m_animation, &QPropertyAnimation::valueChanged, this, &BrowserDummy::slotValueChanged);
+    connect(m_animation, &QPropertyAnimation::finished, this, &BrowserDummy::slotAnimationFinish);
+
+    m_open = true;
+    m_button->setState(Button::Checked);
+    setButtonText(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+BrowserDummy::~BrowserDummy() = default;
+
+std::optional<bool> BrowserDummy::storedOpenState()
+{
+    const QString value = DbCore::instance()->getSysVal(StateKey, true);
+    if (value == QLatin1String("true"))
+        return true;
+    if (value == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+void BrowserDummy::setOpenTop(int top)
+{
+    m_openTop = top;
+    updateMask();
+}
+
+void BrowserDummy::setCurrentTop(int top)
+{
+    m_currentTop = top;
+    updateMask();
+}
+
+void BrowserDummy::setButtonDistance(int distance)
+{
+    m_buttonDistance = distance;
+    resizeEvent(nullptr);
+}
+
+bool BrowserDummy::isSliding() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+void BrowserDummy::setCollapsed(bool collapsed)
+{
+    m_animation->stop();
+    m_button->blockSignals(false);
+    const int top = collapsed ? closedTop() : m_openTop;
+    move(x(), top);
+    m_currentTop = top;
+    m_open = !collapsed;
+    m_browser->setVisible(!collapsed);
+    updateMask();
+    update();
+    emit MaskChanged();
+    if (!(m_button->state() & Button::Disabled))
+        m_button->setState(collapsed ? 0 : Button::Checked);
+    setButtonText(!collapsed);
+}
+
+void BrowserDummy::init()
+{
+    const QString text = AppPaths::iniValue(QStringLiteral("browser/URL")).trimmed();
+    m_url = QUrl(text.size() < 2 ? QString::fromLatin1(kDefaultPanelPage) : text);
+    qDebug() << "BrowserDummy::init" << m_url.toString();
+    loadUrl();
+    if (m_open)
+        m_browser->show();
+}
+
+void BrowserDummy::ReloadWebsite()
+{
+    if (AppPaths::modus() == QLatin1String("STREAMSCANNER") || m_url.isEmpty())
+        return;
+    m_browser->stop();
+    qDebug() << "BrowserDummy::ReloadWebsite" << m_url.toString();
+    loadUrl();
+}
+
+void BrowserDummy::loadUrl()
+{
+    m_url = withChannelId(m_url, PlayerControl::instance()->channelId());
+    m_browser->setLinkHost(m_url.host());
+    m_browser->load(m_url);
+}
+
+QUrl BrowserDummy::withChannelId(const QUrl& url, int channelId)
+{
+    const QString id = QString::number(channelId);
+    QUrlQuery query(url);
+    auto items = query.queryItems(QUrl::FullyEncoded);
+    bool found = false;
+    for (auto& item : items) {
+        if (item.first == QLatin1String("channel_id")) {
+            item.second = id;
+            found = true;
+        }
+    }
+    if (!found)
+        items.append({QStringLiteral("channel_id"), id});
+    query.setQueryItems(items);
+    QUrl result(url);
+    result.setQuery(query);
+    return result;
+}
+
+QPixmap BrowserDummy::shapePicture() const
+{
+    QPixmap shape(size());
+    shape.fill(Qt::transparent);
+    const int hidden = hiddenLines();
+    QPainter painter(&shape);
+    painter.drawPixmap(QPoint(0, 0), m_maskSource, QRect(0, hidden, width(), height() - hidden));
+    return shape;
+}
+
+void BrowserDummy::shiftBy(int distance)
+{
+    move(x(), y() + distance);
+    m_openTop += distance;
+    m_currentTop += distance;
+}
+
+void BrowserDummy::slotBrowserButtonClicked()
+{
+    if (sender() != m_button)
+        return;
+    // The press has flipped the button: checked asks to open, unchecked to close.
+    m_open = m_button->isChecked();
+    slide(m_open);
+    storeOpenState();
+}
+
+void BrowserDummy::slide(bool open)
+{
+    slotAnimationStart();
+    if (open)
+        m_browser->show();
+    m_animation->stop();
+    m_animation->setStartValue(geometry());
+    m_animation->setEndValue(QRect(m_xPosition, open ? m_openTop : closedTop(), width(), height()));
+    m_animation->setEasingCurve(open ? QEasingCurve::InCubic : QEasingCurve::OutCubic);
+    m_animation->start();
+}
+
+void BrowserDummy::storeOpenState()
+{
+    DbCore::instance()->setSysVal(StateKey,
+                                  m_open ? QStringLiteral("true") : QStringLiteral("false"), true);
+}
+
+void BrowserDummy::slotValueChanged(const QVariant& value)
+{
+    const QRect rect = value.toRect();
+    m_currentTop = rect.top();
+    updateMask();
+    update();
+    emit positionChanged(rect);
+    emit MaskChanged();
+}
+
+void BrowserDummy::slotAnimationStart()
+{
+    m_button->blockSignals(true);
+}
+
+void BrowserDummy::slotAnimationFinish()
+{
+    m_button->blockSignals(false);
+    // Presses during the slide were not taken: the button shows the state reached.
+    if (!(m_button->state() & Button::Disabled))
+        m_button->setState((m_button->state() & Button::Hover) | (m_open ? Button::Checked : 0));
+    if (m_open)
+        setButtonText(true);
+    else
+        slotCloseBrowser();
+}
+
+void BrowserDummy::slotCloseBrowser()
+{
+    m_browser->hide();
+    setButtonText(false);
+}
+
+void BrowserDummy::setButtonText(bool open)
+{
+    m_button->setAccessibleText(open ? tr("TEXT_BROWSER_SCHLIESSEN") : tr("TEXT_BROWSER_OEFFNEN"));
+}
+
+void BrowserDummy::paintEvent(QPaintEvent*)
+{
+    const int hidden = hiddenLines();
+    QPainter painter(this);
+    painter.drawPixmap(QPoint(0, hidden), m_frame, QRect(0, hidden, width(), height() - hidden));
+}
+
+void BrowserDummy::resizeEvent(QResizeEvent*)
+{
+    m_button->move((width() - m_button->width()) / 2, height() - m_buttonDistance);
+    m_maskSource = paintPanel(size(), kMaskFrame, kMaskTab, m_button->geometry());
+    m_mask = m_maskSource.mask();
+    m_frame = paintPanel(size(), kFrame, kFrameTab, m_button->geometry());
+    placeBrowser();
+    updateMask();
+}
+
+void BrowserDummy::placeBrowser()
+{
+    if (skinValue(QStringLiteral("ADDY-Art")) != QLatin1String("cx-variabel"))
+        return;
+    const QStringList parts = skinValue(QStringLiteral("ADDY-Layout")).split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return;
+    int inset[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        inset[i] = parts.at(i).trimmed().toInt(&ok, 10);
+        if (!ok)
+            return;
+    }
+    m_browser->setGeometry(inset[0], inset[1], width() - inset[0] - inset[2],
+                           height() - inset[1] - inset[3]);
+}
+
+void BrowserDummy::updateMask()
+{
+    const int hidden = hiddenLines();
+    QRegion shape = m_mask.isNull() ? QRegion(rect()) : QRegion(m_mask);
+    shape &= QRect(0, hidden, width(), height() - hidden);
+    if (shape.isEmpty())
+        shape = QRect(-1, -1, 1, 1); // outside the panel: an empty mask would mean none
+    setMask(shape);
+}

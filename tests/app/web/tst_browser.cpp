@@ -1,0 +1,448 @@
+#include "apppaths.h"
+#include "browser.h"
+#include "browserdummy.h"
+#include "button.h"
+#include "dbcore.h"
+#include "fakewebservice.h"
+#include "playercontrol.h"
+#include "proxypassword.h"
+#include "skinfixture.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebEnginePage>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+const char* const kSchemes[] = {"http", "https", "file", "mailto", "qlradio"};
+
+// Each link of the panel page is a block of this height, one under the other.
+constexpr int kRow = 40;
+const QStringList kLinks = {
+    "<a href='qlradio:|channelid|7'>station</a>",
+    "<a href='qlradio:%257Cchannelid%257C7' target='_blank'>escaped twice</a>",
+    "<a href='http://127.0.0.1:%1/outside' target='_blank'>outside</a>",
+    "<a href='file:///etc/hostname'>file</a>",
+    "<a href='file:///etc/hostname' target='_blank'>file in a window</a>",
+    "<a href='mailto:someone@quillmere.example' target='_blank'>mail</a>",
+};
+
+QByteArray panelPage(quint16 port)
+{
+    QString body =
+        "<html><head><style>body{margin:0} a{display:block;height:" + QString::number(kRow) +
+        "px}</style></head><body>";
+    for (const QString& link : kLinks)
+        body += link.contains("%1") ? link.arg(port) : link;
+    return (body + "</body></html>").toUtf8();
+}
+
+// Catches what would go to the desktop's browser.
+class DesktopHandler : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+bool waitForLoad(QWebEngineView* view, int timeoutMs = 30000)
+{
+    QSignalSpy finished(view, &QWebEngineView::loadFinished);
+    if (!finished.wait(timeoutMs))
+        return false;
+    return finished.first().first().toBool();
+}
+
+// Loads the url and waits until the page is painted and takes input.
+bool loadAndSettle(QWebEngineView* view, const QUrl& url)
+{
+    view->load(url);
+    if (!waitForLoad(view))
+        return false;
+    if (!QTest::qWaitFor([view] { return view->focusProxy() != nullptr; }, 10000))
+        return false;
+    QTest::qWait(300);
+    return true;
+}
+
+void clickRow(QWebEngineView* view, int row)
+{
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(10, row * kRow + kRow / 2));
+}
+
+int visibleTopLevels()
+{
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += widget->isVisible() ? 1 : 0;
+    return count;
+}
+
+// A child run: loads one page in this program folder, through the proxy "host:port" when one
+// is given (with the user "panel" and password "secret"), then ends as the program does.
+int loadOnce(const QString& programFolder, const QUrl& url, const QString& proxy, int argc,
+             char* argv[])
+{
+    AppPaths::setProgramFolder(programFolder);
+    QApplication app(argc, argv);
+    if (!proxy.isEmpty()) {
+        DbCore* db = DbCore::instance();
+        db->setSysValBool("CFG_Internet_use_proxy", true);
+        db->setSysVal("CFG_Internet_proxy_server", proxy.section(':', 0, 0), true);
+        db->setSysVal("CFG_Internet_proxy_port", proxy.section(':', 1), true);
+        db->setSysValBool("CFG_Internet_use_auth", true);
+        db->setSysVal("CFG_Internet_auth_user", "panel", true);
+        ProxyPassword::set("secret");
+    }
+    auto view = std::make_unique<Browser>();
+    view->load(url);
+    return waitForLoad(view.get()) ? 0 : 1;
+}
+
+} // namespace
+
+class BrowserTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void channelId_data();
+    void channelId();
+    void panelLoadsItsPageWithTheChannel();
+    void reloadOnPlayStart_data();
+    void reloadOnPlayStart();
+    void links_data();
+    void links();
+    void scriptNavigationIsNotAClick();
+    void linksOfOtherHostsAreDropped();
+    void slideAndStoredState();
+    void cookiesAcrossRuns();
+    void proxyFromTheSettings();
+
+private:
+    // Runs this program as a child that loads the url (see loadOnce()); true when it ended well.
+    bool runChild(const QString& folder, const QUrl& url, const QString& proxy = QString());
+    // A panel loaded from the fake service's page, shown in a window of its own.
+    std::unique_ptr<BrowserDummy> makePanel();
+    void pointIniAtPanel(const QString& extraIni = QString());
+
+    FakeWebService m_web;
+    DesktopHandler m_desktop;
+    std::unique_ptr<PlayerControl> m_control;
+};
+
+void BrowserTest::initTestCase()
+{
+    QVERIFY(m_web.start());
+    m_web.setRoute("/panel", FakeWebReply::ok(panelPage(m_web.port()), "text/html"));
+    m_web.setRoute("/outside", FakeWebReply::ok("outside", "text/html"));
+    pointIniAtPanel();
+    QVERIFY(DbCore::instance()->isOpen());
+    SkinFixture::load("default");
+    m_control = std::make_unique<PlayerControl>();
+    // No such station: the request only sets the playing channel id.
+    m_control->playChannel(7);
+    QCOMPARE(m_control->channelId(), 7);
+    // Nothing may reach the desktop's real handlers.
+    for (const char* scheme : kSchemes)
+        QDesktopServices::setUrlHandler(scheme, &m_desktop, "open");
+}
+
+void BrowserTest::cleanupTestCase()
+{
+    for (const char* scheme : kSchemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+void BrowserTest::pointIniAtPanel(const QString& extraIni)
+{
+    AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(
+        "testplayer",
+        "[browser]\nURL=" + m_web.url("/panel?a=1&channel_id=0&b=2").toString() + "\n" + extraIni));
+}
+
+std::unique_ptr<BrowserDummy> BrowserTest::makePanel()
+{
+    auto panel = std::make_unique<BrowserDummy>();
+    panel->resize(400, 300);
+    panel->browser()->setGeometry(0, 0, 400, 300);
+    panel->setButtonDistance(16);
+    panel->show();
+    panel->init();
+    return panel;
+}
+
+void BrowserTest::channelId_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("replaced in place") << "http://h/p?a=1&channel_id=0&b=2"
+                                       << "http://h/p?a=1&channel_id=7&b=2";
+    QTest::newRow("no query") << "http://h/p"
+                              << "http://h/p?channel_id=7";
+    QTest::newRow("appended") << "http://h/p?a=1"
+                              << "http://h/p?a=1&channel_id=7";
+    QTest::newRow("every one") << "http://h/p?channel_id=1&channel_id=2"
+                               << "http://h/p?channel_id=7&channel_id=7";
+    QTest::newRow("others kept as written") << "http://h/p?q=a%26b&channel_id=3"
+                                            << "http://h/p?q=a%26b&channel_id=7";
+}
+
+void BrowserTest::channelId()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, expected);
+    QCOMPARE(BrowserDummy::withChannelId(QUrl(url), 7).toString(QUrl::FullyEncoded), expected);
+}
+
+void BrowserTest::panelLoadsItsPageWithTheChannel()
+{
+    m_web.clearRequests();
+    auto panel = makePanel();
+    QVERIFY(waitForLoad(panel->browser()));
+    const auto requests = m_web.requestsTo("/panel");
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().path, QByteArray("/panel?a=1&channel_id=7&b=2"));
+    QVERIFY(panel->browser()->isVisible());
+}
+
+void BrowserTest::reloadOnPlayStart_data()
+{
+    QTest::addColumn<QString>("modus");
+    QTest::addColumn<int>("loads");
+    QTest::newRow("player") << "" << 2;
+    QTest::newRow("stream scanner") << "STREAMSCANNER" << 1;
+}
+
+void BrowserTest::reloadOnPlayStart()
+{
+    QFETCH(QString, modus);
+    QFETCH(int, loads);
+    pointIniAtPanel("[player]\nname=testplayer\nmodus=" + modus + "\n");
+    m_web.clearRequests();
+    auto panel = makePanel();
+    QVERIFY(waitForLoad(panel->browser()));
+    connect(m_control.get(), &PlayerControl::PlaybackStarted, panel.get(),
+            &BrowserDummy::ReloadWebsite);
+    m_control->playChannel(8);
+    if (loads > 1)
+        QVERIFY(waitForLoad(panel->browser()));
+    else
+        QTest::qWait(500);
+    const auto requests = m_web.requestsTo("/panel");
+    QCOMPARE(requests.size(), loads);
+    QCOMPARE(requests.last().path, loads > 1 ? QByteArray("/panel?a=1&channel_id=8&b=2")
+                                             : QByteArray("/panel?a=1&channel_id=7&b=2"));
+    m_control->playChannel(7);
+    pointIniAtPanel();
+}
+
+void BrowserTest::links_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("qlradio") << 0 << "qlradio:%7Cchannelid%7C7"
+                             << "";
+    QTest::newRow("qlradio escaped twice, new window") << 1 << "qlradio:|channelid|7"
+                                                       << "";
+    QTest::newRow("http, new window") << 2 << ""
+                                      << "/outside";
+    QTest::newRow("file") << 3 << ""
+                          << "";
+    QTest::newRow("file, new window") << 4 << ""
+                                      << "";
+    QTest::newRow("mailto, new window") << 5 << ""
+                                        << "";
+}
+
+void BrowserTest::links()
+{
+    QFETCH(int, row);
+    QFETCH(QString, call);
+    QFETCH(QString, opened);
+    auto panel = makePanel();
+    QVERIFY(loadAndSettle(panel->browser(), panel->url()));
+    QSignalSpy calls(panel.get(), &BrowserDummy::externCall);
+    m_desktop.opened.clear();
+    const int windows = visibleTopLevels();
+
+    clickRow(panel->browser(), row);
+    if (!call.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(calls.size(), 1, 10000);
+    else if (!opened.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(m_desktop.opened.size(), 1, 10000);
+    // Time for anything else to arrive.
+    QTest::qWait(ExternOpenWebView::LingerMs * 3);
+
+    QCOMPARE(calls.size(), call.isEmpty() ? 0 : 1);
+    if (!call.isEmpty())
+        QCOMPARE(calls.first().first().toString(), call);
+    QCOMPARE(m_desktop.opened.size(), opened.isEmpty() ? 0 : 1);
+    if (!opened.isEmpty())
+        QCOMPARE(m_desktop.opened.first().path(), opened);
+    QCOMPARE(visibleTopLevels(), windows);
+    // The panel stays on its page.
+    QCOMPARE(panel->browser()->url().path(), QString("/panel"));
+}
+
+void BrowserTest::scriptNavigationIsNotAClick()
+{
+    auto panel = makePanel();
+    QVERIFY(loadAndSettle(panel->browser(), panel->url()));
+    QSignalSpy calls(panel.get(), &BrowserDummy::externCall);
+    panel->browser()->page()->runJavaScript("location.href = 'qlradio:|channelid|9';"
+                                            "document.links[0].click();"
+                                            "window.open('qlradio:|channelid|9');");
+    QTest::qWait(1500);
+    QCOMPARE(calls.size(), 0);
+}
+
+void BrowserTest::linksOfOtherHostsAreDropped()
+{
+    auto panel = makePanel();
+    QUrl other = panel->url();
+    other.setHost("localhost");
+    QVERIFY(loadAndSettle(panel->browser(), other));
+    QSignalSpy calls(panel.get(), &BrowserDummy::externCall);
+    clickRow(panel->browser(), 0);
+    clickRow(panel->browser(), 1);
+    QTest::qWait(1500);
+    QCOMPARE(calls.size(), 0);
+}
+
+void BrowserTest::slideAndStoredState()
+{
+    DbCore::instance()->setSysVal(BrowserDummy::StateKey, QString(), true);
+    QVERIFY(!BrowserDummy::storedOpenState().has_value());
+
+    QWidget window;
+    window.resize(500, 700);
+    auto* panel = new BrowserDummy(&window);
+    panel->resize(400, 260);
+    panel->setOpenTop(300);
+    panel->setCurrentTop(300);
+    panel->setXPosition(20);
+    panel->setClosedOffset(24);
+    panel->setButtonDistance(16);
+    panel->setCollapsed(false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(panel->y(), 300);
+    Button* button = panel->button();
+
+    // Closing: the slide runs its full time, a second press meanwhile changes nothing.
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(panel->isSliding());
+    QVERIFY(!panel->isOpen());
+    QTest::qWait(100);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isSliding(), 10000);
+    QVERIFY(clock.elapsed() >= BrowserDummy::SlideMs);
+    QCOMPARE(panel->geometry(), QRect(20, 300 + 24 - 260, 400, 260));
+    QVERIFY(!panel->browser()->isVisible());
+    QVERIFY(!button->isChecked());
+    QCOMPARE(BrowserDummy::storedOpenState(), std::optional<bool>(false));
+    // Nothing above the open top is drawn or shaped: only the lowest 24 lines stay in view.
+    QCOMPARE(panel->mask().boundingRect().top(), 260 - 24);
+    const QImage shape = panel->shapePicture().toImage();
+    QCOMPARE(shape.size(), QSize(400, 260));
+    QCOMPARE(qAlpha(shape.pixel(200, 10)), 0xff);
+    QCOMPARE(qAlpha(shape.pixel(200, 30)), 0);
+
+    // A new panel placed from the stored state, as the skin loader does, is closed too.
+    BrowserDummy restored(&window);
+    restored.resize(400, 260);
+    restored.setOpenTop(300);
+    restored.setCurrentTop(300);
+    restored.setClosedOffset(24);
+    restored.setCollapsed(!*BrowserDummy::storedOpenState());
+    QCOMPARE(restored.y(), 64);
+    QVERIFY(!restored.isOpen());
+
+    // Opening again.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(panel->isSliding());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isSliding(), 10000);
+    QCOMPARE(panel->geometry(), QRect(20, 300, 400, 260));
+    QVERIFY(panel->browser()->isVisible());
+    QVERIFY(button->isChecked());
+    QCOMPARE(DbCore::instance()->getSysVal(BrowserDummy::StateKey, true), QString("true"));
+    QCOMPARE(panel->mask().boundingRect().top(), 0);
+}
+
+void BrowserTest::cookiesAcrossRuns()
+{
+    m_web.setRoute("/cookies", FakeWebReply::ok("<html>cookies</html>", "text/html")
+                                   .header("Set-Cookie", "kept=1; Max-Age=86400; Path=/")
+                                   .header("Set-Cookie", "session=1; Path=/"));
+    const QString folder = TestEnvironment::makeProgramFolder("cookieplayer");
+    const auto run = [&] { return runChild(folder, m_web.url("/cookies")); };
+    m_web.clearRequests();
+    QVERIFY(run());
+    QVERIFY(run());
+    const auto requests = m_web.requestsTo("/cookies");
+    QCOMPARE(requests.size(), 2);
+    QVERIFY(requests.at(0).header("Cookie").isEmpty());
+    QCOMPARE(requests.at(1).header("Cookie"), QByteArray("kept=1"));
+}
+
+void BrowserTest::proxyFromTheSettings()
+{
+    m_web.requireProxyCredentials("panel", "secret");
+    m_web.setRoute("/proxied", FakeWebReply::ok("<html>proxied</html>", "text/html"));
+    m_web.clearRequests();
+    QVERIFY(runChild(TestEnvironment::makeProgramFolder("proxyplayer"),
+                     QUrl("http://panel.quillmere.test/proxied"),
+                     "127.0.0.1:" + QString::number(m_web.port())));
+    m_web.requireProxyCredentials(QString(), QString());
+    const auto requests = m_web.requestsTo("/proxied");
+    QVERIFY(!requests.isEmpty());
+    QVERIFY(requests.last().viaProxy);
+    QCOMPARE(requests.last().host, QString("panel.quillmere.test"));
+    QCOMPARE(requests.last().answeredStatus, 200);
+}
+
+bool BrowserTest::runChild(const QString& folder, const QUrl& url, const QString& proxy)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The fake service answers from this thread's event loop while the child runs.
+    QSignalSpy finished(&child, &QProcess::finished);
+    QStringList arguments = {"--load-once", folder, url.toString()};
+    if (!proxy.isEmpty())
+        arguments << proxy;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    return finished.wait(60000) && child.exitStatus() == QProcess::NormalExit &&
+           child.exitCode() == 0;
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc >= 4 && qstrcmp(argv[1], "--load-once") == 0)
+        return loadOnce(QString::fromLocal8Bit(argv[2]), QUrl(QString::fromLocal8Bit(argv[3])),
+                        argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString(), 1, argv);
+    TestEnvironment::setUp();
+    QApplication app(argc, argv);
+    BrowserTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_browser.moc"
