@@ -87,15 +87,22 @@ bool SkinLoader::refresh(const QString& name)
     VersionInfo offered;
     QString userFile;
     QString programFile;
-    if (!probeVersion(m_userFolder + name, &installed, &userFile) ||
-        !probeVersion(m_programFolder + name, &offered, &programFile) ||
-        !isNewerVersion(offered.version, installed.version))
+    if (!probeVersion(m_programFolder + name, &offered, &programFile))
         return false;
-    if (QFileInfo(userFile).canonicalFilePath() == QFileInfo(programFile).canonicalFilePath())
+    if (isMissing(name)) {
+        // The first-run copy only runs for a new database: a skin the user's folder lost is
+        // brought back.
+        userFile = m_userFolder + QFileInfo(programFile).fileName();
+    } else if (!probeVersion(m_userFolder + name, &installed, &userFile) ||
+               !isNewerVersion(offered.version, installed.version) ||
+               QFileInfo(userFile).canonicalFilePath() ==
+                   QFileInfo(programFile).canonicalFilePath()) {
         return false;
+    }
 
     Log::instance()->writeToFile(
         QString("Skin %1: ersetze %2 durch %3").arg(name, installed.version, offered.version));
+    QDir().mkpath(m_userFolder);
     const QFileInfo target(userFile);
     QTemporaryFile copy(target.absolutePath() + '/' + name + "-XXXXXX." + target.suffix());
     VersionInfo copied;
@@ -113,6 +120,15 @@ bool SkinLoader::refresh(const QString& name)
         return false;
     }
     copy.setAutoRemove(false);
+    return true;
+}
+
+bool SkinLoader::isMissing(const QString& name) const
+{
+    for (const QString& file : {name, name + ".so", "lib" + name + ".so"}) {
+        if (QFileInfo::exists(m_userFolder + file))
+            return false;
+    }
     return true;
 }
 

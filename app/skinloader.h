@@ -28,8 +28,8 @@ public:
     bool open(const QString& name, SkinEntryPoints* table, VersionInfo* version);
     QString errorString() const { return m_error; }
 
-    // Replaces the user copy by the program copy when the program copy is newer. True when it
-    // was replaced.
+    // Replaces the user copy by the program copy when the program copy is newer, and puts the
+    // program copy in place when the user's folder has none. True when it was copied.
     bool refresh(const QString& name);
 
     // True when candidate is a greater (major, minor, patch) than installed; both must be three
@@ -58,6 +58,9 @@ protected:
     virtual bool copyInto(const QString& source, QFile* target);
 
 private:
+    // No file of that skin in the user's folder.
+    bool isMissing(const QString& name) const;
+
     QString m_userFolder;
     QString m_programFolder;
     QString m_error;

@@ -125,7 +125,8 @@ private slots:
         QFETCH(QString, version);
         // Each row uses a name of its own: a skin opened once stays in memory.
         const QString name = "skin_" + QString(QTest::currentDataTag()).replace(' ', '_');
-        installAs(user, userFolder(), name);
+        if (!user.isEmpty())
+            installAs(user, userFolder(), name);
         if (!program.isEmpty())
             installAs(program, programFolder(), name);
 
@@ -161,16 +162,17 @@ private slots:
     {
         QTest::addColumn<QString>("variant");
         QTest::newRow("without getVersionInfo") << "noversion";
-        QTest::newRow("missing") << "";
+        QTest::newRow("missing everywhere") << "";
     }
 
     void aLibraryThatIsNoSkinIsRefused()
     {
         QFETCH(QString, variant);
         const QString name = "refused_" + variant;
-        if (!variant.isEmpty())
+        if (!variant.isEmpty()) {
             installAs(variant, userFolder(), name);
-        installAs("v1_2_0", programFolder(), name);
+            installAs("v1_2_0", programFolder(), name);
+        }
         SkinLoader loader(userFolder(), programFolder());
         SkinEntryPoints table;
         VersionInfo info;
