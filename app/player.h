@@ -159,16 +159,14 @@ public:
     const SkinEntryPoints& skinEntryPoints() const { return m_skinTable; }
 
 Q_SIGNALS:
-    // The window is shown and its start-up checks have run: links that waited may run now.
+    // The window is shown and its start-up checks have run.
     void startupFinished();
-    // A link from a later start or from the command line, for the link handler.
-    void externCallReceived(const QString& link);
 
 public Q_SLOTS:
     void initStartup();
     void readyToStart();
-    // A message of a later start: a link goes on as externCallReceived, an empty message
-    // brings the window to the front.
+    // A message of a later start: a link goes to the link handler, an empty message brings
+    // the window to the front.
     void onInstanceMessage(const QString& message);
 
 private:

@@ -108,6 +108,8 @@ bool Player::init()
 #endif
 
     QTimer::singleShot(delays().initStartupMs, this, &Player::initStartup);
+    buildTabOrder();
+    updateTabOrder();
     return true;
 }
 
@@ -279,6 +281,7 @@ void Player::readyToStart()
         if (QWidget* play = view->button(1))
             play->setFocus(Qt::OtherFocusReason);
     }
+    runPendingLinks();
     emit startupFinished();
 }
 
@@ -312,7 +315,9 @@ void Player::finishStartup()
             PlayerControl::instance()->playChannel(
                 last->getId() + (last->isUserDefined() ? kFirstOwnStationId : 0));
     }
+    registerLinkProtocol();
     RecordingControl::instance();
+    updateTabOrder();
 }
 
 UpdateInfo* Player::offerUpdate()
@@ -359,11 +364,14 @@ void Player::resetInterruptedRecordings()
 void Player::onInstanceMessage(const QString& message)
 {
     if (message.isEmpty()) {
-        restoreWindow();
-        raise();
-        activateWindow();
+        // Before the start has shown the window there is nothing to bring forward yet.
+        if (m_startupShown) {
+            restoreWindow();
+            raise();
+            activateWindow();
+        }
         return;
     }
     Log::instance()->writeToFile("Aufruf von aussen: " + message);
-    emit externCallReceived(message);
+    OnExternCall(message);
 }

@@ -132,12 +132,13 @@ private slots:
     void anEmptyMessageRaisesAndALinkIsHandedOn()
     {
         Player* player = Player::instance();
-        QSignalSpy links(player, &Player::externCallReceived);
+        player->showMinimized();
+        QTRY_VERIFY(player->isMinimized());
         player->onInstanceMessage(QString());
-        QCOMPARE(links.count(), 0);
+        QTRY_VERIFY(!player->isMinimized());
+        LogCapture log;
         player->onInstanceMessage("qlradio:|channelid|7");
-        QCOMPARE(links.count(), 1);
-        QCOMPARE(links.at(0).at(0).toString(), QString("qlradio:|channelid|7"));
+        QVERIFY(log.contains("Aufruf von aussen: qlradio:|channelid|7"));
     }
 
     void theUpdateOfferFollowsTheVersionRow_data()
