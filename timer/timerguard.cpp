@@ -64,6 +64,7 @@ QMessageBox::StandardButton TimerGuard::ask()
                     QCoreApplication::translate("myapplication", "TEXT_POPUP_SHUTDOWN1_TEXT"),
                     QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     m_box = &box;
     m_autoAnswer.start();
     const int answer = box.exec();

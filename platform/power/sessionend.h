@@ -11,8 +11,8 @@ class QSessionManager;
 // a refusal cancels the end. On X11 the session manager asks through XSMP, which reaches the
 // program as QGuiApplication::commitDataRequest; query() asks the same question directly.
 //
-// The program is never to be restarted by the session manager: it is started by the player
-// and by the desktop's autostart.
+// The session manager is told not to restart the program at the next login: the desktop's
+// autostart starts it.
 //
 // Used on the thread of the application object.
 class SessionEnd : public QObject

@@ -69,6 +69,12 @@ private slots:
         timer.start(m_program, {});
         QVERIFY(timer.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(SingleInstance::isInstanceRunning(kTimerId), 10000);
+        // Only this user may send it messages.
+        QVERIFY(QFileInfo::exists(SingleInstance::serverName(kTimerId)));
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(SingleInstance::serverName(kTimerId)) & others,
+                 QFile::Permissions());
         QVERIFY(SingleInstance(kTimerId).sendMessage("Quit"));
         QVERIFY(timer.waitForFinished(10000));
         QCOMPARE(timer.exitStatus(), QProcess::NormalExit);
