@@ -173,12 +173,9 @@ QUrl BrowserDummy::withChannelId(const QUrl& url, int channelId)
 
 QPixmap BrowserDummy::shapePicture() const
 {
-    QPixmap shape(size());
-    shape.fill(Qt::transparent);
+    // The lines from the open top down; the window places them against the panel's bottom.
     const int hidden = hiddenLines();
-    QPainter painter(&shape);
-    painter.drawPixmap(QPoint(0, 0), m_maskSource, QRect(0, hidden, width(), height() - hidden));
-    return shape;
+    return m_maskSource.copy(0, hidden, width(), height() - hidden);
 }
 
 void BrowserDummy::shiftBy(int distance)

@@ -45,8 +45,9 @@ public:
     void setCollapsed(bool collapsed);
     // Loads the panel page (ini browser/URL) with the playing channel's id.
     void init();
-    // The part of the mask source in view, as large as the panel; the window mask follows it.
-    QPixmap shapePicture() const;
+    // The part of the mask source in view: its lines from the open top down. The window's
+    // mask takes it, placed against the panel's bottom.
+    Q_INVOKABLE QPixmap shapePicture() const;
     // Moves the panel and both of its vertical positions by the distance.
     void shiftBy(int distance);
 
