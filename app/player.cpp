@@ -1,0 +1,293 @@
+#include "player.h"
+
+#include "apppaths.h"
+#include "cchannelplayer.h"
+#include "channel.h"
+#include "cinternet.h"
+#include "crecordingengine.h"
+#include "database.h"
+#include "dbupdater.h"
+#include "folders.h"
+#include "log.h"
+#include "playercontrol.h"
+#include "playeroptionbrowser.h"
+#include "playerpopup.h"
+#include "proxystyle.h"
+#include "recordingcontrol.h"
+#include "recordingstate.h"
+#include "servicereportsender.h"
+#include "servicetransfer.h"
+#include "shellhosts.h"
+#include "texthelpers.h"
+#include "windowframehandler.h"
+
+#include <QApplication>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QTimer>
+
+namespace
+{
+QPointer<Player> g_player;
+
+// Channel ids from here on are own stations, which the web service does not know.
+constexpr int kFirstOwnStationId = 1000000;
+// The animated picture of the channel-update notice.
+constexpr int kUpdateAnimationPicture = 193;
+} // namespace
+
+Player* Player::instance()
+{
+    if (!g_player)
+        new Player; // records itself; lives until the program ends
+    return g_player;
+}
+
+Player* Player::existingInstance()
+{
+    return g_player;
+}
+
+Player::Player() : QWidget(nullptr)
+{
+    g_player = this;
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setWindowTitle(QCoreApplication::applicationName());
+    m_frameHandler = new WindowFrameHandler(this);
+
+    m_mode = AppPaths::modus();
+    m_playerName = AppPaths::playerName();
+    m_useLocal =
+        AppPaths::iniValue(QStringLiteral("player/use_local"), QStringLiteral("0")).toInt();
+
+    setContentArea(createExtraScreen());
+    registerHosts();
+}
+
+Player::~Player()
+{
+    // Hosts unregister themselves before the window's members go.
+    m_hosts.reset();
+    m_recordingEngine.reset();
+    Database::instance()->deleteLater();
+    if (g_player == this)
+        g_player = nullptr;
+}
+
+// ---- folders and shared services ------------------------------------------------------------
+
+QString Player::getPath(int kind)
+{
+    return Folders::getPath(kind);
+}
+
+bool Player::isRecordingRunning()
+{
+    return RecordingState::isRecordingRunning();
+}
+
+bool Player::hasPlannedRecordings()
+{
+    return RecordingState::hasPlannedRecordings();
+}
+
+bool Player::hasRecordings()
+{
+    return RecordingState::hasRecordings();
+}
+
+int Player::secondsToNextPlannedRecording()
+{
+    return RecordingState::secondsToNextPlannedRecording();
+}
+
+// ---- hosts --------------------------------------------------------------------------------
+
+void Player::registerHosts()
+{
+    if (m_hosts)
+        return;
+    if (qApp && !dynamic_cast<ProxyStyle*>(QApplication::style()))
+        QApplication::setStyle(new ProxyStyle(ProxyStyle::baseStyleName()));
+
+    // The playback controller registers itself as the channel players' host.
+    PlayerControl::instance();
+    m_recordingEngine = std::make_unique<cRecordingEngine>();
+    m_recordingEngine->registerHosts();
+    ServiceTransfer::install();
+    ServiceReportSender::install();
+    m_hosts = std::make_unique<ShellHosts>(this);
+
+    connect(Database::instance(), &Database::currentModelRefreshRequested, this,
+            &Player::currentModelRefreshRequested);
+}
+
+QList<Player::HostState> Player::hostStates()
+{
+    return {
+        {QStringLiteral("cChannelPlayerHost"), cChannelPlayerHost::instance() != nullptr},
+        {QStringLiteral("cRecordingRunHost"), cRecordingRunHost::instance() != nullptr},
+        {QStringLiteral("RecordingHost"), RecordingHost::instance() != nullptr},
+        {QStringLiteral("TransferHost"), TransferHost::instance() != nullptr},
+        {QStringLiteral("ServiceReportHost"), ServiceReportHost::instance() != nullptr},
+        {QStringLiteral("ServiceHost"), ServiceHost::instance() != nullptr},
+        {QStringLiteral("RecordingShellHost"), RecordingShellHost::instance() != nullptr},
+        {QStringLiteral("ScreenHost"), ScreenHost::instance() != nullptr},
+        {QStringLiteral("PopupHost"), PopupHost::instance() != nullptr},
+        {QStringLiteral("PlayerViewHost"), PlayerViewHost::instance() != nullptr},
+        {QStringLiteral("PlayerControlHost"), PlayerControlHost::instance() != nullptr},
+        {QStringLiteral("UpdaterHost"), UpdaterHost::instance() != nullptr},
+    };
+}
+
+// ---- panels -------------------------------------------------------------------------------
+
+QWidget* Player::createExtraScreen()
+{
+    // The browse screen takes this place once it exists.
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("contentArea"));
+    return area;
+}
+
+void Player::setContentArea(QWidget* area)
+{
+    if (area == m_contentArea)
+        return;
+    m_contentArea = area;
+    if (area && area->parentWidget() != this)
+        area->setParent(this);
+    emit contentAreaChanged();
+}
+
+void Player::setPlayerView(PlayerView* view)
+{
+    m_playerView = view;
+}
+
+void Player::setOptionBrowser(PlayerOptionBrowser* browser)
+{
+    if (m_optionBrowser)
+        m_optionBrowser->disconnect(this);
+    m_optionBrowser = browser;
+    if (browser)
+        connect(browser, &PlayerOptionBrowser::MaskChanged, this, &Player::OnChildMaskChanged);
+}
+
+void Player::setBrowserPanel(QWidget* panel)
+{
+    m_browserPanel = panel;
+}
+
+void Player::setSizeGrip(qlSizeGrip* grip)
+{
+    m_sizeGrip = grip;
+}
+
+void Player::addToIndependentChildWidgets(QWidget* widget)
+{
+    if (widget && !m_independentChildWidgets.contains(widget))
+        m_independentChildWidgets.append(widget);
+}
+
+void Player::removeFromIndependentChildWidgets(QWidget* widget)
+{
+    m_independentChildWidgets.removeAll(widget);
+}
+
+QList<QWidget*> Player::independentChildWidgets() const
+{
+    QList<QWidget*> list;
+    for (const QPointer<QWidget>& widget : m_independentChildWidgets)
+        if (widget)
+            list.append(widget);
+    return list;
+}
+
+void Player::splash_closed()
+{
+    m_splashClosed = true;
+}
+
+bool Player::requestShutdownCountdown(std::function<void()> whenElapsed)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&Player::shutdownCountdownRequested)))
+        return false;
+    emit shutdownCountdownRequested(std::move(whenElapsed));
+    return true;
+}
+
+// ---- main channel player ------------------------------------------------------------------
+
+void Player::setChannelPlayer(cChannelPlayer* player)
+{
+    PlayerControl* control = PlayerControl::instance();
+    if (m_channelPlayer)
+        m_channelPlayer->disconnect(control);
+    m_channelPlayer = player;
+    if (!player)
+        return;
+    connect(player, &cChannelPlayer::StatusChanged, control, &PlayerControl::OnStatus);
+    connect(player, &cChannelPlayer::TimeChanged, control, &PlayerControl::OnTimeChanged,
+            Qt::DirectConnection);
+    connect(player, &cChannelPlayer::TimeChanged, control, &PlayerControl::OnTimeChangedQueued,
+            Qt::QueuedConnection);
+    connect(player, &cChannelPlayer::BitrateChanged, control, &PlayerControl::OnBitrateChanged);
+    connect(player, &cChannelPlayer::TitleChanged, control, &PlayerControl::OnTitleChanged);
+}
+
+void Player::waitForPendingRequest()
+{
+    while (m_pendingRequest)
+        waitMs(100);
+}
+
+void Player::requestChannelUpdate(int channelId)
+{
+    auto* popup = new PlayerPopupBig(QStringLiteral("Achtung"),
+                                     QStringLiteral("Keine Channel-Daten gefunden, hole aktuelle "
+                                                    "Daten..."),
+                                     3, this);
+    popup->setAnimation(kUpdateAnimationPicture);
+    popup->setProperty("channelId", channelId);
+    waitMs(50);
+    waitForPendingRequest();
+
+    auto* request = new cInternet(this);
+    m_pendingRequest = request;
+    m_channelPopup = popup;
+    request->setProperty("channelId", channelId);
+    connect(request, &cInternet::RequestComplete, this, &Player::UpdateChannelOnPlayReady);
+    request->UpdateChannel(channelId);
+}
+
+void Player::UpdateChannelOnPlayReady(int)
+{
+    auto* request = qobject_cast<cInternet*>(sender());
+    if (!request)
+        return;
+    const int channelId = request->property("channelId").toInt();
+    request->deleteLater();
+    if (m_pendingRequest == request)
+        m_pendingRequest = nullptr;
+    if (m_channelPopup)
+        m_channelPopup->closePopup();
+    m_channelPopup = nullptr;
+    if (channelId >= kFirstOwnStationId)
+        return;
+    cChannel* channel = Database::instance()->getChannel(channelId);
+    if (channel && !channel->getStreams().isEmpty())
+        PlayerControl::instance()->playChannel(channelId);
+}
+
+void Player::PeriodicalUpdateDB()
+{
+    auto* updater = new db_updater(this);
+    // The updater deletes itself once its thread has finished.
+    updater->start(QThread::InheritPriority);
+    QTimer::singleShot(kPeriodicUpdateMs, this, &Player::PeriodicalUpdateDB);
+    startRecordTimers();
+}

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "cchannelplayer.h"
+#include "cinternet.h"
+#include "playeroptionbrowser.h"
+#include "playerview.h"
+#include "qlsizegrip.h"
+
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class PlayerPopupBig;
+class QCloseEvent;
+class QLibrary;
+class QMoveEvent;
+class QPaintEvent;
+class QResizeEvent;
+class QShortcut;
+class QShowEvent;
+class ShellHosts;
+class WindowFrameHandler;
+class cRecordingEngine;
+class cWavOutput;
+
+// The program's main window and hub: a frameless, translucent window whose visible surface is
+// the union of the skinned panels (main panel, options panel, content area, web panel). It
+// registers every host interface the lower layers call up through (registerHosts()), keeps the
+// main channel player bound to the playback controller and offers the shared services (folders,
+// player name, recording state).
+//
+// The class is shared by several parts of the shell: each keeps its members inside its own
+// marked block below and defines them in its own source file (player_<part>.cpp).
+class Player : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The single window, created without parent on the first call.
+    static Player* instance();
+    // The window if one exists; never creates it.
+    static Player* existingInstance();
+
+    Player();
+    ~Player() override;
+
+    // --- Folders and shared services ---
+    // Folder of a kind: 0 user data, 1 podcasts, 2 recordings, 3 user skins, 4 program folder,
+    // other kinds the base folder. Created, native separators, ending with a separator.
+    static QString getPath(int kind);
+    // ini player/name.
+    QString GetName() const { return m_playerName; }
+    // The recording state of the broadcast table.
+    static bool isRecordingRunning();
+    static bool hasPlannedRecordings();
+    static bool hasRecordings();
+    // Seconds from now to the earliest planned recording (negative when it lies in the past),
+    // -1 when none is planned.
+    static int secondsToNextPlannedRecording();
+
+    // --- Host registration ---
+    // Registers the window's implementation of every host interface of the lower layers and
+    // installs the service client's transfer and report hosts. Called once by the constructor.
+    void registerHosts();
+    struct HostState {
+        QString name;
+        bool registered = false;
+    };
+    // Every host interface the window registers, and whether one is registered now.
+    static QList<HostState> hostStates();
+
+    // --- Panels ---
+    PlayerView* playerView() const { return m_playerView; }
+    PlayerOptionBrowser* optionBrowser() const { return m_optionBrowser; }
+    // The content area: the browse screen once it exists, until then a plain container.
+    QWidget* contentArea() const { return m_contentArea; }
+    // The web panel; null without one.
+    QWidget* browserPanel() const { return m_browserPanel; }
+    qlSizeGrip* sizeGrip() const { return m_sizeGrip; }
+    void setPlayerView(PlayerView* view);
+    void setOptionBrowser(PlayerOptionBrowser* browser);
+    void setContentArea(QWidget* area);
+    void setBrowserPanel(QWidget* panel);
+    void setSizeGrip(qlSizeGrip* grip);
+
+    // --- Background ---
+    void createBackgroundImage();
+    void resetBackgroundPixmaps();
+    const QPixmap& backgroundPixmap() const { return m_background; }
+    const QPixmap& maskPixmap() const { return m_mask; }
+
+    // --- Main channel player ---
+    void setChannelPlayer(cChannelPlayer* player);
+    cChannelPlayer* channelPlayer() const { return m_channelPlayer; }
+    cRecordingEngine* recordingEngine() const { return m_recordingEngine.get(); }
+    // A channel without data: fetch it from the web service and play it afterwards.
+    void requestChannelUpdate(int channelId);
+    // The pending web-service request (channel update, timer search, encoder list); null when
+    // none. Later requests wait until it is gone.
+    cInternet* pendingRequest() const { return m_pendingRequest; }
+    // Waits, with events running, until no request is pending.
+    void waitForPendingRequest();
+
+    void restoreWindow();
+    // Hands the shutdown countdown on; false when nothing provides one.
+    bool requestShutdownCountdown(std::function<void()> whenElapsed);
+    bool isSplashClosed() const { return m_splashClosed; }
+    bool isShutdownInProgress() const { return m_shutdownInProgress; }
+    void setShutdownInProgress(bool on) { m_shutdownInProgress = on; }
+    QList<QWidget*> independentChildWidgets() const;
+    void setEntryToShow(int id) { m_entryToShow = id; }
+    int entryToShow() const { return m_entryToShow; }
+
+    // Bound of the wait for running recordings after closing (retries of 200 ms).
+    static constexpr int kCloseRetryMs = 200;
+    static constexpr int kMaxCloseRetries = 10;
+    static constexpr int kPeriodicUpdateMs = 43200000;
+
+    // ----- start-up (S) -----
+    // ----- end start-up (S) -----
+
+    // ----- links and power (L) -----
+    // ----- end links and power (L) -----
+
+    // ----- web panel, tray, encoder (X) -----
+    // ----- end web panel, tray, encoder (X) -----
+
+    // ----- browse screen (B) -----
+    // ----- end browse screen (B) -----
+
+signals:
+    void windowMoved(QPoint position);
+    void closingApp();
+    void setSplashTimer(int seconds);
+    // The visible result list must rebuild its query (the list manager connects it).
+    void currentModelRefreshRequested();
+    // The content area was replaced.
+    void contentAreaChanged();
+    // Minimising to the tray: the tray agent shows its icon (connected by the tray agent).
+    void trayIconRequested();
+    // A timed recording asks to power off: the shutdown countdown runs whenElapsed unless
+    // cancelled (connected by the power part).
+    void shutdownCountdownRequested(std::function<void()> whenElapsed);
+    // The content area's navigation selects an entry and sub-entry (connected by the browse
+    // screen).
+    void navigationItemRequested(int entry, int subEntry);
+    // The content area opens the details of the entry in its current list, when it is there
+    // (connected by the browse screen).
+    void detailsRequested(int entryId);
+    // Closing has finished; the application quits 100 ms later.
+    void quitting();
+
+public slots:
+    void MoveFocusToStartPosition();
+    void OpenMainHover();
+    void OnKeyEscape();
+    void OnKeyP();
+    void OnKeyS();
+    void OnKeyR();
+    void OnKeyM();
+    void FocusToListe();
+    void db_cleanup();
+    void splash_closed();
+    void OnChildMaskChanged();
+    void OnPodcastInserted();
+    void OnPodcastFailed();
+    void showNormal();
+    void switchToDetails();
+    void Minimize();
+    void UpdateChannelOnPlayReady(int type);
+    void TermAfterRecordingClosed();
+    QString GetModus() const { return m_mode; }
+    void PeriodicalUpdateDB();
+    void addToIndependentChildWidgets(QWidget* widget);
+    void removeFromIndependentChildWidgets(QWidget* widget);
+    bool GetUseTimeActive() const { return m_useTimeActive.load(); }
+    void SetUseTimeActive(bool active) { m_useTimeActive.store(active); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Creates the plain content area until the browse screen takes its place.
+    QWidget* createExtraScreen();
+    // Asks whether to quit while recordings run; true for "yes".
+    bool confirmCloseWhileRecording();
+    // Stops every running recording and waits, bounded, until their sinks have finished.
+    void stopAllRecordings();
+    void saveGeometry();
+    QColor layerColour() const;
+    QPixmap shapeOf(QWidget* panel) const;
+    void pressButton(int id);
+
+    QPixmap m_background;
+    QPixmap m_mask;
+    QPixmap m_mainPicture;
+    QPixmap m_optionPicture;
+    QPixmap m_contentPicture;
+    QPixmap m_browserPicture;
+    QPointer<QWidget> m_contentArea;
+    QPointer<QWidget> m_browserPanel;
+    QPointer<PlayerOptionBrowser> m_optionBrowser;
+    QPointer<qlSizeGrip> m_sizeGrip;
+    QPointer<PlayerView> m_playerView;
+    bool m_splashClosed = false;
+    QPointer<cChannelPlayer> m_channelPlayer;
+    int m_useLocal = 0;
+    QString m_playerName;
+    QString m_mode;
+    QPointer<cInternet> m_pendingRequest;
+    QPointer<PlayerPopupBig> m_channelPopup;
+    int m_entryToShow = 0;
+    bool m_shutdownInProgress = false;
+    std::atomic<bool> m_useTimeActive{false};
+    QList<QPointer<QWidget>> m_independentChildWidgets;
+    QList<QWidget*> m_tabOrder;
+    QList<QShortcut*> m_shortcuts;
+    WindowFrameHandler* m_frameHandler = nullptr;
+    std::unique_ptr<cRecordingEngine> m_recordingEngine;
+    std::unique_ptr<ShellHosts> m_hosts;
+};

@@ -1,0 +1,386 @@
+// The main window's own behaviour: its composed background, window events, closing with the
+// recording question, minimising and the keyboard slots.
+
+#include "player.h"
+
+#include "button.h"
+#include "cchannelplayer.h"
+#include "database.h"
+#include "dbcore.h"
+#include "log.h"
+#include "playeroptionbrowser.h"
+#include "playerpopup.h"
+#include "playerview.h"
+#include "qlsizegrip.h"
+#include "recordingcontrol.h"
+#include "sendung.h"
+#include "skinatlas.h"
+#include "sqlhelpers.h"
+#include "texthelpers.h"
+
+#include <QAbstractItemView>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QImage>
+#include <QMetaMethod>
+#include <QMoveEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace
+{
+// Main panel shape picture.
+constexpr int kMainShapePicture = 41;
+// Buttons of the main panel the keyboard presses.
+constexpr int kPlayButton = 1;
+constexpr int kStopButton = 2;
+constexpr int kRecordButton = 3;
+constexpr int kMuteButton = 145;
+
+const QColor kDefaultLayerColour(255, 255, 255, 150);
+
+// Answers of the close question.
+constexpr int kAnswerYes = 1;
+constexpr int kAnswerNo = 0;
+
+// Retries of TermAfterRecordingClosed() in the program's life.
+int g_closeRetries = 0;
+
+QString withPlayerName(const char* key, const QString& name)
+{
+    return QCoreApplication::translate("Player", key).replace(QStringLiteral("##player##"), name);
+}
+} // namespace
+
+// ---- background ---------------------------------------------------------------------------
+
+QColor Player::layerColour() const
+{
+    const QString value = m_playerView ? m_playerView->getSkinValue("RGBA_COLOR_LAYER") : QString();
+    const QStringList parts = value.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return kDefaultLayerColour;
+    return QColor(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(),
+                  parts[2].trimmed().toInt(), parts[3].trimmed().toInt());
+}
+
+QPixmap Player::shapeOf(QWidget* panel) const
+{
+    if (!panel)
+        return QPixmap();
+    // A panel with a shape of its own offers it as "shapePicture".
+    QPixmap picture;
+    const QMetaObject* meta = panel->metaObject();
+    if (meta->indexOfMethod("shapePicture()") >= 0 &&
+        QMetaObject::invokeMethod(panel, "shapePicture", Qt::DirectConnection,
+                                  Q_RETURN_ARG(QPixmap, picture)))
+        return picture;
+    if (panel == m_playerView) {
+        picture = QPixmap::fromImage(SkinAtlas::instance()->picture(kMainShapePicture));
+        if (!picture.isNull())
+            return picture;
+    }
+    // Otherwise the panel's widget mask, or its whole rectangle.
+    picture = QPixmap(panel->size());
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const QRegion region = panel->mask().isEmpty() ? QRegion(panel->rect()) : panel->mask();
+    painter.setClipRegion(region);
+    painter.fillRect(panel->rect(), Qt::black);
+    return picture;
+}
+
+void Player::resetBackgroundPixmaps()
+{
+    m_background = QPixmap(size());
+    m_mask = QPixmap(size());
+}
+
+void Player::createBackgroundImage()
+{
+    if (m_mask.size() != size())
+        resetBackgroundPixmaps();
+    m_mask.fill(Qt::transparent);
+
+    m_mainPicture = shapeOf(m_playerView);
+    m_optionPicture = shapeOf(m_optionBrowser);
+    const bool contentShown = m_contentArea && m_contentArea->isVisibleTo(this);
+    m_contentPicture = contentShown ? shapeOf(m_contentArea) : QPixmap();
+    const bool browserShown = m_browserPanel && m_browserPanel->isVisibleTo(this);
+    m_browserPicture = browserShown ? shapeOf(m_browserPanel) : QPixmap();
+
+    QImage mask(size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        if (contentShown && !m_contentPicture.isNull())
+            painter.drawPixmap(m_contentArea->pos(), m_contentPicture);
+        painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        if (m_playerView && !m_mainPicture.isNull())
+            painter.drawPixmap(m_playerView->pos(), m_mainPicture);
+        if (m_optionBrowser && !m_optionPicture.isNull())
+            painter.drawPixmap(m_optionBrowser->x(),
+                               m_optionBrowser->geometry().bottom() + 1 - m_optionPicture.height(),
+                               m_optionPicture);
+        if (browserShown && !m_browserPicture.isNull())
+            painter.drawPixmap(m_browserPanel->x(),
+                               m_browserPanel->geometry().bottom() + 1 - m_browserPicture.height(),
+                               m_browserPicture);
+    }
+    m_mask = QPixmap::fromImage(mask);
+
+    QImage background(size(), QImage::Format_ARGB32_Premultiplied);
+    background.fill(layerColour());
+    {
+        // The mask's alpha multiplies the colour's.
+        QPainter painter(&background);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, mask);
+    }
+    m_background = QPixmap::fromImage(background);
+    update();
+}
+
+void Player::OnChildMaskChanged()
+{
+    createBackgroundImage();
+}
+
+// ---- window events ------------------------------------------------------------------------
+
+void Player::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QRect r = event->rect();
+    painter.drawPixmap(r, m_background, r);
+}
+
+void Player::moveEvent(QMoveEvent* event)
+{
+    emit windowMoved(event->pos());
+    QWidget::moveEvent(event);
+}
+
+void Player::resizeEvent(QResizeEvent* event)
+{
+    const QSize old = event->oldSize();
+    if (old.width() < 0 || old.height() < 0)
+        return;
+    qDebug() << old << " -> " << event->size();
+    if (m_contentArea) {
+        const QSize delta = event->size() - old;
+        m_contentArea->resize(m_contentArea->size() + delta);
+    }
+    QWidget::resizeEvent(event);
+    resetBackgroundPixmaps();
+    createBackgroundImage();
+    if (m_sizeGrip)
+        m_sizeGrip->updatePosition();
+}
+
+void Player::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    restoreWindow();
+}
+
+void Player::showNormal()
+{
+    QWidget::showNormal();
+    restoreWindow();
+}
+
+void Player::restoreWindow()
+{
+    QWidget::showNormal();
+    setVisible(true);
+    for (QWidget* child : independentChildWidgets())
+        child->setVisible(true);
+    repaint();
+    for (QWidget* panel : {static_cast<QWidget*>(m_optionBrowser.data()), m_browserPanel.data(),
+                           m_contentArea.data()})
+        if (panel)
+            panel->repaint();
+    if (m_playerView) {
+        m_playerView->activateWindow();
+        if (QWidget* play = m_playerView->button(kPlayButton))
+            play->setFocus(Qt::OtherFocusReason);
+    }
+    // A size change makes the window system take the translucent surface again.
+    const QSize current = size();
+    resize(current + QSize(1, 1));
+    resize(current);
+}
+
+// ---- closing ------------------------------------------------------------------------------
+
+bool Player::confirmCloseWhileRecording()
+{
+    QPointer<PlayerPopup> popup =
+        new PlayerPopup(withPlayerName("TEXT_POPUP_CLOSE_TITEL", m_playerName),
+                        withPlayerName("TEXT_POPUP_CLOSE_TEXT", m_playerName), 4, this);
+    popup->addButton(kAnswerYes, tr("TEXT_POPUP_JA"));
+    popup->addButton(kAnswerNo, tr("TEXT_POPUP_NEIN"));
+    const int answer = popup->waitForClose();
+    delete popup.data();
+    return answer == kAnswerYes;
+}
+
+void Player::stopAllRecordings()
+{
+    // Scheduled recordings run on players of their own: each running broadcast leaves the
+    // schedule and stops, and its sink finishes the file and the row.
+    const QVariantList running =
+        Sql::column("select id from pdb_sendungen where status=?", {cSendung::Recording});
+    for (const QVariant& id : running) {
+        const int broadcastId = id.toInt();
+        RecordingControl::instance()->removeTimer(broadcastId);
+        if (cSendung* sendung = Database::instance()->getSendung(broadcastId))
+            sendung->OnStopRecordTimer(false);
+    }
+}
+
+void Player::saveGeometry()
+{
+    DbCore* db = DbCore::instance();
+    db->setSysVal("PlayerMainWindowWidth", QString::number(width()), true);
+    db->setSysVal("PlayerMainWindowHeight", QString::number(height()), true);
+    db->setSysVal("PlayerMainWindowPosX", QString::number(x()), true);
+    db->setSysVal("PlayerMainWindowPosY", QString::number(y()), true);
+}
+
+void Player::closeEvent(QCloseEvent* event)
+{
+    if (isRecordingRunning() && !m_shutdownInProgress && !confirmCloseWhileRecording()) {
+        event->ignore();
+        return;
+    }
+    emit closingApp();
+    if (m_channelPlayer) {
+        m_channelPlayer->Stop();
+        if (m_channelPlayer->IsRecording())
+            m_channelPlayer->StopRecording();
+    }
+    stopAllRecordings();
+    for (QWidget* child : independentChildWidgets())
+        child->hide();
+    saveGeometry();
+    QTimer::singleShot(100, this, &Player::TermAfterRecordingClosed);
+    event->ignore();
+}
+
+void Player::TermAfterRecordingClosed()
+{
+    if (isRecordingRunning() && g_closeRetries < kMaxCloseRetries) {
+        ++g_closeRetries;
+        QTimer::singleShot(kCloseRetryMs, this, &Player::TermAfterRecordingClosed);
+        return;
+    }
+    emit quitting();
+    QTimer::singleShot(100, qApp, &QCoreApplication::quit);
+}
+
+// ---- minimising ---------------------------------------------------------------------------
+
+void Player::Minimize()
+{
+    const bool trayWanted = DbCore::instance()->getSysVal("CFG_General_Player_in_SystemTray",
+                                                          false) == QLatin1String("1");
+    const bool trayIcon = isSignalConnected(QMetaMethod::fromSignal(&Player::trayIconRequested));
+    if (!trayWanted || !trayIcon || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        QTimer::singleShot(20, this, &QWidget::showMinimized);
+        return;
+    }
+    emit trayIconRequested();
+    for (QWidget* child : independentChildWidgets())
+        child->hide();
+    hide();
+}
+
+// ---- keyboard -----------------------------------------------------------------------------
+
+void Player::pressButton(int id)
+{
+    if (Button* button = m_playerView ? m_playerView->playerButton(id) : nullptr)
+        button->firePressedEvent();
+}
+
+void Player::OnKeyP()
+{
+    pressButton(kPlayButton);
+}
+
+void Player::OnKeyS()
+{
+    pressButton(kStopButton);
+    pressButton(kStopButton);
+}
+
+void Player::OnKeyR()
+{
+    pressButton(kRecordButton);
+}
+
+void Player::OnKeyM()
+{
+    pressButton(kMuteButton);
+}
+
+void Player::OnKeyEscape()
+{
+    Button* option = m_optionBrowser ? m_optionBrowser->optionButton() : nullptr;
+    if (option && (option->state() == 2 || option->state() == 3))
+        option->firePressedEvent();
+}
+
+void Player::MoveFocusToStartPosition()
+{
+    if (!m_playerView)
+        return;
+    m_playerView->activateWindow();
+    if (QWidget* play = m_playerView->button(kPlayButton))
+        play->setFocus(Qt::OtherFocusReason);
+}
+
+void Player::OpenMainHover()
+{
+    if (!m_playerView)
+        return;
+    m_playerView->activateWindow();
+    m_playerView->openHoverWidget();
+}
+
+void Player::FocusToListe()
+{
+    QAbstractItemView* list =
+        m_contentArea ? m_contentArea->findChild<QAbstractItemView*>() : nullptr;
+    if (list)
+        list->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- podcasts and details -----------------------------------------------------------------
+
+void Player::OnPodcastInserted()
+{
+    new PlayerPopup(tr("TEXT_POPUP_PODOWN_OK_TITEL"), tr("TEXT_POPUP_PODOWN_OK_TEXT"), 0,
+                    m_contentArea ? m_contentArea.data() : static_cast<QWidget*>(this));
+    emit navigationItemRequested(6, 9);
+    emit Database::instance()->groupModelRefreshRequested(20);
+}
+
+void Player::OnPodcastFailed()
+{
+    new PlayerPopup(tr("TEXT_POPUP_PODCAST_ABO_FAIL_TITEL"), tr("TEXT_POPUP_PODCAST_ABO_FAIL_TEXT"),
+                    0, m_contentArea ? m_contentArea.data() : static_cast<QWidget*>(this));
+}
+
+void Player::switchToDetails()
+{
+    emit detailsRequested(m_entryToShow);
+}

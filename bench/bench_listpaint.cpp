@@ -1,0 +1,184 @@
+// Station list painting on the large catalogue (10,000 stations, 15,000 channels, a logo stored
+// for every station): offscreen with the default skin, it times the first paint of a list's
+// visible rows (records, genre names and logos not loaded yet), the paint of one full viewport
+// once they are, and the first paint after scrolling to rows not seen before, for the station
+// search (all channels by name) and the top stations. Prints milliseconds and the peak RSS.
+
+#include "apppaths.h"
+#include "channeldelegate.h"
+#include "channelview.h"
+#include "database.h"
+#include "skinfixture.h"
+#include "sqlhelpers.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSqlQueryModel>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace
+{
+
+constexpr int kStations = 10000;
+constexpr int kChannels = 15000;
+constexpr int kGenres = 60;
+constexpr int kChart = 100;
+constexpr int kRepeats = 50;
+const QString kLogoBase = QStringLiteral("http://logos.bench.invalid/");
+
+double peakRssMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+QByteArray logoPng(int i)
+{
+    QImage image(60, 60, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool exec(const QString& statement, const QVariantList& binds)
+{
+    if (Sql::exec(statement, binds))
+        return true;
+    std::fprintf(stderr, "failed: %s\n", qPrintable(statement));
+    return false;
+}
+
+bool writeCatalogue()
+{
+    Database::instance()->setSysVal("SenderLogoBaseUrl", kLogoBase, true);
+    Sql::exec("begin immediate");
+    bool ok = true;
+    for (int g = 1; g <= kGenres && ok; ++g)
+        ok = exec("insert into define_genre (id, name) values (?, ?)",
+                  {g, QString("Genre %1").arg(g)});
+    for (int i = 1; i <= kStations && ok; ++i) {
+        const QString file = QString("logo%1.png").arg(i);
+        ok = exec("insert into rdb_stations (id, name, logo60) values (?, ?, ?)",
+                  {i, QString("Station %1").arg(i), file}) &&
+             exec("insert into logos (url, logo) values (?, ?)", {kLogoBase + file, logoPng(i)});
+    }
+    for (int i = 1; i <= kChannels && ok; ++i) {
+        ok = exec("insert into rdb_channels (id, station_id, name, changetime, ratingsum, "
+                  "ratingcount) values (?, ?, ?, '2024-06-01T00:00:00', ?, ?)",
+                  {i, 1 + i % kStations, QString("Channel %1").arg(i), i % 9, (i % 9) * 3}) &&
+             exec("insert into relation_channel_genre (channel_id, genre_id) values (?, ?)",
+                  {i, 1 + i % kGenres}) &&
+             exec("insert into relation_channel_genre (channel_id, genre_id) values (?, ?)",
+                  {i, 1 + (i * 7) % kGenres});
+    }
+    for (int place = 1; place <= kChart && ok; ++place) {
+        const int channel = place * 131 % kChannels + 1;
+        ok = exec("insert into rdb_topsender_platzierung (channel_id, main_genre_id, "
+                  "platzierung) values (?, 0, ?)",
+                  {channel, place}) &&
+             (place % 5 == 0 ||
+              exec("insert into rdb_topsender_last_entry_platzierung (channel_id, main_genre_id, "
+                   "platzierung) values (?, 0, ?)",
+                   {channel, (place * 3) % 120 + 1}));
+    }
+    Sql::exec(ok ? "commit" : "rollback");
+    return ok;
+}
+
+struct Figures {
+    double firstPaint = 0;
+    double viewportMedian = 0;
+    double viewportWorst = 0;
+    double scrolledFirstPaint = 0;
+};
+
+double paintOnce(QWidget* viewport, QImage& target)
+{
+    QPainter painter(&target);
+    QElapsedTimer clock;
+    clock.start();
+    viewport->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+Figures measure(const QString& query, int group)
+{
+    QSqlQueryModel model;
+    model.setQuery(query, Database::instance()->connection());
+    while (model.canFetchMore())
+        model.fetchMore();
+
+    QWidget window;
+    window.resize(600, 900);
+    auto* view = new ChannelView(&window);
+    auto* delegate = new ChannelDelegate(view);
+    view->setItemDelegate(delegate);
+    view->setModel(&model);
+    view->setGeometry(window.rect());
+    delegate->setGroup(group);
+    window.show();
+    view->doItemsLayout();
+
+    QImage target(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    Figures figures;
+    figures.firstPaint = paintOnce(view->viewport(), target);
+    std::vector<double> times;
+    for (int i = 0; i < kRepeats; ++i)
+        times.push_back(paintOnce(view->viewport(), target));
+    std::sort(times.begin(), times.end());
+    figures.viewportMedian = times[times.size() / 2];
+    figures.viewportWorst = times.back();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+    figures.scrolledFirstPaint = paintOnce(view->viewport(), target);
+    return figures;
+}
+
+void print(const char* name, int rows, const Figures& f)
+{
+    std::printf("%-16s %6d rows  first paint %7.2f ms  viewport paint median %6.2f ms "
+                "(worst %6.2f)  first paint after scrolling %7.2f ms\n",
+                name, rows, f.firstPaint, f.viewportMedian, f.viewportWorst, f.scrolledFirstPaint);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    TestEnvironment::setUp();
+    QApplication app(argc, argv);
+    AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(
+        "benchplayer", "[service]\nhost=service.bench.invalid\n"));
+    if (!Database::instance()->isOpen())
+        return 1;
+    SkinFixture::load(QStringLiteral("default"));
+
+    QElapsedTimer clock;
+    clock.start();
+    if (!writeCatalogue())
+        return 1;
+    std::printf("catalogue written in %.1f s (%d stations, %d channels, %d logos)\n",
+                double(clock.elapsed()) / 1000.0, kStations, kChannels, kStations);
+
+    print("station search", kChannels,
+          measure("select rdb_channels.id from rdb_channels order by rdb_channels.name", 1));
+    print("top stations", kChart,
+          measure("select channel_id from rdb_topsender_platzierung where main_genre_id = 0 "
+                  "order by platzierung",
+                  5));
+    std::printf("peak RSS %.1f MiB\n", peakRssMiB());
+    std::printf("targets: first paint < 100 ms, viewport paint < 8 ms\n");
+    return 0;
+}

@@ -1,0 +1,293 @@
+#include "abstractlistview.h"
+
+#include "abstractviewdelegate.h"
+#include "hoverwidget.h"
+#include "playerpopup.h"
+#include "popuphost.h"
+#include "skinatlas.h"
+#include "tooltippopup.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+AbstractListView::AbstractListView(QWidget* parent) : QListView(parent)
+{
+    setViewportMargins(0, 0, 3, 0);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setCursor(Qt::PointingHandCursor);
+    for (QWidget* widget : {static_cast<QWidget*>(this), viewport()}) {
+        widget->setAutoFillBackground(true);
+        QPalette palette = widget->palette();
+        palette.setBrush(QPalette::All, QPalette::Base, Qt::transparent);
+        // The list lies on the content area's own background.
+        palette.setBrush(QPalette::All, QPalette::Window, Qt::transparent);
+        widget->setPalette(palette);
+    }
+    setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    QFile style(QStringLiteral(":/channel_scrollbar"));
+    if (style.open(QIODevice::ReadOnly)) {
+        const QString sheet = QString::fromUtf8(style.readAll());
+        setStyleSheet(sheet);
+        viewport()->setStyleSheet(sheet);
+    }
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &AbstractListView::setScrollBarScrollable);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &AbstractListView::onIndexesMoved);
+    verticalScrollBar()->installEventFilter(this);
+    verticalScrollBar()->setEnabled(false);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QAbstractItemView::activated, this, &AbstractListView::handleLineClicked);
+}
+
+void AbstractListView::hoverStars(QMouseEvent*, const QRect&, int) {}
+
+void AbstractListView::voteStars(int, int) {}
+
+void AbstractListView::showHoverWidget(const QRect&, int, const QModelIndex&, AbstractListView*) {}
+
+void AbstractListView::showSmallHoverWidget(const QRect&, int, const QModelIndex&,
+                                            AbstractListView*)
+{
+}
+
+void AbstractListView::relatedRowClicked(const QModelIndex&, int) {}
+
+void AbstractListView::toggleExpanded(const QModelIndex&) {}
+
+void AbstractListView::handleLineClicked(const QModelIndex&) {}
+
+void AbstractListView::setScrollBarScrollable(int min, int max)
+{
+    verticalScrollBar()->setEnabled(min != max);
+}
+
+bool AbstractListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == verticalScrollBar() && event->type() == QEvent::MouseButtonPress) {
+        verticalScrollBar()->setSingleStep(QApplication::wheelScrollLines());
+        verticalScrollBar()->setPageStep(QApplication::wheelScrollLines());
+    }
+    return QListView::eventFilter(watched, event);
+}
+
+void AbstractListView::wheelEvent(QWheelEvent* event)
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(qBound(bar->minimum(), bar->value() - event->angleDelta().y(), bar->maximum()));
+    if (m_voteRow >= 0)
+        closeVoteInfo();
+    event->accept();
+}
+
+void AbstractListView::closeVoteInfo()
+{
+    emit leaveStartRect();
+    m_voteRow = -1;
+    m_votingEnabled = false;
+}
+
+AbstractViewDelegate* AbstractListView::rowDelegate(const QModelIndex& index) const
+{
+    return qobject_cast<AbstractViewDelegate*>(itemDelegateForIndex(index));
+}
+
+int AbstractListView::starAt(const AbstractViewDelegate* delegate, const QRect& stars, int x) const
+{
+    const int starWidth = qMax(1, (stars.right() - stars.left() + 3) / delegate->starCount());
+    return (x - stars.left()) / starWidth + 1;
+}
+
+void AbstractListView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    m_lastMousePosition = pos;
+    const QModelIndex index = indexAt(pos);
+    AbstractViewDelegate* delegate = index.isValid() ? rowDelegate(index) : nullptr;
+    if (index.isValid() && !delegate)
+        return;
+    if (!delegate) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
+
+    setCursor(Qt::PointingHandCursor);
+    const int top = visualRect(index).top();
+    const int width = viewport()->width();
+    const QRect button(QPoint(width - delegate->hoverButtonWidth() - 4, top + 1),
+                       QPoint(width - 5, top + delegate->hoverButtonHeight()));
+    const int id = index.data().toInt();
+
+    QRect related;
+    delegate->relatedArea(index, related);
+    related.translate(0, top + 1);
+    const QRect stars = delegate->starArea().translated(0, top);
+    if (related.isValid() && related.contains(pos)) {
+        const int lineHeight =
+            qMax(1, SkinAtlas::instance()->height(AbstractViewDelegate::RelatedRowPicture));
+        const int n = (pos.y() - related.top()) / lineHeight;
+        const QRect line(related.left(), related.top() + n * lineHeight, related.width(),
+                         lineHeight);
+        showSmallHoverWidget(line, n, index, this);
+        unsetCursor();
+    } else if (stars.isValid() && stars.contains(pos)) {
+        m_hoveredStar = starAt(delegate, stars, pos.x());
+        if (m_votingEnabled)
+            delegate->setHoveredStar(m_hoveredStar);
+        hoverStars(event, stars, id);
+        update(index);
+    } else {
+        if (m_voteRow >= 0)
+            closeVoteInfo();
+        if (button.contains(pos)) {
+            unsetCursor();
+            showHoverWidget(button, id, index, this);
+        } else {
+            delegate->setHoveredStar(-1);
+        }
+        update(index);
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void AbstractListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    AbstractViewDelegate* delegate = index.isValid() ? rowDelegate(index) : nullptr;
+    if (!delegate)
+        return;
+    delegate->setResource();
+    const int top = visualRect(index).top();
+    const QRect stars = delegate->starArea().translated(0, top);
+    if (m_votingEnabled && stars.isValid() && stars.contains(pos)) {
+        voteStars(index.data().toInt(), starAt(delegate, stars, pos.x()));
+        return;
+    }
+    const QRect bar = delegate->expandArea(index).translated(0, top);
+    if (bar.isValid() && bar.contains(pos)) {
+        if (delegate->relatedCount(index) >= 2)
+            toggleExpanded(index);
+        return;
+    }
+    const QList<QRect> lines = delegate->smallHoverWidgetRects(index);
+    for (int n = 0; n < lines.size(); ++n) {
+        const QRect line = lines.at(n).translated(0, top + 1);
+        if (pos.y() >= line.top() && pos.y() <= line.bottom()) {
+            relatedRowClicked(index, n);
+            return;
+        }
+    }
+    handleLineClicked(index);
+}
+
+void AbstractListView::showVoteInfo(int votes, const QRect& stars, int x, int y)
+{
+    Q_UNUSED(y);
+    // The count replaces %1 of the translation (the untranslated key has none).
+    QString text = tr("TEXT_VOTE_INFO");
+    text = votes == 1 ? tr("TEXT_VOTE_INFO_EINZAHL")
+                      : text.replace(QLatin1String("%1"), QString::number(votes));
+    auto* tooltip = new TooltipPopup(x - 60, stars.top() - 12, VoteTooltipFont, text, this);
+    connect(this, &AbstractListView::leaveStartRect, tooltip, &TooltipPopup::slotCloseToolTip);
+    connect(this, &AbstractListView::moveOverStar, tooltip, &TooltipPopup::slotMoved);
+    connect(tooltip, &TooltipPopup::visible, this, &AbstractListView::starBewertungVisible);
+}
+
+void AbstractListView::starBewertungVisible()
+{
+    m_votingEnabled = true;
+    if (auto* delegate = qobject_cast<AbstractViewDelegate*>(itemDelegate()))
+        delegate->setHoveredStar(m_hoveredStar);
+    viewport()->update();
+}
+
+void AbstractListView::showPopup(const QString& title, const QString& text)
+{
+    PopupHost* host = PopupHost::instance();
+    QWidget* parent = host && host->contentArea() ? host->contentArea() : window();
+    // Kind 0 closes and deletes itself.
+    new PlayerPopup(title, text, 0, parent);
+}
+
+int AbstractListView::rowOfId(int id) const
+{
+    const QAbstractItemModel* list = model();
+    if (!list)
+        return -1;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QVariant value = list->index(row, 0).data();
+        if (value.isValid() && value.toInt() == id)
+            return row;
+    }
+    return -1;
+}
+
+QModelIndex AbstractListView::rowIndex(int row) const
+{
+    const QAbstractItemModel* list = model();
+    if (!list || row < 0 || row >= list->rowCount())
+        return QModelIndex();
+    return list->index(row, 0);
+}
+
+void AbstractListView::slotDeleteIndexWidget(int row)
+{
+    const QModelIndex index = rowIndex(row);
+    if (QWidget* widget = index.isValid() ? indexWidget(index) : nullptr) {
+        widget->close();
+        setIndexWidget(index, nullptr);
+    }
+    viewport()->update();
+}
+
+void AbstractListView::attachHoverWidget(HoverWidget* widget, const QModelIndex& index)
+{
+    setIndexWidget(index, widget);
+    widget->setIndex(index.row());
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, widget, &HoverWidget::slotCloseWidget);
+    if (PopupHost* host = PopupHost::instance())
+        connect(host, &PopupHost::contentResized, widget, &HoverWidget::slotRetract);
+    // Queued: the panel asks for its deletion from inside its own signal.
+    connect(widget, &HoverWidget::deleteIndex, this, &AbstractListView::slotDeleteIndexWidget,
+            Qt::QueuedConnection);
+}
+
+void AbstractListView::onIndexesMoved(int)
+{
+    reportAccessibility();
+}
+
+void AbstractListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    reportAccessibility();
+}
+
+void AbstractListView::reportAccessibility()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    QAccessible::updateAccessibility(&selection);
+}
+
+void AbstractListView::resizeEvent(QResizeEvent* event)
+{
+    if (auto* delegate = qobject_cast<AbstractViewDelegate*>(itemDelegate()))
+        delegate->resetPixmaps();
+    QListView::resizeEvent(event);
+}

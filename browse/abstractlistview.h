@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QListView>
+#include <QPoint>
+#include <QRect>
+
+class AbstractViewDelegate;
+
+// The skinned result list every list kind is built on. It turns the hit areas its
+// AbstractViewDelegate reports into calls of its virtual operations: hovering and voting the
+// stars, the hover button at the right edge, the expand bar and the related rows below a row,
+// and a click on the row itself. A vote is possible only once the vote tooltip has appeared.
+class AbstractListView : public QListView
+{
+    Q_OBJECT
+public:
+    static constexpr int VoteTooltipFont = 27;
+
+    explicit AbstractListView(QWidget* parent = nullptr);
+
+    // A tooltip with the vote count over the stars, at the mouse position (x, y).
+    void showVoteInfo(int votes, const QRect& stars, int x, int y);
+    // A notice popup on the browse screen.
+    void showPopup(const QString& title, const QString& text);
+    // The first row whose column-0 value equals id, else -1.
+    int rowOfId(int id) const;
+    // The row's index in column 0, invalid when the row is absent.
+    QModelIndex rowIndex(int row) const;
+
+    QPoint lastMousePosition() const { return m_lastMousePosition; }
+    int voteRow() const { return m_voteRow; }
+    bool votingEnabled() const { return m_votingEnabled; }
+    int hoveredStar() const { return m_hoveredStar; }
+
+    virtual bool isExpanded(const QModelIndex& index) const = 0;
+
+signals:
+    void clearFields();
+    void startPlayer(const QModelIndex& index);
+    void leaveStartRect();
+    void moveOverStar(const QPoint& point);
+
+public slots:
+    void slotDeleteIndexWidget(int row);
+    void starBewertungVisible();
+    void onIndexesMoved(int value);
+    virtual void handleLineClicked(const QModelIndex& index);
+    void setScrollBarScrollable(int min, int max);
+
+protected:
+    virtual void hoverStars(QMouseEvent* event, const QRect& stars, int id);
+    virtual void voteStars(int id, int stars);
+    virtual void showHoverWidget(const QRect& button, int id, const QModelIndex& index,
+                                 AbstractListView* view);
+    virtual void showSmallHoverWidget(const QRect& line, int n, const QModelIndex& index,
+                                      AbstractListView* view);
+    virtual void relatedRowClicked(const QModelIndex& index, int n);
+    virtual void toggleExpanded(const QModelIndex& index);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    AbstractViewDelegate* rowDelegate(const QModelIndex& index) const;
+    void closeVoteInfo();
+    // Hooks an index widget (a hover panel) of a row to the list: closed on scrolling,
+    // retracted when the browse screen resizes, deleted when it asks for it.
+    void attachHoverWidget(class HoverWidget* widget, const QModelIndex& index);
+
+    int m_voteRow = -1;
+    bool m_votingEnabled = false;
+    int m_hoveredStar = 0;
+
+private:
+    int starAt(const AbstractViewDelegate* delegate, const QRect& stars, int x) const;
+    void reportAccessibility();
+
+    QPoint m_lastMousePosition;
+};

@@ -1,0 +1,80 @@
+#include "broadcastview.h"
+
+#include "abstractviewdelegate.h"
+#include "database.h"
+#include "hoverwidget.h"
+#include "listviewhost.h"
+#include "sendung.h"
+
+namespace
+{
+
+cSendung* broadcastOf(const QModelIndex& index)
+{
+    return index.isValid() ? Database::instance()->getSendung(index.data().toInt()) : nullptr;
+}
+
+} // namespace
+
+BroadcastView::BroadcastView(QWidget* parent) : AbstractListView(parent) {}
+
+bool BroadcastView::isExpanded(const QModelIndex& index) const
+{
+    const cSendung* broadcast = broadcastOf(index);
+    return broadcast && m_expanded.contains(index.data().toInt());
+}
+
+void BroadcastView::showHoverWidget(const QRect& button, int id, const QModelIndex& index,
+                                    AbstractListView*)
+{
+    ListViewHost* host = ListViewHost::instance();
+    if (!host || !index.isValid() || indexWidget(index))
+        return;
+    HoverWidget* panel = host->createHoverWidget(ListViewHost::Panel::Broadcast, viewport());
+    if (!panel)
+        return;
+    attachHoverWidget(panel, index);
+    panel->setCornerPictures(23, 24);
+    panel->setup(button.x(), button.y(), 36, 236, id);
+}
+
+void BroadcastView::showSmallHoverWidget(const QRect& line, int n, const QModelIndex& index,
+                                         AbstractListView*)
+{
+    ListViewHost* host = ListViewHost::instance();
+    if (!host || !index.isValid() || indexWidget(index))
+        return;
+    HoverWidget* panel = host->createRelatedHoverWidget(line, n, index, viewport());
+    if (panel)
+        attachHoverWidget(panel, index);
+}
+
+void BroadcastView::relatedRowClicked(const QModelIndex& index, int n)
+{
+    cSendung* broadcast = broadcastOf(index);
+    if (!broadcast || !broadcast->getFolge(index, n))
+        return;
+    if (ListViewHost* host = ListViewHost::instance())
+        host->showDetails(index.row(), n + 1);
+}
+
+void BroadcastView::toggleExpanded(const QModelIndex& index)
+{
+    if (!broadcastOf(index))
+        return;
+    const int id = index.data().toInt();
+    if (!m_expanded.remove(id))
+        m_expanded.insert(id);
+    if (auto* delegate = qobject_cast<AbstractViewDelegate*>(itemDelegate()))
+        delegate->resetPixmaps();
+    updateGeometries();
+    doItemsLayout();
+}
+
+void BroadcastView::handleLineClicked(const QModelIndex& index)
+{
+    if (!broadcastOf(index))
+        return;
+    if (ListViewHost* host = ListViewHost::instance())
+        host->showDetails(index.row(), 0);
+}

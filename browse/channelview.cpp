@@ -1,0 +1,76 @@
+#include "channelview.h"
+
+#include "channel.h"
+#include "database.h"
+#include "hoverwidget.h"
+#include "listviewhost.h"
+#include "playercontrol.h"
+
+#include <QMouseEvent>
+
+namespace
+{
+
+// The catalogue station behind a row id; own stations take no votes.
+cChannel* votableChannel(int id)
+{
+    if (id >= kUserStationOffset)
+        return nullptr;
+    cChannel* channel = Database::instance()->getChannel(id);
+    return channel && !channel->isUserDefined() && channel->getId() < kUserStationOffset ? channel
+                                                                                         : nullptr;
+}
+
+} // namespace
+
+ChannelView::ChannelView(QWidget* parent) : AbstractListView(parent)
+{
+    setAccessibleName(QStringLiteral("Sender Liste"));
+}
+
+void ChannelView::hoverStars(QMouseEvent* event, const QRect& stars, int id)
+{
+    const cChannel* channel = votableChannel(id);
+    if (!channel)
+        return;
+    const QPoint pos = event->position().toPoint();
+    if (m_voteRow < 0) {
+        // The record counts its votes in ratingsum.
+        showVoteInfo(channel->getRatingSum(), stars, pos.x(), pos.y());
+        m_voteRow = indexAt(pos).row();
+    } else {
+        emit moveOverStar(pos);
+    }
+}
+
+void ChannelView::voteStars(int id, int stars)
+{
+    cChannel* channel = votableChannel(id);
+    if (!channel)
+        return;
+    channel->rate(stars);
+    showPopup(tr("TEXT_POPUP_VOTE_OK_TITEL"), tr("TEXT_POPUP_VOTE_OK_TEXT"));
+}
+
+void ChannelView::showHoverWidget(const QRect& button, int id, const QModelIndex& index,
+                                  AbstractListView*)
+{
+    ListViewHost* host = ListViewHost::instance();
+    // One panel per row: moves over an open panel's button leave it alone.
+    if (!host || !index.isValid() || indexWidget(index))
+        return;
+    HoverWidget* panel = host->createHoverWidget(ListViewHost::Panel::Channel, viewport());
+    if (!panel)
+        return;
+    attachHoverWidget(panel, index);
+    panel->setCornerPictures(23, 24);
+    panel->setup(button.x(), button.y(), 36, 236, id);
+    panel->show();
+}
+
+void ChannelView::handleLineClicked(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    PlayerControl::instance()->playChannel(index.data().toInt());
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+class Button;
+
+// The sliding options panel below the main panel. It shows its skinned frame between a
+// collapsed and an expanded height; its option button (a toggle at the bottom) opens and closes
+// it. Every change of its shape is reported by MaskChanged(), which the main window follows.
+class PlayerOptionBrowser : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PlayerOptionBrowser(QWidget* parent = nullptr);
+
+    // Heights of the closed and the open panel, and the slide step, from the skin.
+    void setPositions(int collapsedHeight, int expandedHeight);
+    void setAnimationStep(int step) { m_animationStep = step; }
+    int collapsedHeight() const { return m_collapsedHeight; }
+    int expandedHeight() const { return m_expandedHeight; }
+    int animationStep() const { return m_animationStep; }
+
+    // The vertical slide position: the panel's visible height, kept between the two heights.
+    void setAnimationPos(int height);
+    // Jumps without animation to the closed (true) or open (false) state.
+    void setCollapsed(bool collapsed);
+    bool isCollapsed() const { return height() <= m_collapsedHeight; }
+
+    // Its state bits 2 and 3 (checked) mean the panel is open.
+    Button* optionButton() const { return m_optionButton; }
+    // The panel's current shape.
+    Q_INVOKABLE QPixmap shapePicture() const;
+
+signals:
+    void MaskChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void onOptionButton();
+
+private:
+    // Draws the frame from its top, middle and bottom pictures.
+    void drawFrame(QPainter* painter, int top, int middle, int bottom) const;
+
+    Button* m_optionButton;
+    int m_collapsedHeight = 44;
+    int m_expandedHeight = 360;
+    int m_animationStep = 16;
+};

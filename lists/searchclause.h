@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Typed search text in the station lists' SQL. Words reach a statement only through likeText,
+// so any typed text searches for itself: quotes cannot end the literal and "%", "_" and "\"
+// match themselves (each LIKE carries the escape clause kLikeEscape).
+
+// Escape clause that follows every LIKE pattern made from typed words.
+inline constexpr const char* kLikeEscape = " escape '\\'";
+
+// The search text split at blanks (U+0020); empty pieces dropped, tabs kept inside words.
+QStringList searchWords(const QString& text);
+// A word as the body of a LIKE literal: "'" doubled, "\", "%" and "_" escaped with "\", NUL
+// dropped.
+QString likeText(const QString& word);
+// "<column> like '<prefix><word><suffix>' escape '\'".
+QString likeCondition(const QString& column, const QString& word, const QString& prefix = "%",
+                      const QString& suffix = "%");
+// The station lists' condition for a search text over rdb_channels joined with rdb_stations:
+// every word must occur in the channel's or station's name, or in the name of its station
+// type, country, one of its languages or genres. A word with an umlaut is also tried with the
+// case of the whole word turned over. Empty when the text holds no word.
+QString buildSearchClause(const QString& text);

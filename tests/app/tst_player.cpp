@@ -1,0 +1,167 @@
+// The main window's construction, its hosts and its shared services.
+
+#include "playerfixture.h"
+
+#include "apppaths.h"
+#include "database.h"
+#include "dbcore.h"
+#include "player.h"
+#include "playercontrolhost.h"
+#include "playerviewhost.h"
+#include "popuphost.h"
+#include "recordingclock.h"
+#include "servicehost.h"
+#include "sqltesthelpers.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestPlayer : public QObject
+{
+    Q_OBJECT
+
+    Player* m_window = nullptr;
+
+    static void addBroadcast(int status, const QDateTime& start)
+    {
+        SqlTest::exec("insert into pdb_sendungen (channel_id,sendung_name,datum,dauer,status) "
+                      "values (1,'Sendung',?,3600,?)",
+                      {start.toString("yyyy-MM-ddTHH:mm:ss"), status});
+    }
+    static void clearBroadcasts()
+    {
+        SqlTest::exec("delete from pdb_sendungen");
+        SqlTest::exec("delete from pdb_periodical_recording");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        PlayerFixture::prepare(QStringLiteral("Testplayer"));
+        m_window = Player::instance();
+        QVERIFY(m_window);
+        QCOMPARE(Player::instance(), m_window);
+    }
+
+    void constructionReadsTheIni()
+    {
+        QCOMPARE(m_window->GetName(), QStringLiteral("Testplayer"));
+        QVERIFY(m_window->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(m_window->testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(!m_window->GetUseTimeActive());
+        QVERIFY(m_window->contentArea());
+        QCOMPARE(m_window->contentArea()->parentWidget(), m_window);
+    }
+
+    void everyHostIsRegistered()
+    {
+        const QList<Player::HostState> hosts = Player::hostStates();
+        QStringList missing;
+        for (const Player::HostState& host : hosts)
+            if (!host.registered)
+                missing.append(host.name);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        QCOMPARE(hosts.size(), 12);
+        QCOMPARE(PlayerViewHost::instance()->mainWindow(), m_window);
+        QCOMPARE(PopupHost::instance()->contentArea(), m_window->contentArea());
+        QCOMPARE(PlayerControlHost::instance()->mainWindow(), m_window);
+    }
+
+    void serviceHostCarriesTheUseTimeFlag()
+    {
+        ServiceHost::instance()->SetUseTimeActive(true);
+        QVERIFY(m_window->GetUseTimeActive());
+        m_window->SetUseTimeActive(false);
+        QVERIFY(!ServiceHost::instance()->GetUseTimeActive());
+    }
+
+    void listRefreshReachesTheWindow()
+    {
+        QSignalSpy spy(m_window, &Player::currentModelRefreshRequested);
+        emit Database::instance()->currentModelRefreshRequested();
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void foldersComeFromTheStorageUnit_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("user data") << 0 << "/quillmere GmbH/Testplayer/";
+        QTest::newRow("user skins") << 3 << "/quillmere GmbH/Testplayer/skins/";
+        QTest::newRow("program") << 4 << QDir::fromNativeSeparators(AppPaths::programFolder());
+        QTest::newRow("other") << 9 << "/quillmere GmbH/";
+    }
+    void foldersComeFromTheStorageUnit()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, ending);
+        const QString path = Player::getPath(kind);
+        QVERIFY2(QDir::fromNativeSeparators(path).endsWith(ending), qPrintable(path));
+        QVERIFY(QDir(path).exists());
+    }
+
+    void recordingFolderSettingTooShortIsReplaced()
+    {
+        DbCore::instance()->setSysVal("AUFNAHME_ORDNER", "x", false);
+        const QString path = Player::getPath(2);
+        QVERIFY(QDir::fromNativeSeparators(path).endsWith("/Aufnahmen/"));
+        QVERIFY(QDir(path).exists());
+        QCOMPARE(QDir::cleanPath(DbCore::instance()->getSysVal("AUFNAHME_ORDNER", false)),
+                 QDir::cleanPath(QDir::fromNativeSeparators(path)));
+    }
+
+    void recordingStateQueries_data()
+    {
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<bool>("wishList");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("planned");
+        QTest::addColumn<bool>("recordings");
+        QTest::newRow("empty") << QList<int>{} << false << false << false << false;
+        QTest::newRow("programme only") << QList<int>{0} << false << false << false << false;
+        QTest::newRow("planned") << QList<int>{1} << false << false << true << false;
+        QTest::newRow("wish list") << QList<int>{} << true << false << true << false;
+        QTest::newRow("recorded") << QList<int>{2} << false << false << false << true;
+        QTest::newRow("recording") << QList<int>{3, 0} << false << true << false << true;
+    }
+    void recordingStateQueries()
+    {
+        QFETCH(QList<int>, statuses);
+        QFETCH(bool, wishList);
+        clearBroadcasts();
+        for (int status : statuses)
+            addBroadcast(status, QDateTime::currentDateTime().addSecs(600));
+        if (wishList)
+            SqlTest::exec("insert into pdb_periodical_recording (eintrag_typ,stichwort) "
+                          "values (3,'Jazz')");
+        else
+            SqlTest::exec("insert into pdb_periodical_recording (eintrag_typ) values (1)");
+        QTEST(Player::isRecordingRunning(), "running");
+        QTEST(Player::hasPlannedRecordings(), "planned");
+        QTEST(Player::hasRecordings(), "recordings");
+    }
+
+    void secondsToNextPlannedRecording()
+    {
+        // Date texts have whole seconds.
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        RecordingClock::setSource([now] { return now; });
+        clearBroadcasts();
+        QCOMPARE(Player::secondsToNextPlannedRecording(), -1);
+        addBroadcast(3, now.addSecs(-50)); // recording, not planned
+        addBroadcast(1, now.addSecs(900));
+        addBroadcast(1, now.addSecs(300));
+        QCOMPARE(Player::secondsToNextPlannedRecording(), 300);
+        addBroadcast(1, now.addSecs(-120));
+        QCOMPARE(Player::secondsToNextPlannedRecording(), -120);
+        RecordingClock::setSource({});
+        clearBroadcasts();
+    }
+};
+
+QL_TEST_WIDGETS_MAIN(TestPlayer)
+#include "tst_player.moc"

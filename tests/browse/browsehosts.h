@@ -1,0 +1,48 @@
+#pragma once
+
+#include "apppaths.h"
+#include "database.h"
+#include "filtermanager.h"
+#include "testenv.h"
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+// Opens the test's own database (the list pipeline reaches it through Database).
+inline bool openTestDatabase()
+{
+    AppPaths::setProgramFolder(
+        TestEnvironment::makeProgramFolder("testplayer", "[service]\nhost=service.test.invalid\n"));
+    return Database::instance()->isOpen();
+}
+
+// The browse screen as the list pipeline sees it: records the panels it is asked to show.
+class RecordingBrowseHost : public FilterManagerHost
+{
+public:
+    RecordingBrowseHost() { setInstance(this); }
+    ~RecordingBrowseHost() override { setInstance(nullptr); }
+
+    QString getSkinNaviValue(int) override { return {}; }
+    QStringList navigationText() override { return {}; }
+    void showEmptyListPopup(int group) override { panels.append({"empty", group}); }
+    void showFirstHelp(int group) override { panels.append({"help", group}); }
+    void hideEmptyListPopup() override { ++hidden; }
+    ListModel* currentResultModel() override { return list; }
+
+    QList<QPair<QString, int>> panels;
+    int hidden = 0;
+    ListModel* list = nullptr;
+};
+
+class FixedRecordingState : public RecordingStateHost
+{
+public:
+    FixedRecordingState() { setInstance(this); }
+    ~FixedRecordingState() override { setInstance(nullptr); }
+    bool hasPlannedRecordings() override { return planned; }
+    bool hasRecordings() override { return recorded; }
+    bool planned = false;
+    bool recorded = false;
+};

@@ -1,0 +1,110 @@
+#include "filterdelegate.h"
+#include "font.h"
+#include "skinatlas.h"
+#include "skinfixture.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+// Word wrap and row heights of the filter tree painter.
+class TestFilterDelegate : public QObject
+{
+    Q_OBJECT
+
+private:
+    QFont m_font;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        SkinFixture::load(QStringLiteral("default"));
+        m_font = *SkinAtlas::instance()->font(28);
+    }
+
+    void wrapText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("widthOf"); // the width is this text's advance
+        QTest::addColumn<int>("extra");       // added to that width
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("fits") << "Pop und Rock"
+                              << "Pop und Rock" << 0 << QStringList{"Pop und Rock"};
+        QTest::newRow("wraps at blanks")
+            << "Country und Western"
+            << "Country und" << 0 << QStringList{"Country und", "Western"};
+        QTest::newRow("one word a line")
+            << "Country und Western"
+            << "Country" << 0 << QStringList{"Country", "und", "Western"};
+        QTest::newRow("long word stays whole")
+            << "Nachrichtensendungen heute"
+            << "Nach" << 0 << QStringList{"Nachrichtensendungen", "heute"};
+        QTest::newRow("no empty lines from blanks") << "Rock  Pop "
+                                                    << "Rock" << 0 << QStringList{"Rock", "Pop"};
+        QTest::newRow("narrower than a blank") << "a b c"
+                                               << "" << 1 << QStringList{"a", "b", "c"};
+        QTest::newRow("width 0") << "Country und Western"
+                                 << "" << 0 << QStringList{"Country und Western"};
+        QTest::newRow("negative width") << "Country und Western"
+                                        << "" << -5 << QStringList{"Country und Western"};
+        QTest::newRow("empty") << ""
+                               << "Rock" << 0 << QStringList{""};
+        QTest::newRow("only blanks") << "   "
+                                     << "" << 1 << QStringList{"   "};
+    }
+
+    void wrapText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, widthOf);
+        QFETCH(int, extra);
+        QFETCH(QStringList, lines);
+        const QFontMetrics metrics(m_font);
+        const int width = metrics.horizontalAdvance(widthOf) + extra;
+        QCOMPARE(FilterDelegate::wrapText(text, metrics, width), lines);
+    }
+
+    void rowHeightFollowsTheWrappedLines()
+    {
+        QStandardItemModel model(0, 2);
+        Font* font = SkinAtlas::instance()->font(28);
+        auto row = [&](QStandardItem* parent, const QString& text) {
+            auto* item = new QStandardItem(text);
+            item->setData(QVariant::fromValue(font), Qt::FontRole);
+            parent->appendRow({item, new QStandardItem("all")});
+            return item;
+        };
+        QStandardItem* top = row(model.invisibleRootItem(), "Country und Western");
+        row(top, "Country und Western");
+        QStandardItem* spanned = row(model.invisibleRootItem(), "Country und Western");
+
+        QWidget area;
+        QTreeView tree(&area);
+        FilterDelegate delegate(&area);
+        tree.setItemDelegate(&delegate);
+        tree.setModel(&model);
+        tree.expandAll();
+        const QFontMetrics metrics(*font);
+        const int narrow = metrics.horizontalAdvance("Country und") + 2;
+        tree.setColumnWidth(0, narrow);
+        tree.setColumnWidth(1, 400);
+        tree.setFirstColumnSpanned(spanned->row(), QModelIndex(), true);
+
+        const int line = metrics.ascent() + 1;
+        const int base = metrics.descent() + 3;
+        QStyleOptionViewItem option;
+        option.widget = &tree;
+        const QModelIndex topIndex = model.indexFromItem(top);
+        QCOMPARE(delegate.sizeHint(option, topIndex).height(), 2 * line + base);
+        // Child rows lose the indentation: three lines.
+        QCOMPARE(delegate.sizeHint(option, model.index(0, 0, topIndex)).height(), 3 * line + base);
+        // A spanned row has both columns' width: one line.
+        QCOMPARE(delegate.sizeHint(option, model.indexFromItem(spanned)).height(), line + base);
+    }
+};
+
+QL_TEST_WIDGETS_MAIN(TestFilterDelegate)
+#include "tst_filterdelegate.moc"
