@@ -130,6 +130,32 @@ public:
     // ----- end links and power (L) -----
 
     // ----- web panel, tray, encoder (X) -----
+    // Creates the web panel as the window's browser panel, wired to the window (mask, links,
+    // a reload whenever playback starts); none in stream-scanner mode. The skin loader calls it.
+    class BrowserDummy* createBrowserPanel();
+    // The web panel; null without one.
+    BrowserDummy* webPanel() const;
+    // The tray agent; null until the first minimise to the tray.
+    class QuillmereAgent* trayAgent() const { return m_trayAgent; }
+
+public slots:
+    // True when the MP3 encoder library loads; otherwise says so and makes WAV the default
+    // recording format.
+    bool checkLameEncDll();
+    // Shows the tray icon, creating the agent on first use (connected to trayIconRequested()).
+    void showTrayIcon();
+
+signals:
+    // A qlradio link the listener clicked in a web view, for the link handler.
+    void externCallRequested(const QString& link);
+
+private:
+    QuillmereAgent* m_trayAgent = nullptr; // a child of the window
+    // Made while the window is built, so that minimising finds the tray agent's connection.
+    QMetaObject::Connection m_trayConnection =
+        connect(this, &Player::trayIconRequested, this, &Player::showTrayIcon);
+
+public:
     // ----- end web panel, tray, encoder (X) -----
 
     // ----- browse screen (B) -----
