@@ -8,6 +8,7 @@
 #include "channeldelegate.h"
 #include "channelview.h"
 #include "database.h"
+#include "listmodel.h"
 #include "skinfixture.h"
 #include "sqlhelpers.h"
 #include "testenv.h"
@@ -18,7 +19,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSqlQueryModel>
 
 #include <algorithm>
 #include <cstdio>
@@ -114,12 +114,11 @@ double paintOnce(QWidget* viewport, QImage& target)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-Figures measure(const QString& query, int group)
+Figures measure(const QString& query, FilterManager::Group group)
 {
-    QSqlQueryModel model;
-    model.setQuery(query, Database::instance()->connection());
-    while (model.canFetchMore())
-        model.fetchMore();
+    ListModel model;
+    model.setGroup(group);
+    model.setQuery(query, QString(), group);
 
     QWidget window;
     window.resize(600, 900);
@@ -173,11 +172,12 @@ int main(int argc, char* argv[])
                 double(clock.elapsed()) / 1000.0, kStations, kChannels, kStations);
 
     print("station search", kChannels,
-          measure("select rdb_channels.id from rdb_channels order by rdb_channels.name", 1));
+          measure("select rdb_channels.id from rdb_channels order by rdb_channels.name",
+                  FilterManager::ChannelSearch));
     print("top stations", kChart,
           measure("select channel_id from rdb_topsender_platzierung where main_genre_id = 0 "
                   "order by platzierung",
-                  5));
+                  FilterManager::ChannelTop));
     std::printf("peak RSS %.1f MiB\n", peakRssMiB());
     std::printf("targets: first paint < 100 ms, viewport paint < 8 ms\n");
     return 0;

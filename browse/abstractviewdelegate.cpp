@@ -16,9 +16,11 @@ const SkinFrame kPlainRow{18, 23, 19, 24, 21, 22, 20, 25, 26};
 const SkinFrame kHoveredRow{27, 32, 28, 33, 30, 31, 29, 34, 35};
 
 // Groups whose rows carry no rating.
-bool withoutStars(int group)
+bool withoutStars(FilterManager::Group group)
 {
-    return group == 8 || group == 10 || group == 11 || group == 12 || group == 16;
+    return group == FilterManager::BroadcastMy || group == FilterManager::BroadcastNowRunning ||
+           group == FilterManager::BroadcastWishList ||
+           group == FilterManager::BroadcastProgramTip || group == FilterManager::RecordingPlanned;
 }
 
 } // namespace
@@ -72,16 +74,16 @@ void AbstractViewDelegate::setResource()
     m_starHeight = atlas->height(EmptyStarsPicture);
     m_starWidth = atlas->width(EmptyStarsPicture) / m_starCount;
     const QSize size(atlas->width(EmptyStarsPicture), m_starHeight);
-    if (m_group == TopGroup)
+    if (m_group == FilterManager::ChannelTop)
         m_starArea = QRect(QPoint(128, 50), size);
     else if (withoutStars(m_group))
         m_starArea = QRect();
-    else if (m_group != 19)
+    else if (m_group != FilterManager::PodcastTop)
         m_starArea = QRect(QPoint(71, 50), size);
     m_startArea = QRect();
 }
 
-void AbstractViewDelegate::setGroup(int group)
+void AbstractViewDelegate::setGroup(FilterManager::Group group)
 {
     m_group = group;
     resetPixmaps();
@@ -118,7 +120,7 @@ void AbstractViewDelegate::buildPixmaps(int height) const
     for (QPixmap* pixmap : {&plain, &hovered}) {
         QPainter painter(pixmap);
         atlas->drawFrame(&painter, m_width - hoverButtonWidth() - 3, 1, HoverButtonPicture, 0);
-        if (m_group == TopGroup)
+        if (m_group == FilterManager::ChannelTop)
             atlas->draw(&painter, 70, 1, TopMarkPicture);
     }
     m_plainPixmaps.insert(height, plain);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filtermanager.h"
+
 #include <QHash>
 #include <QList>
 #include <QPixmap>
@@ -30,8 +32,6 @@ public:
         BarArrowPicture = 279,
         RelatedRowPicture = 280,
     };
-    // The group of the top stations, whose rows carry the chart marks.
-    static constexpr int TopGroup = 5;
 
     // parent: the list view whose rows it paints.
     explicit AbstractViewDelegate(QObject* parent = nullptr);
@@ -67,7 +67,7 @@ public:
     int currentRow() const { return m_currentRow; }
     int starCount() const { return m_starCount; }
     int genreGroup() const { return m_genreGroup; }
-    int group() const { return m_group; }
+    FilterManager::Group group() const { return m_group; }
     int hoveredStar() const { return m_hoveredStar; }
     void setHoveredStar(int star) { m_hoveredStar = star; }
     // The stars relative to the row; invalid in groups without a rating.
@@ -84,7 +84,7 @@ public slots:
     void setCurrentGenreGroup(int genreGroup);
     void setCurrentRow(const QModelIndex& index);
     void setResource();
-    void setGroup(int group);
+    void setGroup(FilterManager::Group group);
 
 protected:
     AbstractListView* listView() const;
@@ -107,7 +107,7 @@ private:
     int m_starWidth = 0;
     QRect m_starArea;
     QRect m_startArea;
-    int m_group = 0;
+    FilterManager::Group m_group = FilterManager::None;
     mutable QHash<int, QPixmap> m_hoverPixmaps;
     mutable QHash<int, QPixmap> m_plainPixmaps;
 };

@@ -15,9 +15,10 @@ namespace
 
 constexpr int kRelatedTop = 69;
 
-bool withoutRelated(int group)
+// The wish-list hits and programme tips show no series.
+bool withoutRelated(FilterManager::Group group)
 {
-    return group == 11 || group == 12;
+    return group == FilterManager::BroadcastWishList || group == FilterManager::BroadcastProgramTip;
 }
 
 void drawElided(QPainter* painter, int x, int y, const QString& text, int fontIndex, int width)

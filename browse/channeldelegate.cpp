@@ -66,7 +66,7 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawImage(x + 4, y + 4, logo);
 
     int offset = 0;
-    if (group() == TopGroup) {
+    if (group() == FilterManager::ChannelTop) {
         painter->save();
         drawPlacing(painter, channel, x, y);
         painter->restore();

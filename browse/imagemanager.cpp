@@ -55,6 +55,8 @@ QImage ImageManager::getImage(const QString& url, bool normalise)
     const auto known = m_images.constFind(url);
     if (known != m_images.constEnd())
         return known.value();
+    if (m_downloads.contains(url))
+        return QImage();
 
     QByteArray blob;
     if (storedBlob(url, &blob)) {

@@ -27,24 +27,19 @@ int leafLevel(int category)
                : 1;
 }
 
-// The relevance of one word: station name begins with it 20, equals it 10 more, channel name
-// contains it 5, each genre link whose name contains it 2, equals it 50 more.
-QString relevanceBlock(const QString& word)
+// The relevance of one word to the channel of the row: station name begins with it 20, equals
+// it 10 more, channel name contains it 5, each genre link whose name contains it 2, equals it 50
+// more. Worked out only for the rows that pass the conditions.
+QString relevanceOfWord(const QString& word)
 {
-    return "select 20 as relevanz,rdb_channels.id as id from rdb_channels,rdb_stations where "
-           "rdb_stations.id = rdb_channels.station_id and " +
-           likeCondition("rdb_stations.name", word, "", "%") +
-           " union all select 10 as relevanz,rdb_channels.id as id from rdb_channels,rdb_stations "
-           "where rdb_stations.id = rdb_channels.station_id and " +
-           likeCondition("rdb_stations.name", word, "", "") +
-           " union all select 5 as relevanz,rdb_channels.id as id from rdb_channels where " +
-           likeCondition("rdb_channels.name", word) +
-           " union all select 2 as relevanz,channel_id  as id from define_genre,"
-           "relation_channel_genre where relation_channel_genre.genre_id = id AND " +
-           likeCondition("name", word) +
-           " union all select 50 as relevanz,channel_id  as id from define_genre,"
-           "relation_channel_genre where relation_channel_genre.genre_id = id AND " +
-           likeCondition("name", word, "", "") + " ";
+    return "(" + likeCondition("rdb_stations.name", word, "", "%") + ")*20 + (" +
+           likeCondition("rdb_stations.name", word, "", "") + ")*10 + (" +
+           likeCondition("rdb_channels.name", word) + ")*5 + ifnull(( select sum(2 + 50*(" +
+           likeCondition("define_genre.name", word, "", "") +
+           ")) from relation_channel_genre join define_genre on define_genre.id = "
+           "relation_channel_genre.genre_id where relation_channel_genre.channel_id = "
+           "rdb_channels.id and " +
+           likeCondition("define_genre.name", word) + " ),0)";
 }
 } // namespace
 
@@ -254,14 +249,12 @@ void ChannelSearchFilterModel::fillCurrentCategory()
     }
 }
 
-QString ChannelSearchFilterModel::relevanceJoin() const
+QString ChannelSearchFilterModel::relevance() const
 {
-    QStringList blocks;
+    QStringList terms;
     for (const QString& word : searchWords(searchString()))
-        blocks.append(relevanceBlock(word));
-    return "left join ( select sum(rel.relevanz) as relevanz ,rel.id as id from ( " +
-           blocks.join("union all ") +
-           ") as rel group by rel.id ) as r on  rdb_channels.id = r.id ";
+        terms.append(relevanceOfWord(word));
+    return terms.join(" + ");
 }
 
 void ChannelSearchFilterModel::buildQuery()
@@ -279,14 +272,14 @@ void ChannelSearchFilterModel::buildQuery()
         announceQuery(baseQuery() + kNameOrder);
         return;
     }
-    QString join;
+    // Three characters or more order by relevance first; channels without a hit (relevance 0)
+    // come after the others.
     QString order = kNameOrder;
     if (searchString().size() > 2 && !searchWords(searchString()).isEmpty()) {
-        join = relevanceJoin();
-        order = " order by r.relevanz desc,rdb_stations.name collate NOCASE,rdb_channels.name "
-                "collate NOCASE";
+        order = " order by " + relevance() +
+                " desc,rdb_stations.name collate NOCASE,rdb_channels.name collate NOCASE";
     }
-    announceQuery(baseQuery() + " " + join + " where " + conditions.join(" and ") + order);
+    announceQuery(baseQuery() + " where " + conditions.join(" and ") + order);
 }
 
 void ChannelSearchFilterModel::selectIndex(const QModelIndex& index)

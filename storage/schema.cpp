@@ -135,6 +135,15 @@ const QStringList& indexStatements()
         // The files of a recording, looked up whenever it is loaded, recorded or deleted.
         "create index if not exists idx_rel_sendungen_dateien_sendung on rel_sendungen_dateien "
         "(sendungen_id)",
+        // The station lists: a channel's genres (relevance of a search, genre names), the channels
+        // of a genre or a language (filter rows) and the channels changed last.
+        "create index if not exists idx_relation_channel_genre_channel on relation_channel_genre "
+        "(channel_id,genre_id)",
+        "create index if not exists idx_relation_channel_genre_genre on relation_channel_genre "
+        "(genre_id,channel_id)",
+        "create index if not exists idx_relation_channel_sprachen_language on "
+        "relation_channel_sprachen (sprachen_id,channel_id)",
+        "create index if not exists idx_rdb_channels_changetime on rdb_channels (changetime)",
     };
     return statements;
 }

@@ -5,13 +5,13 @@
 #include "catalogfixture.h"
 #include "channel.h"
 #include "database.h"
+#include "listmodel.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
-#include <QStandardItemModel>
 #include <QTest>
 #include <QWidget>
 
@@ -101,23 +101,43 @@ inline void write(const QList<Station>& stations, bool plainLogos = false)
     }
 }
 
-// A list as the browse screen shows it: the rows' ids in role 0 and their related ids in role
-// 32, the view wired to its delegate.
+// The rows of a list query: the ids in the given order.
+inline QString rowsQuery(const QList<int>& ids)
+{
+    QStringList rows;
+    for (int i = 0; i < ids.size(); ++i)
+        rows.append(QStringLiteral("(%1, %2)").arg(i).arg(ids.at(i)));
+    return "select column2 from (values " + rows.join(", ") + ") order by column1";
+}
+
+// The related-rows query giving each id its list of related ids.
+inline QString relatedQuery(const QHash<int, QVariantList>& related)
+{
+    QStringList rows;
+    for (auto it = related.constBegin(); it != related.constEnd(); ++it)
+        for (int i = 0; i < it.value().size(); ++i)
+            rows.append(
+                QStringLiteral("(%1, %2, %3)").arg(it.key()).arg(it.value().at(i).toInt()).arg(i));
+    if (rows.isEmpty())
+        return QString();
+    return "select column2 from (values " + rows.join(", ") +
+           ") where column1 = ? order by column3";
+}
+
+// A list as the browse screen shows it: a result model of the group with the rows' ids and
+// their related ids, the view wired to its delegate.
 template <class View, class Delegate> struct List {
-    QStandardItemModel model;
+    ListModel model;
     QWidget window;
     View* view = nullptr;
     Delegate* delegate = nullptr;
 
-    List(const QList<int>& ids, int group, const QSize& size = QSize(520, 400),
+    List(const QList<int>& ids, int groupNumber, const QSize& size = QSize(520, 400),
          const QHash<int, QVariantList>& related = {})
     {
-        for (int id : ids) {
-            auto* item = new QStandardItem;
-            item->setData(id, Qt::DisplayRole);
-            item->setData(related.value(id), Qt::UserRole);
-            model.appendRow(item);
-        }
+        const auto group = FilterManager::Group(groupNumber);
+        model.setGroup(group);
+        model.setQuery(rowsQuery(ids), relatedQuery(related), group);
         view = new View(&window);
         delegate = new Delegate(view);
         view->setItemDelegate(delegate);

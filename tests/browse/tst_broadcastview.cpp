@@ -102,7 +102,7 @@ private Q_SLOTS:
         QFETCH(int, group);
         QFETCH(QPoint, stars);
         BroadcastDelegate delegate;
-        delegate.setGroup(group);
+        delegate.setGroup(FilterManager::Group(group));
         QCOMPARE(delegate.starArea().isValid(), stars.x() >= 0);
         if (stars.x() >= 0)
             QCOMPARE(delegate.starArea(),

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace
 {
@@ -219,6 +220,22 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(starLeft + 2, list.rowTop(2) + starY), code(139));
     }
 
+    void resizingRebuildsTheBackgrounds()
+    {
+        StationList list({Steady, Climber}, 3, QSize(400, 300));
+        const int right = [&] {
+            const QImage image = list.grab();
+            return image.width() - 20;
+        }();
+        list.window.resize(600, 300);
+        list.view->resize(600, 300);
+        QTRY_VERIFY(list.view->viewport()->width() > right + 150);
+        const QImage wider = list.grab();
+        // The row frame follows the new width: its middle reaches past the old right edge.
+        QCOMPARE(wider.pixelColor(right + 100, list.rowTop(1) + 40), code(26));
+        QCOMPARE(wider.pixelColor(right, list.rowTop(1) + 40), code(26));
+    }
+
     void starsOnTheDefaultSkin()
     {
         SkinFixture::load(QStringLiteral("default"));
@@ -281,6 +298,16 @@ private Q_SLOTS:
                      .toString(),
                  QString("3/10"));
         QCOMPARE(list.window.findChildren<PlayerPopup*>().size(), 1);
+
+        // The wheel closes it too.
+        QTest::mouseMove(viewport, thirdStar + QPoint(1, 0));
+        QTRY_VERIFY(list.view->votingEnabled());
+        QWheelEvent wheel(QPointF(thirdStar), viewport->mapToGlobal(QPointF(thirdStar)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QCOMPARE(list.view->voteRow(), -1);
+        QVERIFY(!list.view->votingEnabled());
+        QTRY_COMPARE(list.view->findChildren<TooltipPopup*>().size(), 0);
 
         // Leaving the stars closes the tooltip and ends voting.
         QTest::mouseMove(viewport, QPoint(300, list.rowTop(1) + 30));

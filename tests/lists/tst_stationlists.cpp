@@ -94,7 +94,9 @@ private Q_SLOTS:
         ChannelSearchFilterModel model;
         QSignalSpy selected(&model, &AbstractFilterModel::selectChanged);
         model.setSearchString(text);
-        QCOMPARE(model.getQuery().contains("relevanz"), relevance);
+        QCOMPARE(!model.getQuery().endsWith(" order by rdb_stations.name collate "
+                                            "NOCASE,rdb_channels.name collate NOCASE"),
+                 relevance);
         QCOMPARE(listOf(model), found);
         QCOMPARE(selected.size(), 1);
         QCOMPARE(model.currentRow(), -1); // no category is open

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "abstractlistview.h"
+
+// The podcast lists (search, top and subscribed podcasts). Podcast rows have no related rows.
+class PodcastsView : public AbstractListView
+{
+    Q_OBJECT
+public:
+    explicit PodcastsView(QWidget* parent = nullptr);
+
+    bool isExpanded(const QModelIndex&) const override { return false; }
+
+protected:
+    // A vote of 1 to 5 stars for the podcast of the row.
+    void voteStars(int id, int stars) override;
+};

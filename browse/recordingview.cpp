@@ -1,0 +1,6 @@
+#include "recordingview.h"
+
+RecordingView::RecordingView(QWidget* parent) : BroadcastView(parent)
+{
+    setAccessibleName(tr("Aufnahmen"));
+}

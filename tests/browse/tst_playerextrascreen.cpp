@@ -1,0 +1,279 @@
+#include "abstractlistview.h"
+#include "fakewebservice.h"
+#include "filtermanager.h"
+#include "firsthelppopup.h"
+#include "label.h"
+#include "listmodel.h"
+#include "listregistration.h"
+#include "navigationview.h"
+#include "navigationviewtable.h"
+#include "playercontrolhost.h"
+#include "playerextrascreen.h"
+#include "playerpopup.h"
+#include "playerview.h"
+#include "resultarea.h"
+#include "screendialogs.h"
+#include "screenfixture.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace ScreenFixture;
+
+namespace
+{
+
+// The main window as the screen sees it: a window holding the skinned main panel.
+class WindowHost : public PlayerControlHost
+{
+public:
+    WindowHost()
+    {
+        window.resize(800, 640);
+        panel = new PlayerView(&window);
+        SkinAtlas::instance()->entryPoints()->SetupElements(panel);
+        panel->adjustToBackground();
+        setInstance(this);
+    }
+    ~WindowHost() override { setInstance(nullptr); }
+    PlayerView* playerView() const override { return panel; }
+    QWidget* mainWindow() const override { return const_cast<QWidget*>(&window); }
+
+    QWidget window;
+    PlayerView* panel;
+};
+
+// Records what the action labels open.
+class DialogRecorder : public ScreenDialogs
+{
+public:
+    DialogRecorder() { setInstance(this); }
+    ~DialogRecorder() override { setInstance(nullptr); }
+    void openNewStation(int id, QWidget*) override { opened.append({"station", id}); }
+    void openNewPodcast(int id, QWidget*) override { opened.append({"podcast", id}); }
+    void openNewWishList(QWidget*) override { opened.append({"wishlist", 0}); }
+    bool deleteWishList(int id, bool) override
+    {
+        opened.append({"delete", id});
+        return true;
+    }
+    QList<QPair<QString, int>> opened;
+};
+
+// Answers the next question popup on `host` with the answer `id`.
+void answerNextQuestion(QWidget* host, int id)
+{
+    QTimer::singleShot(50, host, [host, id] {
+        for (PlayerPopup* popup : host->findChildren<PlayerPopup*>())
+            for (Label* answer : popup->answers())
+                if (answer->id == id)
+                    emit answer->clicked();
+    });
+}
+
+// The current list shows, or a panel about its empty result covers it.
+bool listOrPanelShown(PlayerExtraScreen* screen)
+{
+    if (screen->firstHelpPopup())
+        return !screen->contentArea()->isVisibleTo(screen);
+    if (screen->emptyListPopup())
+        return screen->emptyListPopup()->isVisibleTo(screen);
+    return screen->currentListView()->isVisibleTo(screen);
+}
+
+int currentMenuId(PlayerExtraScreen* screen)
+{
+    QTreeWidgetItem* item = screen->navigation()->currentItem();
+    return item ? item->data(0, NavigationView::MenuIdRole).toInt() : -1;
+}
+
+} // namespace
+
+class PlayerExtraScreenTest : public QObject
+{
+    Q_OBJECT
+
+    FakeWebService m_service;
+    std::unique_ptr<WindowHost> m_window;
+    DialogRecorder m_dialogs;
+    PlayerExtraScreen* m_screen = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_service.startAsService());
+        QVERIFY(Database::instance()->isOpen());
+        SkinFixture::load(QStringLiteral("navi"));
+        registerListModels();
+        m_window = std::make_unique<WindowHost>();
+    }
+
+    void withoutStoredPositionFavouritesOpen()
+    {
+        clearSetting("NavigationView");
+        m_screen = PlayerExtraScreen::instance();
+        m_screen->setParent(&m_window->window);
+        m_screen->setGeometry(0, 112, 800, 520);
+        m_screen->setupUi();
+        m_window->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+
+        QCOMPARE(currentMenuId(m_screen), 1);
+        QCOMPARE(FilterManager::instance()->currentGroup(), int(FilterManager::ChannelFavorite));
+        QVERIFY(m_screen->addStationLabel()->isVisibleTo(m_screen));
+        QVERIFY(!m_screen->addPodcastLabel()->isVisibleTo(m_screen));
+        QVERIFY(!m_screen->newWishListLabel()->isVisibleTo(m_screen));
+        QCOMPARE(m_screen->currentResultModel(),
+                 m_screen->resultModel(PlayerExtraScreen::Stations));
+        QCOMPARE(m_screen->resultModel(0)->group(), FilterManager::ChannelFavorite);
+        QVERIFY(listOrPanelShown(m_screen));
+        QVERIFY(!m_screen->navigation()->verticalScrollBar()->isVisible());
+        QCOMPARE(m_screen->navigation()->height(), m_screen->navigation()->rowsHeight());
+
+        emit m_screen->addStationLabel()->clicked();
+        QCOMPARE(m_dialogs.opened.takeLast(), qMakePair(QString("station"), 0));
+    }
+
+    void skinEntryFollowsTheLastHeardStations()
+    {
+        QTreeWidgetItem* stations = m_screen->navigation()->topLevelItem(0);
+        QCOMPARE(stations->child(2)->text(0), QString("TEXT_NAVI_LAST"));
+        QCOMPARE(stations->child(3)->data(0, NavigationView::MenuIdRole).toInt(), 200);
+        QCOMPARE(m_screen->skinEntries().size(), 1);
+        QCOMPARE(m_screen->getSkinNaviValue(2), m_screen->skinEntries().first()->query);
+        QVERIFY(m_screen->getSkinNaviValue(4).isEmpty());
+    }
+
+    void storedPositionOpensItsDefaultLeaf_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("menuId");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("6|6") << "6|6" << 9 << 20 << 3;
+        QTest::newRow("15|15") << "15|15" << 16 << 8 << 1;
+        QTest::newRow("11|11") << "11|11" << 12 << 14 << 2;
+        QTest::newRow("0|0") << "0|0" << 1 << 3 << 0;
+    }
+    void storedPositionOpensItsDefaultLeaf()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, menuId);
+        QFETCH(int, group);
+        QFETCH(int, kind);
+        for (int top : {0, 11, 15})
+            clearSetting(QStringLiteral("AktNavItem_%1").arg(top));
+        // The podcasts top reopens the subscribed podcasts, so the search is not passed.
+        Database::instance()->setSysVal("AktNavItem_6", "1", true);
+        Database::instance()->setSysVal("NavigationView", stored, true);
+        m_screen->restoreNavigation();
+        QCOMPARE(currentMenuId(m_screen), menuId);
+        QCOMPARE(FilterManager::instance()->currentGroup(), group);
+        QCOMPARE(m_screen->currentListView(), m_screen->listView(kind));
+        QCOMPARE(m_screen->resultModel(kind)->group(), FilterManager::Group(group));
+        QVERIFY(listOrPanelShown(m_screen));
+        for (int other = 0; other < PlayerExtraScreen::KindCount; ++other)
+            if (other != kind && m_screen->listView(other))
+                QVERIFY(!m_screen->listView(other)->isVisibleTo(m_screen));
+        QCOMPARE(m_screen->addPodcastLabel()->isVisibleTo(m_screen), menuId == 9);
+        QCOMPARE(m_screen->addStationLabel()->isVisibleTo(m_screen), menuId == 1);
+    }
+
+    void podcastRefreshRunsOnceForTheFirstPodcastSearch()
+    {
+        QTest::qWait(200);
+        // Subscribed podcasts (group 20) were shown above: no refresh.
+        QVERIFY(!m_screen->podcastRefreshStarted());
+        QCOMPARE(m_service.serviceRequests("UpdatePodcast").size(), 0);
+
+        m_screen->navigation()->setCurrentNavItem(6, 7); // the podcast search
+        QCOMPARE(FilterManager::instance()->currentGroup(), int(FilterManager::PodcastSearch));
+        QVERIFY(m_screen->podcastRefreshStarted());
+        QVERIFY(m_screen->podcastUpdatePopup());
+        QCOMPARE(m_screen->podcastUpdatePopup()->kind(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->pendingPodcastRequests(), 0, 20000);
+        QVERIFY(!m_screen->podcastUpdatePopup());
+        QCOMPARE(m_service.serviceRequests("UpdatePodcast").size(), 1);
+        QCOMPARE(m_service.serviceRequests("UpdatePodFolgen").size(), 1);
+
+        m_screen->navigation()->setCurrentNavItem(6, 9);
+        m_screen->navigation()->setCurrentNavItem(6, 7);
+        QVERIFY(!m_screen->podcastUpdatePopup());
+        QTest::qWait(100);
+        QCOMPARE(m_service.serviceRequests("UpdatePodcast").size(), 1);
+        QCOMPARE(m_service.serviceRequests("UpdatePodFolgen").size(), 1);
+    }
+
+    void deleteLabelFollowsTheWishListIndex()
+    {
+        m_screen->navigation()->setCurrentNavItem(15, 18);
+        QCOMPARE(FilterManager::instance()->currentGroup(), int(FilterManager::BroadcastWishList));
+        QVERIFY(m_screen->newWishListLabel()->isVisibleTo(m_screen));
+        for (int index : {0, 4, -1, 2}) {
+            m_screen->slotCurrentWishListIndexChanged(index);
+            QCOMPARE(m_screen->deleteWishListLabel()->isVisibleTo(m_screen), index > 0);
+            QCOMPARE(m_screen->wishListSeparator()->isVisibleTo(m_screen), index > 0);
+        }
+        emit m_screen->newWishListLabel()->clicked();
+        QCOMPARE(m_dialogs.opened.takeLast(), qMakePair(QString("wishlist"), 0));
+    }
+
+    void wishListIsDeletedOnlyOnYes()
+    {
+        QTest::qWait(300); // queued list work of the group change
+        m_screen->slotCurrentWishListIndexChanged(2);
+        answerNextQuestion(m_screen->hostArea(), 0);
+        m_screen->slotDeleteWishlist();
+        QVERIFY(m_dialogs.opened.isEmpty());
+
+        m_screen->slotCurrentWishListIndexChanged(2);
+        answerNextQuestion(m_screen->hostArea(), 1);
+        m_screen->slotDeleteWishlist();
+        QCOMPARE(m_dialogs.opened, (QList<QPair<QString, int>>{{"delete", 2}}));
+        m_dialogs.opened.clear();
+    }
+
+    void emptyListAndFirstHelpPanels()
+    {
+        m_screen->navigation()->setCurrentNavItem(11, 13); // planned recordings
+        m_screen->showEmptyListPopup(16);
+        QVERIFY(m_screen->emptyListPopup());
+        QVERIFY(!m_screen->currentListView()->isVisibleTo(m_screen));
+        m_screen->hideEmptyListPopup();
+        QVERIFY(!m_screen->emptyListPopup());
+        QVERIFY(m_screen->currentListView()->isVisibleTo(m_screen));
+
+        m_screen->showFirstHelp(16);
+        if (FirstHelpPopup::picture(16) != 0) {
+            QVERIFY(m_screen->firstHelpPopup());
+            QVERIFY(!m_screen->contentArea()->isVisibleTo(m_screen));
+        }
+        // A result arrives: the help goes and the list is back.
+        ExtraView::instance()->onResultCountChanged(3);
+        QVERIFY(!m_screen->firstHelpPopup());
+        QVERIFY(m_screen->contentArea()->isVisibleTo(m_screen));
+    }
+
+    void resizeEmitsResizedAndRebuildsTheMask()
+    {
+        QSignalSpy resized(m_screen, &PlayerExtraScreen::resized);
+        m_screen->resize(760, 500);
+        QVERIFY(resized.size() >= 1);
+        QCOMPARE(m_screen->windowMask().size(), QSize(760, 500));
+        QCOMPARE(m_screen->backgroundPixmap().size(), QSize(760, 500));
+        const QImage mask = m_screen->windowMask().toImage();
+        // The middle of the frame shows; the list toggle sits at the host's right edge.
+        QVERIFY(mask.pixelIndex(380, 120) != mask.pixelIndex(0, 499) ||
+                mask.pixelIndex(380, 120) == 1);
+        QCOMPARE(m_screen->listToggle()->x(), m_screen->hostArea()->width() - 71);
+
+        resized.clear();
+        m_screen->resize(800, 520);
+        QCOMPARE(resized.size(), 1);
+        QCOMPARE(m_screen->windowMask().size(), QSize(800, 520));
+    }
+};
+
+QL_TEST_WIDGETS_MAIN(PlayerExtraScreenTest)
+#include "tst_playerextrascreen.moc"

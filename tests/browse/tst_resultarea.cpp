@@ -1,0 +1,145 @@
+#include "button.h"
+#include "database.h"
+#include "filtermanager.h"
+#include "label.h"
+#include "resultarea.h"
+#include "screenfixture.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QTreeView>
+
+using namespace ScreenFixture;
+
+class ResultAreaTest : public QObject
+{
+    Q_OBJECT
+
+    static bool disabled(const Button* button) { return button->state() & Button::Disabled; }
+
+    // A filter tree of `rows` plain rows in the result area.
+    static void fillTree(QStandardItemModel& model, int rows)
+    {
+        model.clear();
+        for (int i = 0; i < rows; ++i)
+            model.appendRow(new QStandardItem(QStringLiteral("filter row %1").arg(i)));
+        QTreeView* tree = ExtraView::instance()->filterView();
+        tree->setModel(&model);
+        tree->doItemsLayout();
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(openDatabase());
+        SkinFixture::load(QStringLiteral("default"));
+        ExtraView* view = ExtraView::instance();
+        view->resize(113, 300);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+
+    void resultTextByGroup_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("999 stations") << 999 << 1 << "999 TEXT_FILTER_RESULTS_STATION";
+        QTest::newRow("1234 stations") << 1234 << 3 << "1.234 TEXT_FILTER_RESULTS_STATION";
+        QTest::newRow("1234567 stations") << 1234567 << 7 << "1234.567 TEXT_FILTER_RESULTS_STATION";
+        QTest::newRow("one station") << 1 << 6 << "1 TEXT_FILTER_RESULTS_STATION";
+        QTest::newRow("one broadcast") << 1 << 8 << "1 TEXT_FILTER_RESULT_BROADCAST";
+        QTest::newRow("broadcasts") << 12 << 13 << "12 TEXT_FILTER_RESULTS_BROADCAST";
+        QTest::newRow("no group") << 0 << 0 << "0 TEXT_FILTER_RESULTS_BROADCAST";
+        QTest::newRow("past the groups") << 1 << 21 << "1 TEXT_FILTER_RESULT_BROADCAST";
+        QTest::newRow("one recording") << 1 << 14 << "1 TEXT_FILTER_RESULT_RECORD";
+        QTest::newRow("recordings") << 2000 << 16 << "2.000 TEXT_FILTER_RESULTS_RECORD";
+        QTest::newRow("one podcast") << 1 << 20 << "1 TEXT_FILTER_RESULT_PODCAST";
+        QTest::newRow("podcasts") << 3 << 17 << "3 TEXT_FILTER_RESULTS_PODCAST";
+    }
+    void resultTextByGroup()
+    {
+        QFETCH(int, count);
+        QFETCH(int, group);
+        QFETCH(QString, text);
+        QCOMPARE(ExtraView::resultText(count, group), text);
+    }
+
+    void topStationsShowTheirUpdateDate()
+    {
+        Database::instance()->setSysVal("DB_Topsender_Time", "20261107093000", true);
+        QCOMPARE(ExtraView::resultText(100, 5), QString("TEXT_FILTER_TOPDATE 07.11."));
+    }
+
+    void countReachesTheLabel()
+    {
+        ExtraView* view = ExtraView::instance();
+        view->onResultCountChanged(1234);
+        // No group chosen yet: counted as broadcasts.
+        QCOMPARE(view->resultLabel()->text(), QString("1.234 TEXT_FILTER_RESULTS_BROADCAST"));
+    }
+
+    void arrowsFollowTheTreesScrolling()
+    {
+        ExtraView* view = ExtraView::instance();
+        QStandardItemModel model;
+        fillTree(model, 2);
+        QCOMPARE(view->filterView()->verticalScrollBar()->maximum(), 0);
+        QVERIFY(disabled(view->upButton()));
+        QVERIFY(disabled(view->downButton()));
+
+        fillTree(model, 60);
+        QScrollBar* bar = view->filterView()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(disabled(view->upButton()));
+        QVERIFY(!disabled(view->downButton()));
+
+        emit view->downButton()->clicked();
+        QCOMPARE(bar->value(), bar->singleStep());
+        QVERIFY(!disabled(view->upButton()));
+        emit view->upButton()->clicked();
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(disabled(view->upButton()));
+        view->filterView()->setModel(nullptr);
+    }
+
+    void hoveringDownScrollsToTheEndAndStops()
+    {
+        ExtraView* view = ExtraView::instance();
+        QStandardItemModel model;
+        fillTree(model, 40);
+        QScrollBar* bar = view->filterView()->verticalScrollBar();
+        QVERIFY(bar->maximum() > bar->singleStep());
+        QSignalSpy steps(bar, &QScrollBar::valueChanged);
+
+        emit view->downButton()->hoverActionStart();
+        QVERIFY(view->scrollTimer()->isActive());
+        QCOMPARE(view->scrollTimer()->interval(), ExtraView::ScrollIntervalMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 20000);
+        QVERIFY(!view->scrollTimer()->isActive());
+        QVERIFY(disabled(view->downButton()));
+        QVERIFY(!disabled(view->upButton()));
+        // One single step per tick.
+        for (const QList<QVariant>& step : steps)
+            QVERIFY(step.at(0).toInt() % bar->singleStep() == 0 ||
+                    step.at(0).toInt() == bar->maximum());
+        QVERIFY(steps.size() > 1);
+
+        emit view->upButton()->hoverActionStart();
+        QTest::qWait(250);
+        QVERIFY(bar->value() < bar->maximum());
+        emit view->upButton()->leaveSignal();
+        QVERIFY(!view->scrollTimer()->isActive());
+        const int stopped = bar->value();
+        QTest::qWait(250);
+        QCOMPARE(bar->value(), stopped);
+        view->filterView()->setModel(nullptr);
+    }
+};
+
+QL_TEST_WIDGETS_MAIN(ResultAreaTest)
+#include "tst_resultarea.moc"
