@@ -130,11 +130,8 @@ public:
     // ----- end links and power (L) -----
 
     // ----- web panel, tray, encoder (X) -----
-    // Creates the web panel as the window's browser panel, wired to the window (mask, links,
-    // a reload whenever playback starts); none in stream-scanner mode. The skin loader calls it.
-    class BrowserDummy* createBrowserPanel();
-    // The web panel; null without one.
-    BrowserDummy* webPanel() const;
+    // The web panel (BrowserDummy, made by the skin loader) reports its mask changes and links
+    // to the window by itself.
     // The tray agent; null until the first minimise to the tray.
     class QuillmereAgent* trayAgent() const { return m_trayAgent; }
 

@@ -1,28 +1,8 @@
-// The main window's web panel, tray agent and encoder check.
+// The main window's tray agent and encoder check.
 #include "player.h"
 
 #include "agent.h"
-#include "browserdummy.h"
 #include "lamecheck.h"
-#include "playercontrol.h"
-
-BrowserDummy* Player::createBrowserPanel()
-{
-    if (GetModus() == QLatin1String("STREAMSCANNER"))
-        return nullptr;
-    auto* panel = new BrowserDummy(this);
-    connect(panel, &BrowserDummy::MaskChanged, this, &Player::OnChildMaskChanged);
-    connect(panel, &BrowserDummy::externCall, this, &Player::externCallRequested);
-    connect(PlayerControl::instance(), &PlayerControl::PlaybackStarted, panel,
-            &BrowserDummy::ReloadWebsite);
-    setBrowserPanel(panel);
-    return panel;
-}
-
-BrowserDummy* Player::webPanel() const
-{
-    return qobject_cast<BrowserDummy*>(browserPanel());
-}
 
 bool Player::checkLameEncDll()
 {

@@ -38,7 +38,8 @@ int main(int argc, char* argv[])
     PlayerView* view = window.playerView();
 
     // The panel placed as the skin loader places it.
-    BrowserDummy* panel = window.createBrowserPanel();
+    auto* panel = new BrowserDummy(&window);
+    window.setBrowserPanel(panel);
     const QPoint pos = pair(view, "EXTRA-BrowserPos");
     const QStringList animation = view->getSkinValue("EXTRA-BrowserAnimationPos").split(',');
     const QPoint size = pair(view, "EXTRA-BrowserSize");

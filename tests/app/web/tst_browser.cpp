@@ -4,6 +4,7 @@
 #include "button.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
+#include "player.h"
 #include "playercontrol.h"
 #include "proxypassword.h"
 #include "skinfixture.h"
@@ -236,8 +237,6 @@ void BrowserTest::reloadOnPlayStart()
     m_web.clearRequests();
     auto panel = makePanel();
     QVERIFY(waitForLoad(panel->browser()));
-    connect(m_control.get(), &PlayerControl::PlaybackStarted, panel.get(),
-            &BrowserDummy::ReloadWebsite);
     m_control->playChannel(8);
     if (loads > 1)
         QVERIFY(waitForLoad(panel->browser()));
@@ -275,9 +274,16 @@ void BrowserTest::links()
     QFETCH(int, row);
     QFETCH(QString, call);
     QFETCH(QString, opened);
-    auto panel = makePanel();
+    // The panel on the main window: links reach the window's link signal.
+    Player window;
+    auto* panel = new BrowserDummy(&window);
+    panel->resize(400, 300);
+    panel->browser()->setGeometry(0, 0, 400, 300);
+    window.resize(400, 300);
+    window.show();
+    panel->init();
     QVERIFY(loadAndSettle(panel->browser(), panel->url()));
-    QSignalSpy calls(panel.get(), &BrowserDummy::externCall);
+    QSignalSpy calls(&window, &Player::externCallRequested);
     m_desktop.opened.clear();
     const int windows = visibleTopLevels();
 
