@@ -133,6 +133,10 @@ public:
     // ----- end web panel, tray, encoder (X) -----
 
     // ----- browse screen (B) -----
+    // Creates the browse screen as the content area: registers the list groups' models and
+    // the dialogs it opens, and follows the window's navigation requests. The screen builds
+    // its widgets once the skin is loaded.
+    QWidget* createBrowseScreen();
     // ----- end browse screen (B) -----
 
 signals:

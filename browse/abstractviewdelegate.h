@@ -64,6 +64,13 @@ public:
     // Average of sum over votes, halves away from zero; 0 without votes.
     static int averageStars(int votes, int sum);
 
+    // The same with the group's number (values outside the enumeration count as none).
+    void setGroup(int group)
+    {
+        setGroup(group >= 1 && group <= FilterManager::GroupCount ? FilterManager::Group(group)
+                                                                  : FilterManager::None);
+    }
+
     int currentRow() const { return m_currentRow; }
     int starCount() const { return m_starCount; }
     int genreGroup() const { return m_genreGroup; }

@@ -1,10 +1,13 @@
 #include "apppaths.h"
 #include "catalogfixture.h"
+#include "channeldelegate.h"
+#include "channelview.h"
 #include "cinternet.h"
 #include "fakewebservice.h"
 #include "imagemanager.h"
 #include "skinatlas.h"
 #include "skinfixture.h"
+#include "stationrows.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -107,6 +110,28 @@ private Q_SLOTS:
         QCOMPARE(requestsTo("/shared.png"), 1);
         settle();
         QCOMPARE(manager()->findChildren<cInternet*>().size(), 0);
+    }
+
+    void stationRowsWithOneLogoFetchItOnce()
+    {
+        Database::instance()->setSysVal("SenderLogoBaseUrl", url("/logos/"), true);
+        for (int id : {301, 302}) {
+            Fixture::station(id, QString("Station %1").arg(id), "same.png");
+            Fixture::channel(id, id, "Live");
+        }
+        m_server.setRoute("/logos/same.png",
+                          FakeWebReply::ok(png(QSize(60, 60), QColor(0, 0, 250)), "image/png"));
+        QSignalSpy loaded(manager(), &ImageManager::imageLoaded);
+
+        // Both rows are painted while the logo is on its way.
+        StationRows::List<ChannelView, ChannelDelegate> list({301, 302}, 3);
+        list.grab();
+        QVERIFY(loaded.size() == 1 || loaded.wait(5000));
+        QCOMPARE(requestsTo("/logos/same.png"), 1);
+        const QImage image = list.grab();
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(image.pixelColor(10, list.rowTop(row) + 10), QColor(0, 0, 250));
+        QCOMPARE(requestsTo("/logos/same.png"), 1);
     }
 
     void coverIsNormalisedTo60Square()
