@@ -147,10 +147,7 @@ QList<Player::HostState> Player::hostStates()
 
 QWidget* Player::createExtraScreen()
 {
-    // The browse screen takes this place once it exists.
-    auto* area = new QWidget(this);
-    area->setObjectName(QStringLiteral("contentArea"));
-    return area;
+    return createBrowseScreen();
 }
 
 void Player::setContentArea(QWidget* area)

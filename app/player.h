@@ -127,12 +127,51 @@ public:
     // ----- end start-up (S) -----
 
     // ----- links and power (L) -----
+    // Makes this program the desktop's handler of "qlradio:" links; writes only what changed.
+    void registerLinkProtocol();
+    // The desktop session's autostart entry (the settings pages).
+    void setAutostart(bool on);
+    bool isAutostart() const;
+    class LinksHandler* linksHandler() const;
+    class PowerCycle* powerCycle() const;
+    // The proxy password in the desktop keyring (loaded when the window is made).
+    class ProxyKeyring* proxyKeyring() const;
+    // The desktop session is about to end: true when it may. Asks while recordings run or
+    // are near; a yes lets every later end pass.
+    bool allowSessionEnd();
+    // The main window's keyboard tab order.
+    void buildTabOrder();
+    void updateTabOrder();
+
+public Q_SLOTS:
+    // A "qlradio" link from a second start, the command line or a web page. Links that come
+    // before the window was first shown wait for it (or for runPendingLinks()).
+    void OnExternCall(const QString& link);
+    void OnSearchTimerLink(int type);
+    // Start-up has finished: links that came during it run now.
+    void runPendingLinks();
+    // One check of the keep-awake cycle (it runs every 10 s once the window was shown).
+    void PreventFromHypernate();
+    void SystemSuspend();
+    void SystemShutdown();
+
+private:
+    class LinksWindowHost* makeLinksHost();
+    class PowerWindowHost* makePowerHost();
+    LinksWindowHost* m_linksHost = makeLinksHost();
+    PowerWindowHost* m_powerHost = makePowerHost();
+
+public:
     // ----- end links and power (L) -----
 
     // ----- web panel, tray, encoder (X) -----
     // ----- end web panel, tray, encoder (X) -----
 
     // ----- browse screen (B) -----
+    // Creates the browse screen as the content area: registers the list groups' models and
+    // the dialogs it opens, and follows the window's navigation requests. The screen builds
+    // its widgets once the skin is loaded.
+    QWidget* createBrowseScreen();
     // ----- end browse screen (B) -----
 
 signals:

@@ -370,9 +370,16 @@ void NavigationViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setFont(font);
 
     const QRect row = option.rect;
-    if (isTop)
-        SkinAtlas::instance()->drawFrame(painter, row.left(), row.top() + offset, BackgroundPicture,
-                                         state);
+    if (isTop) {
+        SkinAtlas* atlas = SkinAtlas::instance();
+        // A picture taller than the room below the offset is fitted into the row, so that it
+        // never covers the rows below.
+        if (atlas->height(BackgroundPicture) <= row.height() - offset)
+            atlas->drawFrame(painter, row.left(), row.top() + offset, BackgroundPicture, state);
+        else
+            atlas->drawFrameStretched(painter, row.left(), row.top(), row.width(), row.height(),
+                                      BackgroundPicture, state);
+    }
     painter->setPen(font.color());
 
     const QFontMetrics metrics(font);

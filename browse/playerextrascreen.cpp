@@ -141,7 +141,8 @@ void PlayerExtraScreen::setupUi()
     m_navigation = new NavigationView(0, this);
 
     auto* outerLayout = new QHBoxLayout(this);
-    outerLayout->setContentsMargins(outer[0], outer[1], outer[2], outer[3]);
+    // The margins hold the host inside the frame, which ends where the bar below it starts.
+    outerLayout->setContentsMargins(outer[0], outer[1], outer[2], outer[3] + m_barHeightKey);
     m_host = new QWidget(this);
     m_host->setObjectName(QStringLiteral("hostArea"));
     outerLayout->addWidget(m_host);
@@ -221,6 +222,13 @@ void PlayerExtraScreen::setupUi()
     restoreNavigation();
 
     placeDetailArea();
+    // Built while already shown: children that nobody hid must be shown themselves.
+    if (isVisible())
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
+    rebuildBackground();
+    rebuildMask();
     if (PlayerViewHost* host = PlayerViewHost::instance())
         host->updateTabOrder();
 }
@@ -687,6 +695,13 @@ void PlayerExtraScreen::resizeEvent(QResizeEvent* event)
             view->viewport()->update();
     placeDetailArea();
     QWidget::resizeEvent(event);
+}
+
+void PlayerExtraScreen::showEvent(QShowEvent* event)
+{
+    if (!m_navigation && SkinAtlas::instance()->entryPoints())
+        setupUi();
+    QWidget::showEvent(event);
 }
 
 void PlayerExtraScreen::paintEvent(QPaintEvent* event)

@@ -114,6 +114,8 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Builds the widgets the first time the screen is shown, unless setupUi() ran before.
+    void showEvent(QShowEvent* event) override;
 
 private:
     PlayerExtraScreen();

@@ -195,7 +195,7 @@ void ExtraView::setGroup(int group)
     const int kind = delegateKindOf(group);
     if (screen && kind >= 0)
         if (AbstractViewDelegate* delegate = screen->delegateOfKind(kind))
-            delegate->setGroup(group);
+            delegate->setGroup(FilterManager::Group(group));
     m_tree->setStyleSheet(resourceText(group == 1 ? QStringLiteral(":/filterview_ebenen_style")
                                                   : QStringLiteral(":/filterview_style")));
     m_tree->setColumnWidth(0, NameColumnWidth);

@@ -1,0 +1,23 @@
+#include "player.h"
+
+#include "browsedialogs.h"
+#include "filtermanager.h"
+#include "listregistration.h"
+#include "navigationview.h"
+#include "playerextrascreen.h"
+
+QWidget* Player::createBrowseScreen()
+{
+    registerListModels();
+    registerBrowseDialogs();
+    PlayerExtraScreen* screen = PlayerExtraScreen::instance();
+    screen->setParent(this);
+    screen->setObjectName(QStringLiteral("contentArea"));
+    connect(this, &Player::navigationItemRequested, screen, [screen](int entry, int subEntry) {
+        if (screen->navigation())
+            screen->navigation()->setCurrentNavItem(entry, subEntry);
+    });
+    connect(this, &Player::currentModelRefreshRequested, FilterManager::instance(),
+            &FilterManager::updateModel);
+    return screen;
+}

@@ -1,0 +1,105 @@
+#include "browsedialogs.h"
+
+#include "label.h"
+#include "lineedit.h"
+#include "newpodcasts.h"
+#include "newstation.h"
+#include "newwishlist.h"
+#include "playerpopup.h"
+#include "screendialogs.h"
+
+#include <QGridLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace
+{
+
+class DialogsOfScreen : public ScreenDialogs
+{
+public:
+    void openNewStation(int stationId, QWidget* host) override
+    {
+        open(new NewStation(stationId, host));
+    }
+    void openNewPodcast(int podcastId, QWidget* host) override
+    {
+        open(new NewPodcasts(podcastId, host));
+    }
+    void openNewWishList(QWidget* host) override
+    {
+        auto* dialog = new NewWishList(host);
+        open(dialog);
+        dialog->setKeywordFocus();
+    }
+    bool deleteWishList(int id, bool silent) override
+    {
+        return NewWishList::deleteWishList(id, silent);
+    }
+
+private:
+    static void open(PopupWidget* dialog)
+    {
+        dialog->buildFrame();
+        dialog->show();
+    }
+};
+
+} // namespace
+
+void registerBrowseDialogs()
+{
+    static DialogsOfScreen dialogs;
+    ScreenDialogs::setInstance(&dialogs);
+}
+
+namespace BrowseDialogForm
+{
+
+QGridLayout* makeGrid(QWidget* container)
+{
+    auto* outer = new QVBoxLayout(container);
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(9);
+    grid->setVerticalSpacing(11);
+    outer->addLayout(grid);
+    outer->addStretch();
+    return grid;
+}
+
+LineEdit* addField(QGridLayout* grid, const QString& label, const QString& text)
+{
+    QWidget* parent = grid->parentWidget();
+    auto* caption = new Label(32, label, parent);
+    auto* field = new LineEdit(34, text, parent);
+    field->setMinimumSize(180, 22);
+    field->setAccessibleName(label);
+    caption->setFocusProxy(field);
+    const int row = grid->rowCount();
+    grid->addWidget(caption, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(field, row, 1);
+    return field;
+}
+
+bool isWebAddress(const QString& text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+bool check(LineEdit* field, bool valid)
+{
+    if (!valid)
+        field->showErrorSignal();
+    return valid;
+}
+
+void showNotice(QWidget* host, const QString& title, const QString& text, int kind)
+{
+    if (host)
+        new PlayerPopup(title, text, kind, host);
+}
+
+} // namespace BrowseDialogForm

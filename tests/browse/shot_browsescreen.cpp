@@ -1,0 +1,90 @@
+// Screenshots: the whole main window with the browse screen on the default skin, showing the
+// favourite stations, my broadcasts, all recordings and the subscribed podcasts.
+
+#include "navigationview.h"
+#include "player.h"
+#include "playerextrascreen.h"
+#include "playerfixture.h"
+#include "stationrows.h"
+
+#include <QApplication>
+#include <QDateTime>
+
+namespace
+{
+
+const QList<StationRows::Station> kStations = {
+    {201, "Nordwelle", "Live", "Pop | Rock", 2, 7, 0, 0, QColor("#3d7fb8")},
+    {202, "Radio Kanal Sued", "Jazz Lounge", "Jazz", 12, 51, 0, 0, QColor("#4c9a55")},
+    {203, "Hafenfunk", "Live", "Nachrichten | Info", 3, 9, 0, 0, QColor("#d6453d")},
+    {kUserStationOffset + 1, "Mein Webradio", "", "", 0, 0, 0, 0, QColor("#c98b0c")},
+};
+
+void writeRows()
+{
+    StationRows::write(kStations);
+    for (int id : {201, 202, 203})
+        Fixture::exec("insert into rdb_favoriten (id) values (?)", {id});
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto at = [&now](int days, int hour) {
+        QDateTime time = now.addDays(days);
+        time.setTime(QTime(hour, 0));
+        return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    };
+    Fixture::sendung(201, at(1, 20), 3600, 1, "Abendkonzert");
+    Fixture::sendung(202, at(2, 22), 5400, 1, "Jazz bei Nacht");
+    Fixture::sendung(203, at(3, 7), 1800, 1, "Morgenmagazin");
+    Fixture::sendung(202, at(-2, 21), 3600, 2, "Swing und mehr");
+    Fixture::sendung(203, at(-3, 18), 1800, 2, "Hafenkonzert");
+    const char* const titles[] = {"Wissen am Abend", "Kulturzeit", "Hoerspiel der Woche"};
+    for (int i = 0; i < 3; ++i)
+        Fixture::exec("insert into pdb_podcasts (id,url,titel,podcast_status,ratingsum,"
+                      "ratingcount) values (?,?,?,1,?,?)",
+                      {301 + i, QStringLiteral("https://feeds.test.invalid/%1.xml").arg(i),
+                       QString::fromLatin1(titles[i]), 4 * (i + 1), i + 1});
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    TestEnvironment::setUp();
+    QApplication app(argc, argv);
+    if (!Fixture::openDatabase())
+        return 1;
+    SkinFixture::load(QStringLiteral("default"));
+    writeRows();
+    // The podcasts top reopens the subscribed podcasts.
+    Database::instance()->setSysVal(QStringLiteral("AktNavItem_6"), QStringLiteral("1"), true);
+
+    Player* window = Player::instance();
+    PlayerFixture::buildPanels(window);
+    // Room for the lists above the web panel's part of the content area.
+    QWidget* content = window->contentArea();
+    content->resize(content->width(), 600);
+    window->resize(window->width(), content->y() + content->height());
+    window->resetBackgroundPixmaps();
+    window->createBackgroundImage();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return 1;
+    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
+    if (!screen || !screen->navigation())
+        return 1;
+
+    const struct {
+        int top;
+        int menu;
+        const char* name;
+    } shots[] = {{0, 1, "browse_stations_favourites"},
+                 {15, 16, "browse_broadcasts_mine"},
+                 {11, 12, "browse_recordings_all"},
+                 {6, 9, "browse_podcasts_subscribed"}};
+    bool saved = true;
+    for (const auto& shot : shots) {
+        screen->navigation()->setCurrentNavItem(shot.top, shot.menu);
+        QTest::qWait(300);
+        saved = saveScreenshot(window->grab().toImage(), QString::fromLatin1(shot.name)) && saved;
+    }
+    return saved ? 0 : 1;
+}
