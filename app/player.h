@@ -225,6 +225,25 @@ public:
     // ----- end links and power (L) -----
 
     // ----- web panel, tray, encoder (X) -----
+    // The web panel (BrowserDummy, made by the skin loader) reports its mask changes and links
+    // to the window by itself.
+    // The tray agent; null until the first minimise to the tray.
+    class QuillmereAgent* trayAgent() const { return m_trayAgent; }
+
+public slots:
+    // True when the MP3 encoder library loads; otherwise says so and makes WAV the default
+    // recording format.
+    bool checkLameEncDll();
+    // Shows the tray icon, creating the agent on first use (connected to trayIconRequested()).
+    void showTrayIcon();
+
+private:
+    QuillmereAgent* m_trayAgent = nullptr; // a child of the window
+    // Made while the window is built, so that minimising finds the tray agent's connection.
+    QMetaObject::Connection m_trayConnection =
+        connect(this, &Player::trayIconRequested, this, &Player::showTrayIcon);
+
+public:
     // ----- end web panel, tray, encoder (X) -----
 
     // ----- browse screen (B) -----
