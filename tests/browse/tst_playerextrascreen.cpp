@@ -14,10 +14,12 @@
 #include "resultarea.h"
 #include "screendialogs.h"
 #include "screenfixture.h"
+#include "skinwidgethelpers.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace ScreenFixture;
 
@@ -178,6 +180,27 @@ private slots:
                 QVERIFY(!m_screen->listView(other)->isVisibleTo(m_screen));
         QCOMPARE(m_screen->addPodcastLabel()->isVisibleTo(m_screen), menuId == 9);
         QCOMPARE(m_screen->addStationLabel()->isVisibleTo(m_screen), menuId == 1);
+    }
+
+    void choosingTheCurrentGroupAgainChangesNothing()
+    {
+        FilterManager* manager = FilterManager::instance();
+        QTreeView* tree = ExtraView::instance()->filterView();
+        const QString marked = QStringLiteral("QTreeView { }");
+        tree->setStyleSheet(marked);
+        QSignalSpy queries(manager, &FilterManager::selectChanged);
+        QSignalSpy groups(manager, &FilterManager::groupChanged);
+        ExtraView::instance()->setGroup(manager->currentGroup());
+        QCOMPARE(queries.size(), 0);
+        QCOMPARE(groups.size(), 0);
+        QCOMPARE(tree->styleSheet(), marked);
+
+        ExtraView::instance()->setGroup(FilterManager::ChannelSearch);
+        QCOMPARE(groups.size(), 1);
+        QVERIFY(queries.size() >= 1);
+        QCOMPARE(tree->styleSheet(), resourceText(":/filterview_ebenen_style"));
+        ExtraView::instance()->setGroup(FilterManager::ChannelTop);
+        QCOMPARE(tree->styleSheet(), resourceText(":/filterview_style"));
     }
 
     void podcastRefreshRunsOnceForTheFirstPodcastSearch()

@@ -236,8 +236,6 @@ void BrowserTest::reloadOnPlayStart()
     m_web.clearRequests();
     auto panel = makePanel();
     QVERIFY(waitForLoad(panel->browser()));
-    connect(m_control.get(), &PlayerControl::PlaybackStarted, panel.get(),
-            &BrowserDummy::ReloadWebsite);
     m_control->playChannel(8);
     if (loads > 1)
         QVERIFY(waitForLoad(panel->browser()));
@@ -362,9 +360,8 @@ void BrowserTest::slideAndStoredState()
     // Nothing above the open top is drawn or shaped: only the lowest 24 lines stay in view.
     QCOMPARE(panel->mask().boundingRect().top(), 260 - 24);
     const QImage shape = panel->shapePicture().toImage();
-    QCOMPARE(shape.size(), QSize(400, 260));
+    QCOMPARE(shape.size(), QSize(400, 24));
     QCOMPARE(qAlpha(shape.pixel(200, 10)), 0xff);
-    QCOMPARE(qAlpha(shape.pixel(200, 30)), 0);
 
     // A new panel placed from the stored state, as the skin loader does, is closed too.
     BrowserDummy restored(&window);
@@ -385,6 +382,7 @@ void BrowserTest::slideAndStoredState()
     QVERIFY(button->isChecked());
     QCOMPARE(DbCore::instance()->getSysVal(BrowserDummy::StateKey, true), QString("true"));
     QCOMPARE(panel->mask().boundingRect().top(), 0);
+    QCOMPARE(panel->shapePicture().size(), QSize(400, 260));
 }
 
 void BrowserTest::cookiesAcrossRuns()
