@@ -294,7 +294,8 @@ void Player::TermAfterRecordingClosed()
         return;
     }
     emit quitting();
-    QTimer::singleShot(100, qApp, &QCoreApplication::quit);
+    // exit() rather than quit(): quit() would first ask every window to close again.
+    QTimer::singleShot(100, qApp, [] { QCoreApplication::exit(0); });
 }
 
 // ---- minimising ---------------------------------------------------------------------------

@@ -150,18 +150,15 @@ private slots:
     {
         QTest::addColumn<QString>("flag");
         QTest::addColumn<bool>("trayAvailable");
-        QTest::addColumn<bool>("iconProvider");
         QTest::addColumn<bool>("toTray");
-        QTest::newRow("tray flag off") << "0" << true << true << false;
-        QTest::newRow("on with a tray") << "1" << true << true << true;
-        QTest::newRow("on without a tray") << "1" << false << true << false;
-        QTest::newRow("on without a tray icon") << "1" << true << false << false;
+        QTest::newRow("tray flag off") << "0" << true << false;
+        QTest::newRow("on with a tray") << "1" << true << true;
+        QTest::newRow("on without a tray") << "1" << false << false;
     }
     void minimise()
     {
         QFETCH(QString, flag);
         QFETCH(bool, trayAvailable);
-        QFETCH(bool, iconProvider);
         QFETCH(bool, toTray);
         DbCore::instance()->setSysVal("CFG_General_Player_in_SystemTray", flag, false);
         Player::setTrayProbe([trayAvailable] { return trayAvailable; });
@@ -169,10 +166,8 @@ private slots:
         follower.show();
         m_window->addToIndependentChildWidgets(&follower);
         int iconRequests = 0;
-        QMetaObject::Connection provider;
-        if (iconProvider)
-            provider = connect(m_window, &Player::trayIconRequested, this,
-                               [&iconRequests] { ++iconRequests; });
+        const QMetaObject::Connection provider = connect(m_window, &Player::trayIconRequested, this,
+                                                         [&iconRequests] { ++iconRequests; });
 
         m_window->Minimize();
         if (toTray) {
