@@ -4,6 +4,7 @@
 #include "browser.h"
 #include "button.h"
 #include "dbcore.h"
+#include "player.h"
 #include "playercontrol.h"
 #include "playercontrolhost.h"
 #include "playerview.h"
@@ -66,6 +67,13 @@ BrowserDummy::BrowserDummy(QWidget* parent) : QWidget(parent)
     connect(m_animation, &QPropertyAnimation::valueChanged, this, &BrowserDummy::slotValueChanged);
     connect(m_animation, &QPropertyAnimation::finished, this, &BrowserDummy::slotAnimationFinish);
 
+    if (auto* window = qobject_cast<Player*>(parent)) {
+        connect(this, &BrowserDummy::MaskChanged, window, &Player::OnChildMaskChanged);
+        connect(this, &BrowserDummy::externCall, window, &Player::externCallRequested);
+    }
+    connect(PlayerControl::instance(), &PlayerControl::PlaybackStarted, this,
+            &BrowserDummy::ReloadWebsite);
+
     m_open = true;
     m_button->setState(Button::Checked);
     setButtonText(true);
@@ -93,8 +101,7 @@ void BrowserDummy::setOpenTop(int top)
 
 void BrowserDummy::setCurrentTop(int top)
 {
-    m_currentTop = top;
-    updateMask();
+    move(x(), top);
 }
 
 void BrowserDummy::setButtonDistance(int distance)
@@ -114,7 +121,6 @@ void BrowserDummy::setCollapsed(bool collapsed)
     m_button->blockSignals(false);
     const int top = collapsed ? closedTop() : m_openTop;
     move(x(), top);
-    m_currentTop = top;
     m_open = !collapsed;
     m_browser->setVisible(!collapsed);
     updateMask();
@@ -173,19 +179,15 @@ QUrl BrowserDummy::withChannelId(const QUrl& url, int channelId)
 
 QPixmap BrowserDummy::shapePicture() const
 {
-    QPixmap shape(size());
-    shape.fill(Qt::transparent);
+    // The lines from the open top down; the window places them against the panel's bottom.
     const int hidden = hiddenLines();
-    QPainter painter(&shape);
-    painter.drawPixmap(QPoint(0, 0), m_maskSource, QRect(0, hidden, width(), height() - hidden));
-    return shape;
+    return m_maskSource.copy(0, hidden, width(), height() - hidden);
 }
 
 void BrowserDummy::shiftBy(int distance)
 {
-    move(x(), y() + distance);
     m_openTop += distance;
-    m_currentTop += distance;
+    move(x(), y() + distance);
 }
 
 void BrowserDummy::slotBrowserButtonClicked()
@@ -219,7 +221,6 @@ void BrowserDummy::storeOpenState()
 void BrowserDummy::slotValueChanged(const QVariant& value)
 {
     const QRect rect = value.toRect();
-    m_currentTop = rect.top();
     updateMask();
     update();
     emit positionChanged(rect);
@@ -268,6 +269,11 @@ void BrowserDummy::resizeEvent(QResizeEvent*)
     m_mask = m_maskSource.mask();
     m_frame = paintPanel(size(), kFrame, kFrameTab, m_button->geometry());
     placeBrowser();
+    updateMask();
+}
+
+void BrowserDummy::moveEvent(QMoveEvent*)
+{
     updateMask();
 }
 

@@ -16,9 +16,11 @@ class Button;
 class QPropertyAnimation;
 
 // The sliding web panel beside the browse screen: a skinned frame holding a Browser and an
-// open/close button (element 100). Open, the panel rests at its open top; closed, it is moved
-// up so that only its lowest "closed offset" lines (with the button) stay below the open top.
-// Nothing of it is painted above the open top. The open state is kept in the settings.
+// open/close button (element 100). On the main window it reports its mask changes and links to
+// the window and reloads its page whenever playback starts. Open, the panel rests at its open top;
+// closed, it is moved up so that only its lowest "closed offset" lines (with the button) stay below
+// the open top. Nothing of it is painted above the open top. The open state is kept in the
+// settings.
 class BrowserDummy : public QWidget
 {
     Q_OBJECT
@@ -45,15 +47,17 @@ public:
     void setCollapsed(bool collapsed);
     // Loads the panel page (ini browser/URL) with the playing channel's id.
     void init();
-    // The part of the mask source in view, as large as the panel; the window mask follows it.
-    QPixmap shapePicture() const;
+    // The part of the mask source in view: its lines from the open top down. The window's
+    // mask takes it, placed against the panel's bottom.
+    Q_INVOKABLE QPixmap shapePicture() const;
     // Moves the panel and both of its vertical positions by the distance.
     void shiftBy(int distance);
 
     bool isOpen() const { return m_open; }
     bool isSliding() const;
     int openTop() const { return m_openTop; }
-    int currentTop() const { return m_currentTop; }
+    // The panel's top, also while it slides.
+    int currentTop() const { return y(); }
     QUrl url() const { return m_url; }
     Browser* browser() const { return m_browser; }
     Button* button() const { return m_button; }
@@ -78,13 +82,14 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void slide(bool open);
     void storeOpenState();
     int closedTop() const { return m_openTop + m_closedOffset - height(); }
     // Lines of the panel above the open top, hidden while it is not open.
-    int hiddenLines() const { return qBound(0, m_openTop - m_currentTop, height()); }
+    int hiddenLines() const { return qBound(0, m_openTop - y(), height()); }
     void updateMask();
     void placeBrowser();
     void setButtonText(bool open);
@@ -94,7 +99,6 @@ private:
     Browser* m_browser = nullptr;
     QPropertyAnimation* m_animation = nullptr;
     bool m_open = true;
-    int m_currentTop = 0;
     int m_openTop = 0;
     int m_xPosition = 0;
     int m_closedOffset = 0;

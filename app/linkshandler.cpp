@@ -205,6 +205,7 @@ void LinksHandler::OnSearchTimerLink(int)
     int plannedId = plannedFromSearch(search);
     if (plannedId == 0)
         plannedId = plannedFromLink(Link::parse(search->getTag()));
+    plannedId = qMax(plannedId, 0);
     search->deleteLater();
     m_search = nullptr;
 
@@ -229,6 +230,13 @@ int LinksHandler::plannedFromSearch(cInternet* search)
         cSendung* sendung = Database::instance()->getSendung(found.first()->getId());
         log(QString("externcall OnSearchTimerLink gefunen id %1").arg(found.first()->getId()));
         if (sendung && sendung->getId() != 0) {
+            // A broadcast recorded already, or recording now, keeps its state and files.
+            if (sendung->getStatus() != cSendung::Programme &&
+                sendung->getStatus() != cSendung::Planned) {
+                log(QString("externcall OnSearchTimerLink id %1 schon aufgenommen")
+                        .arg(sendung->getId()));
+                return -1;
+            }
             sendung->setStatus(cSendung::Planned);
             sendung->save(true);
             sendung->StartTimer();

@@ -47,6 +47,8 @@ private:
     QString targetOf(const Link& link) const;
     void recordChannel(int channelId);
     void startNextSearch();
+    // The id of the broadcast planned from the search's answer; 0 when it found none, -1 when
+    // the one found cannot be planned (recorded already).
     int plannedFromSearch(cInternet* search);
     int plannedFromLink(const Link& link);
     void subscribePodcast(const QString& url);

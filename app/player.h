@@ -127,9 +127,67 @@ public:
     // ----- end start-up (S) -----
 
     // ----- links and power (L) -----
+    // Makes this program the desktop's handler of "qlradio:" links; writes only what changed.
+    void registerLinkProtocol();
+    // The desktop session's autostart entry (the settings pages).
+    void setAutostart(bool on);
+    bool isAutostart() const;
+    class LinksHandler* linksHandler() const;
+    class PowerCycle* powerCycle() const;
+    // The proxy password in the desktop keyring (loaded when the window is made).
+    class ProxyKeyring* proxyKeyring() const;
+    // The desktop session is about to end: true when it may. Asks while recordings run or
+    // are near; a yes lets every later end pass.
+    bool allowSessionEnd();
+    // The main window's keyboard tab order.
+    void buildTabOrder();
+    void updateTabOrder();
+
+public Q_SLOTS:
+    // A "qlradio" link from a second start, the command line or a web page. Links that come
+    // before the window was first shown wait for it (or for runPendingLinks()).
+    void OnExternCall(const QString& link);
+    void OnSearchTimerLink(int type);
+    // Start-up has finished: links that came during it run now.
+    void runPendingLinks();
+    // One check of the keep-awake cycle (it runs every 10 s once the window was shown).
+    void PreventFromHypernate();
+    void SystemSuspend();
+    void SystemShutdown();
+
+private:
+    class LinksWindowHost* makeLinksHost();
+    class PowerWindowHost* makePowerHost();
+    LinksWindowHost* m_linksHost = makeLinksHost();
+    PowerWindowHost* m_powerHost = makePowerHost();
+
+public:
     // ----- end links and power (L) -----
 
     // ----- web panel, tray, encoder (X) -----
+    // The web panel (BrowserDummy, made by the skin loader) reports its mask changes and links
+    // to the window by itself.
+    // The tray agent; null until the first minimise to the tray.
+    class QuillmereAgent* trayAgent() const { return m_trayAgent; }
+
+public slots:
+    // True when the MP3 encoder library loads; otherwise says so and makes WAV the default
+    // recording format.
+    bool checkLameEncDll();
+    // Shows the tray icon, creating the agent on first use (connected to trayIconRequested()).
+    void showTrayIcon();
+
+signals:
+    // A qlradio link the listener clicked in a web view, for the link handler.
+    void externCallRequested(const QString& link);
+
+private:
+    QuillmereAgent* m_trayAgent = nullptr; // a child of the window
+    // Made while the window is built, so that minimising finds the tray agent's connection.
+    QMetaObject::Connection m_trayConnection =
+        connect(this, &Player::trayIconRequested, this, &Player::showTrayIcon);
+
+public:
     // ----- end web panel, tray, encoder (X) -----
 
     // ----- browse screen (B) -----

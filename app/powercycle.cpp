@@ -64,14 +64,13 @@ void PowerCycle::PreventFromHypernate()
         layer->keepAwake(kWhy);
     }
     const bool refuse = PowerRules::refuseSleep(recording, next, now);
-    if (refuse != m_sleepRefused) {
-        m_sleepRefused = refuse;
-        if (refuse)
-            log(recording ? QStringLiteral("schlafmodus...aufnahme läuft...nicht schlafen...")
-                          : QStringLiteral("schlafmodus...aufnahme beginnt bald...nicht "
-                                           "schlafen..."));
+    if (refuse && !m_sleepRefused)
+        log(recording ? QStringLiteral("schlafmodus...aufnahme läuft...nicht schlafen...")
+                      : QStringLiteral("schlafmodus...aufnahme beginnt bald...nicht schlafen..."));
+    // Asked again while on: a suspend of the program's own lifts the veto.
+    if (refuse || m_sleepRefused)
         layer->setSleepVeto(refuse, refuse ? kWhy : QString());
-    }
+    m_sleepRefused = refuse;
 }
 
 void PowerCycle::onAboutToSleep()

@@ -132,6 +132,8 @@ void LogindPower::callManager(const QString& method, const QVariantList& argumen
 
 void LogindPower::suspend()
 {
+    // The program's own veto must not stand in the way of its own request.
+    want(m_sleepVeto, false, QString());
     callManager(QStringLiteral("Suspend"), {false});
 }
 

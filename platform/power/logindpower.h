@@ -11,7 +11,8 @@ class QDBusPendingCallWatcher;
 // Power layer on systemd-logind (org.freedesktop.login1) over D-Bus. Keeping awake holds an
 // "idle" block inhibitor until a while after the last call, the sleep veto a "sleep" block
 // inhibitor; a "sleep" delay inhibitor is held so that aboutToSleep() runs before the machine
-// sleeps. Suspend and PowerOff are asked without interaction (polkit decides). Every call is
+// sleeps. Suspend and PowerOff are asked without interaction (polkit decides); asking to
+// suspend lifts the program's own sleep veto first. Every call is
 // asynchronous: nothing here waits for the bus.
 //
 // The bus is the system bus, or the one whose address QUILLMERE_LOGIND_BUS names. The wake

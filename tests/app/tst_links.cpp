@@ -395,6 +395,19 @@ private slots:
         QVERIFY(!m_handler->pendingSearch());
     }
 
+    void recordedBroadcastFoundIsLeftAlone()
+    {
+        SqlTest::exec("insert into pdb_sendungen (channel_id,sendung_id,orig,datum,dauer,status) "
+                      "values (12,901,'rb','2030-01-07T20:00:00',3600,2)");
+        m_service.setServiceReply("SucheSendung",
+                                  programme(broadcast(901, "203001072000", "Eins")));
+        m_handler->handle(timerLink("Eins", "20300107200000", "20300107210000"));
+        QTRY_VERIFY(!m_host->noticeTitles().isEmpty());
+        QCOMPARE(m_host->noticeTitles(), QStringList{"TEXT_POPUP_TIMER_FAIL_TITEL 5"});
+        QCOMPARE(SqlTest::rows("select sendung_id,status from pdb_sendungen"),
+                 QStringList{"901|2"});
+    }
+
     void timerLinkMakesARowWhenNothingIsFound_data()
     {
         QTest::addColumn<FakeWebReply>("reply");

@@ -1,3 +1,4 @@
+#include "apppaths.h"
 #include "database.h"
 #include "label.h"
 #include "logindpower.h"
@@ -222,6 +223,48 @@ private slots:
         SqlTest::exec("delete from pdb_sendungen");
         PowerActions::systemSuspend();
         QCOMPARE(power.count("suspend"), 1);
+    }
+
+    void shutdownAfterARecordingOnlyWhenNoOtherRuns_data()
+    {
+        QTest::addColumn<bool>("otherRunning");
+        QTest::newRow("alone") << false;
+        QTest::newRow("another recording runs") << true;
+    }
+
+    void shutdownAfterARecordingOnlyWhenNoOtherRuns()
+    {
+        QFETCH(bool, otherRunning);
+        // A timer program of the test's own in the program folder notes its arguments.
+        const QString folder = TestEnvironment::makeProgramFolder("testplayer");
+        const QString marker = folder + "timer-arguments";
+        QFile timer(folder + "quillmereTimer");
+        QVERIFY(timer.open(QIODevice::WriteOnly));
+        timer.write("#!/bin/sh\necho \"$@\" > '" + QFile::encodeName(marker) + "'\n");
+        timer.close();
+        timer.setPermissions(timer.permissions() | QFileDevice::ExeOwner);
+        const QString previous = AppPaths::programFolder();
+        AppPaths::setProgramFolder(folder);
+
+        MemoryPower power;
+        Power::setInstance(&power);
+        plan(-3600, 3600, 2); // the recording that ended
+        const int ended = SqlTest::value("select max(id) from pdb_sendungen").toInt();
+        if (otherRunning)
+            plan(-60, 3600, 3);
+        PowerActions::systemShutdown(ended);
+        AppPaths::setProgramFolder(previous);
+        QCOMPARE(power.count("powerOff"), otherRunning ? 0 : 1);
+        if (otherRunning) {
+            QTest::qWait(200);
+            QVERIFY(!QFile::exists(marker));
+            return;
+        }
+        const auto notes = [&marker] {
+            QFile file(marker);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+        };
+        QTRY_COMPARE(notes(), QByteArray("-shutdown"));
     }
 
     void sessionEndQuestion_data()

@@ -55,6 +55,19 @@ private slots:
         QTRY_COMPARE(m_logind->heldLocks("sleep", "block"), 0);
     }
 
+    void ownSuspendLiftsTheSleepVeto()
+    {
+        LogindPower power;
+        power.setSleepVeto(true, "Aufnahme");
+        QTRY_COMPARE(m_logind->heldLocks("sleep", "block"), 1);
+        power.suspend();
+        QTRY_COMPARE(m_logind->count("Suspend"), 1);
+        QCOMPARE(m_logind->heldLocks("sleep", "block"), 0);
+        // Asked again (after the wake), the veto stands again.
+        power.setSleepVeto(true, "Aufnahme");
+        QTRY_COMPARE(m_logind->heldLocks("sleep", "block"), 1);
+    }
+
     void sleepAndWakeAreAnnouncedAroundTheDelayLock()
     {
         LogindPower power;

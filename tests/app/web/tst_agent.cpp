@@ -1,6 +1,7 @@
 #include "agent.h"
 #include "cwavoutput.h"
 #include "playercontrol.h"
+#include "playerfixture.h"
 #include "testenv.h"
 
 #include <QAction>
@@ -137,24 +138,26 @@ void AgentTest::clickRestores()
 
 void AgentTest::quitEndsThroughTheMainWindowClose()
 {
-    // The main window sits hidden in the tray; its close is the only way out.
-    QWidget window;
-    int closes = 0;
-    QObject::connect(m_agent.get(), &QuillmereAgent::restoreRequested, &window, &QWidget::show);
-    QObject::connect(m_agent.get(), &QuillmereAgent::quitRequested, &window, [&] {
-        QVERIFY(window.isVisible());
-        ++closes;
-        window.close();
-    });
-    QVERIFY(QApplication::quitOnLastWindowClosed());
+    PlayerFixture::prepare();
+    Player window;
+    PlayerFixture::buildPanels(&window);
+    window.show();
+    // Minimising to the tray: the agent comes with the first request and the window hides.
+    emit window.trayIconRequested();
     window.hide();
-    QTimer::singleShot(0, m_agent->quitAction(), &QAction::trigger);
-    // The event loop ends by itself once the window has closed; the watchdog reports 1.
-    QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(1); });
-    QCOMPARE(QApplication::exec(), 0);
-    QCOMPARE(closes, 1);
-    QVERIFY(!window.isVisible());
-    QVERIFY(!m_agent->trayIcon()->isVisible());
+    QuillmereAgent* agent = window.trayAgent();
+    QVERIFY(agent);
+    QVERIFY(agent->trayIcon()->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable());
+    QSignalSpy quitting(&window, &Player::quitting);
+    bool shownWhenClosing = false;
+    connect(&window, &Player::closingApp, this, [&] { shownWhenClosing = window.isVisible(); });
+
+    agent->quitAction()->trigger();
+    // The window came back and closed through its own close, which ends the program.
+    QVERIFY(shownWhenClosing);
+    QTRY_VERIFY_WITH_TIMEOUT(!quitting.isEmpty(), 10000);
+    QVERIFY(!agent->isVisible());
+    QVERIFY(!agent->trayIcon()->isVisible());
 }
 
 QL_TEST_WIDGETS_MAIN(AgentTest)

@@ -4,6 +4,7 @@
 #include "button.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
+#include "player.h"
 #include "playercontrol.h"
 #include "proxypassword.h"
 #include "skinfixture.h"
@@ -236,8 +237,6 @@ void BrowserTest::reloadOnPlayStart()
     m_web.clearRequests();
     auto panel = makePanel();
     QVERIFY(waitForLoad(panel->browser()));
-    connect(m_control.get(), &PlayerControl::PlaybackStarted, panel.get(),
-            &BrowserDummy::ReloadWebsite);
     m_control->playChannel(8);
     if (loads > 1)
         QVERIFY(waitForLoad(panel->browser()));
@@ -275,9 +274,16 @@ void BrowserTest::links()
     QFETCH(int, row);
     QFETCH(QString, call);
     QFETCH(QString, opened);
-    auto panel = makePanel();
+    // The panel on the main window: links reach the window's link signal.
+    Player window;
+    auto* panel = new BrowserDummy(&window);
+    panel->resize(400, 300);
+    panel->browser()->setGeometry(0, 0, 400, 300);
+    window.resize(400, 300);
+    window.show();
+    panel->init();
     QVERIFY(loadAndSettle(panel->browser(), panel->url()));
-    QSignalSpy calls(panel.get(), &BrowserDummy::externCall);
+    QSignalSpy calls(&window, &Player::externCallRequested);
     m_desktop.opened.clear();
     const int windows = visibleTopLevels();
 
@@ -362,9 +368,8 @@ void BrowserTest::slideAndStoredState()
     // Nothing above the open top is drawn or shaped: only the lowest 24 lines stay in view.
     QCOMPARE(panel->mask().boundingRect().top(), 260 - 24);
     const QImage shape = panel->shapePicture().toImage();
-    QCOMPARE(shape.size(), QSize(400, 260));
+    QCOMPARE(shape.size(), QSize(400, 24));
     QCOMPARE(qAlpha(shape.pixel(200, 10)), 0xff);
-    QCOMPARE(qAlpha(shape.pixel(200, 30)), 0);
 
     // A new panel placed from the stored state, as the skin loader does, is closed too.
     BrowserDummy restored(&window);
@@ -385,6 +390,7 @@ void BrowserTest::slideAndStoredState()
     QVERIFY(button->isChecked());
     QCOMPARE(DbCore::instance()->getSysVal(BrowserDummy::StateKey, true), QString("true"));
     QCOMPARE(panel->mask().boundingRect().top(), 0);
+    QCOMPARE(panel->shapePicture().size(), QSize(400, 260));
 }
 
 void BrowserTest::cookiesAcrossRuns()

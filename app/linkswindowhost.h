@@ -1,0 +1,46 @@
+#pragma once
+
+#include "linkshost.h"
+
+#include <QObject>
+#include <QPointer>
+
+class LinksHandler;
+class Player;
+
+// The main window's side of the link handler: it brings the window up, asks and tells over it,
+// hands navigation and details to the browse screen through the window's signals and holds
+// links back until the window has been shown the first time (or start-up said it is done).
+class LinksWindowHost : public QObject, public LinksHost
+{
+    Q_OBJECT
+
+public:
+    explicit LinksWindowHost(Player* window);
+
+    LinksHandler* handler() const { return m_handler; }
+    // Start-up has finished: waiting links run.
+    void setStarted();
+
+    bool isStarted() const override { return m_started; }
+    void bringToFront() override;
+    bool confirm(const QString& title, const QString& text) override;
+    void notify(const QString& title, const QString& text, int kind) override;
+    bool hasNavigation() const override;
+    void navigate(int topId, int menuId) override;
+    void showBroadcast(int broadcastId) override;
+    void setSplashTimer(int seconds) override;
+    void pressRecordButton() override;
+    void podcastInserted() override;
+    void podcastFailed() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* popupParent() const;
+
+    Player* m_window;
+    LinksHandler* m_handler;
+    bool m_started = false;
+};
