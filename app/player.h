@@ -177,10 +177,6 @@ public slots:
     // Shows the tray icon, creating the agent on first use (connected to trayIconRequested()).
     void showTrayIcon();
 
-signals:
-    // A qlradio link the listener clicked in a web view, for the link handler.
-    void externCallRequested(const QString& link);
-
 private:
     QuillmereAgent* m_trayAgent = nullptr; // a child of the window
     // Made while the window is built, so that minimising finds the tray agent's connection.
