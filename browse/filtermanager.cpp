@@ -3,7 +3,9 @@
 #include "abstractfiltermodel.h"
 #include "database.h"
 #include "filtermodelfactory.h"
+#include "imagemanager.h"
 #include "listmodel.h"
+#include "recordingstate.h"
 
 #include <QItemSelectionModel>
 #include <QTimer>
@@ -37,8 +39,6 @@ QStringList FilterManagerHost::navigationTextOf()
     return host ? host->navigationText() : QStringList();
 }
 
-RecordingStateHost::~RecordingStateHost() = default;
-
 int FilterManager::listKind(int group)
 {
     if (group >= ChannelSearch && group <= ChannelNew)
@@ -64,6 +64,8 @@ FilterManager::FilterManager()
     Database* db = Database::instance();
     connect(db, &Database::groupModelRefreshRequested, this, &FilterManager::updateGroupModel);
     connect(db, &Database::currentModelRefreshRequested, this, &FilterManager::updateModel);
+    connect(ImageManager::instance(), &ImageManager::imageLoaded, this,
+            &FilterManager::slotImageLoaded);
 }
 
 AbstractFilterModel* FilterManager::model(int group) const
@@ -191,18 +193,17 @@ void FilterManager::slotClicked()
 
 bool FilterManager::showsEmptyListPanel(int group) const
 {
-    RecordingStateHost* recordings = RecordingStateHost::instance();
     switch (group) {
     case BroadcastMy:
     case BroadcastNowRunning:
-        return recordings && recordings->hasPlannedRecordings();
+        return RecordingState::hasPlannedRecordings();
     case BroadcastWishList:
         return m_model->rowCount() > 1;
     case BroadcastProgramTip:
     case PodcastSearch:
         return true;
     case RecordingNew:
-        return recordings && recordings->hasRecordings();
+        return RecordingState::hasRecordings();
     case RecordingPlanned:
         return m_model->currentRow() != 0;
     default:

@@ -37,16 +37,6 @@ public:
     static QStringList navigationTextOf();
 };
 
-// Recording-state questions of the empty-result handling; the shell registers them. Without a
-// host both answer false.
-class RecordingStateHost : public RegisteredHost<RecordingStateHost>
-{
-public:
-    virtual ~RecordingStateHost();
-    virtual bool hasPlannedRecordings() = 0;
-    virtual bool hasRecordings() = 0;
-};
-
 // The list pipeline: makes the model of the chosen group current (creating it once through
 // FilterModelFactory), shows its tree in the result area's filter view and forwards the
 // queries it builds, tagged with the group, to the result models. Signals of models that are

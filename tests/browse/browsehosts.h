@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSqlQuery>
 #include <QStringList>
 
 // Opens the test's own database (the list pipeline reaches it through Database).
@@ -36,13 +37,13 @@ public:
     ListModel* list = nullptr;
 };
 
-class FixedRecordingState : public RecordingStateHost
+// Sets the broadcast table to hold a planned broadcast and a recorded one, or not.
+inline void setRecordingState(bool planned, bool recorded)
 {
-public:
-    FixedRecordingState() { setInstance(this); }
-    ~FixedRecordingState() override { setInstance(nullptr); }
-    bool hasPlannedRecordings() override { return planned; }
-    bool hasRecordings() override { return recorded; }
-    bool planned = false;
-    bool recorded = false;
-};
+    QSqlQuery query(Database::instance()->connection());
+    query.exec("delete from pdb_sendungen");
+    if (planned)
+        query.exec("insert into pdb_sendungen (channel_id,status) values (1,1)");
+    if (recorded)
+        query.exec("insert into pdb_sendungen (channel_id,status) values (1,2)");
+}

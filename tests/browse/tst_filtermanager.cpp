@@ -1,5 +1,6 @@
 #include "browsehosts.h"
 #include "filtermodelfactory.h"
+#include "imagemanager.h"
 #include "listmodel.h"
 #include "testfiltermodel.h"
 
@@ -126,6 +127,17 @@ private Q_SLOTS:
         QCOMPARE(queries.at(0).at(0).toString(), manager->model(3)->getQuery());
     }
 
+    void loadedPictureIsTaggedWithTheShownGroup()
+    {
+        FilterManager* manager = FilterManager::instance();
+        manager->setGroup(5);
+        QSignalSpy pictures(manager, &FilterManager::imageLoaded);
+        Q_EMIT ImageManager::instance()->imageLoaded("http://127.0.0.1/logo.png");
+        QCOMPARE(pictures.size(), 1);
+        QCOMPARE(pictures.at(0).at(0).toString(), QString("http://127.0.0.1/logo.png"));
+        QCOMPARE(pictures.at(0).at(1).value<FilterManager::Group>(), FilterManager::ChannelTop);
+    }
+
     void emptyResult_data()
     {
         QTest::addColumn<int>("group");
@@ -173,9 +185,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(QString, panel);
         RecordingBrowseHost host;
-        FixedRecordingState state;
-        state.planned = planned;
-        state.recorded = recorded;
+        setRecordingState(planned, recorded);
         FilterManager* manager = FilterManager::instance();
         manager->setGroup(group);
         TestFilterModel* model = testModel(group);

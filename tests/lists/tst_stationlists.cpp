@@ -42,6 +42,10 @@ class SkinHost : public FilterManagerHost
 public:
     QString getSkinNaviValue(int group) override
     {
+        if (group == FilterManager::SkinDependChannelSearch) {
+            return "select rdb_channels.id as id from rdb_channels join rdb_stations on "
+                   "rdb_stations.id = rdb_channels.station_id and rdb_stations.land_id = 201 ";
+        }
         if (group != FilterManager::SkinDependChannelFavorite)
             return {};
         return "select rdb_channels.id as id, case rdb_channels.id when 30 then 1 when 20 then 2 "
@@ -84,6 +88,9 @@ private Q_SLOTS:
         QTest::newRow("relevance: station and genre named alike first")
             << "rock" << true << QList<int>{40, 11, 10};
         QTest::newRow("no word") << "   " << false << kByName;
+        QTest::newRow("quote, wildcard and semicolon search for themselves")
+            << "rock'n;%" << true << QList<int>();
+        QTest::newRow("quote") << "rock'n" << true << QList<int>{40};
     }
 
     void searchOrdering()
@@ -161,6 +168,36 @@ private Q_SLOTS:
         QCOMPARE(rowNames(model, model.index(3, 0)), (QStringList{"Public", "Private"}));
         model.selectIndex(rowNamed(model, "Public", model.index(3, 0)));
         QCOMPARE(listOf(model), QList<int>{30});
+    }
+
+    // Typed text reaches the filter rows' statements as safely as the list's.
+    void openCategoryFollowsTheSearch()
+    {
+        ChannelSearchFilterModel model;
+        model.selectIndex(model.index(ChannelSearchFilterModel::Genre, 0));
+        model.setSearchString("rock'n");
+        QCOMPARE(rowNames(model, model.index(0, 0)), QStringList{"Rock"});
+        model.setSearchString("100%");
+        QCOMPARE(rowNames(model, model.index(0, 0)), QStringList{"Rock"});
+        QCOMPARE(listOf(model), QList<int>{50});
+        model.setSearchString("jazz");
+        QCOMPARE(rowNames(model, model.index(0, 0)), QStringList{"Jazz"});
+    }
+
+    void skinSearchStaysInsideTheSkinSelection()
+    {
+        SkinHost host;
+        FilterManagerHost::setInstance(&host);
+        SkinDependChannelSearchFilterModel model;
+        QCOMPARE(listOf(model), (QList<int>{80, 50, 20, 60, 70}));
+        model.setSearchString("rock");
+        QCOMPARE(listOf(model), QList<int>());
+        model.setSearchString("jazz");
+        QCOMPARE(listOf(model), QList<int>{20});
+        FilterManagerHost::setInstance(nullptr);
+        // Without a skin entry the statement is refused (the list comes out empty).
+        SkinDependChannelSearchFilterModel bare;
+        QCOMPARE(listOf(bare), QList<int>{-1});
     }
 
     void secondClickClosesTheCategory()
