@@ -5,6 +5,7 @@
 #include "powerrules.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
+#include "wakealarm.h"
 
 namespace
 {
@@ -77,11 +78,12 @@ void PowerCycle::onAboutToSleep()
 {
     Power* layer = m_power;
     const QDateTime now = RecordingClock::now();
-    const qint64 seconds = PowerRules::wakeAfterSecs(PowerRules::nextPlannedStart(now), now);
-    if (!layer || seconds < 0)
+    const QDateTime next = PowerRules::nextPlannedStart(now);
+    if (!layer || !next.isValid())
         return;
-    log(QString("PreventFromHypernate...ok...aufwachen in %1 Sekunden...").arg(seconds));
-    if (layer->armWakeAlarm(now.addSecs(seconds)) == Power::WakeResult::Armed)
+    log(QString("PreventFromHypernate...ok...aufwachen in %1 Sekunden...")
+            .arg(now.secsTo(WakeAlarm::wakeTime(next, now))));
+    if (WakeAlarm::armFor(*layer, next, now) == Power::WakeResult::Armed)
         log(QStringLiteral("PreventFromHypernate timer gesetzt"));
     else
         log(QStringLiteral("PreventFromHypernate system unterstützt aufwecken nicht!!!"));

@@ -39,13 +39,6 @@ bool refuseSleep(bool recording, const QDateTime& next, const QDateTime& now)
     return recording || (next.isValid() && now.secsTo(next) < kLeadSecs);
 }
 
-qint64 wakeAfterSecs(const QDateTime& next, const QDateTime& now)
-{
-    if (!next.isValid())
-        return -1;
-    return qMax<qint64>(kMinWakeSecs, now.addSecs(kLeadSecs).secsTo(next));
-}
-
 SessionEnd sessionEnd(bool recording, const QDateTime& next, const QDateTime& now,
                       bool shutdownInProgress)
 {

@@ -6,11 +6,8 @@
 // from whether a recording runs and when the next planned recording starts.
 namespace PowerRules
 {
-// A recording this close ahead keeps the machine from sleeping; the wake alarm rings this
-// long before the start.
+// A recording this close ahead keeps the machine from sleeping.
 constexpr int kLeadSecs = 360;
-// The wake alarm never rings sooner than this after the machine went to sleep.
-constexpr int kMinWakeSecs = 30;
 // A session may end without a question when the next recording is this far away.
 constexpr int kSessionQuietSecs = 43200;
 
@@ -25,9 +22,6 @@ bool keepAwake(bool recording, const QDateTime& next, const QDateTime& now);
 // Sleep is refused: a recording runs or the next one starts less than the lead from now (or
 // has started).
 bool refuseSleep(bool recording, const QDateTime& next, const QDateTime& now);
-// Seconds from now (going to sleep) to the wake alarm: the lead before the next start, at
-// least kMinWakeSecs; -1 without a planned recording.
-qint64 wakeAfterSecs(const QDateTime& next, const QDateTime& now);
 
 enum class SessionEnd {
     Pass,             // end the session without asking

@@ -6,20 +6,17 @@
 #include "powercycle.h"
 #include "powerdialogs.h"
 #include "recordingclock.h"
+#include "sessionend.h"
 
 #include <QEvent>
-#include <QGuiApplication>
-#include <QSessionManager>
 
 PowerWindowHost::PowerWindowHost(Player* window)
     : QObject(window), m_window(window), m_cycle(new PowerCycle(this)),
-      m_keyring(new ProxyKeyring(this))
+      m_keyring(new ProxyKeyring(this)), m_sessionEnd(new SessionEnd(this))
 {
     connect(window, &Player::shutdownCountdownRequested, this,
             &PowerWindowHost::openShutdownCountdown);
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::commitDataRequest, this,
-                &PowerWindowHost::onCommitDataRequest);
+    m_sessionEnd->setHandler([this] { return allowSessionEnd(); });
     window->installEventFilter(this);
     m_keyring->load();
 }
@@ -53,14 +50,4 @@ bool PowerWindowHost::allowSessionEnd()
     if (allowed && asked)
         m_window->setShutdownInProgress(true);
     return allowed;
-}
-
-void PowerWindowHost::onCommitDataRequest(QSessionManager& manager)
-{
-    if (!manager.allowsInteraction())
-        return;
-    const bool allowed = allowSessionEnd();
-    manager.release();
-    if (!allowed)
-        manager.cancel();
 }

@@ -7,7 +7,7 @@
 class Player;
 class PowerCycle;
 class ProxyKeyring;
-class QSessionManager;
+class SessionEnd;
 
 // The main window's side of power and the desktop: the keep-awake cycle (started when the
 // window shows the first time), the shutdown countdown after a recording, the question before
@@ -29,9 +29,9 @@ protected:
 
 private:
     void openShutdownCountdown(std::function<void()> whenElapsed);
-    void onCommitDataRequest(QSessionManager& manager);
 
     Player* m_window;
     PowerCycle* m_cycle;
     ProxyKeyring* m_keyring;
+    SessionEnd* m_sessionEnd;
 };

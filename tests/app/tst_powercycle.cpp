@@ -11,6 +11,7 @@
 #include "recordingclock.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
+#include "wakealarm.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -120,7 +121,8 @@ private slots:
             next == std::numeric_limits<qint64>::max() ? QDateTime() : kNow.addSecs(next);
         QCOMPARE(PowerRules::keepAwake(recording, start, kNow), awake);
         QCOMPARE(PowerRules::refuseSleep(recording, start, kNow), refused);
-        QCOMPARE(PowerRules::wakeAfterSecs(start, kNow), wake);
+        if (start.isValid())
+            QCOMPARE(kNow.secsTo(WakeAlarm::wakeTime(start, kNow)), wake);
     }
 
     void sessionEnd_data()

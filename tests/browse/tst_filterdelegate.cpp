@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -65,6 +66,59 @@ private Q_SLOTS:
         const QFontMetrics metrics(m_font);
         const int width = metrics.horizontalAdvance(widthOf) + extra;
         QCOMPARE(FilterDelegate::wrapText(text, metrics, width), lines);
+    }
+
+    void paintsInTheStateColourWithinTheWidth_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("fontState");
+        QTest::newRow("plain") << int(QStyle::State_None) << 0;
+        QTest::newRow("hovered") << int(QStyle::State_MouseOver) << 1;
+        QTest::newRow("selected") << int(QStyle::State_Selected) << 3;
+    }
+
+    void paintsInTheStateColourWithinTheWidth()
+    {
+        QFETCH(int, state);
+        QFETCH(int, fontState);
+        Font* font = SkinAtlas::instance()->font(28);
+        QStandardItemModel model;
+        auto* item = new QStandardItem("Nachrichtensendungen Informationen");
+        item->setData(QVariant::fromValue(font), Qt::FontRole);
+        model.appendRow(item);
+
+        QImage image(200, 60, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 60, 60);
+        option.state = QStyle::State(state);
+        FilterDelegate().paint(&painter, option, model.index(0, 0));
+        painter.end();
+
+        Font expected = *font;
+        expected.setState(fontState);
+        int inColour = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (x >= 60)
+                    QCOMPARE(image.pixel(x, y), qRgb(255, 255, 255)); // elided to the width
+                inColour += image.pixelColor(x, y) == expected.color() ? 1 : 0;
+            }
+        }
+        QVERIFY(inColour > 5);
+        // The other states' colours, where they differ, are not used.
+        for (int other : {0, 1, 3}) {
+            Font otherFont = *font;
+            otherFont.setState(other);
+            if (otherFont.color() == expected.color())
+                continue;
+            int used = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < 60; ++x)
+                    used += image.pixelColor(x, y) == otherFont.color() ? 1 : 0;
+            QCOMPARE(used, 0);
+        }
     }
 
     void rowHeightFollowsTheWrappedLines()
