@@ -69,7 +69,7 @@ BrowserDummy::BrowserDummy(QWidget* parent) : QWidget(parent)
 
     if (auto* window = qobject_cast<Player*>(parent)) {
         connect(this, &BrowserDummy::MaskChanged, window, &Player::OnChildMaskChanged);
-        connect(this, &BrowserDummy::externCall, window, &Player::externCallRequested);
+        connect(this, &BrowserDummy::externCall, window, &Player::OnExternCall);
     }
     connect(PlayerControl::instance(), &PlayerControl::PlaybackStarted, this,
             &BrowserDummy::ReloadWebsite);

@@ -4,7 +4,6 @@
 #include "button.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
-#include "player.h"
 #include "playercontrol.h"
 #include "proxypassword.h"
 #include "skinfixture.h"
@@ -274,16 +273,9 @@ void BrowserTest::links()
     QFETCH(int, row);
     QFETCH(QString, call);
     QFETCH(QString, opened);
-    // The panel on the main window: links reach the window's link signal.
-    Player window;
-    auto* panel = new BrowserDummy(&window);
-    panel->resize(400, 300);
-    panel->browser()->setGeometry(0, 0, 400, 300);
-    window.resize(400, 300);
-    window.show();
-    panel->init();
+    auto panel = makePanel();
     QVERIFY(loadAndSettle(panel->browser(), panel->url()));
-    QSignalSpy calls(&window, &Player::externCallRequested);
+    QSignalSpy calls(panel.get(), &BrowserDummy::externCall);
     m_desktop.opened.clear();
     const int windows = visibleTopLevels();
 
