@@ -1,36 +1,108 @@
-// Start of the player. Until the main window exists the program opens (or creates) the
-// database in the user data folder, logs its start and reports the folder it used.
+// Entry of the player: one instance per user and player name; a later start hands its link to
+// the running instance (or raises its window) and ends.
 
 #include "apppaths.h"
 #include "dbcore.h"
 #include "log.h"
+#include "player.h"
+#include "proxystyle.h"
+#include "singleinstance.h"
+#include "startupfirstrun.h"
+#include "startupsignals.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QTextStream>
+#include <QTimer>
+#include <QTranslator>
+
+#include <unistd.h>
+
+namespace
+{
+// The main window is several top-level windows placed at absolute positions, which native
+// Wayland does not allow: run on X11 (XWayland under Wayland) unless a platform was chosen.
+void chooseWindowSystem()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+// The web panel's engine refuses to start for root with its sandbox, which cannot work for
+// root anyway; the panel would be missing.
+void allowWebEngineForRoot()
+{
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+QIcon programIcon(const QString& folder)
+{
+    QIcon icon(folder + "512.png");
+    for (const char* size : {"256", "128", "48", "32", "16"})
+        icon.addFile(folder + size + ".png", QSize(), QIcon::Normal, QIcon::Off);
+    return icon;
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("quillmere GmbH");
-    QCoreApplication::setApplicationVersion("3.0");
+    chooseWindowSystem();
+    allowWebEngineForRoot();
+    // The web panel's engine shares its OpenGL contexts with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
     const QString name = AppPaths::playerName();
-    if (!name.isEmpty())
-        QCoreApplication::setApplicationName(name);
+    QCoreApplication::setApplicationName(name);
 
-    const QString mode = AppPaths::modus();
-    if (mode == "DEBUG" || mode == "debug")
-        Log::instance()->enableFileLog();
+    SingleInstance instance(name);
+    if (instance.isRunning()) {
+        // Without a link the running instance brings its window to the front.
+        instance.sendMessage(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), 5000);
+        return 0;
+    }
 
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    QCoreApplication::setOrganizationName("quillmere GmbH");
+    QCoreApplication::setOrganizationDomain("quillmere.example");
+    QCoreApplication::setApplicationVersion("3.0");
+    QCoreApplication::setApplicationName(name);
+    const QString folder = AppPaths::programFolder();
+    QCoreApplication::addLibraryPath(QDir(folder).filePath("plugins"));
+    QApplication::setStyle(new ProxyStyle(ProxyStyle::baseStyleName()));
+    QApplication::setWindowIcon(programIcon(QDir::fromNativeSeparators(folder)));
+    QTranslator translator;
+    if (translator.load(QDir(folder).filePath("i18n/qlplayer_de.qm")))
+        QCoreApplication::installTranslator(&translator);
+
+    copyFirstRunFiles();
     DbCore* db = DbCore::instance();
     if (!db->isOpen()) {
-        err << "quillmere: " << db->lastError() << Qt::endl;
+        QTextStream(stderr) << "quillmere: " << db->lastError() << Qt::endl;
         return 1;
     }
-    Log::instance()->writeToFile("appPath " + AppPaths::programFolder());
+    Log::instance()->writeToFile("Plattform: " + QGuiApplication::platformName());
+
+    Player* player = Player::instance();
+    QObject::connect(&instance, &SingleInstance::messageReceived, player,
+                     &Player::onInstanceMessage);
+    if (!player->init())
+        return 1;
+    Log::instance()->writeToFile(QString("argv ") + QString::fromLocal8Bit(argv[0]));
+    Log::instance()->writeToFile("appPath " + folder);
+    if (argc > 1) {
+        const QString link = QString::fromLocal8Bit(argv[1]);
+        QTimer::singleShot(0, player, [player, link] { player->onInstanceMessage(link); });
+    }
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, player, &QWidget::close);
+    // Once closing has finished the event loop ends. (QCoreApplication::quit() would first ask
+    // every window to close again, which the main window answers by closing once more.)
+    QObject::connect(player, &Player::quitting, &app, [] {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    });
+
+    const int result = QApplication::exec();
     Log::instance()->writeToFile("exit application");
-    out << "quillmere: database " << db->fileName() << Qt::endl;
-    out << "quillmere: the player window is not built yet; nothing else to do." << Qt::endl;
-    return 0;
+    return result;
 }

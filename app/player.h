@@ -5,6 +5,7 @@
 #include "playeroptionbrowser.h"
 #include "playerview.h"
 #include "qlsizegrip.h"
+#include "skinentrypoints.h"
 
 #include <QColor>
 #include <QList>
@@ -29,6 +30,11 @@ class ShellHosts;
 class WindowFrameHandler;
 class cRecordingEngine;
 class cWavOutput;
+class Splash;
+class UpdateInfo;
+class cTestMaster;
+class db_updater;
+class fs_maintenance;
 
 // The program's main window and hub: a frameless, translucent window whose visible surface is
 // the union of the skinned panels (main panel, options panel, content area, web panel). It
@@ -124,6 +130,60 @@ public:
     static constexpr int kPeriodicUpdateMs = 43200000;
 
     // ----- start-up (S) -----
+    // Delays of the start-up stages; tests and the start-up benchmark shorten them.
+    struct StartupDelays {
+        int initStartupMs = 3000; // from init() to initStartup()
+        int readyPollMs = 200;    // readyToStart() waiting for the splash to close
+        int scanStartMs = 15000;  // stream-scanner mode: from initStartup() to the scan
+    };
+    static void setStartupDelays(const StartupDelays& delays);
+    static StartupDelays startupDelays();
+
+    // First stage of the start, called once by main: the file log in debug mode, the version
+    // rows, the main channel player with its sink, the skin (the stored one, else the ini's
+    // default, else "quillmereSkin"), the splash and the timer of the second stage. False when
+    // no skin loads; the program then ends with exit code 1.
+    bool init();
+    // Loads the skin library of that name from the user's skins folder (replaced first by the
+    // program's copy when that is newer) and builds the skinned areas from it.
+    bool loadSkin(const QString& name);
+    // The checks that run once the window is shown.
+    void finishStartup();
+    // Broadcasts an earlier run left in "recording now" (3) become "recorded" (2).
+    void resetInterruptedRecordings();
+    // Offers a newer program version when its version row announces one (status neither 0 nor
+    // 9); returns the offer shown, else null.
+    UpdateInfo* offerUpdate();
+    const VersionInfo& programVersion() const { return m_programVersion; }
+    const VersionInfo& skinVersion() const { return m_skinVersion; }
+    const SkinEntryPoints& skinEntryPoints() const { return m_skinTable; }
+
+Q_SIGNALS:
+    // The window is shown and its start-up checks have run.
+    void startupFinished();
+
+public Q_SLOTS:
+    void initStartup();
+    void readyToStart();
+    // A message of a later start: a link goes to the link handler, an empty message brings
+    // the window to the front.
+    void onInstanceMessage(const QString& message);
+
+private:
+    void buildSkinnedAreas();
+
+    SkinEntryPoints m_skinTable;
+    VersionInfo m_programVersion;
+    VersionInfo m_skinVersion;
+    std::unique_ptr<cChannelPlayer> m_mainChannelPlayer;
+    QPointer<cWavOutput> m_speakerOutput;
+    QPointer<Splash> m_splash;
+    QPointer<db_updater> m_startUpdater;
+    QPointer<fs_maintenance> m_maintenance;
+    QPointer<cTestMaster> m_scanner;
+    bool m_startupShown = false;
+
+public:
     // ----- end start-up (S) -----
 
     // ----- links and power (L) -----

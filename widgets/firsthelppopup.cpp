@@ -12,17 +12,6 @@
 namespace
 {
 enum FontIndex { TitleFont = 45, TextFont = 46 };
-enum Frame {
-    TopLeft = 242,
-    BottomLeft = 243,
-    LeftEdge = 244,
-    TopRight = 245,
-    BottomRight = 246,
-    RightEdge = 247,
-    TopEdge = 248,
-    BottomEdge = 249,
-    Middle = 250,
-};
 constexpr int ResizeDelayMs = 500;
 } // namespace
 
@@ -132,8 +121,7 @@ void FirstHelpPopup::onResize()
 
 QPixmap FirstHelpPopup::paintBackground() const
 {
-    return paintSkinFrame(size(), {TopLeft, TopRight, BottomLeft, BottomRight, TopEdge, BottomEdge,
-                                   LeftEdge, RightEdge, Middle});
+    return paintSkinFrame(size(), kPanelFrame);
 }
 
 void FirstHelpPopup::paintEvent(QPaintEvent*)

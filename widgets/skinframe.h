@@ -17,6 +17,10 @@ struct SkinFrame {
     int middle = 0;
 };
 
+// The framed panel of the first-steps help, the update offer and the first-start wizard
+// (pictures 242 to 250).
+constexpr SkinFrame kPanelFrame{242, 245, 243, 246, 248, 249, 244, 247, 250};
+
 // A transparent pixmap of `size` with the frame painted: the top edge as tall as the top
 // left corner, the bottom edge, left and right edges at their own thickness. Absent pictures
 // and pieces with no room are left out.

@@ -1,9 +1,13 @@
 #include "testenv.h"
 
+#include "fakewebservice.h"
+#include "startfixture.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -11,51 +15,37 @@
 
 namespace
 {
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
+// Tables and settings of a database file.
+struct Snapshot {
+    int tables = 0;
+    QStringList names;
+    QStringList keys;
 };
 
-Run startPlayer(const QString& home)
+Snapshot snapshot(const QString& file)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.remove("XDG_DATA_HOME");
-    env.remove("XDG_CONFIG_HOME");
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + "/quillmere", {});
-    Run run;
-    if (!process.waitForFinished(30000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-// Schema and settings of a database file, as text.
-QString snapshot(const QString& file)
-{
-    QString text;
+    Snapshot result;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "snapshot");
         db.setDatabaseName(file);
         if (db.open()) {
             QSqlQuery query(db);
-            query.exec("select type,name,sql from sqlite_master where name not like 'sqlite_%' "
-                       "order by name");
+            query.exec("select name,sql from sqlite_master where name not like 'sqlite_%'");
+            while (query.next()) {
+                result.names.append(query.value(0).toString());
+                if (query.value(1).toString().startsWith("CREATE TABLE"))
+                    ++result.tables;
+            }
+            query.exec("select key from sys_val");
             while (query.next())
-                text += query.value(1).toString() + ":" + query.value(2).toString() + "\n";
-            query.exec("select key,value from sys_val order by key");
-            while (query.next())
-                text += query.value(0).toString() + "=" + query.value(1).toString() + "\n";
+                result.keys.append(query.value(0).toString());
         }
     }
     QSqlDatabase::removeDatabase("snapshot");
-    return text;
+    return result;
 }
+
+constexpr int kStartTimeoutMs = 30000;
 } // namespace
 
 class TestStart : public QObject
@@ -63,36 +53,75 @@ class TestStart : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void createsDatabaseOnce()
-    {
-        QTemporaryDir home;
-        const Run first = startPlayer(home.path());
-        QCOMPARE(first.exitCode, 0);
-        const QString file = home.path() + "/.local/share/quillmere GmbH/quillmere/ql_db.db";
-        QVERIFY2(first.out.contains(file), qPrintable(first.out));
-        QVERIFY(QFile::exists(file));
-        const QString before = snapshot(file);
-        QCOMPARE(before.count("CREATE TABLE"), 45);
-        QVERIFY(before.contains("logging_data:"));
-        QVERIFY(before.contains("DB_VERSION="));
+    void initTestCase() { QVERIFY(m_service.start()); }
 
-        const Run second = startPlayer(home.path());
-        QCOMPARE(second.exitCode, 0);
-        QCOMPARE(snapshot(file), before);
+    void oneInstanceTakesLinksAndEndsOnRequest()
+    {
+        QTemporaryDir root;
+        const QString folder =
+            StartedProgram::makeProgramFolder(root.path(), "startplayer", m_service.serviceIni());
+        const QProcessEnvironment env = StartedProgram::environment(root.path());
+        StartedProgram first(folder + "quillmere", env);
+        QVERIFY2(first.waitForOutput("Hauptfenster angezeigt", kStartTimeoutMs),
+                 qPrintable(first.output()));
+
+        const QString file = root.path() + "/home/.local/share/quillmere GmbH/startplayer/ql_db.db";
+        QVERIFY(QFile::exists(file));
+        const Snapshot tables = snapshot(file);
+        QCOMPARE(tables.tables, 45);
+        QVERIFY(tables.names.contains("logging_data"));
+        QVERIFY(tables.keys.contains("DB_VERSION"));
+        // The first run copied the program's skins into the user's folder.
+        QVERIFY(QFileInfo::exists(root.path() +
+                                  "/home/.local/share/quillmere GmbH/startplayer/skins/"
+                                  "quillmereSkin.so"));
+
+        // A second start hands its link over and ends.
+        QElapsedTimer clock;
+        clock.start();
+        StartedProgram second(folder + "quillmere", env, {"qlradio:|channelid|7"});
+        QCOMPARE(second.waitForExit(5000), 0);
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY2(first.waitForOutput("Aufruf von aussen: qlradio:|channelid|7", 5000),
+                 qPrintable(first.output()));
+        // Without a link it only brings the window forward.
+        StartedProgram third(folder + "quillmere", env);
+        QCOMPARE(third.waitForExit(5000), 0);
+
+        QCOMPARE(first.terminate(20000), 0);
+        QVERIFY2(first.output().contains("exit application"), qPrintable(first.output()));
+        QCOMPARE(first.output().count("Hauptfenster angezeigt"), 1);
+    }
+
+    void withoutASkinTheProgramEndsWithCode1()
+    {
+        QTemporaryDir root;
+        const QString folder =
+            StartedProgram::makeProgramFolder(root.path(), "noskin", m_service.serviceIni(), false);
+        StartedProgram run(folder + "quillmere", StartedProgram::environment(root.path()));
+        QCOMPARE(run.waitForExit(kStartTimeoutMs), 1);
+        QVERIFY2(run.output().contains("fehler beim laden der skin: quillmereSkin"),
+                 qPrintable(run.output()));
     }
 
     void unusableDataFolderFails()
     {
-        QTemporaryDir home;
-        const QString base = home.path() + "/.local/share/quillmere GmbH";
+        QTemporaryDir root;
+        const QString folder =
+            StartedProgram::makeProgramFolder(root.path(), "blocked", m_service.serviceIni());
+        const QString base = root.path() + "/home/.local/share/quillmere GmbH";
         QVERIFY(QDir().mkpath(base));
-        QFile blocker(base + "/quillmere");
+        QFile blocker(base + "/blocked");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        const Run run = startPlayer(home.path());
-        QVERIFY(run.exitCode != 0);
-        QVERIFY2(run.err.contains("ql_db.db"), qPrintable(run.err));
+        StartedProgram run(folder + "quillmere", StartedProgram::environment(root.path()));
+        const int code = run.waitForExit(kStartTimeoutMs);
+        QVERIFY(code != 0 && code != -1);
+        QVERIFY2(run.output().contains("ql_db.db"), qPrintable(run.output()));
     }
+
+private:
+    FakeWebService m_service;
 };
 
 QL_TEST_MAIN(TestStart)

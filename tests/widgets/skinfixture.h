@@ -12,7 +12,7 @@
 
 // Loads a build of the default skin into a fresh atlas. Variants (tests/skins): "colour"
 // (every frame one solid colour, see colourcode.h), "minimal", "noversion", "nullimage",
-// "navi", "v1_1_5", "v1_2_0", "v1_2_5", "v2_0"; "default" is the program's own skin.
+// "navi", "v1_1_5", "v1_2_0", "v1_2_5", "v1_3_0", "v2_0"; "default" is the program's own skin.
 class SkinFixture
 {
 public:

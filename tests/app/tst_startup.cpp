@@ -1,0 +1,179 @@
+#include "testenv.h"
+
+#include "apppaths.h"
+#include "configwizard.h"
+#include "database.h"
+#include "dbcore.h"
+#include "fakewebservice.h"
+#include "player.h"
+#include "playerview.h"
+#include "startupfirstrun.h"
+#include "startupgeometry.h"
+#include "updateinfo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace
+{
+QVariant scalar(const QString& sql)
+{
+    QSqlQuery query(DbCore::instance()->connection());
+    if (!query.exec(sql) || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+int broadcastsWithStatus(int status)
+{
+    return scalar(QString("select count(*) from pdb_sendungen where status=%1").arg(status))
+        .toInt();
+}
+} // namespace
+
+// The whole start of the main window in this process, on the default skin, against the fake
+// web service: one start per process, so the test functions follow its stages in order.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_service.start());
+        const QString folder = TestEnvironment::makeProgramFolder(
+            "startplayer", "def_skin=quillmereSkin\n" + m_service.serviceIni(5000));
+        AppPaths::setProgramFolder(folder);
+        QVERIFY(QDir().mkpath(folder + "skins"));
+        QVERIFY(QFile::copy(QStringLiteral(QL_SKIN_DIR) + "/quillmereSkin.so",
+                            folder + "skins/quillmereSkin.so"));
+        copyFirstRunFiles();
+        QVERIFY(QFile::exists(AppPaths::folder(3) + "quillmereSkin.so"));
+
+        // Two broadcasts were being recorded when the last run ended; one is planned. The
+        // stored skin no longer exists.
+        QSqlQuery query(DbCore::instance()->connection());
+        for (int status : {3, 3, 1})
+            QVERIFY(query.exec(QString("insert into pdb_sendungen (channel_id,sendung_name,"
+                                       "status) values (7,'Kritik',%1)")
+                                   .arg(status)));
+        DbCore::instance()->setSysVal("skin", "vanishedSkin", false);
+        Player::setStartupDelays({50, 20, 300});
+    }
+
+    void theFirstStageLoadsAFallbackSkinAndRecordsVersions()
+    {
+        Player* player = Player::instance();
+        m_finished = std::make_unique<QSignalSpy>(player, &Player::startupFinished);
+        QVERIFY(player->init());
+        QCOMPARE(DbCore::instance()->getSysVal("skin", false), QString("quillmereSkin"));
+        QCOMPARE(scalar("select version from version_info where modul='0'").toString(),
+                 QString("3.02.4"));
+        QCOMPARE(scalar("select version from version_info where modul='2'").toString(),
+                 player->skinVersion().version);
+        QCOMPARE(DbCore::instance()->getSysVal("PlayerVersion", true), QString("3.02.4"));
+        QVERIFY(player->playerView());
+        QVERIFY(!player->isVisible());
+    }
+
+    void theWindowWaitsForTheSplashAndShowsOnce()
+    {
+        Player* player = Player::instance();
+        // The catalogue update is ready long before the splash closes.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_service.serviceRequests().isEmpty(), 10000);
+        while (!player->isSplashClosed()) {
+            QVERIFY(!player->isVisible());
+            QTest::qWait(20);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(player->isVisible(), 15000);
+        QCOMPARE(m_finished->count(), 1);
+        player->readyToStart();
+        QTest::qWait(100);
+        QCOMPARE(m_finished->count(), 1);
+    }
+
+    void interruptedRecordingsCountAsRecorded()
+    {
+        QCOMPARE(broadcastsWithStatus(3), 0);
+        QCOMPARE(broadcastsWithStatus(2), 2);
+        QCOMPARE(broadcastsWithStatus(1), 1);
+    }
+
+    void theWindowIsCentredWithoutAStoredPosition()
+    {
+        Player* player = Player::instance();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(player->pos(), centredPosition(area, player->size()));
+    }
+
+    void eightShortcutsAreInstalled()
+    {
+        QStringList keys;
+        for (const QShortcut* shortcut : Player::instance()->findChildren<QShortcut*>())
+            keys.append(shortcut->key().toString(QKeySequence::PortableText));
+        for (const char* key :
+             {"Ctrl+Home", "Ctrl+O", "Ctrl+L", "Esc", "Ctrl+P", "Ctrl+S", "Ctrl+R", "Ctrl+M"})
+            QVERIFY2(keys.contains(key), key);
+    }
+
+    void theFirstStartOpensTheWizard()
+    {
+        QVERIFY(ConfigWizard::getInstance());
+        QVERIFY(ConfigWizard::getInstance()->isVisible());
+        QCOMPARE(DbCore::instance()->getSysVal("ErsterStart", true), QString("nein"));
+    }
+
+    void anEmptyMessageRaisesAndALinkIsHandedOn()
+    {
+        Player* player = Player::instance();
+        player->showMinimized();
+        QTRY_VERIFY(player->isMinimized());
+        player->onInstanceMessage(QString());
+        QTRY_VERIFY(!player->isMinimized());
+        LogCapture log;
+        player->onInstanceMessage("qlradio:|channelid|7");
+        QVERIFY(log.contains("Aufruf von aussen: qlradio:|channelid|7"));
+    }
+
+    void theUpdateOfferFollowsTheVersionRow_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("nothing new") << 0 << false;
+        QTest::newRow("withdrawn") << 9 << false;
+        QTest::newRow("newer version") << 1 << true;
+    }
+
+    void theUpdateOfferFollowsTheVersionRow()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, offered);
+        QSqlQuery query(DbCore::instance()->connection());
+        QVERIFY(query.exec("delete from version_info where modul='1111111'"));
+        query.prepare("insert into version_info (modul,version,status,download_url,info_url,"
+                      "info_size) values ('1111111','3.1.0',?,?,'','')");
+        query.addBindValue(status);
+        query.addBindValue(m_service.url("/update.run").toString());
+        QVERIFY(query.exec());
+        UpdateInfo* offer = Player::instance()->offerUpdate();
+        QCOMPARE(offer != nullptr, offered);
+        if (offer) {
+            QVERIFY(offer->isVisible());
+            QCOMPARE(offer->size(), QSize(380, 190));
+            delete offer;
+        }
+    }
+
+private:
+    FakeWebService m_service;
+    std::unique_ptr<QSignalSpy> m_finished;
+};
+
+QL_TEST_WIDGETS_MAIN(TestStartup)
+#include "tst_startup.moc"
