@@ -425,11 +425,9 @@ void PlayerExtraScreen::setGroup(FilterManager::Group group)
                     &PlayerExtraScreen::OnDownloadCompletePodcast);
             connect(client, &cInternet::RequestComplete, this,
                     &PlayerExtraScreen::OnCompletePodcast);
-            // The client disposes of itself after a processed reply; a failed one is ours.
-            connect(client, &cInternet::RequestComplete, client, [client](int) {
-                if (!client->success())
-                    client->deleteLater();
-            });
+            // A processed reply disposes of the client itself, a failed one leaves it to us;
+            // a second deleteLater() is harmless.
+            connect(client, &cInternet::RequestComplete, client, &QObject::deleteLater);
             (client->*request)();
         }
     }

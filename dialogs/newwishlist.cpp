@@ -110,10 +110,9 @@ void NewWishList::onOk()
                 connect(search, &cInternet::RequestComplete, manager,
                         &FilterManager::slotRefreshListModel);
                 connect(search, &cInternet::RequestComplete, manager, &FilterManager::updateModel);
-                connect(search, &cInternet::RequestComplete, search, [search](int) {
-                    if (!search->success())
-                        search->deleteLater();
-                });
+                // Gone after its reply, processed or failed (a second deleteLater() is
+                // harmless).
+                connect(search, &cInternet::RequestComplete, search, &QObject::deleteLater);
                 Database::instance()->setSysVal(QStringLiteral("DB_Sendungen_Time"), QString(),
                                                 true);
                 search->UpdateSendungenSearch(m_savedId, kWishListEntry, 0, keyword, kSearchDays,
