@@ -45,9 +45,19 @@ void PowerCycle::start()
 void PowerCycle::stop()
 {
     m_timer.stop();
-    if (m_sleepRefused && m_power)
-        m_power->setSleepVeto(false, QString());
-    m_sleepRefused = false;
+    if (m_power) {
+        holdVeto(*m_power, &Power::setSleepVeto, false, m_sleepRefused);
+        holdVeto(*m_power, &Power::setShutdownVeto, false, m_shutdownRefused);
+    }
+}
+
+void PowerCycle::holdVeto(Power& layer, void (Power::*set)(bool, const QString&), bool due,
+                          bool& held)
+{
+    // Asked again while due: a suspend or power-off of the program's own lifts the veto.
+    if (due || held)
+        (layer.*set)(due, due ? kWhy : QString());
+    held = due;
 }
 
 void PowerCycle::PreventFromHypernate()
@@ -68,10 +78,9 @@ void PowerCycle::PreventFromHypernate()
     if (refuse && !m_sleepRefused)
         log(recording ? QStringLiteral("schlafmodus...aufnahme läuft...nicht schlafen...")
                       : QStringLiteral("schlafmodus...aufnahme beginnt bald...nicht schlafen..."));
-    // Asked again while on: a suspend of the program's own lifts the veto.
-    if (refuse || m_sleepRefused)
-        layer->setSleepVeto(refuse, refuse ? kWhy : QString());
-    m_sleepRefused = refuse;
+    holdVeto(*layer, &Power::setSleepVeto, refuse, m_sleepRefused);
+    // While recording the desktop names the program when asked to power off.
+    holdVeto(*layer, &Power::setShutdownVeto, recording, m_shutdownRefused);
 }
 
 void PowerCycle::onAboutToSleep()

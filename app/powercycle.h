@@ -8,9 +8,10 @@
 class Power;
 
 // Keeps the machine awake for recordings: every 10 s it holds off idle sleep while a recording
-// runs or the next one is near, and refuses sleep while a recording runs or starts within the
-// lead. When the machine goes to sleep all the same, the wake alarm is armed for the next
-// planned recording. Works on the power layer of this run; lives on the GUI thread.
+// runs or the next one is near, refuses sleep while a recording runs or starts within the lead
+// and vetoes powering off while a recording runs. When the machine goes to sleep all the same, the
+// wake alarm is armed for the next planned recording. Works on the power layer of this run; lives
+// on the GUI thread.
 class PowerCycle : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     bool isRunning() const { return m_timer.isActive(); }
     void setIntervalMs(int ms) { m_timer.setInterval(ms); }
     bool isSleepRefused() const { return m_sleepRefused; }
+    bool isShutdownRefused() const { return m_shutdownRefused; }
 
 public Q_SLOTS:
     // One check of the cycle.
@@ -35,8 +37,10 @@ public Q_SLOTS:
 
 private:
     Power* power() const;
+    void holdVeto(Power& layer, void (Power::*set)(bool, const QString&), bool due, bool& held);
 
     QTimer m_timer;
     QPointer<Power> m_power;
     bool m_sleepRefused = false;
+    bool m_shutdownRefused = false;
 };

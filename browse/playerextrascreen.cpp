@@ -221,6 +221,8 @@ void PlayerExtraScreen::setupUi()
 
     restoreNavigation();
 
+    layout()->activate();
+    placeToggles();
     placeDetailArea();
     // Built while already shown: children that nobody hid must be shown themselves.
     if (isVisible())
@@ -631,6 +633,15 @@ void PlayerExtraScreen::placeDetailArea()
                          m_host->height() - margins.top() - margins.bottom() - 4);
 }
 
+void PlayerExtraScreen::placeToggles()
+{
+    if (!m_host)
+        return;
+    m_detailsToggle->move(m_host->width() - 132, 1);
+    m_toggleSeparator->move(m_host->width() - 79, 1);
+    m_listToggle->move(m_host->width() - 71, 1);
+}
+
 void PlayerExtraScreen::rebuildBackground()
 {
     const int width = this->width();
@@ -681,11 +692,7 @@ void PlayerExtraScreen::resizeEvent(QResizeEvent* event)
 {
     rebuildBackground();
     rebuildMask();
-    if (m_host) {
-        m_detailsToggle->move(m_host->width() - 132, 1);
-        m_toggleSeparator->move(m_host->width() - 79, 1);
-        m_listToggle->move(m_host->width() - 71, 1);
-    }
+    placeToggles();
     unsetCursor();
     emit resized();
     for (AbstractListView* view : m_views)

@@ -127,6 +127,7 @@ private:
     void rebuildBackground();
     void rebuildMask();
     void placeDetailArea();
+    void placeToggles();
 
     NavigationView* m_navigation = nullptr;
     AbstractListView* m_currentListView = nullptr;

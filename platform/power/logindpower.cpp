@@ -56,7 +56,7 @@ LogindPower::LogindPower(QObject* parent)
 
 LogindPower::~LogindPower()
 {
-    m_idle.fd = m_sleepVeto.fd = m_sleepDelay.fd = QDBusUnixFileDescriptor();
+    m_idle.fd = m_sleepVeto.fd = m_shutdownVeto.fd = m_sleepDelay.fd = QDBusUnixFileDescriptor();
     if (!m_connectionName.isEmpty())
         QDBusConnection::disconnectFromBus(m_connectionName);
 }
@@ -70,6 +70,11 @@ void LogindPower::keepAwake(const QString& why)
 void LogindPower::setSleepVeto(bool on, const QString& why)
 {
     want(m_sleepVeto, on, why);
+}
+
+void LogindPower::setShutdownVeto(bool on, const QString& why)
+{
+    want(m_shutdownVeto, on, why);
 }
 
 void LogindPower::want(Lock& lock, bool on, const QString& why)
@@ -139,6 +144,7 @@ void LogindPower::suspend()
 
 void LogindPower::powerOff()
 {
+    want(m_shutdownVeto, false, QString());
     callManager(QStringLiteral("PowerOff"), {false});
 }
 

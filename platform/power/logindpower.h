@@ -12,7 +12,7 @@ class QDBusPendingCallWatcher;
 // "idle" block inhibitor until a while after the last call, the sleep veto a "sleep" block
 // inhibitor; a "sleep" delay inhibitor is held so that aboutToSleep() runs before the machine
 // sleeps. Suspend and PowerOff are asked without interaction (polkit decides); asking to
-// suspend lifts the program's own sleep veto first. Every call is
+// suspend (power off) lifts the program's own sleep (shutdown) veto first. Every call is
 // asynchronous: nothing here waits for the bus.
 //
 // The bus is the system bus, or the one whose address QUILLMERE_LOGIND_BUS names. The wake
@@ -28,6 +28,7 @@ public:
 
     void keepAwake(const QString& why) override;
     void setSleepVeto(bool on, const QString& why) override;
+    void setShutdownVeto(bool on, const QString& why) override;
     void suspend() override;
     void powerOff() override;
     WakeResult armWakeAlarm(const QDateTime& at) override;
@@ -60,6 +61,7 @@ private:
     QDBusConnection m_bus;
     Lock m_idle{"idle", "block"};
     Lock m_sleepVeto{"sleep", "block"};
+    Lock m_shutdownVeto{"shutdown", "block"};
     Lock m_sleepDelay{"sleep", "delay"};
     QTimer m_holdTimer;
     QDateTime m_alarm;

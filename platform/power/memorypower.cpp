@@ -13,6 +13,12 @@ void MemoryPower::setSleepVeto(bool on, const QString&)
     m_calls.append(on ? QStringLiteral("veto on") : QStringLiteral("veto off"));
 }
 
+void MemoryPower::setShutdownVeto(bool on, const QString&)
+{
+    m_shutdownVeto = on;
+    m_calls.append(on ? QStringLiteral("shutdown veto on") : QStringLiteral("shutdown veto off"));
+}
+
 void MemoryPower::suspend()
 {
     m_calls.append(QStringLiteral("suspend"));

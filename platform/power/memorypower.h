@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // Power layer that changes nothing: it records each call as a line ("keepAwake", "veto on",
-// "veto off", "suspend", "powerOff", "wake <yyyy-MM-ddTHH:mm:ss>") for tests and dry runs, and
+// "veto off", "shutdown veto on", "shutdown veto off", "suspend", "powerOff",
+// "wake <yyyy-MM-ddTHH:mm:ss>") for tests and dry runs, and
 // lets the caller play the machine's sleep and wake.
 class MemoryPower : public Power
 {
@@ -16,6 +17,7 @@ public:
 
     void keepAwake(const QString& why) override;
     void setSleepVeto(bool on, const QString& why) override;
+    void setShutdownVeto(bool on, const QString& why) override;
     void suspend() override;
     void powerOff() override;
     WakeResult armWakeAlarm(const QDateTime& at) override;
@@ -27,6 +29,7 @@ public:
     void setAutomaticResume(bool automatic) { m_automaticResume = automatic; }
     void setWakeRefused(bool refused) { m_wakeRefused = refused; }
     bool sleepVeto() const { return m_veto; }
+    bool shutdownVeto() const { return m_shutdownVeto; }
     // Plays the machine going to sleep and waking at the given time.
     void sleepAndWake(const QDateTime& wokeAt);
 
@@ -36,4 +39,5 @@ private:
     bool m_automaticResume = false;
     bool m_wakeRefused = false;
     bool m_veto = false;
+    bool m_shutdownVeto = false;
 };

@@ -29,6 +29,9 @@ public:
     virtual void keepAwake(const QString& why) = 0;
     // While on, the machine does not sleep at all.
     virtual void setSleepVeto(bool on, const QString& why) = 0;
+    // While on, the machine is not powered off or restarted unless the listener overrides it
+    // (the desktop names the reason).
+    virtual void setShutdownVeto(bool on, const QString& why) = 0;
     // Asks the system to suspend or to power off; a refusal is reported by requestFailed.
     virtual void suspend() = 0;
     virtual void powerOff() = 0;

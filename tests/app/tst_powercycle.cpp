@@ -180,12 +180,17 @@ private slots:
         QTRY_COMPARE(logind.heldLocks("sleep", "block"), 0);
         QTRY_COMPARE(logind.heldLocks("idle", "block"), 0);
 
-        // A running recording holds both again; stopping the cycle lets sleep go.
+        QCOMPARE(logind.count("Inhibit shutdown"), 0);
+
+        // A running recording holds both again and vetoes powering off; stopping the cycle
+        // lets them go.
         plan(-60, 3600, 3);
         QTRY_COMPARE(logind.heldLocks("sleep", "block"), 1);
         QTRY_COMPARE(logind.heldLocks("idle", "block"), 1);
+        QTRY_COMPARE(logind.heldLocks("shutdown", "block"), 1);
         cycle.stop();
         QTRY_COMPARE(logind.heldLocks("sleep", "block"), 0);
+        QTRY_COMPARE(logind.heldLocks("shutdown", "block"), 0);
         Power::setInstance(nullptr);
         qunsetenv("QUILLMERE_LOGIND_BUS");
     }

@@ -55,17 +55,38 @@ private slots:
         QTRY_COMPARE(m_logind->heldLocks("sleep", "block"), 0);
     }
 
-    void ownSuspendLiftsTheSleepVeto()
+    void ownRequestLiftsItsVeto_data()
     {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("suspend") << "sleep";
+        QTest::newRow("power-off") << "shutdown";
+    }
+
+    void ownRequestLiftsItsVeto()
+    {
+        QFETCH(QString, what);
+        const bool sleep = what == "sleep";
         LogindPower power;
-        power.setSleepVeto(true, "Aufnahme");
-        QTRY_COMPARE(m_logind->heldLocks("sleep", "block"), 1);
-        power.suspend();
-        QTRY_COMPARE(m_logind->count("Suspend"), 1);
-        QCOMPARE(m_logind->heldLocks("sleep", "block"), 0);
+        const auto veto = [&](bool on) {
+            if (sleep)
+                power.setSleepVeto(on, "Aufnahme");
+            else
+                power.setShutdownVeto(on, "Aufnahme");
+        };
+        veto(true);
+        QTRY_COMPARE(m_logind->heldLocks(what, "block"), 1);
+        QVERIFY(m_logind->calls().contains("Inhibit " + what + " block Aufnahme"));
+        if (sleep)
+            power.suspend();
+        else
+            power.powerOff();
+        QTRY_COMPARE(m_logind->count(sleep ? "Suspend" : "PowerOff"), 1);
+        QCOMPARE(m_logind->heldLocks(what, "block"), 0);
         // Asked again (after the wake), the veto stands again.
-        power.setSleepVeto(true, "Aufnahme");
-        QTRY_COMPARE(m_logind->heldLocks("sleep", "block"), 1);
+        veto(true);
+        QTRY_COMPARE(m_logind->heldLocks(what, "block"), 1);
+        veto(false);
+        QTRY_COMPARE(m_logind->heldLocks(what, "block"), 0);
     }
 
     void sleepAndWakeAreAnnouncedAroundTheDelayLock()
