@@ -5,6 +5,7 @@
 #include <QRect>
 
 class AbstractViewDelegate;
+class HoverWidget;
 
 // The skinned result list every list kind is built on. It turns the hit areas its
 // AbstractViewDelegate reports into calls of its virtual operations: hovering and voting the
@@ -68,7 +69,7 @@ protected:
     void closeVoteInfo();
     // Hooks an index widget (a hover panel) of a row to the list: closed on scrolling,
     // retracted when the browse screen resizes, deleted when it asks for it.
-    void attachHoverWidget(class HoverWidget* widget, const QModelIndex& index);
+    void attachHoverWidget(HoverWidget* widget, const QModelIndex& index);
 
     int m_voteRow = -1;
     bool m_votingEnabled = false;

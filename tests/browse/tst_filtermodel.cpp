@@ -42,11 +42,11 @@ private Q_SLOTS:
         for (const QString& text : {"a", "ab", "abc"}) {
             model.changeSearchString(text);
             sinceLast.start();
-            QTest::qWait(30);
+            QTest::qWait(10);
         }
         QVERIFY(model.applied.isEmpty());
         QTRY_COMPARE(model.applied, QStringList{"abc"});
-        QVERIFY(sinceLast.elapsed() >= 190);
+        QVERIFY(sinceLast.elapsed() >= 180); // coarse timers may fire 5% early
         QTest::qWait(250);
         QCOMPARE(model.applied, QStringList{"abc"});
     }

@@ -4,6 +4,8 @@
 #include "button.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
+#include "linkshandler.h"
+#include "player.h"
 #include "playercontrol.h"
 #include "proxypassword.h"
 #include "skinfixture.h"
@@ -129,6 +131,7 @@ private slots:
     void links();
     void scriptNavigationIsNotAClick();
     void linksOfOtherHostsAreDropped();
+    void linksReachTheWindowsHandler();
     void slideAndStoredState();
     void cookiesAcrossRuns();
     void proxyFromTheSettings();
@@ -321,6 +324,15 @@ void BrowserTest::linksOfOtherHostsAreDropped()
     clickRow(panel->browser(), 1);
     QTest::qWait(1500);
     QCOMPARE(calls.size(), 0);
+}
+
+void BrowserTest::linksReachTheWindowsHandler()
+{
+    Player window;
+    auto* panel = new BrowserDummy(&window);
+    // The window was never shown: its handler keeps the link for the end of start-up.
+    emit panel->externCall("qlradio:|channelid|7");
+    QCOMPARE(window.linksHandler()->queuedLinks(), 1);
 }
 
 void BrowserTest::slideAndStoredState()
