@@ -58,7 +58,10 @@ void LinksHandler::handle(const QString& text)
         return;
     }
     if (!m_host.isStarted()) {
-        m_waiting.enqueue(text);
+        if (m_waiting.size() < kMaxWaiting)
+            m_waiting.enqueue(text);
+        else
+            log("externcall verworfen: zu viele wartende Links");
         return;
     }
     run(link);
@@ -112,7 +115,10 @@ void LinksHandler::run(const Link& link)
         recordChannel(link.number(2));
         break;
     case Link::Timer:
-        m_timerLinks.enqueue(link);
+        if (m_timerLinks.size() < kMaxWaiting)
+            m_timerLinks.enqueue(link);
+        else
+            log("externcall verworfen: zu viele wartende Timer-Links");
         startNextSearch();
         break;
     case Link::Podcast:

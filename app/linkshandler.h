@@ -24,6 +24,9 @@ public:
     static constexpr int kDetailsDelayMs = 1000;
     // The splash time links may ask for, counted from this object's creation.
     static constexpr int kMaxSplashSecs = 60;
+    // Links kept waiting (for the end of start-up, or timer links for their search); further
+    // ones are dropped.
+    static constexpr int kMaxWaiting = 16;
 
     LinksHandler(LinksHost& host, QObject* parent = nullptr);
     ~LinksHandler() override;

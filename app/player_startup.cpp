@@ -170,8 +170,6 @@ void Player::buildSkinnedAreas()
         browser->setOpenTop(placement.browserPanel.y());
         browser->move(placement.browserPanel);
     }
-    options->resize(options->width(), placement.optionHeight);
-    options->setPositions(placement.optionValue, placement.optionHeight);
     if (browser) {
         browser->setXPosition(placement.browserAnimation[0]);
         browser->setClosedOffset(placement.browserAnimation[1]);
@@ -183,7 +181,10 @@ void Player::buildSkinnedAreas()
     content->update();
 
     view->move(placement.mainPanel);
-    options->move(placement.optionPanel);
+    // The options panel rests closed at its place and opens out of its bottom edge.
+    options->setGeometry(
+        QRect(placement.optionPanel, QSize(options->width(), placement.optionClosedHeight)));
+    options->setPositions(placement.optionClosedHeight, placement.optionHeight);
     options->setAnimationPos(placement.optionAnimationPos);
     view->setMinimumSize(view->size());
 
@@ -303,7 +304,6 @@ void Player::finishStartup()
     } else if (db->getSysVal("CFG_General_Get_UpdateInfo", false) == "1") {
         offerUpdate();
     }
-
 
     cRecordingSettings defaults;
     defaults.load(0);

@@ -206,7 +206,7 @@ SkinPlacement SkinPlacement::read(const std::function<QString(const QString&)>& 
     placement.optionPanel = point("MAIN-PlayerOptionPos");
     const QList<int> optionHeight = numbers(value("MAIN-OptionHeight"), 2);
     placement.optionHeight = optionHeight.at(0);
-    placement.optionValue = optionHeight.at(1);
+    placement.optionClosedHeight = optionHeight.at(1);
     placement.optionAnimationPos = numbers(value("MAIN-PlayerOptionsAnimationPos"), 1).at(0);
     const QPoint extra = point("EXTRA-Pos");
     placement.contentArea =

@@ -71,8 +71,8 @@ private:
 struct SkinPlacement {
     QPoint mainPanel;             // "MAIN-Pos"
     QPoint optionPanel;           // "MAIN-PlayerOptionPos"; its y is the panel's slide position
-    int optionHeight = 0;         // "MAIN-OptionHeight", first number
-    int optionValue = 0;          // "MAIN-OptionHeight", second number
+    int optionHeight = 0;         // "MAIN-OptionHeight", first number: the open height
+    int optionClosedHeight = 0;   // "MAIN-OptionHeight", second number: the closed height
     int optionAnimationPos = 0;   // "MAIN-PlayerOptionsAnimationPos"
     QRect contentArea;            // "EXTRA-Pos", reaching to the window's right and bottom edge
     bool hasBrowserPanel = false; // not in stream-scanner mode

@@ -344,6 +344,12 @@ private slots:
         QCOMPARE(m_handler->queuedLinks(), 0);
         QCOMPARE(m_host->fronts, 1);
         QCOMPARE(PlayerControl::instance()->channelId(), 4712);
+
+        // A flood waits only up to a bound.
+        m_host->started = false;
+        for (int i = 0; i < 3 * LinksHandler::kMaxWaiting; ++i)
+            m_handler->handle("qlradio://|quit");
+        QCOMPARE(m_handler->queuedLinks(), LinksHandler::kMaxWaiting);
     }
 
     void changesNeedTheListenersYes()

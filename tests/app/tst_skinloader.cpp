@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(placement.mainPanel, QPoint(4, 2));
         QCOMPARE(placement.optionPanel, QPoint(0, 96));
         QCOMPARE(placement.optionHeight, 360);
-        QCOMPARE(placement.optionValue, 16);
+        QCOMPARE(placement.optionClosedHeight, 16);
         QCOMPARE(placement.optionAnimationPos, 12);
         QCOMPARE(placement.optionNavigation, QRect(16, 16, 180, 300));
         QCOMPARE(placement.contentArea, QRect(0, 112, 800, 488));

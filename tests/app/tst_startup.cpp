@@ -82,6 +82,22 @@ private slots:
         QVERIFY(!player->isVisible());
     }
 
+    void theSkinPlacesTheAreas()
+    {
+        Player* player = Player::instance();
+        PlayerView* view = player->playerView();
+        const auto point = [view](const char* key) {
+            const QStringList n = view->getSkinValue(key).split(',');
+            return QPoint(n.value(0).toInt(), n.value(1).toInt());
+        };
+        QCOMPARE(view->pos(), point("MAIN-Pos"));
+        QCOMPARE(player->contentArea()->pos(), point("EXTRA-Pos"));
+        QCOMPARE(player->optionBrowser()->pos(), point("MAIN-PlayerOptionPos"));
+        QVERIFY(player->browserPanel());
+        QCOMPARE(player->browserPanel()->height(), point("EXTRA-BrowserSize").y());
+        QCOMPARE(player->sizeGrip()->parentWidget(), player->browserPanel());
+    }
+
     void theWindowWaitsForTheSplashAndShowsOnce()
     {
         Player* player = Player::instance();
