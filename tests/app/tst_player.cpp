@@ -121,6 +121,14 @@ private slots:
         QTRY_VERIFY(guard.isNull());
     }
 
+    void switchToDetailsOfAMissingEntryOnlyLogs()
+    {
+        LogCapture log;
+        m_window->setEntryToShow(987654);
+        m_window->switchToDetails();
+        QVERIFY(log.contains(QStringLiteral("switchToDetails ...eintrag nicht gefunden")));
+    }
+
     void foldersComeFromTheStorageUnit_data()
     {
         QTest::addColumn<int>("kind");
