@@ -172,13 +172,10 @@ void Player::buildSkinnedAreas()
     content->update();
 
     view->move(placement.mainPanel);
-    // The options panel hangs below the main panel when open; closed, only its bottom strip of
-    // the closed height shows there.
-    const int closedTop =
-        placement.optionPanel.y() + placement.optionClosedHeight - placement.optionHeight;
-    options->setGeometry(placement.optionPanel.x(), closedTop, view->width(),
-                         placement.optionHeight);
-    options->setPositions(closedTop, placement.optionPanel.y());
+    // The options panel rests closed below the main panel and slides out downwards.
+    options->setGeometry(
+        QRect(placement.optionPanel, QSize(view->width(), placement.optionClosedHeight)));
+    options->setPositions(placement.optionClosedHeight, placement.optionHeight);
     options->setAnimationStep(placement.optionAnimationPos);
     view->setMinimumSize(view->size());
 

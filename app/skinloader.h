@@ -70,7 +70,7 @@ private:
 // comma-separated base-10 numbers; numbers a value lacks count as 0.
 struct SkinPlacement {
     QPoint mainPanel;             // "MAIN-Pos"
-    QPoint optionPanel;           // "MAIN-PlayerOptionPos": the open panel's top left
+    QPoint optionPanel;           // "MAIN-PlayerOptionPos": the panel's top left
     int optionHeight = 0;         // "MAIN-OptionHeight", first number: the open height
     int optionClosedHeight = 0;   // "MAIN-OptionHeight", second number: the closed height
     int optionAnimationPos = 0;   // "MAIN-PlayerOptionsAnimationPos": the slide step

@@ -93,12 +93,12 @@ private slots:
         };
         QCOMPARE(view->pos(), point("MAIN-Pos"));
         QCOMPARE(player->contentArea()->pos(), point("EXTRA-Pos"));
-        // Closed, the options panel shows only its bottom strip below the main panel.
+        // The options panel rests closed below the main panel.
         PlayerOptionBrowser* options = player->optionBrowser();
-        QCOMPARE(options->expandedY(), point("MAIN-PlayerOptionPos").y());
+        QCOMPARE(options->pos(), point("MAIN-PlayerOptionPos"));
         QVERIFY(options->isCollapsed());
-        QCOMPARE(options->geometry().bottom() + 1,
-                 point("MAIN-PlayerOptionPos").y() + point("MAIN-OptionHeight").y());
+        QCOMPARE(options->height(), point("MAIN-OptionHeight").y());
+        QCOMPARE(options->expandedHeight(), point("MAIN-OptionHeight").x());
         QVERIFY(player->browserPanel());
         QCOMPARE(player->browserPanel()->height(), point("EXTRA-BrowserSize").y());
         QCOMPARE(player->sizeGrip()->parentWidget(), player->browserPanel());
