@@ -96,10 +96,6 @@ int main(int argc, char* argv[])
     }
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, player, &QWidget::close);
-    // Once closing has finished the event loop ends. (QCoreApplication::quit() would first ask
-    // every window to close again, which the main window answers by closing once more.)
-    QObject::connect(player, &Player::quitting, &app,
-                     [] { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); });
 
     const int result = QApplication::exec();
     Log::instance()->writeToFile("exit application");
