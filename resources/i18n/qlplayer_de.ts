@@ -693,7 +693,7 @@
     </message>
     <message>
         <source>TEXT_SENDER_ADDOWN</source>
-        <translation>Eigenen Sender hinzufügen</translation>
+        <translation>Sender hinzufügen</translation>
     </message>
     <message>
         <source>TEXT_SENDUNGEN_WISHLIST_DELETE</source>

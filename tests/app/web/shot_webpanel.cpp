@@ -2,6 +2,7 @@
 #include "browser.h"
 #include "browserdummy.h"
 #include "playerfixture.h"
+#include "programtexts.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     TestEnvironment::setUp();
     QApplication app(argc, argv);
+    installProgramTexts();
     PlayerFixture::prepare();
     Player window;
     PlayerFixture::buildPanels(&window);
