@@ -3,6 +3,7 @@
 
 #include "apppaths.h"
 #include "dbcore.h"
+#include "keytranslator.h"
 #include "log.h"
 #include "player.h"
 #include "proxystyle.h"
@@ -15,7 +16,6 @@
 #include <QIcon>
 #include <QTextStream>
 #include <QTimer>
-#include <QTranslator>
 
 #include <unistd.h>
 
@@ -71,8 +71,8 @@ int main(int argc, char* argv[])
     QCoreApplication::addLibraryPath(QDir(folder).filePath("plugins"));
     QApplication::setStyle(new ProxyStyle(ProxyStyle::baseStyleName()));
     QApplication::setWindowIcon(programIcon(QDir::fromNativeSeparators(folder)));
-    QTranslator translator;
-    if (translator.load(QDir(folder).filePath("i18n/qlplayer_de.qm")))
+    KeyTranslator translator;
+    if (translator.loadFromProgramFolder(folder))
         QCoreApplication::installTranslator(&translator);
 
     copyFirstRunFiles();
