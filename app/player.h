@@ -273,9 +273,6 @@ signals:
     // The content area's navigation selects an entry and sub-entry (connected by the browse
     // screen).
     void navigationItemRequested(int entry, int subEntry);
-    // The content area opens the details of the entry in its current list, when it is there
-    // (connected by the browse screen).
-    void detailsRequested(int entryId);
     // Closing has finished; the application quits 100 ms later.
     void quitting();
 

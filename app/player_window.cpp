@@ -3,12 +3,14 @@
 
 #include "player.h"
 
+#include "abstractlistview.h"
 #include "browserdummy.h"
 #include "button.h"
 #include "cchannelplayer.h"
 #include "database.h"
 #include "dbcore.h"
 #include "log.h"
+#include "playerextrascreen.h"
 #include "playeroptionbrowser.h"
 #include "playerpopup.h"
 #include "playerview.h"
@@ -405,5 +407,14 @@ void Player::OnPodcastFailed()
 
 void Player::switchToDetails()
 {
-    emit detailsRequested(m_entryToShow);
+    PlayerExtraScreen* screen = qobject_cast<PlayerExtraScreen*>(m_contentArea);
+    AbstractListView* list = screen ? screen->currentListView() : nullptr;
+    const int row = list ? list->rowOfId(m_entryToShow) : -1;
+    if (row < 0) {
+        Log::instance()->writeToFile(QStringLiteral("switchToDetails ...eintrag nicht gefunden"));
+        return;
+    }
+    Log::instance()->writeToFile(
+        QStringLiteral("switchToDetails schalte auf details -> %1").arg(row));
+    screen->showDetails(row, 0);
 }

@@ -1,6 +1,7 @@
 #include "shellhosts.h"
 
 #include "cchannelplayer.h"
+#include "configwizard.h"
 #include "cwavoutput.h"
 #include "log.h"
 #include "player.h"
@@ -311,19 +312,17 @@ void ShellUpdaterHost::closeUpdateNotice(QObject* notice)
 
 bool ShellUpdaterHost::activateWizard()
 {
-    return m_activateWizard && m_activateWizard();
+    ConfigWizard* wizard = ConfigWizard::getInstance();
+    if (!wizard)
+        return false;
+    wizard->activateWindow();
+    return true;
 }
 
 void ShellUpdaterHost::raiseWizard()
 {
-    if (m_raiseWizard)
-        m_raiseWizard();
-}
-
-void ShellUpdaterHost::setWizardAccess(std::function<bool()> activate, std::function<void()> raise)
-{
-    m_activateWizard = std::move(activate);
-    m_raiseWizard = std::move(raise);
+    if (ConfigWizard* wizard = ConfigWizard::getInstance())
+        wizard->raise();
 }
 
 ShellHosts::ShellHosts(Player* window)

@@ -109,8 +109,6 @@ private:
     QPointer<Player> m_window;
 };
 
-// The first-start wizard belongs to the start-up: until it registers its own accessors the
-// host reports no wizard.
 class ShellUpdaterHost : public UpdaterHost
 {
 public:
@@ -123,13 +121,8 @@ public:
     bool activateWizard() override;
     void raiseWizard() override;
 
-    // The start-up hands in how to reach its wizard.
-    void setWizardAccess(std::function<bool()> activate, std::function<void()> raise);
-
 private:
     QPointer<Player> m_window;
-    std::function<bool()> m_activateWizard;
-    std::function<void()> m_raiseWizard;
 };
 
 // Every host of the main window, registered for as long as it lives.

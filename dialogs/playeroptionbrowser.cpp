@@ -28,21 +28,21 @@ PlayerOptionBrowser::PlayerOptionBrowser(QWidget* parent)
     resize(atlas->width(kTopPicture), atlas->height(kTopPicture) + atlas->height(kBottomPicture));
 }
 
-void PlayerOptionBrowser::setPositions(int collapsedY, int expandedY)
+void PlayerOptionBrowser::setPositions(int collapsedHeight, int expandedHeight)
 {
-    m_collapsedY = collapsedY;
-    m_expandedY = expandedY;
-    setAnimationPos(y());
+    m_collapsedHeight = collapsedHeight;
+    m_expandedHeight = qMax(collapsedHeight, expandedHeight);
+    setAnimationPos(height());
 }
 
-void PlayerOptionBrowser::setAnimationPos(int y)
+void PlayerOptionBrowser::setAnimationPos(int height)
 {
-    move(x(), qBound(qMin(m_collapsedY, m_expandedY), y, qMax(m_collapsedY, m_expandedY)));
+    resize(width(), qBound(m_collapsedHeight, height, m_expandedHeight));
 }
 
 void PlayerOptionBrowser::setCollapsed(bool collapsed)
 {
-    setAnimationPos(collapsed ? m_collapsedY : m_expandedY);
+    setAnimationPos(collapsed ? m_collapsedHeight : m_expandedHeight);
     const int state = m_optionButton->state();
     const bool open = m_optionButton->isChecked();
     if (open == collapsed)
@@ -52,7 +52,7 @@ void PlayerOptionBrowser::setCollapsed(bool collapsed)
 void PlayerOptionBrowser::onOptionButton()
 {
     // The button has already flipped its checked bit: checked means open.
-    setAnimationPos(m_optionButton->isChecked() ? m_expandedY : m_collapsedY);
+    setAnimationPos(m_optionButton->isChecked() ? m_expandedHeight : m_collapsedHeight);
 }
 
 void PlayerOptionBrowser::drawFrame(QPainter* painter, int top, int middle, int bottom) const
@@ -87,11 +87,5 @@ void PlayerOptionBrowser::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_optionButton->move((width() - m_optionButton->width()) / 2,
                          height() - m_optionButton->height() - kButtonBottomMargin);
-    emit MaskChanged();
-}
-
-void PlayerOptionBrowser::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
     emit MaskChanged();
 }

@@ -39,22 +39,19 @@ inline void buildPanels(Player* window)
     window->setPlayerView(view);
     view->move(skinPoint(view, QStringLiteral("MAIN-Pos")));
 
-    // The options panel hangs below the main panel when open; closed, only its bottom strip
-    // shows.
+    // The options panel rests closed below the main panel and slides out downwards.
     auto* options = new PlayerOptionBrowser(window);
     const QPoint optionPos = skinPoint(view, QStringLiteral("MAIN-PlayerOptionPos"));
     const QPoint heights = skinPoint(view, QStringLiteral("MAIN-OptionHeight"));
-    const int collapsedY = optionPos.y() + heights.y() - heights.x();
-    options->setGeometry(optionPos.x(), collapsedY, view->width(), heights.x());
-    options->setPositions(collapsedY, optionPos.y());
+    options->setGeometry(optionPos.x(), optionPos.y(), view->width(), heights.y());
+    options->setPositions(heights.y(), heights.x());
     window->setOptionBrowser(options);
 
     QWidget* content = window->contentArea();
     const QPoint contentPos = skinPoint(view, QStringLiteral("EXTRA-Pos"));
     content->setGeometry(contentPos.x(), contentPos.y(), view->width(), 400);
-    // The main panel covers the closed options panel, which covers the content area.
+    // The open options panel lies over the content area.
     content->lower();
-    view->raise();
 
     auto* grip = new qlSizeGrip(window);
     const QPoint offset = skinPoint(view, QStringLiteral("RESIZE-Pos"));

@@ -3,16 +3,21 @@
 #include "playerfixture.h"
 
 #include "apppaths.h"
+#include "configwizard.h"
 #include "database.h"
 #include "dbcore.h"
+#include "label.h"
 #include "player.h"
 #include "playercontrolhost.h"
+#include "playerpopup.h"
 #include "playerviewhost.h"
 #include "popuphost.h"
 #include "recordingclock.h"
+#include "screenhost.h"
 #include "servicehost.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
+#include "updaterhost.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -84,6 +89,44 @@ private slots:
         QSignalSpy spy(m_window, &Player::currentModelRefreshRequested);
         emit Database::instance()->currentModelRefreshRequested();
         QCOMPARE(spy.count(), 1);
+    }
+
+    void updaterHostFollowsTheWindow()
+    {
+        UpdaterHost* host = UpdaterHost::instance();
+        QVERIFY(!host->isSplashClosed());
+        m_window->splash_closed();
+        QVERIFY(host->isSplashClosed());
+        QVERIFY(!host->isBrowseScreenVisible()); // the window is not shown
+        QVERIFY(!host->activateWizard());
+        auto* wizard = new ConfigWizard(m_window);
+        QVERIFY(host->activateWizard());
+        delete wizard;
+        QVERIFY(!host->activateWizard());
+    }
+
+    void screenHostAsksWithoutBlocking()
+    {
+        int answer = -1;
+        ScreenHost::question(QStringLiteral("Frage"), QStringLiteral("Text"),
+                             {{1, QStringLiteral("Ja")}, {2, QStringLiteral("Nein")}},
+                             [&answer](int id) { answer = id; });
+        QCOMPARE(answer, -1); // the caller goes on at once
+        auto* popup = m_window->contentArea()->findChild<PlayerPopup*>();
+        QVERIFY(popup);
+        QCOMPARE(popup->kind(), 4);
+        QPointer<PlayerPopup> guard = popup;
+        emit popup->answers().at(1)->clicked();
+        QCOMPARE(answer, 2);
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void switchToDetailsOfAMissingEntryOnlyLogs()
+    {
+        LogCapture log;
+        m_window->setEntryToShow(987654);
+        m_window->switchToDetails();
+        QVERIFY(log.contains(QStringLiteral("switchToDetails ...eintrag nicht gefunden")));
     }
 
     void foldersComeFromTheStorageUnit_data()
