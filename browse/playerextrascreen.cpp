@@ -637,9 +637,15 @@ void PlayerExtraScreen::placeToggles()
 {
     if (!m_host)
         return;
-    m_detailsToggle->move(m_host->width() - 132, 1);
-    m_toggleSeparator->move(m_host->width() - 79, 1);
-    m_listToggle->move(m_host->width() - 71, 1);
+    // Fixed places from the right edge; a text wider than its place pushes the labels left of
+    // it further left instead of drawing over them, and the last one stays inside the host.
+    const int width = m_host->width();
+    int x = qMin(width - 71, width - 2 - m_listToggle->width());
+    m_listToggle->move(x, 1);
+    x = qMin(width - 79, x - m_toggleSeparator->width());
+    m_toggleSeparator->move(x, 1);
+    x = qMin(width - 132, x - m_detailsToggle->width());
+    m_detailsToggle->move(x, 1);
 }
 
 void PlayerExtraScreen::rebuildBackground()

@@ -71,6 +71,11 @@ ExtraView::ExtraView() : QWidget(nullptr)
     m_search->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_search->setAccessibleName(tr("TEXT_FILTER_STICHWORT"));
     m_search->setHintText(tr("TEXT_FILTER_STICHWORT"));
+    // The field's own sheet keeps its border colour (grey, red while flashing an error); the
+    // rounded paper face around it comes from here.
+    setStyleSheet(QStringLiteral("LineEdit { background: #fdf9ed; border-radius: 4px;"
+                                 " padding: 2px 4px; }"));
+    m_search->setFixedSize(TreeWidth, SearchHeight);
     // Queued both ways: a text the manager sets comes back as an ordinary change later.
     connect(m_search, &QLineEdit::textChanged, manager, &FilterManager::slotLineEditTextChanged,
             Qt::QueuedConnection);

@@ -22,6 +22,7 @@ class ExtraView : public QWidget
 public:
     static constexpr int ScrollIntervalMs = 100;
     static constexpr int TreeWidth = 112;
+    static constexpr int SearchHeight = 22;
     static constexpr int MaxWidth = 113;
     static constexpr int NameColumnWidth = 89;
     static constexpr int CountColumnWidth = 22;

@@ -59,7 +59,7 @@ const char* const kValues[][2] = {
     {"EXTRA-BrowserAnimationPos", "236,24,16"},
     {"EXTRA-DisplayPos", "8,8,8,26"},
     {"EXTRA-DisplayMargins", "188,12,12,12"},
-    {"EXTRA-Navi-Pos", "16,20,160,400"},
+    {"EXTRA-Navi-Pos", "16,28,160,400"},
     {"RESIZE-Pos", "20,20"},
     {"RGBA_COLOR_LAYER", "255,255,255,150"},
     {"SplashScreen-LogoPlusTop", "0"},

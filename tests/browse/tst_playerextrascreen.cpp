@@ -289,12 +289,62 @@ private slots:
         // The middle of the frame shows; the list toggle sits at the host's right edge.
         QVERIFY(mask.pixelIndex(380, 120) != mask.pixelIndex(0, 499) ||
                 mask.pixelIndex(380, 120) == 1);
-        QCOMPARE(m_screen->listToggle()->x(), m_screen->hostArea()->width() - 71);
+        QVERIFY(m_screen->listToggle()->geometry().right() < m_screen->hostArea()->width());
 
         resized.clear();
         m_screen->resize(800, 520);
         QCOMPARE(resized.size(), 1);
         QCOMPARE(m_screen->windowMask().size(), QSize(800, 520));
+    }
+
+    void togglesKeepTheirPlacesAndNeverOverlap_data()
+    {
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("fixedPlaces");
+        QTest::newRow("short texts") << "Details"
+                                     << "Liste" << true;
+        QTest::newRow("long texts") << "TEXT_EXTRA_DETAILS_LONG"
+                                    << "TEXT_EXTRA_LIST_LONG" << false;
+    }
+
+    void togglesKeepTheirPlacesAndNeverOverlap()
+    {
+        QFETCH(QString, details);
+        QFETCH(QString, list);
+        QFETCH(bool, fixedPlaces);
+        Label* detailsToggle = m_screen->detailsToggle();
+        Label* separator = m_screen->toggleSeparator();
+        Label* listToggle = m_screen->listToggle();
+        const QString oldDetails = detailsToggle->text();
+        const QString oldList = listToggle->text();
+        const QString oldSeparator = separator->text();
+        detailsToggle->setText(details);
+        detailsToggle->adjustSize();
+        listToggle->setText(list);
+        listToggle->adjustSize();
+        separator->setText(QStringLiteral("|"));
+        separator->adjustSize();
+        m_screen->resize(m_screen->width() + 10, m_screen->height());
+
+        const int width = m_screen->hostArea()->width();
+        if (fixedPlaces) {
+            QCOMPARE(detailsToggle->x(), width - 132);
+            QCOMPARE(separator->x(), width - 79);
+            QCOMPARE(listToggle->x(), width - 71);
+        }
+        QVERIFY(detailsToggle->geometry().right() < separator->x());
+        QVERIFY(separator->geometry().right() < listToggle->x() + 1);
+        QVERIFY(listToggle->geometry().right() < width);
+        for (Label* label : {detailsToggle, separator, listToggle})
+            QCOMPARE(label->y(), 1);
+
+        detailsToggle->setText(oldDetails);
+        detailsToggle->adjustSize();
+        listToggle->setText(oldList);
+        listToggle->adjustSize();
+        separator->setText(oldSeparator);
+        separator->adjustSize();
     }
 };
 
