@@ -3,6 +3,7 @@
 
 #include "apppaths.h"
 #include "dbcore.h"
+#include "keytranslator.h"
 #include "log.h"
 #include "player.h"
 #include "proxystyle.h"
@@ -15,7 +16,6 @@
 #include <QIcon>
 #include <QTextStream>
 #include <QTimer>
-#include <QTranslator>
 
 #include <unistd.h>
 
@@ -71,8 +71,8 @@ int main(int argc, char* argv[])
     QCoreApplication::addLibraryPath(QDir(folder).filePath("plugins"));
     QApplication::setStyle(new ProxyStyle(ProxyStyle::baseStyleName()));
     QApplication::setWindowIcon(programIcon(QDir::fromNativeSeparators(folder)));
-    QTranslator translator;
-    if (translator.load(QDir(folder).filePath("i18n/qlplayer_de.qm")))
+    KeyTranslator translator;
+    if (translator.loadFromProgramFolder(folder))
         QCoreApplication::installTranslator(&translator);
 
     copyFirstRunFiles();
@@ -96,11 +96,6 @@ int main(int argc, char* argv[])
     }
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, player, &QWidget::close);
-    // Once closing has finished the event loop ends. (QCoreApplication::quit() would first ask
-    // every window to close again, which the main window answers by closing once more.)
-    QObject::connect(player, &Player::quitting, &app, [] {
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    });
 
     const int result = QApplication::exec();
     Log::instance()->writeToFile("exit application");

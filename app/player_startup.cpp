@@ -26,14 +26,9 @@
 #include "recordingsettings.h"
 #include "skinatlas.h"
 #include "skinloader.h"
+#include "splash.h"
 #include "startupgeometry.h"
 #include "updateinfo.h"
-
-// The splash joins the shell separately; until it is there the start does not wait for one.
-#if __has_include("splash.h")
-#include "splash.h"
-#define QL_HAVE_SPLASH 1
-#endif
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -98,14 +93,10 @@ bool Player::init()
         return page;
     });
 
-#ifdef QL_HAVE_SPLASH
     m_splash = new Splash();
     connect(m_splash, &Splash::splash_closed, this, &Player::splash_closed);
     connect(this, &Player::setSplashTimer, m_splash, &Splash::onSetSplashTimer);
     m_splash->setup();
-#else
-    splash_closed();
-#endif
 
     QTimer::singleShot(delays().initStartupMs, this, &Player::initStartup);
     buildTabOrder();
@@ -181,11 +172,11 @@ void Player::buildSkinnedAreas()
     content->update();
 
     view->move(placement.mainPanel);
-    // The options panel rests closed at its place and opens out of its bottom edge.
+    // The options panel rests closed below the main panel and slides out downwards.
     options->setGeometry(
-        QRect(placement.optionPanel, QSize(options->width(), placement.optionClosedHeight)));
+        QRect(placement.optionPanel, QSize(view->width(), placement.optionClosedHeight)));
     options->setPositions(placement.optionClosedHeight, placement.optionHeight);
-    options->setAnimationPos(placement.optionAnimationPos);
+    options->setAnimationStep(placement.optionAnimationPos);
     view->setMinimumSize(view->size());
 
     auto* grip = new qlSizeGrip(browser ? browser : static_cast<QWidget*>(view));

@@ -70,10 +70,10 @@ private:
 // comma-separated base-10 numbers; numbers a value lacks count as 0.
 struct SkinPlacement {
     QPoint mainPanel;             // "MAIN-Pos"
-    QPoint optionPanel;           // "MAIN-PlayerOptionPos"; its y is the panel's slide position
+    QPoint optionPanel;           // "MAIN-PlayerOptionPos": the panel's top left
     int optionHeight = 0;         // "MAIN-OptionHeight", first number: the open height
     int optionClosedHeight = 0;   // "MAIN-OptionHeight", second number: the closed height
-    int optionAnimationPos = 0;   // "MAIN-PlayerOptionsAnimationPos"
+    int optionAnimationPos = 0;   // "MAIN-PlayerOptionsAnimationPos": the slide step
     QRect contentArea;            // "EXTRA-Pos", reaching to the window's right and bottom edge
     bool hasBrowserPanel = false; // not in stream-scanner mode
     QPoint browserPanel;          // "EXTRA-BrowserPos"

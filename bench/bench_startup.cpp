@@ -92,7 +92,8 @@ int fill()
     return 0;
 }
 
-// One start, printing "storage_ms window_ms rss_kib".
+// One start, printing "storage_ms window_ms init_rss_kib peak_rss_kib" (the first stage's peak
+// resident size: skin, splash, web panel).
 int start(int argc, char* argv[])
 {
     QElapsedTimer clock;
@@ -112,10 +113,11 @@ int start(int argc, char* argv[])
     });
     if (!player->init())
         return 1;
+    const long initKib = peakRssKib();
     player->splash_closed();
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(1); });
     QApplication::exec();
-    std::printf("%lld %lld %ld\n", storageMs, windowMs, peakRssKib());
+    std::printf("%lld %lld %ld %ld\n", storageMs, windowMs, initKib, peakRssKib());
     return windowMs < 0 ? 1 : 0;
 }
 
@@ -164,7 +166,8 @@ int main(int argc, char* argv[])
     FakeWebService service;
     if (!service.start())
         return 1;
-    std::printf("%-16s %12s %12s %12s\n", "home", "database ms", "window ms", "peak RSS MiB");
+    std::printf("%-16s %12s %12s %14s %14s\n", "home", "database ms", "window ms", "RSS init MiB",
+                "peak RSS MiB");
     for (const char* scenario : {"empty", "large catalogue"}) {
         QTemporaryDir root;
         const QString program = programFolder(root.path(), service.serviceIni());
@@ -173,12 +176,13 @@ int main(int argc, char* argv[])
         for (int i = 0; i < 3; ++i) {
             const QList<QByteArray> figures =
                 child(root.path(), program, "--start", app).split(' ');
-            if (figures.size() != 3) {
+            if (figures.size() != 4) {
                 std::printf("%-16s start failed\n", scenario);
                 continue;
             }
-            std::printf("%-16s %12s %12s %12.1f\n", scenario, figures[0].constData(),
-                        figures[1].constData(), figures[2].toDouble() / 1024.0);
+            std::printf("%-16s %12s %12s %14.1f %14.1f\n", scenario, figures[0].constData(),
+                        figures[1].constData(), figures[2].toDouble() / 1024.0,
+                        figures[3].toDouble() / 1024.0);
         }
     }
     return 0;

@@ -45,7 +45,7 @@ int myapplication::run()
 
     setOrganizationName("quillmere GmbH");
     addLibraryPath(AppPaths::programFolder() + "plugins");
-    if (m_translator.load(AppPaths::programFolder() + "i18n/qlplayer_de.qm"))
+    if (m_translator.loadFromProgramFolder(AppPaths::programFolder()))
         installTranslator(&m_translator);
 
     QuillmereTimer timer(playerName);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "keytranslator.h"
+
 #include <QApplication>
-#include <QTranslator>
 
 class QuillmereTimer;
 
@@ -24,5 +25,5 @@ private:
     static bool forward(const QString& id, const QString& argument);
 
     QuillmereTimer* m_timer = nullptr;
-    QTranslator m_translator;
+    KeyTranslator m_translator;
 };

@@ -130,10 +130,12 @@ void SingleInstance::readMessage(QLocalSocket* socket)
     socket->skip(kHeaderBytes);
     const QString message = QString::fromUtf8(socket->read(length));
     socket->setProperty("ql_done", true);
-    emit messageReceived(message);
+    // Acknowledged on receipt: a handler may ask the user first, and the sender is not kept
+    // waiting for that.
     socket->write(&kAck, 1);
     socket->flush();
     socket->disconnectFromServer();
+    emit messageReceived(message);
 }
 
 bool SingleInstance::sendMessage(const QString& message, int timeoutMs)

@@ -13,7 +13,7 @@ class QLocalSocket;
 // The instance listens on a local socket in the user's runtime folder ($XDG_RUNTIME_DIR),
 // named from the id and the user id and open to that user only. A message travels as a
 // 32-bit big-endian byte count followed by the UTF-8 text; the instance answers each complete
-// message with one acknowledgement byte once messageReceived has been emitted.
+// message with one acknowledgement byte as soon as it has arrived, then emits messageReceived.
 //
 // Used on the thread that created it.
 class SingleInstance : public QObject

@@ -6,6 +6,7 @@
 #include "button.h"
 #include "player.h"
 #include "playerview.h"
+#include "programtexts.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -54,6 +55,7 @@ int main(int argc, char* argv[])
 {
     TestEnvironment::setUp();
     QApplication app(argc, argv);
+    installProgramTexts();
     PlayerFixture::prepare(QStringLiteral("quillmere"));
     Player* window = Player::instance();
     PlayerFixture::buildPanels(window);

@@ -6,6 +6,7 @@
 #include "dbcore.h"
 #include "fakewebservice.h"
 #include "player.h"
+#include "playeroptionbrowser.h"
 #include "playerview.h"
 #include "startupfirstrun.h"
 #include "startupgeometry.h"
@@ -92,7 +93,12 @@ private slots:
         };
         QCOMPARE(view->pos(), point("MAIN-Pos"));
         QCOMPARE(player->contentArea()->pos(), point("EXTRA-Pos"));
-        QCOMPARE(player->optionBrowser()->pos(), point("MAIN-PlayerOptionPos"));
+        // The options panel rests closed below the main panel.
+        PlayerOptionBrowser* options = player->optionBrowser();
+        QCOMPARE(options->pos(), point("MAIN-PlayerOptionPos"));
+        QVERIFY(options->isCollapsed());
+        QCOMPARE(options->height(), point("MAIN-OptionHeight").y());
+        QCOMPARE(options->expandedHeight(), point("MAIN-OptionHeight").x());
         QVERIFY(player->browserPanel());
         QCOMPARE(player->browserPanel()->height(), point("EXTRA-BrowserSize").y());
         QCOMPARE(player->sizeGrip()->parentWidget(), player->browserPanel());

@@ -5,6 +5,7 @@
 #include "player.h"
 #include "playerextrascreen.h"
 #include "playerfixture.h"
+#include "programtexts.h"
 #include "stationrows.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
 {
     TestEnvironment::setUp();
     QApplication app(argc, argv);
+    installProgramTexts();
     if (!Fixture::openDatabase())
         return 1;
     SkinFixture::load(QStringLiteral("default"));

@@ -2,6 +2,7 @@
 
 #include "channeldelegate.h"
 #include "channelview.h"
+#include "programtexts.h"
 #include "skinfixture.h"
 #include "stationrows.h"
 #include "testenv.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
 {
     TestEnvironment::setUp();
     QApplication app(argc, argv);
+    installProgramTexts();
     if (!Fixture::openDatabase())
         return 1;
     SkinFixture::load(QStringLiteral("default"));

@@ -5,6 +5,7 @@
 #include "hoverwidget.h"
 #include "playerview.h"
 #include "playerviewhost.h"
+#include "programtexts.h"
 #include "skinatlas.h"
 #include "skinfixture.h"
 #include "spectrumanalyzer.h"
@@ -58,6 +59,7 @@ int main(int argc, char* argv[])
     QTemporaryDir home;
     useTemporaryHome(home);
     QApplication app(argc, argv);
+    installProgramTexts();
     SkinFixture::load(QStringLiteral("default"));
     ShotHost host;
     PlayerViewHost::setInstance(&host);

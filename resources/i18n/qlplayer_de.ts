@@ -1,0 +1,827 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>quillmere</name>
+    <message>
+        <source> Uhr</source>
+        <translation> Uhr</translation>
+    </message>
+    <message>
+        <source>%1 TEXT_FILTER_RESULTS_BROADCAST</source>
+        <translation>%1 Sendungen</translation>
+    </message>
+    <message>
+        <source>%1 TEXT_FILTER_RESULTS_PODCAST</source>
+        <translation>%1 Podcasts</translation>
+    </message>
+    <message>
+        <source>%1 TEXT_FILTER_RESULTS_RECORD</source>
+        <translation>%1 Aufnahmen</translation>
+    </message>
+    <message>
+        <source>%1 TEXT_FILTER_RESULTS_STATION</source>
+        <translation>%1 Sender</translation>
+    </message>
+    <message>
+        <source>%1 TEXT_FILTER_RESULT_BROADCAST</source>
+        <translation>%1 Sendung</translation>
+    </message>
+    <message>
+        <source>%1 TEXT_FILTER_RESULT_PODCAST</source>
+        <translation>%1 Podcast</translation>
+    </message>
+    <message>
+        <source>%1 TEXT_FILTER_RESULT_RECORD</source>
+        <translation>%1 Aufnahme</translation>
+    </message>
+    <message>
+        <source>ACTION_MUTE</source>
+        <translation>Ton aus</translation>
+    </message>
+    <message>
+        <source>ACTION_PLAY</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>ACTION_QUIT_PLAYER</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>ACTION_RESTORE_PLAYER</source>
+        <translation>Anzeigen</translation>
+    </message>
+    <message>
+        <source>ACTION_STOP</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>ACTION_UNMUTE</source>
+        <translation>Ton an</translation>
+    </message>
+    <message>
+        <source>TEXT_BROWSER_OEFFNEN</source>
+        <translation>Im Browser öffnen</translation>
+    </message>
+    <message>
+        <source>TEXT_BROWSER_SCHLIESSEN</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>TEXT_BTN_BACK</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>TEXT_BTN_FORWARD</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>TEXT_BTN_MUTE</source>
+        <translation>Ton aus/an</translation>
+    </message>
+    <message>
+        <source>TEXT_BTN_PAUSE</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>TEXT_BTN_PLAY</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>TEXT_BTN_RECORD</source>
+        <translation>Aufnehmen</translation>
+    </message>
+    <message>
+        <source>TEXT_BTN_STOP</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>TEXT_EXTRA_DET</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>TEXT_EXTRA_DET_ACCESSIBLE</source>
+        <translation>Details anzeigen</translation>
+    </message>
+    <message>
+        <source>TEXT_EXTRA_LIST</source>
+        <translation>Liste</translation>
+    </message>
+    <message>
+        <source>TEXT_EXTRA_LIST_ACCESSIBLE</source>
+        <translation>Liste anzeigen</translation>
+    </message>
+    <message>
+        <source>TEXT_EXTRA_TRENNER</source>
+        <translation>|</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_ADDOWN</source>
+        <translation>Eigene Sender</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_ALL</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_AUSWAHL</source>
+        <translation>Auswahl</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_COUNTRY</source>
+        <translation>Land</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_GENRE</source>
+        <translation>Genre</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_LANGUAGE</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_RECORD_ALL</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_STATIONALL</source>
+        <translation>Alle Sender</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_STICHWORT</source>
+        <translation>Suchen ...</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_TOPALL</source>
+        <translation>Alle Charts</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_TYPE</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>TEXT_FIRSTSTEPS_FAV</source>
+        <translation>Hier finden Sie Ihre Lieblingssender. Fügen Sie einen Sender mit dem Stern in der Senderliste zu Ihren Favoriten hinzu.</translation>
+    </message>
+    <message>
+        <source>TEXT_FIRSTSTEPS_PODCASTS</source>
+        <translation>Hier finden Sie Ihre abonnierten Podcasts. Neue Folgen lädt ##player## automatisch.</translation>
+    </message>
+    <message>
+        <source>TEXT_FIRSTSTEPS_RECORD_ALL</source>
+        <translation>Hier finden Sie alle Ihre Aufnahmen.</translation>
+    </message>
+    <message>
+        <source>TEXT_FIRSTSTEPS_RECORD_NEW</source>
+        <translation>Hier finden Sie Ihre neuen Aufnahmen, die Sie noch nicht angehört haben.</translation>
+    </message>
+    <message>
+        <source>TEXT_FIRSTSTEPS_RECORD_TIMER</source>
+        <translation>Hier finden Sie alle geplanten Aufnahmen. ##player## nimmt sie zur eingestellten Zeit auf.</translation>
+    </message>
+    <message>
+        <source>TEXT_FIRSTSTEPS_SENDUNGEN_MY</source>
+        <translation>Hier finden Sie die Sendungen, die Sie sich vorgemerkt haben.</translation>
+    </message>
+    <message>
+        <source>TEXT_FIRSTSTEPS_SENDUNGEN_NOW</source>
+        <translation>Hier sehen Sie, welche Sendungen gerade laufen.</translation>
+    </message>
+    <message>
+        <source>TEXT_FIRSTSTEPS_SENDUNGEN_WISHLIST</source>
+        <translation>Legen Sie eine Wunschliste an: ##player## findet passende Sendungen und nimmt sie auf Wunsch auf.</translation>
+    </message>
+    <message>
+        <source>TEXT_FIRSTSTEPS_TITEL</source>
+        <translation>Erste Schritte</translation>
+    </message>
+    <message>
+        <source>TEXT_GENRE_UNBEKANNT</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>TEXT_KBIT</source>
+        <translation>kbit/s</translation>
+    </message>
+    <message>
+        <source>TEXT_LISTEMPTY_DEFAULT</source>
+        <translation>Diese Liste ist leer.</translation>
+    </message>
+    <message>
+        <source>TEXT_LISTEMPTY_RECORD_NEW</source>
+        <translation>Es gibt keine neuen Aufnahmen.</translation>
+    </message>
+    <message>
+        <source>TEXT_LISTEMPTY_RECORD_OVERLAP</source>
+        <translation>Es gibt keine überschneidenden Aufnahmen.</translation>
+    </message>
+    <message>
+        <source>TEXT_LISTEMPTY_SENDUNGEN_MY</source>
+        <translation>Sie haben noch keine Sendungen vorgemerkt.</translation>
+    </message>
+    <message>
+        <source>TEXT_LISTEMPTY_SENDUNGEN_NOW</source>
+        <translation>Zurzeit laufen keine Sendungen.</translation>
+    </message>
+    <message>
+        <source>TEXT_LISTEMPTY_SENDUNGEN_WISHLIST</source>
+        <translation>Zu Ihren Wunschlisten gibt es keine Sendungen.</translation>
+    </message>
+    <message>
+        <source>TEXT_MAIN_CLOSE</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>TEXT_MAIN_HELP</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>TEXT_MAIN_MINIMIZE</source>
+        <translation>Minimieren</translation>
+    </message>
+    <message>
+        <source>TEXT_MENU</source>
+        <translation>Menü</translation>
+    </message>
+    <message>
+        <source>TEXT_MENU_OPTIONEN</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_FAV</source>
+        <translation>Favoriten</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_LAST</source>
+        <translation>Zuletzt gehört</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_NEWSTATION</source>
+        <translation>Neue Sender</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_PODCAST</source>
+        <translation>Podcasts</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_PODCAST_ABO</source>
+        <translation>Abonniert</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_RECORD</source>
+        <translation>Aufnahmen</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_RECORD_ALL</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_RECORD_NEW</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_RECORD_TIMER</source>
+        <translation>Geplant</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_SEARCH</source>
+        <translation>Suche</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_SENDUNGEN</source>
+        <translation>Sendungen</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_SENDUNGEN_MY</source>
+        <translation>Vorgemerkt</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_SENDUNGEN_NOW</source>
+        <translation>Jetzt im Radio</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_SENDUNGEN_TIPPS</source>
+        <translation>Tipps</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_SENDUNGEN_WISHLIST</source>
+        <translation>Wunschlisten</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_STATION</source>
+        <translation>Sender</translation>
+    </message>
+    <message>
+        <source>TEXT_NAVI_TOPS</source>
+        <translation>Charts</translation>
+    </message>
+    <message>
+        <source>TEXT_PLAYER_READY</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>TEXT_PODCAST_PODOWN</source>
+        <translation>Podcast hinzufügen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_FAIL_TEXT</source>
+        <translation>Der Sender konnte nicht gespeichert werden. Bitte prüfen Sie Name und Adresse.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_GENRE</source>
+        <translation>Genre:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_HOMEPAGE</source>
+        <translation>Homepage:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_NAME</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_TITEL</source>
+        <translation>Eigenen Sender hinzufügen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_URL</source>
+        <translation>Stream-Adresse:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_CANCEL</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_CHOOSE</source>
+        <translation>Bitte wählen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_CLOSE</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_CLOSE_TEXT</source>
+        <translation>Eine Aufnahme läuft noch. Wenn Sie ##player## jetzt beenden, wird sie abgebrochen. Trotzdem beenden?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_CLOSE_TITEL</source>
+        <translation>##player## beenden</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DB_UPDATE_TEXT</source>
+        <translation>Die Senderliste wird aktualisiert. Das kann einen Moment dauern.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DB_UPDATE_TITEL</source>
+        <translation>Aktualisierung</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_FAIL_TEXT</source>
+        <translation>Die Aufnahme konnte nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_FAIL_TITEL</source>
+        <translation>Löschen fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_OK_TEXT</source>
+        <translation>Die Aufnahme wurde gelöscht.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_OK_TITEL</source>
+        <translation>Gelöscht</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_WISHLIST_OK_TEXT</source>
+        <translation>Die Wunschliste wurde gelöscht.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_WISHLIST_OK_TITEL</source>
+        <translation>Wunschliste gelöscht</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_WISHLIST_TEXT</source>
+        <translation>Möchten Sie diese Wunschliste wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_WISHLIST_TITEL</source>
+        <translation>Wunschliste löschen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_FAVADD_OK_TEXT</source>
+        <translation>Der Sender wurde zu Ihren Favoriten hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_FAVADD_OK_TITEL</source>
+        <translation>Favorit hinzugefügt</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_FILE_ERROR</source>
+        <translation>Die Aufnahmedatei konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_GENERAL_FAIL_TITEL</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_JA</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_LAME_MISSING_TEXT</source>
+        <translation>Der MP3-Encoder (LAME) fehlt. Aufnahmen sind erst möglich, wenn er installiert ist.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_LAME_TITEL</source>
+        <translation>MP3-Encoder fehlt</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_LINK_ADDTOFAV</source>
+        <translation>Möchten Sie diesen Sender zu Ihren Favoriten hinzufügen?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_LINK_CUSTOMURL</source>
+        <translation>Möchten Sie diesen Sender hinzufügen?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_LINK_FRAGE_TITEL</source>
+        <translation>Link ausführen?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_LINK_PODCAST</source>
+        <translation>Möchten Sie diesen Podcast abonnieren?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_LINK_RECORDCHANNEL</source>
+        <translation>Möchten Sie diesen Sender aufnehmen?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_LINK_TIMER</source>
+        <translation>Möchten Sie diese Aufnahme planen?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_NEIN</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODABO_OFF_DELETE_OK_TEXT</source>
+        <translation>Das Abo wurde beendet und die Folgen wurden gelöscht.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODABO_OFF_DELETE_OK_TITEL</source>
+        <translation>Abo beendet</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODABO_OFF_DELETE_TEXT</source>
+        <translation>Möchten Sie die geladenen Folgen dieses Podcasts löschen?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODABO_OFF_DELETE_TITEL</source>
+        <translation>Abo beenden</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODABO_OFF_KEEP_OK_TEXT</source>
+        <translation>Das Abo wurde beendet. Die geladenen Folgen bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODABO_OFF_KEEP_OK_TITEL</source>
+        <translation>Abo beendet</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODABO_OK_TEXT</source>
+        <translation>Sie haben den Podcast abonniert. Neue Folgen werden automatisch geladen.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODABO_OK_TITEL</source>
+        <translation>Podcast abonniert</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODCAST_ABO_FAIL_TEXT</source>
+        <translation>Der Podcast konnte nicht abonniert werden.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODCAST_ABO_FAIL_TITEL</source>
+        <translation>Abo fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODCAST_PLAY_FAIL_TEXT</source>
+        <translation>Diese Folge kann nicht abgespielt werden.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODCAST_PLAY_FAIL_TITLE</source>
+        <translation>Wiedergabe nicht möglich</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODCAST_UPDATE_TEXT</source>
+        <translation>Die Podcasts werden aktualisiert.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODCAST_UPDATE_TITEL</source>
+        <translation>Podcasts aktualisieren</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODOWN_FAIL_TEXT</source>
+        <translation>Unter dieser Adresse wurde kein Podcast gefunden.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODOWN_OK_TEXT</source>
+        <translation>Der Podcast wurde hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODOWN_OK_TITEL</source>
+        <translation>Podcast hinzugefügt</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODOWN_TITEL</source>
+        <translation>Podcast hinzufügen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODOWN_URL</source>
+        <translation>Feed-Adresse:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PROTECT_FAIL_TEXT</source>
+        <translation>Der Schutz der Aufnahme konnte nicht geändert werden.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PROTECT_FAIL_TITEL</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PROTECT_OFF_TEXT</source>
+        <translation>Die Aufnahme ist nicht mehr geschützt.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PROTECT_OFF_TITEL</source>
+        <translation>Schutz aufgehoben</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PROTECT_ON_TEXT</source>
+        <translation>Die Aufnahme ist jetzt vor dem Löschen geschützt.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PROTECT_ON_TITEL</source>
+        <translation>Aufnahme geschützt</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_RECFILE_FAIL_DELETE</source>
+        <translation>Eintrag löschen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_RECFILE_FAIL_SEARCH</source>
+        <translation>Datei suchen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_RECFILE_FAIL_TEXT</source>
+        <translation>Die Datei dieser Aufnahme wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_RECFILE_FAIL_TITEL</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_RECFILE_FILEDIALOG_TITEL</source>
+        <translation>Aufnahmedatei suchen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_RECON</source>
+        <translation>Weiter aufnehmen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_RECSTOP</source>
+        <translation>Aufnahme beenden</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_SAVE</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_SHUTDOWN1_TEXT</source>
+        <translation>Der Computer wird gleich heruntergefahren.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_SHUTDOWN1_TITEL</source>
+        <translation>Herunterfahren</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_SHUTDOWN2_TEXT</source>
+        <translation>Eine Aufnahme läuft noch. Der Computer wird nach der Aufnahme heruntergefahren.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_SHUTDOWN2_TITEL</source>
+        <translation>Herunterfahren nach der Aufnahme</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_STATIONCHANGE_OK_RECON_TEXT_VANTO</source>
+        <translation>Die Aufnahme läuft weiter.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_STATIONCHANGE_OK_RECSTOP_TEXT</source>
+        <translation>Die Aufnahme wurde beendet.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_STATIONCHANGE_OK_TITEL</source>
+        <translation>Senderwechsel</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_STATIONCHANGE_TEXT_VANTO</source>
+        <translation>Eine Aufnahme läuft. Soll sie weiterlaufen oder beendet werden?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_STATIONCHANGE_TITEL</source>
+        <translation>Senderwechsel</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_FAIL_TEXT</source>
+        <translation>Die Aufnahme konnte nicht geplant werden.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_FAIL_TITEL</source>
+        <translation>Planung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_OK_TEXT</source>
+        <translation>Die Aufnahme wurde geplant.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_OK_TITEL</source>
+        <translation>Aufnahme geplant</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SHUTDOWN_WARN_TEXT</source>
+        <translation>Der Computer wird heruntergefahren, obwohl noch Aufnahmen geplant sind. Diese finden dann nicht statt.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SHUTDOWN_WARN_TITEL</source>
+        <translation>Geplante Aufnahmen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_UNKNOWN_ERROR</source>
+        <translation>Ein unbekannter Fehler ist aufgetreten.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_VOTE_OK_TEXT</source>
+        <translation>Vielen Dank für Ihre Bewertung!</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_VOTE_OK_TITEL</source>
+        <translation>Bewertung</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_WISHLIST_NOT_DELETED_WARN_TEXT</source>
+        <translation>Die Wunschliste konnte nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_WISHLIST_OK_TEXT</source>
+        <translation>Die Wunschliste wurde gespeichert.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_WISHLIST_OK_TITEL</source>
+        <translation>Wunschliste gespeichert</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_WISHLIST_RECAUTO</source>
+        <translation>Automatisch aufnehmen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_WISHLIST_TITEL</source>
+        <translation>Wunschliste</translation>
+    </message>
+    <message>
+        <source>TEXT_SENDER_ADDOWN</source>
+        <translation>Eigenen Sender hinzufügen</translation>
+    </message>
+    <message>
+        <source>TEXT_SENDUNGEN_WISHLIST_DELETE</source>
+        <translation>Wunschliste löschen</translation>
+    </message>
+    <message>
+        <source>TEXT_SENDUNGEN_WISHLIST_NEW</source>
+        <translation>Neue Wunschliste</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_FORWARD</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_MORE_TEXT</source>
+        <translation>Willkommen bei ##player##! In wenigen Schritten richten Sie den Player ein.</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_STEP</source>
+        <translation>Schritt %1 von %2</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_TITEL</source>
+        <translation>Einrichtung</translation>
+    </message>
+    <message>
+        <source>TEXT_SPLASH_CLOSE</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>TEXT_SPLASH_PLUS</source>
+        <translation>##player## wird gestartet ...</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_BUFFER</source>
+        <translation>Puffern ...</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_CONNECT</source>
+        <translation>Verbinden ...</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_ERROR_PLAY_LOCALFILE</source>
+        <translation>Datei kann nicht abgespielt werden</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_ERROR_PLAY_PODCAST</source>
+        <translation>Podcast kann nicht abgespielt werden</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_ERROR_PLAY_STATION</source>
+        <translation>Sender kann nicht abgespielt werden</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_ERROR_SOURCE_LOCALFILE</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_ERROR_SOURCE_PODCAST</source>
+        <translation>Podcast nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_ERROR_SOURCE_STATION</source>
+        <translation>Sender nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_START</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>TEXT_STICHWORT</source>
+        <translation>Stichwort:</translation>
+    </message>
+    <message>
+        <source>TEXT_TOPS_NEU</source>
+        <translation>NEU</translation>
+    </message>
+    <message>
+        <source>TEXT_UPDATE_FEHLER</source>
+        <translation>Das Update konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>TEXT_UPDATE_FRAGE</source>
+        <translation>Jetzt herunterladen?</translation>
+    </message>
+    <message>
+        <source>TEXT_UPDATE_HINWEIS</source>
+        <translation>Eine neue Version von ##player## ist verfügbar.</translation>
+    </message>
+    <message>
+        <source>TEXT_UPDATE_KOMPLETT</source>
+        <translation>Das Update wurde geladen. Beenden Sie ##player##, um es zu installieren.</translation>
+    </message>
+    <message>
+        <source>TEXT_UPDATE_STATUS</source>
+        <translation>Lade Update ... %1 %</translation>
+    </message>
+    <message>
+        <source>TEXT_UPDATE_STATUS_BYTES</source>
+        <translation>Lade Update ... %1 Bytes</translation>
+    </message>
+    <message>
+        <source>TEXT_UPDATE_TITEL</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>TEXT_VOTE_INFO</source>
+        <translation>%1 Bewertungen</translation>
+    </message>
+    <message>
+        <source>TEXT_VOTE_INFO_EINZAHL</source>
+        <translation>1 Bewertung</translation>
+    </message>
+    <message>
+        <source>TXT_AUFNAHME</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>TXT_PODCAST</source>
+        <translation>Podcast</translation>
+    </message>
+    <message>
+        <source>TXT_SENDER</source>
+        <translation>Sender</translation>
+    </message>
+    <message>
+        <source>TXT_SENDUNG</source>
+        <translation>Sendung</translation>
+    </message>
+</context>
+</TS>
