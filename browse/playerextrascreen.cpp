@@ -182,7 +182,7 @@ void PlayerExtraScreen::setupUi()
     connect(m_newWishList, &Label::clicked, this, &PlayerExtraScreen::slotAddNewWishlist);
     const int gap = averageCharWidth(17);
     m_separator = makeLabel(17, tr("TEXT_EXTRA_TRENNER"), false);
-    m_separator->setEnabled(false);
+    m_separator->setFontState(4); // disabled: drawn in the quiet disabled colour
     m_separator->setGeometry(9 + m_newWishList->width() + gap, 1, 10, 16);
     m_separator->hide();
     m_deleteWishList = makeLabel(18, tr("TEXT_SENDUNGEN_WISHLIST_DELETE"), true);
@@ -206,7 +206,7 @@ void PlayerExtraScreen::setupUi()
     connect(m_listToggle, &Label::clicked, this, &PlayerExtraScreen::showListView);
     m_toggleSeparator = makeLabel(17, tr("TEXT_EXTRA_TRENNER"), false);
     m_toggleSeparator->adjustSize();
-    m_toggleSeparator->setEnabled(false);
+    m_toggleSeparator->setFontState(4);
 
     const QList<int> naviPos = skinNumbers(QStringLiteral("EXTRA-Navi-Pos"), 4);
     m_navigation->setGeometry(naviPos[0], naviPos[1], naviPos[2], naviPos[3]);
