@@ -70,7 +70,8 @@ int main(int argc, char* argv[])
     window->resize(window->width(), content->y() + content->height());
     window->move(200, 120);
     window->show();
-    settle(100);
+    // The first-steps popup slides in; the grab waits until it rests.
+    settle(1000);
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
     const bool saved = saveScreenshot(onDesktop(window), QStringLiteral("player_window"));
