@@ -1,8 +1,8 @@
 #include "abstractlistview.h"
 
 #include "abstractviewdelegate.h"
+#include "browsepopup.h"
 #include "hoverwidget.h"
-#include "playerpopup.h"
 #include "popuphost.h"
 #include "skinatlas.h"
 #include "tooltippopup.h"
@@ -195,10 +195,7 @@ void AbstractListView::mouseReleaseEvent(QMouseEvent* event)
 void AbstractListView::showVoteInfo(int votes, const QRect& stars, int x, int y)
 {
     Q_UNUSED(y);
-    // The count replaces %1 of the translation (the untranslated key has none).
-    QString text = tr("TEXT_VOTE_INFO");
-    text = votes == 1 ? tr("TEXT_VOTE_INFO_EINZAHL")
-                      : text.replace(QLatin1String("%1"), QString::number(votes));
+    const QString text = voteCountText(votes);
     auto* tooltip = new TooltipPopup(x - 60, stars.top() - 12, VoteTooltipFont, text, this);
     connect(this, &AbstractListView::leaveStartRect, tooltip, &TooltipPopup::slotCloseToolTip);
     connect(this, &AbstractListView::moveOverStar, tooltip, &TooltipPopup::slotMoved);
@@ -215,10 +212,7 @@ void AbstractListView::starBewertungVisible()
 
 void AbstractListView::showPopup(const QString& title, const QString& text)
 {
-    PopupHost* host = PopupHost::instance();
-    QWidget* parent = host && host->contentArea() ? host->contentArea() : window();
-    // Kind 0 closes and deletes itself.
-    new PlayerPopup(title, text, 0, parent);
+    showBrowsePopup(title, text, window());
 }
 
 int AbstractListView::rowOfId(int id) const
