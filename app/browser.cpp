@@ -81,6 +81,9 @@ Browser::Browser(QWidget* parent) : QWebEngineView(parent)
     applyProxySettings();
     setPage(new BrowserPage(this));
     setFocusPolicy(Qt::ClickFocus);
+    // The shared profile goes with the application object; the page must go before it.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [this] { delete page(); });
 }
 
 Browser::~Browser() = default;
