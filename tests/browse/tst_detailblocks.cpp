@@ -1,0 +1,151 @@
+#include "animpicture.h"
+#include "detailcontentwidget.h"
+#include "detailfunctionwidget.h"
+#include "detailstatuswidget.h"
+#include "font.h"
+#include "label.h"
+#include "seqwidget.h"
+#include "skinfixture.h"
+#include "testenv.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace
+{
+
+bool endsWithStretch(QLayout* layout)
+{
+    return layout->count() > 0 && layout->itemAt(layout->count() - 1)->spacerItem();
+}
+
+} // namespace
+
+// The content, function and status blocks detail pages are built from, on the default skin.
+class TestDetailBlocks : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { SkinFixture::load(QStringLiteral("default")); }
+
+    void contentTexts()
+    {
+        DetailContentWidget content;
+        content.setTitle(QStringLiteral("Nord %1 Sued").arg(QChar(0x96)));
+        QCOMPARE(content.titleLabel()->text(), QString("<html><body>Nord - Sued</body></html>"));
+        QCOMPARE(content.titleLabel()->accessibleName(), QString("Nord - Sued"));
+
+        content.setSubTitle(QString());
+        QCOMPARE(content.subTitleLabel()->focusPolicy(), Qt::TabFocus);
+
+        content.setDescription(QStringLiteral("<b>Jazz</b> %1").arg(QChar(0x96)));
+        QCOMPARE(content.descriptionLabel()->text(),
+                 QStringLiteral("<html><body><b>Jazz</b> %1</body></html>").arg(QChar(0x96)));
+        QCOMPARE(content.descriptionLabel()->focusPolicy(), Qt::TabFocus);
+        content.setDescription(QString());
+        QCOMPARE(content.descriptionLabel()->text(), QString());
+    }
+
+    void sequenceWidgetOpensOnThePageAndIsReplaced()
+    {
+        QWidget page;
+        page.resize(600, 400);
+        auto* column = new QWidget(&page);
+        auto* content = new DetailContentWidget(column);
+        content->resize(300, 200);
+        page.show();
+
+        QPointer<SeqWidget> first = new SeqWidget;
+        content->setSequenceWidget(first);
+        QCOMPARE(first->parentWidget(), &page);
+        QVERIFY(first->isVisible());
+
+        QPointer<SeqWidget> second = new SeqWidget;
+        content->setSequenceWidget(second);
+        QVERIFY(!first);
+        QCOMPARE(content->sequenceWidget(), second.data());
+
+        content->setSequenceWidget(nullptr);
+        QVERIFY(!second);
+        QCOMPARE(content->sequenceWidget(), nullptr);
+        QVERIFY(page.findChildren<SeqWidget*>().isEmpty());
+    }
+
+    void functionColumnsBalance_data()
+    {
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("right");
+        QTest::newRow("three left, one right") << 3 << 1;
+        QTest::newRow("one left, three right") << 1 << 3;
+        QTest::newRow("equal") << 2 << 2;
+    }
+
+    void functionColumnsBalance()
+    {
+        QFETCH(int, left);
+        QFETCH(int, right);
+        DetailFunctionWidget functions;
+        QAction action;
+        QSignalSpy triggered(&action, &QAction::triggered);
+        Label* top = functions.addFunction(DetailFunctionWidget::TopRow, 257, "Anhoeren", QString(),
+                                           SLOT(trigger()), &action);
+        for (int i = 0; i < left; ++i)
+            functions.addFunction(DetailFunctionWidget::LeftColumn, 147, "Links", "Tipp",
+                                  SLOT(trigger()), &action);
+        for (int i = 0; i < right; ++i)
+            functions.addFunction(DetailFunctionWidget::RightColumn, 150, "Rechts", QString(),
+                                  SLOT(trigger()), &action);
+        functions.balanceColumns();
+        QCOMPARE(endsWithStretch(functions.leftColumn()), left < right);
+        QCOMPARE(endsWithStretch(functions.rightColumn()), right < left);
+        QCOMPARE(functions.layout()->indexOf(top), 1);
+        QCOMPARE(functions.functions().at(1)->toolTip(), QString("Tipp"));
+
+        emit functions.functions().last()->clicked();
+        QCOMPARE(triggered.count(), 1);
+
+        QList<QPointer<Label>> labels;
+        for (Label* label : functions.functions())
+            labels.append(label);
+        functions.clear();
+        QVERIFY(functions.functions().isEmpty());
+        QCOMPARE(functions.leftColumn()->count(), 0);
+        QCOMPARE(functions.rightColumn()->count(), 0);
+        QCOMPARE(functions.layout()->indexOf(top), -1);
+        QTRY_VERIFY(std::none_of(labels.begin(), labels.end(), [](const auto& l) { return l; }));
+    }
+
+    void statusLinesAndIcons()
+    {
+        DetailStatusWidget status;
+        status.addStatusLine(QString());
+        QVERIFY(status.lines().isEmpty());
+        status.addStatusIcon(145);
+        status.addStatusLine("Aufnahme laeuft");
+        QCOMPARE(status.icons().size(), 1);
+        QCOMPARE(status.icons().first()->parentWidget(), &status);
+        QCOMPARE(status.lines().size(), 1);
+        QVERIFY(status.lines().first()->text().startsWith("<font color=\"#DDA418\">//// </font>"));
+        // The skin's status font may show its text in capitals.
+        const Font* font = status.lines().first()->skinFont();
+        const bool capitals = font && font->capitalization() == QFont::AllUppercase;
+        QVERIFY(status.lines().first()->text().endsWith(capitals ? "AUFNAHME LAEUFT"
+                                                                 : "Aufnahme laeuft"));
+
+        QPointer<animPicture> icon = status.icons().first();
+        QPointer<Label> line = status.lines().first();
+        status.clear();
+        // Both go at once, not later.
+        QVERIFY(!icon);
+        QVERIFY(!line);
+        status.addStatusLine("Neu");
+        QCOMPARE(status.lines().size(), 1);
+    }
+};
+
+QL_TEST_WIDGETS_MAIN(TestDetailBlocks)
+#include "tst_detailblocks.moc"
