@@ -475,7 +475,8 @@ private slots:
             std::thread next([&] { writeBlock(sink, block, 7); });
             MemoryWaveOut::release(1);
             next.join();
-            QCOMPARE(MemoryWaveOut::played().size(), 7 * block.size());
+            // The queue hands the buffer to the device on its own thread.
+            QTRY_COMPARE_WITH_TIMEOUT(MemoryWaveOut::played().size(), 7 * block.size(), 2000);
             sink.DeInit();
         }
         QCOMPARE(sink.buffersInFlight(), 0);
