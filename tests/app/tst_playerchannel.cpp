@@ -59,12 +59,7 @@ private slots:
         QVERIFY2(Mp3Fixture::writeTone(tone, 4.0), qPrintable(Mp3Fixture::errorString()));
         QFile file(tone);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        IcyServer::Route route;
-        route.body = file.readAll();
-        route.loop = true;
-        route.bytesPerSecond = 16000;
-        route.burstBytes = 32 * 1024;
-        m_stream.setRoute("/live", route);
+        m_stream.setRoute("/live", IcyServer::liveRoute(file.readAll(), 32 * 1024));
     }
 
     void cleanup()

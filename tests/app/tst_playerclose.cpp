@@ -108,12 +108,7 @@ private slots:
         QVERIFY2(Mp3Fixture::writeTone(tone, 4.0), qPrintable(Mp3Fixture::errorString()));
         QFile file(tone);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        IcyServer::Route route;
-        route.body = file.readAll();
-        route.loop = true;
-        route.bytesPerSecond = 16000;
-        route.burstBytes = 64 * 1024;
-        m_server.setRoute("/live", route);
+        m_server.setRoute("/live", IcyServer::liveRoute(file.readAll(), 64 * 1024));
         Fixture::station(kChannel, "Station");
         Fixture::channel(kChannel, kChannel, "Channel");
         Fixture::stream(kChannel * 10, kChannel, m_server.url("/live"), 3, 100);

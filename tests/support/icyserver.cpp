@@ -331,6 +331,16 @@ QByteArray IcyServer::interleave(const Route& route, qint64 bytes)
     return generator.next(bytes);
 }
 
+IcyServer::Route IcyServer::liveRoute(const QByteArray& body, int burstBytes)
+{
+    Route route;
+    route.body = body;
+    route.loop = true;
+    route.bytesPerSecond = 16000;
+    route.burstBytes = burstBytes;
+    return route;
+}
+
 QByteArray IcyServer::streamTitle(const QByteArray& title)
 {
     return "StreamTitle='" + title + "';";

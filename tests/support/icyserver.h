@@ -67,6 +67,8 @@ public:
     static QByteArray interleave(const Route& route, qint64 bytes);
     // A metadata block text "StreamTitle='<title>';".
     static QByteArray streamTitle(const QByteArray& title);
+    // A live-like route: the body looped at 16000 bytes per second after a first burst.
+    static Route liveRoute(const QByteArray& body, int burstBytes);
 
 private:
     friend class IcyServerWorker;
