@@ -14,7 +14,7 @@ class QWidget;
 class ListViewHost : public RegisteredHost<ListViewHost>
 {
 public:
-    enum class Panel { Channel, Broadcast };
+    enum class Panel { Channel, Broadcast, Podcast };
 
     virtual ~ListViewHost() = default;
 

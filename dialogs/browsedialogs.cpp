@@ -18,30 +18,41 @@ namespace
 class DialogsOfScreen : public ScreenDialogs
 {
 public:
-    void openNewStation(int stationId, QWidget* host) override
+    PopupWidget* openNewStation(int stationId, QWidget* host) override
     {
-        open(new NewStation(stationId, host));
+        return open(new NewStation(stationId, host));
     }
-    void openNewPodcast(int podcastId, QWidget* host) override
+    PopupWidget* openNewPodcast(int podcastId, QWidget* host) override
     {
-        open(new NewPodcasts(podcastId, host));
+        return open(new NewPodcasts(podcastId, host));
     }
-    void openNewWishList(QWidget* host) override
+    PopupWidget* openNewWishList(QWidget* host) override
     {
         auto* dialog = new NewWishList(host);
         open(dialog);
         dialog->setKeywordFocus();
+        return dialog;
     }
     bool deleteWishList(int id, bool silent) override
     {
         return NewWishList::deleteWishList(id, silent);
     }
+    // Interim until the dialogs below are built: nothing opens.
+    PopupWidget* openNewCategory(int, CategoryKind, QWidget*) override { return nullptr; }
+    PopupWidget* openRecommend(int, RecommendKind, QWidget*) override { return nullptr; }
+    PopupWidget* openManualRecording(int, QWidget*) override { return nullptr; }
+    PopupWidget* openRecordingSettings(const QList<int>&, bool, QWidget*) override
+    {
+        return nullptr;
+    }
+    PopupWidget* openRegularRecording(int, QWidget*) override { return nullptr; }
 
 private:
-    static void open(PopupWidget* dialog)
+    static PopupWidget* open(PopupWidget* dialog)
     {
         dialog->buildFrame();
         dialog->show();
+        return dialog;
     }
 };
 

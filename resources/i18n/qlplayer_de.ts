@@ -96,6 +96,14 @@
         <translation>Stopp</translation>
     </message>
     <message>
+        <source>TEXT_DETAILS_PFEIL_DOWN</source>
+        <translation>Nächster Eintrag</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_PFEIL_UP</source>
+        <translation>Vorheriger Eintrag</translation>
+    </message>
+    <message>
         <source>TEXT_EXTRA_DET</source>
         <translation>Details</translation>
     </message>
@@ -316,6 +324,190 @@
         <translation>Charts</translation>
     </message>
     <message>
+        <source>TEXT_OPTIONS_DELETE</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_DET</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_EMPFEHLEN</source>
+        <translation>Empfehlen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_FAVADD</source>
+        <translation>Zu Favoriten</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_FAVDEL</source>
+        <translation>Aus Favoriten entfernen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_HOME</source>
+        <translation>Homepage</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_KATEGORIE</source>
+        <translation>Kategorie</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_LISTEN</source>
+        <translation>Anhören</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_PODABO</source>
+        <translation>Abonnieren</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_PODABO_NO</source>
+        <translation>Abo beenden</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_POD_DOWNLOAD_ALL</source>
+        <translation>Alle laden</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_PROTECT</source>
+        <translation>Schützen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_PROTECT_OFF</source>
+        <translation>Schutz aufheben</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_REC_ONCE</source>
+        <translation>Einmalig aufnehmen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_REC_REGULAR</source>
+        <translation>Regelmäßig aufnehmen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_REC_REGULAR_DET</source>
+        <translation>Regelmäßig aufnehmen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_REC_STOP</source>
+        <translation>Aufnahme abbrechen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_REC_STOP_DET</source>
+        <translation>Aufnahme abbrechen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_SETTINGS</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_SETTINGS_DET</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TIMER</source>
+        <translation>Aufnahme-Timer</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_CANCEL_DOWNLOAD_PODCAST_FOLGE</source>
+        <translation>Download abbrechen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_DELETE_PODCAST_FOLGE</source>
+        <translation>Folge löschen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_DELETE_RECORD</source>
+        <translation>Aufnahme löschen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_DELETE_SENDUNG</source>
+        <translation>Sendung löschen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_DET</source>
+        <translation>Details anzeigen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_DOWNLOAD_PODCAST_FOLGE</source>
+        <translation>Folge herunterladen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_EMPFEHLEN_BROADCAST</source>
+        <translation>Sendung empfehlen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_EMPFEHLEN_PODCAST</source>
+        <translation>Podcast empfehlen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_EMPFEHLEN_STATION</source>
+        <translation>Sender empfehlen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_FAVADD</source>
+        <translation>Sender zu den Favoriten hinzufügen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_FAVDEL</source>
+        <translation>Sender aus den Favoriten entfernen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_HOME_BROADCAST</source>
+        <translation>Homepage der Sendung öffnen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_HOME_PODCAST</source>
+        <translation>Homepage des Podcasts öffnen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_HOME_STATION</source>
+        <translation>Homepage des Senders öffnen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_KATEGORIE</source>
+        <translation>Eigenen Kategorien zuordnen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_PODABO</source>
+        <translation>Podcast abonnieren</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_PODABO_NO</source>
+        <translation>Abonnement beenden</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_POD_DOWNLOAD_ALL</source>
+        <translation>Alle Folgen herunterladen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_PROTECT</source>
+        <translation>Aufnahme vor dem Löschen schützen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_PROTECT_OFF</source>
+        <translation>Schutz der Aufnahme aufheben</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_REC_ONCE</source>
+        <translation>Nur diese Sendung aufnehmen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_REC_REGULAR</source>
+        <translation>Sendung regelmäßig aufnehmen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_REC_STOP</source>
+        <translation>Aufnahme abbrechen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_SETTINGS</source>
+        <translation>Aufnahme-Einstellungen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_TOOL_TIMER</source>
+        <translation>Aufnahme planen</translation>
+    </message>
+    <message>
         <source>TEXT_PLAYER_READY</source>
         <translation>Bereit</translation>
     </message>
@@ -392,6 +584,30 @@
         <translation>Gelöscht</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_DELETE_PODCAST_FOLGE_FAIL_TEXT</source>
+        <translation>Die Folge konnte nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_PODCAST_FOLGE_OK_TEXT</source>
+        <translation>Die Folge wurde gelöscht.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_STATION_OK_TEXT</source>
+        <translation>Der Sender wurde gelöscht.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_STATION_TEXT</source>
+        <translation>Möchten Sie diesen Sender wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_TEXT</source>
+        <translation>Möchten Sie diese Aufnahme wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_TITEL</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_DELETE_WISHLIST_OK_TEXT</source>
         <translation>Die Wunschliste wurde gelöscht.</translation>
     </message>
@@ -414,6 +630,14 @@
     <message>
         <source>TEXT_POPUP_FAVADD_OK_TITEL</source>
         <translation>Favorit hinzugefügt</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_FAVDEL_OK_TEXT</source>
+        <translation>Der Sender wurde aus Ihren Favoriten entfernt.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_FAVDEL_OK_TITEL</source>
+        <translation>Favorit entfernt</translation>
     </message>
     <message>
         <source>TEXT_POPUP_FILE_ERROR</source>
@@ -650,6 +874,30 @@
     <message>
         <source>TEXT_POPUP_TIMER_OK_TITEL</source>
         <translation>Aufnahme geplant</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_MEHRTEILER_TEXT</source>
+        <translation>Alle Teile dieser Sendung werden aufgenommen.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_MEHRTEILER_TITEL</source>
+        <translation>Mehrteiler</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TEXT</source>
+        <translation>Die Sendung wird nicht mehr regelmäßig aufgenommen.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TITEL</source>
+        <translation>Regelmäßige Aufnahme beendet</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_TEXT</source>
+        <translation>Die Sendung wird ab jetzt regelmäßig aufgenommen.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_TITEL</source>
+        <translation>Regelmäßige Aufnahme</translation>
     </message>
     <message>
         <source>TEXT_POPUP_TIMER_SHUTDOWN_WARN_TEXT</source>

@@ -8,6 +8,7 @@
 #include "navigationview.h"
 #include "navigationviewtable.h"
 #include "playercontrolhost.h"
+#include "dialogrecorder.h"
 #include "playerextrascreen.h"
 #include "playerpopup.h"
 #include "playerview.h"
@@ -44,23 +45,6 @@ public:
 
     QWidget window;
     PlayerView* panel;
-};
-
-// Records what the action labels open.
-class DialogRecorder : public ScreenDialogs
-{
-public:
-    DialogRecorder() { setInstance(this); }
-    ~DialogRecorder() override { setInstance(nullptr); }
-    void openNewStation(int id, QWidget*) override { opened.append({"station", id}); }
-    void openNewPodcast(int id, QWidget*) override { opened.append({"podcast", id}); }
-    void openNewWishList(QWidget*) override { opened.append({"wishlist", 0}); }
-    bool deleteWishList(int id, bool) override
-    {
-        opened.append({"delete", id});
-        return true;
-    }
-    QList<QPair<QString, int>> opened;
 };
 
 // Answers the next question popup on `host` with the answer `id`.
