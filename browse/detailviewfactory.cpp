@@ -1,0 +1,26 @@
+#include "detailviewfactory.h"
+
+#include "broadcastdetailview.h"
+#include "channeldetailview.h"
+#include "podcastsdetailview.h"
+
+DetailView* createDetailView(int kind, QWidget* parent)
+{
+    DetailView* view = nullptr;
+    switch (kind) {
+    case 0:
+        view = new ChannelDetailView(parent);
+        break;
+    case 1:
+    case 2:
+        view = new BroadcastDetailView(parent);
+        break;
+    case 3:
+        view = new PodcastsDetailView(parent);
+        break;
+    default:
+        return nullptr;
+    }
+    view->buildWidgets();
+    return view;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+class DetailView;
+class QWidget;
+
+// A new detail page for a list kind of the browse screen (0 stations, 1 broadcasts,
+// 2 recordings, 3 podcasts) with its widgets built; null for another kind.
+DetailView* createDetailView(int kind, QWidget* parent);
