@@ -7,6 +7,7 @@
 #include "player.h"
 #include "playercontrol.h"
 #include "playerpopup.h"
+#include "rowhoverpanels.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -207,6 +208,11 @@ QObject* ShellPlayerViewHost::timeSource() const
 QWidget* ShellPlayerViewHost::contentArea() const
 {
     return m_window ? m_window->contentArea() : nullptr;
+}
+
+HoverWidget* ShellPlayerViewHost::createHoverWidget(int playType, int, QWidget* parent)
+{
+    return RowHoverPanels::createForPlayType(playType, parent);
 }
 
 // ---- playback controller ------------------------------------------------------------------
