@@ -110,10 +110,9 @@ int RowHoverWidget::optionPanelRow(int top, int menu, int kind, int id,
     PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
     if (!screen || !screen->navigation())
         return -1;
-    const QList<DetailView*> pages = screen->findChildren<DetailView*>();
-    for (DetailView* page : pages)
-        if (page->isVisible() && isPageOfKind(page))
-            return -1;
+    DetailView* page = screen->currentDetailView();
+    if (page && page->isVisible() && isPageOfKind(page))
+        return -1;
     screen->navigation()->setCurrentNavItem(top, menu);
     AbstractListView* view = kind < 0 ? screen->currentListView() : screen->listView(kind);
     return view ? view->rowOfId(id) : -1;
