@@ -1,5 +1,6 @@
 #include "browsedialogs.h"
 
+#include "aufnahmeeinstellungen.h"
 #include "label.h"
 #include "lineedit.h"
 #include "newpodcasts.h"
@@ -41,9 +42,10 @@ public:
     PopupWidget* openNewCategory(int, CategoryKind, QWidget*) override { return nullptr; }
     PopupWidget* openRecommend(int, RecommendKind, QWidget*) override { return nullptr; }
     PopupWidget* openManualRecording(int, QWidget*) override { return nullptr; }
-    PopupWidget* openRecordingSettings(const QList<int>&, bool, QWidget*) override
+    PopupWidget* openRecordingSettings(const QList<int>& broadcastIds, bool group,
+                                       QWidget* host) override
     {
-        return nullptr;
+        return open(new AufnahmeEinstellungen(broadcastIds, group, host));
     }
     PopupWidget* openRegularRecording(int, QWidget*) override { return nullptr; }
 
