@@ -100,12 +100,52 @@
         <translation>&lt;b&gt;Aufnahmeformat&lt;/b&gt;&lt;br&gt;MP3-Dateien sind klein und lassen sich fast überall abspielen; die Qualität bestimmt die Bitrate und damit die Dateigröße. WAV speichert den Klang unverändert, braucht aber etwa zehnmal so viel Platz.</translation>
     </message>
     <message>
+        <source>TEXT_DETAILS_CONTENT_FOLGE</source>
+        <translation>Teil %1 von %2</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_CONTENT_LIEST</source>
+        <translation>Es liest:</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_CONTENT_MIT</source>
+        <translation>Mit:</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_CONTENT_PRODUKTION</source>
+        <translation>Produktion:</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_CONTENT_VON</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
         <source>TEXT_DETAILS_PFEIL_DOWN</source>
         <translation>Nächster Eintrag</translation>
     </message>
     <message>
         <source>TEXT_DETAILS_PFEIL_UP</source>
         <translation>Vorheriger Eintrag</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_PODCASTS_AUTHOR</source>
+        <translation>Autor: %1</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_PODCASTS_DATUM</source>
+        <translation>Neueste Folge vom %1</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_PODCASTS_FOLGE_DATUM</source>
+        <translation>Folge vom %1</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_PODCASTS_LANGUAGE</source>
+        <translation>Sprache: %1</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_TIMER_SETTINGS_CUT_PARAMS1</source>
+        <translation>Nicht teilen</translation>
     </message>
     <message>
         <source>TEXT_EXTRA_DET</source>
@@ -336,6 +376,10 @@
         <translation>Details</translation>
     </message>
     <message>
+        <source>TEXT_OPTIONS_DOWNLOAD_PODCAST_FOLGE</source>
+        <translation>Folge herunterladen</translation>
+    </message>
+    <message>
         <source>TEXT_OPTIONS_EMPFEHLEN</source>
         <translation>Empfehlen</translation>
     </message>
@@ -382,6 +426,10 @@
     <message>
         <source>TEXT_OPTIONS_REC_ONCE</source>
         <translation>Einmalig aufnehmen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_REC_ONCE_DET</source>
+        <translation>Nicht mehr regelmäßig aufnehmen</translation>
     </message>
     <message>
         <source>TEXT_OPTIONS_REC_REGULAR</source>
@@ -594,6 +642,10 @@
     <message>
         <source>TEXT_POPUP_DELETE_PODCAST_FOLGE_OK_TEXT</source>
         <translation>Die Folge wurde gelöscht.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_PODCAST_FOLGE_TEXT</source>
+        <translation>Möchten Sie diese Folge wirklich löschen?</translation>
     </message>
     <message>
         <source>TEXT_POPUP_DELETE_STATION_OK_TEXT</source>
@@ -912,6 +964,10 @@
         <translation>nicht schneiden</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2</source>
+        <translation>alle %1</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2_MB</source>
         <translation>alle %1 MB</translation>
     </message>
@@ -1092,6 +1148,14 @@
         <translation>Neue Wunschliste</translation>
     </message>
     <message>
+        <source>TEXT_SETTINGS_CUTDIRECT_MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_CUTDIRECT_MIN</source>
+        <translation>Min.</translation>
+    </message>
+    <message>
         <source>TEXT_SETTINGS_FIRST_FORWARD</source>
         <translation>Weiter</translation>
     </message>
@@ -1146,6 +1210,22 @@
     <message>
         <source>TEXT_STATUS_ERROR_SOURCE_STATION</source>
         <translation>Sender nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_PODABO</source>
+        <translation>Abonniert</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_RECOK</source>
+        <translation>Aufnahme geplant</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_RECON</source>
+        <translation>Wird gerade aufgenommen</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_RECOVERLAP</source>
+        <translation>Aufnahme geplant, überschneidet sich mit einer anderen</translation>
     </message>
     <message>
         <source>TEXT_STATUS_START</source>

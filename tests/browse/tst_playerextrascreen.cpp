@@ -12,6 +12,7 @@
 #include "playerextrascreen.h"
 #include "playerpopup.h"
 #include "playerview.h"
+#include "questionanswer.h"
 #include "resultarea.h"
 #include "screendialogs.h"
 #include "screenfixture.h"
@@ -46,17 +47,6 @@ public:
     QWidget window;
     PlayerView* panel;
 };
-
-// Answers the next question popup on `host` with the answer `id`.
-void answerNextQuestion(QWidget* host, int id)
-{
-    QTimer::singleShot(50, host, [host, id] {
-        for (PlayerPopup* popup : host->findChildren<PlayerPopup*>())
-            for (Label* answer : popup->answers())
-                if (answer->id == id)
-                    emit answer->clicked();
-    });
-}
 
 // The current list shows, or a panel about its empty result covers it.
 bool listOrPanelShown(PlayerExtraScreen* screen)
