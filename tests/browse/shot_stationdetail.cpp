@@ -2,11 +2,9 @@
 // detail page of a favourite station.
 
 #include "abstractlistview.h"
+#include "browseshot.h"
 #include "detailview.h"
 #include "navigationview.h"
-#include "player.h"
-#include "playerextrascreen.h"
-#include "playerfixture.h"
 #include "programtexts.h"
 #include "stationrows.h"
 
@@ -47,18 +45,8 @@ int main(int argc, char* argv[])
     SkinFixture::load(QStringLiteral("default"));
     writeRows();
 
-    Player* window = Player::instance();
-    PlayerFixture::buildPanels(window);
-    QWidget* content = window->contentArea();
-    content->resize(content->width(), 600);
-    window->resize(window->width(), content->y() + content->height());
-    window->resetBackgroundPixmaps();
-    window->createBackgroundImage();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window))
-        return 1;
-    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
-    if (!screen || !screen->navigation())
+    PlayerExtraScreen* screen = showBrowseWindow();
+    if (!screen)
         return 1;
     screen->navigation()->setCurrentNavItem(0, 1);
     QTest::qWait(300);
@@ -69,6 +57,8 @@ int main(int argc, char* argv[])
     if (!page || !QTest::qWaitFor([page] { return page->scrollArea()->isVisible(); }))
         return 1;
     QTest::qWait(200);
-    return saveScreenshot(window->grab().toImage(), QStringLiteral("browse_station_detail")) ? 0
-                                                                                             : 1;
+    return saveScreenshot(Player::instance()->grab().toImage(),
+                          QStringLiteral("browse_station_detail"))
+               ? 0
+               : 1;
 }
