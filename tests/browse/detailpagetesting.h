@@ -4,13 +4,12 @@
 #include "detailview.h"
 #include "label.h"
 #include "playercontrolhost.h"
-#include "playerpopup.h"
 #include "playerview.h"
+#include "questionanswer.h"
 #include "skinatlas.h"
 #include "skinentrypoints.h"
 
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 // What the detail page tests share: the main window the browse screen lives in, answering the
@@ -37,17 +36,6 @@ public:
     QWidget window;
     PlayerView* panel;
 };
-
-// Answers the next question popup on host with the answer id.
-inline void answerNextQuestion(QWidget* host, int id)
-{
-    QTimer::singleShot(50, host, [host, id] {
-        for (PlayerPopup* popup : host->findChildren<PlayerPopup*>())
-            for (Label* answer : popup->answers())
-                if (answer->id == id)
-                    emit answer->clicked();
-    });
-}
 
 inline QStringList functionTexts(DetailView* page)
 {
