@@ -2,10 +2,12 @@
 
 #include "label.h"
 #include "lineedit.h"
+#include "newcategory.h"
 #include "newpodcasts.h"
 #include "newstation.h"
 #include "newwishlist.h"
 #include "playerpopup.h"
+#include "recommendstation.h"
 #include "screendialogs.h"
 
 #include <QGridLayout>
@@ -38,8 +40,14 @@ public:
         return NewWishList::deleteWishList(id, silent);
     }
     // Interim until the dialogs below are built: nothing opens.
-    PopupWidget* openNewCategory(int, CategoryKind, QWidget*) override { return nullptr; }
-    PopupWidget* openRecommend(int, RecommendKind, QWidget*) override { return nullptr; }
+    PopupWidget* openNewCategory(int objectId, CategoryKind kind, QWidget* host) override
+    {
+        return open(new NewCategory(objectId, kind, host));
+    }
+    PopupWidget* openRecommend(int itemId, RecommendKind kind, QWidget* host) override
+    {
+        return open(new RecommendStation(itemId, kind, host));
+    }
     PopupWidget* openManualRecording(int, QWidget*) override { return nullptr; }
     PopupWidget* openRecordingSettings(const QList<int>&, bool, QWidget*) override
     {

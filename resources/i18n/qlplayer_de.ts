@@ -564,6 +564,10 @@
         <translation>Podcast hinzufügen</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_ADD</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_ADDOWN_FAIL_TEXT</source>
         <translation>Der Sender konnte nicht gespeichert werden. Bitte prüfen Sie Name und Adresse.</translation>
     </message>
@@ -676,6 +680,38 @@
         <translation>Wunschliste löschen</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_EMPFEHLEN_FAIL_TEXT</source>
+        <translation>Die Empfehlung konnte nicht verschickt werden. Bitte prüfen Sie die Adressen und versuchen Sie es noch einmal.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_FAIL_TITEL</source>
+        <translation>Empfehlung nicht verschickt</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_MAILRECIP</source>
+        <translation>E-Mail des Empfängers:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_MAILSEND</source>
+        <translation>Ihre E-Mail:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_MESSAGE</source>
+        <translation>Nachricht:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_OK_TEXT</source>
+        <translation>Ihre Empfehlung ist unterwegs.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_OK_TITEL</source>
+        <translation>Empfehlung verschickt</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_TITEL: </source>
+        <translation>Empfehlen: </translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_FAVADD_OK_TEXT</source>
         <translation>Der Sender wurde zu Ihren Favoriten hinzugefügt.</translation>
     </message>
@@ -702,6 +738,44 @@
     <message>
         <source>TEXT_POPUP_JA</source>
         <translation>Ja</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_CHOOSE</source>
+        <translation>Vorhandene Kategorie wählen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_CHOOSE_NO</source>
+        <translation>Keine Kategorie</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_NEW</source>
+        <translation>Neue Kategorie anlegen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_OK_TEXT
+"%1".</source>
+        <translation>Der Sender gehört jetzt zur Kategorie
+"%1".</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_OK_TEXT_PODCAST
+"%1".</source>
+        <translation>Der Podcast gehört jetzt zur Kategorie
+"%1".</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_OK_TEXT_REC
+"%1".</source>
+        <translation>Die Sendung gehört jetzt zur Kategorie
+"%1".</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_OK_TITEL</source>
+        <translation>Kategorie zugeordnet</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_TITEL</source>
+        <translation>Kategorie zuordnen</translation>
     </message>
     <message>
         <source>TEXT_POPUP_LAME_MISSING_TEXT</source>
@@ -874,6 +948,10 @@
     <message>
         <source>TEXT_POPUP_SAVE</source>
         <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_SEND</source>
+        <translation>Senden</translation>
     </message>
     <message>
         <source>TEXT_POPUP_SHUTDOWN1_TEXT</source>

@@ -1,4 +1,5 @@
 #include "abstractlistview.h"
+#include "dialogrecorder.h"
 #include "fakewebservice.h"
 #include "filtermanager.h"
 #include "firsthelppopup.h"
@@ -8,7 +9,6 @@
 #include "navigationview.h"
 #include "navigationviewtable.h"
 #include "playercontrolhost.h"
-#include "dialogrecorder.h"
 #include "playerextrascreen.h"
 #include "playerpopup.h"
 #include "playerview.h"
@@ -28,25 +28,6 @@ using namespace ScreenFixture;
 namespace
 {
 
-// The main window as the screen sees it: a window holding the skinned main panel.
-class WindowHost : public PlayerControlHost
-{
-public:
-    WindowHost()
-    {
-        window.resize(800, 640);
-        panel = new PlayerView(&window);
-        SkinAtlas::instance()->entryPoints()->SetupElements(panel);
-        panel->adjustToBackground();
-        setInstance(this);
-    }
-    ~WindowHost() override { setInstance(nullptr); }
-    PlayerView* playerView() const override { return panel; }
-    QWidget* mainWindow() const override { return const_cast<QWidget*>(&window); }
-
-    QWidget window;
-    PlayerView* panel;
-};
 
 // The current list shows, or a panel about its empty result covers it.
 bool listOrPanelShown(PlayerExtraScreen* screen)
