@@ -19,6 +19,7 @@
 #include "playerview.h"
 #include "recordingcontrol.h"
 #include "recordinghost.h"
+#include "screenfixture.h"
 #include "sendung.h"
 #include "skinfixture.h"
 
@@ -113,7 +114,7 @@ class TestBroadcastDetailView : public QObject
     FakeWebService m_service;
     RecordingDouble m_recordings;
     DialogRecorder m_dialogs;
-    std::unique_ptr<WindowHost> m_window;
+    std::unique_ptr<ScreenFixture::WindowHost> m_window;
     PlayerExtraScreen* m_screen = nullptr;
     std::unique_ptr<DetailView> m_page;
     QTemporaryDir m_files;
@@ -142,7 +143,7 @@ private slots:
         registerListModels();
         Fixture::station(1, "Radio Eins");
         Fixture::channel(1, 1, "Live");
-        m_window = std::make_unique<WindowHost>();
+        m_window = std::make_unique<ScreenFixture::WindowHost>();
         m_screen = PlayerExtraScreen::instance();
         m_screen->setParent(&m_window->window);
         m_screen->setGeometry(0, 112, 800, 520);
