@@ -1,5 +1,6 @@
 #include "browsedialogs.h"
 
+#include "aufnahmeeinstellungen.h"
 #include "label.h"
 #include "lineedit.h"
 #include "newcategory.h"
@@ -49,9 +50,10 @@ public:
         return open(new RecommendStation(itemId, kind, host));
     }
     PopupWidget* openManualRecording(int, QWidget*) override { return nullptr; }
-    PopupWidget* openRecordingSettings(const QList<int>&, bool, QWidget*) override
+    PopupWidget* openRecordingSettings(const QList<int>& broadcastIds, bool group,
+                                       QWidget* host) override
     {
-        return nullptr;
+        return open(new AufnahmeEinstellungen(broadcastIds, group, host));
     }
     PopupWidget* openRegularRecording(int, QWidget*) override { return nullptr; }
 
