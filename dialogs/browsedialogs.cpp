@@ -2,10 +2,12 @@
 
 #include "label.h"
 #include "lineedit.h"
+#include "manuellaufnahme.h"
 #include "newpodcasts.h"
 #include "newstation.h"
 #include "newwishlist.h"
 #include "playerpopup.h"
+#include "regularrecording.h"
 #include "screendialogs.h"
 
 #include <QGridLayout>
@@ -37,15 +39,29 @@ public:
     {
         return NewWishList::deleteWishList(id, silent);
     }
+    PopupWidget* openManualRecording(int stationId, QWidget* host) override
+    {
+        return open(new ManuellAufnahme(stationId, host));
+    }
+    PopupWidget* editManualRecording(int stationId, int broadcastId, QWidget* host) override
+    {
+        auto* dialog = new ManuellAufnahme(stationId, host);
+        dialog->buildFrame();
+        dialog->loadSendung(broadcastId);
+        dialog->show();
+        return dialog;
+    }
+    PopupWidget* openRegularRecording(int broadcastId, QWidget* host) override
+    {
+        return open(new RegularRecording(broadcastId, host));
+    }
     // Interim until the dialogs below are built: nothing opens.
     PopupWidget* openNewCategory(int, CategoryKind, QWidget*) override { return nullptr; }
     PopupWidget* openRecommend(int, RecommendKind, QWidget*) override { return nullptr; }
-    PopupWidget* openManualRecording(int, QWidget*) override { return nullptr; }
     PopupWidget* openRecordingSettings(const QList<int>&, bool, QWidget*) override
     {
         return nullptr;
     }
-    PopupWidget* openRegularRecording(int, QWidget*) override { return nullptr; }
 
 private:
     static PopupWidget* open(PopupWidget* dialog)
