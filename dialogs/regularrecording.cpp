@@ -56,6 +56,8 @@ Button* RegularRecording::addCheckBox(QWidget* parent, Label** label)
 
 void RegularRecording::buildContent(QWidget* container)
 {
+    // Two columns of weekday names beside the captions need more room than the default frame.
+    resize(DefaultWidth + 70, DefaultHeight + 30);
     auto* outer = new QVBoxLayout(container);
     outer->setSpacing(0);
     outer->setContentsMargins(15, 8, 45, 0);
@@ -66,14 +68,15 @@ void RegularRecording::buildContent(QWidget* container)
     outer->addStretch();
 
     m_modeLabel = new Label(kLabelFont, QString(), container);
+    m_modeLabel->setWordWrap(false);
     m_mode = new ComboBox(kFieldFont, container);
-    m_mode->setMinimumSize(170, 20);
     m_mode->setFixedSize(170, 20);
     grid->addWidget(m_modeLabel, 0, 0);
     grid->addWidget(m_mode, 0, 1, 1, 2);
     grid->addItem(new QSpacerItem(1, 9), 1, 0);
 
     m_dayLabel = new Label(kLabelFont, QString(), container);
+    m_dayLabel->setWordWrap(false);
     grid->addWidget(m_dayLabel, 2, 0);
     for (int day = 0; day < kDays; ++day) {
         auto* row = new QHBoxLayout();
