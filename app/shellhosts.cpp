@@ -3,9 +3,11 @@
 #include "cchannelplayer.h"
 #include "configwizard.h"
 #include "cwavoutput.h"
+#include "detailview.h"
 #include "log.h"
 #include "player.h"
 #include "playercontrol.h"
+#include "playerextrascreen.h"
 #include "playerpopup.h"
 
 #include <QAbstractItemView>
@@ -207,6 +209,14 @@ QObject* ShellPlayerViewHost::timeSource() const
 QWidget* ShellPlayerViewHost::contentArea() const
 {
     return m_window ? m_window->contentArea() : nullptr;
+}
+
+// The shown page keeps its item and takes the id as its second value.
+void ShellPlayerViewHost::setDetailId(int id)
+{
+    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
+    if (DetailView* page = screen ? screen->currentDetailView() : nullptr)
+        page->SetId(page->id(), id);
 }
 
 // ---- playback controller ------------------------------------------------------------------

@@ -85,6 +85,7 @@ public:
     QObject* audioOutput() const override;
     QObject* timeSource() const override;
     QWidget* contentArea() const override;
+    void setDetailId(int id) override;
 
 private:
     QPointer<Player> m_window;

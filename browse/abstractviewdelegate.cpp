@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -130,13 +131,24 @@ void AbstractViewDelegate::buildPixmaps(int height) const
 QSize AbstractViewDelegate::sizeHint(const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const
 {
-    int height = m_baseRowHeight;
-    if (hasRelated(index))
-        height += m_relatedHeaderHeight +
-                  visibleRelatedCount(index) * SkinAtlas::instance()->height(RelatedRowPicture) + 6;
+    const int height = rowHeight(index, std::numeric_limits<int>::max());
     if (!m_hoverPixmaps.contains(height))
         buildPixmaps(height);
     return QSize(option.rect.width(), height);
+}
+
+int AbstractViewDelegate::rowHeight(const QModelIndex& index, int maxRelated) const
+{
+    if (!hasRelated(index))
+        return m_baseRowHeight;
+    const int lines = qMin(visibleRelatedCount(index), maxRelated);
+    return m_baseRowHeight + m_relatedHeaderHeight +
+           lines * SkinAtlas::instance()->height(RelatedRowPicture) + 6;
+}
+
+int AbstractViewDelegate::collapsedRowHeight(const QModelIndex& index) const
+{
+    return rowHeight(index, 1);
 }
 
 void AbstractViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -39,6 +39,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The row's height with at most its first related row shown.
+    int collapsedRowHeight(const QModelIndex& index) const;
     // Index widgets (hover panels) place themselves.
     void updateEditorGeometry(QWidget*, const QStyleOptionViewItem&,
                               const QModelIndex&) const override
@@ -100,6 +102,8 @@ protected:
     int relatedHeaderHeight() const { return m_relatedHeaderHeight; }
 
 private:
+    // The row's height with up to maxRelated of its visible related rows.
+    int rowHeight(const QModelIndex& index, int maxRelated) const;
     void buildPixmaps(int height) const;
 
     int m_currentRow = -1;

@@ -1,8 +1,695 @@
 #include "broadcastdetailview.h"
 
-BroadcastDetailView::BroadcastDetailView(QWidget* parent) : DetailView(parent) {}
+#include "abstractlistview.h"
+#include "channel.h"
+#include "cinternet.h"
+#include "database.h"
+#include "deletesendung.h"
+#include "detailcontentwidget.h"
+#include "detailfunctionwidget.h"
+#include "detailinfowidget.h"
+#include "detailpageactions.h"
+#include "detailstatuswidget.h"
+#include "filtermanager.h"
+#include "imagemanager.h"
+#include "label.h"
+#include "log.h"
+#include "playercontrol.h"
+#include "playerextrascreen.h"
+#include "popupwidget.h"
+#include "recordingclock.h"
+#include "recordingsettings.h"
+#include "screendialogs.h"
+#include "sendung.h"
+#include "skinatlas.h"
+#include "sqlhelpers.h"
+#include "texthelpers.h"
 
+#include <QCoreApplication>
+#include <QLayout>
+#include <QPixmap>
+#include <QTime>
+#include <QTimer>
+
+namespace
+{
+
+// Info column fonts.
+constexpr int GenreFont = 52;
+constexpr int LineFont = 53;
+constexpr int OptionFont = 54;
+
+// Info line icons.
+constexpr int ProtectedIcon = 149;
+constexpr int TimeIcon = 265;
+constexpr int CutIcon = 266;
+constexpr int ShutdownIcon = 264;
+
+constexpr int CancelRefreshMs = 500;
+// Audio books: their cast reads.
+constexpr int kReadingGenre = 21;
+
+struct Quality {
+    const char* key;
+    const char* rate;
+};
+// MP3 presets 0..9 of the recording options.
+constexpr Quality kQualities[] = {
+    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1"),
+     ", 256 "},
+    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1_VBR"),
+     ", 256 "},
+    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2"),
+     ", 196 "},
+    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2_VBR"),
+     ", 196 "},
+    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3"),
+     ", 128 "},
+    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_VBR"),
+     ", 128 "},
+    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4"),
+     ", 96 "},
+    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4_VBR"),
+     ", 96 "},
+    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5"),
+     ", 64 "},
+    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5_VBR"),
+     ", 64 "},
+};
+
+// Minutes of the lead and overtime indexes 0..9.
+constexpr int kWidenMinutes[] = {0, 1, 2, 3, 4, 5, 10, 15, 30, 60};
+
+QString translated(const char* key)
+{
+    return QCoreApplication::translate("BroadcastDetailView", key);
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Appends "<br/>", the label and the value when the value is set.
+void appendLine(QString& text, const QString& label, const QString& value)
+{
+    if (!value.isEmpty())
+        text += QStringLiteral("<br/>") + label + value;
+}
+
+QString formatText(const cRecordingSettings& settings)
+{
+    if (settings.getAufnahmeFormat() != 0)
+        return translated("TEXT_POPUP_TIMER_SETTINGS_FORMAT_WAV");
+    const int preset = settings.getFormatSetting();
+    if (preset < 0 || preset > 9)
+        return QString();
+    return translated(kQualities[preset].key) + QStringLiteral(" | ") +
+           translated("TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3") +
+           QLatin1String(kQualities[preset].rate) + translated("TEXT_KBIT");
+}
+
+// "%1" filled with the minutes of a lead or overtime index; left unfilled outside the table.
+QString widened(const QString& text, int index)
+{
+    return index >= 0 && index <= 9
+               ? DetailPageActions::fillPlaceholders(text, {QString::number(kWidenMinutes[index])})
+               : text;
+}
+
+QString cutText(int cut)
+{
+    if (cut == 0)
+        return translated("TEXT_DETAILS_TIMER_SETTINGS_CUT_PARAMS1");
+    const QString text = translated("TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2");
+    static constexpr int kCutValues[] = {5, 10, 15, 30, 60, 700, 800};
+    if (cut < 1 || cut > 7)
+        return text;
+    const char* unit = cut <= 5 ? "TEXT_SETTINGS_CUTDIRECT_MIN" : "TEXT_SETTINGS_CUTDIRECT_MB";
+    return DetailPageActions::fillPlaceholders(text, {QString::number(kCutValues[cut - 1])}) +
+           QLatin1Char(' ') + translated(unit);
+}
+
+// An info line that shows a skin picture before its text (or only the picture).
+void addIconLine(DetailInfoWidget* info, const QString& text, int picture, int gap)
+{
+    Label* line = info->addInfoLine(OptionFont, text, true);
+    SkinAtlas* atlas = SkinAtlas::instance();
+    line->setFixedHeight(atlas->height(picture));
+    if (text.isEmpty())
+        line->setFixedWidth(atlas->width(picture));
+    line->setIcon(picture, 0, 0, gap, 0);
+}
+
+AbstractListView* currentBroadcastList()
+{
+    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
+    const int kind = FilterManager::listKind(FilterManager::instance()->currentGroup());
+    if (!screen || (kind != PlayerExtraScreen::Broadcasts && kind != PlayerExtraScreen::Recordings))
+        return nullptr;
+    return screen->currentListView();
+}
+
+// Subtitle and description of a programme-service broadcast by its display mode. The
+// programme-tip list quotes an empty headline only in mode 3, and keeps the preview text of a
+// recorded broadcast in mode 0.
+void modeTexts(const cSendung* b, bool programmeTip, QString& subTitle, QString& description)
+{
+    const QString preview = b->getVorschauBeschreibung();
+    const QString previewOrContent = preview.isEmpty() ? b->getInhaltBeschreibung() : preview;
+    const QString headline = b->getInhaltHeadline();
+    switch (b->getVorschauDarstellungsart()) {
+    case 0:
+        if (programmeTip) {
+            subTitle = preview;
+        } else {
+            subTitle = b->getStatus() != cSendung::Recorded ? preview : QString();
+            if (subTitle.isEmpty())
+                subTitle = b->getSendungBeschreibung();
+        }
+        break;
+    case 1:
+        subTitle = previewOrContent;
+        if (!programmeTip || !headline.isEmpty())
+            description = quoted(headline);
+        appendLine(description, translated("TEXT_DETAILS_CONTENT_VON") + QLatin1Char(' '),
+                   b->getInhaltInterpret());
+        appendLine(description,
+                   translated(b->getGenre() == kReadingGenre ? "TEXT_DETAILS_CONTENT_LIEST"
+                                                             : "TEXT_DETAILS_CONTENT_MIT") +
+                       QLatin1Char(' '),
+                   b->getInhaltMitwirkende());
+        appendLine(description, translated("TEXT_DETAILS_CONTENT_PRODUKTION") + QLatin1Char(' '),
+                   b->getInhaltJahr());
+        break;
+    case 2:
+        subTitle = preview;
+        description = b->getInhaltInterpret();
+        appendLine(description, QString(), b->getInhaltWo());
+        appendLine(description, QString(), b->getInhaltJahr());
+        break;
+    case 3:
+        subTitle = previewOrContent;
+        description = quoted(headline);
+        appendLine(description, QString(), b->getInhaltInterpret());
+        appendLine(description, QString(), b->getInhaltWo());
+        appendLine(description, QString(), b->getInhaltJahr());
+        appendLine(description, translated("TEXT_DETAILS_CONTENT_MIT"), b->getInhaltMitwirkende());
+        break;
+    default:
+        break;
+    }
+}
+
+// "Part n of m | " in grey before a subtitle.
+QString partPrefix(const cSendung* b, bool font)
+{
+    const int part = b->getVorschauAktuellerTeil() == 0 ? 1 : b->getVorschauAktuellerTeil();
+    const QString parts = DetailPageActions::fillPlaceholders(
+        translated("TEXT_DETAILS_CONTENT_FOLGE"),
+        {QString::number(part), QString::number(b->getVorschauAnzahlTeile())});
+    return font ? QStringLiteral("<font color=\"#666666\">") + parts + QStringLiteral(" | </font>")
+                : QStringLiteral("<span style=\"color:#666666\">") + parts +
+                      QStringLiteral(" | </span>");
+}
+
+} // namespace
+
+BroadcastDetailView::BroadcastDetailView(QWidget* parent) : DetailView(parent)
+{
+    connect(ImageManager::instance(), &ImageManager::imageLoaded, this,
+            &BroadcastDetailView::SetBild);
+}
+
+QList<cSendung*> BroadcastDetailView::related()
+{
+    if (!m_rowBroadcast || m_relatedIds.isEmpty() || !m_listIndex.isValid())
+        return {};
+    return m_rowBroadcast->getFolgen(m_listIndex);
+}
+
+// An id that cannot be loaded, or a related position past the row's list, leaves the page as
+// it was: it keeps showing, and acting on, its previous item.
 void BroadcastDetailView::SetId(int id, int second)
 {
+    if (id == 0) {
+        DetailView::SetId(id, second);
+        m_rowBroadcast = nullptr;
+        m_shownBroadcast = nullptr;
+        return;
+    }
+    cSendung* row = Database::instance()->getSendung(id);
+    if (!row)
+        return;
+
+    QPersistentModelIndex index;
+    if (AbstractListView* list = currentBroadcastList())
+        index = list->rowIndex(list->rowOfId(id));
+    QList<int> relatedIds;
+    const QVariantList ids = index.isValid() ? index.data(Qt::UserRole).toList() : QVariantList();
+    for (const QVariant& related : ids)
+        relatedIds.append(related.toInt());
+
+    cSendung* shown = row;
+    if (second > 0)
+        shown = second - 1 < relatedIds.size() ? row->getFolge(index, second - 1) : nullptr;
+    if (!shown)
+        return;
+
     DetailView::SetId(id, second);
+    m_rowBroadcast = row;
+    m_shownBroadcast = shown;
+    m_listIndex = index;
+    m_relatedIds = relatedIds;
+    m_groupMode = !relatedIds.isEmpty() && second == 0;
+
+    setHeader();
+    SetBild();
+    if (!contentBlock())
+        return;
+    // The related-broadcast list under the header is not built yet: none is shown.
+    contentBlock()->setSequenceWidget(nullptr);
+    if (!Database::instance()->getChannel(shown->getChannelId()))
+        return;
+    fillInfo();
+    fillStatus();
+    fillFunctions();
+    if (layout())
+        layout()->activate();
+}
+
+void BroadcastDetailView::setHeader()
+{
+    DetailContentWidget* content = contentBlock();
+    if (!content)
+        return;
+    const int group = FilterManager::instance()->currentGroup();
+    if (group == FilterManager::BroadcastProgramTip ||
+        group == FilterManager::SkinDependBroadcastProgramTip) {
+        setProgramContent(true);
+    } else if (m_rowBroadcast->getSendungId() != 0) {
+        setProgramContent(false);
+    } else {
+        content->setTitle(m_rowBroadcast->getSendungName());
+        content->setSubTitle(QString());
+        content->setDescription(QString());
+    }
+}
+
+// The header of a broadcast of the programme service: the programme-tip lists speak for the
+// row broadcast, every other list for the shown one.
+void BroadcastDetailView::setProgramContent(bool programmeTip)
+{
+    const cSendung* b = programmeTip ? m_rowBroadcast : m_shownBroadcast;
+    const bool tip = b->getVorschauIstTipp() != 0;
+    const bool series = !programmeTip && m_shownBroadcast->loadGroupInfo() == cSendung::SeriesGroup;
+    // A group that is not one series shows the programme as a whole.
+    const bool wholeProgramme = !programmeTip && m_groupMode && !series;
+    QString title;
+    QString subTitle;
+    QString description;
+
+    if (programmeTip) {
+        if (tip)
+            title = b->getVorschauHeadline().isEmpty() ? b->getInhaltHeadline()
+                                                       : b->getVorschauHeadline();
+    } else if (wholeProgramme) {
+        const cChannel* channel = Database::instance()->getChannel(b->getChannelId());
+        title = (channel ? channel->getDisplayName() : QString()) + QLatin1Char(' ') +
+                quoted(b->getSendungName());
+    } else {
+        title = b->getDisplayTitle();
+    }
+
+    if (wholeProgramme)
+        subTitle = b->getSendungBeschreibung();
+    else if (!programmeTip || tip)
+        modeTexts(b, programmeTip, subTitle, description);
+    if (b->getVorschauAnzahlTeile() > 1 && (programmeTip || !m_groupMode))
+        subTitle = partPrefix(b, programmeTip) + subTitle;
+    if (!programmeTip && !m_relatedIds.isEmpty()) {
+        if (!description.isEmpty())
+            description += QStringLiteral("<br/><br/>");
+        else
+            subTitle += QStringLiteral("<br/><br/>");
+    }
+    contentBlock()->setTitle(title);
+    contentBlock()->setSubTitle(subTitle);
+    contentBlock()->setDescription(description);
+}
+
+void BroadcastDetailView::SetBild()
+{
+    if (!m_rowBroadcast || !m_shownBroadcast || !contentBlock())
+        return;
+    const QString url = m_groupMode && m_rowBroadcast->loadGroupInfo() != cSendung::SeriesGroup
+                            ? m_rowBroadcast->getLogoDefault()
+                            : m_shownBroadcast->getLogoUrl();
+    QImage image = ImageManager::instance()->getImage(url, false);
+    // While the picture is fetched the placeholder stands in; imageLoaded() comes back here.
+    if (image.isNull())
+        image = SkinAtlas::instance()->picture(ImageManager::NoGenrePicture);
+    contentBlock()->setPixmap(QPixmap::fromImage(image));
+}
+
+void BroadcastDetailView::fillInfo()
+{
+    DetailInfoWidget* info = infoBlock();
+    cSendung* shown = m_shownBroadcast;
+    const QDateTime start = dateTimeFromString(shown->getDatum());
+    const QString endText = start.isValid()
+                                ? start.addSecs(shown->getDauer()).toString(QStringLiteral("HH:mm"))
+                                : QString();
+    QString duration;
+    if (shown->getStatus() == cSendung::Recorded) {
+        const int seconds = shown->getDauer();
+        // 24 hours or more make no time of day: no duration then.
+        duration = QTime(seconds / 3600, seconds % 3600 / 60, seconds % 60)
+                       .toString(QStringLiteral(" (hh:mm:ss)"));
+    }
+
+    info->clear();
+    if (m_groupMode) {
+        info->addInfoLine(GenreFont, m_rowBroadcast->getGenreName());
+        info->addInfoLine(LineFont, shown->getPeriodicalRecordingText() + duration);
+    } else {
+        info->addInfoLine(GenreFont, shown->getGenreName());
+        if (!endText.isEmpty()) {
+            QString line = start.toString(QStringLiteral("ddd, dd.MM.yy | HH:mm"));
+            line += shown->getStatus() == cSendung::Recorded
+                        ? duration
+                        : QStringLiteral(" - ") + endText + duration;
+            info->addInfoLine(LineFont, line);
+        } else {
+            info->addInfoLine(LineFont, timeString(shown->getDatum()));
+        }
+    }
+    const cChannel* channel = Database::instance()->getChannel(shown->getChannelId());
+    QString station = channel->getDisplayName();
+    if (shown->getSendungId() != 0)
+        station += QLatin1Char(' ') + quoted(shown->getSendungName());
+    info->addInfoLine(LineFont, station);
+
+    const bool hasHome = !m_rowBroadcast->getHomepage().isEmpty();
+    if (Label* home = info->addTopButton(tr("TEXT_OPTIONS_TOOL_HOME_BROADCAST"), hasHome);
+        home && hasHome)
+        connect(home, &Label::clicked, this, &BroadcastDetailView::slotGoHome);
+    const bool recommendable = shown->getSendungId() != 0;
+    if (Label* recommend =
+            info->addSecondButton(tr("TEXT_OPTIONS_TOOL_EMPFEHLEN_BROADCAST"), recommendable);
+        recommend && recommendable)
+        connect(recommend, &Label::clicked, this, &BroadcastDetailView::slotRecommend);
+
+    if (shown->getStatus() != cSendung::Programme)
+        addRecordingOptions();
+}
+
+void BroadcastDetailView::addRecordingOptions()
+{
+    DetailInfoWidget* info = infoBlock();
+    cSendung* shown = m_shownBroadcast;
+    int key = shown->getId();
+    if (m_groupMode) {
+        const int group = Sql::firstValue("select periodical_recording_id from "
+                                          "pdb_group_recording where "
+                                          "pdb_group_recording.sendungen_id = ?",
+                                          {id()})
+                              .toInt();
+        key = group > 0 ? -group : 0;
+    }
+    cRecordingSettings settings;
+    settings.load(key);
+    const QString format = formatText(settings);
+
+    info->addSpacing(8);
+    if (shown->getStatus() == cSendung::Recorded) {
+        if (shown->getGeschuetzt()) {
+            info->addInfoLine(OptionFont, format + QStringLiteral(" | "), true);
+            addIconLine(info, QString(), ProtectedIcon, 0);
+            info->addInfoLine(0, QString());
+        } else {
+            info->addInfoLine(OptionFont, format);
+        }
+        return;
+    }
+    info->addInfoLine(OptionFont, format);
+    const QString times =
+        widened(QStringLiteral("-%1"), settings.getAnfangVerlaengern()) + QStringLiteral("/+") +
+        widened(tr("TEXT_POPUP_TIMER_SETTINGS_OVERTIME_PARAMS"), settings.getEndeVerlaengern());
+    addIconLine(info, times, TimeIcon, 2);
+    info->addInfoLine(OptionFont, QStringLiteral(" | "), true);
+    addIconLine(info, cutText(settings.getSchneiden()), CutIcon, 2);
+    if (settings.getRunterfahren()) {
+        info->addInfoLine(OptionFont, QStringLiteral(" | "), true);
+        addIconLine(info, QString(), ShutdownIcon, 0);
+    }
+    info->addInfoLine(0, QString());
+}
+
+void BroadcastDetailView::fillStatus()
+{
+    DetailStatusWidget* status = statusBlock();
+    status->clear();
+    cSendung* shown = m_shownBroadcast;
+    const bool regular = shown->loadGroupInfo() != cSendung::NoGroup;
+    if (shown->getStatus() == cSendung::Planned) {
+        const bool overlap = shown->hasOverlappingRecording();
+        status->addStatusIcon(overlap ? RecordingOverlapIcon : RecordingOkIcon);
+        status->addStatusLine(tr(overlap ? "TEXT_STATUS_RECOVERLAP" : "TEXT_STATUS_RECOK"));
+        if (regular)
+            status->addStatusIcon(RegularIcon);
+    } else if (shown->getStatus() == cSendung::Recording) {
+        status->addStatusIcon(RecordingNowIcon);
+        if (regular)
+            status->addStatusIcon(RegularIcon);
+        status->addStatusLine(tr("TEXT_STATUS_RECON"));
+    }
+}
+
+void BroadcastDetailView::fillFunctions()
+{
+    DetailFunctionWidget* functions = functionBlock();
+    functions->clear();
+    const auto add = [&](int kind, int picture, const char* key, const char* slot) {
+        functions->addFunction(kind, picture, tr(key), QString(), slot, this);
+    };
+    cSendung* shown = m_shownBroadcast;
+    cSendung* row = m_rowBroadcast;
+    switch (shown->getStatus()) {
+    case cSendung::Programme:
+        if (RecordingClock::now() < dateTimeFromString(shown->getDatum())) {
+            add(0, 268, "TEXT_OPTIONS_TIMER", SLOT(slotTimer()));
+        } else {
+            add(0, 257, "TEXT_OPTIONS_LISTEN", SLOT(slotWiedergebenSender()));
+            add(1, 150, "TEXT_OPTIONS_TIMER", SLOT(slotTimer()));
+        }
+        break;
+    case cSendung::Planned:
+    case cSendung::Recording:
+        if (row->getStatus() == cSendung::Recording) {
+            add(0, 257, "TEXT_OPTIONS_LISTEN", SLOT(slotWiedergeben()));
+            add(1, 156, "TEXT_OPTIONS_SETTINGS_DET", SLOT(slotAufnahmeEinstellungen()));
+        } else {
+            add(0, 267, "TEXT_OPTIONS_SETTINGS_DET", SLOT(slotAufnahmeEinstellungen()));
+        }
+        if (row->getDauer() != 0)
+            add(1, 260,
+                row->loadGroupInfo() != cSendung::NoGroup ? "TEXT_OPTIONS_REC_ONCE_DET"
+                                                          : "TEXT_OPTIONS_REC_REGULAR_DET",
+                SLOT(slotRegelmaessigAufnehmen()));
+        add(1, 263, "TEXT_OPTIONS_REC_STOP_DET", SLOT(slotAufnahmeAbbrechen()));
+        break;
+    case cSendung::Recorded:
+        add(0, 257, "TEXT_OPTIONS_LISTEN", SLOT(slotWiedergeben()));
+        add(1, 149, shown->getGeschuetzt() ? "TEXT_OPTIONS_PROTECT_OFF" : "TEXT_OPTIONS_PROTECT",
+            SLOT(slotProtect()));
+        add(1, 152, "TEXT_OPTIONS_KATEGORIE", SLOT(slotAddCategory()));
+        add(1, 157, "TEXT_OPTIONS_DELETE", SLOT(slotDelete()));
+        break;
+    default:
+        break;
+    }
+    functions->balanceColumns();
+}
+
+void BroadcastDetailView::popup(const char* title, const char* text, int kind)
+{
+    DetailPageActions::showPopup(this, tr(title), tr(text), kind);
+}
+
+void BroadcastDetailView::leaveItem()
+{
+    DetailPageActions::leaveItem(this);
+}
+
+void BroadcastDetailView::slotTimer()
+{
+    cSendung* row = m_rowBroadcast;
+    if (!row)
+        return;
+    row->setStatus(cSendung::Planned);
+    row->save(true);
+    row->StartTimer();
+    const int sendungId = row->getSendungId();
+    const int vorschauId = row->getVorschauId();
+    refresh();
+    // A report: the request object disposes of itself.
+    (new cInternet(QCoreApplication::instance()))->SendRecordingEntry(sendungId, vorschauId);
+}
+
+void BroadcastDetailView::slotAufnahmeEinstellungen()
+{
+    if (!m_shownBroadcast)
+        return;
+    QList<int> ids;
+    if (m_groupMode) {
+        for (cSendung* member : related())
+            ids.append(member->getId());
+    } else {
+        ids.append(m_shownBroadcast->getId());
+    }
+    ScreenDialogs* dialogs = ScreenDialogs::instance();
+    if (!dialogs || ids.isEmpty())
+        return;
+    if (PopupWidget* dialog = dialogs->openRecordingSettings(ids, m_groupMode, this))
+        connect(dialog, &QObject::destroyed, this, &DetailView::refresh);
+}
+
+void BroadcastDetailView::slotRegelmaessigAufnehmen()
+{
+    cSendung* row = m_rowBroadcast;
+    if (!row)
+        return;
+    if (row->loadGroupInfo() != cSendung::NoGroup) {
+        row->deletePeriodicalRecording();
+        popup("TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TITEL",
+              "TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TEXT", 0);
+    } else if (row->getSendungId() == 0) {
+        ScreenDialogs* dialogs = ScreenDialogs::instance();
+        if (PopupWidget* dialog =
+                dialogs ? dialogs->openRegularRecording(row->getId(), this) : nullptr)
+            connect(dialog, &QObject::destroyed, this, &DetailView::refresh);
+        return;
+    } else {
+        const int kind = row->sendRecordingEntry();
+        if (kind == 1)
+            popup("TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_TITEL",
+                  "TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_TEXT", 0);
+        else if (kind == 2)
+            popup("TEXT_POPUP_TIMER_REC_REGULAR_MEHRTEILER_TITEL",
+                  "TEXT_POPUP_TIMER_REC_REGULAR_MEHRTEILER_TEXT", 0);
+    }
+    FilterManager::instance()->updateModel();
+    DetailView::SetId(id(), 0);
+    refresh();
+}
+
+// A planned recording is cancelled with its armed timers, so that it does not start later.
+void BroadcastDetailView::slotAufnahmeAbbrechen()
+{
+    cSendung* row = m_rowBroadcast;
+    if (!row)
+        return;
+    if (row->loadGroupInfo() != cSendung::NoGroup) {
+        row->deletePeriodicalRecording();
+        popup("TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TITEL",
+              "TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TEXT", 0);
+    }
+    if (row->getStatus() == cSendung::Planned) {
+        const bool plannedList =
+            FilterManager::instance()->currentGroup() == FilterManager::RecordingPlanned;
+        if (plannedList && !moveToNeighbour())
+            if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
+                screen->showListView();
+        row->AbortTimer(true);
+        if (plannedList) {
+            FilterManager::instance()->slotRefreshListModel();
+            return;
+        }
+    } else {
+        row->OnStopRecordTimer();
+    }
+    QTimer::singleShot(CancelRefreshMs, this, &DetailView::refresh);
+}
+
+void BroadcastDetailView::slotWiedergebenSender()
+{
+    if (!m_shownBroadcast)
+        return;
+    const int channelId = m_shownBroadcast->getChannelId();
+    PlayerControl::instance()->playChannel(channelId);
+    Log::instance()->addEntry(
+        QStringLiteral("BroadcastDetailView - Play Channel %1").arg(channelId));
+}
+
+void BroadcastDetailView::slotWiedergeben()
+{
+    if (!m_rowBroadcast)
+        return;
+    QStringList files;
+    QStringList titles;
+    int startIndex = 0;
+    for (cSendung* member : related()) {
+        if (member == m_shownBroadcast)
+            startIndex = files.size();
+        files += member->getDateien();
+        titles += member->getInfoLines();
+    }
+    if (files.isEmpty())
+        PlayerControl::instance()->playRecording(id());
+    else
+        PlayerControl::instance()->playRecording(id(), &files, &titles, startIndex);
+}
+
+void BroadcastDetailView::slotProtect()
+{
+    if (!m_rowBroadcast)
+        return;
+    // The action reports the outcome itself and deletes itself.
+    (new deleteSendung(m_rowBroadcast, DetailPageActions::popupHost(this), this))
+        ->DoSchuetzen(m_rowBroadcast->getGeschuetzt() != 0);
+    refresh();
+}
+
+void BroadcastDetailView::slotAddCategory()
+{
+    if (!m_rowBroadcast)
+        return;
+    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
+        dialogs->openNewCategory(m_rowBroadcast->getId(), ScreenDialogs::CategoryBroadcast,
+                                 DetailPageActions::popupHost(this));
+}
+
+// Asks first; a recording that runs is stopped before its files go.
+void BroadcastDetailView::slotDelete()
+{
+    cSendung* row = m_rowBroadcast;
+    if (!row || !DetailPageActions::askYes(this, tr("TEXT_POPUP_DELETE_TITEL"),
+                                           tr("TEXT_POPUP_DELETE_TEXT")))
+        return;
+    if (row != m_rowBroadcast)
+        return; // the page moved on while the question was open
+    const int rowId = row->getId();
+    (new deleteSendung(row, DetailPageActions::popupHost(this), this))->DoDelete();
+    // The rows go only when every file went; otherwise the page keeps the broadcast.
+    if (Sql::firstValue("select count(*) from pdb_sendungen where id = ?", {rowId}).toInt() != 0)
+        return;
+    m_rowBroadcast = nullptr;
+    m_shownBroadcast = nullptr;
+    leaveItem();
+}
+
+void BroadcastDetailView::slotGoHome()
+{
+    if (m_rowBroadcast)
+        DetailPageActions::openHomepage(m_rowBroadcast->getHomepage());
+}
+
+void BroadcastDetailView::slotRecommend()
+{
+    if (!m_rowBroadcast)
+        return;
+    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
+        dialogs->openRecommend(m_rowBroadcast->getId(), ScreenDialogs::RecommendBroadcast,
+                               DetailPageActions::popupHost(this));
 }

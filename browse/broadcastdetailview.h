@@ -2,13 +2,64 @@
 
 #include "detailview.h"
 
-// The detail page of a broadcast or recording.
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QString>
+
+class cSendung;
+class QWidget;
+
+// The detail page of a broadcast or recording: one programme entry, planned or running
+// recording, or finished recording of the current result list, with the actions that fit its
+// status. The second SetId value picks the row's own broadcast (0) or its k-th related one.
 class BroadcastDetailView : public DetailView
 {
     Q_OBJECT
 public:
+    // Skin pictures of the status line.
+    static constexpr int RecordingOkIcon = 271;
+    static constexpr int RecordingOverlapIcon = 273;
+    static constexpr int RecordingNowIcon = 269;
+    static constexpr int RegularIcon = 261;
+
     explicit BroadcastDetailView(QWidget* parent = nullptr);
+
+    cSendung* rowBroadcast() const { return m_rowBroadcast; }
+    cSendung* shownBroadcast() const { return m_shownBroadcast; }
+    // The row speaks for its related broadcasts as a whole.
+    bool groupMode() const { return m_groupMode; }
 
 public slots:
     void SetId(int id, int second) override;
+    void SetBild();
+    void slotTimer();
+    void slotAufnahmeEinstellungen();
+    void slotRegelmaessigAufnehmen();
+    void slotAufnahmeAbbrechen();
+    void slotWiedergebenSender();
+    void slotWiedergeben();
+    void slotProtect();
+    void slotAddCategory();
+    void slotDelete();
+    void slotGoHome();
+    void slotRecommend();
+
+private:
+    // The row's related broadcasts (empty without a list row).
+    QList<cSendung*> related();
+    void setHeader();
+    void setProgramContent(bool programmeTip);
+    void fillInfo();
+    void addRecordingOptions();
+    void fillStatus();
+    void fillFunctions();
+    void popup(const char* title, const char* text, int kind);
+    // Back to a neighbouring row, else to the list, once the shown row went away.
+    void leaveItem();
+
+    bool m_groupMode = false;
+    cSendung* m_rowBroadcast = nullptr;   // the cache's
+    cSendung* m_shownBroadcast = nullptr; // the cache's
+    QPersistentModelIndex m_listIndex;
+    QList<int> m_relatedIds;
 };

@@ -1,8 +1,263 @@
 #include "channeldetailview.h"
 
+#include "channel.h"
+#include "database.h"
+#include "detailcontentwidget.h"
+#include "detailfunctionwidget.h"
+#include "detailinfowidget.h"
+#include "detailstatuswidget.h"
+#include "filtermanager.h"
+#include "imagemanager.h"
+#include "label.h"
+#include "log.h"
+#include "playercontrol.h"
+#include "playerextrascreen.h"
+#include "playerpopup.h"
+#include "popupwidget.h"
+#include "screendialogs.h"
+#include "texthelpers.h"
+#include "userdefinedstation.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QLayout>
+#include <QPixmap>
+#include <QUrl>
+
+namespace
+{
+
+// Answers of the delete question.
+constexpr int kYes = 1;
+constexpr int kNo = 0;
+// Room the two corner buttons need beside the first info line.
+constexpr int kCornerButtonsRoom = 30;
+constexpr int kStatusHeight = 30;
+
+// Opens a web page in the desktop's browser; other kinds of address are logged and dropped.
+void openWebPage(const QString& address)
+{
+    const QUrl url = QUrl::fromUserInput(address.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https")) {
+        qWarning() << "ChannelDetailView: not a web page:" << urlForLog(address);
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
 ChannelDetailView::ChannelDetailView(QWidget* parent) : DetailView(parent) {}
+
+ChannelDetailView::~ChannelDetailView() = default;
+
+int ChannelDetailView::stationId() const
+{
+    if (!m_channel)
+        return 0;
+    return m_channel->isUserDefined() ? m_channel->getId() + kUserStationOffset
+                                      : m_channel->getId();
+}
 
 void ChannelDetailView::SetId(int id, int second)
 {
     DetailView::SetId(id, second);
+    if (id >= kUserStationOffset) {
+        auto own = std::make_unique<cUserDefinedStation>();
+        if (!own->load(id - kUserStationOffset))
+            return;
+        m_ownStation = std::move(own);
+        m_channel = m_ownStation.get();
+    } else {
+        cChannel* station = Database::instance()->getChannel(id);
+        if (!station)
+            return;
+        m_channel = station;
+        m_ownStation.reset();
+    }
+    fillContent();
+    fillInfo();
+    statusBlock()->setFixedHeight(kStatusHeight);
+    fillFunctions();
+    if (layout())
+        layout()->activate();
+}
+
+void ChannelDetailView::fillContent()
+{
+    DetailContentWidget* content = contentBlock();
+    content->setTitle(m_channel->getDisplayName());
+    content->setSubTitle(m_channel->getDescription());
+    content->setPixmap(
+        QPixmap::fromImage(ImageManager::instance()->getImage(m_channel->getLogoUrl(), false)));
+}
+
+void ChannelDetailView::fillInfo()
+{
+    DetailInfoWidget* info = infoBlock();
+    const bool own = m_channel->isUserDefined();
+    info->setId(stationId());
+    info->setVoting(!own, DetailInfoWidget::StationKind);
+    info->clear();
+
+    if (Label* genres = info->addInfoLine(GenreFont, m_channel->getGenreNames())) {
+        QMargins margins = genres->contentsMargins();
+        margins.setRight(margins.right() + kCornerButtonsRoom);
+        genres->setContentsMargins(margins);
+    }
+
+    const bool hasHomepage = !m_channel->getHomepage().isEmpty();
+    m_homeButton = info->addTopButton(tr("TEXT_OPTIONS_TOOL_HOME_STATION"), hasHomepage);
+    if (hasHomepage)
+        connect(m_homeButton, &Label::clicked, this, &ChannelDetailView::slotGoHome);
+    m_recommendButton = info->addSecondButton(tr("TEXT_OPTIONS_TOOL_EMPFEHLEN_STATION"), !own);
+    if (!own)
+        connect(m_recommendButton, &Label::clicked, this, &ChannelDetailView::slotRecommend);
+
+    QString place = m_channel->getLandName();
+    if (!place.isEmpty())
+        place += QStringLiteral(" | ");
+    if (!own)
+        place += m_channel->getSprachenNames();
+    if (!place.isEmpty())
+        info->addInfoLine(InfoFont, place);
+
+    const QString type = m_channel->getStationTypeName();
+    if (!type.isEmpty())
+        info->addInfoLine(InfoFont, type);
+}
+
+void ChannelDetailView::fillFunctions()
+{
+    DetailFunctionWidget* functions = functionBlock();
+    functions->clear();
+    const auto add = [&](int kind, int picture, const char* text, const char* slot) {
+        functions->addFunction(kind, picture, tr(text), QString(), slot, this);
+    };
+    add(DetailFunctionWidget::TopRow, ListenPicture, "TEXT_OPTIONS_LISTEN",
+        SLOT(slotPlayChannel()));
+    // An own station has no favourite of its own to toggle: the favourites hold catalogue ids.
+    const bool own = m_channel->isUserDefined();
+    if (!own) {
+        if (m_channel->isFavorite()) {
+            add(DetailFunctionWidget::LeftColumn, FavoriteRemovePicture, "TEXT_OPTIONS_FAVDEL",
+                SLOT(slotAddToFavorites()));
+            add(DetailFunctionWidget::LeftColumn, CategoryPicture, "TEXT_OPTIONS_KATEGORIE",
+                SLOT(slotAddToCategory()));
+        } else {
+            add(DetailFunctionWidget::LeftColumn, FavoriteAddPicture, "TEXT_OPTIONS_FAVADD",
+                SLOT(slotAddToFavorites()));
+        }
+    }
+    add(DetailFunctionWidget::LeftColumn, TimerPicture, "TEXT_OPTIONS_TIMER",
+        SLOT(slotRecording()));
+    if (own) {
+        add(DetailFunctionWidget::RightColumn, DeletePicture, "TEXT_OPTIONS_DELETE",
+            SLOT(slotDeleteChannel()));
+        add(DetailFunctionWidget::RightColumn, SettingsPicture, "TEXT_OPTIONS_SETTINGS_DET",
+            SLOT(slotPreferences()));
+    }
+    functions->balanceColumns();
+}
+
+QWidget* ChannelDetailView::popupHost()
+{
+    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
+    if (screen && screen->hostArea())
+        return screen->hostArea();
+    return this;
+}
+
+void ChannelDetailView::slotPlayChannel()
+{
+    if (!m_channel)
+        return;
+    PlayerControl::instance()->playChannel(stationId());
+    Log::instance()->addEntry(QStringLiteral("ChannelDetailView - Play %1")
+                                  .arg(htmlToPlainText(m_channel->getDisplayName())));
+}
+
+void ChannelDetailView::slotAddToFavorites()
+{
+    if (!m_channel || m_channel->isUserDefined())
+        return;
+    m_channel->toggleFavorite();
+    if (m_channel->isFavorite())
+        new PlayerPopup(tr("TEXT_POPUP_FAVADD_OK_TITEL"), tr("TEXT_POPUP_FAVADD_OK_TEXT"), 0, this);
+    else
+        new PlayerPopup(tr("TEXT_POPUP_FAVDEL_OK_TITEL"), tr("TEXT_POPUP_FAVDEL_OK_TEXT"), 0, this);
+    refresh();
+}
+
+void ChannelDetailView::slotAddToCategory()
+{
+    if (!m_channel)
+        return;
+    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
+        dialogs->openNewCategory(stationId(), ScreenDialogs::CategoryStation, popupHost());
+    update();
+}
+
+void ChannelDetailView::slotRecording()
+{
+    if (!m_channel)
+        return;
+    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
+        dialogs->openManualRecording(stationId(), popupHost());
+}
+
+void ChannelDetailView::slotDeleteChannel()
+{
+    if (!m_channel || !m_channel->isUserDefined())
+        return;
+    // The page may change or go while the question is open: the answer is about this station.
+    const int recordId = m_channel->getId();
+    QPointer<QWidget> host = popupHost();
+    QPointer<PlayerPopup> question = new PlayerPopup(tr("TEXT_POPUP_DELETE_TITEL"),
+                                                     tr("TEXT_POPUP_DELETE_STATION_TEXT"), 5, host);
+    question->addButton(kYes, tr("TEXT_POPUP_JA"));
+    question->addButton(kNo, tr("TEXT_POPUP_NEIN"));
+    const int answer = question->waitForClose();
+    delete question.data();
+    if (answer != kYes)
+        return;
+
+    cUserDefinedStation station;
+    if (!station.load(recordId) || !station.remove()) {
+        new PlayerPopup(tr("TEXT_POPUP_DELETE_FAIL_TITEL"), tr("TEXT_POPUP_DELETE_FAIL_TEXT"), 1,
+                        host);
+        return;
+    }
+    new PlayerPopup(tr("TEXT_POPUP_DELETE_OK_TITEL"), tr("TEXT_POPUP_DELETE_STATION_OK_TEXT"), 0,
+                    host);
+    FilterManager::instance()->slotRefreshListModel();
+    if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
+        screen->showListView();
+}
+
+void ChannelDetailView::slotPreferences()
+{
+    if (!m_channel || !m_channel->isUserDefined())
+        return;
+    ScreenDialogs* dialogs = ScreenDialogs::instance();
+    PopupWidget* dialog =
+        dialogs ? dialogs->openNewStation(m_channel->getId(), popupHost()) : nullptr;
+    // The dialog class lives above the browse screen: connected by name.
+    if (dialog)
+        connect(dialog, SIGNAL(stationChanged()), this, SLOT(refresh()));
+}
+
+void ChannelDetailView::slotRecommend()
+{
+    if (!m_channel || m_channel->isUserDefined())
+        return;
+    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
+        dialogs->openRecommend(stationId(), ScreenDialogs::RecommendStationKind, popupHost());
+}
+
+void ChannelDetailView::slotGoHome()
+{
+    if (m_channel)
+        openWebPage(m_channel->getHomepage());
 }

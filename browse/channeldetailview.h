@@ -1,14 +1,69 @@
 #pragma once
 
 #include "detailview.h"
+#include "label.h"
 
-// The detail page of one station.
+#include <QPointer>
+
+#include <memory>
+
+class cChannel;
+class cUserDefinedStation;
+
+// The detail page of one station: name, description and logo, genres, country, languages and
+// type, the rating stars of catalogue stations, and the station's actions (listen, favourite,
+// categories, recording timer; for own stations delete and edit; home page and recommendation).
+// Own stations are known by their record id + kUserStationOffset.
 class ChannelDetailView : public DetailView
 {
     Q_OBJECT
 public:
+    // Function pictures.
+    static constexpr int ListenPicture = 257;
+    static constexpr int FavoriteRemovePicture = 148;
+    static constexpr int CategoryPicture = 152;
+    static constexpr int FavoriteAddPicture = 147;
+    static constexpr int TimerPicture = 150;
+    static constexpr int DeletePicture = 157;
+    static constexpr int SettingsPicture = 156;
+    // Skin fonts of the info lines.
+    static constexpr int GenreFont = 52;
+    static constexpr int InfoFont = 53;
+
     explicit ChannelDetailView(QWidget* parent = nullptr);
+    ~ChannelDetailView() override;
+
+    // The station shown; null until SetId found one.
+    cChannel* channel() const { return m_channel; }
+    // The id dialogs and the player take: the catalogue id, or an own station's record id +
+    // kUserStationOffset; 0 without a station.
+    int stationId() const;
+    Label* homeButton() const { return m_homeButton; }
+    Label* recommendButton() const { return m_recommendButton; }
 
 public slots:
+    // Shows station id; an id without a record leaves the page as it was.
     void SetId(int id, int second) override;
+    void slotPlayChannel();
+    void slotAddToFavorites();
+    void slotAddToCategory();
+    void slotRecording();
+    void slotDeleteChannel();
+    void slotPreferences();
+    void slotRecommend();
+    void slotGoHome();
+
+private:
+    // The browse screen's popup host, or the page without a screen.
+    QWidget* popupHost();
+    void fillContent();
+    void fillInfo();
+    void fillFunctions();
+
+    // A catalogue station from the record cache, or m_ownStation.
+    cChannel* m_channel = nullptr;
+    // Own stations are read anew for every SetId so that edits and deletes show at once.
+    std::unique_ptr<cUserDefinedStation> m_ownStation;
+    QPointer<Label> m_homeButton;
+    QPointer<Label> m_recommendButton;
 };

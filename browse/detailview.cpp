@@ -8,6 +8,7 @@
 #include "skinframe.h"
 #include "skinwidgethelpers.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -88,15 +89,14 @@ void DetailView::buildWidgets()
     m_status = new DetailStatusWidget(inner);
     m_function = new DetailFunctionWidget(inner);
 
+    // Without a browse screen the arrows stay on the page rather than becoming windows.
     QWidget* host = screenHost();
-    m_upArrow = new Button(UpArrowPicture, host);
-    m_upArrow->setAccessibleText(tr("TEXT_DETAILS_PFEIL_UP"));
+    if (!host)
+        host = this;
+    m_upArrow = makeArrow(UpArrowPicture, tr("TEXT_DETAILS_PFEIL_UP"), host);
     connect(m_upArrow, &Button::clicked, this, &DetailView::backItem);
-    m_upArrow->hide();
-    m_downArrow = new Button(DownArrowPicture, host);
-    m_downArrow->setAccessibleText(tr("TEXT_DETAILS_PFEIL_DOWN"));
+    m_downArrow = makeArrow(DownArrowPicture, tr("TEXT_DETAILS_PFEIL_DOWN"), host);
     connect(m_downArrow, &Button::clicked, this, &DetailView::nextItem);
-    m_downArrow->hide();
 
     auto* page = new QHBoxLayout(this);
     page->setSpacing(0);
@@ -128,6 +128,23 @@ void DetailView::buildWidgets()
     row->addWidget(m_content, 1);
     row->addWidget(right, 0, Qt::AlignTop);
     row->addItem(m_rightSpacer);
+}
+
+Button* DetailView::makeArrow(int picture, const QString& text, QWidget* host)
+{
+    auto* arrow = new Button(picture, host);
+    arrow->setAccessibleText(text);
+    arrow->hide();
+    arrow->installEventFilter(this);
+    return arrow;
+}
+
+bool DetailView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange &&
+        (watched == m_upArrow.data() || watched == m_downArrow.data()))
+        updateShortcuts();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DetailView::setVisible(bool visible)
@@ -182,26 +199,28 @@ void DetailView::startZoom(bool zoomIn, const QRect& rowRect)
     refresh();
 }
 
-void DetailView::zoomIn()
+void DetailView::animateGeometry(const QRect& end, void (DetailView::*finished)())
 {
+    if (m_zoom)
+        m_zoom->stop();
     auto* animation = new QPropertyAnimation(this, "geometry", this);
     animation->setDuration(ZoomMs);
     animation->setStartValue(geometry());
-    animation->setEndValue(m_targetRect);
+    animation->setEndValue(end);
     animation->setEasingCurve(QEasingCurve::Linear);
-    connect(animation, &QPropertyAnimation::finished, this, &DetailView::zoomInReady);
+    connect(animation, &QPropertyAnimation::finished, this, finished);
+    m_zoom = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void DetailView::zoomIn()
+{
+    animateGeometry(m_targetRect, &DetailView::zoomInReady);
 }
 
 void DetailView::zoomOut()
 {
-    auto* animation = new QPropertyAnimation(this, "geometry", this);
-    animation->setDuration(ZoomMs);
-    animation->setStartValue(geometry());
-    animation->setEndValue(m_startRect);
-    animation->setEasingCurve(QEasingCurve::Linear);
-    connect(animation, &QPropertyAnimation::finished, this, &DetailView::animFinished);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    animateGeometry(m_startRect, &DetailView::animFinished);
 }
 
 void DetailView::zoomInReady()
@@ -257,8 +276,8 @@ bool DetailView::moveToNeighbour()
 
 void DetailView::placeArrows()
 {
-    QWidget* host = screenHost();
-    if (host && m_upArrow && m_downArrow) {
+    QWidget* host = m_downArrow ? m_downArrow->parentWidget() : nullptr;
+    if (host && m_upArrow) {
         const QRect inner = host->contentsRect();
         const int x = width() / 2 - m_downArrow->width() / 2 - 3;
         m_upArrow->move(x, inner.top() + m_upArrow->height() - 2);

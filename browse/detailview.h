@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QRect>
 #include <QWidget>
 
@@ -48,6 +49,7 @@ public:
     void setRow(int row) { m_row = row; }
     int id() const { return m_id; }
     int second() const { return m_second; }
+    // The arrows live on the browse screen's host area (on the page when there is none).
     Button* upArrow() const { return m_upArrow; }
     Button* downArrow() const { return m_downArrow; }
     DetailContentWidget* contentBlock() const { return m_content; }
@@ -82,8 +84,12 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Follows the arrows' enabled state with the PageUp and PageDown shortcuts.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Button* makeArrow(int picture, const QString& text, QWidget* host);
+    void animateGeometry(const QRect& end, void (DetailView::*finished)());
     void rebuildBackground();
     void updateShortcuts();
 
@@ -102,6 +108,8 @@ private:
     QPointer<Button> m_upArrow;
     QRect m_startRect;
     QRect m_targetRect;
+    // The zoom running, if any; a new zoom stops it.
+    QPointer<QPropertyAnimation> m_zoom;
     QPixmap m_background;
     QShortcut* m_escShortcut = nullptr;
     QShortcut* m_pageUpShortcut = nullptr;

@@ -8,6 +8,8 @@
 #include "channelview.h"
 #include "cinternet.h"
 #include "database.h"
+#include "detailview.h"
+#include "detailviewfactory.h"
 #include "firsthelppopup.h"
 #include "label.h"
 #include "listmodel.h"
@@ -31,6 +33,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QTreeWidgetItem>
@@ -198,6 +201,7 @@ void PlayerExtraScreen::setupUi()
     m_detailsToggle->adjustSize();
     m_detailsToggle->setSelected(false);
     m_detailsToggle->setAccessibleName(tr("TEXT_EXTRA_DET_ACCESSIBLE"));
+    connect(m_detailsToggle, &Label::clicked, this, &PlayerExtraScreen::showDetailList);
     m_listToggle = makeLabel(17, tr("TEXT_EXTRA_LIST"), true);
     m_listToggle->setTextSizeHint(true);
     m_listToggle->adjustSize();
@@ -273,6 +277,21 @@ ListModel* PlayerExtraScreen::resultModel(int kind) const
     return kind >= 0 && kind < KindCount ? m_models[kind] : nullptr;
 }
 
+DetailView* PlayerExtraScreen::currentDetailView() const
+{
+    return m_currentDetailView;
+}
+
+DetailView* PlayerExtraScreen::detailView(int kind) const
+{
+    return kind >= 0 && kind < KindCount ? m_detailViews[kind] : nullptr;
+}
+
+DetailView* PlayerExtraScreen::pendingDetailView(int kind) const
+{
+    return kind >= 0 && kind < KindCount ? m_pendingDetailViews[kind].data() : nullptr;
+}
+
 AbstractListView* PlayerExtraScreen::createListView(int kind)
 {
     if (kind < 0 || kind >= KindCount)
@@ -345,6 +364,14 @@ void PlayerExtraScreen::makeKindCurrent(int kind)
     m_currentModel = m_models[kind];
 }
 
+int PlayerExtraScreen::currentKind() const
+{
+    for (int kind = 0; kind < KindCount; ++kind)
+        if (m_views[kind] && m_views[kind] == m_currentListView)
+            return kind;
+    return Stations;
+}
+
 bool PlayerExtraScreen::isFavoriteGroup() const
 {
     return FilterManager::instance()->currentGroup() == FilterManager::ChannelFavorite;
@@ -365,6 +392,7 @@ void PlayerExtraScreen::slotNavMenuChanged(int menuId)
 {
     const int kind = MainNavigation::listKindOfTop(menuId);
     if (kind >= 0) {
+        ensureDetailView(kind);
         makeKindCurrent(kind);
     } else if (menuId == 1) {
         setActionLabels(true, false, false);
@@ -387,24 +415,294 @@ void PlayerExtraScreen::slotNavMenuChanged(int menuId)
 
 void PlayerExtraScreen::showListView()
 {
-    if (m_listToggle) {
-        m_listToggle->setSelected(true);
-        m_detailsToggle->setSelected(false);
-    }
+    selectDetailsToggle(false);
     if (m_content)
         ExtraView::instance()->show();
     if (!m_currentListView)
         makeKindCurrent(Stations);
-    for (AbstractListView* view : m_views)
-        if (view && view != m_currentListView)
-            view->hide();
+    const int kind = currentKind();
+    for (int other = 0; other < KindCount; ++other) {
+        if (other == kind)
+            continue;
+        if (m_views[other])
+            m_views[other]->hide();
+        if (m_detailViews[other])
+            m_detailViews[other]->hide();
+    }
     if (m_currentListView && !m_emptyList)
         m_currentListView->show();
-    if (m_detailArea)
-        m_detailArea->hide();
+    cancelSlide(kind);
+    DetailView* page = ensureDetailView(kind);
+    const QModelIndex index = page ? m_currentModel->index(page->row(), 0) : QModelIndex();
+    // A shown page shrinks back into its row, which is scrolled into view first so that the
+    // page ends where the row is; otherwise (or when the row went away) the page just goes.
+    if (page && !page->isHidden() && index.isValid()) {
+        if (AbstractViewDelegate* delegate = m_delegates[kind])
+            delegate->setCurrentRow(index);
+        m_currentListView->scrollTo(index, kind == Podcasts ? QAbstractItemView::PositionAtBottom
+                                                            : QAbstractItemView::EnsureVisible);
+        openDetailForRow(index, false);
+        m_currentListView->viewport()->update();
+    } else {
+        if (page)
+            page->hide();
+        if (m_detailArea)
+            m_detailArea->hide();
+    }
     if (PlayerViewHost* host = PlayerViewHost::instance())
         host->updateTabOrder();
 }
+
+// ---- detail pages ------------------------------------------------------------------------
+
+DetailView* PlayerExtraScreen::createPreparedDetailView(int kind)
+{
+    if (!m_detailArea)
+        return nullptr;
+    DetailView* page = createDetailView(kind, m_detailArea);
+    if (!page)
+        return nullptr;
+    page->hide();
+    connect(page, &DetailView::animFinishForVisble, this,
+            &PlayerExtraScreen::slotDetailAnimFinishForVisble);
+    connect(page, &DetailView::animFinished, this, &PlayerExtraScreen::slotDetailAnimFinish);
+    connect(page, &DetailView::nextClicked, this, &PlayerExtraScreen::slotDetailNextClicked);
+    connect(page, &DetailView::backClicked, this, &PlayerExtraScreen::slotDetailBackClicked);
+    return page;
+}
+
+DetailView* PlayerExtraScreen::ensureDetailView(int kind)
+{
+    if (kind < 0 || kind >= KindCount)
+        return nullptr;
+    if (!m_detailViews[kind])
+        m_detailViews[kind] = createPreparedDetailView(kind);
+    return m_detailViews[kind];
+}
+
+void PlayerExtraScreen::hideOtherDetailViews(int kind)
+{
+    for (int other = 0; other < KindCount; ++other)
+        if (other != kind && m_detailViews[other])
+            m_detailViews[other]->hide();
+}
+
+void PlayerExtraScreen::selectDetailsToggle(bool details)
+{
+    if (!m_listToggle)
+        return;
+    m_listToggle->setSelected(!details);
+    m_detailsToggle->setSelected(details);
+}
+
+int PlayerExtraScreen::idOfRow(int kind, int row) const
+{
+    const QModelIndex index = m_models[kind]->index(row, 0);
+    return index.isValid() ? index.data().toInt() : 0;
+}
+
+DetailView* PlayerExtraScreen::showDetailsBtn(int row, int second)
+{
+    int kind = currentKind();
+    hideOtherDetailViews(kind);
+    if (!m_detailViews[kind]) {
+        ensureDetailView(kind);
+        makeKindCurrent(kind);
+        showListView();
+    }
+    DetailView* page = m_detailViews[kind];
+    const QModelIndex index = m_models[kind]->index(row, 0);
+    if (!page || !index.isValid()) {
+        Log::instance()->writeToFile(QStringLiteral("showDetailsBtn: no row %1").arg(row), false);
+        return nullptr;
+    }
+    // A recording page is loaded again even while shown.
+    if (kind != Recordings && !page->isHidden())
+        return page;
+    if (kind != Stations)
+        m_detailArea->hide();
+    for (int other = 0; other < KindCount; ++other)
+        if (other != kind && m_views[other])
+            m_views[other]->hide();
+    selectDetailsToggle(true);
+    page->show();
+    page->setRow(row);
+    page->SetId(index.data().toInt(), second);
+    openDetailForRow(index, true);
+    return page;
+}
+
+void PlayerExtraScreen::showDetails(int row, int position)
+{
+    showDetailsBtn(row, position);
+}
+
+void PlayerExtraScreen::showDetailList()
+{
+    const int kind = currentKind();
+    hideOtherDetailViews(kind);
+    DetailView* page = ensureDetailView(kind);
+    if (!page || !page->isHidden() || m_models[kind]->rowCount() < 1)
+        return;
+    selectDetailsToggle(true);
+    page->show();
+    page->setRow(0);
+    page->SetId(idOfRow(kind, 0), 0);
+    openDetailForRow(m_models[kind]->index(0, 0), true);
+}
+
+void PlayerExtraScreen::openDetailForRow(const QModelIndex& index, bool zoomIn)
+{
+    const int kind = currentKind();
+    DetailView* page = m_detailViews[kind];
+    AbstractListView* list = m_views[kind];
+    if (!page || !list || !m_detailArea)
+        return;
+    // The page becomes current first so that its own arrows follow its row.
+    m_currentDetailView = page;
+    updateDetailNavButtons();
+    if (!zoomIn) {
+        if (!m_emptyList)
+            list->show();
+        ExtraView::instance()->show();
+        if (m_content && m_content->layout())
+            m_content->layout()->activate();
+    }
+    m_detailArea->show();
+
+    QRect rect = list->visualRect(index);
+    rect.moveTopLeft(m_detailArea->mapFrom(this, list->viewport()->mapTo(this, rect.topLeft())));
+    if (kind != Stations && list->isExpanded(index))
+        if (AbstractViewDelegate* delegate = m_delegates[kind])
+            rect.setHeight(delegate->collapsedRowHeight(index));
+    page->startZoom(zoomIn, rect);
+}
+
+void PlayerExtraScreen::updateDetailNavButtons()
+{
+    if (!m_currentDetailView)
+        return;
+    Button* up = m_currentDetailView->upArrow();
+    Button* down = m_currentDetailView->downArrow();
+    if (!up || !down)
+        return;
+    up->setEnabled(true);
+    down->setEnabled(true);
+    const int row = m_currentDetailView->row();
+    if (row < 1)
+        up->setEnabled(false);
+    if (m_currentModel && row >= m_currentModel->rowCount() - 1)
+        down->setEnabled(false);
+}
+
+void PlayerExtraScreen::slotDetailAnimFinishForVisble()
+{
+    ExtraView::instance()->hide();
+    if (m_currentListView)
+        m_currentListView->hide();
+    if (m_detailArea)
+        m_detailArea->show();
+    if (m_currentDetailView)
+        m_currentDetailView->showContent(true);
+}
+
+void PlayerExtraScreen::slotDetailAnimFinish()
+{
+    if (DetailView* page = m_detailViews[currentKind()])
+        page->hide();
+    if (m_detailArea)
+        m_detailArea->hide();
+}
+
+void PlayerExtraScreen::slotDetailNextClicked()
+{
+    slideToRow(1);
+}
+
+void PlayerExtraScreen::slotDetailBackClicked()
+{
+    slideToRow(-1);
+}
+
+void PlayerExtraScreen::slideToRow(int step)
+{
+    const int kind = currentKind();
+    DetailView* old = m_detailViews[kind];
+    if (!old || m_pendingDetailViews[kind] || old->row() + step < 0)
+        return;
+    const int row = old->row() + step;
+    const int id = idOfRow(kind, row);
+    if (id == 0)
+        return;
+    DetailView* incoming = createPreparedDetailView(kind);
+    if (!incoming)
+        return;
+    m_pendingDetailViews[kind] = incoming;
+    // The new page comes in from below for the next row, from above for the previous one.
+    incoming->resize(m_detailArea->size());
+    incoming->move(0, step > 0 ? m_detailArea->height() + 2 : -m_detailArea->height());
+    incoming->show();
+    incoming->SetId(id, 0);
+    incoming->setRow(row);
+    incoming->refresh();
+
+    const auto slide = [](QWidget* page, const QPoint& end) {
+        auto* animation = new QPropertyAnimation(page, "pos", page);
+        animation->setDuration(SlideMs);
+        animation->setStartValue(page->pos());
+        animation->setEndValue(end);
+        animation->setEasingCurve(QEasingCurve::InOutCirc);
+        return animation;
+    };
+    QPropertyAnimation* out = slide(old, QPoint(0, step > 0 ? -old->height() : old->height()));
+    connect(out, &QVariantAnimation::valueChanged, old, qOverload<>(&QWidget::update));
+    QPropertyAnimation* in = slide(incoming, QPoint(0, m_detailArea->contentsRect().top()));
+    connect(in, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(in, &QAbstractAnimation::finished, this, &PlayerExtraScreen::DetailAnimFinished);
+    out->start(QAbstractAnimation::DeleteWhenStopped);
+    in->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PlayerExtraScreen::cancelSlide(int kind)
+{
+    if (!m_pendingDetailViews[kind])
+        return;
+    delete m_pendingDetailViews[kind];
+    if (DetailView* page = m_detailViews[kind]) {
+        for (QPropertyAnimation* animation : page->findChildren<QPropertyAnimation*>())
+            if (animation->propertyName() == "pos")
+                animation->stop();
+        page->move(0, m_detailArea->contentsRect().top());
+    }
+}
+
+void PlayerExtraScreen::DetailAnimFinished()
+{
+    // The slide that ended is the one of the page its animation moved (the list kind may
+    // have changed meanwhile).
+    int kind = currentKind();
+    if (auto* animation = qobject_cast<QPropertyAnimation*>(sender()))
+        for (int other = 0; other < KindCount; ++other)
+            if (m_pendingDetailViews[other] &&
+                m_pendingDetailViews[other] == animation->targetObject())
+                kind = other;
+    DetailView* incoming = m_pendingDetailViews[kind];
+    if (!incoming)
+        return;
+    DetailView* old = m_detailViews[kind];
+    m_pendingDetailViews[kind] = nullptr;
+    m_detailViews[kind] = incoming;
+    if (!m_currentDetailView || m_currentDetailView == old)
+        m_currentDetailView = incoming;
+    delete old;
+    incoming->show();
+    incoming->setArrowsVisible(true);
+    incoming->placeArrows();
+    incoming->scrollToTop();
+    updateDetailNavButtons();
+}
+
+// ---- groups ----------------------------------------------------------------------------
 
 void PlayerExtraScreen::setGroup(FilterManager::Group group)
 {
@@ -563,11 +861,6 @@ HoverWidget* PlayerExtraScreen::createRelatedHoverWidget(const QRect&, int, cons
     return nullptr;
 }
 
-void PlayerExtraScreen::showDetails(int, int)
-{
-    // The detail pages of rows are not part of the screen yet.
-}
-
 // ---- actions -----------------------------------------------------------------------------
 
 void PlayerExtraScreen::addStationBtn()
@@ -705,6 +998,11 @@ void PlayerExtraScreen::resizeEvent(QResizeEvent* event)
         if (view)
             view->viewport()->update();
     placeDetailArea();
+    if (m_currentDetailView && m_detailArea) {
+        m_currentDetailView->resize(m_detailArea->size());
+        m_currentDetailView->refresh();
+        m_currentDetailView->placeArrows();
+    }
     QWidget::resizeEvent(event);
 }
 

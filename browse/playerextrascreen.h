@@ -16,6 +16,7 @@
 
 class AbstractListView;
 class AbstractViewDelegate;
+class DetailView;
 class Label;
 class ListModel;
 class NavigationView;
@@ -35,6 +36,8 @@ public:
     static constexpr int KindCount = 4;
     // Pending podcast refresh requests at start.
     static constexpr int PodcastRequestCount = 2;
+    // Duration of the slide between the detail pages of neighbouring rows.
+    static constexpr int SlideMs = 500;
 
     static PlayerExtraScreen* instance();
     // The screen when it exists; never creates it.
@@ -66,10 +69,22 @@ public:
     // Shows the content the first-help panel covers.
     void showCoveredContent();
 
+    // Opens the detail page of a row: updates the page's arrows, shows the detail area and
+    // zooms the kind's page out of the row (zoomIn) or back into it; the page becomes current.
+    void openDetailForRow(const QModelIndex& index, bool zoomIn);
+    // Enables the current page's arrows, then disables up on the first row and down on the
+    // last.
+    void updateDetailNavButtons();
+
     NavigationView* navigation() const { return m_navigation; }
     AbstractListView* currentListView() const { return m_currentListView; }
     AbstractListView* listView(int kind) const;
     ListModel* resultModel(int kind) const;
+    // The detail page shown or last shown.
+    DetailView* currentDetailView() const;
+    DetailView* detailView(int kind) const;
+    // The page sliding in during a next/back slide, else null.
+    DetailView* pendingDetailView(int kind) const;
     QWidget* hostArea() const { return m_host; }
     QWidget* contentArea() const { return m_content; }
     QWidget* detailArea() const { return m_detailArea; }
@@ -103,12 +118,21 @@ public slots:
     void slotAddNewPodcasts();
     void slotAddNewWishlist();
     void slotDeleteWishlist();
+    // Opens the detail page of a row of the current list (second: passed on to SetId); returns
+    // the page, or null for a row that is not there.
+    DetailView* showDetailsBtn(int row, int second = 0);
     void showListView();
+    void showDetailList();
+    void DetailAnimFinished();
     void setGroup(FilterManager::Group group);
     void slotNavMenuChanged(int menuId);
     void OnDownloadProgressPodcast(qint64 bytes);
     void OnDownloadCompletePodcast(int type);
     void OnCompletePodcast(int type);
+    void slotDetailAnimFinishForVisble();
+    void slotDetailAnimFinish();
+    void slotDetailNextClicked();
+    void slotDetailBackClicked();
     void slotCurrentWishListIndexChanged(int index);
 
 protected:
@@ -122,6 +146,20 @@ private:
     Label* makeLabel(int fontIndex, const QString& text, bool clickable);
     void setActionLabels(bool station, bool podcast, bool wishList);
     void makeKindCurrent(int kind);
+    // The kind of the current list view; stations when there is none.
+    int currentKind() const;
+    // The kind's detail page, created and wired on first use.
+    DetailView* ensureDetailView(int kind);
+    DetailView* createPreparedDetailView(int kind);
+    void hideOtherDetailViews(int kind);
+    void selectDetailsToggle(bool details);
+    // The item id in a row of the kind's list; 0 for a row that is not there.
+    int idOfRow(int kind, int row) const;
+    // Slides the page of the row `step` rows away in (500 ms) and the current one out; does
+    // nothing while a slide runs or without such a row.
+    void slideToRow(int step);
+    // Ends a running slide at once: the pending page goes, the shown one returns to its place.
+    void cancelSlide(int kind);
     void showPodcastUpdatePopup();
     void removeEmptyListPopup();
     void rebuildBackground();
@@ -138,6 +176,9 @@ private:
     std::array<AbstractListView*, KindCount> m_views{};
     std::array<AbstractViewDelegate*, KindCount> m_delegates{};
     std::array<ListModel*, KindCount> m_models{};
+    std::array<DetailView*, KindCount> m_detailViews{};
+    std::array<QPointer<DetailView>, KindCount> m_pendingDetailViews{};
+    QPointer<DetailView> m_currentDetailView;
 
     Label* m_addStation = nullptr;
     Label* m_addPodcast = nullptr;

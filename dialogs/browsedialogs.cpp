@@ -3,10 +3,12 @@
 #include "label.h"
 #include "lineedit.h"
 #include "manuellaufnahme.h"
+#include "newcategory.h"
 #include "newpodcasts.h"
 #include "newstation.h"
 #include "newwishlist.h"
 #include "playerpopup.h"
+#include "recommendstation.h"
 #include "regularrecording.h"
 #include "screendialogs.h"
 
@@ -55,9 +57,15 @@ public:
     {
         return open(new RegularRecording(broadcastId, host));
     }
-    // Interim until the dialogs below are built: nothing opens.
-    PopupWidget* openNewCategory(int, CategoryKind, QWidget*) override { return nullptr; }
-    PopupWidget* openRecommend(int, RecommendKind, QWidget*) override { return nullptr; }
+    PopupWidget* openNewCategory(int objectId, CategoryKind kind, QWidget* host) override
+    {
+        return open(new NewCategory(objectId, kind, host));
+    }
+    PopupWidget* openRecommend(int itemId, RecommendKind kind, QWidget* host) override
+    {
+        return open(new RecommendStation(itemId, kind, host));
+    }
+    // Interim until the dialog below is built: nothing opens.
     PopupWidget* openRecordingSettings(const QList<int>&, bool, QWidget*) override
     {
         return nullptr;

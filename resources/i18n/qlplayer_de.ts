@@ -96,12 +96,52 @@
         <translation>Stopp</translation>
     </message>
     <message>
+        <source>TEXT_DETAILS_CONTENT_FOLGE</source>
+        <translation>Teil %1 von %2</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_CONTENT_LIEST</source>
+        <translation>Es liest:</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_CONTENT_MIT</source>
+        <translation>Mit:</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_CONTENT_PRODUKTION</source>
+        <translation>Produktion:</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_CONTENT_VON</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
         <source>TEXT_DETAILS_PFEIL_DOWN</source>
         <translation>Nächster Eintrag</translation>
     </message>
     <message>
         <source>TEXT_DETAILS_PFEIL_UP</source>
         <translation>Vorheriger Eintrag</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_PODCASTS_AUTHOR</source>
+        <translation>Autor: %1</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_PODCASTS_DATUM</source>
+        <translation>Neueste Folge vom %1</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_PODCASTS_FOLGE_DATUM</source>
+        <translation>Folge vom %1</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_PODCASTS_LANGUAGE</source>
+        <translation>Sprache: %1</translation>
+    </message>
+    <message>
+        <source>TEXT_DETAILS_TIMER_SETTINGS_CUT_PARAMS1</source>
+        <translation>Nicht teilen</translation>
     </message>
     <message>
         <source>TEXT_EXTRA_DET</source>
@@ -332,6 +372,10 @@
         <translation>Details</translation>
     </message>
     <message>
+        <source>TEXT_OPTIONS_DOWNLOAD_PODCAST_FOLGE</source>
+        <translation>Folge herunterladen</translation>
+    </message>
+    <message>
         <source>TEXT_OPTIONS_EMPFEHLEN</source>
         <translation>Empfehlen</translation>
     </message>
@@ -378,6 +422,10 @@
     <message>
         <source>TEXT_OPTIONS_REC_ONCE</source>
         <translation>Einmalig aufnehmen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONS_REC_ONCE_DET</source>
+        <translation>Nicht mehr regelmäßig aufnehmen</translation>
     </message>
     <message>
         <source>TEXT_OPTIONS_REC_REGULAR</source>
@@ -516,6 +564,10 @@
         <translation>Podcast hinzufügen</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_ADD</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_ADDOWN_FAIL_TEXT</source>
         <translation>Der Sender konnte nicht gespeichert werden. Bitte prüfen Sie Name und Adresse.</translation>
     </message>
@@ -592,6 +644,10 @@
         <translation>Die Folge wurde gelöscht.</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_DELETE_PODCAST_FOLGE_TEXT</source>
+        <translation>Möchten Sie diese Folge wirklich löschen?</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_DELETE_STATION_OK_TEXT</source>
         <translation>Der Sender wurde gelöscht.</translation>
     </message>
@@ -624,6 +680,38 @@
         <translation>Wunschliste löschen</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_EMPFEHLEN_FAIL_TEXT</source>
+        <translation>Die Empfehlung konnte nicht verschickt werden. Bitte prüfen Sie die Adressen und versuchen Sie es noch einmal.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_FAIL_TITEL</source>
+        <translation>Empfehlung nicht verschickt</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_MAILRECIP</source>
+        <translation>E-Mail des Empfängers:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_MAILSEND</source>
+        <translation>Ihre E-Mail:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_MESSAGE</source>
+        <translation>Nachricht:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_OK_TEXT</source>
+        <translation>Ihre Empfehlung ist unterwegs.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_OK_TITEL</source>
+        <translation>Empfehlung verschickt</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_EMPFEHLEN_TITEL: </source>
+        <translation>Empfehlen: </translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_FAVADD_OK_TEXT</source>
         <translation>Der Sender wurde zu Ihren Favoriten hinzugefügt.</translation>
     </message>
@@ -650,6 +738,44 @@
     <message>
         <source>TEXT_POPUP_JA</source>
         <translation>Ja</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_CHOOSE</source>
+        <translation>Vorhandene Kategorie wählen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_CHOOSE_NO</source>
+        <translation>Keine Kategorie</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_NEW</source>
+        <translation>Neue Kategorie anlegen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_OK_TEXT
+"%1".</source>
+        <translation>Der Sender gehört jetzt zur Kategorie
+"%1".</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_OK_TEXT_PODCAST
+"%1".</source>
+        <translation>Der Podcast gehört jetzt zur Kategorie
+"%1".</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_OK_TEXT_REC
+"%1".</source>
+        <translation>Die Sendung gehört jetzt zur Kategorie
+"%1".</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_OK_TITEL</source>
+        <translation>Kategorie zugeordnet</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_TITEL</source>
+        <translation>Kategorie zuordnen</translation>
     </message>
     <message>
         <source>TEXT_POPUP_LAME_MISSING_TEXT</source>
@@ -824,6 +950,10 @@
         <translation>Speichern</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_SEND</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_SHUTDOWN1_TEXT</source>
         <translation>Der Computer wird gleich heruntergefahren.</translation>
     </message>
@@ -984,6 +1114,62 @@
         <translation>Regelmäßige Aufnahme</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2</source>
+        <translation>alle %1</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3</source>
+        <translation>MP3</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1</source>
+        <translation>Sehr hoch (256 kbit/s)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1_VBR</source>
+        <translation>Sehr hoch, variabel (VBR)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2</source>
+        <translation>Hoch (196 kbit/s)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2_VBR</source>
+        <translation>Hoch, variabel (VBR)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3</source>
+        <translation>Normal (128 kbit/s)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_VBR</source>
+        <translation>Normal, variabel (VBR)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4</source>
+        <translation>Mittel (96 kbit/s)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4_VBR</source>
+        <translation>Mittel, variabel (VBR)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5</source>
+        <translation>Niedrig (64 kbit/s)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5_VBR</source>
+        <translation>Niedrig, variabel (VBR)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_WAV</source>
+        <translation>WAV</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_OVERTIME_PARAMS</source>
+        <translation>%1 Min.</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_TIMER_SHUTDOWN_WARN_TEXT</source>
         <translation>Der Computer wird heruntergefahren, obwohl noch Aufnahmen geplant sind. Diese finden dann nicht statt.</translation>
     </message>
@@ -1034,6 +1220,14 @@
     <message>
         <source>TEXT_SENDUNGEN_WISHLIST_NEW</source>
         <translation>Neue Wunschliste</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_CUTDIRECT_MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_CUTDIRECT_MIN</source>
+        <translation>Min.</translation>
     </message>
     <message>
         <source>TEXT_SETTINGS_FIRST_FORWARD</source>
@@ -1090,6 +1284,22 @@
     <message>
         <source>TEXT_STATUS_ERROR_SOURCE_STATION</source>
         <translation>Sender nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_PODABO</source>
+        <translation>Abonniert</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_RECOK</source>
+        <translation>Aufnahme geplant</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_RECON</source>
+        <translation>Wird gerade aufgenommen</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_RECOVERLAP</source>
+        <translation>Aufnahme geplant, überschneidet sich mit einer anderen</translation>
     </message>
     <message>
         <source>TEXT_STATUS_START</source>

@@ -2,10 +2,15 @@
 
 #include "apppaths.h"
 #include "database.h"
+#include "playercontrolhost.h"
+#include "playerview.h"
+#include "skinatlas.h"
+#include "skinentrypoints.h"
 #include "skinfixture.h"
 #include "testenv.h"
 
 #include <QSqlQuery>
+#include <QWidget>
 
 // The browse screen's tests: their own database in the test's home and a build of the skin.
 namespace ScreenFixture
@@ -32,5 +37,25 @@ inline QString setting(const QString& key)
 {
     return Database::instance()->getSysVal(key, true);
 }
+
+// The main window as the screen sees it: a window holding the skinned main panel.
+class WindowHost : public PlayerControlHost
+{
+public:
+    WindowHost()
+    {
+        window.resize(800, 640);
+        panel = new PlayerView(&window);
+        SkinAtlas::instance()->entryPoints()->SetupElements(panel);
+        panel->adjustToBackground();
+        setInstance(this);
+    }
+    ~WindowHost() override { setInstance(nullptr); }
+    PlayerView* playerView() const override { return panel; }
+    QWidget* mainWindow() const override { return const_cast<QWidget*>(&window); }
+
+    QWidget window;
+    PlayerView* panel;
+};
 
 } // namespace ScreenFixture

@@ -1,4 +1,5 @@
 #include "abstractlistview.h"
+#include "dialogrecorder.h"
 #include "fakewebservice.h"
 #include "filtermanager.h"
 #include "firsthelppopup.h"
@@ -8,10 +9,10 @@
 #include "navigationview.h"
 #include "navigationviewtable.h"
 #include "playercontrolhost.h"
-#include "dialogrecorder.h"
 #include "playerextrascreen.h"
 #include "playerpopup.h"
 #include "playerview.h"
+#include "questionanswer.h"
 #include "resultarea.h"
 #include "screendialogs.h"
 #include "screenfixture.h"
@@ -27,36 +28,6 @@ using namespace ScreenFixture;
 namespace
 {
 
-// The main window as the screen sees it: a window holding the skinned main panel.
-class WindowHost : public PlayerControlHost
-{
-public:
-    WindowHost()
-    {
-        window.resize(800, 640);
-        panel = new PlayerView(&window);
-        SkinAtlas::instance()->entryPoints()->SetupElements(panel);
-        panel->adjustToBackground();
-        setInstance(this);
-    }
-    ~WindowHost() override { setInstance(nullptr); }
-    PlayerView* playerView() const override { return panel; }
-    QWidget* mainWindow() const override { return const_cast<QWidget*>(&window); }
-
-    QWidget window;
-    PlayerView* panel;
-};
-
-// Answers the next question popup on `host` with the answer `id`.
-void answerNextQuestion(QWidget* host, int id)
-{
-    QTimer::singleShot(50, host, [host, id] {
-        for (PlayerPopup* popup : host->findChildren<PlayerPopup*>())
-            for (Label* answer : popup->answers())
-                if (answer->id == id)
-                    emit answer->clicked();
-    });
-}
 
 // The current list shows, or a panel about its empty result covers it.
 bool listOrPanelShown(PlayerExtraScreen* screen)

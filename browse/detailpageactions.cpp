@@ -1,0 +1,71 @@
+#include "detailpageactions.h"
+
+#include "detailview.h"
+#include "filtermanager.h"
+#include "label.h"
+#include "log.h"
+#include "playerextrascreen.h"
+#include "playerpopup.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QUrl>
+
+namespace DetailPageActions
+{
+
+QString fillPlaceholders(QString text, const QStringList& values)
+{
+    // From the highest number down, so that "%1" does not eat the start of "%10".
+    for (int i = int(values.size()); i >= 1; --i)
+        text.replace(QLatin1Char('%') + QString::number(i), values.at(i - 1));
+    return text;
+}
+
+QWidget* popupHost(QWidget* page)
+{
+    if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
+        if (QWidget* host = screen->hostArea())
+            return host;
+    return page->window();
+}
+
+void showPopup(QWidget* page, const QString& title, const QString& text, int kind)
+{
+    // Kinds 0 and 1 close and delete themselves.
+    new PlayerPopup(title, text, kind, popupHost(page));
+}
+
+bool askYes(QWidget* page, const QString& title, const QString& text)
+{
+    enum { No = 0, Yes = 1 };
+    QPointer<PlayerPopup> question = new PlayerPopup(title, text, 5, popupHost(page));
+    question->addButton(Yes, QCoreApplication::translate("DetailView", "TEXT_POPUP_JA"));
+    question->addButton(No, QCoreApplication::translate("DetailView", "TEXT_POPUP_NEIN"));
+    const int answer = question->waitForClose();
+    delete question.data();
+    return answer == Yes;
+}
+
+bool openHomepage(const QString& address)
+{
+    const QUrl url(address.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        Log::instance()->writeToFile(QStringLiteral("Homepage nicht geöffnet: %1").arg(address));
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+void leaveItem(DetailView* page)
+{
+    if (!page->moveToNeighbour())
+        if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
+            screen->showListView();
+    FilterManager::instance()->slotRefreshListModel();
+}
+
+} // namespace DetailPageActions

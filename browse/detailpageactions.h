@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class DetailView;
+class QWidget;
+
+// What the broadcast and podcast detail pages share around their actions.
+namespace DetailPageActions
+{
+
+// The text with "%1", "%2", ... replaced by the values; a text without them (a key that has no
+// translation) stays as it is.
+QString fillPlaceholders(QString text, const QStringList& values);
+// Where the pages' dialogs and popups open: the browse screen's host area, else the page's
+// window.
+QWidget* popupHost(QWidget* page);
+// A message popup (kind 0 information, 1 failure) of two translated texts.
+void showPopup(QWidget* page, const QString& title, const QString& text, int kind);
+// Asks a yes/no question and waits for the answer; true only for "yes".
+bool askYes(QWidget* page, const QString& title, const QString& text);
+// Opens a home page in the desktop's browser; only http and https addresses open, others are
+// logged and dropped. False when nothing was opened.
+bool openHomepage(const QString& address);
+// The shown item went away: the page moves to a neighbouring row, else the screen shows the
+// list again; then the list is queried again.
+void leaveItem(DetailView* page);
+
+} // namespace DetailPageActions

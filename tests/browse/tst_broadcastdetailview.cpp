@@ -1,0 +1,328 @@
+#include "abstractlistview.h"
+#include "broadcastdetailview.h"
+#include "catalogfixture.h"
+#include "detailcontentwidget.h"
+#include "detailfunctionwidget.h"
+#include "detailinfowidget.h"
+#include "detailpagetesting.h"
+#include "detailstatuswidget.h"
+#include "detailviewfactory.h"
+#include "dialogrecorder.h"
+#include "fakewebservice.h"
+#include "filtermanager.h"
+#include "label.h"
+#include "listregistration.h"
+#include "navigationview.h"
+#include "playercontrolhost.h"
+#include "playerextrascreen.h"
+#include "playerpopup.h"
+#include "playerview.h"
+#include "recordingcontrol.h"
+#include "recordinghost.h"
+#include "sendung.h"
+#include "skinfixture.h"
+
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+using namespace DetailPageTesting;
+
+namespace
+{
+
+// The recording engine as the records see it: which broadcasts record now, and whether a
+// recording's files were still there when it was stopped.
+class RecordingDouble : public RecordingHost
+{
+public:
+    RecordingDouble() { setInstance(this); }
+    ~RecordingDouble() override { setInstance(nullptr); }
+    void removeTimers(int) override {}
+    bool isRecording(int id) const override { return running.contains(id); }
+    bool stopRecording(int id) override
+    {
+        stopped.append(id);
+        filesAtStop = watchedFile.isEmpty() || QFile::exists(watchedFile);
+        running.remove(id);
+        return true;
+    }
+    void startRecording(cSendung*) override {}
+    bool endRecording(int id) override { return running.remove(id); }
+    void cancelRecording(int id) override { running.remove(id); }
+
+    QSet<int> running;
+    QList<int> stopped;
+    QString watchedFile;
+    bool filesAtStop = false;
+};
+
+QStringList statusTexts(DetailView* page)
+{
+    QStringList texts;
+    // Each line starts with the status mark.
+    for (Label* label : page->statusBlock()->lines())
+        texts.append(label->text().section(QStringLiteral("</font>"), -1));
+    return texts;
+}
+
+// The info column's lines shown now (cleared ones are hidden until they are deleted).
+QString infoText(DetailView* page)
+{
+    QStringList texts;
+    for (Label* label : page->infoBlock()->findChildren<Label*>())
+        if (!label->isHidden())
+            texts.append(label->text());
+    return texts.join('\n');
+}
+
+QVariant stored(const QString& column, int id)
+{
+    return Fixture::value("select " + column + " from pdb_sendungen where id = ?", {id});
+}
+
+} // namespace
+
+class TestBroadcastDetailView : public QObject
+{
+    Q_OBJECT
+
+    FakeWebService m_service;
+    RecordingDouble m_recordings;
+    DialogRecorder m_dialogs;
+    std::unique_ptr<WindowHost> m_window;
+    PlayerExtraScreen* m_screen = nullptr;
+    std::unique_ptr<DetailView> m_page;
+    QTemporaryDir m_files;
+
+    BroadcastDetailView* page() const { return static_cast<BroadcastDetailView*>(m_page.get()); }
+
+    // A recorded broadcast with one file of its own; returns its id.
+    int recordedWithFile(const QString& name, int status = cSendung::Recorded)
+    {
+        const int id = Fixture::sendung(1, "2024-03-01T20:00:00", 1800, status, name);
+        const QString path = m_files.filePath(name + ".mp3");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("audio") != 5)
+            qFatal("cannot write %s", qPrintable(path));
+        Fixture::file(id, path, 0);
+        return id;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_service.startAsService());
+        QVERIFY(Database::instance()->isOpen());
+        QVERIFY(m_files.isValid());
+        SkinFixture::load(QStringLiteral("default"));
+        registerListModels();
+        Fixture::station(1, "Radio Eins");
+        Fixture::channel(1, 1, "Live");
+        m_window = std::make_unique<WindowHost>();
+        m_screen = PlayerExtraScreen::instance();
+        m_screen->setParent(&m_window->window);
+        m_screen->setGeometry(0, 112, 800, 520);
+        m_screen->setupUi();
+        m_window->window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
+        m_page.reset(createDetailView(PlayerExtraScreen::Recordings, m_screen->detailArea()));
+        QVERIFY(m_page);
+        m_page->setGeometry(m_screen->detailArea()->rect());
+        m_page->show();
+    }
+
+    void labelsFollowTheStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("datum");
+        QTest::addColumn<int>("dauer");
+        QTest::addColumn<bool>("protect");
+        QTest::addColumn<QStringList>("functions");
+        QTest::addColumn<QStringList>("statusLines");
+
+        QTest::newRow("programme ahead") << 0 << "2035-01-01T20:00:00" << 3600 << false
+                                         << QStringList{"TEXT_OPTIONS_TIMER"} << QStringList();
+        QTest::newRow("programme begun")
+            << 0 << "2020-01-01T20:00:00" << 3600 << false
+            << QStringList{"TEXT_OPTIONS_LISTEN", "TEXT_OPTIONS_TIMER"} << QStringList();
+        QTest::newRow("planned") << 1 << "2035-01-02T20:00:00" << 3600 << false
+                                 << QStringList{"TEXT_OPTIONS_SETTINGS_DET",
+                                                "TEXT_OPTIONS_REC_REGULAR_DET",
+                                                "TEXT_OPTIONS_REC_STOP_DET"}
+                                 << QStringList{"TEXT_STATUS_RECOK"};
+        QTest::newRow("planned without duration")
+            << 1 << "2035-01-03T20:00:00" << 0 << false
+            << QStringList{"TEXT_OPTIONS_SETTINGS_DET", "TEXT_OPTIONS_REC_STOP_DET"}
+            << QStringList{"TEXT_STATUS_RECOK"};
+        QTest::newRow("recording")
+            << 3 << "2024-01-01T20:00:00" << 3600 << false
+            << QStringList{"TEXT_OPTIONS_LISTEN", "TEXT_OPTIONS_SETTINGS_DET",
+                           "TEXT_OPTIONS_REC_REGULAR_DET", "TEXT_OPTIONS_REC_STOP_DET"}
+            << QStringList{"TEXT_STATUS_RECON"};
+        const QStringList recorded = {"TEXT_OPTIONS_LISTEN", "TEXT_OPTIONS_PROTECT",
+                                      "TEXT_OPTIONS_KATEGORIE", "TEXT_OPTIONS_DELETE"};
+        QTest::newRow("recorded") << 2 << "2024-01-01T20:00:00" << 3600 << false << recorded
+                                  << QStringList();
+        QStringList protectedRecording = recorded;
+        protectedRecording[1] = "TEXT_OPTIONS_PROTECT_OFF";
+        QTest::newRow("recorded, protected")
+            << 2 << "2024-01-01T20:00:00" << 3600 << true << protectedRecording << QStringList();
+    }
+
+    void labelsFollowTheStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, datum);
+        QFETCH(int, dauer);
+        QFETCH(bool, protect);
+        QFETCH(QStringList, functions);
+        QFETCH(QStringList, statusLines);
+
+        const int id = Fixture::sendung(1, datum, dauer, status, "Abendkonzert");
+        Fixture::exec("update pdb_sendungen set geschuetzt = ? where id = ?", {int(protect), id});
+        if (status == cSendung::Recording)
+            m_recordings.running.insert(id);
+        m_page->SetId(id, 0);
+        QCOMPARE(page()->shownBroadcast()->getId(), id);
+        QCOMPARE(functionTexts(m_page.get()), functions);
+        QCOMPARE(statusTexts(m_page.get()), statusLines);
+        QCOMPARE(m_page->contentBlock()->titleLabel()->accessibleName(), QString("Abendkonzert"));
+    }
+
+    // A row of a regular recording speaks for the group; a related position shows one member.
+    void relatedPositionShowsThatBroadcast()
+    {
+        QList<int> members;
+        for (int day = 1; day <= 3; ++day)
+            members.append(Fixture::sendung(1, QString("2024-04-0%1T08:00:00").arg(day), 1800,
+                                            cSendung::Recorded, "Morgenmagazin"));
+        // The group number differs from every broadcast id: the list groups rows by either.
+        Fixture::exec("insert into pdb_periodical_recording (id, eintrag_typ) values (500, 4)");
+        for (int id : members)
+            Fixture::exec("insert into pdb_group_recording (periodical_recording_id, sendungen_id) "
+                          "values (500, ?)",
+                          {id});
+        m_screen->navigation()->setCurrentNavItem(11, 12); // all recordings
+        AbstractListView* list = m_screen->currentListView();
+        int rowId = 0;
+        QTRY_VERIFY((rowId = [&] {
+                        for (int id : members)
+                            if (list->rowOfId(id) >= 0)
+                                return id;
+                        return 0;
+                    }()) != 0);
+
+        m_page->SetId(rowId, 0);
+        QVERIFY(page()->groupMode());
+        QCOMPARE(page()->shownBroadcast()->getId(), rowId);
+
+        m_page->SetId(rowId, 2);
+        QVERIFY(!page()->groupMode());
+        QCOMPARE(page()->shownBroadcast()->getId(), members.at(1));
+        QCOMPARE(m_page->second(), 2);
+        QVERIFY2(infoText(m_page.get()).contains("02.04.24"), qPrintable(infoText(m_page.get())));
+
+        // A position past the related list, an unknown id: the page stays as it was.
+        m_page->SetId(rowId, 4);
+        m_page->SetId(987654, 0);
+        QCOMPARE(m_page->id(), rowId);
+        QCOMPARE(m_page->second(), 2);
+        QCOMPARE(page()->shownBroadcast()->getId(), members.at(1));
+        QCOMPARE(functionTexts(m_page.get()).first(), QString("TEXT_OPTIONS_LISTEN"));
+        m_screen->navigation()->setCurrentNavItem(0, 1); // favourite stations
+    }
+
+    void protectTogglesTheStoredFlag()
+    {
+        const int id = recordedWithFile("Hoerspiel");
+        m_page->SetId(id, 0);
+        emit functionLabel(m_page.get(), "TEXT_OPTIONS_PROTECT")->clicked();
+        QCOMPARE(stored("geschuetzt", id).toInt(), 1);
+        QVERIFY(functionLabel(m_page.get(), "TEXT_OPTIONS_PROTECT_OFF"));
+
+        emit functionLabel(m_page.get(), "TEXT_OPTIONS_PROTECT_OFF")->clicked();
+        QCOMPARE(stored("geschuetzt", id).toInt(), 0);
+        QVERIFY(functionLabel(m_page.get(), "TEXT_OPTIONS_PROTECT"));
+    }
+
+    void deleteAsksAndDeletesOnlyOnYes()
+    {
+        const int id = recordedWithFile("Feature");
+        const QString path = m_files.filePath("Feature.mp3");
+        m_page->SetId(id, 0);
+
+        answerNextQuestion(m_screen->hostArea(), 0);
+        emit functionLabel(m_page.get(), "TEXT_OPTIONS_DELETE")->clicked();
+        QVERIFY(stored("id", id).isValid());
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(page()->rowBroadcast()->getId(), id);
+
+        answerNextQuestion(m_screen->hostArea(), 1);
+        emit functionLabel(m_page.get(), "TEXT_OPTIONS_DELETE")->clicked();
+        QVERIFY(!stored("id", id).isValid());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!page()->rowBroadcast());
+    }
+
+    void deletingARunningRecordingStopsItFirst()
+    {
+        const int id = recordedWithFile("Livekonzert", cSendung::Recording);
+        m_recordings.running.insert(id);
+        m_recordings.watchedFile = m_files.filePath("Livekonzert.mp3");
+        m_page->SetId(id, 0);
+        QCOMPARE(page()->rowBroadcast()->getStatus(), int(cSendung::Recording));
+
+        answerNextQuestion(m_screen->hostArea(), 1);
+        page()->slotDelete();
+        QCOMPARE(m_recordings.stopped, QList<int>{id});
+        QVERIFY(m_recordings.filesAtStop);
+        QVERIFY(!QFile::exists(m_recordings.watchedFile));
+        QVERIFY(!stored("id", id).isValid());
+    }
+
+    // Cancelling a planned recording drops its armed start as well.
+    void cancelDisarmsAPlannedRecording()
+    {
+        const int id =
+            Fixture::sendung(1, "2035-02-01T20:00:00", 3600, cSendung::Programme, "Nachtprogramm");
+        m_page->SetId(id, 0);
+        emit functionLabel(m_page.get(), "TEXT_OPTIONS_TIMER")->clicked();
+        QCOMPARE(stored("status", id).toInt(), int(cSendung::Planned));
+        const auto armed = [id] {
+            for (const RecordingTimerEntry& entry : RecordingControl::instance()->startList())
+                if (entry.broadcastId == id)
+                    return true;
+            return false;
+        };
+        QVERIFY(armed());
+        QVERIFY(functionLabel(m_page.get(), "TEXT_OPTIONS_REC_STOP_DET"));
+
+        emit functionLabel(m_page.get(), "TEXT_OPTIONS_REC_STOP_DET")->clicked();
+        QCOMPARE(stored("status", id).toInt(), int(cSendung::Programme));
+        QVERIFY(!armed());
+        QTRY_COMPARE(functionTexts(m_page.get()), QStringList{"TEXT_OPTIONS_TIMER"});
+    }
+
+    void dialogsOpenForTheRowBroadcast()
+    {
+        const int id = recordedWithFile("Lesung");
+        m_page->SetId(id, 0);
+        m_dialogs.opened.clear();
+        emit functionLabel(m_page.get(), "TEXT_OPTIONS_KATEGORIE")->clicked();
+        const int planned =
+            Fixture::sendung(1, "2035-03-01T20:00:00", 3600, cSendung::Planned, "Krimi");
+        m_page->SetId(planned, 0);
+        emit functionLabel(m_page.get(), "TEXT_OPTIONS_SETTINGS_DET")->clicked();
+        emit functionLabel(m_page.get(), "TEXT_OPTIONS_REC_REGULAR_DET")->clicked();
+        QCOMPARE(m_dialogs.opened,
+                 (QList<QPair<QString, int>>{
+                     {"category2", id}, {"settings", planned}, {"regular", planned}}));
+    }
+};
+
+QL_TEST_WIDGETS_MAIN(TestBroadcastDetailView)
+#include "tst_broadcastdetailview.moc"

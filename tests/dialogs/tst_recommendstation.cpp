@@ -1,0 +1,252 @@
+#include "apppaths.h"
+#include "cinternet.h"
+#include "database.h"
+#include "fader.h"
+#include "fakewebservice.h"
+#include "label.h"
+#include "lineedit.h"
+#include "multitextedit.h"
+#include "playerpopup.h"
+#include "recommendstation.h"
+#include "skinatlas.h"
+#include "skinfixture.h"
+#include "sqltesthelpers.h"
+#include "testenv.h"
+
+#include <QPointer>
+
+using SqlTest::exec;
+
+namespace
+{
+const QString kTitleKey = QStringLiteral("TEXT_POPUP_EMPFEHLEN_TITEL: ");
+const QString kSenderKey = QString::fromLatin1(RecommendStation::SenderKey);
+
+bool marked(const Label* label, const LineEdit* field)
+{
+    LineEdit probe;
+    probe.setErrorStyle(true);
+    const Font* warning = SkinAtlas::instance()->font(35);
+    const bool labelMarked = label->skinFont()->color() == warning->color() &&
+                             QFont(*label->skinFont()) == QFont(*warning);
+    const bool fieldMarked = field->styleSheet() == probe.styleSheet();
+    if (labelMarked != fieldMarked)
+        qWarning() << "label and field disagree" << label->text();
+    return labelMarked && fieldMarked;
+}
+} // namespace
+
+class RecommendStationTest : public QObject
+{
+    Q_OBJECT
+
+    FakeWebService m_service;
+    QWidget m_host;
+    int m_broadcastId = 0;
+
+    RecommendStation* open(int itemId, int kind)
+    {
+        auto* dialog = new RecommendStation(itemId, kind, &m_host);
+        dialog->buildFrame();
+        dialog->show();
+        return dialog;
+    }
+
+    PlayerPopup* popupTitled(const QString& title) const
+    {
+        for (PlayerPopup* popup : m_host.findChildren<PlayerPopup*>())
+            if (popup->titleLabel()->text() == title)
+                return popup;
+        return nullptr;
+    }
+
+    static void fill(RecommendStation* dialog, const QString& sender, const QString& recipient)
+    {
+        dialog->senderField()->setText(sender);
+        dialog->recipientField()->setText(recipient);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_service.startAsService());
+        QVERIFY(Database::instance()->isOpen());
+        SkinFixture::load(QStringLiteral("default"));
+        m_host.resize(700, 500);
+        m_host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_host));
+        exec("insert into rdb_stations (id, name) values (1, 'Welle')");
+        exec("insert into rdb_channels (id, station_id, name, changetime) values "
+             "(5, 1, 'Live', '')");
+        exec("insert into rdb_user_stations (id, name, stream_url) values "
+             "(7, 'Mein Radio', 'http://127.0.0.1:9/live')");
+        exec("insert into pdb_podcasts (id, url, titel, podcast_status) values "
+             "(3, 'http://127.0.0.1:9/feed', 'Hörspiel', 1)");
+        m_broadcastId = exec("insert into pdb_sendungen (channel_id, sendung_id, sendung_name, "
+                             "datum, dauer, status) values (12, 901, 'Abendjazz', "
+                             "'2030-01-07T20:00:00', 3600, 0)")
+                            .lastInsertId()
+                            .toInt();
+    }
+
+    void init()
+    {
+        m_service.reset();
+        qDeleteAll(m_host.findChildren<PlayerPopup*>());
+        Database::instance()->setSysVal(kSenderKey, QString(), true);
+    }
+
+    void storedSenderIsFilledIn()
+    {
+        Database::instance()->setSysVal(kSenderKey, "ich@example.org", true);
+        QPointer<RecommendStation> dialog = open(5, RecommendStation::Station);
+        QCOMPARE(dialog->senderField()->text(), QString("ich@example.org"));
+        QVERIFY(dialog->recipientField()->text().isEmpty());
+        dialog->onClose();
+    }
+
+    void addressFieldsTakeOnlyAddresses()
+    {
+        QPointer<RecommendStation> dialog = open(5, RecommendStation::Station);
+        dialog->senderField()->setFocus();
+        QTest::keyClicks(dialog->senderField(), "a b@c,d.org");
+        QCOMPARE(dialog->senderField()->text(), QString("ab@cd.org"));
+        dialog->onClose();
+    }
+
+    // Refused input marks the faulty fields, focuses the first one and sends nothing.
+    void invalidAddressesAreMarked_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<bool>("senderMarked");
+        QTest::addColumn<bool>("recipientMarked");
+        QTest::newRow("both empty") << ""
+                                    << "" << true << true;
+        QTest::newRow("no recipient") << "ich@example.org"
+                                      << "" << false << true;
+        QTest::newRow("no sender") << ""
+                                   << "du@example.org" << true << false;
+        QTest::newRow("sender without @") << "ich"
+                                          << "" << true << false;
+        QTest::newRow("unfinished recipient") << "ich@example.org"
+                                              << "du@example." << false << true;
+    }
+    void invalidAddressesAreMarked()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, recipient);
+        QFETCH(bool, senderMarked);
+        QFETCH(bool, recipientMarked);
+        QPointer<RecommendStation> dialog = open(5, RecommendStation::Station);
+        fill(dialog, sender, recipient);
+        dialog->onOk();
+        QCOMPARE(marked(dialog->senderLabel(), dialog->senderField()), senderMarked);
+        QCOMPARE(marked(dialog->recipientLabel(), dialog->recipientField()), recipientMarked);
+        LineEdit* focused = senderMarked ? dialog->senderField() : dialog->recipientField();
+        QCOMPARE(dialog->focusWidget(), focused);
+        QCOMPARE(focused->selectedText(), focused->text());
+        QVERIFY(!dialog->request());
+        QVERIFY(!dialog->fader()->isFadingOut());
+        QVERIFY(Database::instance()->getSysVal(kSenderKey, true).isEmpty());
+        QTest::qWait(50);
+        QVERIFY(m_service.serviceRequests().isEmpty());
+        dialog->onClose();
+    }
+
+    // What the request carries per kind, and the title naming the item.
+    void recommendationIsSent_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("itemId");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("typ");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("extra");
+        QTest::newRow("station") << 0 << 5 << kTitleKey + "Welle"
+                                 << "1"
+                                 << "5"
+                                 << "";
+        QTest::newRow("own station") << 0 << 1000007 << kTitleKey + "Mein Radio"
+                                     << "1"
+                                     << "1000007"
+                                     << "";
+        QTest::newRow("broadcast") << 1 << -1 << kTitleKey + "Abendjazz"
+                                   << "4"
+                                   << "901"
+                                   << "2030-01-07T20:00:00";
+        QTest::newRow("podcast") << 2 << 3 << kTitleKey + QString::fromUtf8("Hörspiel") << "5"
+                                 << "3"
+                                 << "";
+    }
+    void recommendationIsSent()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, itemId);
+        QFETCH(QString, title);
+        QFETCH(QString, typ);
+        QFETCH(QString, id);
+        QFETCH(QString, extra);
+        if (itemId < 0)
+            itemId = m_broadcastId;
+        m_service.setServiceReply("Recommend", "<Resp>1</Resp>");
+        QPointer<RecommendStation> dialog = open(itemId, kind);
+        QCOMPARE(dialog->titleText(), title);
+        fill(dialog, "ich@example.org", "du@example.org");
+        dialog->messageField()->setPlainText("Hör mal <rein> & \"staune\"");
+        dialog->onOk();
+        QVERIFY(dialog->request());
+        QCOMPARE(Database::instance()->getSysVal(kSenderKey, true), QString("ich@example.org"));
+        QTRY_VERIFY(popupTitled("TEXT_POPUP_EMPFEHLEN_OK_TITEL"));
+        QVERIFY(dialog.isNull() || dialog->fader()->isFadingOut());
+
+        const QList<FakeWebRequest> sent = m_service.serviceRequests("Recommend");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].element("senderAdr"), QString("ich@example.org"));
+        QCOMPARE(sent[0].element("receiverAdr"), QString("du@example.org"));
+        QCOMPARE(sent[0].element("typ"), typ);
+        QCOMPARE(sent[0].element("id"), id);
+        QCOMPARE(sent[0].element("zusatzinfo"), extra);
+        QCOMPARE(sent[0].element("nachricht"), QString::fromUtf8("Hör mal <rein> & \"staune\""));
+    }
+
+    // A refused recommendation keeps the dialog for another try; the answer shows it again.
+    void refusedRecommendationCanBeSentAgain()
+    {
+        m_service.queueServiceAnswer("Recommend", FakeWebService::serviceAnswer("<Resp>0</Resp>"));
+        m_service.setServiceReply("Recommend", "<Resp>1</Resp>");
+        QPointer<RecommendStation> dialog = open(5, RecommendStation::Station);
+        fill(dialog, "ich@example.org", "du@example.org");
+        dialog->onOk();
+        dialog->onOk(); // a second OK while the first one runs sends nothing more
+        QTRY_VERIFY(popupTitled("TEXT_POPUP_EMPFEHLEN_FAIL_TITEL"));
+        PlayerPopup* failure = popupTitled("TEXT_POPUP_EMPFEHLEN_FAIL_TITEL");
+        QCOMPARE(failure->kind(), 1);
+        QCOMPARE(failure->answers().size(), 1);
+        QCOMPARE(m_service.serviceRequests("Recommend").size(), 1);
+        QVERIFY(!dialog->request());
+        QVERIFY(!dialog->fader()->isFadingOut());
+        QCOMPARE(Database::instance()->getSysVal(kSenderKey, true), QString("ich@example.org"));
+
+        dialog->hide();
+        emit failure->answers().first()->clicked();
+        QVERIFY(dialog->isVisible());
+        dialog->onOk();
+        QTRY_VERIFY(popupTitled("TEXT_POPUP_EMPFEHLEN_OK_TITEL"));
+        QCOMPARE(m_service.serviceRequests("Recommend").size(), 2);
+    }
+
+    void serviceErrorFails()
+    {
+        m_service.setServiceAnswer("Recommend", FakeWebReply::withStatus(500));
+        QPointer<RecommendStation> dialog = open(5, RecommendStation::Station);
+        fill(dialog, "ich@example.org", "du@example.org");
+        dialog->onOk();
+        QTRY_VERIFY(popupTitled("TEXT_POPUP_EMPFEHLEN_FAIL_TITEL"));
+        QVERIFY(!dialog->fader()->isFadingOut());
+        dialog->onClose();
+    }
+};
+
+QL_TEST_WIDGETS_MAIN(RecommendStationTest)
+#include "tst_recommendstation.moc"
