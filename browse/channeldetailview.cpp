@@ -17,12 +17,10 @@
 #include "screendialogs.h"
 #include "texthelpers.h"
 #include "userdefinedstation.h"
+#include "webpage.h"
 
-#include <QDebug>
-#include <QDesktopServices>
 #include <QLayout>
 #include <QPixmap>
-#include <QUrl>
 
 namespace
 {
@@ -33,18 +31,6 @@ constexpr int kNo = 0;
 // Room the two corner buttons need beside the first info line.
 constexpr int kCornerButtonsRoom = 30;
 constexpr int kStatusHeight = 30;
-
-// Opens a web page in the desktop's browser; other kinds of address are logged and dropped.
-void openWebPage(const QString& address)
-{
-    const QUrl url = QUrl::fromUserInput(address.trimmed());
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https")) {
-        qWarning() << "ChannelDetailView: not a web page:" << urlForLog(address);
-        return;
-    }
-    QDesktopServices::openUrl(url);
-}
 
 } // namespace
 
@@ -107,7 +93,7 @@ void ChannelDetailView::fillInfo()
         genres->setContentsMargins(margins);
     }
 
-    const bool hasHomepage = !m_channel->getHomepage().isEmpty();
+    const bool hasHomepage = !m_channel->getHomepage().trimmed().isEmpty();
     m_homeButton = info->addTopButton(tr("TEXT_OPTIONS_TOOL_HOME_STATION"), hasHomepage);
     if (hasHomepage)
         connect(m_homeButton, &Label::clicked, this, &ChannelDetailView::slotGoHome);

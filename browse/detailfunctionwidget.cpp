@@ -99,6 +99,8 @@ void DetailFunctionWidget::placeInColumn(Label* label, QVBoxLayout* column)
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(label, 0, Qt::AlignLeft);
     row->addStretch();
+    // Exactly as wide as its text: wrapping would break it at a hyphen or a blank.
+    label->setWordWrap(false);
     label->setFixedWidth(label->textWidth() + label->indent());
     column->addLayout(row);
 }

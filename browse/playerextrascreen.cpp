@@ -24,6 +24,7 @@
 #include "podcastsview.h"
 #include "recordingview.h"
 #include "resultarea.h"
+#include "rowhoverpanels.h"
 #include "screendialogs.h"
 #include "skinatlas.h"
 #include "skinframe.h"
@@ -850,15 +851,17 @@ void PlayerExtraScreen::hideEmptyListPopup()
 
 // ---- list hosts --------------------------------------------------------------------------
 
-HoverWidget* PlayerExtraScreen::createHoverWidget(Panel, QWidget*)
+HoverWidget* PlayerExtraScreen::createHoverWidget(Panel panel, QWidget* parent)
 {
-    return nullptr; // the rows' hover panels come with the detail pages
+    return RowHoverPanels::create(panel, parent);
 }
 
-HoverWidget* PlayerExtraScreen::createRelatedHoverWidget(const QRect&, int, const QModelIndex&,
-                                                         QWidget*)
+HoverWidget* PlayerExtraScreen::createRelatedHoverWidget(const QRect& line, int n,
+                                                         const QModelIndex& index, QWidget* parent)
 {
-    return nullptr;
+    // The related rows of a podcast are its episodes; all others are broadcasts.
+    const bool episode = index.isValid() && index.model() == m_models[Podcasts];
+    return RowHoverPanels::createRelated(line, n, index, episode, parent);
 }
 
 // ---- actions -----------------------------------------------------------------------------

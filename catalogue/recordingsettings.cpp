@@ -28,7 +28,7 @@ void cRecordingSettings::load(int key)
         m_stored = true;
 }
 
-void cRecordingSettings::save()
+bool cRecordingSettings::save()
 {
     const QVariantMap values = {{":sendungen_id", m_key},
                                 {":runterfahren", m_runterfahren},
@@ -45,11 +45,18 @@ void cRecordingSettings::save()
                       ",:ende_verlaengern ,:aufnahme_format ,:format_setting ,:schneiden)",
                       values)
             .isActive();
-    if (!inserted)
-        Sql::runNamed("update pdb_recording_settings set runterfahren=:runterfahren,"
-                      "anfang_verlaengern=:anfang_verlaengern  ,ende_verlaengern=:ende_verlaengern "
-                      ",aufnahme_format=:aufnahme_format ,format_setting=:format_setting "
-                      ",schneiden=:schneiden where sendungen_id=:sendungen_id",
-                      values);
-    m_stored = true;
+    bool written = inserted;
+    if (!inserted) {
+        const QSqlQuery update = Sql::runNamed(
+            "update pdb_recording_settings set runterfahren=:runterfahren,"
+            "anfang_verlaengern=:anfang_verlaengern  ,ende_verlaengern=:ende_verlaengern "
+            ",aufnahme_format=:aufnahme_format ,format_setting=:format_setting "
+            ",schneiden=:schneiden where sendungen_id=:sendungen_id",
+            values);
+        // Without a row to update the insert failed for another reason.
+        written = update.isActive() && update.numRowsAffected() > 0;
+    }
+    if (written)
+        m_stored = true;
+    return written;
 }

@@ -15,8 +15,8 @@ public:
 
     // Reads the row of the key; without a row the values stay what they were.
     void load(int key);
-    // Inserts the row of the key, or updates it when it exists.
-    void save();
+    // Inserts the row of the key, or updates it when it exists; false when neither worked.
+    bool save();
 
     int getSendungenId() const { return m_key; }
     void setSendungenId(int key) { m_key = key; }

@@ -1,5 +1,6 @@
 #include "browsedialogs.h"
 
+#include "aufnahmeeinstellungen.h"
 #include "label.h"
 #include "lineedit.h"
 #include "manuellaufnahme.h"
@@ -65,10 +66,10 @@ public:
     {
         return open(new RecommendStation(itemId, kind, host));
     }
-    // Interim until the dialog below is built: nothing opens.
-    PopupWidget* openRecordingSettings(const QList<int>&, bool, QWidget*) override
+    PopupWidget* openRecordingSettings(const QList<int>& broadcastIds, bool group,
+                                       QWidget* host) override
     {
-        return nullptr;
+        return open(new AufnahmeEinstellungen(broadcastIds, group, host));
     }
 
 private:

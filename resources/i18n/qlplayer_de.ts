@@ -96,6 +96,10 @@
         <translation>Stopp</translation>
     </message>
     <message>
+        <source>TEXT_BUBBLE_HELP_TIMER_FORMAT</source>
+        <translation>&lt;b&gt;Aufnahmeformat&lt;/b&gt;&lt;br&gt;MP3-Dateien sind klein und lassen sich fast überall abspielen; die Qualität bestimmt die Bitrate und damit die Dateigröße. WAV speichert den Klang unverändert, braucht aber etwa zehnmal so viel Platz.</translation>
+    </message>
+    <message>
         <source>TEXT_DETAILS_CONTENT_FOLGE</source>
         <translation>Teil %1 von %2</translation>
     </message>
@@ -1114,8 +1118,28 @@
         <translation>Regelmäßige Aufnahme</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_CUT</source>
+        <translation>Schneiden:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS1</source>
+        <translation>nicht schneiden</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2</source>
         <translation>alle %1</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2_MB</source>
+        <translation>alle %1 MB</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2_MIN</source>
+        <translation>alle %1 Min.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT</source>
+        <translation>Format:</translation>
     </message>
     <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3</source>
@@ -1126,48 +1150,112 @@
         <translation>Sehr hoch (256 kbit/s)</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1_ANZEIGE</source>
+        <translation>ca. 115 MB pro Stunde</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1_VBR</source>
         <translation>Sehr hoch, variabel (VBR)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1_VBR_ANZEIGE</source>
+        <translation>höchstens ca. 115 MB pro Stunde</translation>
     </message>
     <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2</source>
         <translation>Hoch (196 kbit/s)</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2_ANZEIGE</source>
+        <translation>ca. 88 MB pro Stunde</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2_VBR</source>
         <translation>Hoch, variabel (VBR)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2_VBR_ANZEIGE</source>
+        <translation>höchstens ca. 88 MB pro Stunde</translation>
     </message>
     <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3</source>
         <translation>Normal (128 kbit/s)</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_ANZEIGE</source>
+        <translation>ca. 58 MB pro Stunde</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_VBR</source>
         <translation>Normal, variabel (VBR)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_VBR_ANZEIGE</source>
+        <translation>höchstens ca. 58 MB pro Stunde</translation>
     </message>
     <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4</source>
         <translation>Mittel (96 kbit/s)</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4_ANZEIGE</source>
+        <translation>ca. 43 MB pro Stunde</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4_VBR</source>
         <translation>Mittel, variabel (VBR)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4_VBR_ANZEIGE</source>
+        <translation>höchstens ca. 43 MB pro Stunde</translation>
     </message>
     <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5</source>
         <translation>Niedrig (64 kbit/s)</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5_ANZEIGE</source>
+        <translation>ca. 29 MB pro Stunde</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5_VBR</source>
         <translation>Niedrig, variabel (VBR)</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5_VBR_ANZEIGE</source>
+        <translation>höchstens ca. 29 MB pro Stunde</translation>
     </message>
     <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_FORMAT_WAV</source>
         <translation>WAV</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_NOT_SAVED_TEXT</source>
+        <translation>Die Aufnahme-Einstellungen konnten nicht gespeichert werden. Die bisherigen Einstellungen gelten weiter.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_OVERTIME</source>
+        <translation>Aufnahmezeit:</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_TIMER_SETTINGS_OVERTIME_PARAMS</source>
         <translation>%1 Min.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_OVERTIME_START</source>
+        <translation>Beginn</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_OVERTIME_STOP</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_SHUTDOWN</source>
+        <translation>Danach den Computer ausschalten</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_SETTINGS_TITEL</source>
+        <translation>Aufnahme-Einstellungen</translation>
     </message>
     <message>
         <source>TEXT_POPUP_TIMER_SHUTDOWN_WARN_TEXT</source>

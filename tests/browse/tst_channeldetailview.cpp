@@ -12,6 +12,7 @@
 #include "questionanswer.h"
 #include "skinfixture.h"
 #include "testenv.h"
+#include "webpage.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -149,8 +150,10 @@ private Q_SLOTS:
         Fixture::station(Plain, "Rock Radio");
         Fixture::station(CountryOnly, "Pop Welle", QString(), 0, 1, "file:///etc/passwd");
         Fixture::station(Shadowed, "Schatten");
-        for (int id : {int(Favourite), int(Plain), int(CountryOnly), int(Shadowed)})
-            Fixture::channel(id, id, "Live", 3, 1);
+        // Two votes of seven stars in all show four.
+        Fixture::channel(Favourite, Favourite, "Live", 2, 7);
+        for (int id : {int(Plain), int(CountryOnly), int(Shadowed)})
+            Fixture::channel(id, id, "Live");
         Fixture::exec("insert into relation_channel_genre (channel_id, genre_id) values "
                       "(?, 1), (?, 2), (?, 2)",
                       {int(Favourite), int(Plain), int(CountryOnly)});
@@ -172,21 +175,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("actions");
         QTest::addColumn<bool>("home");
         QTest::addColumn<bool>("recommend");
+        QTest::addColumn<int>("stars"); // -1: none shown
         QTest::newRow("catalogue favourite")
             << int(Favourite) << "Jazz FM"
             << QStringList{"TEXT_OPTIONS_LISTEN", "TEXT_OPTIONS_FAVDEL", "TEXT_OPTIONS_KATEGORIE",
                            "TEXT_OPTIONS_TIMER"}
-            << true << true;
+            << true << true << 4;
         QTest::newRow("not a favourite, no homepage")
             << int(Plain) << "Rock Radio"
             << QStringList{"TEXT_OPTIONS_LISTEN", "TEXT_OPTIONS_FAVADD", "TEXT_OPTIONS_TIMER"}
-            << false << true;
+            << false << true << 0;
         // An own station counts as a favourite, yet has no favourite of its own to toggle.
         QTest::newRow("own station")
             << int(Own) << kOwnName
             << QStringList{"TEXT_OPTIONS_LISTEN", "TEXT_OPTIONS_TIMER", "TEXT_OPTIONS_DELETE",
                            "TEXT_OPTIONS_SETTINGS_DET"}
-            << true << false;
+            << true << false << -1;
     }
 
     void actionsAndButtonsByKind()
@@ -199,7 +203,10 @@ private Q_SLOTS:
         Page page(id);
         QCOMPARE(page.title(), title);
         QCOMPARE(page.actions(), actions);
-        QCOMPARE(page.page->infoBlock()->votingOn(), id < kUserStationOffset);
+        QFETCH(int, stars);
+        QCOMPARE(page.page->infoBlock()->votingOn(), stars >= 0);
+        if (stars >= 0)
+            QCOMPARE(page.page->infoBlock()->average(), stars);
 
         // Disabled corner buttons are not connected either.
         QCOMPARE(page.page->homeButton()->isEnabled(), home);
@@ -255,6 +262,33 @@ private Q_SLOTS:
         QVERIFY(page.page->homeButton()->isEnabled());
         emit page.page->homeButton()->clicked();
         QCOMPARE(catcher.opened, opened);
+    }
+
+    void onlyWebAddressesOpen_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("opened"); // empty: nothing opens
+        QTest::newRow("http") << "http://radio.example/jazz?x=1"
+                              << "http://radio.example/jazz?x=1";
+        QTest::newRow("no scheme") << " www.radio.example "
+                                   << "http://www.radio.example";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("local path") << "/etc/passwd"
+                                    << "";
+        QTest::newRow("script") << "javascript:alert(1)"
+                                << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void onlyWebAddressesOpen()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, opened);
+        UrlCatcher catcher;
+        QCOMPARE(openWebPage(address), !opened.isEmpty());
+        QCOMPARE(catcher.opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
     }
 
     void listenPlaysTheStation_data()

@@ -119,6 +119,18 @@ private Q_SLOTS:
         QTRY_VERIFY(std::none_of(labels.begin(), labels.end(), [](const auto& l) { return l; }));
     }
 
+    // A column label is as wide as its text: a hyphen or a blank must not break it in two.
+    void columnLabelsKeepTheirTextOnOneLine()
+    {
+        DetailFunctionWidget functions;
+        QAction action;
+        for (const char* text : {"Aufnahme-Timer", "Aus Favoriten entfernen", "Kategorie"}) {
+            Label* label = functions.addFunction(DetailFunctionWidget::LeftColumn, 150, text,
+                                                 QString(), SLOT(trigger()), &action);
+            QVERIFY2(label->sizeHint().height() < 2 * label->fontMetrics().height(), text);
+        }
+    }
+
     void statusLinesAndIcons()
     {
         DetailStatusWidget status;

@@ -1,5 +1,6 @@
 #include "catalogfixture.h"
 #include "recordingsettings.h"
+#include "sqltesthelpers.h"
 #include "testenv.h"
 
 namespace
@@ -88,6 +89,16 @@ private Q_SLOTS:
         settings.save();
         QCOMPARE(Fixture::count("pdb_recording_settings", "sendungen_id=5"), 1);
         QCOMPARE(row(5), QVariantList({1, 0, 0, 0, 2, 0}));
+    }
+
+    void refusedWriteIsReported()
+    {
+        cRecordingSettings settings;
+        settings.load(9);
+        SqlTest::RefuseGuard guard("insert", "pdb_recording_settings", "new.sendungen_id = 9");
+        QVERIFY(!settings.save());
+        QVERIFY(!settings.isStored());
+        QCOMPARE(Fixture::count("pdb_recording_settings", "sendungen_id=9"), 0);
     }
 
     void changingTheKeyCopiesARow()
