@@ -9,6 +9,7 @@
 #include "playercontrol.h"
 #include "playerextrascreen.h"
 #include "playerpopup.h"
+#include "rowhoverpanels.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -217,6 +218,11 @@ void ShellPlayerViewHost::setDetailId(int id)
     PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
     if (DetailView* page = screen ? screen->currentDetailView() : nullptr)
         page->SetId(page->id(), id);
+}
+
+HoverWidget* ShellPlayerViewHost::createHoverWidget(int playType, int, QWidget* parent)
+{
+    return RowHoverPanels::createForPlayType(playType, parent);
 }
 
 // ---- playback controller ------------------------------------------------------------------

@@ -86,6 +86,7 @@ public:
     QObject* timeSource() const override;
     QWidget* contentArea() const override;
     void setDetailId(int id) override;
+    HoverWidget* createHoverWidget(int playType, int id, QWidget* parent) override;
 
 private:
     QPointer<Player> m_window;

@@ -6,6 +6,7 @@
 #include "log.h"
 #include "playerextrascreen.h"
 #include "playerpopup.h"
+#include "texthelpers.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -54,7 +55,8 @@ bool openHomepage(const QString& address)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        Log::instance()->writeToFile(QStringLiteral("Homepage nicht geöffnet: %1").arg(address));
+        Log::instance()->writeToFile(
+            QStringLiteral("Homepage nicht geöffnet: %1").arg(urlForLog(address)));
         return false;
     }
     return QDesktopServices::openUrl(url);

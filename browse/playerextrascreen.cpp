@@ -24,6 +24,7 @@
 #include "podcastsview.h"
 #include "recordingview.h"
 #include "resultarea.h"
+#include "rowhoverpanels.h"
 #include "screendialogs.h"
 #include "skinatlas.h"
 #include "skinframe.h"
@@ -850,15 +851,17 @@ void PlayerExtraScreen::hideEmptyListPopup()
 
 // ---- list hosts --------------------------------------------------------------------------
 
-HoverWidget* PlayerExtraScreen::createHoverWidget(Panel, QWidget*)
+HoverWidget* PlayerExtraScreen::createHoverWidget(Panel panel, QWidget* parent)
 {
-    return nullptr; // the rows' hover panels come with the detail pages
+    return RowHoverPanels::create(panel, parent);
 }
 
-HoverWidget* PlayerExtraScreen::createRelatedHoverWidget(const QRect&, int, const QModelIndex&,
-                                                         QWidget*)
+HoverWidget* PlayerExtraScreen::createRelatedHoverWidget(const QRect& line, int n,
+                                                         const QModelIndex& index, QWidget* parent)
 {
-    return nullptr;
+    // The related rows of a podcast are its episodes; all others are broadcasts.
+    const bool episode = index.isValid() && index.model() == m_models[Podcasts];
+    return RowHoverPanels::createRelated(line, n, index, episode, parent);
 }
 
 // ---- actions -----------------------------------------------------------------------------
@@ -921,8 +924,11 @@ void PlayerExtraScreen::placeDetailArea()
         return;
     const QRect inner = m_host->layout()->contentsRect();
     const QMargins margins = m_host->layout()->contentsMargins();
-    m_detailArea->move(4, inner.top() + 4);
-    m_detailArea->resize(m_host->width() - 5,
+    // The pages cover the filter panel and the lists, not the navigation tree in the host's
+    // left margin.
+    const int left = qMax(4, inner.left());
+    m_detailArea->move(left, inner.top() + 4);
+    m_detailArea->resize(m_host->width() - 1 - left,
                          m_host->height() - margins.top() - margins.bottom() - 4);
 }
 

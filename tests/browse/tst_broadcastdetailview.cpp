@@ -19,13 +19,17 @@
 #include "playerview.h"
 #include "recordingcontrol.h"
 #include "recordinghost.h"
+#include "screenfixture.h"
 #include "sendung.h"
 #include "skinfixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -79,6 +83,23 @@ QString infoText(DetailView* page)
     return texts.join('\n');
 }
 
+// Gives the texts with place markers a translation, so that what fills them shows; every other
+// key stays as it is.
+class MarkerTexts : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* key, const char*, int) const override
+    {
+        static const QHash<QString, QString> texts = {
+            {"TEXT_POPUP_TIMER_SETTINGS_OVERTIME_PARAMS", "%1 min"},
+            {"TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2", "every %1"},
+            {"TEXT_DETAILS_CONTENT_FOLGE", "part %1 of %2"},
+        };
+        return texts.value(QString::fromLatin1(key));
+    }
+};
+
 QVariant stored(const QString& column, int id)
 {
     return Fixture::value("select " + column + " from pdb_sendungen where id = ?", {id});
@@ -93,7 +114,7 @@ class TestBroadcastDetailView : public QObject
     FakeWebService m_service;
     RecordingDouble m_recordings;
     DialogRecorder m_dialogs;
-    std::unique_ptr<WindowHost> m_window;
+    std::unique_ptr<ScreenFixture::WindowHost> m_window;
     PlayerExtraScreen* m_screen = nullptr;
     std::unique_ptr<DetailView> m_page;
     QTemporaryDir m_files;
@@ -122,7 +143,7 @@ private slots:
         registerListModels();
         Fixture::station(1, "Radio Eins");
         Fixture::channel(1, 1, "Live");
-        m_window = std::make_unique<WindowHost>();
+        m_window = std::make_unique<ScreenFixture::WindowHost>();
         m_screen = PlayerExtraScreen::instance();
         m_screen->setParent(&m_window->window);
         m_screen->setGeometry(0, 112, 800, 520);
@@ -191,6 +212,62 @@ private slots:
         QCOMPARE(functionTexts(m_page.get()), functions);
         QCOMPARE(statusTexts(m_page.get()), statusLines);
         QCOMPARE(m_page->contentBlock()->titleLabel()->accessibleName(), QString("Abendkonzert"));
+    }
+
+    void infoColumnAndHeaderTexts_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("dauer");
+        QTest::addColumn<QList<int>>("options"); // lead, overtime, cut, MP3 preset
+        QTest::addColumn<QList<int>>("parts");   // current part, parts
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("absent");
+
+        QTest::newRow("recorded 3725 s")
+            << 2 << 3725 << QList<int>{0, 0, 0, 4} << QList<int>{0, 0}
+            << QStringList{"(01:02:05)", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3 | "
+                                         "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3, 128 TEXT_KBIT"}
+            << QString();
+        QTest::newRow("recorded a whole day")
+            << 2 << 86400 << QList<int>{0, 0, 0, 0} << QList<int>{0, 0} << QStringList() << "(";
+        QTest::newRow("planned with options")
+            << 1 << 3600 << QList<int>{6, 8, 6, 0} << QList<int>{3, 6}
+            << QStringList{"-10/+30 min", "every 700 TEXT_SETTINGS_CUTDIRECT_MB",
+                           "<span style=\"color:#666666\">part 3 of 6 | </span>"}
+            << QString();
+        QTest::newRow("options outside their tables")
+            << 1 << 3600 << QList<int>{12, 10, 9, 11} << QList<int>{0, 6}
+            << QStringList{"-%1/+%1 min", "every %1", "part 1 of 6"} << "TEXT_KBIT";
+    }
+
+    void infoColumnAndHeaderTexts()
+    {
+        QFETCH(int, status);
+        QFETCH(int, dauer);
+        QFETCH(QList<int>, options);
+        QFETCH(QList<int>, parts);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, absent);
+
+        MarkerTexts texts;
+        QCoreApplication::installTranslator(&texts);
+        const int id = Fixture::sendung(1, "2035-04-01T20:00:00", dauer, status, "Serie");
+        Fixture::exec("update pdb_sendungen set sendung_id = 77, vorschau_aktuellerteil = ?, "
+                      "vorschau_anzahlteile = ? where id = ?",
+                      {parts.at(0), parts.at(1), id});
+        Fixture::exec("insert into pdb_recording_settings (sendungen_id, runterfahren, "
+                      "anfang_verlaengern, ende_verlaengern, aufnahme_format, format_setting, "
+                      "schneiden) values (?, 0, ?, ?, 0, ?, ?)",
+                      {id, options.at(0), options.at(1), options.at(3), options.at(2)});
+        m_page->SetId(id, 0);
+        QCoreApplication::removeTranslator(&texts);
+
+        const QString text = infoText(m_page.get()) + '\n' +
+                             m_page->contentBlock()->subTitleLabel()->accessibleName();
+        for (const QString& piece : shown)
+            QVERIFY2(text.contains(piece), qPrintable(piece + " not in:\n" + text));
+        if (!absent.isEmpty())
+            QVERIFY2(!text.contains(absent), qPrintable(text));
     }
 
     // A row of a regular recording speaks for the group; a related position shows one member.

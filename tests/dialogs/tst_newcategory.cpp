@@ -7,6 +7,7 @@
 #include "lineedit.h"
 #include "newcategory.h"
 #include "playerpopup.h"
+#include "programtexts.h"
 #include "radiobutton.h"
 #include "recommendstation.h"
 #include "screendialogs.h"
@@ -254,6 +255,19 @@ private slots:
         QCOMPARE(linksOf(0, 5), QStringList{"3"});
         QCOMPARE(rows("select name from define_user_genre"), QStringList{"Jazz"});
         QVERIFY(confirmation().isEmpty());
+    }
+
+    // Runs last: the texts stay installed.
+    void germanTextsFollowALanguageChange()
+    {
+        QPointer<NewCategory> dialog = open(5, NewCategory::Station);
+        QVERIFY(installProgramTexts());
+        QTRY_COMPARE(dialog->newButton()->text(), QString("Neue Kategorie anlegen"));
+        QCOMPARE(dialog->chooseButton()->text(), QString::fromUtf8("Vorhandene Kategorie wählen"));
+        dialog->nameField()->setText("Jazz");
+        dialog->onOk();
+        QCOMPARE(confirmation(),
+                 QString::fromUtf8("Der Sender gehört jetzt zur Kategorie\n\"Jazz\"."));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "lineedit.h"
 #include "multitextedit.h"
 #include "playerpopup.h"
+#include "programtexts.h"
 #include "recommendstation.h"
 #include "skinatlas.h"
 #include "skinfixture.h"
@@ -244,6 +245,16 @@ private slots:
         dialog->onOk();
         QTRY_VERIFY(popupTitled("TEXT_POPUP_EMPFEHLEN_FAIL_TITEL"));
         QVERIFY(!dialog->fader()->isFadingOut());
+        dialog->onClose();
+    }
+
+    // Runs last: the texts stay installed.
+    void germanTextsFollowALanguageChange()
+    {
+        QPointer<RecommendStation> dialog = open(5, RecommendStation::Station);
+        QVERIFY(installProgramTexts());
+        QTRY_COMPARE(dialog->senderLabel()->text(), QString("Ihre E-Mail:"));
+        QCOMPARE(dialog->titleText(), QString("Empfehlen: Welle"));
         dialog->onClose();
     }
 };

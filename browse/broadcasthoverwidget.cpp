@@ -1,0 +1,376 @@
+#include "broadcasthoverwidget.h"
+
+#include "abstractlistview.h"
+#include "broadcastdetailview.h"
+#include "cinternet.h"
+#include "database.h"
+#include "deletesendung.h"
+#include "filtermanager.h"
+#include "playerextrascreen.h"
+#include "screendialogs.h"
+#include "sendung.h"
+
+#include <QDebug>
+
+namespace
+{
+
+constexpr int kNaviBroadcasts = 15;
+constexpr int kNaviBroadcastDetails = 16;
+
+bool belongsToRegularRecording(cSendung* broadcast)
+{
+    return broadcast->loadGroupInfo() != cSendung::NoGroup;
+}
+
+// Ends the regular recording the broadcast belongs to, with its notice.
+void endRegularRecording(cSendung* broadcast)
+{
+    broadcast->deletePeriodicalRecording();
+    RowHoverWidget::notice("TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TITEL",
+                           "TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TEXT");
+}
+
+// Ends the broadcast's regular recording, or makes one of it: a broadcast the service does
+// not know goes to the regular-recording dialog on dialogHost.
+void toggleRegular(cSendung* broadcast, QWidget* dialogHost)
+{
+    if (belongsToRegularRecording(broadcast)) {
+        endRegularRecording(broadcast);
+    } else if (broadcast->getSendungId() == 0) {
+        if (ScreenDialogs* dialogs = RowHoverWidget::dialogs())
+            dialogs->openRegularRecording(broadcast->getId(), dialogHost);
+        return;
+    } else {
+        switch (broadcast->sendRecordingEntry()) {
+        case 1:
+            RowHoverWidget::notice("TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_TITEL",
+                                   "TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_TEXT");
+            break;
+        case 2:
+            RowHoverWidget::notice("TEXT_POPUP_TIMER_REC_REGULAR_MEHRTEILER_TITEL",
+                                   "TEXT_POPUP_TIMER_REC_REGULAR_MEHRTEILER_TEXT");
+            break;
+        default:
+            break;
+        }
+    }
+    FilterManager::instance()->updateModel();
+}
+
+// Switches the broadcast's protection; the notice tells the new state.
+void switchProtection(cSendung* broadcast)
+{
+    auto* action = new deleteSendung(broadcast, RowHoverWidget::popupHost());
+    action->DoSchuetzen(broadcast->getGeschuetzt() != 0); // deletes itself
+}
+
+// Asks first; the broadcast (looked up again by id when answered) goes only on "yes".
+void deleteAfterQuestion(int popupKind, int broadcastId)
+{
+    RowHoverWidget::askDelete(popupKind, [broadcastId] {
+        if (cSendung* broadcast = Database::instance()->getSendung(broadcastId)) {
+            auto* action = new deleteSendung(broadcast, RowHoverWidget::popupHost());
+            action->DoDelete(); // stops a running recording first; deletes itself
+        }
+    });
+}
+
+} // namespace
+
+// ---- BroadcastHoverWidget ------------------------------------------------------------------
+
+BroadcastHoverWidget::BroadcastHoverWidget(int row, QWidget* parent) : RowHoverWidget(row, parent)
+{
+}
+
+void BroadcastHoverWidget::setup(int x, int y, int pictureId, int secondPictureId, int broadcastId)
+{
+    m_broadcastId = broadcastId;
+    m_broadcast = Database::instance()->getSendung(broadcastId);
+    HoverWidget::setup(x, y, pictureId, secondPictureId, broadcastId);
+    if (!m_broadcast)
+        return;
+
+    addOption(LeftColumn, 5, 146, "TEXT_OPTIONS_DET", "TEXT_OPTIONS_TOOL_DET",
+              &BroadcastHoverWidget::slotDetail);
+    const QString homepage = m_broadcast->getHomepage();
+    const auto addHomepage = [&] {
+        markHomepage(addOption(RightColumn, 24, homepageIcon(homepage), "TEXT_OPTIONS_HOME",
+                               "TEXT_OPTIONS_TOOL_HOME_BROADCAST",
+                               &BroadcastHoverWidget::slotHomepage),
+                     homepage);
+        addOption(RightColumn, 43, 153, "TEXT_OPTIONS_EMPFEHLEN",
+                  "TEXT_OPTIONS_TOOL_EMPFEHLEN_BROADCAST", &BroadcastHoverWidget::slotRecommend);
+    };
+
+    switch (m_broadcast->getStatus()) {
+    case cSendung::Programme:
+        addOption(RightColumn, 5, 150, "TEXT_OPTIONS_TIMER", "TEXT_OPTIONS_TOOL_TIMER",
+                  &BroadcastHoverWidget::slotRecord);
+        addHomepage();
+        break;
+    case cSendung::Planned:
+    case cSendung::Recording: {
+        addOption(LeftColumn, 24, 156, "TEXT_OPTIONS_SETTINGS", "TEXT_OPTIONS_TOOL_SETTINGS",
+                  &BroadcastHoverWidget::slotSettings);
+        const bool regular = belongsToRegularRecording(m_broadcast);
+        addOption(LeftColumn, 43, 260,
+                  regular ? "TEXT_OPTIONS_REC_ONCE" : "TEXT_OPTIONS_REC_REGULAR",
+                  regular ? "TEXT_OPTIONS_TOOL_REC_ONCE" : "TEXT_OPTIONS_TOOL_REC_REGULAR",
+                  &BroadcastHoverWidget::slotToogleRegular, 2);
+        addOption(RightColumn, 5, 263, "TEXT_OPTIONS_REC_STOP", "TEXT_OPTIONS_TOOL_REC_STOP",
+                  &BroadcastHoverWidget::slotStopRecord);
+        addHomepage();
+        break;
+    }
+    case cSendung::Recorded: {
+        addOption(LeftColumn, 24, 152, "TEXT_OPTIONS_KATEGORIE", "TEXT_OPTIONS_TOOL_KATEGORIE",
+                  &BroadcastHoverWidget::slotAddCategory);
+        const bool isProtected = m_broadcast->getGeschuetzt() != 0;
+        m_protect = addOption(
+            RightColumn, 5, 149, isProtected ? "TEXT_OPTIONS_PROTECT_OFF" : "TEXT_OPTIONS_PROTECT",
+            isProtected ? "TEXT_OPTIONS_TOOL_PROTECT_OFF" : "TEXT_OPTIONS_TOOL_PROTECT",
+            &BroadcastHoverWidget::slotProtect);
+        addOption(RightColumn, 24, 157, "TEXT_OPTIONS_DELETE", "TEXT_OPTIONS_TOOL_DELETE_RECORD",
+                  &BroadcastHoverWidget::slotDeleteRecording);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void BroadcastHoverWidget::slotDetail()
+{
+    if (!m_broadcast)
+        return;
+    const int row = optionPanelRow<BroadcastDetailView>(
+        kNaviBroadcasts, kNaviBroadcastDetails, PlayerExtraScreen::Broadcasts, m_broadcastId);
+    showDetails(row, 0);
+}
+
+void BroadcastHoverWidget::slotRecord()
+{
+    if (!m_broadcast)
+        return;
+    m_broadcast->setStatus(cSendung::Planned);
+    m_broadcast->save(true);
+    m_broadcast->StartTimer();
+    auto* report = new cInternet; // a report deletes itself once sent
+    report->SendRecordingEntry(m_broadcast->getSendungId(), m_broadcast->getVorschauId());
+}
+
+void BroadcastHoverWidget::slotToogleRegular()
+{
+    if (m_broadcast)
+        toggleRegular(m_broadcast, popupHost());
+}
+
+void BroadcastHoverWidget::slotStopRecord()
+{
+    if (!m_broadcast)
+        return;
+    if (belongsToRegularRecording(m_broadcast))
+        endRegularRecording(m_broadcast);
+    if (m_broadcast->getStatus() == cSendung::Planned)
+        m_broadcast->AbortTimer(true);
+    else
+        m_broadcast->OnStopRecordTimer();
+}
+
+void BroadcastHoverWidget::slotHomepage()
+{
+    if (m_broadcast)
+        openHomepage(m_broadcast->getHomepage());
+}
+
+void BroadcastHoverWidget::slotRecommend()
+{
+    if (ScreenDialogs* opener = dialogs())
+        opener->openRecommend(m_broadcastId, ScreenDialogs::RecommendBroadcast, popupHost());
+}
+
+void BroadcastHoverWidget::slotSettings()
+{
+    if (!m_broadcast)
+        return;
+    QList<int> ids;
+    AbstractListView* view = listView();
+    if (!view)
+        if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
+            view = screen->listView(PlayerExtraScreen::Broadcasts);
+    if (view) {
+        const QModelIndex row = view->rowIndex(view->rowOfId(m_broadcastId));
+        if (row.isValid())
+            for (cSendung* related : m_broadcast->getFolgen(row))
+                ids.append(related->getId());
+    }
+    const bool group = !ids.isEmpty();
+    if (!group)
+        ids.append(m_broadcastId);
+    if (ScreenDialogs* opener = dialogs())
+        opener->openRecordingSettings(ids, group, popupHost());
+}
+
+void BroadcastHoverWidget::slotAddCategory()
+{
+    if (ScreenDialogs* opener = dialogs())
+        opener->openNewCategory(m_broadcastId, ScreenDialogs::CategoryBroadcast, popupHost());
+}
+
+void BroadcastHoverWidget::slotProtect()
+{
+    if (!m_broadcast)
+        return;
+    const bool wasProtected = m_broadcast->getGeschuetzt() != 0;
+    switchProtection(m_broadcast);
+    if (!m_protect)
+        return;
+    m_protect->setText(wasProtected ? tr("TEXT_OPTIONS_PROTECT") : tr("TEXT_OPTIONS_PROTECT_OFF"));
+    m_protect->setToolTip(wasProtected ? tr("TEXT_OPTIONS_TOOL_PROTECT")
+                                       : tr("TEXT_OPTIONS_TOOL_PROTECT_OFF"));
+}
+
+void BroadcastHoverWidget::slotDeleteRecording()
+{
+    if (m_broadcast)
+        deleteAfterQuestion(1, m_broadcastId);
+}
+
+// ---- BroadcastSmallHoverWidget -------------------------------------------------------------
+
+BroadcastSmallHoverWidget::BroadcastSmallHoverWidget(int row, QWidget* parent)
+    : RowHoverWidget(row, parent)
+{
+}
+
+void BroadcastSmallHoverWidget::setupRelated(int x, int y, int pictureId, int secondPictureId,
+                                             const QModelIndex& index, int relatedRow)
+{
+    if (index.isValid()) {
+        m_rowBroadcast = Database::instance()->getSendung(index.data().toInt());
+        const QVariantList related = index.data(Qt::UserRole).toList();
+        if (relatedRow >= 0 && relatedRow < related.size())
+            m_related = Database::instance()->getSendung(related.at(relatedRow).toInt());
+    }
+    if (!m_related)
+        return;
+    m_recordId = m_related->getId();
+    m_relatedRow = relatedRow;
+
+    const int status = m_related->getStatus();
+    const bool planned = status == cSendung::Planned || status == cSendung::Recording;
+    int next = addTool(LeftColumn, 146, nullptr, "TEXT_OPTIONS_TOOL_DET",
+                       &BroadcastSmallHoverWidget::slotButtonDetails);
+    if (planned) {
+        next = addTool(next, 156, "TEXT_OPTIONS_SETTINGS_DET", "TEXT_OPTIONS_SETTINGS_DET",
+                       &BroadcastSmallHoverWidget::slotButtonSettings);
+        const bool regular = m_rowBroadcast && belongsToRegularRecording(m_rowBroadcast);
+        next =
+            addTool(next, 260, regular ? "TEXT_OPTIONS_REC_ONCE" : "TEXT_OPTIONS_REC_REGULAR_DET",
+                    regular ? "TEXT_OPTIONS_TOOL_REC_ONCE" : "TEXT_OPTIONS_REC_REGULAR_DET",
+                    &BroadcastSmallHoverWidget::slotButtonRecRegularily);
+        next = addTool(next, 263, "TEXT_OPTIONS_REC_STOP_DET", "TEXT_OPTIONS_REC_STOP_DET",
+                       &BroadcastSmallHoverWidget::slotButtonStopRecording);
+    } else if (status == cSendung::Recorded) {
+        next = addTool(next, 152, "TEXT_OPTIONS_KATEGORIE", "TEXT_OPTIONS_KATEGORIE",
+                       &BroadcastSmallHoverWidget::slotButtonAddCategory);
+        const char* protect = m_related->getGeschuetzt() != 0 ? "TEXT_OPTIONS_TOOL_PROTECT_OFF"
+                                                              : "TEXT_OPTIONS_TOOL_PROTECT";
+        next = addTool(next, 149, protect, protect,
+                       &BroadcastSmallHoverWidget::slotButtonProtectSequence);
+        next = addTool(next, 157, "TEXT_OPTIONS_TOOL_DELETE_SENDUNG",
+                       "TEXT_OPTIONS_TOOL_DELETE_SENDUNG",
+                       &BroadcastSmallHoverWidget::slotButtonDeleteSequence);
+    } else if (status == cSendung::Programme) {
+        next = addTool(next, 150, "TEXT_OPTIONS_TOOL_TIMER", "TEXT_OPTIONS_TOOL_TIMER",
+                       &BroadcastSmallHoverWidget::slotButtonTimer);
+    }
+    if (status != cSendung::Recorded) {
+        const QString homepage = m_related->getHomepage();
+        Label* label = nullptr;
+        addTool(next, homepageIcon(homepage), "TEXT_OPTIONS_TOOL_HOME_BROADCAST",
+                "TEXT_OPTIONS_TOOL_HOME_BROADCAST",
+                &BroadcastSmallHoverWidget::slotButtonGotoHomepage, &label);
+        markHomepage(label, homepage);
+    }
+    HoverWidget::setup(x, y, pictureId, secondPictureId, m_recordId);
+}
+
+void BroadcastSmallHoverWidget::repaintParent()
+{
+    if (parentWidget())
+        parentWidget()->update();
+}
+
+void BroadcastSmallHoverWidget::slotButtonDetails()
+{
+    showDetails(index(), m_relatedRow + 1);
+}
+
+void BroadcastSmallHoverWidget::slotButtonSettings()
+{
+    if (ScreenDialogs* opener = dialogs())
+        opener->openRecordingSettings({m_recordId}, false, popupHost());
+}
+
+void BroadcastSmallHoverWidget::slotButtonRecRegularily()
+{
+    if (m_rowBroadcast)
+        toggleRegular(m_rowBroadcast, this);
+}
+
+void BroadcastSmallHoverWidget::slotButtonStopRecording()
+{
+    if (!m_related)
+        return;
+    // A planned recording becomes a programme entry again, its armed start with it.
+    if (m_related->getStatus() == cSendung::Planned)
+        m_related->AbortTimer(true);
+    else
+        m_related->OnStopRecordTimer();
+    repaintParent();
+}
+
+void BroadcastSmallHoverWidget::slotButtonTimer()
+{
+    if (!m_related)
+        return;
+    m_related->setStatus(cSendung::Planned);
+    m_related->save(true);
+    m_related->StartTimer();
+    repaintParent();
+}
+
+void BroadcastSmallHoverWidget::slotButtonAddCategory()
+{
+    if (ScreenDialogs* opener = dialogs())
+        opener->openNewCategory(m_recordId, ScreenDialogs::CategoryBroadcast, popupHost());
+}
+
+void BroadcastSmallHoverWidget::slotButtonProtectSequence()
+{
+    if (!m_related)
+        return;
+    switchProtection(m_related);
+    repaintParent();
+}
+
+void BroadcastSmallHoverWidget::slotButtonDeleteSequence()
+{
+    if (m_related)
+        deleteAfterQuestion(5, m_recordId);
+}
+
+void BroadcastSmallHoverWidget::slotButtonGotoHomepage()
+{
+    if (!m_related)
+        return;
+    qDebug() << "BroadcastSmallHoverWidget calling homepage:" << m_related->getHomepage();
+    openHomepage(m_related->getHomepage());
+}
+
+void BroadcastSmallHoverWidget::slotButtonMitnehmen() {}
+
+void BroadcastSmallHoverWidget::slotButtonRecommend() {}

@@ -1,0 +1,52 @@
+#include "rowhoverpanels.h"
+
+#include "broadcasthoverwidget.h"
+#include "channelhoverwidget.h"
+#include "podcasthoverwidget.h"
+
+namespace RowHoverPanels
+{
+
+HoverWidget* create(ListViewHost::Panel panel, QWidget* parent)
+{
+    switch (panel) {
+    case ListViewHost::Panel::Channel:
+        return new ChannelHoverWidget(0, parent);
+    case ListViewHost::Panel::Broadcast:
+        return new BroadcastHoverWidget(0, parent);
+    case ListViewHost::Panel::Podcast:
+        return new PodcastHoverWidget(0, parent);
+    }
+    return nullptr;
+}
+
+HoverWidget* createRelated(const QRect& line, int n, const QModelIndex& index, bool episode,
+                           QWidget* parent)
+{
+    if (!index.isValid())
+        return nullptr;
+    if (episode) {
+        auto* panel = new PodcastSmallHoverWidget(index.row(), parent);
+        panel->setupRelated(line.x(), line.y() - 1, RelatedRowPicture, -1, index, n);
+        return panel;
+    }
+    auto* panel = new BroadcastSmallHoverWidget(index.row(), parent);
+    panel->setupRelated(line.x(), line.y() - 1, RelatedRowPicture, -1, index, n);
+    return panel;
+}
+
+HoverWidget* createForPlayType(int playType, QWidget* parent)
+{
+    switch (playType) {
+    case 0:
+        return create(ListViewHost::Panel::Channel, parent);
+    case 1:
+        return create(ListViewHost::Panel::Broadcast, parent);
+    case 3:
+        return create(ListViewHost::Panel::Podcast, parent);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace RowHoverPanels

@@ -1,0 +1,143 @@
+#include "rowhoverwidget.h"
+
+#include "abstractlistview.h"
+#include "browsepopup.h"
+#include "detailview.h"
+#include "listviewhost.h"
+#include "log.h"
+#include "navigationview.h"
+#include "playerextrascreen.h"
+#include "playerpopup.h"
+#include "popuphost.h"
+#include "screendialogs.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+RowHoverWidget::RowHoverWidget(int row, QWidget* parent) : HoverWidget(parent)
+{
+    setIndex(row);
+}
+
+void RowHoverWidget::open()
+{
+    HoverWidget::open();
+    for (Label* label : qAsConst(m_inactive))
+        if (label)
+            label->setEnabled(false);
+}
+
+bool RowHoverWidget::openHomepage(const QString& url)
+{
+    if (url.isEmpty())
+        return false;
+    const QUrl address = QUrl::fromUserInput(url.trimmed());
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        Log::instance()->writeToFile(
+            QStringLiteral("Homepage nicht geöffnet (nur http und https): %1").arg(url));
+        return false;
+    }
+    return QDesktopServices::openUrl(address);
+}
+
+QWidget* RowHoverWidget::popupHost()
+{
+    if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
+        if (screen->hostArea())
+            return screen->hostArea();
+    PopupHost* host = PopupHost::instance();
+    return host ? host->contentArea() : nullptr;
+}
+
+AbstractListView* RowHoverWidget::listView() const
+{
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
+        if (auto* view = qobject_cast<AbstractListView*>(widget))
+            return view;
+    return nullptr;
+}
+
+Label* RowHoverWidget::makeOption(int x, int y, int icon, const char* textKey,
+                                  const char* tooltipKey, int gap)
+{
+    auto* label = new Label(IconFont, tr(textKey), this);
+    addOptionIcon(label, x, y, tr(tooltipKey), icon, gap);
+    return label;
+}
+
+int RowHoverWidget::makeTool(int x, int icon, const char* textKey, const char* tooltipKey,
+                             Label** made)
+{
+    auto* label = new Label(IconFont, textKey ? tr(textKey) : QString(), this);
+    *made = label;
+    return addToolIcon(label, x, ToolLine, tr(tooltipKey), icon);
+}
+
+void RowHoverWidget::markHomepage(Label* label, const QString& url)
+{
+    if (!label || !url.isEmpty())
+        return;
+    label->setEnabled(false);
+    label->setFontState(DisabledFontState);
+    m_inactive.append(label);
+}
+
+ScreenDialogs* RowHoverWidget::dialogs()
+{
+    return ScreenDialogs::instance();
+}
+
+void RowHoverWidget::notice(const char* titleKey, const char* textKey)
+{
+    showBrowsePopup(tr(titleKey), tr(textKey), popupHost());
+}
+
+void RowHoverWidget::showDetails(int row, int position)
+{
+    if (row < 0)
+        return;
+    if (ListViewHost* host = ListViewHost::instance())
+        host->showDetails(row, position);
+}
+
+int RowHoverWidget::optionPanelRow(int top, int menu, int kind, int id,
+                                   const std::function<bool(QWidget*)>& isPageOfKind) const
+{
+    if (!isPlayerOptionWidget())
+        return index();
+    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
+    if (!screen || !screen->navigation())
+        return -1;
+    DetailView* page = screen->currentDetailView();
+    if (page && page->isVisible() && isPageOfKind(page))
+        return -1;
+    screen->navigation()->setCurrentNavItem(top, menu);
+    AbstractListView* view = kind < 0 ? screen->currentListView() : screen->listView(kind);
+    return view ? view->rowOfId(id) : -1;
+}
+
+void RowHoverWidget::askDelete(int popupKind, const std::function<void()>& onYes)
+{
+    enum Answer { No = 0, Yes = 1 };
+    auto* question = new PlayerPopup(tr("TEXT_POPUP_DELETE_TITEL"), tr("TEXT_POPUP_DELETE_TEXT"),
+                                     popupKind, popupHost());
+    // The popup shows itself at once; modality takes effect on the next show.
+    const bool shown = question->isVisible();
+    question->hide();
+    question->setWindowModality(Qt::ApplicationModal);
+    if (shown)
+        question->show();
+    question->addButton(Yes, tr("TEXT_POPUP_JA"));
+    question->addButton(No, tr("TEXT_POPUP_NEIN"));
+    const bool deletesItself = question->testAttribute(Qt::WA_DeleteOnClose);
+    connect(question, &PlayerPopup::closed, question, [question, onYes, deletesItself] {
+        const int answer = question->chosenAnswer;
+        question->chosenAnswer = No; // a second hide must not act again
+        if (!deletesItself)
+            question->deleteLater();
+        if (answer == Yes)
+            onYes();
+    });
+}

@@ -1,0 +1,711 @@
+#include "animpicture.h"
+#include "broadcasthoverwidget.h"
+#include "catalogfixture.h"
+#include "channel.h"
+#include "channelhoverwidget.h"
+#include "database.h"
+#include "dialogrecorder.h"
+#include "label.h"
+#include "playerpopup.h"
+#include "podcast.h"
+#include "podcastfolge.h"
+#include "podcasthoverwidget.h"
+#include "popuphost.h"
+#include "rowhoverpanels.h"
+#include "sendung.h"
+#include "skinatlas.h"
+#include "skinfixture.h"
+#include "testenv.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+namespace
+{
+
+// The browse screen's host area as the panels see it.
+class AreaHost : public PopupHost
+{
+public:
+    explicit AreaHost(QWidget* area) : m_area(area) { setInstance(this); }
+    ~AreaHost() override { setInstance(nullptr); }
+    QWidget* mainWindow() const override { return m_area; }
+    QWidget* contentArea() const override { return m_area; }
+    QTreeWidget* navigationTree() const override { return nullptr; }
+
+private:
+    QWidget* m_area;
+};
+
+const QStringList kSchemes = {"http", "https", "file", "ftp", "javascript"};
+
+// Takes the URLs the desktop would open.
+class UrlSpy : public QObject
+{
+    Q_OBJECT
+public:
+    UrlSpy()
+    {
+        for (const QString& scheme : kSchemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~UrlSpy() override
+    {
+        for (const QString& scheme : kSchemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+int pictureOf(const Label* label)
+{
+    return label->icon() ? label->icon()->pictureId() : -1;
+}
+
+// "x,y picture text" per icon, in the order they were added.
+QStringList describe(const HoverWidget* panel)
+{
+    QStringList icons;
+    for (const QPointer<Label>& label : panel->icons())
+        icons.append(QStringLiteral("%1,%2 %3 %4")
+                         .arg(label->x())
+                         .arg(label->y())
+                         .arg(pictureOf(label))
+                         .arg(label->text()));
+    return icons;
+}
+
+QList<int> pictures(const HoverWidget* panel)
+{
+    QList<int> ids;
+    for (const QPointer<Label>& label : panel->icons())
+        ids.append(pictureOf(label));
+    return ids;
+}
+
+Label* iconWith(const HoverWidget* panel, QList<int> ids)
+{
+    for (const QPointer<Label>& label : panel->icons())
+        if (ids.contains(pictureOf(label)))
+            return label;
+    return nullptr;
+}
+
+void setColumn(const QString& table, const QString& column, const QVariant& value, int id)
+{
+    Fixture::exec(QStringLiteral("update %1 set %2 = ? where id = ?").arg(table, column),
+                  {value, id});
+}
+
+void podcast(int id, int status, const QString& homepage)
+{
+    Fixture::exec("insert into pdb_podcasts (id, titel, homepage, podcast_status, ratingsum, "
+                  "ratingcount) values (?, ?, ?, ?, 0, 0)",
+                  {id, QStringLiteral("Podcast %1").arg(id), homepage, status});
+}
+
+void episode(int podcastId, const QString& url, const QString& datum, const QString& path = {})
+{
+    Fixture::exec("insert into pdb_podcast_folgen (podcast_id, titel, enclosure_url, datei_pfad, "
+                  "schon_gehoert, datum) values (?, ?, ?, ?, 'false', ?)",
+                  {podcastId, url.section('/', -1), url, path, datum});
+}
+
+enum Kind { Station, Broadcast, Podcast };
+
+} // namespace
+
+// The hover panels of station, broadcast and podcast rows: their icons by the record's state and
+// what their actions do.
+class TestHoverPopups : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_files;
+    QWidget m_area;
+    std::unique_ptr<AreaHost> m_host;
+    DialogRecorder m_dialogs;
+
+    // Broadcasts.
+    int m_programme = 0;
+    int m_planned = 0;
+    int m_regular = 0;
+    int m_recording = 0;
+    int m_recorded = 0;
+    int m_protected = 0;
+
+    std::unique_ptr<HoverWidget> m_panel;
+
+    template <class T> T* make(int id)
+    {
+        auto* panel = new T(0, &m_area);
+        m_panel.reset(panel);
+        panel->setCornerPictures(23, 24);
+        panel->setup(300, 10, 36, 236, id);
+        panel->show();
+        return panel;
+    }
+
+    HoverWidget* makeOf(Kind kind, int id)
+    {
+        switch (kind) {
+        case Station:
+            return make<ChannelHoverWidget>(id);
+        case Broadcast:
+            return make<BroadcastHoverWidget>(id);
+        case Podcast:
+            return make<PodcastHoverWidget>(id);
+        }
+        return nullptr;
+    }
+
+    // A podcast row of a model whose display value is the podcast's id (the related rows of a
+    // broadcast row are in Qt::UserRole).
+    QStandardItemModel m_rows;
+    QModelIndex row(int id, const QVariantList& related = {})
+    {
+        auto* item = new QStandardItem;
+        item->setData(id, Qt::DisplayRole);
+        item->setData(related, Qt::UserRole);
+        m_rows.appendRow(item);
+        return item->index();
+    }
+
+    template <class T> T* makeRelated(const QModelIndex& index, int n)
+    {
+        auto* panel = new T(index.row(), &m_area);
+        m_panel.reset(panel);
+        panel->setupRelated(300, 100, RowHoverPanels::RelatedRowPicture, -1, index, n);
+        return panel;
+    }
+
+    QList<PlayerPopup*> popups() const { return m_area.findChildren<PlayerPopup*>(); }
+
+    void closePopups()
+    {
+        qDeleteAll(popups());
+        QCoreApplication::processEvents();
+    }
+
+    // A recorded broadcast with a file of its own in the temporary folder.
+    int recordingWithFile(const QString& name)
+    {
+        const int id = Fixture::sendung(1, "2020-05-01T20:00:00", 3600, 2, name);
+        const QString path = m_files.filePath(name + ".mp3");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("ID3") != 3)
+            qFatal("cannot write the recording file");
+        Fixture::file(id, path, 0);
+        return id;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_files.isValid());
+        QVERIFY(Fixture::openDatabase());
+        SkinFixture::load(QStringLiteral("default"));
+        m_area.resize(600, 400);
+        m_area.show();
+        m_host = std::make_unique<AreaHost>(&m_area);
+
+        // Stations: catalogue ones with and without homepage, a favourite, an own station.
+        Fixture::station(301, "Nordwelle", {}, 0, 0, "http://nordwelle.example/");
+        Fixture::channel(301, 301, "Live");
+        Fixture::station(302, "Hafenfunk");
+        Fixture::channel(302, 302, "Live");
+        Fixture::exec("insert into rdb_favoriten (id) values (302)");
+        Fixture::userStation(7, "Mein Webradio", "http://127.0.0.1:9/live", 0, 0,
+                             "http://mein.example/");
+
+        // Broadcasts of every status; one planned one belongs to a regular recording.
+        m_programme = Fixture::sendung(301, "2020-05-01T10:00:00", 3600, 0, "Programm");
+        m_planned = Fixture::sendung(301, "2020-05-01T11:00:00", 3600, 1, "Geplant");
+        setColumn("pdb_sendungen", "homepage", "https://sendung.example/", m_planned);
+        setColumn("pdb_sendungen", "sendung_id", 4711, m_planned);
+        m_regular = Fixture::sendung(301, "2020-05-01T12:00:00", 3600, 1, "Regelmaessig");
+        Fixture::exec("insert into pdb_periodical_recording (id, sendungen_id) values (9, ?)",
+                      {m_regular});
+        Fixture::exec("insert into pdb_group_recording (periodical_recording_id, sendungen_id) "
+                      "values (9, ?)",
+                      {m_regular});
+        m_recording = Fixture::sendung(301, "2020-05-01T13:00:00", 3600, 1, "Laeuft");
+        m_recorded = recordingWithFile("Aufgenommen");
+        m_protected = recordingWithFile("Geschuetzt");
+        setColumn("pdb_sendungen", "geschuetzt", 1, m_protected);
+        // A broadcast left "recording now" loads as recorded; the record says it records.
+        Database::instance()->getSendung(m_recording)->setStatus(cSendung::Recording);
+
+        // Podcasts: subscribed with a downloaded, a downloading and a plain episode; one not
+        // subscribed.
+        podcast(401, 1, "https://pod.example/");
+        const QString local = m_files.filePath("folge1.mp3");
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        episode(401, "http://127.0.0.1:9/folge1.mp3", "2024-03-03", local);
+        episode(401, "http://127.0.0.1:9/folge2.mp3", "2024-03-02");
+        episode(401, "http://127.0.0.1:9/folge3.mp3", "2024-03-01");
+        podcast(402, 0, QString());
+        episode(402, "http://127.0.0.1:9/other.mp3", "2024-03-01");
+        cPodcast* subscribed = Database::instance()->getPodcast(401);
+        QVERIFY(subscribed);
+        subscribed->loadFolgen();
+        QCOMPARE(subscribed->getFolgen().size(), 3);
+        subscribed->getFolgen().at(1)->setDownloadState(cPodcastFolge::Running);
+    }
+
+    void cleanup()
+    {
+        m_panel.reset();
+        closePopups();
+        m_dialogs.opened.clear();
+    }
+
+    void broadcastIconsFollowTheStatus_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QStringList>("icons");
+        const QString details = "29,5 146 TEXT_OPTIONS_DET";
+        const QString recommend = "118,43 153 TEXT_OPTIONS_EMPFEHLEN";
+        const QStringList running = {details,
+                                     "29,24 156 TEXT_OPTIONS_SETTINGS",
+                                     "29,43 260 TEXT_OPTIONS_REC_REGULAR",
+                                     "118,5 263 TEXT_OPTIONS_REC_STOP",
+                                     "118,24 329 TEXT_OPTIONS_HOME",
+                                     recommend};
+        QTest::newRow("programme entry") << "programme"
+                                         << QStringList{details, "118,5 150 TEXT_OPTIONS_TIMER",
+                                                        "118,24 329 TEXT_OPTIONS_HOME", recommend};
+        QStringList planned = running;
+        planned[4] = "118,24 154 TEXT_OPTIONS_HOME";
+        QTest::newRow("planned, with homepage") << "planned" << planned;
+        QStringList regular = running;
+        regular[2] = "29,43 260 TEXT_OPTIONS_REC_ONCE";
+        QTest::newRow("planned, regular recording") << "regular" << regular;
+        QTest::newRow("recording now") << "recording" << running;
+        const QStringList recorded = {details, "29,24 152 TEXT_OPTIONS_KATEGORIE",
+                                      "118,5 149 TEXT_OPTIONS_PROTECT",
+                                      "118,24 157 TEXT_OPTIONS_DELETE"};
+        QTest::newRow("recorded") << "recorded" << recorded;
+        QStringList protectedOne = recorded;
+        protectedOne[2] = "118,5 149 TEXT_OPTIONS_PROTECT_OFF";
+        QTest::newRow("recorded, protected") << "protected" << protectedOne;
+    }
+
+    void broadcastIconsFollowTheStatus()
+    {
+        QFETCH(QString, which);
+        QFETCH(QStringList, icons);
+        const QHash<QString, int> ids = {{"programme", m_programme}, {"planned", m_planned},
+                                         {"regular", m_regular},     {"recording", m_recording},
+                                         {"recorded", m_recorded},   {"protected", m_protected}};
+        auto* panel = make<BroadcastHoverWidget>(ids.value(which));
+        QCOMPARE(describe(panel), icons);
+        QCOMPARE(panel->openWidth(), 210);
+    }
+
+    void relatedBroadcastToolIcons_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QList<int>>("icons");
+        QTest::addColumn<QString>("regularText");
+        QTest::newRow("programme entry") << "programme" << QList<int>{146, 150, 329} << QString();
+        QTest::newRow("planned") << "planned" << QList<int>{146, 156, 260, 263, 154}
+                                 << "TEXT_OPTIONS_REC_REGULAR_DET";
+        QTest::newRow("recording now")
+            << "recording" << QList<int>{146, 156, 260, 263, 329} << "TEXT_OPTIONS_REC_REGULAR_DET";
+        QTest::newRow("recorded") << "recorded" << QList<int>{146, 152, 149, 157} << QString();
+    }
+
+    void relatedBroadcastToolIcons()
+    {
+        QFETCH(QString, which);
+        QFETCH(QList<int>, icons);
+        QFETCH(QString, regularText);
+        const QHash<QString, int> ids = {{"programme", m_programme},
+                                         {"planned", m_planned},
+                                         {"recording", m_recording},
+                                         {"recorded", m_recorded}};
+        const QModelIndex index = row(m_recorded, {m_programme, ids.value(which)});
+        auto* panel = makeRelated<BroadcastSmallHoverWidget>(index, 1);
+        QCOMPARE(panel->relatedBroadcast(), Database::instance()->getSendung(ids.value(which)));
+        QCOMPARE(pictures(panel), icons);
+        // One line from x 29, each icon one hover picture and 5 px further; the panel opens
+        // to cover them.
+        const int step = SkinAtlas::instance()->width(HoverWidget::ToolHoverPicture) + 5;
+        for (int i = 0; i < panel->icons().size(); ++i)
+            QCOMPARE(panel->icons().at(i)->pos(), QPoint(29 + i * step, 3));
+        QCOMPARE(panel->openWidth(), 40 + int(icons.size()) * step);
+        QVERIFY(panel->icons().first()->text().isEmpty());
+        if (!regularText.isEmpty())
+            QCOMPARE(iconWith(panel, {260})->text(), regularText);
+    }
+
+    void relatedRowOfARegularRecordingOffersOnce()
+    {
+        const QModelIndex index = row(m_regular, {m_planned});
+        auto* panel = makeRelated<BroadcastSmallHoverWidget>(index, 0);
+        QCOMPARE(iconWith(panel, {260})->text(), QString("TEXT_OPTIONS_REC_ONCE"));
+        QCOMPARE(iconWith(panel, {260})->toolTip(), QString("TEXT_OPTIONS_TOOL_REC_ONCE"));
+    }
+
+    void relatedRowWithoutBroadcastHasNoIcons()
+    {
+        auto* panel = makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {}), 0);
+        QVERIFY(panel->icons().isEmpty());
+        QCOMPARE(panel->recordId(), -1);
+    }
+
+    void stationIcons_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QStringList>("icons");
+        const QString details = "29,5 146 TEXT_OPTIONS_DET";
+        const QString timer = "118,5 150 TEXT_OPTIONS_TIMER";
+        const QString recommend = "118,43 153 TEXT_OPTIONS_EMPFEHLEN";
+        QTest::newRow("catalogue") << 301
+                                   << QStringList{details, "29,24 147 TEXT_OPTIONS_FAVADD", timer,
+                                                  "118,24 154 TEXT_OPTIONS_HOME", recommend};
+        QTest::newRow("favourite, no homepage")
+            << 302
+            << QStringList{
+                   details, "29,24 148 TEXT_OPTIONS_FAVDEL", "29,43 152 TEXT_OPTIONS_KATEGORIE",
+                   timer,   "118,24 329 TEXT_OPTIONS_HOME",  recommend};
+        QTest::newRow("own station")
+            << kUserStationOffset + 7
+            << QStringList{details, timer, "118,24 154 TEXT_OPTIONS_HOME", recommend};
+    }
+
+    void stationIcons()
+    {
+        QFETCH(int, id);
+        QFETCH(QStringList, icons);
+        auto* panel = make<ChannelHoverWidget>(id);
+        QCOMPARE(describe(panel), icons);
+    }
+
+    void homepageIconWithoutAddressStaysDisabled_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("id");
+        QTest::newRow("station") << int(Station) << 302;
+        QTest::newRow("broadcast") << int(Broadcast) << 0;
+        QTest::newRow("podcast") << int(Podcast) << 402;
+    }
+
+    void homepageIconWithoutAddressStaysDisabled()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, id);
+        UrlSpy spy;
+        HoverWidget* panel = makeOf(Kind(kind), id ? id : m_programme);
+        Label* home =
+            iconWith(panel, {RowHoverWidget::HomepageIcon, RowHoverWidget::NoHomepageIcon});
+        QVERIFY(home);
+        QCOMPARE(pictureOf(home), int(RowHoverWidget::NoHomepageIcon));
+        for (int pass = 0; pass < 2; ++pass) {
+            QVERIFY(!home->isEnabled());
+            QCOMPARE(home->skinFont()->state(), int(RowHoverWidget::DisabledFontState));
+            panel->open(); // opening enables the other icons only
+        }
+        QVERIFY(panel->icons().first()->isEnabled());
+        emit home->clicked();
+        QVERIFY(spy.opened.isEmpty());
+    }
+
+    void homepagesOpenOnlyOverHttp_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("homepage"); // a broadcast's, written first when not empty
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("station") << int(Station) << 301 << QString() << "http://nordwelle.example/";
+        QTest::newRow("podcast") << int(Podcast) << 401 << QString() << "https://pod.example/";
+        QTest::newRow("broadcast") << int(Broadcast) << 0 << "https://sendung.example/x"
+                                   << "https://sendung.example/x";
+        QTest::newRow("file") << int(Broadcast) << 0 << "file:///etc/passwd" << QString();
+        QTest::newRow("script") << int(Broadcast) << 0 << "javascript:alert(1)" << QString();
+        QTest::newRow("ftp") << int(Broadcast) << 0 << "ftp://files.example/x" << QString();
+    }
+
+    void homepagesOpenOnlyOverHttp()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, id);
+        QFETCH(QString, homepage);
+        QFETCH(QString, opened);
+        UrlSpy spy;
+        if (!homepage.isEmpty()) {
+            id = Fixture::sendung(301, "2020-06-01T10:00:00", 60, 0, "Link");
+            setColumn("pdb_sendungen", "homepage", homepage, id);
+        }
+        HoverWidget* panel = makeOf(Kind(kind), id);
+        Label* home = iconWith(panel, {RowHoverWidget::HomepageIcon});
+        QVERIFY(home && home->isEnabled());
+        emit home->clicked();
+        QCOMPARE(spy.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+
+        // The related-row panel of the same broadcast follows the same rule.
+        if (kind == Broadcast) {
+            spy.opened.clear();
+            auto* small = makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {id}), 0);
+            emit iconWith(small, {RowHoverWidget::HomepageIcon})->clicked();
+            QCOMPARE(spy.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+        }
+    }
+
+    void favouriteLabelFollowsTheStation()
+    {
+        cChannel* channel = Database::instance()->getChannel(301);
+        QVERIFY(channel && !channel->isFavorite());
+        auto* panel = make<ChannelHoverWidget>(301);
+        Label* favourite = panel->favoriteLabel();
+        QVERIFY(favourite);
+
+        emit favourite->clicked();
+        QVERIFY(channel->isFavorite());
+        QCOMPARE(favourite->text(), QString("TEXT_OPTIONS_FAVDEL"));
+        QCOMPARE(favourite->toolTip(), QString("  TEXT_OPTIONS_TOOL_FAVDEL  "));
+        QCOMPARE(pictureOf(favourite), int(ChannelHoverWidget::FavoriteIcon));
+        QCOMPARE(popups().size(), 1);
+        QCOMPARE(popups().first()->titleLabel()->text(), QString("TEXT_POPUP_FAVADD_OK_TITEL"));
+
+        // Changed elsewhere: the next opening shows the current state.
+        channel->toggleFavorite();
+        panel->open();
+        QCOMPARE(favourite->text(), QString("TEXT_OPTIONS_FAVADD"));
+        QCOMPARE(favourite->toolTip(), QString("  TEXT_OPTIONS_TOOL_FAVADD  "));
+        QCOMPARE(pictureOf(favourite), int(ChannelHoverWidget::NoFavoriteIcon));
+        QVERIFY(!channel->isFavorite());
+    }
+
+    void podcastIcons_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QStringList>("icons");
+        QTest::newRow("subscribed")
+            << 401
+            << QStringList{
+                   "29,5 146 TEXT_OPTIONS_DET",         "29,24 155 TEXT_OPTIONS_PODABO_NO",
+                   "29,43 152 TEXT_OPTIONS_KATEGORIE",  "118,5 154 TEXT_OPTIONS_HOME",
+                   "118,24 153 TEXT_OPTIONS_EMPFEHLEN", "118,43 296 TEXT_OPTIONS_POD_DOWNLOAD_ALL"};
+        QTest::newRow("not subscribed")
+            << 402
+            << QStringList{"29,5 146 TEXT_OPTIONS_DET", "29,24 155 TEXT_OPTIONS_PODABO",
+                           "118,5 329 TEXT_OPTIONS_HOME", "118,24 153 TEXT_OPTIONS_EMPFEHLEN"};
+    }
+
+    void podcastIcons()
+    {
+        QFETCH(int, id);
+        QFETCH(QStringList, icons);
+        QCOMPARE(describe(make<PodcastHoverWidget>(id)), icons);
+    }
+
+    void episodeRowHasOneEpisodeIcon_data()
+    {
+        QTest::addColumn<int>("podcast");
+        QTest::addColumn<int>("episode");
+        QTest::addColumn<QList<int>>("icons");
+        QTest::newRow("downloaded") << 401 << 0 << QList<int>{146, 157};
+        QTest::newRow("downloading") << 401 << 1 << QList<int>{146, 297};
+        QTest::newRow("not downloaded") << 401 << 2 << QList<int>{146, 296};
+        QTest::newRow("beyond the list") << 401 << 3 << QList<int>{146};
+        QTest::newRow("not subscribed") << 402 << 0 << QList<int>{146};
+    }
+
+    void episodeRowHasOneEpisodeIcon()
+    {
+        QFETCH(int, podcast);
+        QFETCH(int, episode);
+        QFETCH(QList<int>, icons);
+        auto* panel = makeRelated<PodcastSmallHoverWidget>(row(podcast), episode);
+        QCOMPARE(pictures(panel), icons);
+        QCOMPARE(panel->recordId(), podcast);
+        // It opens by itself only while the mouse rests on it.
+        QTest::qWait(HoverWidget::DelayMs + 100);
+        QVERIFY(!panel->isOpening());
+    }
+
+    void downloadAllSkipsFilesAndRunningDownloads()
+    {
+        cPodcast* podcast = Database::instance()->getPodcast(401);
+        const QList<cPodcastFolge*> episodes = podcast->getFolgen();
+        auto* panel = make<PodcastHoverWidget>(401);
+        emit iconWith(panel, {296})->clicked();
+        QCOMPARE(episodes.at(0)->getDownloadState(), int(cPodcastFolge::Idle));
+        QVERIFY(!cPodcastFolge::isTransferring(episodes.at(1)->getEnclosureUrl()));
+        QVERIFY(episodes.at(2)->getDownloadState() != cPodcastFolge::Idle);
+        episodes.at(2)->cancelDownload();
+        QTRY_VERIFY(!cPodcastFolge::isTransferring(episodes.at(2)->getEnclosureUrl()));
+    }
+
+    void episodeActions()
+    {
+        cPodcast* podcast = Database::instance()->getPodcast(401);
+        const QList<cPodcastFolge*> episodes = podcast->getFolgen();
+        const QString file = episodes.at(0)->getDateiPfad();
+        QVERIFY(QFile::exists(file));
+
+        auto* panel = makeRelated<PodcastSmallHoverWidget>(row(401), 0);
+        emit iconWith(panel, {157})->clicked();
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(episodes.at(0)->getDateiPfad().isEmpty());
+        QCOMPARE(popups().first()->textLabel()->text(),
+                 QString("TEXT_POPUP_DELETE_PODCAST_FOLGE_OK_TEXT"));
+
+        panel = makeRelated<PodcastSmallHoverWidget>(row(401), 1);
+        emit iconWith(panel, {297})->clicked();
+        QCOMPARE(episodes.at(1)->getDownloadState(), int(cPodcastFolge::CancelRequested));
+        episodes.at(1)->setDownloadState(cPodcastFolge::Idle);
+    }
+
+    void dialogsGetTheirRecords_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QByteArray>("slot");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("own station timer")
+            << int(Station) << kUserStationOffset + 7 << QByteArray("slotTimer") << "timer";
+        QTest::newRow("station category")
+            << int(Station) << 302 << QByteArray("slotAddCategory") << "category0";
+        QTest::newRow("own station recommend")
+            << int(Station) << kUserStationOffset + 7 << QByteArray("slotRecommendStation")
+            << "recommend0";
+        QTest::newRow("broadcast recommend")
+            << int(Broadcast) << 0 << QByteArray("slotRecommend") << "recommend1";
+        QTest::newRow("broadcast category")
+            << int(Broadcast) << 0 << QByteArray("slotAddCategory") << "category2";
+        QTest::newRow("broadcast settings")
+            << int(Broadcast) << 0 << QByteArray("slotSettings") << "settings";
+        QTest::newRow("regular recording of an own broadcast")
+            << int(Broadcast) << 0 << QByteArray("slotToogleRegular") << "regular";
+        QTest::newRow("podcast category")
+            << int(Podcast) << 401 << QByteArray("slotAddCategory") << "category3";
+        QTest::newRow("podcast recommend")
+            << int(Podcast) << 401 << QByteArray("slotRecommend") << "recommend2";
+    }
+
+    void dialogsGetTheirRecords()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, id);
+        QFETCH(QByteArray, slot);
+        QFETCH(QString, dialog);
+        if (!id)
+            id = m_programme; // made by the listener: no service broadcast id
+        HoverWidget* panel = makeOf(Kind(kind), id);
+        QVERIFY(QMetaObject::invokeMethod(panel, slot.constData()));
+        QCOMPARE(m_dialogs.opened, (QList<QPair<QString, int>>{{dialog, id}}));
+    }
+
+    void ineffectiveSlotsDoNothing()
+    {
+        const int rows = Fixture::count("pdb_sendungen");
+        auto* small = makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {m_recorded}), 0);
+        small->slotButtonMitnehmen();
+        small->slotButtonRecommend();
+        auto* panel = make<PodcastHoverWidget>(401);
+        panel->slotSettings();
+        panel->slotPickUp();
+        QCoreApplication::processEvents();
+        QVERIFY(m_dialogs.opened.isEmpty());
+        QVERIFY(popups().isEmpty());
+        QCOMPARE(Fixture::count("pdb_sendungen"), rows);
+        QCOMPARE(Database::instance()->getPodcast(401)->getPodcastStatus(), 1);
+    }
+
+    void protectSwitchesTheLabel()
+    {
+        auto* panel = make<BroadcastHoverWidget>(m_recorded);
+        Label* protect = panel->protectLabel();
+        emit protect->clicked();
+        QCOMPARE(Fixture::value("select geschuetzt from pdb_sendungen where id = ?", {m_recorded})
+                     .toInt(),
+                 1);
+        QCOMPARE(protect->text(), QString("TEXT_OPTIONS_PROTECT_OFF"));
+        QCOMPARE(protect->toolTip(), QString("TEXT_OPTIONS_TOOL_PROTECT_OFF"));
+        emit protect->clicked();
+        QCOMPARE(Fixture::value("select geschuetzt from pdb_sendungen where id = ?", {m_recorded})
+                     .toInt(),
+                 0);
+        QCOMPARE(protect->text(), QString("TEXT_OPTIONS_PROTECT"));
+    }
+
+    void stoppingAPlannedRecordingMakesItAProgrammeEntry()
+    {
+        const int id = Fixture::sendung(301, "2020-05-02T10:00:00", 3600, 1, "Stopp");
+        auto* panel = make<BroadcastHoverWidget>(id);
+        emit iconWith(panel, {263})->clicked();
+        QCOMPARE(Fixture::value("select status from pdb_sendungen where id = ?", {id}).toInt(), 0);
+    }
+
+    void deleteOnlyOnYes_data()
+    {
+        QTest::addColumn<bool>("related");
+        QTest::addColumn<int>("popupKind");
+        QTest::newRow("recording row") << false << 1;
+        QTest::newRow("related row") << true << 5;
+    }
+
+    void deleteOnlyOnYes()
+    {
+        QFETCH(bool, related);
+        QFETCH(int, popupKind);
+        const int id = recordingWithFile(QStringLiteral("Loeschen%1").arg(popupKind));
+        const QString path =
+            Fixture::value("select dateiname from rel_sendungen_dateien where sendungen_id = ?",
+                           {id})
+                .toString();
+        HoverWidget* panel =
+            related ? static_cast<HoverWidget*>(
+                          makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {id}), 0))
+                    : make<BroadcastHoverWidget>(id);
+        Label* remove = iconWith(panel, {157});
+        const auto answer = [&](int id) {
+            emit remove->clicked();
+            QCOMPARE(popups().size(), 1);
+            PlayerPopup* question = popups().first();
+            QCOMPARE(question->kind(), popupKind);
+            QCOMPARE(question->windowModality(), Qt::ApplicationModal);
+            QCOMPARE(question->answers().size(), 2);
+            for (Label* label : question->answers())
+                if (label->id == id)
+                    emit label->clicked();
+            QTRY_VERIFY(popups().isEmpty() || !popups().first()->isVisible());
+            closePopups();
+        };
+        answer(0);
+        QCOMPARE(Fixture::count("pdb_sendungen", "id = ?", {id}), 1);
+        QVERIFY(QFile::exists(path));
+        answer(1);
+        QCOMPARE(Fixture::count("pdb_sendungen", "id = ?", {id}), 0);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void optionPanelsByPlayType()
+    {
+        QWidget parent;
+        const std::unique_ptr<HoverWidget> station(RowHoverPanels::createForPlayType(0, &parent));
+        const std::unique_ptr<HoverWidget> broadcast(RowHoverPanels::createForPlayType(1, &parent));
+        const std::unique_ptr<HoverWidget> podcast(RowHoverPanels::createForPlayType(3, &parent));
+        QVERIFY(qobject_cast<ChannelHoverWidget*>(station.get()));
+        QVERIFY(qobject_cast<BroadcastHoverWidget*>(broadcast.get()));
+        QVERIFY(qobject_cast<PodcastHoverWidget*>(podcast.get()));
+        QVERIFY(!RowHoverPanels::createForPlayType(4, &parent));
+    }
+};
+
+QL_TEST_WIDGETS_MAIN(TestHoverPopups)
+#include "tst_hoverpopups.moc"
