@@ -279,7 +279,9 @@ void DetailView::placeArrows()
     QWidget* host = m_downArrow ? m_downArrow->parentWidget() : nullptr;
     if (host && m_upArrow) {
         const QRect inner = host->contentsRect();
-        const int x = width() / 2 - m_downArrow->width() / 2 - 3;
+        // Centred on the page wherever it sits in the host.
+        const int left = host == this || !host->isAncestorOf(this) ? 0 : mapTo(host, QPoint()).x();
+        const int x = left + width() / 2 - m_downArrow->width() / 2 - 3;
         m_upArrow->move(x, inner.top() + m_upArrow->height() - 2);
         m_downArrow->move(x, inner.bottom() - m_downArrow->height() + 2);
     }

@@ -924,8 +924,11 @@ void PlayerExtraScreen::placeDetailArea()
         return;
     const QRect inner = m_host->layout()->contentsRect();
     const QMargins margins = m_host->layout()->contentsMargins();
-    m_detailArea->move(4, inner.top() + 4);
-    m_detailArea->resize(m_host->width() - 5,
+    // The pages cover the filter panel and the lists, not the navigation tree in the host's
+    // left margin.
+    const int left = qMax(4, inner.left());
+    m_detailArea->move(left, inner.top() + 4);
+    m_detailArea->resize(m_host->width() - 1 - left,
                          m_host->height() - margins.top() - margins.bottom() - 4);
 }
 

@@ -1,10 +1,8 @@
 // Screenshots: the whole main window with the browse screen on the default skin, showing the
 // favourite stations, my broadcasts, all recordings and the subscribed podcasts.
 
+#include "browseshot.h"
 #include "navigationview.h"
-#include "player.h"
-#include "playerextrascreen.h"
-#include "playerfixture.h"
 #include "programtexts.h"
 #include "stationrows.h"
 
@@ -59,19 +57,8 @@ int main(int argc, char* argv[])
     // The podcasts top reopens the subscribed podcasts.
     Database::instance()->setSysVal(QStringLiteral("AktNavItem_6"), QStringLiteral("1"), true);
 
-    Player* window = Player::instance();
-    PlayerFixture::buildPanels(window);
-    // Room for the lists above the web panel's part of the content area.
-    QWidget* content = window->contentArea();
-    content->resize(content->width(), 600);
-    window->resize(window->width(), content->y() + content->height());
-    window->resetBackgroundPixmaps();
-    window->createBackgroundImage();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window))
-        return 1;
-    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
-    if (!screen || !screen->navigation())
+    PlayerExtraScreen* screen = showBrowseWindow();
+    if (!screen)
         return 1;
 
     const struct {
@@ -86,7 +73,9 @@ int main(int argc, char* argv[])
     for (const auto& shot : shots) {
         screen->navigation()->setCurrentNavItem(shot.top, shot.menu);
         QTest::qWait(300);
-        saved = saveScreenshot(window->grab().toImage(), QString::fromLatin1(shot.name)) && saved;
+        saved =
+            saveScreenshot(Player::instance()->grab().toImage(), QString::fromLatin1(shot.name)) &&
+            saved;
     }
     return saved ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "playercontrol.h"
 #include "playercontrolhost.h"
 #include "playerpopup.h"
+#include "popupwidget.h"
 #include "questionanswer.h"
 #include "skinfixture.h"
 #include "testenv.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QPointer>
 #include <QUrl>
 
 namespace
@@ -60,6 +62,29 @@ class ControlHost : public PlayerControlHost
 public:
     ControlHost() { PlayerControlHost::setInstance(this); }
     ~ControlHost() override { PlayerControlHost::setInstance(nullptr); }
+};
+
+// The own-station dialog as far as the page sees it: it reports a saved edit.
+class StationDialog : public PopupWidget
+{
+    Q_OBJECT
+public:
+    using PopupWidget::PopupWidget;
+
+signals:
+    void stationChanged();
+};
+
+// Opens a StationDialog for own stations; records the other dialogs.
+class StationEditor : public DialogRecorder
+{
+public:
+    PopupWidget* openNewStation(int, QWidget* host) override
+    {
+        dialog = new StationDialog(host);
+        return dialog;
+    }
+    QPointer<StationDialog> dialog;
 };
 
 // A station page in a window of its own, built and shown.
@@ -371,13 +396,17 @@ private Q_SLOTS:
         QCOMPARE(dialogs.opened, (QList<QPair<QString, int>>{{dialog, dialogId}}));
     }
 
-    void editedOwnStationShowsOnRefresh()
+    void editedOwnStationShowsAtOnce()
     {
+        StationEditor editor;
         Page page(Own);
+        page.click("TEXT_OPTIONS_SETTINGS_DET");
+        QVERIFY(editor.dialog);
         Fixture::exec("update rdb_user_stations set name = 'Neuer Name' where id = 7");
-        page.page->refresh();
+        emit editor.dialog->stationChanged();
         QCOMPARE(page.title(), QString("Neuer Name"));
         Fixture::exec("update rdb_user_stations set name = ? where id = 7", {kOwnName});
+        delete editor.dialog;
     }
 
     void deleteAsksFirst()

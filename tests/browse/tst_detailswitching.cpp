@@ -141,6 +141,10 @@ private slots:
         QVERIFY(page()->upArrow()->isVisible());
         QVERIFY(page()->downArrow()->isVisible());
         QCOMPARE(page()->upArrow()->parentWidget(), m_screen->hostArea());
+        // The page leaves the navigation tree free.
+        const QRect area(m_screen->detailArea()->mapTo(m_screen, QPoint()),
+                         m_screen->detailArea()->size());
+        QVERIFY(!area.intersects(m_screen->navigation()->geometry()));
         QVERIFY(!list()->isVisible());
         QVERIFY(!ExtraView::instance()->isVisible());
 
@@ -271,8 +275,11 @@ private slots:
         openRow(2);
         m_screen->resize(m_screen->width() - 40, m_screen->height() - 20);
         QCOMPARE(page()->size(), m_screen->detailArea()->size());
-        QCOMPARE(page()->downArrow()->x(),
-                 page()->width() / 2 - page()->downArrow()->width() / 2 - 3);
+        // The arrows stay centred on the page.
+        const QWidget* host = m_screen->hostArea();
+        const int centre = page()->mapTo(host, QPoint(page()->width() / 2, 0)).x();
+        QCOMPARE(page()->downArrow()->x(), centre - page()->downArrow()->width() / 2 - 3);
+        QCOMPARE(page()->upArrow()->x(), page()->downArrow()->x());
         QTest::keyClick(page(), Qt::Key_Escape);
         QTRY_VERIFY(page()->isHidden());
         m_screen->resize(m_screen->width() + 40, m_screen->height() + 20);

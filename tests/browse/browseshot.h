@@ -1,0 +1,25 @@
+#pragma once
+
+#include "player.h"
+#include "playerextrascreen.h"
+#include "playerfixture.h"
+
+#include <QTest>
+
+// Shows the main window with room for the lists above the web panel's part of the content
+// area; returns its browse screen, or null when it did not come up.
+inline PlayerExtraScreen* showBrowseWindow()
+{
+    Player* window = Player::instance();
+    PlayerFixture::buildPanels(window);
+    QWidget* content = window->contentArea();
+    content->resize(content->width(), 600);
+    window->resize(window->width(), content->y() + content->height());
+    window->resetBackgroundPixmaps();
+    window->createBackgroundImage();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
+    return screen && screen->navigation() ? screen : nullptr;
+}
