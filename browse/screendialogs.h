@@ -36,6 +36,9 @@ public:
     virtual PopupWidget* openRecommend(int itemId, RecommendKind kind, QWidget* host) = 0;
     // The manual recording timer of a station.
     virtual PopupWidget* openManualRecording(int stationId, QWidget* host) = 0;
+    // The same dialog changing the stored manual timer of the station (stationId, broadcastId,
+    // host).
+    virtual PopupWidget* editManualRecording(int, int, QWidget*) { return nullptr; }
     // The recording options of broadcasts (the first id is loaded); group: the options of the
     // regular recording the broadcasts belong to.
     virtual PopupWidget* openRecordingSettings(const QList<int>& broadcastIds, bool group,

@@ -3,12 +3,14 @@
 #include "aufnahmeeinstellungen.h"
 #include "label.h"
 #include "lineedit.h"
+#include "manuellaufnahme.h"
 #include "newcategory.h"
 #include "newpodcasts.h"
 #include "newstation.h"
 #include "newwishlist.h"
 #include "playerpopup.h"
 #include "recommendstation.h"
+#include "regularrecording.h"
 #include "screendialogs.h"
 
 #include <QGridLayout>
@@ -40,7 +42,22 @@ public:
     {
         return NewWishList::deleteWishList(id, silent);
     }
-    // Interim until the dialogs below are built: nothing opens.
+    PopupWidget* openManualRecording(int stationId, QWidget* host) override
+    {
+        return open(new ManuellAufnahme(stationId, host));
+    }
+    PopupWidget* editManualRecording(int stationId, int broadcastId, QWidget* host) override
+    {
+        auto* dialog = new ManuellAufnahme(stationId, host);
+        dialog->buildFrame();
+        dialog->loadSendung(broadcastId);
+        dialog->show();
+        return dialog;
+    }
+    PopupWidget* openRegularRecording(int broadcastId, QWidget* host) override
+    {
+        return open(new RegularRecording(broadcastId, host));
+    }
     PopupWidget* openNewCategory(int objectId, CategoryKind kind, QWidget* host) override
     {
         return open(new NewCategory(objectId, kind, host));
@@ -49,13 +66,11 @@ public:
     {
         return open(new RecommendStation(itemId, kind, host));
     }
-    PopupWidget* openManualRecording(int, QWidget*) override { return nullptr; }
     PopupWidget* openRecordingSettings(const QList<int>& broadcastIds, bool group,
                                        QWidget* host) override
     {
         return open(new AufnahmeEinstellungen(broadcastIds, group, host));
     }
-    PopupWidget* openRegularRecording(int, QWidget*) override { return nullptr; }
 
 private:
     static PopupWidget* open(PopupWidget* dialog)

@@ -994,12 +994,40 @@
         <translation>Senderwechsel</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_TIMERBTN</source>
+        <translation>Aufnahme planen</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_TIMER_FAIL_TEXT</source>
         <translation>Die Aufnahme konnte nicht geplant werden.</translation>
     </message>
     <message>
         <source>TEXT_POPUP_TIMER_FAIL_TITEL</source>
         <translation>Planung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_MANUELL_DATE</source>
+        <translation>Datum:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_MANUELL_SENDUNG</source>
+        <translation>Sendung:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_MANUELL_TIME</source>
+        <translation>Zeit:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_MANUELL_TIME_FROM</source>
+        <translation>von</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_MANUELL_TIME_TILL</source>
+        <translation>bis</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_MANUELL_TITEL</source>
+        <translation>Aufnahme auf %1</translation>
     </message>
     <message>
         <source>TEXT_POPUP_TIMER_OK_TEXT</source>
@@ -1016,6 +1044,62 @@
     <message>
         <source>TEXT_POPUP_TIMER_REC_REGULAR_MEHRTEILER_TITEL</source>
         <translation>Mehrteiler</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_DAY</source>
+        <translation>Wochentage:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_DAY_DI</source>
+        <translation>Dienstag</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_DAY_DO</source>
+        <translation>Donnerstag</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_DAY_FR</source>
+        <translation>Freitag</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_DAY_MI</source>
+        <translation>Mittwoch</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_DAY_MO</source>
+        <translation>Montag</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_DAY_SA</source>
+        <translation>Samstag</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_DAY_SO</source>
+        <translation>Sonntag</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_EINPLANNEN</source>
+        <translation>Einplanen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_MODE</source>
+        <translation>Wiederholung:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_MODE_MONTH</source>
+        <translation>Monatlich</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_MODE_WEEK</source>
+        <translation>Wöchentlich</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_TITEL</source>
+        <translation>Regelmäßig aufnehmen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDEZEIT_WEEK</source>
+        <translation>Woche im Monat:</translation>
     </message>
     <message>
         <source>TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TEXT</source>
