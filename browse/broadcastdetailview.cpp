@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QPixmap>
+#include <QPointer>
 #include <QTime>
 #include <QTimer>
 
@@ -664,11 +665,14 @@ void BroadcastDetailView::slotAddCategory()
 void BroadcastDetailView::slotDelete()
 {
     cSendung* row = m_rowBroadcast;
-    if (!row || !DetailPageActions::askYes(this, tr("TEXT_POPUP_DELETE_TITEL"),
-                                           tr("TEXT_POPUP_DELETE_TEXT")))
+    if (!row)
         return;
-    if (row != m_rowBroadcast)
-        return; // the page moved on while the question was open
+    // The question waits in an event loop, in which the page may move on or go away.
+    const QPointer<BroadcastDetailView> self(this);
+    const bool yes = DetailPageActions::askYes(this, tr("TEXT_POPUP_DELETE_TITEL"),
+                                               tr("TEXT_POPUP_DELETE_TEXT"));
+    if (!yes || !self || row != m_rowBroadcast)
+        return;
     const int rowId = row->getId();
     (new deleteSendung(row, DetailPageActions::popupHost(this), this))->DoDelete();
     // The rows go only when every file went; otherwise the page keeps the broadcast.

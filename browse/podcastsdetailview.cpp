@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QLayout>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 
 namespace
@@ -256,11 +257,14 @@ void PodcastsDetailView::slotCancelDownloadFolge()
 void PodcastsDetailView::slotDeleteFolge()
 {
     cPodcastFolge* folge = episode();
-    if (!folge || !DetailPageActions::askYes(this, tr("TEXT_POPUP_DELETE_TITEL"),
-                                             tr("TEXT_POPUP_DELETE_PODCAST_FOLGE_TEXT")))
+    if (!folge)
         return;
-    if (folge != episode())
-        return; // the page moved on while the question was open
+    // The question waits in an event loop, in which the page may move on or go away.
+    const QPointer<PodcastsDetailView> self(this);
+    const bool yes = DetailPageActions::askYes(this, tr("TEXT_POPUP_DELETE_TITEL"),
+                                               tr("TEXT_POPUP_DELETE_PODCAST_FOLGE_TEXT"));
+    if (!yes || !self || folge != episode())
+        return;
     if (folge->deleteFile())
         DetailPageActions::showPopup(this, tr("TEXT_POPUP_DELETE_OK_TITEL"),
                                      tr("TEXT_POPUP_DELETE_PODCAST_FOLGE_OK_TEXT"), 0);

@@ -178,11 +178,11 @@ void ManuellAufnahme::fillLists()
     const QLocale locale;
     for (int month = 1; month <= 12; ++month)
         m_month->addItem(locale.monthName(month, QLocale::LongFormat));
-    m_today = RecordingClock::now().date();
+    const QDate today = RecordingClock::now().date();
     for (int year = 0; year < kYears; ++year)
-        m_year->addItem(QString::number(m_today.year() + year), m_today.year() + year);
-    m_day->setCurrentIndex(m_today.day() - 1);
-    m_month->setCurrentIndex(m_today.month() - 1);
+        m_year->addItem(QString::number(today.year() + year), today.year() + year);
+    m_day->setCurrentIndex(today.day() - 1);
+    m_month->setCurrentIndex(today.month() - 1);
     m_year->setCurrentIndex(0);
 }
 

@@ -59,7 +59,6 @@ private:
     int m_stationId;
     cSendung* m_sendung = nullptr; // a record of the cache, not owned
     QPointer<QWidget> m_host;
-    QDate m_today;
     ComboBox* m_genre = nullptr;
     LineEdit* m_name = nullptr;
     ComboBox* m_day = nullptr;

@@ -345,6 +345,20 @@ private slots:
         QVERIFY(!page()->rowBroadcast());
     }
 
+    // The answer comes after the page moved on: neither broadcast goes.
+    void deleteAnsweredAfterThePageMovedOn()
+    {
+        const int asked = recordedWithFile("Reportage");
+        const int next = recordedWithFile("Interview");
+        m_page->SetId(asked, 0);
+        QTimer::singleShot(10, m_page.get(), [this, next] { m_page->SetId(next, 0); });
+        answerNextQuestion(m_screen->hostArea(), 1);
+        emit functionLabel(m_page.get(), "TEXT_OPTIONS_DELETE")->clicked();
+        QVERIFY(stored("id", asked).isValid());
+        QVERIFY(stored("id", next).isValid());
+        QCOMPARE(page()->rowBroadcast()->getId(), next);
+    }
+
     void deletingARunningRecordingStopsItFirst()
     {
         const int id = recordedWithFile("Livekonzert", cSendung::Recording);

@@ -4,18 +4,20 @@
 #include "detailcontentwidget.h"
 #include "detailfunctionwidget.h"
 #include "detailinfowidget.h"
+#include "detailpageactions.h"
 #include "dialogrecorder.h"
 #include "label.h"
 #include "playercontrol.h"
 #include "playercontrolhost.h"
 #include "playerpopup.h"
+#include "popupwidget.h"
 #include "questionanswer.h"
 #include "skinfixture.h"
 #include "testenv.h"
-#include "webpage.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QPointer>
 #include <QUrl>
 
 namespace
@@ -60,6 +62,29 @@ class ControlHost : public PlayerControlHost
 public:
     ControlHost() { PlayerControlHost::setInstance(this); }
     ~ControlHost() override { PlayerControlHost::setInstance(nullptr); }
+};
+
+// The own-station dialog as far as the page sees it: it reports a saved edit.
+class StationDialog : public PopupWidget
+{
+    Q_OBJECT
+public:
+    using PopupWidget::PopupWidget;
+
+signals:
+    void stationChanged();
+};
+
+// Opens a StationDialog for own stations; records the other dialogs.
+class StationEditor : public DialogRecorder
+{
+public:
+    PopupWidget* openNewStation(int, QWidget* host) override
+    {
+        dialog = new StationDialog(host);
+        return dialog;
+    }
+    QPointer<StationDialog> dialog;
 };
 
 // A station page in a window of its own, built and shown.
@@ -113,11 +138,11 @@ struct Page {
 
     QString title() const { return page->contentBlock()->titleLabel()->accessibleName(); }
 
-    // Titles of the popups on the page, oldest first.
+    // Titles of the popups on the page and its window, oldest first.
     QStringList popups() const
     {
         QStringList titles;
-        for (PlayerPopup* popup : page->findChildren<PlayerPopup*>())
+        for (PlayerPopup* popup : window.findChildren<PlayerPopup*>())
             titles.append(popup->titleLabel()->text());
         return titles;
     }
@@ -270,8 +295,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opened"); // empty: nothing opens
         QTest::newRow("http") << "http://radio.example/jazz?x=1"
                               << "http://radio.example/jazz?x=1";
-        QTest::newRow("no scheme") << " www.radio.example "
-                                   << "http://www.radio.example";
+        QTest::newRow("blanks around") << " https://radio.example/ "
+                                       << "https://radio.example/";
+        QTest::newRow("no scheme") << "www.radio.example"
+                                   << "";
         QTest::newRow("file") << "file:///etc/passwd"
                               << "";
         QTest::newRow("local path") << "/etc/passwd"
@@ -287,7 +314,7 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, opened);
         UrlCatcher catcher;
-        QCOMPARE(openWebPage(address), !opened.isEmpty());
+        QCOMPARE(DetailPageActions::openHomepage(address), !opened.isEmpty());
         QCOMPARE(catcher.opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
     }
 
@@ -371,24 +398,28 @@ private Q_SLOTS:
         QCOMPARE(dialogs.opened, (QList<QPair<QString, int>>{{dialog, dialogId}}));
     }
 
-    void editedOwnStationShowsOnRefresh()
+    void editedOwnStationShowsAtOnce()
     {
+        StationEditor editor;
         Page page(Own);
+        page.click("TEXT_OPTIONS_SETTINGS_DET");
+        QVERIFY(editor.dialog);
         Fixture::exec("update rdb_user_stations set name = 'Neuer Name' where id = 7");
-        page.page->refresh();
+        emit editor.dialog->stationChanged();
         QCOMPARE(page.title(), QString("Neuer Name"));
         Fixture::exec("update rdb_user_stations set name = ? where id = 7", {kOwnName});
+        delete editor.dialog;
     }
 
     void deleteAsksFirst()
     {
         Page page(Doomed);
-        answerNextQuestion(page.page, 0);
+        answerNextQuestion(&page.window, 0);
         page.click("TEXT_OPTIONS_DELETE");
         QCOMPARE(Fixture::count("rdb_user_stations", "id = 8"), 1);
         QVERIFY(page.popups().isEmpty());
 
-        answerNextQuestion(page.page, 1);
+        answerNextQuestion(&page.window, 1);
         page.click("TEXT_OPTIONS_DELETE");
         QCOMPARE(Fixture::count("rdb_user_stations", "id = 8"), 0);
         QCOMPARE(Fixture::count("rdb_recent_sender", "id = ?", {int(Doomed)}), 0);
