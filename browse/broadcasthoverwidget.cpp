@@ -227,7 +227,8 @@ void BroadcastHoverWidget::slotProtect()
     switchProtection(m_broadcast);
     if (!m_protect)
         return;
-    m_protect->setText(wasProtected ? tr("TEXT_OPTIONS_PROTECT") : tr("TEXT_OPTIONS_PROTECT_OFF"));
+    setCaption(m_protect,
+               wasProtected ? tr("TEXT_OPTIONS_PROTECT") : tr("TEXT_OPTIONS_PROTECT_OFF"));
     m_protect->setToolTip(wasProtected ? tr("TEXT_OPTIONS_TOOL_PROTECT")
                                        : tr("TEXT_OPTIONS_TOOL_PROTECT_OFF"));
 }

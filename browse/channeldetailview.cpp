@@ -5,6 +5,7 @@
 #include "detailcontentwidget.h"
 #include "detailfunctionwidget.h"
 #include "detailinfowidget.h"
+#include "detailpageactions.h"
 #include "detailstatuswidget.h"
 #include "filtermanager.h"
 #include "imagemanager.h"
@@ -17,7 +18,6 @@
 #include "screendialogs.h"
 #include "texthelpers.h"
 #include "userdefinedstation.h"
-#include "webpage.h"
 
 #include <QLayout>
 #include <QPixmap>
@@ -25,9 +25,6 @@
 namespace
 {
 
-// Answers of the delete question.
-constexpr int kYes = 1;
-constexpr int kNo = 0;
 // Room the two corner buttons need beside the first info line.
 constexpr int kCornerButtonsRoom = 30;
 constexpr int kStatusHeight = 30;
@@ -147,14 +144,6 @@ void ChannelDetailView::fillFunctions()
     functions->balanceColumns();
 }
 
-QWidget* ChannelDetailView::popupHost()
-{
-    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
-    if (screen && screen->hostArea())
-        return screen->hostArea();
-    return this;
-}
-
 void ChannelDetailView::slotPlayChannel()
 {
     if (!m_channel)
@@ -181,7 +170,8 @@ void ChannelDetailView::slotAddToCategory()
     if (!m_channel)
         return;
     if (ScreenDialogs* dialogs = ScreenDialogs::instance())
-        dialogs->openNewCategory(stationId(), ScreenDialogs::CategoryStation, popupHost());
+        dialogs->openNewCategory(stationId(), ScreenDialogs::CategoryStation,
+                                 DetailPageActions::popupHost(this));
     update();
 }
 
@@ -190,34 +180,33 @@ void ChannelDetailView::slotRecording()
     if (!m_channel)
         return;
     if (ScreenDialogs* dialogs = ScreenDialogs::instance())
-        dialogs->openManualRecording(stationId(), popupHost());
+        dialogs->openManualRecording(stationId(), DetailPageActions::popupHost(this));
 }
 
 void ChannelDetailView::slotDeleteChannel()
 {
     if (!m_channel || !m_channel->isUserDefined())
         return;
-    // The page may change or go while the question is open: the answer is about this station.
+    // The page may show another station or be gone once answered: the answer is about this one.
     const int recordId = m_channel->getId();
-    QPointer<QWidget> host = popupHost();
-    QPointer<PlayerPopup> question = new PlayerPopup(tr("TEXT_POPUP_DELETE_TITEL"),
-                                                     tr("TEXT_POPUP_DELETE_STATION_TEXT"), 5, host);
-    question->addButton(kYes, tr("TEXT_POPUP_JA"));
-    question->addButton(kNo, tr("TEXT_POPUP_NEIN"));
-    const int answer = question->waitForClose();
-    delete question.data();
-    if (answer != kYes)
+    QPointer<ChannelDetailView> self(this);
+    if (!DetailPageActions::askYes(this, tr("TEXT_POPUP_DELETE_TITEL"),
+                                   tr("TEXT_POPUP_DELETE_STATION_TEXT")))
         return;
 
     cUserDefinedStation station;
-    if (!station.load(recordId) || !station.remove()) {
-        new PlayerPopup(tr("TEXT_POPUP_DELETE_FAIL_TITEL"), tr("TEXT_POPUP_DELETE_FAIL_TEXT"), 1,
-                        host);
+    const bool removed = station.load(recordId) && station.remove();
+    if (removed)
+        FilterManager::instance()->slotRefreshListModel();
+    if (!self)
+        return;
+    if (!removed) {
+        DetailPageActions::showPopup(this, tr("TEXT_POPUP_DELETE_FAIL_TITEL"),
+                                     tr("TEXT_POPUP_DELETE_FAIL_TEXT"), 1);
         return;
     }
-    new PlayerPopup(tr("TEXT_POPUP_DELETE_OK_TITEL"), tr("TEXT_POPUP_DELETE_STATION_OK_TEXT"), 0,
-                    host);
-    FilterManager::instance()->slotRefreshListModel();
+    DetailPageActions::showPopup(this, tr("TEXT_POPUP_DELETE_OK_TITEL"),
+                                 tr("TEXT_POPUP_DELETE_STATION_OK_TEXT"), 0);
     if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
         screen->showListView();
 }
@@ -228,7 +217,8 @@ void ChannelDetailView::slotPreferences()
         return;
     ScreenDialogs* dialogs = ScreenDialogs::instance();
     PopupWidget* dialog =
-        dialogs ? dialogs->openNewStation(m_channel->getId(), popupHost()) : nullptr;
+        dialogs ? dialogs->openNewStation(m_channel->getId(), DetailPageActions::popupHost(this))
+                : nullptr;
     // The dialog class lives above the browse screen: connected by name.
     if (dialog)
         connect(dialog, SIGNAL(stationChanged()), this, SLOT(refresh()));
@@ -239,11 +229,12 @@ void ChannelDetailView::slotRecommend()
     if (!m_channel || m_channel->isUserDefined())
         return;
     if (ScreenDialogs* dialogs = ScreenDialogs::instance())
-        dialogs->openRecommend(stationId(), ScreenDialogs::RecommendStationKind, popupHost());
+        dialogs->openRecommend(stationId(), ScreenDialogs::RecommendStationKind,
+                               DetailPageActions::popupHost(this));
 }
 
 void ChannelDetailView::slotGoHome()
 {
     if (m_channel)
-        openWebPage(m_channel->getHomepage());
+        DetailPageActions::openHomepage(m_channel->getHomepage());
 }

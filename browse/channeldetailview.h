@@ -54,8 +54,6 @@ public slots:
     void slotGoHome();
 
 private:
-    // The browse screen's popup host, or the page without a screen.
-    QWidget* popupHost();
     void fillContent();
     void fillInfo();
     void fillFunctions();

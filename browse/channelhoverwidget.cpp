@@ -53,7 +53,7 @@ void ChannelHoverWidget::updateFavoriteLabel()
     if (!m_favorite || !m_channel)
         return;
     const bool favorite = m_channel->isFavorite();
-    m_favorite->setText(favorite ? tr("TEXT_OPTIONS_FAVDEL") : tr("TEXT_OPTIONS_FAVADD"));
+    setCaption(m_favorite, favorite ? tr("TEXT_OPTIONS_FAVDEL") : tr("TEXT_OPTIONS_FAVADD"));
     m_favorite->setToolTip(QStringLiteral("  %1  ").arg(favorite ? tr("TEXT_OPTIONS_TOOL_FAVDEL")
                                                                  : tr("TEXT_OPTIONS_TOOL_FAVADD")));
     m_favorite->setIcon(favorite ? FavoriteIcon : NoFavoriteIcon, 0, 5, 5, 200);

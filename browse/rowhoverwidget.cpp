@@ -12,6 +12,7 @@
 #include "screendialogs.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QUrl>
 
 RowHoverWidget::RowHoverWidget(int row, QWidget* parent) : HoverWidget(parent)
@@ -62,17 +63,28 @@ AbstractListView* RowHoverWidget::listView() const
 Label* RowHoverWidget::makeOption(int x, int y, int icon, const char* textKey,
                                   const char* tooltipKey, int gap)
 {
-    auto* label = new Label(IconFont, tr(textKey), this);
+    auto* label = new Label(IconFont, QString(), this);
     addOptionIcon(label, x, y, tr(tooltipKey), icon, gap);
+    setCaption(label, tr(textKey));
     return label;
 }
 
 int RowHoverWidget::makeTool(int x, int icon, const char* textKey, const char* tooltipKey,
                              Label** made)
 {
-    auto* label = new Label(IconFont, textKey ? tr(textKey) : QString(), this);
+    auto* label = new Label(IconFont, QString(), this);
     *made = label;
-    return addToolIcon(label, x, ToolLine, tr(tooltipKey), icon);
+    const int next = addToolIcon(label, x, ToolLine, tr(tooltipKey), icon);
+    setCaption(label, textKey ? tr(textKey) : QString());
+    return next;
+}
+
+void RowHoverWidget::setCaption(Label* label, const QString& caption)
+{
+    label->setWordWrap(false);
+    const int room = label->width() - qMax(0, label->indent()) - 2;
+    label->setText(QFontMetrics(label->font()).elidedText(caption, Qt::ElideRight, qMax(0, room)));
+    label->setAccessibleName(caption); // after setText, which names the label by its text
 }
 
 void RowHoverWidget::markHomepage(Label* label, const QString& url)

@@ -37,6 +37,9 @@ public:
     static bool openHomepage(const QString& url);
     // Where dialogs and notices open: the browse screen's host area.
     static QWidget* popupHost();
+    // Shows the caption on one line, elided to the label's text area beside its icon; the
+    // whole caption stays the label's accessible name.
+    static void setCaption(Label* label, const QString& caption);
     static ScreenDialogs* dialogs();
     // A notice on the browse screen; the keys are translated.
     static void notice(const char* titleKey, const char* textKey);

@@ -668,7 +668,9 @@ std::vector<PictureSpec> pictureCatalogue()
                         : f == Pressed ? accentPressed()
                                        : panel(),
                         4, f == Disabled ? panelEdge() : darker(panelEdge(), 0.1));
-            QRectF g(body.center().x() - 5, body.center().y() - 5, 10, 10);
+            // Left of the middle column: an open panel stretches that column behind its
+            // icons, so it must hold nothing but the plate.
+            QRectF g(body.center().x() - 8, body.center().y() - 5, 10, 10);
             if (f == Pressed)
                 g.translate(0, 1);
             drawGlyph(p, Glyph::ChevronLeft, g,

@@ -104,7 +104,7 @@ const Entry kEntries[60] = {
     /* 37 popup text             */ {S, false, Ink::Secondary},
     /* 38 help bubble            */ {S, false, Ink::Primary},
     /* 39 compact help bubble    */ {XS, false, Ink::Deep},
-    /* 40 option icon captions   */ {S, false, Ink::Link},
+    /* 40 option icon captions   */ {XS, false, Ink::Link},
     /* 41 spare                  */ {S, false, Ink::Primary},
     /* 42 detail captions        */ {XS, true, Ink::Secondary, false, true},
     /* 43 detail values          */ {S, false, Ink::Primary},

@@ -4,6 +4,7 @@
 #include "detailcontentwidget.h"
 #include "detailfunctionwidget.h"
 #include "detailinfowidget.h"
+#include "detailpageactions.h"
 #include "dialogrecorder.h"
 #include "label.h"
 #include "playercontrol.h"
@@ -13,7 +14,6 @@
 #include "questionanswer.h"
 #include "skinfixture.h"
 #include "testenv.h"
-#include "webpage.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -138,11 +138,11 @@ struct Page {
 
     QString title() const { return page->contentBlock()->titleLabel()->accessibleName(); }
 
-    // Titles of the popups on the page, oldest first.
+    // Titles of the popups on the page and its window, oldest first.
     QStringList popups() const
     {
         QStringList titles;
-        for (PlayerPopup* popup : page->findChildren<PlayerPopup*>())
+        for (PlayerPopup* popup : window.findChildren<PlayerPopup*>())
             titles.append(popup->titleLabel()->text());
         return titles;
     }
@@ -295,8 +295,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opened"); // empty: nothing opens
         QTest::newRow("http") << "http://radio.example/jazz?x=1"
                               << "http://radio.example/jazz?x=1";
-        QTest::newRow("no scheme") << " www.radio.example "
-                                   << "http://www.radio.example";
+        QTest::newRow("blanks around") << " https://radio.example/ "
+                                       << "https://radio.example/";
+        QTest::newRow("no scheme") << "www.radio.example"
+                                   << "";
         QTest::newRow("file") << "file:///etc/passwd"
                               << "";
         QTest::newRow("local path") << "/etc/passwd"
@@ -312,7 +314,7 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, opened);
         UrlCatcher catcher;
-        QCOMPARE(openWebPage(address), !opened.isEmpty());
+        QCOMPARE(DetailPageActions::openHomepage(address), !opened.isEmpty());
         QCOMPARE(catcher.opened, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
     }
 
@@ -412,12 +414,12 @@ private Q_SLOTS:
     void deleteAsksFirst()
     {
         Page page(Doomed);
-        answerNextQuestion(page.page, 0);
+        answerNextQuestion(&page.window, 0);
         page.click("TEXT_OPTIONS_DELETE");
         QCOMPARE(Fixture::count("rdb_user_stations", "id = 8"), 1);
         QVERIFY(page.popups().isEmpty());
 
-        answerNextQuestion(page.page, 1);
+        answerNextQuestion(&page.window, 1);
         page.click("TEXT_OPTIONS_DELETE");
         QCOMPARE(Fixture::count("rdb_user_stations", "id = 8"), 0);
         QCOMPARE(Fixture::count("rdb_recent_sender", "id = ?", {int(Doomed)}), 0);

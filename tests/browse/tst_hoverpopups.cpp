@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -80,7 +81,7 @@ QStringList describe(const HoverWidget* panel)
                          .arg(label->x())
                          .arg(label->y())
                          .arg(pictureOf(label))
-                         .arg(label->text()));
+                         .arg(label->accessibleName()));
     return icons;
 }
 
@@ -312,6 +313,12 @@ private Q_SLOTS:
         auto* panel = make<BroadcastHoverWidget>(ids.value(which));
         QCOMPARE(describe(panel), icons);
         QCOMPARE(panel->openWidth(), 210);
+        // Captions stay on one line beside their icon.
+        for (const QPointer<Label>& label : panel->icons()) {
+            QVERIFY(!label->wordWrap());
+            QVERIFY(QFontMetrics(label->font()).horizontalAdvance(label->text()) <=
+                    label->width() - label->indent());
+        }
     }
 
     void relatedBroadcastToolIcons_data()
@@ -346,16 +353,16 @@ private Q_SLOTS:
         for (int i = 0; i < panel->icons().size(); ++i)
             QCOMPARE(panel->icons().at(i)->pos(), QPoint(29 + i * step, 3));
         QCOMPARE(panel->openWidth(), 40 + int(icons.size()) * step);
-        QVERIFY(panel->icons().first()->text().isEmpty());
+        QVERIFY(panel->icons().first()->accessibleName().isEmpty());
         if (!regularText.isEmpty())
-            QCOMPARE(iconWith(panel, {260})->text(), regularText);
+            QCOMPARE(iconWith(panel, {260})->accessibleName(), regularText);
     }
 
     void relatedRowOfARegularRecordingOffersOnce()
     {
         const QModelIndex index = row(m_regular, {m_planned});
         auto* panel = makeRelated<BroadcastSmallHoverWidget>(index, 0);
-        QCOMPARE(iconWith(panel, {260})->text(), QString("TEXT_OPTIONS_REC_ONCE"));
+        QCOMPARE(iconWith(panel, {260})->accessibleName(), QString("TEXT_OPTIONS_REC_ONCE"));
         QCOMPARE(iconWith(panel, {260})->toolTip(), QString("TEXT_OPTIONS_TOOL_REC_ONCE"));
     }
 
@@ -474,7 +481,7 @@ private Q_SLOTS:
 
         emit favourite->clicked();
         QVERIFY(channel->isFavorite());
-        QCOMPARE(favourite->text(), QString("TEXT_OPTIONS_FAVDEL"));
+        QCOMPARE(favourite->accessibleName(), QString("TEXT_OPTIONS_FAVDEL"));
         QCOMPARE(favourite->toolTip(), QString("  TEXT_OPTIONS_TOOL_FAVDEL  "));
         QCOMPARE(pictureOf(favourite), int(ChannelHoverWidget::FavoriteIcon));
         QCOMPARE(popups().size(), 1);
@@ -483,7 +490,7 @@ private Q_SLOTS:
         // Changed elsewhere: the next opening shows the current state.
         channel->toggleFavorite();
         panel->open();
-        QCOMPARE(favourite->text(), QString("TEXT_OPTIONS_FAVADD"));
+        QCOMPARE(favourite->accessibleName(), QString("TEXT_OPTIONS_FAVADD"));
         QCOMPARE(favourite->toolTip(), QString("  TEXT_OPTIONS_TOOL_FAVADD  "));
         QCOMPARE(pictureOf(favourite), int(ChannelHoverWidget::NoFavoriteIcon));
         QVERIFY(!channel->isFavorite());
@@ -634,13 +641,13 @@ private Q_SLOTS:
         QCOMPARE(Fixture::value("select geschuetzt from pdb_sendungen where id = ?", {m_recorded})
                      .toInt(),
                  1);
-        QCOMPARE(protect->text(), QString("TEXT_OPTIONS_PROTECT_OFF"));
+        QCOMPARE(protect->accessibleName(), QString("TEXT_OPTIONS_PROTECT_OFF"));
         QCOMPARE(protect->toolTip(), QString("TEXT_OPTIONS_TOOL_PROTECT_OFF"));
         emit protect->clicked();
         QCOMPARE(Fixture::value("select geschuetzt from pdb_sendungen where id = ?", {m_recorded})
                      .toInt(),
                  0);
-        QCOMPARE(protect->text(), QString("TEXT_OPTIONS_PROTECT"));
+        QCOMPARE(protect->accessibleName(), QString("TEXT_OPTIONS_PROTECT"));
     }
 
     void stoppingAPlannedRecordingMakesItAProgrammeEntry()
