@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -43,6 +44,18 @@ QWidget* screenDetailArea()
     return screen ? screen->detailArea() : nullptr;
 }
 
+void backToTheList()
+{
+    if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
+        screen->showListView();
+}
+
+bool isPlainEscape(const QEvent* event)
+{
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+}
+
 } // namespace
 
 DetailView::DetailView(QWidget* parent) : QWidget(parent)
@@ -51,11 +64,11 @@ DetailView::DetailView(QWidget* parent) : QWidget(parent)
     setStyleSheet(resourceText(QStringLiteral(":/channel_scrollbar")));
     setFocusPolicy(Qt::StrongFocus);
 
+    // Esc belongs to the page while the focus is on it; the main window's own Esc would
+    // otherwise make the key ambiguous (see event()).
     m_escShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(m_escShortcut, &QShortcut::activated, this, [] {
-        if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
-            screen->showListView();
-    });
+    m_escShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_escShortcut, &QShortcut::activated, this, &backToTheList);
     m_pageUpShortcut = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
     connect(m_pageUpShortcut, &QShortcut::activated, this, &DetailView::backItem);
     connect(m_pageUpShortcut, &QShortcut::activatedAmbiguously, this, &DetailView::backItem);
@@ -145,6 +158,27 @@ bool DetailView::eventFilter(QObject* watched, QEvent* event)
         (watched == m_upArrow.data() || watched == m_downArrow.data()))
         updateShortcuts();
     return QWidget::eventFilter(watched, event);
+}
+
+bool DetailView::event(QEvent* event)
+{
+    // Esc with the focus on the page: taken as a key press here, ahead of any shortcut of the
+    // window with the same key.
+    if (event->type() == QEvent::ShortcutOverride && isPlainEscape(event) &&
+        m_escShortcut->isEnabled()) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void DetailView::keyPressEvent(QKeyEvent* event)
+{
+    if (isPlainEscape(event) && m_escShortcut->isEnabled()) {
+        backToTheList();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DetailView::setVisible(bool visible)

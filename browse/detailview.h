@@ -82,6 +82,8 @@ public slots:
     void zoomOut();
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Follows the arrows' enabled state with the PageUp and PageDown shortcuts.

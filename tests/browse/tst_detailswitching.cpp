@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace ScreenFixture;
@@ -155,7 +157,13 @@ private slots:
 
     void escapeShrinksThePageBackIntoItsRow()
     {
+        // The main window has an Esc of its own.
+        QShortcut windowEscape(QKeySequence(Qt::Key_Escape), &m_window->window);
+        QSignalSpy windowEscapes(&windowEscape, &QShortcut::activated);
+        QSignalSpy ambiguous(&windowEscape, &QShortcut::activatedAmbiguously);
+        QVERIFY(page()->hasFocus());
         QTest::keyClick(page(), Qt::Key_Escape);
+        QCOMPARE(windowEscapes.size() + ambiguous.size(), 0);
         QVERIFY(list()->isVisible());
         QPropertyAnimation* zoom = animationOf(page(), "geometry");
         QVERIFY(zoom);
@@ -164,6 +172,8 @@ private slots:
         QTRY_VERIFY(page()->isHidden());
         QCOMPARE(page()->geometry(), rowRect(1));
         verifyListMode();
+        QTest::keyClick(&m_window->window, Qt::Key_Escape);
+        QCOMPARE(windowEscapes.size(), 1);
     }
 
     void pagesSlideToTheirNeighbours()
