@@ -499,6 +499,9 @@ void BroadcastDetailView::fillFunctions()
                                                           : "TEXT_OPTIONS_REC_REGULAR_DET",
                 SLOT(slotRegelmaessigAufnehmen()));
         add(1, 263, "TEXT_OPTIONS_REC_STOP_DET", SLOT(slotAufnahmeAbbrechen()));
+        // A timer the listener set by hand can be changed.
+        if (shown->getStatus() != cSendung::Recording && shown->getSendungId() == 0 && !m_groupMode)
+            add(1, 156, "TEXT_OPTIONS_PROGRAMSETTINGS", SLOT(slotSendungsEinstellungen()));
         break;
     case cSendung::Recorded:
         add(0, 257, "TEXT_OPTIONS_LISTEN", SLOT(slotWiedergeben()));
@@ -611,6 +614,19 @@ void BroadcastDetailView::slotAufnahmeAbbrechen()
         row->OnStopRecordTimer();
     }
     QTimer::singleShot(CancelRefreshMs, this, &DetailView::refresh);
+}
+
+void BroadcastDetailView::slotSendungsEinstellungen()
+{
+    if (!m_rowBroadcast || !m_shownBroadcast)
+        return;
+    ScreenDialogs* dialogs = ScreenDialogs::instance();
+    if (PopupWidget* dialog = dialogs
+                                  ? dialogs->editManualRecording(m_rowBroadcast->getChannelId(),
+                                                                 m_shownBroadcast->getId(),
+                                                                 DetailPageActions::popupHost(this))
+                                  : nullptr)
+        connect(dialog, &QObject::destroyed, this, &DetailView::refresh);
 }
 
 void BroadcastDetailView::slotWiedergebenSender()

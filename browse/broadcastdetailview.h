@@ -36,6 +36,7 @@ public slots:
     void slotAufnahmeEinstellungen();
     void slotRegelmaessigAufnehmen();
     void slotAufnahmeAbbrechen();
+    void slotSendungsEinstellungen();
     void slotWiedergebenSender();
     void slotWiedergeben();
     void slotProtect();

@@ -416,6 +416,10 @@
         <translation>Alle laden</translation>
     </message>
     <message>
+        <source>TEXT_OPTIONS_PROGRAMSETTINGS</source>
+        <translation>Timer ändern</translation>
+    </message>
+    <message>
         <source>TEXT_OPTIONS_PROTECT</source>
         <translation>Schützen</translation>
     </message>

@@ -29,6 +29,10 @@ public:
         return note(QStringLiteral("recommend%1").arg(int(kind)), id);
     }
     PopupWidget* openManualRecording(int id, QWidget*) override { return note("timer", id); }
+    PopupWidget* editManualRecording(int stationId, int broadcastId, QWidget*) override
+    {
+        return note(QStringLiteral("edit-timer%1").arg(stationId), broadcastId);
+    }
     PopupWidget* openRecordingSettings(const QList<int>& ids, bool group, QWidget*) override
     {
         return note(group ? "settings-group" : "settings", ids.value(0));

@@ -173,11 +173,13 @@ private slots:
         QTest::newRow("planned") << 1 << "2035-01-02T20:00:00" << 3600 << false
                                  << QStringList{"TEXT_OPTIONS_SETTINGS_DET",
                                                 "TEXT_OPTIONS_REC_REGULAR_DET",
-                                                "TEXT_OPTIONS_REC_STOP_DET"}
+                                                "TEXT_OPTIONS_REC_STOP_DET",
+                                                "TEXT_OPTIONS_PROGRAMSETTINGS"}
                                  << QStringList{"TEXT_STATUS_RECOK"};
         QTest::newRow("planned without duration")
             << 1 << "2035-01-03T20:00:00" << 0 << false
-            << QStringList{"TEXT_OPTIONS_SETTINGS_DET", "TEXT_OPTIONS_REC_STOP_DET"}
+            << QStringList{"TEXT_OPTIONS_SETTINGS_DET", "TEXT_OPTIONS_REC_STOP_DET",
+                           "TEXT_OPTIONS_PROGRAMSETTINGS"}
             << QStringList{"TEXT_STATUS_RECOK"};
         QTest::newRow("recording")
             << 3 << "2024-01-01T20:00:00" << 3600 << false
@@ -409,9 +411,11 @@ private slots:
         m_page->SetId(planned, 0);
         emit functionLabel(m_page.get(), "TEXT_OPTIONS_SETTINGS_DET")->clicked();
         emit functionLabel(m_page.get(), "TEXT_OPTIONS_REC_REGULAR_DET")->clicked();
-        QCOMPARE(m_dialogs.opened,
-                 (QList<QPair<QString, int>>{
-                     {"category2", id}, {"settings", planned}, {"regular", planned}}));
+        emit functionLabel(m_page.get(), "TEXT_OPTIONS_PROGRAMSETTINGS")->clicked();
+        QCOMPARE(m_dialogs.opened, (QList<QPair<QString, int>>{{"category2", id},
+                                                               {"settings", planned},
+                                                               {"regular", planned},
+                                                               {"edit-timer1", planned}}));
     }
 };
 

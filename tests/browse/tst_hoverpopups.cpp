@@ -5,16 +5,21 @@
 #include "channelhoverwidget.h"
 #include "database.h"
 #include "dialogrecorder.h"
+#include "fakewebservice.h"
 #include "label.h"
+#include "listviewhost.h"
 #include "playerpopup.h"
 #include "podcast.h"
 #include "podcastfolge.h"
 #include "podcasthoverwidget.h"
+#include "podcastsdelegate.h"
+#include "podcastsview.h"
 #include "popuphost.h"
 #include "rowhoverpanels.h"
 #include "sendung.h"
 #include "skinatlas.h"
 #include "skinfixture.h"
+#include "stationrows.h"
 #include "testenv.h"
 
 #include <QDesktopServices>
@@ -123,6 +128,26 @@ void episode(int podcastId, const QString& url, const QString& datum, const QStr
 
 enum Kind { Station, Broadcast, Podcast };
 
+// The browse screen's part for the lists: the real panels.
+class PanelHost : public ListViewHost
+{
+public:
+    PanelHost() { setInstance(this); }
+    ~PanelHost() override { setInstance(nullptr); }
+    HoverWidget* createHoverWidget(Panel panel, QWidget* parent) override
+    {
+        return RowHoverPanels::create(panel, parent);
+    }
+    HoverWidget* createRelatedHoverWidget(const QRect& line, int n, const QModelIndex& index,
+                                          QWidget* parent) override
+    {
+        return RowHoverPanels::createRelated(line, n, index, true, parent);
+    }
+    void showDetails(int row, int position) override { details.append({row, position}); }
+
+    QList<QPair<int, int>> details;
+};
+
 } // namespace
 
 // The hover panels of station, broadcast and podcast rows: their icons by the record's state and
@@ -131,6 +156,7 @@ class TestHoverPopups : public QObject
 {
     Q_OBJECT
 
+    FakeWebService m_service;
     QTemporaryDir m_files;
     QWidget m_area;
     std::unique_ptr<AreaHost> m_host;
@@ -213,7 +239,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_files.isValid());
-        QVERIFY(Fixture::openDatabase());
+        QVERIFY(m_service.startAsService());
+        QVERIFY(Database::instance()->isOpen());
         SkinFixture::load(QStringLiteral("default"));
         m_area.resize(600, 400);
         m_area.show();
@@ -270,6 +297,7 @@ private Q_SLOTS:
         m_panel.reset();
         closePopups();
         m_dialogs.opened.clear();
+        m_area.show();
     }
 
     void broadcastIconsFollowTheStatus_data()
@@ -699,6 +727,43 @@ private Q_SLOTS:
         answer(1);
         QCOMPARE(Fixture::count("pdb_sendungen", "id = ?", {id}), 0);
         QVERIFY(!QFile::exists(path));
+    }
+
+    void recordingAProgrammeEntryPlansItAndReportsIt()
+    {
+        const int id = Fixture::sendung(301, "2020-05-03T10:00:00", 3600, 0, "Aufnehmen");
+        setColumn("pdb_sendungen", "sendung_id", 4712, id);
+        setColumn("pdb_sendungen", "vorschau_id", 88, id);
+        auto* panel = make<BroadcastHoverWidget>(id);
+        emit iconWith(panel, {150})->clicked();
+        QCOMPARE(Fixture::value("select status from pdb_sendungen where id = ?", {id}).toInt(), 1);
+        const auto reported = [this] {
+            for (const FakeWebRequest& request : m_service.requests())
+                if (request.root == "SendRecordingEntry")
+                    return request.element("seId") + "/" + request.element("voId");
+            return QString();
+        };
+        QTRY_COMPARE(reported(), QString("4712/88"));
+    }
+
+    void podcastRowsOpenTheirPanels()
+    {
+        PanelHost host;
+        m_area.hide(); // the mouse goes to the list's window
+        StationRows::List<PodcastsView, PodcastsDelegate> list({402, 401}, FilterManager::PodcastMy,
+                                                               QSize(520, 300));
+        QWidget* viewport = list.view->viewport();
+        const QPoint button(viewport->width() - 8, list.rowTop(1) + 20);
+        QTest::mouseMove(viewport, button);
+        QTest::mouseMove(viewport, button + QPoint(0, 4));
+        auto* panel =
+            qobject_cast<PodcastHoverWidget*>(list.view->indexWidget(list.model.index(1, 0)));
+        QVERIFY(panel);
+        QCOMPARE(panel->podcast(), Database::instance()->getPodcast(401));
+        QCOMPARE(panel->index(), 1);
+        QVERIFY(panel->closedRect().contains(button));
+        emit panel->icons().first()->clicked();
+        QCOMPARE(host.details, (QList<QPair<int, int>>{{1, 0}}));
     }
 
     void optionPanelsByPlayType()
