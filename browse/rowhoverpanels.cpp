@@ -4,6 +4,8 @@
 #include "channelhoverwidget.h"
 #include "podcasthoverwidget.h"
 
+#include <memory>
+
 namespace RowHoverPanels
 {
 
@@ -25,14 +27,15 @@ HoverWidget* createRelated(const QRect& line, int n, const QModelIndex& index, b
 {
     if (!index.isValid())
         return nullptr;
+    // A row without the related record gets no panel: an empty one would cover the row.
     if (episode) {
-        auto* panel = new PodcastSmallHoverWidget(index.row(), parent);
+        auto panel = std::make_unique<PodcastSmallHoverWidget>(index.row(), parent);
         panel->setupRelated(line.x(), line.y() - 1, RelatedRowPicture, -1, index, n);
-        return panel;
+        return panel->podcast() ? panel.release() : nullptr;
     }
-    auto* panel = new BroadcastSmallHoverWidget(index.row(), parent);
+    auto panel = std::make_unique<BroadcastSmallHoverWidget>(index.row(), parent);
     panel->setupRelated(line.x(), line.y() - 1, RelatedRowPicture, -1, index, n);
-    return panel;
+    return panel->relatedBroadcast() ? panel.release() : nullptr;
 }
 
 HoverWidget* createForPlayType(int playType, QWidget* parent)

@@ -399,6 +399,14 @@ private Q_SLOTS:
         auto* panel = makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {}), 0);
         QVERIFY(panel->icons().isEmpty());
         QCOMPARE(panel->recordId(), -1);
+        // The list gets no panel for such a row.
+        const QRect line(300, 100, 22, 20);
+        QVERIFY(!RowHoverPanels::createRelated(line, 0, row(m_recorded, {}), false, &m_area));
+        QVERIFY(!RowHoverPanels::createRelated(line, 0, row(999), true, &m_area));
+        const std::unique_ptr<HoverWidget> episode(
+            RowHoverPanels::createRelated(line, 0, row(401), true, &m_area));
+        QVERIFY(qobject_cast<PodcastSmallHoverWidget*>(episode.get()));
+        QCOMPARE(episode->closedRect().topLeft(), QPoint(300, 99));
     }
 
     void stationIcons_data()
