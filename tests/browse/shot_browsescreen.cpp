@@ -1,7 +1,7 @@
 // Screenshots: the whole main window with the browse screen on the default skin, showing the
 // favourite stations, my broadcasts, all recordings and the subscribed podcasts.
 
-#include "browseshot.h"
+#include "browsewindow.h"
 #include "navigationview.h"
 #include "programtexts.h"
 #include "stationrows.h"

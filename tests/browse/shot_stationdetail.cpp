@@ -2,7 +2,7 @@
 // detail page of a favourite station.
 
 #include "abstractlistview.h"
-#include "browseshot.h"
+#include "browsewindow.h"
 #include "detailview.h"
 #include "navigationview.h"
 #include "programtexts.h"

@@ -136,6 +136,9 @@ private Q_SLOTS:
         QVERIFY(list.view->isExpanded(series));
         QTRY_COMPARE(list.view->visualRect(series).height(), collapsedHeight(3));
         QCOMPARE(list.delegate->smallHoverWidgetRects(series).size(), 3);
+        // The height the row has when collapsed (where a detail page shrinks back to).
+        QCOMPARE(list.delegate->collapsedRowHeight(series), collapsedHeight(1));
+        QCOMPARE(list.delegate->collapsedRowHeight(single), collapsedHeight(1));
         const QRect expandedBar = list.delegate->expandArea(series).translated(0, list.rowTop(1));
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(60, expandedBar.center().y()));
         QVERIFY(!list.view->isExpanded(series));

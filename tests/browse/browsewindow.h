@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigationview.h"
 #include "player.h"
 #include "playerextrascreen.h"
 #include "playerfixture.h"
