@@ -686,6 +686,46 @@ private Q_SLOTS:
         QCOMPARE(Fixture::value("select status from pdb_sendungen where id = ?", {id}).toInt(), 0);
     }
 
+    void relatedRowPlansAndStops_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("timer") << 0 << 150 << 1;
+        QTest::newRow("stop") << 1 << 263 << 0;
+    }
+
+    void relatedRowPlansAndStops()
+    {
+        QFETCH(int, status);
+        QFETCH(int, icon);
+        QFETCH(int, stored);
+        const int id = Fixture::sendung(301, "2020-05-04T10:00:00", 3600, status, "Folge");
+        auto* panel = makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {id}), 0);
+        emit iconWith(panel, {icon})->clicked();
+        QCOMPARE(Fixture::value("select status from pdb_sendungen where id = ?", {id}).toInt(),
+                 stored);
+        QCOMPARE(Database::instance()->getSendung(id)->getStatus(), stored);
+    }
+
+    void onceEndsTheRegularRecording()
+    {
+        const int id = Fixture::sendung(301, "2020-05-05T12:00:00", 3600, 1, "Serie");
+        Fixture::exec("insert into pdb_periodical_recording (id, sendungen_id) values (12, ?)",
+                      {id});
+        Fixture::exec("insert into pdb_group_recording (periodical_recording_id, sendungen_id) "
+                      "values (12, ?)",
+                      {id});
+        auto* panel = make<BroadcastHoverWidget>(id);
+        Label* once = iconWith(panel, {260});
+        QCOMPARE(once->accessibleName(), QString("TEXT_OPTIONS_REC_ONCE"));
+        emit once->clicked();
+        QCOMPARE(Fixture::count("pdb_periodical_recording", "id = 12"), 0);
+        QCOMPARE(popups().size(), 1);
+        QCOMPARE(popups().first()->titleLabel()->text(),
+                 QString("TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TITEL"));
+    }
+
     void deleteOnlyOnYes_data()
     {
         QTest::addColumn<bool>("related");
