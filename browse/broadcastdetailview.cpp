@@ -284,9 +284,7 @@ void BroadcastDetailView::setHeader()
     DetailContentWidget* content = contentBlock();
     if (!content)
         return;
-    const int group = FilterManager::instance()->currentGroup();
-    if (group == FilterManager::BroadcastProgramTip ||
-        group == FilterManager::SkinDependBroadcastProgramTip) {
+    if (FilterManager::instance()->currentGroup() == FilterManager::BroadcastProgramTip) {
         setProgramContent(true);
     } else if (m_rowBroadcast->getSendungId() != 0) {
         setProgramContent(false);

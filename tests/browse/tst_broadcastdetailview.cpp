@@ -272,6 +272,47 @@ private slots:
             QVERIFY2(!text.contains(absent), qPrintable(text));
     }
 
+    // The programme-tip list shows the tip texts of the row broadcast.
+    void programmeTipHeader_data()
+    {
+        QTest::addColumn<int>("tip");
+        QTest::addColumn<QStringList>("header"); // title, subtitle, description
+
+        QTest::newRow("not a tip")
+            << 0 << QStringList{"", "<font color=\"#666666\">part 3 of 6 | </font>", ""};
+        QTest::newRow("tip") << 1
+                             << QStringList{"Tatort",
+                                            "<font color=\"#666666\">part 3 of 6 | </font>Spannend",
+                                            "\"Krimi\"<br/>TEXT_DETAILS_CONTENT_VON Autorin"};
+    }
+
+    void programmeTipHeader()
+    {
+        QFETCH(int, tip);
+        QFETCH(QStringList, header);
+        MarkerTexts texts;
+        QCoreApplication::installTranslator(&texts);
+        m_screen->navigation()->setCurrentNavItem(15, 19); // programme tips
+        QCOMPARE(FilterManager::instance()->currentGroup(),
+                 int(FilterManager::BroadcastProgramTip));
+        const int id = Fixture::sendung(1, "2035-05-01T20:00:00", 3600, 0, "Krimiabend");
+        Fixture::exec("update pdb_sendungen set sendung_id = 78, vorschau_istipp = ?, "
+                      "vorschau_darstellungsart = 1, vorschau_headline = 'Tatort', "
+                      "inhalt_headline = 'Krimi', inhalt_interpret = 'Autorin', "
+                      "vorschau_beschreibung = 'Spannend', vorschau_aktuellerteil = 3, "
+                      "vorschau_anzahlteile = 6 where id = ?",
+                      {tip, id});
+        m_page->SetId(id, 0);
+        QCoreApplication::removeTranslator(&texts);
+        m_screen->navigation()->setCurrentNavItem(0, 1); // favourite stations
+
+        DetailContentWidget* content = m_page->contentBlock();
+        QCOMPARE((QStringList{content->titleLabel()->accessibleName(),
+                              content->subTitleLabel()->accessibleName(),
+                              content->descriptionLabel()->accessibleName()}),
+                 header);
+    }
+
     // A row of a regular recording speaks for the group; a related position shows one member.
     void relatedPositionShowsThatBroadcast()
     {
