@@ -7,8 +7,9 @@
 
 namespace
 {
-// One list row per regular recording: the rows of a group come through the related query.
-const QString kGroupHead = "select id from ( select id,datum,IFNULL(my_group.periodical_recording_"
+// One list row per regular recording: the rows of a group come through the related query. A
+// group's key is its negated id, so it never equals the id of a broadcast outside any group.
+const QString kGroupHead = "select id from ( select id,datum,IFNULL(-my_group.periodical_recording_"
                            "id,id) as die_gruppe from pdb_sendungen left join pdb_group_recording "
                            "as my_group on sendungen_id = id ";
 const QString kGroupTail = " order by datum desc) group by die_gruppe order by datum ";
