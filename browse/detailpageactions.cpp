@@ -51,9 +51,13 @@ bool askYes(QWidget* page, const QString& title, const QString& text)
 
 bool openHomepage(const QString& address)
 {
-    const QUrl url(address.trimmed());
+    // Catalogue entries often leave out the scheme: "www.example.org" means http.
+    const QString text = address.trimmed();
+    const QUrl url = QUrl(text).scheme().isEmpty() && !text.startsWith(QLatin1Char('/'))
+                         ? QUrl(QStringLiteral("http://") + text)
+                         : QUrl(text);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
+    if (text.isEmpty() || !url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         Log::instance()->writeToFile(
             QStringLiteral("Homepage nicht geöffnet: %1").arg(urlForLog(address)));

@@ -6,7 +6,7 @@
 class DetailView;
 class QWidget;
 
-// What the broadcast and podcast detail pages share around their actions.
+// What the detail pages and the row hover panels share around their actions.
 namespace DetailPageActions
 {
 
@@ -20,8 +20,8 @@ QWidget* popupHost(QWidget* page);
 void showPopup(QWidget* page, const QString& title, const QString& text, int kind);
 // Asks a yes/no question and waits for the answer; true only for "yes".
 bool askYes(QWidget* page, const QString& title, const QString& text);
-// Opens a home page in the desktop's browser; only http and https addresses open, others are
-// logged and dropped. False when nothing was opened.
+// Opens a home page in the desktop's browser; only http and https addresses open (one without a
+// scheme counts as http), others are logged and dropped. False when nothing was opened.
 bool openHomepage(const QString& address);
 // The shown item went away: the page moves to a neighbouring row, else the screen shows the
 // list again; then the list is queried again.

@@ -2,18 +2,16 @@
 
 #include "abstractlistview.h"
 #include "browsepopup.h"
+#include "detailpageactions.h"
 #include "detailview.h"
 #include "listviewhost.h"
-#include "log.h"
 #include "navigationview.h"
 #include "playerextrascreen.h"
 #include "playerpopup.h"
 #include "popuphost.h"
 #include "screendialogs.h"
 
-#include <QDesktopServices>
 #include <QFontMetrics>
-#include <QUrl>
 
 RowHoverWidget::RowHoverWidget(int row, QWidget* parent) : HoverWidget(parent)
 {
@@ -30,17 +28,7 @@ void RowHoverWidget::open()
 
 bool RowHoverWidget::openHomepage(const QString& url)
 {
-    if (url.isEmpty())
-        return false;
-    const QUrl address = QUrl::fromUserInput(url.trimmed());
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        Log::instance()->writeToFile(
-            QStringLiteral("Homepage nicht geöffnet (nur http und https): %1").arg(url));
-        return false;
-    }
-    return QDesktopServices::openUrl(address);
+    return DetailPageActions::openHomepage(url);
 }
 
 QWidget* RowHoverWidget::popupHost()

@@ -385,11 +385,11 @@
     </message>
     <message>
         <source>TEXT_OPTIONS_FAVADD</source>
-        <translation>Zu Favoriten</translation>
+        <translation>Merken</translation>
     </message>
     <message>
         <source>TEXT_OPTIONS_FAVDEL</source>
-        <translation>Aus Favoriten entfernen</translation>
+        <translation>Entfernen</translation>
     </message>
     <message>
         <source>TEXT_OPTIONS_HOME</source>
@@ -409,7 +409,7 @@
     </message>
     <message>
         <source>TEXT_OPTIONS_PODABO_NO</source>
-        <translation>Abo beenden</translation>
+        <translation>Kündigen</translation>
     </message>
     <message>
         <source>TEXT_OPTIONS_POD_DOWNLOAD_ALL</source>
@@ -425,11 +425,11 @@
     </message>
     <message>
         <source>TEXT_OPTIONS_PROTECT_OFF</source>
-        <translation>Schutz aufheben</translation>
+        <translation>Freigeben</translation>
     </message>
     <message>
         <source>TEXT_OPTIONS_REC_ONCE</source>
-        <translation>Einmalig aufnehmen</translation>
+        <translation>Einmalig</translation>
     </message>
     <message>
         <source>TEXT_OPTIONS_REC_ONCE_DET</source>
@@ -437,7 +437,7 @@
     </message>
     <message>
         <source>TEXT_OPTIONS_REC_REGULAR</source>
-        <translation>Regelmäßig aufnehmen</translation>
+        <translation>Als Serie</translation>
     </message>
     <message>
         <source>TEXT_OPTIONS_REC_REGULAR_DET</source>
@@ -445,7 +445,7 @@
     </message>
     <message>
         <source>TEXT_OPTIONS_REC_STOP</source>
-        <translation>Aufnahme abbrechen</translation>
+        <translation>Stoppen</translation>
     </message>
     <message>
         <source>TEXT_OPTIONS_REC_STOP_DET</source>
@@ -453,7 +453,7 @@
     </message>
     <message>
         <source>TEXT_OPTIONS_SETTINGS</source>
-        <translation>Einstellungen</translation>
+        <translation>Optionen</translation>
     </message>
     <message>
         <source>TEXT_OPTIONS_SETTINGS_DET</source>
@@ -461,7 +461,7 @@
     </message>
     <message>
         <source>TEXT_OPTIONS_TIMER</source>
-        <translation>Aufnahme-Timer</translation>
+        <translation>Timer</translation>
     </message>
     <message>
         <source>TEXT_OPTIONS_TOOL_CANCEL_DOWNLOAD_PODCAST_FOLGE</source>

@@ -297,8 +297,8 @@ private Q_SLOTS:
                               << "http://radio.example/jazz?x=1";
         QTest::newRow("blanks around") << " https://radio.example/ "
                                        << "https://radio.example/";
-        QTest::newRow("no scheme") << "www.radio.example"
-                                   << "";
+        QTest::newRow("no scheme") << "www.radio.example/jazz"
+                                   << "http://www.radio.example/jazz";
         QTest::newRow("file") << "file:///etc/passwd"
                               << "";
         QTest::newRow("local path") << "/etc/passwd"
