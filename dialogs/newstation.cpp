@@ -72,6 +72,11 @@ void NewStation::onOk()
         return;
     }
     m_savedId = station.getId();
+    // The player and the lists read own stations through the record cache: an edited station
+    // must play and show its new values at once.
+    if (auto* cached = dynamic_cast<cUserDefinedStation*>(
+            Database::instance()->getChannel(m_savedId + kUserStationOffset)))
+        cached->load(m_savedId);
     emit stationChanged();
     FilterManager::instance()->updateModel();
     PopupWidget::onOk();

@@ -10,6 +10,7 @@
 #include "screendialogs.h"
 #include "skinfixture.h"
 #include "testenv.h"
+#include "userdefinedstation.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -136,10 +137,17 @@ private slots:
         add->onOk();
         const int id = add->savedId();
         QVERIFY(id > 0);
+        auto* cached =
+            dynamic_cast<cUserDefinedStation*>(Database::instance()->getChannel(id + 1000000));
+        QVERIFY(cached);
         QPointer<NewStation> edit = framed(new NewStation(id + 1000000, &m_host));
         QCOMPARE(edit->nameField()->text(), QString("Alt"));
         edit->nameField()->setText("Neu");
+        edit->urlField()->setText("http://127.0.0.1:9/neu");
         edit->onOk();
+        // What the player reads through the record cache changes with the edit.
+        QCOMPARE(cached->getDisplayName(), QString("Neu"));
+        QCOMPARE(cached->getStreamUrl(), QString("http://127.0.0.1:9/neu"));
         QCOMPARE(edit->savedId(), id);
         QCOMPARE(value("select name from rdb_user_stations where id = ?", {id}).toString(),
                  QString("Neu"));
