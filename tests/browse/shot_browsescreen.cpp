@@ -3,7 +3,7 @@
 
 #include "browsewindow.h"
 #include "navigationview.h"
-#include "programtexts.h"
+#include "shotsetup.h"
 #include "stationrows.h"
 
 #include <QApplication>
@@ -49,10 +49,8 @@ int main(int argc, char* argv[])
 {
     TestEnvironment::setUp();
     QApplication app(argc, argv);
-    installProgramTexts();
-    if (!Fixture::openDatabase())
+    if (!prepareBrowseShot())
         return 1;
-    SkinFixture::load(QStringLiteral("default"));
     writeRows();
     // The podcasts top reopens the subscribed podcasts.
     Database::instance()->setSysVal(QStringLiteral("AktNavItem_6"), QStringLiteral("1"), true);

@@ -4,8 +4,8 @@
 #include "channelview.h"
 #include "hoverwidget.h"
 #include "listviewhost.h"
-#include "programtexts.h"
 #include "rowhoverpanels.h"
+#include "shotsetup.h"
 #include "skinfixture.h"
 #include "stationrows.h"
 #include "testenv.h"
@@ -50,10 +50,8 @@ int main(int argc, char* argv[])
 {
     TestEnvironment::setUp();
     QApplication app(argc, argv);
-    installProgramTexts();
-    if (!Fixture::openDatabase())
+    if (!prepareBrowseShot())
         return 1;
-    SkinFixture::load(QStringLiteral("default"));
     StationRows::write(kStations);
     // The second station is a favourite with a homepage: every icon of the panel shows.
     Fixture::exec("update rdb_stations set homepage = ? where id = 202",

@@ -5,7 +5,7 @@
 #include "browsewindow.h"
 #include "detailview.h"
 #include "navigationview.h"
-#include "programtexts.h"
+#include "shotsetup.h"
 #include "stationrows.h"
 
 #include <QApplication>
@@ -39,10 +39,8 @@ int main(int argc, char* argv[])
 {
     TestEnvironment::setUp();
     QApplication app(argc, argv);
-    installProgramTexts();
-    if (!Fixture::openDatabase())
+    if (!prepareBrowseShot())
         return 1;
-    SkinFixture::load(QStringLiteral("default"));
     writeRows();
 
     PlayerExtraScreen* screen = showBrowseWindow();

@@ -2,7 +2,7 @@
 
 #include "channeldelegate.h"
 #include "channelview.h"
-#include "programtexts.h"
+#include "shotsetup.h"
 #include "skinfixture.h"
 #include "stationrows.h"
 #include "testenv.h"
@@ -41,10 +41,8 @@ int main(int argc, char* argv[])
 {
     TestEnvironment::setUp();
     QApplication app(argc, argv);
-    installProgramTexts();
-    if (!Fixture::openDatabase())
+    if (!prepareBrowseShot())
         return 1;
-    SkinFixture::load(QStringLiteral("default"));
     StationRows::write(kStations);
 
     const QSize size(560, 7 * AbstractViewDelegate::BaseRowHeight + 6);
