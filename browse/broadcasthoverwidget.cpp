@@ -10,6 +10,7 @@
 #include "screendialogs.h"
 #include "sendung.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace
@@ -157,7 +158,8 @@ void BroadcastHoverWidget::slotRecord()
     m_broadcast->setStatus(cSendung::Planned);
     m_broadcast->save(true);
     m_broadcast->StartTimer();
-    auto* report = new cInternet; // a report deletes itself once sent
+    // A report deletes itself once answered; the application owns it until then.
+    auto* report = new cInternet(QCoreApplication::instance());
     report->SendRecordingEntry(m_broadcast->getSendungId(), m_broadcast->getVorschauId());
 }
 
