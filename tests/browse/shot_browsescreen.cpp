@@ -1,13 +1,16 @@
 // Screenshots: the whole main window with the browse screen on the default skin, showing the
-// favourite stations, my broadcasts, all recordings and the subscribed podcasts.
+// favourite stations, my broadcasts, all recordings and the subscribed podcasts, then the
+// detail page of each list's first row.
 
 #include "browsewindow.h"
+#include "detailview.h"
 #include "navigationview.h"
 #include "shotsetup.h"
 #include "stationrows.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QScrollArea>
 
 namespace
 {
@@ -37,10 +40,11 @@ void writeRows()
     Fixture::sendung(203, at(-3, 18), 1800, 2, "Hafenkonzert");
     const char* const titles[] = {"Wissen am Abend", "Kulturzeit", "Hoerspiel der Woche"};
     for (int i = 0; i < 3; ++i)
+        // Podcasts keep the number of votes in ratingsum and their total in ratingcount.
         Fixture::exec("insert into pdb_podcasts (id,url,titel,podcast_status,ratingsum,"
                       "ratingcount) values (?,?,?,1,?,?)",
                       {301 + i, QStringLiteral("https://feeds.test.invalid/%1.xml").arg(i),
-                       QString::fromLatin1(titles[i]), 4 * (i + 1), i + 1});
+                       QString::fromLatin1(titles[i]), i + 1, 4 * (i + 1)});
 }
 
 } // namespace
@@ -74,6 +78,28 @@ int main(int argc, char* argv[])
         saved =
             saveScreenshot(Player::instance()->grab().toImage(), QString::fromLatin1(shot.name)) &&
             saved;
+    }
+    const struct {
+        int top;
+        int menu;
+        const char* name;
+    } details[] = {{15, 16, "browse_broadcast_detail"},
+                   {11, 12, "browse_recording_detail"},
+                   {6, 9, "browse_podcast_detail"}};
+    for (const auto& shot : details) {
+        screen->navigation()->setCurrentNavItem(shot.top, shot.menu);
+        QTest::qWait(300);
+        DetailView* page = screen->showDetailsBtn(0);
+        if (!page || !QTest::qWaitFor([page] { return page->scrollArea()->isVisible(); })) {
+            saved = false;
+            continue;
+        }
+        QTest::qWait(200);
+        saved =
+            saveScreenshot(Player::instance()->grab().toImage(), QString::fromLatin1(shot.name)) &&
+            saved;
+        screen->showListView();
+        QTest::qWait(500);
     }
     return saved ? 0 : 1;
 }
