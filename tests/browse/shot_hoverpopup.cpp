@@ -4,7 +4,7 @@
 #include "channelview.h"
 #include "hoverwidget.h"
 #include "listviewhost.h"
-#include "rowhoverpanels.h"
+#include "rowpanelhost.h"
 #include "shotsetup.h"
 #include "skinfixture.h"
 #include "stationrows.h"
@@ -26,24 +26,6 @@ const QList<StationRows::Station> kStations = {
     {204, "Neuland FM", "Live", "Indie | Alternative", 0, 0, 4, 0, QColor("#e3a21a")},
 };
 
-// The browse screen's part: the real row panels.
-class PanelHost : public ListViewHost
-{
-public:
-    PanelHost() { setInstance(this); }
-    ~PanelHost() override { setInstance(nullptr); }
-    HoverWidget* createHoverWidget(Panel panel, QWidget* parent) override
-    {
-        return RowHoverPanels::create(panel, parent);
-    }
-    HoverWidget* createRelatedHoverWidget(const QRect& line, int n, const QModelIndex& index,
-                                          QWidget* parent) override
-    {
-        return RowHoverPanels::createRelated(line, n, index, false, parent);
-    }
-    void showDetails(int, int) override {}
-};
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -58,7 +40,7 @@ int main(int argc, char* argv[])
                   {"https://kanal.example/"});
     Fixture::exec("insert into rdb_favoriten (id) values (202)");
 
-    PanelHost host;
+    RowPanelHost host;
     const StationList list({201, 202, 203, 204}, 3,
                            QSize(560, 4 * AbstractViewDelegate::BaseRowHeight + 6));
 

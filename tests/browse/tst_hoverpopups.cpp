@@ -16,6 +16,7 @@
 #include "podcastsview.h"
 #include "popuphost.h"
 #include "rowhoverpanels.h"
+#include "rowpanelhost.h"
 #include "sendung.h"
 #include "skinatlas.h"
 #include "skinfixture.h"
@@ -128,24 +129,9 @@ void episode(int podcastId, const QString& url, const QString& datum, const QStr
 
 enum Kind { Station, Broadcast, Podcast };
 
-// The browse screen's part for the lists: the real panels.
-class PanelHost : public ListViewHost
-{
-public:
-    PanelHost() { setInstance(this); }
-    ~PanelHost() override { setInstance(nullptr); }
-    HoverWidget* createHoverWidget(Panel panel, QWidget* parent) override
-    {
-        return RowHoverPanels::create(panel, parent);
-    }
-    HoverWidget* createRelatedHoverWidget(const QRect& line, int n, const QModelIndex& index,
-                                          QWidget* parent) override
-    {
-        return RowHoverPanels::createRelated(line, n, index, true, parent);
-    }
-    void showDetails(int row, int position) override { details.append({row, position}); }
-
-    QList<QPair<int, int>> details;
+// The browse screen's part for the lists: the real panels, related rows as episodes.
+struct PanelHost : RowPanelHost {
+    PanelHost() : RowPanelHost(true) {}
 };
 
 } // namespace
