@@ -62,7 +62,7 @@ BrowserDummy::BrowserDummy(QWidget* parent) : QWidget(parent)
     m_button->setToggle(true);
     connect(m_button, &Button::clicked, this, &BrowserDummy::slotBrowserButtonClicked);
 
-    m_animation = new QPropertyAnimation(this, "geometry", this);
+    m_animation = new QPropertyAnimation(this, "shownHeight", this);
     m_animation->setDuration(SlideMs);
     connect(m_animation, &QPropertyAnimation::valueChanged, this, &BrowserDummy::slotValueChanged);
     connect(m_animation, &QPropertyAnimation::finished, this, &BrowserDummy::slotAnimationFinish);
@@ -96,7 +96,19 @@ std::optional<bool> BrowserDummy::storedOpenState()
 void BrowserDummy::setOpenTop(int top)
 {
     m_openTop = top;
+    move(x(), top);
     updateMask();
+}
+
+void BrowserDummy::setShownHeight(int height)
+{
+    height = qBound(0, height, this->height());
+    if (height == m_shownHeight)
+        return;
+    m_shownHeight = height;
+    updateMask();
+    update();
+    emit shownHeightChanged(height);
 }
 
 void BrowserDummy::setCurrentTop(int top)
@@ -119,9 +131,8 @@ void BrowserDummy::setCollapsed(bool collapsed)
 {
     m_animation->stop();
     m_button->blockSignals(false);
-    const int top = collapsed ? closedTop() : m_openTop;
-    move(x(), top);
     m_open = !collapsed;
+    setShownHeight(collapsed ? closedHeight() : height());
     m_browser->setVisible(!collapsed);
     updateMask();
     update();
@@ -188,6 +199,7 @@ void BrowserDummy::shiftBy(int distance)
 {
     m_openTop += distance;
     move(x(), y() + distance);
+    emit MaskChanged();
 }
 
 void BrowserDummy::slotBrowserButtonClicked()
@@ -203,11 +215,11 @@ void BrowserDummy::slotBrowserButtonClicked()
 void BrowserDummy::slide(bool open)
 {
     slotAnimationStart();
-    if (open)
-        m_browser->show();
+    // The page shows once the panel is open: a web view is not clipped to the part in view.
+    m_browser->hide();
     m_animation->stop();
-    m_animation->setStartValue(geometry());
-    m_animation->setEndValue(QRect(m_xPosition, open ? m_openTop : closedTop(), width(), height()));
+    m_animation->setStartValue(m_shownHeight);
+    m_animation->setEndValue(open ? height() : closedHeight());
     m_animation->setEasingCurve(open ? QEasingCurve::InCubic : QEasingCurve::OutCubic);
     m_animation->start();
 }
@@ -218,12 +230,10 @@ void BrowserDummy::storeOpenState()
                                   m_open ? QStringLiteral("true") : QStringLiteral("false"), true);
 }
 
-void BrowserDummy::slotValueChanged(const QVariant& value)
+void BrowserDummy::slotValueChanged(const QVariant&)
 {
-    const QRect rect = value.toRect();
-    updateMask();
-    update();
-    emit positionChanged(rect);
+    const int hidden = hiddenLines();
+    emit positionChanged(QRect(x(), y() + hidden, width(), height() - hidden));
     emit MaskChanged();
 }
 
@@ -238,10 +248,12 @@ void BrowserDummy::slotAnimationFinish()
     // Presses during the slide were not taken: the button shows the state reached.
     if (!(m_button->state() & Button::Disabled))
         m_button->setState((m_button->state() & Button::Hover) | (m_open ? Button::Checked : 0));
-    if (m_open)
+    if (m_open) {
         setButtonText(true);
-    else
+        m_browser->show();
+    } else {
         slotCloseBrowser();
+    }
 }
 
 void BrowserDummy::slotCloseBrowser()
@@ -264,6 +276,8 @@ void BrowserDummy::paintEvent(QPaintEvent*)
 
 void BrowserDummy::resizeEvent(QResizeEvent*)
 {
+    if (!isSliding())
+        setShownHeight(m_open ? height() : closedHeight());
     m_button->move((width() - m_button->width()) / 2, height() - m_buttonDistance);
     m_maskSource = paintPanel(size(), kMaskFrame, kMaskTab, m_button->geometry());
     m_mask = m_maskSource.mask();

@@ -15,15 +15,16 @@ class Browser;
 class Button;
 class QPropertyAnimation;
 
-// The sliding web panel beside the browse screen: a skinned frame holding a Browser and an
-// open/close button (element 100). On the main window it reports its mask changes and links to
-// the window and reloads its page whenever playback starts. Open, the panel rests at its open top;
-// closed, it is moved up so that only its lowest "closed offset" lines (with the button) stay below
-// the open top. Nothing of it is painted above the open top. The open state is kept in the
-// settings.
+// The sliding web panel below the browse screen's lists: a skinned frame holding a Browser and
+// an open/close button (element 100). On the main window it reports its mask changes and links
+// to the window and reloads its page whenever playback starts. The panel rests at the bottom of
+// the browse screen; open, all of it is in view; closed, only its lowest "closed offset" lines
+// (with the button) are, and the lists above take the rest of its height (shownHeightChanged()).
+// A slide moves the line between lists and panel. The open state is kept in the settings.
 class BrowserDummy : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(int shownHeight READ shownHeight WRITE setShownHeight)
 public:
     static constexpr int SlideMs = 600;
     static constexpr int ButtonId = 100;
@@ -36,7 +37,8 @@ public:
     // The stored open state; none when nothing (or something else) was stored.
     static std::optional<bool> storedOpenState();
 
-    // The skin's placement: both vertical positions at once, and the three animation values.
+    // The skin's placement: the panel's top (it rests there open and closed), and the three
+    // animation values.
     void setOpenTop(int top);
     void setCurrentTop(int top);
     void setXPosition(int x) { m_xPosition = x; }
@@ -56,8 +58,12 @@ public:
     bool isOpen() const { return m_open; }
     bool isSliding() const;
     int openTop() const { return m_openTop; }
-    // The panel's top, also while it slides.
-    int currentTop() const { return y(); }
+    // The first line of the panel in view, also while it slides.
+    int currentTop() const { return y() + hiddenLines(); }
+    // How many of the panel's lowest lines are in view: all when open, the closed offset when
+    // closed, in between while sliding.
+    int shownHeight() const { return m_shownHeight; }
+    void setShownHeight(int height);
     QUrl url() const { return m_url; }
     Browser* browser() const { return m_browser; }
     Button* button() const { return m_button; }
@@ -68,6 +74,8 @@ public:
 signals:
     void positionChanged(const QRect& rect);
     void MaskChanged();
+    // The panel's part in view changed its height; the browse screen's lists end above it.
+    void shownHeightChanged(int height);
     // A "qlradio" link the user clicked in the panel.
     void externCall(const QString& link);
 
@@ -87,9 +95,9 @@ protected:
 private:
     void slide(bool open);
     void storeOpenState();
-    int closedTop() const { return m_openTop + m_closedOffset - height(); }
-    // Lines of the panel above the open top, hidden while it is not open.
-    int hiddenLines() const { return qBound(0, m_openTop - y(), height()); }
+    int closedHeight() const { return qBound(0, m_closedOffset, height()); }
+    // Lines of the panel above its part in view.
+    int hiddenLines() const { return qBound(0, height() - m_shownHeight, height()); }
     void updateMask();
     void placeBrowser();
     void setButtonText(bool open);
@@ -99,6 +107,7 @@ private:
     Browser* m_browser = nullptr;
     QPropertyAnimation* m_animation = nullptr;
     bool m_open = true;
+    int m_shownHeight = 0;
     int m_openTop = 0;
     int m_xPosition = 0;
     int m_closedOffset = 0;

@@ -11,6 +11,7 @@
 #include "folders.h"
 #include "log.h"
 #include "playercontrol.h"
+#include "playerextrascreen.h"
 #include "playeroptionbrowser.h"
 #include "playerpopup.h"
 #include "proxystyle.h"
@@ -21,6 +22,7 @@
 #include "shellhosts.h"
 #include "texthelpers.h"
 #include "windowframehandler.h"
+#include "windowshape.h"
 
 #include <QApplication>
 #include <QMetaMethod>
@@ -52,7 +54,10 @@ Player* Player::existingInstance()
 Player::Player() : QWidget(nullptr)
 {
     g_player = this;
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Translucent only where a compositing manager runs; otherwise the window mask gives the
+    // shape and the layer behind the panels is painted opaque.
+    m_translucent = WindowShape::translucent();
+    setAttribute(Qt::WA_TranslucentBackground, m_translucent);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -181,33 +186,18 @@ void Player::setBrowserPanel(QWidget* panel)
     if (auto* previous = qobject_cast<BrowserDummy*>(m_browserPanel))
         previous->disconnect(this);
     m_browserPanel = panel;
-    if (auto* web = qobject_cast<BrowserDummy*>(panel))
+    if (auto* web = qobject_cast<BrowserDummy*>(panel)) {
+        // The lists end where the web panel's part in view begins.
+        if (auto* screen = qobject_cast<PlayerExtraScreen*>(m_contentArea.data()))
+            connect(web, &BrowserDummy::shownHeightChanged, screen,
+                    &PlayerExtraScreen::setWebPanelHeight);
         connect(web, &BrowserDummy::MaskChanged, this, &Player::OnChildMaskChanged);
+    }
 }
 
 void Player::setSizeGrip(qlSizeGrip* grip)
 {
     m_sizeGrip = grip;
-}
-
-void Player::addToIndependentChildWidgets(QWidget* widget)
-{
-    if (widget && !m_independentChildWidgets.contains(widget))
-        m_independentChildWidgets.append(widget);
-}
-
-void Player::removeFromIndependentChildWidgets(QWidget* widget)
-{
-    m_independentChildWidgets.removeAll(widget);
-}
-
-QList<QWidget*> Player::independentChildWidgets() const
-{
-    QList<QWidget*> list;
-    for (const QPointer<QWidget>& widget : m_independentChildWidgets)
-        if (widget)
-            list.append(widget);
-    return list;
 }
 
 void Player::splash_closed()

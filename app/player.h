@@ -19,6 +19,7 @@
 #include <memory>
 
 class PlayerPopupBig;
+class QChildEvent;
 class QCloseEvent;
 class QLibrary;
 class QMoveEvent;
@@ -120,7 +121,6 @@ public:
     bool isSplashClosed() const { return m_splashClosed; }
     bool isShutdownInProgress() const { return m_shutdownInProgress; }
     void setShutdownInProgress(bool on) { m_shutdownInProgress = on; }
-    QList<QWidget*> independentChildWidgets() const;
     void setEntryToShow(int id) { m_entryToShow = id; }
     int entryToShow() const { return m_entryToShow; }
 
@@ -297,8 +297,6 @@ public slots:
     void TermAfterRecordingClosed();
     QString GetModus() const { return m_mode; }
     void PeriodicalUpdateDB();
-    void addToIndependentChildWidgets(QWidget* widget);
-    void removeFromIndependentChildWidgets(QWidget* widget);
     bool GetUseTimeActive() const { return m_useTimeActive.load(); }
     void SetUseTimeActive(bool active) { m_useTimeActive.store(active); }
 
@@ -308,6 +306,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Creates the plain content area until the browse screen takes its place.
@@ -318,6 +318,8 @@ private:
     void stopAllRecordings();
     void saveGeometry();
     QColor layerColour() const;
+    // The window's shape: the panels, and dialog veils that lie over the whole window.
+    void applyWindowMask(const QImage& panels);
     QPixmap shapeOf(QWidget* panel) const;
     void pressButton(int id);
 
@@ -342,10 +344,10 @@ private:
     int m_entryToShow = 0;
     bool m_shutdownInProgress = false;
     std::atomic<bool> m_useTimeActive{false};
-    QList<QPointer<QWidget>> m_independentChildWidgets;
     QList<QWidget*> m_tabOrder;
     QList<QShortcut*> m_shortcuts;
     WindowFrameHandler* m_frameHandler = nullptr;
+    bool m_translucent = false;
     std::unique_ptr<cRecordingEngine> m_recordingEngine;
     std::unique_ptr<ShellHosts> m_hosts;
 };

@@ -7,6 +7,7 @@
 #include "browserdummy.h"
 #include "button.h"
 #include "cchannelplayer.h"
+#include "darkendisplay.h"
 #include "database.h"
 #include "dbcore.h"
 #include "log.h"
@@ -20,8 +21,10 @@
 #include "skinatlas.h"
 #include "sqlhelpers.h"
 #include "texthelpers.h"
+#include "windowshape.h"
 
 #include <QAbstractItemView>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
@@ -147,8 +150,14 @@ void Player::createBackgroundImage()
     }
     m_mask = QPixmap::fromImage(mask);
 
+    applyWindowMask(mask);
+
     QImage background(size(), QImage::Format_ARGB32_Premultiplied);
-    background.fill(layerColour());
+    QColor layer = layerColour();
+    // Without a compositor nothing behind the window shows through: the layer is opaque.
+    if (!m_translucent)
+        layer.setAlpha(255);
+    background.fill(layer);
     {
         // The mask's alpha multiplies the colour's.
         QPainter painter(&background);
@@ -159,9 +168,47 @@ void Player::createBackgroundImage()
     update();
 }
 
+void Player::applyWindowMask(const QImage& panels)
+{
+    QRegion shape = WindowShape::regionOf(panels, m_translucent ? 1 : 128);
+    for (const DarkenDisplay* veil : findChildren<DarkenDisplay*>(Qt::FindDirectChildrenOnly))
+        if (veil->isVisible() && veil->coversWindow())
+            shape += veil->geometry();
+    if (shape.isEmpty())
+        clearMask();
+    else if (shape != mask())
+        setMask(shape);
+}
+
 void Player::OnChildMaskChanged()
 {
     createBackgroundImage();
+}
+
+void Player::childEvent(QChildEvent* event)
+{
+    // A dialog's veil over the whole window widens the window's shape while it is shown.
+    if (event->added())
+        if (auto* veil = qobject_cast<DarkenDisplay*>(event->child()))
+            veil->installEventFilter(this);
+    QWidget::childEvent(event);
+}
+
+bool Player::eventFilter(QObject* watched, QEvent* event)
+{
+    if (qobject_cast<DarkenDisplay*>(watched)) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Resize:
+        case QEvent::Move:
+            QTimer::singleShot(0, this, &Player::createBackgroundImage);
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- window events ------------------------------------------------------------------------
@@ -211,24 +258,13 @@ void Player::showNormal()
 
 void Player::restoreWindow()
 {
-    QWidget::showNormal();
-    setVisible(true);
-    for (QWidget* child : independentChildWidgets())
-        child->setVisible(true);
-    repaint();
-    for (QWidget* panel : {static_cast<QWidget*>(m_optionBrowser.data()), m_browserPanel.data(),
-                           m_contentArea.data()})
-        if (panel)
-            panel->repaint();
+    if (isMinimized() || !isVisible())
+        QWidget::showNormal();
     if (m_playerView) {
         m_playerView->activateWindow();
         if (QWidget* play = m_playerView->button(kPlayButton))
             play->setFocus(Qt::OtherFocusReason);
     }
-    // A size change makes the window system take the translucent surface again.
-    const QSize current = size();
-    resize(current + QSize(1, 1));
-    resize(current);
 }
 
 // ---- closing ------------------------------------------------------------------------------
@@ -281,8 +317,6 @@ void Player::closeEvent(QCloseEvent* event)
             m_channelPlayer->StopRecording();
     }
     stopAllRecordings();
-    for (QWidget* child : independentChildWidgets())
-        child->hide();
     saveGeometry();
     QTimer::singleShot(100, this, &Player::TermAfterRecordingClosed);
     event->ignore();
@@ -323,8 +357,6 @@ void Player::Minimize()
         return;
     }
     emit trayIconRequested();
-    for (QWidget* child : independentChildWidgets())
-        child->hide();
     hide();
 }
 

@@ -170,7 +170,6 @@ bool ShellPopupHost::eventFilter(QObject* watched, QEvent* event)
 ShellPlayerViewHost::ShellPlayerViewHost(Player* window) : m_window(window)
 {
     setInstance(this);
-    connect(window, &Player::windowMoved, this, &PlayerViewHost::windowMoved);
 }
 
 ShellPlayerViewHost::~ShellPlayerViewHost() = default;
@@ -178,18 +177,6 @@ ShellPlayerViewHost::~ShellPlayerViewHost() = default;
 QWidget* ShellPlayerViewHost::mainWindow() const
 {
     return m_window;
-}
-
-void ShellPlayerViewHost::addToIndependentChildWidgets(QWidget* widget)
-{
-    if (m_window)
-        m_window->addToIndependentChildWidgets(widget);
-}
-
-void ShellPlayerViewHost::removeFromIndependentChildWidgets(QWidget* widget)
-{
-    if (m_window)
-        m_window->removeFromIndependentChildWidgets(widget);
 }
 
 QObject* ShellPlayerViewHost::playerControl() const

@@ -79,8 +79,6 @@ public:
     explicit ShellPlayerViewHost(Player* window);
     ~ShellPlayerViewHost() override;
     QWidget* mainWindow() const override;
-    void addToIndependentChildWidgets(QWidget* widget) override;
-    void removeFromIndependentChildWidgets(QWidget* widget) override;
     QObject* playerControl() const override;
     QObject* audioOutput() const override;
     QObject* timeSource() const override;

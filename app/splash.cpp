@@ -5,6 +5,7 @@
 #include "playerview.h"
 #include "progress.h"
 #include "skinatlas.h"
+#include "windowshape.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -38,8 +39,11 @@ Splash::Splash(QWidget* parent)
       m_closeLabel(new Label(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
+    // Translucent only where a compositor runs; otherwise the frame's outline is the window's
+    // mask (buildFrame()).
+    const bool translucent = WindowShape::translucent();
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    setAttribute(Qt::WA_NoSystemBackground, translucent);
     setAutoFillBackground(false);
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                    Qt::X11BypassWindowManagerHint);
@@ -63,6 +67,8 @@ void Splash::buildFrame()
                 (30 - atlas->height(kLogoPicture)) / 2 + skinValue("SplashScreen-LogoPlusTop") + 68,
                 kLogoPicture);
     atlas->draw(&painter, (width() - atlas->width(kWavePicture) - 86) / 2 + 90, 148, kWavePicture);
+    painter.end();
+    WindowShape::applyShape(this, m_frame);
 }
 
 void Splash::setup()

@@ -139,8 +139,11 @@ void PlayerExtraScreen::setupUi()
     if (m_navigation)
         return;
     m_barHeightKey =
-        skinNumbers(QStringLiteral("EXTRA-BrowserSize"), 2, QStringLiteral("619,260")).at(1);
+        m_webPanelHeight >= 0
+            ? m_webPanelHeight
+            : skinNumbers(QStringLiteral("EXTRA-BrowserSize"), 2, QStringLiteral("619,260")).at(1);
     const QList<int> outer = skinNumbers(QStringLiteral("EXTRA-DisplayPos"), 4);
+    m_outerMargins = outer;
 
     m_navigation = new NavigationView(0, this);
 
@@ -917,6 +920,25 @@ void PlayerExtraScreen::slotCurrentWishListIndexChanged(int index)
 }
 
 // ---- geometry ----------------------------------------------------------------------------
+
+void PlayerExtraScreen::setWebPanelHeight(int height)
+{
+    m_webPanelHeight = qMax(0, height);
+    if (!m_navigation || m_barHeightKey == m_webPanelHeight)
+        return;
+    m_barHeightKey = m_webPanelHeight;
+    const QList<int>& outer = m_outerMargins;
+    layout()->setContentsMargins(outer[0], outer[1], outer[2], outer[3] + m_barHeightKey);
+    layout()->activate();
+    rebuildBackground();
+    rebuildMask();
+    placeDetailArea();
+    if (m_currentDetailView && m_detailArea) {
+        m_currentDetailView->resize(m_detailArea->size());
+        m_currentDetailView->placeArrows();
+    }
+    update();
+}
 
 void PlayerExtraScreen::placeDetailArea()
 {

@@ -114,6 +114,9 @@ signals:
     void resized();
 
 public slots:
+    // The web panel below the lists shows this many lines: the lists and the bar under them end
+    // above it. Without a call the skin's "EXTRA-BrowserSize" height is kept free.
+    void setWebPanelHeight(int height);
     void addStationBtn();
     void slotAddNewPodcasts();
     void slotAddNewWishlist();
@@ -197,6 +200,9 @@ private:
     QPixmap m_frame;
     QBitmap m_windowMask;
     int m_barHeightKey = 260;
+    // Set by setWebPanelHeight(); negative until then.
+    int m_webPanelHeight = -1;
+    QList<int> m_outerMargins;
     QList<SkinNaviEntry*> m_skinEntries;
     QPointer<FirstHelpPopup> m_firstHelp;
     QPointer<LeereListPopup> m_emptyList;

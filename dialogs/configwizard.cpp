@@ -7,6 +7,7 @@
 #include "label.h"
 #include "skinatlas.h"
 #include "skinframe.h"
+#include "windowshape.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -87,8 +88,9 @@ void ConfigWizard::setupUi()
     closeButton->setToolTip(tr("TEXT_POPUP_CLOSE"));
     connect(closeButton, &Button::clicked, this, &ConfigWizard::close);
 
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // A dialog of the main window: the window system keeps it above the main window.
+    WindowShape::makeTopLevel(this, Qt::Dialog);
+    WindowShape::applyShape(this, m_background);
 }
 
 void ConfigWizard::onOk()

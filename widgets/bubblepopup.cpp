@@ -4,6 +4,7 @@
 #include "popuphost.h"
 #include "skinatlas.h"
 #include "skinframe.h"
+#include "windowshape.h"
 
 #include <QPainter>
 #include <QSpacerItem>
@@ -14,9 +15,9 @@ BubblePopup::BubblePopup(bool compact, const QString& text, QWidget* parent, int
     : QWidget(parent), m_html("<html><body>" + text + "</body></html>"), m_compact(compact),
       m_fontIndex(compact ? 39 : 38)
 {
-    // A window of its own even with a parent: openers place it in screen coordinates.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // A window of its own even with a parent (openers place it in screen coordinates), kept
+    // above the main window.
+    WindowShape::makeTopLevel(this, Qt::Tool);
     setAttribute(Qt::WA_DeleteOnClose);
 
     if (PopupHost* host = PopupHost::instance()) {
@@ -40,6 +41,7 @@ BubblePopup::BubblePopup(bool compact, const QString& text, QWidget* parent, int
 
     resize(width, m_label->sizeHint().height() + 30);
     m_background = paintBackground();
+    WindowShape::applyShape(this, m_background);
     show();
 }
 

@@ -1,8 +1,9 @@
 #include "darkendisplay.h"
 
-#include "popuphost.h"
 #include "skinatlas.h"
+#include "windowshape.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -10,25 +11,84 @@ namespace
 {
 enum CornerPicture { TopLeft = 201, BottomLeft = 202, TopRight = 203, BottomRight = 204 };
 const QColor VeilColour(255, 255, 255, 130);
+
+bool fits(const QSize& dialog, const QSize& room)
+{
+    return dialog.width() <= room.width() && dialog.height() <= room.height();
+}
 } // namespace
 
-DarkenDisplay::DarkenDisplay(QWidget* parent) : QWidget(parent)
+DarkenDisplay::DarkenDisplay(QWidget* parent) : QWidget(parent) {}
+
+DarkenDisplay::~DarkenDisplay()
 {
-    if (PopupHost* popupHost = PopupHost::instance())
-        connect(popupHost, &PopupHost::windowMoved, this, &DarkenDisplay::onParentWindowMoved);
+    // A window that grew for the dialog returns to its size, unless it was resized since.
+    QWidget* window = parentWidget();
+    if (window && m_sizeBeforeGrowing.isValid() && window->size() == m_grownSize)
+        window->resize(m_sizeBeforeGrowing);
 }
 
 void DarkenDisplay::cover(QWidget* host)
 {
-    setParent(host);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_DeleteOnClose);
     m_host = host;
-    if (host)
-        setGeometry(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()));
-    buildVeil();
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (host) {
+        QWidget* window = host->window();
+        setParent(window);
+        // The veil goes with its host, and follows the host's and the window's size.
+        connect(host, &QObject::destroyed, this, [this] { delete this; });
+        host->installEventFilter(this);
+        if (window != host)
+            window->installEventFilter(this);
+    } else {
+        // Without a host the dialog gets a window of its own.
+        WindowShape::makeTopLevel(this, Qt::Dialog);
+    }
+    place();
+    raise();
     show();
+}
+
+void DarkenDisplay::makeRoomFor(const QSize& dialog)
+{
+    m_dialogSize = dialog;
+    QWidget* window = m_host ? m_host->window() : nullptr;
+    if (window && window != this && !fits(dialog, m_host->size())) {
+        const QSize needed = dialog + QSize(2 * Margin, 2 * Margin);
+        if (!fits(needed, window->size())) {
+            const QSize grown = window->size().expandedTo(needed).boundedTo(window->maximumSize());
+            if (!m_sizeBeforeGrowing.isValid())
+                m_sizeBeforeGrowing = window->size();
+            m_grownSize = grown;
+            window->resize(grown);
+        }
+    }
+    place();
+}
+
+void DarkenDisplay::place()
+{
+    QWidget* host = m_host;
+    if (!host) {
+        resize(m_dialogSize.expandedTo(QSize(1, 1)));
+        return;
+    }
+    QWidget* window = host->window();
+    m_coversWindow = window == host || !fits(m_dialogSize, host->size());
+    if (m_coversWindow)
+        setGeometry(window->rect());
+    else
+        setGeometry(QRect(host->mapTo(window, QPoint(0, 0)), host->size()));
+    buildVeil();
+    emit placed();
+}
+
+bool DarkenDisplay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        if (watched == m_host || (m_host && watched == m_host->window()))
+            place();
+    return QWidget::eventFilter(watched, event);
 }
 
 QBitmap DarkenDisplay::shape(const QSize& size)
@@ -64,10 +124,11 @@ void DarkenDisplay::buildVeil()
     update();
 }
 
-void DarkenDisplay::onParentWindowMoved(const QPoint&)
+void DarkenDisplay::resizeEvent(QResizeEvent* event)
 {
-    if (m_host)
-        move(m_host->mapToGlobal(QPoint(0, 0)));
+    QWidget::resizeEvent(event);
+    if (m_veil.size() != size())
+        buildVeil();
 }
 
 void DarkenDisplay::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #include "fader.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QTimeLine>
 #include <QWidget>
 
@@ -27,8 +28,26 @@ void Fader::start(bool fadingOut)
 void Fader::fadeIn()
 {
     start(false);
-    if (m_target)
-        m_target->setWindowOpacity(0.0);
+    setOpacity(0.0);
+}
+
+void Fader::setOpacity(qreal opacity)
+{
+    m_opacity = opacity;
+    if (!m_target)
+        return;
+    if (m_target->isWindow()) {
+        m_target->setWindowOpacity(opacity);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_target->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_target);
+        m_target->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+    // Fully shown, the widget paints directly again.
+    effect->setEnabled(opacity < 1.0);
 }
 
 void Fader::fadeOut()
@@ -44,8 +63,7 @@ void Fader::fadeInOut()
 
 void Fader::timeInterval(qreal value)
 {
-    if (m_target)
-        m_target->setWindowOpacity(m_fadingOut ? 1.0 - value : value);
+    setOpacity(m_fadingOut ? 1.0 - value : value);
 }
 
 void Fader::timeFinished()

@@ -6,8 +6,9 @@
 class QTimeLine;
 class QWidget;
 
-// Fades a window's opacity in or out over 500 ms. Owned through its Qt parent (the widget
-// that uses it); the target only names the window whose opacity changes.
+// Fades a widget's opacity in or out over 500 ms: a window's own opacity, or for a widget inside
+// a window (a dialog's veil) an opacity effect. Owned through its Qt parent (the widget that
+// uses it); the target only names the widget whose opacity changes.
 class Fader : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
 
     bool isFadingOut() const { return m_fadingOut; }
     bool isRunning() const;
+    // The target's opacity as last set.
+    qreal opacity() const { return m_opacity; }
 
 public slots:
     void timeInterval(qreal value);
@@ -35,9 +38,11 @@ signals:
 
 private:
     void start(bool fadingOut);
+    void setOpacity(qreal opacity);
 
     QTimeLine* m_timeLine;
     QPointer<QWidget> m_target;
     bool m_fadingOut = false;
+    qreal m_opacity = 1.0;
     int m_fadeInOut = 0;
 };

@@ -182,10 +182,14 @@ void Label::mouseReleaseEvent(QMouseEvent* event)
 
 void Label::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        emit clicked();
-    else
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
         QLabel::keyPressEvent(event);
+        return;
+    }
+    emit clicked();
+    // A label that is no link passes Enter on, so that a dialog's default answer takes it.
+    if (!m_clickable)
+        event->ignore();
 }
 
 void Label::focusInEvent(QFocusEvent* event)

@@ -5,6 +5,7 @@
 #include "label.h"
 #include "popuphost.h"
 #include "skinatlas.h"
+#include "windowshape.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -85,8 +86,9 @@ PlayerPopup::PlayerPopup(const QString& title, const QString& text, int kind, QW
         m_autoClose->start();
     }
 
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // A dialog of the main window even when it names no parent of its own.
+    WindowShape::makeTopLevel(this, Qt::Dialog,
+                              parent ? nullptr : (host ? host->mainWindow() : nullptr));
     if (kind != 4 && kind != 5)
         setAttribute(Qt::WA_DeleteOnClose);
 
@@ -201,7 +203,24 @@ void PlayerPopup::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     setPainterHints(painter);
-    SkinAtlas::instance()->draw(&painter, 0, 0, hasBigBackground() ? BigBackground : Background);
+    drawBackground(&painter);
+}
+
+void PlayerPopup::drawBackground(QPainter* painter) const
+{
+    SkinAtlas::instance()->draw(painter, 0, 0, hasBigBackground() ? BigBackground : Background);
+}
+
+void PlayerPopup::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    QPixmap outline(size());
+    outline.fill(Qt::transparent);
+    {
+        QPainter painter(&outline);
+        drawBackground(&painter);
+    }
+    WindowShape::applyShape(this, outline);
 }
 
 void PlayerPopup::hideEvent(QHideEvent* event)
@@ -230,20 +249,18 @@ void PlayerPopupBig::setAnimation(int pictureId)
     textLabel()->setGeometry(frameWidth + 26, 64, 255 - frameWidth, 30);
 }
 
-void PlayerPopupBig::paintEvent(QPaintEvent*)
+void PlayerPopupBig::drawBackground(QPainter* painter) const
 {
-    QPainter painter(this);
-    setPainterHints(painter);
     const bool big = hasBigBackground();
     const int top = big ? BigTallTop : TallTop;
     const int bottom = big ? BigTallBottom : TallBottom;
     const int middle = big ? BigTallMiddle : TallMiddle;
     const SkinAtlas* atlas = SkinAtlas::instance();
-    atlas->draw(&painter, 0, 0, top);
-    atlas->draw(&painter, 0, height() - atlas->height(bottom), bottom);
+    atlas->draw(painter, 0, 0, top);
+    atlas->draw(painter, 0, height() - atlas->height(bottom), bottom);
     const int middleHeight = height() - atlas->height(top) - atlas->height(bottom);
     if (middleHeight > 0)
-        atlas->drawStretched(&painter, 0, atlas->height(top), width(), middleHeight, middle);
+        atlas->drawStretched(painter, 0, atlas->height(top), width(), middleHeight, middle);
 }
 
 const char* LeereListPopup::textKey(int listKind)

@@ -9,8 +9,10 @@ class Fader;
 class Label;
 class QTimer;
 
-// The program's message and question popup: a frameless translucent window over its parent
-// with a title, a text and an optional row of answers, shown at once by the constructor.
+// The program's message and question popup: a frameless dialog window centred over its parent
+// (transient for the main window, so it stays above it), with a title, a text and an optional
+// row of answers, shown at once by the constructor. Translucent where a compositor runs,
+// shaped by a window mask otherwise.
 //
 // kind | background | closes itself | deleted on close | fades in | closePopup()
 //  0   |    169     |   3000 ms     |       yes        |   yes    | fades out, closes
@@ -61,7 +63,10 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The skinned background; its outline is the window's shape.
+    virtual void drawBackground(QPainter* painter) const;
 
 private:
     QString m_title;
@@ -89,7 +94,7 @@ public:
     void setAnimation(int pictureId);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void drawBackground(QPainter* painter) const override;
 };
 
 // The notice laid over an empty result list, its text chosen by the list group.

@@ -279,7 +279,6 @@ void PlayerView::initHoverWidget(int id, int type)
     const int w = atlas->width(OptionButtonPicture) / 5;
     const int h = atlas->height(OptionButtonPicture);
     PlayerViewHost* host = PlayerViewHost::instance();
-    QWidget* mainWindow = host ? host->mainWindow() : nullptr;
 
     auto* window = new followWindow(this);
     window->move(option.x() + w - HoverWindowWidth, option.y());
@@ -292,8 +291,6 @@ void PlayerView::initHoverWidget(int id, int type)
     }
     m_hoverWindow = window;
     m_hoverWidget = panel;
-    const QPoint mainPosition = mainWindow ? mainWindow->pos() : QPoint();
-    window->moveWithParent(mainPosition.x(), mainPosition.y());
     window->setFixedSize(HoverWindowWidth, h);
 
     panel->setup(HoverWindowWidth - w, 0, OptionButtonPicture, OptionShapePicture, id);

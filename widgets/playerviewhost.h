@@ -3,7 +3,6 @@
 #include "registeredhost.h"
 
 #include <QObject>
-#include <QPoint>
 
 class HoverWidget;
 class QWidget;
@@ -12,9 +11,6 @@ class QWidget;
 // main window, the browse screen and the playback controller. The main window registers one
 // host at start-up; tests register their own. Every operation has a harmless default, so a
 // host overrides only what it has.
-//
-// The host also carries the main window's movement: the main window emits windowMoved() with
-// its new position, and every floating window (display lines, level meter, hover panel) follows.
 class PlayerViewHost : public QObject, public RegisteredHost<PlayerViewHost>
 {
     Q_OBJECT
@@ -25,9 +21,6 @@ public:
 
     // The main window (parent of the panel); null when there is none.
     virtual QWidget* mainWindow() const { return nullptr; }
-    // Floating windows are hidden and shown with the main window.
-    virtual void addToIndependentChildWidgets(QWidget*) {}
-    virtual void removeFromIndependentChildWidgets(QWidget*) {}
     virtual void updateTabOrder() {}
 
     // The playback controller: an object with the slots on_btn_pressed() (reads the element
@@ -52,7 +45,4 @@ public:
     {
         return nullptr;
     }
-
-signals:
-    void windowMoved(QPoint position);
 };

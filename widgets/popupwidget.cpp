@@ -11,9 +11,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QShortcut>
 #include <QSpacerItem>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -50,9 +50,7 @@ PopupWidget::PopupWidget(QWidget* host) : QWidget(nullptr)
     }
     veil->cover(host);
     setParent(veil);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &PopupWidget::onClose);
+    connect(veil, &DarkenDisplay::placed, this, [this] { onParentWindowMoved(QPoint()); });
 }
 
 PopupWidget::~PopupWidget()
@@ -134,8 +132,15 @@ void PopupWidget::buildFrame()
 
     m_background = paintBackground();
     connect(m_okLabel, &Label::clicked, this, &PopupWidget::onOk);
-    centreOnVeil();
+    makeRoom();
     m_titleLabel->setFocus();
+}
+
+void PopupWidget::makeRoom()
+{
+    if (DarkenDisplay* veil = this->veil())
+        veil->makeRoomFor(size());
+    centreOnVeil();
 }
 
 QPixmap PopupWidget::paintBackground() const
@@ -161,8 +166,48 @@ void PopupWidget::centreOnVeil()
 
 void PopupWidget::show()
 {
+    // The frame may have grown since it was built.
+    makeRoom();
     m_fader->fadeIn();
     QWidget::show();
+    raise();
+    if (!focusWidget() || !isAncestorOf(focusWidget()))
+        setFocus(Qt::PopupFocusReason);
+}
+
+bool PopupWidget::event(QEvent* event)
+{
+    // Enter and Esc belong to the open dialog, not to shortcuts of the window below it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isDialogKey(key)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void PopupWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (!isDialogKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->key() == Qt::Key_Escape)
+        onClose();
+    else if (m_okLabel && m_okLabel->isVisible() && m_okLabel->isEnabled())
+        onOk();
+}
+
+bool PopupWidget::isDialogKey(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier)
+        return false;
+    return event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+           event->key() == Qt::Key_Enter;
 }
 
 void PopupWidget::fadeOut()

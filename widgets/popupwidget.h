@@ -9,8 +9,10 @@ class Button;
 class DarkenDisplay;
 class Fader;
 class Label;
+class QKeyEvent;
 
-// The frame of every modal dialog: a veil over the host widget with the dialog in its middle,
+// The frame of every modal dialog: a veil over the host widget (or over the whole main window
+// when the host is too small for the dialog) with the dialog in its middle,
 // header with title and close button, content, and a footer with the OK label; both fade in
 // and out. The veil is owned by the host and the dialog by the veil, so whichever goes first
 // takes the rest with it. Opener: construct with the host, buildFrame(), show(); the dialog
@@ -54,8 +56,14 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    // Enter presses the OK label, Esc closes; keys a child used do not arrive here.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static bool isDialogKey(const QKeyEvent* event);
+    // Asks the veil for room for the dialog and centres the dialog on it.
+    void makeRoom();
     void centreOnVeil();
     QPixmap paintBackground() const;
 

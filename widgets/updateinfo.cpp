@@ -6,6 +6,7 @@
 #include "log.h"
 #include "skinframe.h"
 #include "texthelpers.h"
+#include "windowshape.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -115,12 +116,12 @@ void UpdateInfo::setup(const QString& url, const QString& infoUrl, const QString
         showInfo = !infoUrl.isEmpty();
     }
 
-    setAttribute(Qt::WA_TranslucentBackground);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    WindowShape::makeTopLevel(this, Qt::Dialog);
     downloadUrl = url;
     setAttribute(Qt::WA_DeleteOnClose);
 
     background = paintSkinFrame(size(), kPanelFrame);
+    WindowShape::applyShape(this, background);
     place();
 
     titleLabel = new Label(TitleFont, tr("TEXT_UPDATE_TITEL"), this);

@@ -22,9 +22,9 @@ void settle(int ms)
     loop.exec();
 }
 
-// The window drawn over a desktop-coloured backdrop, with its floating display lines. The
-// window paints its translucent surface as it is (it replaces what lies below), so it is drawn
-// on its own first, as the window system would get it.
+// The window drawn over a desktop-coloured backdrop, clipped to its window mask. The window
+// paints its surface as it is (it replaces what lies below), so it is drawn on its own first,
+// as the window system would get it.
 QImage onDesktop(Player* window)
 {
     QImage surface(window->size(), QImage::Format_ARGB32_Premultiplied);
@@ -32,11 +32,15 @@ QImage onDesktop(Player* window)
     {
         QPainter painter(&surface);
         window->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        for (QWidget* floating : window->independentChildWidgets()) {
-            if (floating->isVisible())
-                floating->render(&painter, floating->pos() - window->pos(), QRegion(),
-                                 QWidget::DrawChildren);
-        }
+    }
+    if (!window->mask().isEmpty()) {
+        QImage shaped(surface.size(), QImage::Format_ARGB32_Premultiplied);
+        shaped.fill(Qt::transparent);
+        QPainter painter(&shaped);
+        painter.setClipRegion(window->mask());
+        painter.drawImage(0, 0, surface);
+        painter.end();
+        surface = shaped;
     }
     const int margin = 24;
     QImage image(window->size() + QSize(2 * margin, 2 * margin),

@@ -56,7 +56,8 @@ private slots:
     {
         QCOMPARE(m_window->GetName(), QStringLiteral("Testplayer"));
         QVERIFY(m_window->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(m_window->testAttribute(Qt::WA_TranslucentBackground));
+        // Translucent only where a compositing manager runs (none offscreen).
+        QVERIFY(!m_window->testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(!m_window->GetUseTimeActive());
         QVERIFY(m_window->contentArea());
         QCOMPARE(m_window->contentArea()->parentWidget(), m_window);

@@ -6,15 +6,19 @@
 #include "button.h"
 #include "cchannelplayer.h"
 #include "dbcore.h"
+#include "label.h"
 #include "player.h"
 #include "playercontrol.h"
 #include "playeroptionbrowser.h"
 #include "playerview.h"
 #include "playerviewhost.h"
 #include "popuphost.h"
+#include "spectrumanalyzer.h"
 #include "testenv.h"
+#include "windowframehandler.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSignalSpy>
 #include <QtTest>
@@ -66,9 +70,10 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QColor>("colour");
-        const QColor fallback(255, 255, 255, 150);
+        const QColor fallback(255, 255, 255, 255);
         QTest::newRow("four parts, opaque black") << "0,0,0,255" << QColor(0, 0, 0, 255);
-        QTest::newRow("four parts, translucent") << "10,200,30,128" << QColor(10, 200, 30, 128);
+        // Without a compositor (offscreen) the layer is painted opaque.
+        QTest::newRow("four parts, translucent") << "10,200,30,128" << QColor(10, 200, 30, 255);
         QTest::newRow("three parts") << "0,0,0" << fallback;
         QTest::newRow("five parts") << "0,0,0,255,1" << fallback;
         QTest::newRow("missing") << "" << fallback;
@@ -94,12 +99,14 @@ private slots:
         m_window->createBackgroundImage();
         QCOMPARE(m_window->maskPixmap().toImage().pixelColor(inContent).alpha(), 255);
         QVERIFY(backgroundAt(inContent).alpha() > 0);
+        QVERIFY(m_window->mask().contains(inContent));
 
         // A hidden content area leaves its place transparent.
         m_window->contentArea()->hide();
         m_window->createBackgroundImage();
         QCOMPARE(m_window->maskPixmap().toImage().pixelColor(inContent).alpha(), 0);
         QCOMPARE(backgroundAt(inContent).alpha(), 0);
+        QVERIFY(!m_window->mask().contains(inContent));
         // The options panel is drawn at its bottom edge.
         const QWidget* options = m_window->optionBrowser();
         const QPoint inOptions(options->geometry().center().x(), options->geometry().bottom() - 2);
@@ -162,9 +169,6 @@ private slots:
         QFETCH(bool, toTray);
         DbCore::instance()->setSysVal("CFG_General_Player_in_SystemTray", flag, false);
         Player::setTrayProbe([trayAvailable] { return trayAvailable; });
-        QWidget follower;
-        follower.show();
-        m_window->addToIndependentChildWidgets(&follower);
         int iconRequests = 0;
         const QMetaObject::Connection provider = connect(m_window, &Player::trayIconRequested, this,
                                                          [&iconRequests] { ++iconRequests; });
@@ -172,7 +176,6 @@ private slots:
         m_window->Minimize();
         if (toTray) {
             QVERIFY(!m_window->isVisible());
-            QVERIFY(!follower.isVisible());
             QCOMPARE(iconRequests, 1);
         } else {
             QVERIFY(!m_window->isMinimized()); // only after 20 ms
@@ -183,8 +186,60 @@ private slots:
         disconnect(provider);
         m_window->showNormal();
         QVERIFY(m_window->isVisible());
-        QVERIFY(follower.isVisible());
-        m_window->removeFromIndependentChildWidgets(&follower);
+        QVERIFY(!m_window->isMinimized());
+    }
+
+    void onlyRealPopupsAreWindows()
+    {
+        // Every panel of the main window, the floating display lines and the level meter
+        // included, is a child of it: the only window is the main window.
+        for (QWidget* widget : m_window->findChildren<QWidget*>())
+            QVERIFY2(!widget->isWindow() || !widget->isVisible(),
+                     widget->metaObject()->className());
+        QVERIFY(view()->displayWidget(0)->isVisible());
+        QVERIFY(view()->spectrum()->isVisible());
+    }
+
+    void windowShapeIsTheUnionOfThePanels()
+    {
+        // Without a compositor (as offscreen) the layer behind the panels is opaque and the
+        // window's mask gives the shape.
+        QVERIFY(!m_window->testAttribute(Qt::WA_TranslucentBackground));
+        m_window->createBackgroundImage();
+        QVERIFY(m_window->mask().contains(insideMainPanel()));
+        QCOMPARE(backgroundAt(insideMainPanel()).alpha(), 255);
+    }
+
+    void aClickNeverLeavesTheWindowFollowingThePointer()
+    {
+        auto* handler = m_window->findChild<WindowFrameHandler*>();
+        QVERIFY(handler);
+        const QPoint inside(m_window->width() / 2,
+                            m_window->height() - 3 * WindowFrameHandler::kBorder);
+        const auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, m_window->mapToGlobal(at),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(m_window, &event);
+        };
+        // A tap: press and release together.
+        send(QEvent::MouseButtonPress, inside, Qt::LeftButton);
+        QVERIFY(handler->isArmed());
+        send(QEvent::MouseButtonRelease, inside, Qt::NoButton);
+        QVERIFY(!handler->isArmed());
+        // A press whose release went elsewhere: losing the window ends it.
+        send(QEvent::MouseButtonPress, inside, Qt::LeftButton);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(m_window, &deactivate);
+        QVERIFY(!handler->isArmed());
+        // A small jitter with the button held does not move the window yet; a drag hands over
+        // to the window system.
+        send(QEvent::MouseButtonPress, inside, Qt::LeftButton);
+        send(QEvent::MouseMove, inside + QPoint(1, 0), Qt::LeftButton);
+        QVERIFY(handler->isArmed());
+        send(QEvent::MouseMove, inside + QPoint(40, 0), Qt::LeftButton);
+        QVERIFY(!handler->isArmed());
+        send(QEvent::MouseButtonRelease, inside + QPoint(40, 0), Qt::NoButton);
     }
 
     void keyboardSlotsPressTheButtons_data()
@@ -268,13 +323,11 @@ private slots:
         m_window->setChannelPlayer(original);
     }
 
-    void movingTellsTheFollowers()
+    void movingTellsThePopups()
     {
-        QSignalSpy moved(PlayerViewHost::instance(), &PlayerViewHost::windowMoved);
         QSignalSpy popupMoved(PopupHost::instance(), &PopupHost::windowMoved);
         m_window->move(m_window->pos() + QPoint(7, 5));
-        QTRY_VERIFY(!moved.isEmpty());
-        QCOMPARE(moved.last().first().toPoint(), m_window->pos());
+        QTRY_VERIFY(!popupMoved.isEmpty());
         QCOMPARE(popupMoved.last().first().toPoint(), m_window->pos());
     }
 };

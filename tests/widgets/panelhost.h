@@ -55,8 +55,6 @@ public:
     QWidget* contentArea() const override { return content.get(); }
     void setDetailId(int id) override { detailIds.append(id); }
     void updateTabOrder() override { ++tabOrderUpdates; }
-    void addToIndependentChildWidgets(QWidget*) override { ++independent; }
-    void removeFromIndependentChildWidgets(QWidget*) override { --independent; }
     HoverWidget* createHoverWidget(int playType, int id, QWidget* parent) override
     {
         hoverRequests.append(qMakePair(playType, id));
@@ -70,5 +68,4 @@ public:
     QList<int> detailIds;
     QList<QPair<int, int>> hoverRequests;
     int tabOrderUpdates = 0;
-    int independent = 0;
 };

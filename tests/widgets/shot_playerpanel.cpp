@@ -1,7 +1,6 @@
 // Screenshot: the main panel as the default skin lays it out, with a station playing.
 
 #include "button.h"
-#include "followwindow.h"
 #include "hoverwidget.h"
 #include "playerview.h"
 #include "playerviewhost.h"
@@ -37,19 +36,13 @@ public:
     }
 };
 
-// The panel with its floating windows (display lines, level meter) drawn at their places.
+// The panel with its floating parts (display lines, level meter, children of the panel).
 QImage composed(PlayerView& view)
 {
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    for (followWindow* window : view.findChildren<followWindow*>()) {
-        if (!window->isWindow() || window->parentWidget() != &view)
-            continue;
-        window->render(&painter, QPoint(window->offsetX(), window->offsetY()), QRegion(),
-                       QWidget::DrawChildren);
-    }
     return image;
 }
 } // namespace

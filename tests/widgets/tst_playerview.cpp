@@ -91,10 +91,10 @@ private slots:
             QVERIFY(label->text().isEmpty());
             const bool floating = line <= 1;
             QCOMPARE(qobject_cast<ScrollLabel*>(label) != nullptr, floating);
-            QCOMPARE(label->window() != host->main.get(), floating);
+            // Every line lies inside the main window; the scrolling ones float above the panel.
+            QCOMPARE(label->window(), host->main.get());
             if (floating) {
-                QVERIFY(qobject_cast<followWindow*>(label->window()));
-                QVERIFY(label->window()->windowFlags() & Qt::FramelessWindowHint);
+                QVERIFY(qobject_cast<followWindow*>(label->parentWidget()));
             } else {
                 QCOMPARE(label->focusPolicy(), Qt::NoFocus);
             }
@@ -103,7 +103,7 @@ private slots:
 
         SpectrumAnalyzer* meter = view->spectrum();
         QVERIFY(meter);
-        QVERIFY(meter->isWindow());
+        QVERIFY(!meter->isWindow());
         QCOMPARE(meter->size(), meter->sizeHint());
         QVERIFY(!meter->size().isEmpty());
 
@@ -184,20 +184,40 @@ private slots:
         delete view;
     }
 
-    void floatingLinesFollowTheMainWindow()
+    void floatingPartsAreChildrenOfThePanel()
     {
+        // The scrolling lines, the level meter and the option hover panel lie inside the panel
+        // above its other parts: no window of their own, so they show, hide and minimise with
+        // the main window.
         SkinFixture::load("default");
+        QWidget window;
         PlayerView* view = makePanel();
-        QWidget* line0 = view->displayWidget(0)->window();
-        emit host->windowMoved(QPoint(100, 200));
-        QCOMPARE(line0->pos(), QPoint(100 + 10 + 22, 200 + 20 + 35));
-        QVERIFY(line0->isVisible());
-        // The panel's own position joins the offset only once.
-        emit host->windowMoved(QPoint(300, 400));
-        QCOMPARE(line0->pos(), QPoint(300 + 32, 400 + 55));
-        QVERIFY(host->independent > 0);
-        delete view;
-        QCOMPARE(host->independent, 0);
+        view->setParent(&window);
+        view->initHoverWidget(42, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<QWidget*> floating{view->displayWidget(0)->parentWidget(),
+                                       view->displayWidget(1)->parentWidget(), view->spectrum(),
+                                       view->hoverWidget()->parentWidget()};
+        for (QWidget* part : floating) {
+            QVERIFY(!part->isWindow());
+            QCOMPARE(part->parentWidget(), view);
+            QCOMPARE(part->window(), &window);
+            QVERIFY(part->isVisible());
+            QVERIFY(view->rect().contains(part->geometry()));
+            // Above every sibling it overlaps.
+            const QObjectList siblings = view->children();
+            for (qsizetype i = siblings.indexOf(part) + 1; i < siblings.size(); ++i) {
+                auto* later = qobject_cast<QWidget*>(siblings.at(i));
+                QVERIFY(!later || !later->isVisible() ||
+                        !later->geometry().intersects(part->geometry()) ||
+                        floating.contains(later));
+            }
+        }
+        QCOMPARE(view->displayWidget(0)->parentWidget()->geometry(), QRect(22, 35, 330, 18));
+        window.hide();
+        for (QWidget* part : floating)
+            QVERIFY(!part->isVisible());
     }
 
     void sizeGripKeepsItsCornerDistance()
@@ -230,7 +250,8 @@ private slots:
         QPointer<HoverWidget> first = view->hoverWidget();
         QVERIFY(first);
         QCOMPARE(host->hoverRequests.last(), qMakePair(0, 42));
-        QCOMPARE(first->window()->size(), QSize(210, h));
+        QCOMPARE(first->parentWidget()->size(), QSize(210, h));
+        QVERIFY(!first->parentWidget()->isWindow());
         QCOMPARE(first->closedRect(), QRect(210 - w, 0, w, h));
         QCOMPARE(first->openRect(), QRect(0, 0, 210, h));
         QVERIFY(first->isPlayerOptionWidget());

@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QLayout>
 #include <QPointer>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -77,7 +78,10 @@ private slots:
     void fades();
     void ownersGoFirst_data();
     void ownersGoFirst();
-    void veilFollowsMainWindow();
+    void veilFollowsItsHost();
+    void dialogAlwaysFits_data();
+    void dialogAlwaysFits();
+    void keysReachTheDialogDespiteWindowShortcuts();
     void veilShape();
     void faderInOutClosesTarget();
 };
@@ -109,11 +113,12 @@ void tst_PopupWidget::frame()
     QVERIFY(dialog->okLabel()->alignment() & Qt::AlignRight);
     QVERIFY(dialog->okLabel()->isClickable());
 
-    // The veil covers the host; the dialog sits in its middle.
+    // The veil covers the host inside the main window; the dialog sits in its middle.
     DarkenDisplay* veil = dialog->veil();
-    QCOMPARE(veil->parentWidget(), host.content);
-    QVERIFY(veil->isWindow());
-    QCOMPARE(veil->geometry(), QRect(host.content->mapToGlobal(QPoint()), host.content->size()));
+    QCOMPARE(veil->parentWidget(), host.window.get());
+    QVERIFY(!veil->isWindow());
+    QVERIFY(!veil->coversWindow());
+    QCOMPARE(veil->geometry(), host.content->geometry());
     QCOMPARE(dialog->parentWidget(), veil);
     QCOMPARE(dialog->pos(), QPoint((560 - size.width()) / 2, (520 - size.height()) / 2));
     QCOMPARE(dialog->focusWidget(), dialog->titleLabel());
@@ -177,6 +182,7 @@ void tst_PopupWidget::closing_data()
     QTest::newRow("close button") << "close button" << 0;
     QTest::newRow("navigation click") << "navigation" << 0;
     QTest::newRow("ok label") << "ok" << 1;
+    QTest::newRow("enter") << "enter" << 1;
 }
 
 void tst_PopupWidget::closing()
@@ -187,9 +193,13 @@ void tst_PopupWidget::closing()
     QPointer<TestDialog> dialog = open(host);
     QPointer<DarkenDisplay> veil = dialog->veil();
     if (how == "escape") {
-        veil->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(veil));
+        host.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.window.get()));
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+    } else if (how == "enter") {
+        host.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.window.get()));
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
     } else if (how == "close button") {
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
     } else if (how == "navigation") {
@@ -208,18 +218,18 @@ void tst_PopupWidget::fades()
 {
     PlainHost host;
     QPointer<TestDialog> dialog = open(host);
-    DarkenDisplay* veil = dialog->veil();
-    QCOMPARE(veil->windowOpacity(), 0.0);
+    Fader* fader = dialog->fader();
+    QCOMPARE(fader->opacity(), 0.0);
     QElapsedTimer clock;
     clock.start();
-    QTRY_COMPARE_WITH_TIMEOUT(veil->windowOpacity(), 1.0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(fader->opacity(), 1.0, 5000);
     QVERIFY(clock.elapsed() >= 400);
 
     QSignalSpy finished(dialog->fader(), &Fader::FadeOutFinished);
     clock.restart();
     dialog->onClose();
     dialog->onClose(); // a second close keeps the running fade
-    QTRY_VERIFY_WITH_TIMEOUT(veil->windowOpacity() < 1.0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(fader->opacity() < 1.0, 5000);
     QVERIFY(dialog);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, 5000);
     QVERIFY(clock.elapsed() >= 400);
@@ -254,14 +264,75 @@ void tst_PopupWidget::ownersGoFirst()
         QTest::qWait(700); // the fade that was running has nothing left to finish
 }
 
-void tst_PopupWidget::veilFollowsMainWindow()
+void tst_PopupWidget::veilFollowsItsHost()
 {
     PlainHost host;
     TestDialog* dialog = open(host);
-    const QPoint inVeil = dialog->pos();
     host.moveWindow(QPoint(300, 250));
-    QCOMPARE(dialog->veil()->pos(), host.content->mapToGlobal(QPoint()));
-    QCOMPARE(dialog->pos(), inVeil);
+    host.content->setGeometry(220, 30, 540, 500);
+    QCOMPARE(dialog->veil()->geometry(), host.content->geometry());
+    QCOMPARE(dialog->pos(), QPoint((540 - 367) / 2, (500 - 269) / 2));
+    delete host.content;
+}
+
+void tst_PopupWidget::dialogAlwaysFits_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QRect>("content");
+    QTest::addColumn<bool>("coversWindow");
+    QTest::addColumn<QSize>("grownTo");
+    // Fits the content area; the content area is too low (a short window with the web panel
+    // open) so the veil takes the whole window; the window itself is too small and grows.
+    QTest::newRow("host") << QSize(800, 600) << QRect(200, 40, 560, 520) << false << QSize();
+    QTest::newRow("window") << QSize(780, 560) << QRect(0, 112, 780, 154) << true << QSize();
+    QTest::newRow("grown") << QSize(300, 200) << QRect(0, 100, 300, 100) << true
+                           << QSize(367 + 16, 269 + 16);
+}
+
+void tst_PopupWidget::dialogAlwaysFits()
+{
+    QFETCH(QSize, window);
+    QFETCH(QRect, content);
+    QFETCH(bool, coversWindow);
+    QFETCH(QSize, grownTo);
+    PlainHost host;
+    host.window->resize(window);
+    host.content->setGeometry(content);
+    QPointer<TestDialog> dialog = open(host);
+    QPointer<DarkenDisplay> veil = dialog->veil();
+    QCOMPARE(veil->coversWindow(), coversWindow);
+    const QSize shown = grownTo.isValid() ? grownTo : window;
+    QCOMPARE(host.window->size(), shown);
+    // Title, close button and OK label lie inside the window.
+    for (QWidget* part :
+         {static_cast<QWidget*>(dialog->titleLabel()), static_cast<QWidget*>(dialog->closeButton()),
+          static_cast<QWidget*>(dialog->okLabel())}) {
+        const QRect inWindow(part->mapTo(host.window.get(), QPoint()), part->size());
+        QVERIFY2(host.window->rect().contains(inWindow), qPrintable(part->objectName()));
+    }
+    dialog->onClose();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog && !veil, 5000);
+    // A window that grew for the dialog returns to its size.
+    QCOMPARE(host.window->size(), window);
+}
+
+void tst_PopupWidget::keysReachTheDialogDespiteWindowShortcuts()
+{
+    PlainHost host;
+    int windowEscapes = 0;
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), host.window.get());
+    connect(escape, &QShortcut::activated, [&] { ++windowEscapes; });
+    host.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host.window.get()));
+    QPointer<TestDialog> dialog = open(host);
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Enter);
+    QCOMPARE(dialog->okCalls, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, 5000);
+    dialog = open(host);
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+    QCOMPARE(windowEscapes, 0);
+    QCOMPARE(dialog->okCalls, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, 5000);
     delete host.content;
 }
 

@@ -353,7 +353,9 @@ void BrowserTest::slideAndStoredState()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(panel->y(), 300);
+    QCOMPARE(panel->shownHeight(), 260);
     Button* button = panel->button();
+    QSignalSpy shown(panel, &BrowserDummy::shownHeightChanged);
 
     // Closing: the slide runs its full time, a second press meanwhile changes nothing.
     QElapsedTimer clock;
@@ -365,7 +367,13 @@ void BrowserTest::slideAndStoredState()
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!panel->isSliding(), 10000);
     QVERIFY(clock.elapsed() >= BrowserDummy::SlideMs);
-    QCOMPARE(panel->geometry(), QRect(20, 300 + 24 - 260, 400, 260));
+    // The panel stays where it rests; the line above its part in view came down, so the lists
+    // above it grew by all but the 24 lines with the button.
+    QCOMPARE(panel->geometry(), QRect(0, 300, 400, 260));
+    QCOMPARE(panel->shownHeight(), 24);
+    QCOMPARE(panel->currentTop(), 300 + 260 - 24);
+    QVERIFY(shown.count() > 2);
+    QCOMPARE(shown.last().first().toInt(), 24);
     QVERIFY(!panel->browser()->isVisible());
     QVERIFY(!button->isChecked());
     QCOMPARE(BrowserDummy::storedOpenState(), std::optional<bool>(false));
@@ -382,14 +390,16 @@ void BrowserTest::slideAndStoredState()
     restored.setCurrentTop(300);
     restored.setClosedOffset(24);
     restored.setCollapsed(!*BrowserDummy::storedOpenState());
-    QCOMPARE(restored.y(), 64);
+    QCOMPARE(restored.y(), 300);
+    QCOMPARE(restored.shownHeight(), 24);
     QVERIFY(!restored.isOpen());
 
     // Opening again.
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(panel->isSliding());
     QTRY_VERIFY_WITH_TIMEOUT(!panel->isSliding(), 10000);
-    QCOMPARE(panel->geometry(), QRect(20, 300, 400, 260));
+    QCOMPARE(panel->geometry(), QRect(0, 300, 400, 260));
+    QCOMPARE(panel->shownHeight(), 260);
     QVERIFY(panel->browser()->isVisible());
     QVERIFY(button->isChecked());
     QCOMPARE(DbCore::instance()->getSysVal(BrowserDummy::StateKey, true), QString("true"));
