@@ -13,8 +13,10 @@
 #include "xdisplay.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPolygon>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,9 +54,13 @@ constexpr int kTextInk = 20;
 constexpr QSize kMeterSize(200, 12);
 // The window's outline may let the desktop show between its panels, but not in a large block.
 constexpr int kDesktopHole = 2000;
-// In main window coordinates: the navigation's search entry and the first row of the station
-// list.
+// In main window coordinates: entries of the navigation, the first row of the station list and
+// the main panel's background.
 constexpr QPoint kSearchEntry(43, 229);
+constexpr QPoint kFavouritesEntry(52, 165);
+constexpr QPoint kPodcastsEntry(45, 291);
+constexpr QPoint kSubscribedPodcastsEntry(53, 220);
+constexpr QPoint kBackground(500, 60);
 constexpr QPoint kFirstStationRow(470, 160);
 
 QByteArray catalogue(const IcyServer& stream)
@@ -101,13 +107,15 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void cleanup();
 
     void firstStartShowsTheWizardAboveTheWindow();
     void playingShowsTheStationInTheDisplay();
     void recordingLightsTheRecordButton();
     void minimisingLeavesNothingBehind();
     void aTapDoesNotMoveTheWindow();
-    void ownStationDialogFitsTheDefaultWindow();
+    void dialogFitsTheDefaultWindow_data();
+    void dialogFitsTheDefaultWindow();
     void webPanelCollapsesAndReopens();
     void optionsPanelShowsNoBlackArea();
     void aLinkFromASecondStartPlaysItsChannel();
@@ -128,9 +136,9 @@ private:
     // Places of a skin picture on the screen, inside area (the whole screen when empty).
     QList<QPoint> findPicture(const QImage& picture, const QRect& area = QRect()) const;
     QList<QPoint> findButton(int id, const QRect& area = QRect()) const;
-    // Waits until the picture of the screen stays the same for two grabs in a row (an
-    // animation has ended).
-    bool waitForStillScreen(int timeoutMs);
+    // Waits until area of the screen stays the same for two grabs in a row (an animation has
+    // ended); by default the window below the main panel, whose display moves while playing.
+    bool waitForStillScreen(int timeoutMs, QRect area = QRect());
     void parkPointer();
     // Clicks at a place of the screen; true when the press started a window move, which is then
     // cancelled so that the next steps find the window in place.
@@ -152,6 +160,7 @@ private:
     QList<TopWindow> m_windows;
     QImage m_playing;
     Findings m_findings; // of the running step
+    QElapsedTimer m_stepClock;
     QPoint m_home;
     xcb_window_t m_mainId = 0;
     QImage m_shot;
@@ -227,16 +236,22 @@ void DesktopTest::initTestCase()
 void DesktopTest::init()
 {
     m_findings = Findings();
+    m_stepClock.start();
     // Every step starts with the window where it was first shown (a step that failed may have
     // left it elsewhere) and the pointer away from it.
     parkPointer();
-    waitForMainWindow(5000);
+    waitForMainWindow(2000);
     if (m_main.geometry.topLeft() == m_home)
         return;
     Xdotool::run({"windowmove", QString::number(m_main.client), QString::number(m_home.x()),
                   QString::number(m_home.y())});
     waitUntil([this] { return waitForMainWindow(500) && m_main.geometry.topLeft() == m_home; },
               3000);
+}
+
+void DesktopTest::cleanup()
+{
+    qInfo("step took %lld ms", m_stepClock.elapsed());
 }
 
 void DesktopTest::cleanupTestCase()
@@ -374,12 +389,17 @@ QList<QPoint> DesktopTest::findButton(int id, const QRect& area) const
     return {};
 }
 
-bool DesktopTest::waitForStillScreen(int timeoutMs)
+bool DesktopTest::waitForStillScreen(int timeoutMs, QRect area)
 {
-    QImage previous = m_x.grab();
+    if (area.isEmpty()) {
+        const int top = m_skin.numbers("EXTRA-Pos").value(1);
+        area = m_main.geometry.adjusted(-100, top, 100, 100);
+    }
+    area &= QRect(QPoint(0, 0), m_x.screenSize());
+    QImage previous = m_x.grab().copy(area);
     return waitUntil(
         [&] {
-            const QImage next = m_x.grab();
+            const QImage next = m_x.grab().copy(area);
             const bool still = next == previous;
             previous = next;
             return still;
@@ -398,7 +418,7 @@ bool DesktopTest::windowFollowsPointer(bool afterPress)
     // The window manager holds the pointer while it moves a window (a popup menu would too, so
     // the window must also go with the pointer). Where a move is expected that hold is not
     // waited for.
-    if (!waitUntil([this] { return m_x.pointerGrabbed(); }, 600, 50) && afterPress)
+    if (!waitUntil([this] { return m_x.pointerGrabbed(); }, 400, 50) && afterPress)
         return false;
     waitForMainWindow(1000);
     const QPoint before = m_main.geometry.topLeft();
@@ -437,7 +457,7 @@ void DesktopTest::firstStartShowsTheWizardAboveTheWindow()
             m_shot = m_x.grab();
             return !wizardClose().isEmpty();
         },
-        8000, 300);
+        6000, 300);
     shoot("first-start");
     checkWindows(findings);
     checkNoBlackArea(findings, m_main.geometry, "the main window");
@@ -459,7 +479,7 @@ void DesktopTest::firstStartShowsTheWizardAboveTheWindow()
                 m_shot = m_x.grab();
                 return !wizardClose().isEmpty();
             },
-            5000, 300);
+            3000, 300);
     }
     const QList<QPoint> close = wizardClose();
     if (!close.isEmpty()) {
@@ -476,7 +496,7 @@ void DesktopTest::firstStartShowsTheWizardAboveTheWindow()
             m_shot = m_x.grab();
             return wizardClose().isEmpty();
         },
-        5000, 300);
+        4000, 300);
     shoot("wizard-closed");
     findings.check(closed, QStringLiteral("%1: the wizard stays after its close button was "
                                           "clicked")
@@ -505,7 +525,7 @@ void DesktopTest::playingShowsTheStationInTheDisplay()
             return ScreenPicture::inkPixels(m_shot, name) >= kTextInk &&
                    ScreenPicture::changedShare(idle, m_shot, status) > 0.02;
         },
-        12000, 300);
+        8000, 300);
     shoot("playing");
     findings.check(titled, QStringLiteral("%1: no station name and song title in the display "
                                           "lines (%2 and %3) while playing")
@@ -538,7 +558,7 @@ void DesktopTest::recordingLightsTheRecordButton()
                             .arg(m_shots.lastName(), rectText(record)));
     const QImage first = m_shot;
     const bool counting = waitUntil(
-        [&] { return ScreenPicture::changedShare(first, m_x.grab(), time) > 0.01; }, 4000, 250);
+        [&] { return ScreenPicture::changedShare(first, m_x.grab(), time) > 0.01; }, 3000, 250);
     findings.check(counting && ScreenPicture::inkPixels(m_shot, time) >= kTextInk,
                    QStringLiteral("%1: no elapsed recording time counting in %2")
                        .arg(m_shots.lastName(), rectText(time)));
@@ -563,7 +583,7 @@ void DesktopTest::minimisingLeavesNothingBehind()
     click(centreOf(m_skin.button(MinimiseButton)), "the minimise button");
     parkPointer();
     const bool gone =
-        waitUntil([this] { return m_x.viewableWindowsOf(m_pid).isEmpty(); }, 6000, 200);
+        waitUntil([this] { return m_x.viewableWindowsOf(m_pid).isEmpty(); }, 4000, 200);
     shoot("minimised");
     QStringList left;
     for (const TopWindow& window : m_windows)
@@ -577,14 +597,14 @@ void DesktopTest::minimisingLeavesNothingBehind()
 
     // Back as a task bar brings it: activated through the window manager.
     Xdotool::activate(m_mainId);
-    const bool restored = waitForMainWindow(5000);
+    const bool restored = waitForMainWindow(3000);
     findings.check(restored, QStringLiteral("the minimised window did not come back when "
                                             "activated through the window manager"));
     if (!restored) {
         // A second start without a link brings the window to the front.
         StartedProgram second(m_folder + "quillmere", m_env);
         second.waitForExit(20000);
-        findings.check(waitForMainWindow(5000),
+        findings.check(waitForMainWindow(3000),
                        QStringLiteral("the minimised window did not come back on a second start "
                                       "either"));
     }
@@ -598,9 +618,8 @@ void DesktopTest::minimisingLeavesNothingBehind()
 void DesktopTest::aTapDoesNotMoveTheWindow()
 {
     Findings& findings = m_findings;
-    // Empty background of the main panel, between the logo and the help button.
-    const QRect help = m_skin.button(HelpButton);
-    Xdotool::click(at(QPoint(help.left() - 60, help.center().y())));
+    // Empty background of the main panel, between the display and the buttons.
+    Xdotool::click(at(kBackground));
     const bool follows = windowFollowsPointer(false);
     shoot("after-tap");
     findings.check(!follows, QStringLiteral("%1: after a tap on the window's background the "
@@ -613,16 +632,34 @@ void DesktopTest::aTapDoesNotMoveTheWindow()
     QVERIFY2(findings.isEmpty(), qPrintable(findings.text()));
 }
 
-void DesktopTest::ownStationDialogFitsTheDefaultWindow()
+void DesktopTest::dialogFitsTheDefaultWindow_data()
 {
+    // The navigation entries to click in turn for a list that shows the dialog's label.
+    QTest::addColumn<QPolygon>("entries");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("own-station") << QPolygon({kFavouritesEntry}) << "the own-station label";
+    QTest::newRow("own-podcast") << QPolygon({kPodcastsEntry, kSubscribedPodcastsEntry})
+                                 << "the own-podcast label";
+}
+
+void DesktopTest::dialogFitsTheDefaultWindow()
+{
+    QFETCH(QPolygon, entries);
+    QFETCH(QString, label);
+    const QString dialogName = QString::fromLatin1(QTest::currentDataTag()) + "-dialog";
     Findings& findings = m_findings;
     QCOMPARE(m_main.geometry.size(), kDefaultSize);
+    // The list whose action label opens the dialog; the label sits at the top left of the
+    // browse screen's host area.
+    for (const QPoint& entry : entries) {
+        click(at(entry), "a navigation entry");
+        waitForStillScreen(3000);
+    }
     const QList<int> extra = m_skin.numbers("EXTRA-Pos");
     const QList<int> margins = m_skin.numbers("EXTRA-DisplayPos");
-    // The action label at the top left of the browse screen's host area.
-    const QPoint label(extra.value(0) + margins.value(0) + 9 + 40,
+    const QPoint place(extra.value(0) + margins.value(0) + 9 + 40,
                        extra.value(1) + margins.value(1) + 1 + 8);
-    click(at(label), "the own-station label");
+    click(at(place), label);
     parkPointer();
     const QImage topLeft = m_skin.picture(PopupTopLeft);
     const QImage bottomRight = m_skin.picture(PopupBottomRight);
@@ -633,13 +670,17 @@ void DesktopTest::ownStationDialogFitsTheDefaultWindow()
             corners = findPicture(topLeft);
             return !corners.isEmpty();
         },
-        6000, 300);
+        4000, 300);
     waitForStillScreen(3000);
-    shoot("own-station-dialog");
+    shoot(dialogName);
     corners = findPicture(topLeft);
-    const QList<QPoint> ends = findPicture(bottomRight);
+    // The bottom-right corner of the same frame: right of and below the top-left one.
+    const QList<QPoint> ends =
+        corners.isEmpty()
+            ? QList<QPoint>()
+            : findPicture(bottomRight, QRect(corners.first() + QPoint(100, 100), m_shot.size()));
     if (!findings.check(shown && !corners.isEmpty() && !ends.isEmpty(),
-                        QStringLiteral("%1: the own-station dialog's frame is not whole on the "
+                        QStringLiteral("%1: the dialog's frame is not whole on the "
                                        "screen (top-left corner %2, bottom-right corner %3)")
                             .arg(m_shots.lastName())
                             .arg(corners.isEmpty() ? "missing" : "found")
@@ -672,8 +713,8 @@ void DesktopTest::ownStationDialogFitsTheDefaultWindow()
             m_shot = m_x.grab();
             return findPicture(topLeft).isEmpty();
         },
-        5000, 300);
-    shoot("own-station-dialog-closed");
+        3000, 300);
+    shoot(dialogName + "-closed");
     findings.check(closed,
                    QStringLiteral("%1: Esc did not close the dialog").arg(m_shots.lastName()));
     QVERIFY2(findings.isEmpty(), qPrintable(findings.text()));
@@ -814,7 +855,7 @@ void DesktopTest::aLinkFromASecondStartPlaysItsChannel()
             return ScreenPicture::changedShare(before, m_shot, name) > 0.02 &&
                    ScreenPicture::inkPixels(m_shot, name) >= kTextInk;
         },
-        12000, 300);
+        8000, 300);
     shoot("link-played");
     findings.check(switched, QStringLiteral("%1: the display (%2) does not show the linked "
                                             "channel")
@@ -836,7 +877,7 @@ void DesktopTest::aLinkFromASecondStartPlaysItsChannel()
             return ScreenPicture::inkPixels(m_shot, time) < 5 &&
                    ScreenPicture::inkPixels(m_shot, rate) < 5;
         },
-        5000, 250);
+        3000, 250);
     shoot("stopped");
     findings.check(cleared, QStringLiteral("%1: stop left the time (%2) or the bit rate (%3)")
                                 .arg(m_shots.lastName(), rectText(time), rectText(rate)));

@@ -71,9 +71,13 @@ QSize XDisplay::screenSize() const
 
 xcb_atom_t XDisplay::atom(const QByteArray& name)
 {
+    if (m_atoms.contains(name))
+        return m_atoms.value(name);
     auto answer = reply(xcb_intern_atom_reply(
         m_connection, xcb_intern_atom(m_connection, 0, name.size(), name.constData()), nullptr));
-    return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
+    const xcb_atom_t value = answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
+    m_atoms.insert(name, value);
+    return value;
 }
 
 QString XDisplay::atomName(xcb_atom_t value)
@@ -158,24 +162,34 @@ QList<TopWindow> XDisplay::topWindows()
     if (!m_connection)
         return windows;
     const QList<xcb_window_t> frames = children(m_screen->root);
+    // Every window's attributes in one round; details only for the viewable ones.
+    QList<xcb_get_window_attributes_cookie_t> cookies;
+    for (xcb_window_t frame : frames)
+        cookies.append(xcb_get_window_attributes(m_connection, frame));
     for (int i = 0; i < frames.size(); ++i) {
         TopWindow window;
         window.frame = frames.at(i);
+        window.client = window.frame;
         window.stackIndex = i;
-        auto attributes = reply(xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, window.frame), nullptr));
+        auto attributes =
+            reply(xcb_get_window_attributes_reply(m_connection, cookies.at(i), nullptr));
         if (!attributes)
             continue;
         window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         window.overrideRedirect = attributes->override_redirect;
-        window.client = window.overrideRedirect ? window.frame : findClient(window.frame, 3);
-        if (!window.client)
-            window.client = window.frame;
+        if (!window.viewable) {
+            windows.append(window);
+            continue;
+        }
+        if (!window.overrideRedirect) {
+            if (xcb_window_t client = findClient(window.frame, 3))
+                window.client = client;
+        }
         if (window.client != window.frame) {
             auto clientAttributes = reply(xcb_get_window_attributes_reply(
                 m_connection, xcb_get_window_attributes(m_connection, window.client), nullptr));
-            window.viewable = window.viewable && clientAttributes &&
-                              clientAttributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            window.viewable =
+                clientAttributes && clientAttributes->map_state == XCB_MAP_STATE_VIEWABLE;
         }
         auto geometry = reply(xcb_get_geometry_reply(
             m_connection, xcb_get_geometry(m_connection, window.client), nullptr));
@@ -266,9 +280,22 @@ void XDisplay::setRootColour(QRgb colour)
 {
     if (!m_connection)
         return;
+    // A root picture as desktop setters leave it: a compositing manager paints the root's
+    // background from the pixmap named by _XROOTPMAP_ID (else its own grey), the X server from
+    // the root's background. The pixmap lives as long as this connection.
+    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    xcb_create_pixmap(m_connection, m_screen->root_depth, pixmap, m_screen->root, 8, 8);
+    const xcb_gcontext_t gc = xcb_generate_id(m_connection);
     // A true-colour visual of depth 24 takes the pixel as 0xRRGGBB.
     const quint32 pixel = colour & 0xffffff;
-    xcb_change_window_attributes(m_connection, m_screen->root, XCB_CW_BACK_PIXEL, &pixel);
+    xcb_create_gc(m_connection, gc, pixmap, XCB_GC_FOREGROUND, &pixel);
+    const xcb_rectangle_t all{0, 0, 8, 8};
+    xcb_poly_fill_rectangle(m_connection, pixmap, gc, 1, &all);
+    xcb_free_gc(m_connection, gc);
+    xcb_change_window_attributes(m_connection, m_screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
+    for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"})
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_screen->root, atom(name),
+                            XCB_ATOM_PIXMAP, 32, 1, &pixmap);
     xcb_clear_area(m_connection, 0, m_screen->root, 0, 0, 0, 0);
     xcb_flush(m_connection);
 }

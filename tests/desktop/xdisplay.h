@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -42,7 +44,8 @@ public:
     bool isOpen() const { return m_connection != nullptr; }
     QSize screenSize() const;
 
-    // Every child of the root, bottom first.
+    // Every child of the root, bottom first; only the viewable ones come with their client and
+    // its properties.
     QList<TopWindow> topWindows();
     // The viewable windows of a process, bottom first.
     QList<TopWindow> viewableWindowsOf(quint32 pid);
@@ -70,6 +73,7 @@ private:
     QStringList atomNames(xcb_window_t window, const QByteArray& property,
                           const QByteArray& prefix);
 
+    QHash<QByteArray, xcb_atom_t> m_atoms;
     xcb_connection_t* m_connection = nullptr;
     xcb_screen_t* m_screen = nullptr;
 };
