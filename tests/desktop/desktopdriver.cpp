@@ -54,13 +54,11 @@ constexpr int kTextInk = 20;
 constexpr QSize kMeterSize(200, 12);
 // The window's outline may let the desktop show between its panels, but not in a large block.
 constexpr int kDesktopHole = 2000;
-// In main window coordinates: entries of the navigation, the first row of the station list and
-// the main panel's background.
+// In main window coordinates: entries of the navigation and the first row of the station list.
 constexpr QPoint kSearchEntry(43, 229);
 constexpr QPoint kFavouritesEntry(52, 165);
 constexpr QPoint kPodcastsEntry(45, 291);
 constexpr QPoint kSubscribedPodcastsEntry(53, 220);
-constexpr QPoint kBackground(500, 60);
 constexpr QPoint kFirstStationRow(470, 160);
 
 QByteArray catalogue(const IcyServer& stream)
@@ -113,6 +111,7 @@ private Q_SLOTS:
     void playingShowsTheStationInTheDisplay();
     void recordingLightsTheRecordButton();
     void minimisingLeavesNothingBehind();
+    void aTapDoesNotMoveTheWindow_data();
     void aTapDoesNotMoveTheWindow();
     void dialogFitsTheDefaultWindow_data();
     void dialogFitsTheDefaultWindow();
@@ -615,16 +614,27 @@ void DesktopTest::minimisingLeavesNothingBehind()
     QVERIFY2(findings.isEmpty(), qPrintable(findings.text()));
 }
 
+void DesktopTest::aTapDoesNotMoveTheWindow_data()
+{
+    // Empty background of each panel.
+    QTest::addColumn<QPoint>("place");
+    QTest::newRow("main-panel") << QPoint(500, 60);
+    QTest::newRow("browse-screen") << QPoint(235, 275);
+    QTest::newRow("web-panel") << QPoint(396, 315);
+}
+
 void DesktopTest::aTapDoesNotMoveTheWindow()
 {
+    QFETCH(QPoint, place);
     Findings& findings = m_findings;
-    // Empty background of the main panel, between the display and the buttons.
-    Xdotool::click(at(kBackground));
+    Xdotool::click(at(place));
     const bool follows = windowFollowsPointer(false);
-    shoot("after-tap");
-    findings.check(!follows, QStringLiteral("%1: after a tap on the window's background the "
+    shoot(QStringLiteral("after-tap-on-%1").arg(QTest::currentDataTag()));
+    findings.check(!follows, QStringLiteral("%1: after a tap on the background at %2,%3 the "
                                             "window follows the pointer")
-                                 .arg(m_shots.lastName()));
+                                 .arg(m_shots.lastName())
+                                 .arg(place.x())
+                                 .arg(place.y()));
     if (follows) {
         Xdotool::key("Escape");
         waitUntil([this] { return !m_x.pointerGrabbed(); }, 3000, 50);
