@@ -501,7 +501,7 @@ void DesktopTest::firstStartShowsTheWizardAboveTheWindow()
                                           "clicked")
                                .arg(m_shots.lastName()));
     checkWindows(findings);
-    QVERIFY2(findings.isEmpty(), qPrintable(findings.text()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
 void DesktopTest::playingShowsTheStationInTheDisplay()
@@ -538,7 +538,7 @@ void DesktopTest::playingShowsTheStationInTheDisplay()
     checkWindows(findings);
     checkNoBlackArea(findings, m_main.geometry, "the playing window");
     m_playing = m_shot;
-    QVERIFY2(findings.isEmpty(), qPrintable(findings.text()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
 void DesktopTest::recordingLightsTheRecordButton()
@@ -573,7 +573,7 @@ void DesktopTest::recordingLightsTheRecordButton()
                                          "was ended")
                               .arg(m_shots.lastName()));
     checkWindows(findings);
-    QVERIFY2(findings.isEmpty(), qPrintable(findings.text()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
 void DesktopTest::minimisingLeavesNothingBehind()
@@ -611,7 +611,7 @@ void DesktopTest::minimisingLeavesNothingBehind()
     shoot("restored");
     checkWindows(findings);
     checkNoBlackArea(findings, m_main.geometry, "the restored window");
-    QVERIFY2(findings.isEmpty(), qPrintable(findings.text()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
 void DesktopTest::aTapDoesNotMoveTheWindow_data()
@@ -639,7 +639,7 @@ void DesktopTest::aTapDoesNotMoveTheWindow()
         Xdotool::key("Escape");
         waitUntil([this] { return !m_x.pointerGrabbed(); }, 3000, 50);
     }
-    QVERIFY2(findings.isEmpty(), qPrintable(findings.text()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
 void DesktopTest::dialogFitsTheDefaultWindow_data()
@@ -697,7 +697,7 @@ void DesktopTest::dialogFitsTheDefaultWindow()
                             .arg(ends.isEmpty() ? "missing" : "found"))) {
         checkWindows(findings);
         Xdotool::key("Escape");
-        QVERIFY2(false, qPrintable(findings.text()));
+        QL_VERIFY_FINDINGS(findings, m_shots);
     }
     const QRect dialog(corners.first(),
                        ends.first() + QPoint(bottomRight.width() - 1, bottomRight.height() - 1));
@@ -727,7 +727,7 @@ void DesktopTest::dialogFitsTheDefaultWindow()
     shoot(dialogName + "-closed");
     findings.check(closed,
                    QStringLiteral("%1: Esc did not close the dialog").arg(m_shots.lastName()));
-    QVERIFY2(findings.isEmpty(), qPrintable(findings.text()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
 void DesktopTest::webPanelCollapsesAndReopens()
@@ -815,7 +815,7 @@ void DesktopTest::webPanelCollapsesAndReopens()
     waitUntil([this] { return waitForMainWindow(500) && m_main.geometry.size() == kDefaultSize; },
               5000);
     waitForStillScreen(5000);
-    QVERIFY2(findings.isEmpty(), qPrintable(findings.text()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
 void DesktopTest::optionsPanelShowsNoBlackArea()
@@ -844,7 +844,7 @@ void DesktopTest::optionsPanelShowsNoBlackArea()
     parkPointer();
     waitForStillScreen(5000);
     shoot("options-closed");
-    QVERIFY2(findings.isEmpty(), qPrintable(findings.text()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
 void DesktopTest::aLinkFromASecondStartPlaysItsChannel()
@@ -891,7 +891,7 @@ void DesktopTest::aLinkFromASecondStartPlaysItsChannel()
     shoot("stopped");
     findings.check(cleared, QStringLiteral("%1: stop left the time (%2) or the bit rate (%3)")
                                 .arg(m_shots.lastName(), rectText(time), rectText(rate)));
-    QVERIFY2(findings.isEmpty(), qPrintable(findings.text()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
 QL_TEST_GUI_MAIN(DesktopTest)

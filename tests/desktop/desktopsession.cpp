@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -84,4 +85,12 @@ QString ShotFolder::keep(const QImage& picture, const QString& name) const
 {
     picture.save(QDir(m_folder).filePath(name + ".png"));
     return QDir(m_folder).dirName() + "/" + name + ".png";
+}
+
+void ShotFolder::note(const QStringList& lines) const
+{
+    QFile file(QDir(m_folder).filePath("findings.txt"));
+    if (lines.isEmpty() || !file.open(QIODevice::Append | QIODevice::Text))
+        return;
+    file.write((lines.join('\n') + '\n').toUtf8());
 }

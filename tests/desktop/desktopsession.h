@@ -40,7 +40,7 @@ public:
         return ok;
     }
     bool isEmpty() const { return m_items.isEmpty(); }
-    QString text() const { return m_items.join(QStringLiteral("\n  ")); }
+    QStringList items() const { return m_items; }
 
 private:
     QStringList m_items;
@@ -56,9 +56,23 @@ public:
     QString lastName() const { return m_lastName; }
     // Writes a picture the run looked for beside the screenshots; its name as lastName() gives.
     QString keep(const QImage& picture, const QString& name) const;
+    // Adds lines to findings.txt beside the screenshots.
+    void note(const QStringList& lines) const;
 
 private:
     QString m_folder;
     QString m_lastName;
     int m_count = 0;
 };
+
+// Ends a step: each finding on a line of its own (a test message of its own would be cut
+// short) and in findings.txt, then the step fails when there was any.
+#define QL_VERIFY_FINDINGS(findings, shots)                                                        \
+    do {                                                                                           \
+        for (const QString& item : (findings).items())                                             \
+            qWarning().noquote() << item;                                                          \
+        (shots).note((findings).items());                                                          \
+        QVERIFY2((findings).isEmpty(),                                                             \
+                 qPrintable(QStringLiteral("%1 finding(s), listed above and in findings.txt")      \
+                                .arg((findings).items().size())));                                 \
+    } while (false)
