@@ -8,7 +8,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps configure build run test test-asan screenshots clean
+.PHONY: all deps configure build run test test-asan screenshots desktop-test clean
 
 all: build
 
@@ -30,6 +30,11 @@ test: build
 # PNG sheets of the screens and widgets, written to $(BUILD_DIR)/screenshots/.
 screenshots: build
 	cmake --build $(BUILD_DIR) --target screenshots
+
+# The real program on Xvfb with openbox, without and with a compositing manager, driven through
+# XTest; screenshots in $(BUILD_DIR)/desktop-shots/ (also part of `make test`, label "desktop").
+desktop-test: build
+	cd $(BUILD_DIR) && ctest -L desktop --output-on-failure
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in its own folder
 # (not part of CI).

@@ -1,0 +1,96 @@
+#include "desktopsession.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+namespace Xdotool
+{
+bool run(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool click(const QPoint& at)
+{
+    return run(
+        {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+bool moveTo(const QPoint& at)
+{
+    return run({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+}
+
+bool key(const QString& name)
+{
+    return run({"key", name});
+}
+
+bool activate(xcb_window_t window)
+{
+    return run({"windowactivate", QString::number(window)});
+}
+
+bool resize(xcb_window_t window, const QSize& size)
+{
+    return run({"windowsize", QString::number(window), QString::number(size.width()),
+                QString::number(size.height())});
+}
+} // namespace Xdotool
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        const QDeadlineTimer step(pollMs);
+        while (!step.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+    }
+    return true;
+}
+
+ShotFolder::ShotFolder(const QString& folder) : m_folder(folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+}
+
+QImage ShotFolder::take(XDisplay& display, const QString& what)
+{
+    const QImage picture = display.grab();
+    m_lastName = QStringLiteral("%1/%2-%3.png")
+                     .arg(QDir(m_folder).dirName())
+                     .arg(++m_count, 2, 10, QLatin1Char('0'))
+                     .arg(what);
+    picture.save(QDir(m_folder).filePath(QFileInfo(m_lastName).fileName()));
+    return picture;
+}
+
+QString ShotFolder::keep(const QImage& picture, const QString& name) const
+{
+    picture.save(QDir(m_folder).filePath(name + ".png"));
+    return QDir(m_folder).dirName() + "/" + name + ".png";
+}
+
+void ShotFolder::note(const QStringList& lines) const
+{
+    QFile file(QDir(m_folder).filePath("findings.txt"));
+    if (lines.isEmpty() || !file.open(QIODevice::Append | QIODevice::Text))
+        return;
+    file.write((lines.join('\n') + '\n').toUtf8());
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs the desktop driver on a fresh X server: Xvfb (1600x1000x24, a free display) with openbox,
+# without ("nocomp") or with ("comp") the xcompmgr compositing manager. Every process started
+# here ends with the script, whatever way it ends.
+#   run-desktop-test.sh nocomp|comp <desktop_driver> <shots folder> [driver arguments]
+set -u
+variant=$1
+driver=$2
+shots=$3
+shift 3
+
+case "$variant" in
+  nocomp|comp) ;;
+  *) echo "run-desktop-test.sh: variant nocomp or comp, not '$variant'" >&2; exit 2 ;;
+esac
+for tool in Xvfb openbox xdotool; do
+  command -v "$tool" >/dev/null || { echo "run-desktop-test.sh: $tool is missing (scripts/install-deps)" >&2; exit 1; }
+done
+if [ "$variant" = comp ]; then
+  command -v xcompmgr >/dev/null || { echo "run-desktop-test.sh: xcompmgr is missing (scripts/install-deps)" >&2; exit 1; }
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Xvfb writes the number of the free display it took.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "${pids[0]}" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "run-desktop-test.sh: Xvfb did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# The managers keep their settings in a home of their own.
+mkdir -p "$work/home"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+if [ "$variant" = comp ]; then
+  xcompmgr >"$work/xcompmgr.log" 2>&1 &
+  pids+=($!)
+fi
+
+# The driver waits for the managers itself (it knows the X properties to look for).
+QT_QPA_PLATFORM=offscreen QL_DESKTOP_VARIANT="$variant" QL_DESKTOP_SHOTS="$shots" \
+  "$driver" "$@"
+status=$?
+if [ "$status" -ne 0 ]; then
+  echo "desktop test ($variant) failed; screenshots in $shots/$variant" >&2
+fi
+exit "$status"
