@@ -179,8 +179,10 @@ void PluginWindow::run()
         }
         if (xcb_connection_has_error(m_connection))
             return;
-        if (repaint)
+        if (repaint) {
             paintPluginWindow(m_connection, m_window, m_text.c_str());
+            continue; // events read while painting wait in the queue, not on the socket
+        }
         if (poll(fds, 2, -1) < 0 && errno != EINTR)
             return;
         if (fds[1].revents != 0)

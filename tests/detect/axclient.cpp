@@ -6,6 +6,7 @@
 //   register OCX / unregister OCX   calls the library's export and prints its HRESULT
 //   call                   creates the control by ProgID and by CLSID and calls isInstalledQL
 //   typeinfo               the registered type information of the dispatch interface
+//   version OCX            the German strings of the library's version resource
 
 #include <windows.h>
 
@@ -134,6 +135,26 @@ void typeInfo()
     info->ReleaseFuncDesc(function);
     info->Release();
 }
+void version(const char* library)
+{
+    const std::wstring path = wide(library);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    std::string data(size, '\0');
+    if (size == 0 || !GetFileVersionInfoW(path.c_str(), 0, size, &data[0])) {
+        std::printf("<missing>\n");
+        return;
+    }
+    for (const wchar_t* name : {L"FileDescription", L"ProductName", L"FileVersion",
+                                L"ProductVersion", L"InternalName", L"OriginalFilename"}) {
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\040704b0\\") + name;
+        wchar_t* value = nullptr;
+        UINT length = 0;
+        const bool found =
+            VerQueryValueW(data.data(), key.c_str(), reinterpret_cast<void**>(&value), &length);
+        std::printf("%s\n", found && value ? utf8(value).c_str() : "<missing>");
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,6 +176,8 @@ int main(int argc, char** argv)
         call();
     } else if (command == "typeinfo") {
         typeInfo();
+    } else if (command == "version" && argc == 3) {
+        version(argv[2]);
     } else {
         OleUninitialize();
         return 2;

@@ -137,6 +137,13 @@ private slots:
         }
     }
 
+    void versionResource()
+    {
+        QCOMPARE(client({"version", m_control}),
+                 QStringList({"Varivaziver Ozerevid", "Varivaziver Ozerevid", "1.0.0.1", "1.0.0.1",
+                              "quillmereDetectAX.ocx", "quillmereDetectAX.ocx"}));
+    }
+
     // Right after creation, before any site is set, the call answers true.
     void createsAndAnswers()
     {

@@ -167,8 +167,10 @@ class TestDetectPlugin : public QObject
         do {
             const Pixels pixels = read(window);
             if (pixels.at(0, 0) == framed &&
-                pixels.at(pixels.width - 1, pixels.height - 1) == framed)
+                pixels.at(pixels.width - 1, pixels.height - 1) == framed) {
+                QThread::msleep(100); // the rest of the same paint
                 return true;
+            }
             QThread::msleep(20);
         } while (!deadline.hasExpired());
         return false;
@@ -470,6 +472,14 @@ private slots:
 
         // An exposure (the area cleared to its background) brings the face back.
         xcb_clear_area(m_x, 1, first, 0, 0, 0, 0);
+        xcb_flush(m_x);
+        QVERIFY(waitFor(first, true));
+        checkFace(first, g_agent);
+
+        // Made smaller (no exposure then): the frame follows the new size.
+        const uint32_t smaller[] = {300, 40};
+        xcb_configure_window(m_x, first, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                             smaller);
         xcb_flush(m_x);
         QVERIFY(waitFor(first, true));
         checkFace(first, g_agent);
