@@ -3,6 +3,7 @@
 
 #include "player.h"
 
+#include "browserplugin.h"
 #include "desktopentry.h"
 #include "linkshandler.h"
 #include "linkswindowhost.h"
@@ -62,6 +63,7 @@ void Player::registerLinkProtocol()
         Log::instance()->writeToFile("registerLinkProtocol: unable to write " + error);
         break;
     }
+    BrowserPlugin::registerBrowserPlugin();
 }
 
 void Player::buildTabOrder()
