@@ -81,13 +81,17 @@ bool Link::needsConfirmation() const
 QString Link::forLog() const
 {
     QStringList parts;
-    for (const QString& part : m_parts) {
-        // An address may also come percent-encoded as a whole.
-        const QString decoded = QUrl::fromPercentEncoding(part.toUtf8());
-        const QString shown = urlForLog(decoded);
-        parts.append(shown != decoded ? shown : urlForLog(part));
-    }
+    for (const QString& part : m_parts)
+        parts.append(partForLog(part));
     return parts.join('|');
+}
+
+QString Link::partForLog(const QString& part)
+{
+    // An address may also come percent-encoded as a whole.
+    const QString decoded = QUrl::fromPercentEncoding(part.toUtf8());
+    const QString shown = urlForLog(decoded);
+    return shown != decoded ? shown : urlForLog(part);
 }
 
 QString Link::url() const

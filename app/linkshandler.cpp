@@ -84,7 +84,7 @@ void LinksHandler::run(const Link& link)
         return;
     }
     if (!link.hasAllowedUrl()) {
-        log("externcall abgelehnt: nur http- und https-Adressen: " + urlForLog(link.url()));
+        log("externcall abgelehnt: nur http- und https-Adressen: " + Link::partForLog(link.url()));
         return;
     }
     if (link.command() == Link::Timer) {
