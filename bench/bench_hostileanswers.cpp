@@ -3,7 +3,8 @@
 //   connections the server counted in the time (default 30 s).
 // - "header": a download from a server that sends header lines without end (about 1 MB/s);
 //   prints the process's memory every 5 s and when the download ended.
-// Usage: bench_hostileanswers playlist|header [seconds]
+// Usage: bench_hostileanswers playlist|header [seconds] [unlimited]
+// "unlimited" sets the header and transfer limits out of reach, as downloads were without them.
 #include "apppaths.h"
 #include "cchannelplayer.h"
 #include "cinternet.h"
@@ -83,6 +84,9 @@ void endlessHeader(int seconds)
         QTcpSocket* socket = endless.nextPendingConnection();
         socket->write("HTTP/1.1 200 OK\r\n");
         QObject::connect(&pump, &QTimer::timeout, socket, [&sent, socket] {
+            // Only as fast as the client takes it: the memory counted is the client's.
+            if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0)
+                return;
             QByteArray lines;
             while (lines.size() < 100 * 1024)
                 lines +=
@@ -101,7 +105,11 @@ void endlessHeader(int seconds)
                     double(clock.elapsed()) / 1000, int(client.overdue()), rssKb() - before);
     });
     clock.start();
-    client.Download(QString("http://127.0.0.1:%1/file").arg(endless.serverPort()), 200000);
+    // QL_ENDLESS_PORT names a server of another process, so that only the client is counted.
+    const QByteArray port = qgetenv("QL_ENDLESS_PORT");
+    client.Download(QString("http://127.0.0.1:%1/file")
+                        .arg(port.isEmpty() ? QString::number(endless.serverPort()) : port),
+                    200000);
     qint64 next = 5000;
     while (clock.elapsed() < seconds * 1000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
@@ -119,8 +127,11 @@ int main(int argc, char* argv[])
 {
     TestEnvironment::setUp();
     QCoreApplication app(argc, argv);
+    const bool unlimited = argc > 3 && QByteArray(argv[3]) == "unlimited";
     AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(
-        "benchplayer", "[service]\nhost=service.test.invalid\n"));
+        "benchplayer",
+        QString("[service]\nhost=service.test.invalid\n") +
+            (unlimited ? "header_timeout_ms=2000000000\ntransfer_deadline_s=2000000\n" : "")));
     if (!Database::instance()->isOpen())
         qFatal("no database");
     const QString what = argc > 1 ? QString::fromLatin1(argv[1]) : QString("playlist");
