@@ -1,5 +1,7 @@
 #include "links.h"
 
+#include "texthelpers.h"
+
 #include <QUrl>
 
 namespace
@@ -74,6 +76,22 @@ bool Link::needsConfirmation() const
     default:
         return false;
     }
+}
+
+QString Link::forLog() const
+{
+    QStringList parts;
+    for (const QString& part : m_parts)
+        parts.append(partForLog(part));
+    return parts.join('|');
+}
+
+QString Link::partForLog(const QString& part)
+{
+    // An address may also come percent-encoded as a whole.
+    const QString decoded = QUrl::fromPercentEncoding(part.toUtf8());
+    const QString shown = urlForLog(decoded);
+    return shown != decoded ? shown : urlForLog(part);
 }
 
 QString Link::url() const

@@ -32,6 +32,12 @@ public:
     QString text() const { return m_text; }
     // The text after the bar replacement.
     QString normalized() const { return m_parts.join('|'); }
+    // The normalized text for the log: every address part without its user, password, query
+    // and fragment.
+    QString forLog() const;
+    // One part for the log: an address (also a percent-encoded one) without its user, password,
+    // query and fragment; any other text as it is.
+    static QString partForLog(const QString& part);
     QStringList parts() const { return m_parts; }
     QString part(int index) const { return m_parts.value(index); }
     Command command() const { return m_command; }

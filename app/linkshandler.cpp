@@ -46,9 +46,9 @@ void LinksHandler::log(const QString& text) const
 
 void LinksHandler::handle(const QString& text)
 {
-    qDebug() << "Player::OnExternCall" << text;
-    log("Player::OnExternCall" + text);
     const Link link = Link::parse(text);
+    qDebug() << "Player::OnExternCall" << link.forLog();
+    log("Player::OnExternCall" + link.forLog());
     if (link.command() == Link::Splash) {
         // Links may lengthen the splash up to a fixed time after the start, no further.
         const int left = kMaxSplashSecs - int(m_sinceStart.elapsed() / 1000);
@@ -84,11 +84,11 @@ void LinksHandler::run(const Link& link)
         return;
     }
     if (!link.hasAllowedUrl()) {
-        log("externcall abgelehnt: nur http- und https-Adressen: " + urlForLog(link.url()));
+        log("externcall abgelehnt: nur http- und https-Adressen: " + Link::partForLog(link.url()));
         return;
     }
     if (link.command() == Link::Timer) {
-        log("externcall param: " + link.normalized());
+        log("externcall param: " + link.forLog());
         const TimerLinkPeriod period(link.part(4), link.part(5), RecordingClock::now());
         if (!period.isUsable()) {
             log("externcall timer: " + period.problem());
@@ -199,7 +199,7 @@ void LinksHandler::startNextSearch()
     m_search = new cInternet(this);
     connect(m_search, &cInternet::RequestComplete, this, &LinksHandler::OnSearchTimerLink);
     m_search->setTag(link.normalized());
-    log("externcall suche sendung " + link.normalized());
+    log("externcall suche sendung " + link.forLog());
     m_search->SucheSendung(link.number(3), period.startText(), period.endText());
 }
 

@@ -7,6 +7,7 @@
 #include "log.h"
 #include "player.h"
 #include "proxystyle.h"
+#include "sessionbus.h"
 #include "singleinstance.h"
 #include "startupfirstrun.h"
 #include "startupsignals.h"
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
 {
     chooseWindowSystem();
     allowWebEngineForRoot();
+    SessionBus::avoidAutolaunch();
     // The web panel's engine shares its OpenGL contexts with the widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -17,13 +17,16 @@
 #include "fsmaintenance.h"
 #include "label.h"
 #include "lamecheck.h"
+#include "links.h"
 #include "log.h"
 #include "playercontrol.h"
 #include "playeroptionbrowser.h"
 #include "playerview.h"
+#include "podcastfolge.h"
 #include "qlsizegrip.h"
 #include "recordingcontrol.h"
 #include "recordingsettings.h"
+#include "sendung.h"
 #include "skinatlas.h"
 #include "skinloader.h"
 #include "splash.h"
@@ -345,11 +348,8 @@ UpdateInfo* Player::offerUpdate()
 
 void Player::resetInterruptedRecordings()
 {
-    QSqlQuery query(DbCore::instance()->connection());
-    query.prepare("update pdb_sendungen set status=? where status=?");
-    query.addBindValue(2);
-    query.addBindValue(3);
-    query.exec();
+    cSendung::recoverInterruptedRecordings();
+    cPodcastFolge::removeStaleDownloads();
 }
 
 void Player::onInstanceMessage(const QString& message)
@@ -363,6 +363,6 @@ void Player::onInstanceMessage(const QString& message)
         }
         return;
     }
-    Log::instance()->writeToFile("Aufruf von aussen: " + message);
+    Log::instance()->writeToFile("Aufruf von aussen: " + Link::parse(message).forLog());
     OnExternCall(message);
 }

@@ -5,6 +5,7 @@
 #include "powerrules.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
+#include "recordingshellhost.h"
 #include "wakealarm.h"
 
 namespace
@@ -74,6 +75,8 @@ void PowerCycle::PreventFromHypernate()
                                        "schlafen..."));
         layer->keepAwake(kWhy);
     }
+    if (next.isValid() && !layer->canArmWakeAlarm())
+        warnWakeAlarm();
     const bool refuse = PowerRules::refuseSleep(recording, next, now);
     if (refuse && !m_sleepRefused)
         log(recording ? QStringLiteral("schlafmodus...aufnahme läuft...nicht schlafen...")
@@ -94,6 +97,20 @@ void PowerCycle::onAboutToSleep()
             .arg(now.secsTo(WakeAlarm::wakeTime(next, now))));
     if (WakeAlarm::armFor(*layer, next, now) == Power::WakeResult::Armed)
         log(QStringLiteral("PreventFromHypernate timer gesetzt"));
-    else
+    else {
         log(QStringLiteral("PreventFromHypernate system unterstützt aufwecken nicht!!!"));
+        warnWakeAlarm();
+    }
+}
+
+void PowerCycle::warnWakeAlarm()
+{
+    if (m_wakeWarned)
+        return;
+    m_wakeWarned = true;
+    log(QStringLiteral("Weckzeit kann nicht gesetzt werden: geplante Aufnahmen wecken den "
+                       "Rechner nicht"));
+    if (RecordingShellHost* shell = RecordingShellHost::instance())
+        shell->showMessage(QStringLiteral("TEXT_POPUP_NO_WAKE_ALARM_TITEL"),
+                           QStringLiteral("TEXT_POPUP_NO_WAKE_ALARM_TEXT"));
 }

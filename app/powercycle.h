@@ -10,7 +10,8 @@ class Power;
 // Keeps the machine awake for recordings: every 10 s it holds off idle sleep while a recording
 // runs or the next one is near, refuses sleep while a recording runs or starts within the lead
 // and vetoes powering off while a recording runs. When the machine goes to sleep all the same, the
-// wake alarm is armed for the next planned recording. Works on the power layer of this run; lives
+// wake alarm is armed for the next planned recording; where this program may not set it, the
+// listener is told once while a recording is planned. Works on the power layer of this run; lives
 // on the GUI thread.
 class PowerCycle : public QObject
 {
@@ -38,9 +39,12 @@ public Q_SLOTS:
 private:
     Power* power() const;
     void holdVeto(Power& layer, void (Power::*set)(bool, const QString&), bool due, bool& held);
+    // Tells the listener, once per run, that planned recordings cannot wake the machine.
+    void warnWakeAlarm();
 
     QTimer m_timer;
     QPointer<Power> m_power;
     bool m_sleepRefused = false;
     bool m_shutdownRefused = false;
+    bool m_wakeWarned = false; // the listener was told the alarm cannot be set
 };

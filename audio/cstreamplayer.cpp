@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 namespace
 {
@@ -117,6 +118,7 @@ void cStreamPlayer::beginRequest()
 {
     m_attempts = 0;
     m_playlistIndex = 0;
+    m_nestedIndex = -1;
     m_playlist.clear(); // a playlist of an earlier request is not this request's
     m_playing = true;
     QMutexLocker locker(&m_textLock);
@@ -134,6 +136,13 @@ bool cStreamPlayer::PlayUrl(const QString& url, bool reset)
         return true;
     if (m_audio && m_audio->isOpenAborted())
         return false; // stopped: no playlist download follows
+    m_nestedIndex = -1;
+    fetchPlaylist(url);
+    return true;
+}
+
+void cStreamPlayer::fetchPlaylist(const QString& url)
+{
     if (!m_fetcher) {
         m_fetcher = new cInternet(this);
         connect(m_fetcher, &cInternet::RequestComplete, this, &cStreamPlayer::ReceivedData);
@@ -141,7 +150,6 @@ bool cStreamPlayer::PlayUrl(const QString& url, bool reset)
     ++m_pendingFetches;
     log(QStringLiteral("cStreamPlayer::PlayUrl GetPage ") + urlForLog(url));
     m_fetcher->Download(url, kPlaylistByteLimit);
-    return true;
 }
 
 bool cStreamPlayer::PlayStream(const QString& url)
@@ -159,7 +167,14 @@ void cStreamPlayer::ReceivedData()
         return;
     }
     const HttpResponseHeader header = m_fetcher->getResponseHeader();
-    if (m_fetcher->success() && header.statusCode() < 400) {
+    const bool fetched = m_fetcher->success() && header.statusCode() < 400;
+    if (m_nestedIndex >= 0) {
+        playNested(fetched ? Playlist::resolve(Playlist::parse(m_fetcher->getDataString()),
+                                               m_fetcher->downloadUrl())
+                           : QStringList());
+        return;
+    }
+    if (fetched) {
         log(QStringLiteral("cStreamPlayer::ReceivedData ParsePlaylist..."));
         m_playlist = Playlist::resolve(Playlist::parse(m_fetcher->getDataString()),
                                        m_fetcher->downloadUrl());
@@ -190,15 +205,39 @@ void cStreamPlayer::PlayPlaylist()
             return;
         }
     }
-    for (int i = start; i < entries.size(); ++i) {
-        if (PlayUrl(entries.at(i), false)) {
-            m_playlistIndex = i + 1;
+    // The entries that did not open may be playlists themselves: fetched in turn, one level
+    // deep, until one of their streams plays.
+    fetchNested(start);
+}
+
+void cStreamPlayer::fetchNested(int index)
+{
+    for (; index < m_playlist.size(); ++index) {
+        const QUrl url(m_playlist.at(index).trimmed());
+        const QString scheme = url.scheme().toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            continue;
+        m_nestedIndex = index;
+        fetchPlaylist(m_playlist.at(index));
+        return;
+    }
+    m_nestedIndex = -1;
+    m_playing = false;
+    reportStatus(PlayerStatus::Failed);
+}
+
+void cStreamPlayer::playNested(const QStringList& entries)
+{
+    const int index = m_nestedIndex;
+    for (const QString& entry : entries) {
+        if (PlayStream(entry)) {
+            m_nestedIndex = -1;
+            m_playlistIndex = index + 1;
             reportStatus(PlayerStatus::Started);
             return;
         }
     }
-    m_playing = false;
-    reportStatus(PlayerStatus::Failed);
+    fetchNested(index + 1);
 }
 
 void cStreamPlayer::Start_NextEntry()

@@ -20,7 +20,8 @@ class MediaByteStream;
 class QTimer;
 
 // Front end that a channel player drives to play one source: a stream URL, a playlist naming
-// streams (ASX, ASF reference, PLS, plain list, fetched with cInternet::Download), a local media
+// streams (ASX, ASF reference, PLS, plain list, fetched with cInternet::Download; an entry that
+// does not open as a stream is fetched as a playlist of its own, one level deep), a local media
 // file or a local WAV file. It turns the reader's reports into player status codes and hands
 // the loudspeaker and recording sinks to its reader callback. The object lives on its channel
 // player's thread; the reader's reports arrive on the reader's own thread and every signal of
@@ -136,6 +137,13 @@ private:
     void beginRequest();
     bool playLocal(const QString& path, bool reset, bool growing);
     bool openLocalWav(const QString& path);
+    // Downloads a playlist; ReceivedData follows.
+    void fetchPlaylist(const QString& url);
+    // Fetches the first http(s) entry of the playlist from index on as a nested playlist; status
+    // 3 when none is left.
+    void fetchNested(int index);
+    // The entries of the nested playlist fetched: played as streams, else the next entry.
+    void playNested(const QStringList& entries);
     void watchGrowth(CROStream* file, const QString& path);
     void checkGrowth();
     void stopGrowthWatch();
@@ -152,6 +160,7 @@ private:
     cInternet* m_fetcher = nullptr; // child
     std::atomic<bool> m_recording{false};
     std::atomic<int> m_playlistIndex{0};
+    int m_nestedIndex = -1; // the entry fetched as a nested playlist, -1 for none
     std::atomic<int> m_attempts{0};
     std::atomic<int> m_bitrate{0};
     std::atomic<int> m_context{0};

@@ -99,6 +99,32 @@ bool parseKeyed(const QStringList& lines, const char* header, const char* key, Q
     return true;
 }
 
+// A web page or binary data answered in place of a playlist.
+bool isNoPlaylist(const QString& body)
+{
+    static const QRegularExpression page(
+        QStringLiteral("<!doctype\\s+html|<html[\\s>]|<head[\\s>]|<body[\\s>]"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString start = body.left(4096);
+    if (page.match(start).hasMatch())
+        return true;
+    int control = 0;
+    for (const QChar c : start) {
+        const ushort u = c.unicode();
+        if (u == 0 || u == 0xFFFD || (u < 0x20 && u != '\t' && u != '\n' && u != '\r'))
+            ++control;
+    }
+    return control > 0 && control * 20 > start.size(); // over 5 % is no text
+}
+
+// An absolute address of a scheme the player plays.
+bool isStreamAddress(const QString& entry)
+{
+    static const QRegularExpression address(QStringLiteral("^(https?|mms[ht]?|rtsp)://[^\\s/]+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return address.match(entry).hasMatch();
+}
+
 } // namespace
 
 QStringList Playlist::parse(const QString& body)
@@ -113,11 +139,16 @@ QStringList Playlist::parse(const QString& body)
         return entries;
     if (parseAsx(lines, &entries) || parseKeyed(lines, "[Reference]", "Ref", &entries) ||
         parseKeyed(lines, "[playlist]", "file", &entries))
+        return entries.mid(0, kMaxEntries);
+    if (isNoPlaylist(body))
         return entries;
+    // Any other text: only the lines that are stream addresses count.
     for (const QString& line : qAsConst(lines)) {
         const QString entry = line.trimmed();
-        if (!entry.startsWith(QLatin1Char('#')))
+        if (isStreamAddress(entry))
             entries.append(entry);
+        if (entries.size() == kMaxEntries)
+            break;
     }
     return entries;
 }

@@ -6,10 +6,13 @@
 
 // The addresses a stream playlist names. The forms are tried in this order: ASX, ASF reference
 // ("[Reference]" with Ref lines), PLS ("[playlist]" with File lines) and, for any other text, a
-// plain list of lines without the "#" comment lines. Names and keys are matched without regard
-// to case; an entry keeps everything after the first "=" of its line. Empty entries are left out.
+// plain list: its lines that are absolute addresses of a scheme the player plays (http, https,
+// mms, mmsh, mmst, rtsp). A web page or binary data is no playlist and names nothing. Names and
+// keys are matched without regard to case; an entry keeps everything after the first "=" of
+// its line. Empty entries are left out; at most kMaxEntries are kept.
 namespace Playlist
 {
+constexpr int kMaxEntries = 16;
 QStringList parse(const QString& body);
 // The entries of a playlist fetched from base, with relative entries resolved against it. A
 // relative entry that does not resolve to an http or https address is left out; absolute entries

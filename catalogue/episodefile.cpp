@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -71,12 +72,32 @@ QString EpisodeFile::freePath(const QString& folder, const QString& base, const 
 {
     const QString stem = folder + base;
     QString path = stem + extension;
-    for (int counter = 1; QFileInfo::exists(path) || QFileInfo::exists(path + ".part"); ++counter) {
+    for (int counter = 2; QFileInfo::exists(path) || QFileInfo::exists(path + ".part"); ++counter) {
         if (counter > kMaxCounter)
             return QString();
-        path = stem + QString("%1").arg(counter, 3, 10, QChar('0')) + extension;
+        path = stem + QString(" (%1)").arg(counter) + extension;
     }
     return insideFolder(path, folder) ? path : QString();
+}
+
+int EpisodeFile::removeStaleParts(const QString& folder)
+{
+    static const QRegularExpression ours("^([A-Za-z0-9 ()_-]+)(\\.[A-Za-z0-9]{1,8})?\\.part$");
+    int removed = 0;
+    QStringList folders{folder};
+    const QDir top(folder);
+    for (const QString& sub : top.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        folders.append(top.filePath(sub));
+    for (const QString& path : folders) {
+        const QDir dir(path);
+        for (const QString& name : dir.entryList({"*.part"}, QDir::Files | QDir::NoSymLinks)) {
+            const QRegularExpressionMatch match = ours.match(name);
+            if (match.hasMatch() && makeFileName(match.captured(1)) == match.captured(1) &&
+                QFile::remove(dir.filePath(name)))
+                ++removed;
+        }
+    }
+    return removed;
 }
 
 QString EpisodeFile::subFolder(const QString& folder, const QString& name)

@@ -2,8 +2,10 @@
 
 #include "texthelpers.h"
 
+#include <QDate>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QUrl>
@@ -143,36 +145,69 @@ PodcastFeed PodcastFeed::read(const QString& text, const QString& feedUrl)
     return feed;
 }
 
-QString rssDateToDatum(const QString& text)
+namespace
+{
+// Month 1..12 of an English or German month name (its first three letters); 0 for none.
+int monthOfName(const QString& word)
 {
     static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug",
                                           "sep", "oct", "nov", "dec", "jan", "feb", "mar", "apr",
                                           "mai", "jun", "jul", "aug", "sep", "okt", "nov", "dez"};
+    const QString name = word.left(3).toLower();
+    for (int i = 0; i < 24 && !name.isEmpty(); ++i)
+        if (name == QLatin1String(kMonths[i]))
+            return i % 12 + 1;
+    return 0;
+}
+
+// The number of a token of one or two digits; -1 for anything else.
+int dayOf(const QString& word)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,2}$"));
+    return digits.match(word).hasMatch() ? word.toInt() : -1;
+}
+
+// A year of four digits or of two (70..99 -> 19xx, else 20xx), read from the token's start.
+int yearOf(const QString& word)
+{
+    int digits = 0;
+    while (digits < word.size() && digits < 4 && word.at(digits).isDigit())
+        ++digits;
+    if (digits != 2 && digits != 4)
+        return -1;
+    int year = word.left(digits).toInt();
+    if (digits == 2)
+        year += year >= 70 ? 1900 : 2000;
+    return year;
+}
+} // namespace
+
+QString rssDateToDatum(const QString& text)
+{
     QString rest = text;
     const int comma = rest.indexOf(QLatin1Char(','));
     if (comma >= 0)
         rest = rest.mid(comma + 1);
-    const QStringList parts = rest.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-
-    const int day = parts.value(0).toInt();
+    QStringList parts = rest.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // asctime form: "Sat Sep  3 09:19:24 2016": weekday, month, day, time, year.
+    if (comma < 0 && parts.size() >= 2 && dayOf(parts.at(0)) < 0 && monthOfName(parts.at(1)))
+        parts.removeFirst();
+    int day = -1;
     int month = 0;
-    const QString name = parts.value(1).left(3).toLower();
-    for (int i = 0; i < 24 && !name.isEmpty(); ++i) {
-        if (name == QLatin1String(kMonths[i])) {
-            month = i % 12 + 1;
-            break;
-        }
+    int year = -1;
+    if (monthOfName(parts.value(0)) && dayOf(parts.value(1)) > 0) {
+        month = monthOfName(parts.at(0));
+        day = dayOf(parts.at(1));
+        for (int i = 2; i < parts.size() && year < 0; ++i)
+            if (!parts.at(i).contains(QLatin1Char(':')))
+                year = yearOf(parts.at(i));
+    } else {
+        day = dayOf(parts.value(0));
+        month = monthOfName(parts.value(1));
+        year = yearOf(parts.value(2));
     }
-    QString yearText = parts.value(2);
-    int digits = 0;
-    while (digits < yearText.size() && digits < 4 && yearText.at(digits).isDigit())
-        ++digits;
-    yearText.truncate(digits);
-    int year = yearText.toInt();
-    if (digits <= 2)
-        year += year >= 70 ? 1900 : 2000;
-    return QString("%1%2%3")
-        .arg(year, 4, 10, QChar('0'))
-        .arg(month, 2, 10, QChar('0'))
-        .arg(day, 2, 10, QChar('0'));
+    const QDate date(year, month, day);
+    if (year < 0 || !date.isValid())
+        return QStringLiteral("20000000"); // the stand-in of a feed item without a date
+    return date.toString(QStringLiteral("yyyyMMdd"));
 }

@@ -56,6 +56,16 @@ cPodcastFolge::~cPodcastFolge()
     releaseUrl();
 }
 
+void cPodcastFolge::removeStaleDownloads()
+{
+    if (s_running > 0)
+        return;
+    const int removed = EpisodeFile::removeStaleParts(Folders::getPath(1));
+    if (removed > 0)
+        Log::instance()->writeToFile(
+            QString("%1 abgebrochene Folgen-Downloads entfernt").arg(removed));
+}
+
 int cPodcastFolge::runningDownloads()
 {
     return s_running;
@@ -225,6 +235,13 @@ void cPodcastFolge::ReceivedData()
     if (!m_request)
         return;
     const bool ok = m_request->succeeded() && m_downloadState != CancelRequested;
+    if (!ok && m_request->diskFull()) {
+        ScreenHost::message(nullptr, tr("TEXT_POPUP_DOWNLOAD_DISK_FULL_TITEL"),
+                            tr("TEXT_POPUP_DOWNLOAD_DISK_FULL_TEXT"), 1);
+        failDownload("Download fehlgeschlagen, der Datenträger ist voll: " +
+                     shownUrl(m_enclosureUrl));
+        return;
+    }
     endTransfer();
     if (!ok) {
         failDownload(m_downloadState == CancelRequested
@@ -233,9 +250,19 @@ void cPodcastFolge::ReceivedData()
         return;
     }
     const bool flushed = m_part.flush();
+    const qint64 size = m_part.size();
     m_part.close();
     if (!flushed || m_part.error() != QFileDevice::NoError) {
         failDownload("Datei nicht vollständig geschrieben: " + m_part.fileName());
+        return;
+    }
+    // A connection that ends early without a Content-Length looks like a complete body; the
+    // length the server or the feed announced tells.
+    if (m_enclosureSize > kMinAnnouncedSize && size < m_enclosureSize) {
+        failDownload(QString("Download unvollständig (%1 von %2 Bytes): %3")
+                         .arg(size)
+                         .arg(m_enclosureSize)
+                         .arg(shownUrl(m_enclosureUrl)));
         return;
     }
     if (QFileInfo::exists(m_targetPath)) { // the name was taken meanwhile

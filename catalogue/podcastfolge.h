@@ -39,6 +39,9 @@ public:
 
     // Downloads running now, in the whole program.
     static int runningDownloads();
+    // Removes the ".part" files that downloads ended by a kill or quit left in the podcast
+    // folder; nothing while a download runs.
+    static void removeStaleDownloads();
     // Whether a download of the URL is waiting or running.
     static bool isTransferring(const QString& enclosureUrl);
 

@@ -224,6 +224,13 @@ public:
     // Forgets a registered file that was never written.
     void removeDatei(const QString& path);
 
+    // At start: every row still "recording" was interrupted by a crash or kill. One whose window
+    // is still open is armed again and goes on in its next file part; the others become
+    // "recorded" with the duration their files hold. WAV files get valid sizes.
+    static void recoverInterruptedRecordings();
+    // Seconds of audio in a recording file (WAV or MP3); a WAV file's sizes are repaired first.
+    static double recordedSeconds(const QString& path);
+
     // Index of the current recording file, from 0.
     int getFilePart() const { return m_filePart; }
     void setFilePart(int part) { m_filePart = part; }
@@ -243,6 +250,7 @@ public Q_SLOTS:
 private:
     QString fileBaseIn(const cChannel* channel, const QString& root);
     void computeRecordWindow(bool keepStart);
+    void recoverInterrupted(const QDateTime& now);
     void afterScheduledStop();
     void stopEngine();
     void deleteRows();
@@ -287,6 +295,7 @@ private:
     QDateTime m_recordEnd;
     QDateTime m_actualStart;
     int m_filePart = 0;
+    qint64 m_earlierSeconds = 0; // recorded before an interruption, added to the duration
     int m_connectionErrors = 0;
     cRecordingSettings m_settings; // a child, so it follows the record to another thread
     QList<cSendung*> m_folgen;     // records of the cache, not owned

@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace
 {
 void log(const QString& text)
@@ -150,7 +152,8 @@ void cSendung::saveDauerStatus()
     if (m_id == 0 || m_status == Recorded)
         return;
     const qint64 seconds =
-        m_actualStart.isValid() ? m_actualStart.secsTo(RecordingClock::now()) : 0;
+        (m_actualStart.isValid() ? m_actualStart.secsTo(RecordingClock::now()) : 0) +
+        std::exchange(m_earlierSeconds, 0);
     if (Sql::runNamed("update pdb_sendungen set dauer=:dauer,status=:status where id=:id ",
                       {{":dauer", seconds}, {":status", Recorded}, {":id", m_id}})
             .isActive()) {

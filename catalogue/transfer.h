@@ -33,6 +33,8 @@ public:
     virtual QByteArray body() const = 0;
     // A header field of the answer arriving now, or of the final one after finished().
     virtual QString header(const QString& name) const = 0;
+    // After a failed finished(): the sink's disk was full.
+    virtual bool diskFull() const { return false; }
 
     // A new transfer from the registered host; null without one.
     static std::unique_ptr<Transfer> create();

@@ -38,7 +38,15 @@ bool containsAny(const QString& word, const QString& letters)
 
 QStringList searchWords(const QString& text)
 {
-    return text.split(QChar(' '), Qt::SkipEmptyParts);
+    QStringList words;
+    for (const QString& word : text.split(QChar(' '), Qt::SkipEmptyParts)) {
+        if (words.contains(word, Qt::CaseInsensitive))
+            continue; // LIKE ignores the case of ASCII letters: the same condition again
+        words.append(word);
+        if (words.size() == kMaxSearchWords)
+            break;
+    }
+    return words;
 }
 
 QString likeText(const QString& word)

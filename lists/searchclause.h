@@ -10,7 +10,11 @@
 // Escape clause that follows every LIKE pattern made from typed words.
 inline constexpr const char* kLikeEscape = " escape '\\'";
 
-// The search text split at blanks (U+0020); empty pieces dropped, tabs kept inside words.
+// Words taken from a search text: a pasted text must not make a statement that takes minutes
+// or that SQLite refuses.
+inline constexpr int kMaxSearchWords = 10;
+// The search text split at blanks (U+0020); empty pieces dropped, tabs kept inside words; a
+// word that came before (ignoring case) dropped; at most the first kMaxSearchWords.
 QStringList searchWords(const QString& text);
 // A word as the body of a LIKE literal: "'" doubled, "\", "%" and "_" escaped with "\", NUL
 // dropped.

@@ -9,14 +9,21 @@
 #include "servicecipher.h"
 #include "servicehost.h"
 #include "statisticsbatch.h"
+#include "texthelpers.h"
 
 #include <QCoreApplication>
+#include <QFileDevice>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStorageInfo>
 #include <QTimer>
+
+#include <cerrno>
+#include <climits>
 
 namespace
 {
@@ -26,6 +33,12 @@ const char* const kAcceptedReply = "<Resp>1</Resp>";
 const int kReportLifetimeMs = 1000;
 const int kMaxRedirects = 10;
 const int kDefaultTransferTimeoutMs = 60000;
+// The answer's header must be complete this soon after the request went out.
+const int kDefaultHeaderTimeoutMs = 30000;
+// Whole transfers: a body kept in memory (service replies, playlists, feeds, logos) and a body
+// written to a file (episodes, updates).
+const int kDefaultDeadlineSecs = 600;
+const int kDefaultSinkDeadlineSecs = 4 * 3600;
 
 // Bound of one service reply (a page of a paged request), in bytes; ini service/max_reply_kb.
 const qint64 kDefaultReplyLimitKb = 4096;
@@ -42,6 +55,13 @@ int transferTimeoutMs()
     bool ok = false;
     const int ms = AppPaths::iniValue("service/transfer_timeout_ms").toInt(&ok);
     return ok && ms > 0 ? ms : kDefaultTransferTimeoutMs;
+}
+
+int iniMilliseconds(const char* key, int fallback, int factor = 1)
+{
+    bool ok = false;
+    const qint64 value = AppPaths::iniValue(QLatin1String(key)).toLongLong(&ok);
+    return int(qMin<qint64>((ok && value > 0 ? value : fallback) * factor, INT_MAX));
 }
 
 bool isFetchable(const QUrl& url)
@@ -124,12 +144,43 @@ void cInternet::attachReply(QNetworkReply* reply, qint64 limit)
     m_underWay = true;
     m_activeLimit = limit;
     m_aborted = false;
+    m_overdue = false;
     m_connection = reply;
     // Queued: the reply has finished emitting before its handling may delete it (or the client).
     connect(
         reply, &QNetworkReply::finished, this, [this, id] { replyFinished(id); },
         Qt::QueuedConnection);
     connect(reply, &QNetworkReply::readyRead, this, &cInternet::ChunkReady);
+    armDeadlines(reply, id);
+}
+
+void cInternet::armDeadlines(QNetworkReply* reply, int id)
+{
+    // Qt reads a header without bound: a server sending header lines without end would keep
+    // the transfer and its memory growing for ever. The header gets a time of its own, the
+    // whole transfer a deadline besides Qt's inactivity limit.
+    const int headerMs = iniMilliseconds("service/header_timeout_ms", kDefaultHeaderTimeoutMs);
+    const int deadlineMs =
+        m_sink ? iniMilliseconds("service/sink_deadline_s", kDefaultSinkDeadlineSecs, 1000)
+               : iniMilliseconds("service/transfer_deadline_s", kDefaultDeadlineSecs, 1000);
+    auto* header = new QTimer(reply);
+    header->setSingleShot(true);
+    connect(header, &QTimer::timeout, this, [this, id] { abortOverdue(id, "Kopf"); });
+    connect(reply, &QNetworkReply::metaDataChanged, header, &QTimer::stop);
+    header->start(headerMs);
+    QTimer::singleShot(deadlineMs, reply, [this, id] { abortOverdue(id, "Frist"); });
+}
+
+void cInternet::abortOverdue(int id, const char* what)
+{
+    if (id != m_requestId || !m_connection)
+        return;
+    Log::instance()->writeToFile(QString("Anfrage vom Typ %1 abgebrochen (%2 überschritten): %3")
+                                     .arg(m_requestType)
+                                     .arg(QLatin1String(what))
+                                     .arg(urlForLog(m_connection->url())));
+    m_overdue = true;
+    m_connection->abort();
 }
 
 void cInternet::dropConnection()
@@ -416,6 +467,8 @@ void cInternet::Download(const QString& url, qint64 byteLimit, QIODevice* sink)
 {
     m_sink = sink;
     m_sinkFailed = false;
+    m_diskFull = false;
+    m_overdue = false;
     m_streamed = 0;
     const QString trimmed = url.trimmed();
     m_byteLimit = byteLimit;
@@ -428,8 +481,7 @@ void cInternet::Download(const QString& url, qint64 byteLimit, QIODevice* sink)
     const QUrl target(trimmed);
     m_downloadUrl = target;
     if (!isFetchable(target)) {
-        failLater(
-            QString("Download abgelehnt: %1").arg(target.toDisplayString(QUrl::RemoveUserInfo)));
+        failLater(QString("Download abgelehnt: %1").arg(urlForLog(target)));
         return;
     }
     startGet(target);
@@ -460,13 +512,32 @@ bool cInternet::drainToSink(QNetworkReply* reply)
     if (m_byteLimit >= 0 && m_streamed > m_byteLimit) {
         m_aborted = true;
         m_sinkFailed = true;
-    } else if (m_sink->write(chunk) != chunk.size()) {
-        Log::instance()->writeToFile("Download nicht geschrieben: " + m_sink->errorString());
+    } else if (!writeToSink(chunk)) {
         m_sinkFailed = true;
     }
     if (m_sinkFailed)
         reply->abort();
     return !m_sinkFailed;
+}
+
+bool cInternet::writeToSink(const QByteArray& chunk)
+{
+    errno = 0;
+    const qint64 written = m_sink->write(chunk);
+    const int error = errno;
+    if (written == chunk.size())
+        return true;
+    auto* file = qobject_cast<QFileDevice*>(m_sink.data());
+    const QString name = file ? file->fileName() : QString();
+    m_diskFull = error == ENOSPC || error == EDQUOT;
+    if (!m_diskFull && file) {
+        const QStorageInfo storage(QFileInfo(name).absolutePath());
+        m_diskFull = storage.isValid() && storage.bytesAvailable() < chunk.size();
+    }
+    Log::instance()->writeToFile(
+        m_diskFull ? "Download nicht geschrieben: der Datenträger ist voll: " + name
+                   : "Download nicht geschrieben: " + m_sink->errorString());
+    return false;
 }
 
 void cInternet::ProcessDownload()
@@ -483,7 +554,7 @@ void cInternet::ProcessDownload()
     if (++m_redirectCount > kMaxRedirects || !isFetchable(target)) {
         Log::instance()->writeToFile(QString("Weiterleitung nicht gefolgt (%1): %2")
                                          .arg(m_redirectCount)
-                                         .arg(target.toDisplayString(QUrl::RemoveUserInfo)));
+                                         .arg(urlForLog(target)));
         m_success = false;
         releaseConnection();
         complete(TypeDownload);
@@ -496,6 +567,7 @@ void cInternet::ProcessDownload()
 void cInternet::SendScannerReport(const QString& report)
 {
     dropConnection();
+    m_sink = nullptr;
     m_requestType = TypeDownload;
     m_success = false;
     QByteArray body = report.toUtf8();

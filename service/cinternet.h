@@ -144,6 +144,10 @@ public:
     bool success() const { return m_success; }
     // True when the byte limit cut a download off.
     bool aborted() const { return m_aborted; }
+    // True when the header did not arrive in time or the transfer passed its deadline.
+    bool overdue() const { return m_overdue; }
+    // True when a download failed because its file's disk is full.
+    bool diskFull() const { return m_diskFull; }
     int requestType() const { return m_requestType; }
     qint64 byteLimit() const { return m_byteLimit; }
     int redirectCount() const { return m_redirectCount; }
@@ -176,6 +180,11 @@ private:
     QNetworkAccessManager* manager();
     // Takes the reply of the request under way; more than limit bytes (unless -1) abort it.
     void attachReply(QNetworkReply* reply, qint64 limit);
+    // Aborts the reply when its header or the whole transfer takes too long.
+    void armDeadlines(QNetworkReply* reply, int id);
+    void abortOverdue(int id, const char* what);
+    // Writes a chunk to the sink; false (logged, disk full noted) when that failed.
+    bool writeToSink(const QByteArray& chunk);
     void logOverLimit() const;
     void replyFinished(int id);
     void startGet(const QUrl& url);
@@ -289,8 +298,10 @@ private:
     QUrl m_downloadUrl;
     qint64 m_bytesReceived = 0;
     bool m_aborted = false;
+    bool m_overdue = false;
     QPointer<QIODevice> m_sink;
     bool m_sinkFailed = false;
+    bool m_diskFull = false;
     qint64 m_streamed = 0;
     QString m_tag;
 };

@@ -39,6 +39,11 @@ QString ServiceTransfer::header(const QString& name) const
     return (m_running ? m_client->lastResponse() : m_client->getResponseHeader()).value(name);
 }
 
+bool ServiceTransfer::diskFull() const
+{
+    return m_client->diskFull();
+}
+
 namespace
 {
 class ServiceTransferHost : public TransferHost

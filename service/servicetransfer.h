@@ -19,6 +19,7 @@ public:
     bool succeeded() const override;
     QByteArray body() const override;
     QString header(const QString& name) const override;
+    bool diskFull() const override;
 
     // Registers the host that makes the records' transfers go through the service client (it
     // lives until the program ends).

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <unistd.h>
+
 namespace
 {
 Q_LOGGING_CATEGORY(lcPower, "quillmere.power", QtInfoMsg)
@@ -146,6 +148,11 @@ void LogindPower::powerOff()
 {
     want(m_shutdownVeto, false, QString());
     callManager(QStringLiteral("PowerOff"), {false});
+}
+
+bool LogindPower::canArmWakeAlarm() const
+{
+    return ::access(QFile::encodeName(wakeAlarmFile()).constData(), W_OK) == 0;
 }
 
 Power::WakeResult LogindPower::armWakeAlarm(const QDateTime& at)

@@ -32,6 +32,7 @@ public:
     void suspend() override;
     void powerOff() override;
     WakeResult armWakeAlarm(const QDateTime& at) override;
+    bool canArmWakeAlarm() const override;
     bool lastResumeWasAutomatic() const override { return m_automaticResume; }
 
     // How long the machine is kept awake after the last keepAwake(); 60 s unless changed.

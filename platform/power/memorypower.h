@@ -21,6 +21,7 @@ public:
     void suspend() override;
     void powerOff() override;
     WakeResult armWakeAlarm(const QDateTime& at) override;
+    bool canArmWakeAlarm() const override { return !m_wakeRefused; }
     bool lastResumeWasAutomatic() const override { return m_automaticResume; }
 
     QStringList calls() const { return m_calls; }

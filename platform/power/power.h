@@ -38,6 +38,8 @@ public:
     // Wakes the machine from sleep at the given time; Refused (with one log line) where the
     // system does not let this program set the alarm.
     virtual WakeResult armWakeAlarm(const QDateTime& at) = 0;
+    // False where this program may not set the wake alarm (so armWakeAlarm would be refused).
+    virtual bool canArmWakeAlarm() const { return true; }
     // True when the machine last woke through the alarm armed here (and not by a person).
     virtual bool lastResumeWasAutomatic() const = 0;
 

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -10,6 +11,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -21,14 +24,32 @@ constexpr int kReceiveTimeoutMs = 10000;
 constexpr int kProbeTimeoutMs = 1000;
 constexpr int kLockTimeoutMs = 5000;
 
+// A folder of this user's alone: made with mode 0700 when missing; empty when the path is
+// something else, belongs to another user or others may enter it.
+QString privateFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QByteArray name = QFile::encodeName(path);
+    ::mkdir(name.constData(), 0700);
+    struct stat info {
+    };
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+        return QString();
+    return path;
+}
+
 int remainingMs(const QDeadlineTimer& deadline)
 {
     return int(qMax<qint64>(0, deadline.remainingTime()));
 }
 
-// Connects to the server of an id within the deadline.
+// Connects to the server of an id within the deadline; never to a socket of another user.
 bool connectTo(QLocalSocket& socket, const QString& name, const QDeadlineTimer& deadline)
 {
+    if (name.isEmpty() || !SingleInstance::isOwnSocket(name))
+        return false;
     socket.connectToServer(name);
     return socket.waitForConnected(remainingMs(deadline)) ||
            socket.state() == QLocalSocket::ConnectedState;
@@ -44,14 +65,32 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::serverName(const QString& id)
 {
+    // Qt checks the runtime folder's owner and mode and gives none when they are wrong. The
+    // shared temp folder itself is never used: another user could listen there first.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
-        folder = QDir::tempPath();
+        folder = privateFolder(
+            QDir(QDir::tempPath()).filePath(QString("quillmere-%1").arg(uint(::getuid()))));
+    if (folder.isEmpty())
+        folder = privateFolder(
+            QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+                .filePath("quillmere-sockets"));
+    if (folder.isEmpty())
+        return QString();
     // Socket paths are short (108 bytes): the id enters as a digest.
     const QByteArray digest =
         QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
     return QDir(folder).filePath(
         QString("quillmere-%1-%2").arg(uint(::getuid())).arg(QString::fromLatin1(digest)));
+}
+
+bool SingleInstance::isOwnSocket(const QString& path)
+{
+    struct stat info {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT; // nothing there yet
+    return S_ISSOCK(info.st_mode) && info.st_uid == ::getuid();
 }
 
 bool SingleInstance::isInstanceRunning(const QString& id, int timeoutMs)
@@ -71,6 +110,15 @@ bool SingleInstance::isRunning()
 {
     if (isListening())
         return false;
+    if (m_serverName.isEmpty()) {
+        qWarning("single instance: no private folder for the socket");
+        return false;
+    }
+    if (!isOwnSocket(m_serverName)) {
+        // Someone else's socket under our name: never talked to, never replaced.
+        qWarning("single instance: %s belongs to another user", qPrintable(m_serverName));
+        return false;
+    }
     // Listening replaces a socket file that is in the way, so the probe and the take-over run
     // under a lock that keeps two starts from both becoming the instance.
     QLockFile lock(m_serverName + ".lock");

@@ -10,8 +10,10 @@ class QLocalSocket;
 
 // One running instance per id and user, and text messages from later starts to it.
 //
-// The instance listens on a local socket in the user's runtime folder ($XDG_RUNTIME_DIR),
-// named from the id and the user id and open to that user only. A message travels as a
+// The instance listens on a local socket in the user's runtime folder ($XDG_RUNTIME_DIR), or
+// without a usable one in a folder of its own (mode 0700, owner checked) under the temp or
+// cache folder, named from the id and the user id and open to that user only. A socket of
+// another user under that name is never connected to nor replaced. A message travels as a
 // 32-bit big-endian byte count followed by the UTF-8 text; the instance answers each complete
 // message with one acknowledgement byte as soon as it has arrived, then emits messageReceived.
 //
@@ -41,8 +43,10 @@ public:
     // thread of the instance it sends to.
     bool sendMessage(const QString& message, int timeoutMs = 5000);
 
-    // The socket path of an id for the current user.
+    // The socket path of an id for the current user; empty without a private folder for it.
     static QString serverName(const QString& id);
+    // True when nothing is at path or it is a socket of the current user.
+    static bool isOwnSocket(const QString& path);
     // True when an instance with this id answers a connection within timeoutMs.
     static bool isInstanceRunning(const QString& id, int timeoutMs = 1000);
 

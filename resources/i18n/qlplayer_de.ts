@@ -644,6 +644,22 @@
         <translation>Gelöscht</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_DOWNLOAD_DISK_FULL_TEXT</source>
+        <translation>Die Folge konnte nicht gespeichert werden: auf dem Datenträger ist kein Platz mehr frei.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DOWNLOAD_DISK_FULL_TITEL</source>
+        <translation>Datenträger voll</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_NO_WAKE_ALARM_TEXT</source>
+        <translation>Geplante Aufnahmen können den Rechner nicht aus dem Ruhezustand wecken: das Programm darf die Weckzeit der Echtzeituhr nicht setzen. Lassen Sie den Rechner während der Aufnahme an oder erlauben Sie das Schreiben der Weckzeit (siehe README).</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_NO_WAKE_ALARM_TITEL</source>
+        <translation>Kein Wecken für Aufnahmen</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_DELETE_PODCAST_FOLGE_FAIL_TEXT</source>
         <translation>Die Folge konnte nicht gelöscht werden.</translation>
     </message>

@@ -525,6 +525,20 @@ private slots:
             SqlTest::value("select count(*) from pdb_podcasts where url=?", {injected}).toInt(), 1);
     }
 
+    void secretsOfLinksStayOutOfTheLog()
+    {
+        m_host->answer = false; // nothing is played or stored
+        LogCapture log;
+        m_handler->handle(
+            "qlradio://|CUSTOMURL|http://user:geheim@radio.test/live?token=t0k3n|x|y");
+        m_handler->handle("qlradio://|podcast|http%3A%2F%2Fuser%3Ageheim%40feed.test%2Frss");
+        m_handler->handle("qlradio://|podcast|ftp://user:geheim@feed.test/rss?token=t0k3n");
+        QVERIFY(log.contains("radio.test/live"));
+        const QString text = log.lines().join('\n');
+        for (const char* secret : {"geheim", "t0k3n"})
+            QVERIFY2(!text.contains(secret), qPrintable(text));
+    }
+
     void podcastLinkOfAnotherSchemeIsDropped()
     {
         m_handler->handle("qlradio://|podcast|file:///etc/passwd");

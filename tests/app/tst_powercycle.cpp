@@ -9,6 +9,7 @@
 #include "powerdialogs.h"
 #include "powerrules.h"
 #include "recordingclock.h"
+#include "recordingshellhost.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 #include "wakealarm.h"
@@ -27,6 +28,18 @@ void plan(qint64 secondsFromNow, int dauer = 3600, int status = 1)
     SqlTest::exec("insert into pdb_sendungen (channel_id,datum,dauer,status) values (1,?,?,?)",
                   {kNow.addSecs(secondsFromNow).toString("yyyy-MM-ddTHH:mm:ss"), dauer, status});
 }
+
+// Counts the messages to the listener.
+class ShellMessages : public RecordingShellHost
+{
+public:
+    ShellMessages() { setInstance(this); }
+    ~ShellMessages() override { setInstance(nullptr); }
+    void showMessage(const QString& titleKey, const QString&) override { shown.append(titleKey); }
+    void startShutdownCountdown(std::function<void()>) override {}
+    void closeMainWindow() override {}
+    QStringList shown;
+};
 
 QString wakeCall(qint64 secondsFromNow)
 {
@@ -218,6 +231,23 @@ private slots:
         power.clear();
         power.sleepAndWake(kNow.addSecs(start));
         QCOMPARE(power.calls(), call.isEmpty() ? QStringList() : QStringList{call});
+    }
+
+    void aRefusedWakeAlarmIsToldOnceWhileRecordingsArePlanned()
+    {
+        MemoryPower power;
+        power.setWakeRefused(true);
+        Power::setInstance(&power);
+        ShellMessages shell;
+        PowerCycle cycle;
+        cycle.start();
+        QCOMPARE(shell.shown, QStringList()); // nothing planned, nothing to say
+        plan(7200);
+        cycle.PreventFromHypernate();
+        cycle.PreventFromHypernate();
+        power.sleepAndWake(kNow.addSecs(7200));
+        cycle.stop();
+        QCOMPARE(shell.shown, QStringList{"TEXT_POPUP_NO_WAKE_ALARM_TITEL"});
     }
 
     void suspendWhileRecordingDoesNothing()

@@ -19,6 +19,9 @@ private slots:
     void playsPlaylistEntry();
     void missingPlaylistGivesStatus4();
     void deadChannelPausesBetweenRounds();
+    void answerThatIsNoPlaylistConnectsNoFurther_data();
+    void answerThatIsNoPlaylistConnectsNoFurther();
+    void nestedPlaylistBehindDeadEntriesPlays();
 };
 
 void tst_cChannelPlayerPlaylists::initTestCase()
@@ -112,6 +115,74 @@ void tst_cChannelPlayerPlaylists::deadChannelPausesBetweenRounds()
     QCOMPARE(player.reconnectCount(), 3);
     QVERIFY(!log.has(4));
     player.Stop();
+}
+
+void tst_cChannelPlayerPlaylists::answerThatIsNoPlaylistConnectsNoFurther_data()
+{
+    // %1 stands for the server's address.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("type");
+    QByteArray page = "<!DOCTYPE html>\n<html><head><title>Radio</title></head>\n<body>\n";
+    for (int i = 0; i < 300; ++i)
+        page += "<p>Line " + QByteArray::number(i) + " <a href=\"%1/entry\">%1/entry</a></p>\n";
+    QTest::newRow("web page of 300 lines") << page + "%1/entry\n</body></html>\n"
+                                           << QByteArray("text/html");
+    QByteArray binary;
+    for (int i = 0; i < 4000; ++i)
+        binary += char((i * 7919) % 251);
+    QTest::newRow("binary data") << binary + "\n%1/entry\n" + binary
+                                 << QByteArray("application/octet-stream");
+}
+
+void tst_cChannelPlayerPlaylists::answerThatIsNoPlaylistConnectsNoFurther()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, type);
+    static int id = 700;
+    ++id;
+    MovableClock clock; // the pause between rounds lasts until the clock is moved
+    IcyServer server;
+    server.setRoute("/entry", liveRoute());
+    server.setRoute("/page", textRoute(body.replace("%1", server.url(QString()).toLatin1()), type));
+    addChannel(id, {server.url("/page")});
+    cChannelPlayer player;
+    SignalLog log(&player);
+    player.startThread();
+    player.PlayChannel(Database::instance()->getChannel(id));
+    // The answer is tried as a stream and fetched as a playlist that names nothing; the
+    // reconnect round after that waits for the pause.
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(11), 2, 10000);
+    QTest::qWait(1000);
+    const QByteArrayList targets = requestedTargets(server);
+    QVERIFY2(!targets.contains("/entry"), targets.join(' '));
+    QVERIFY2(targets.size() <= 8, targets.join(' '));
+    QCOMPARE(log.count(11), 2);
+    player.Stop();
+}
+
+void tst_cChannelPlayerPlaylists::nestedPlaylistBehindDeadEntriesPlays()
+{
+    IcyServer server;
+    const QString base = server.url(QString());
+    server.setRoute("/live", liveRoute());
+    server.setRoute("/page", textRoute("<html><body>no radio here</body></html>", "text/html"));
+    server.setRoute("/inner.pls",
+                    textRoute(QString("[playlist]\nFile1=%1/live?id=inner\n").arg(base).toUtf8(),
+                              "audio/x-scpls"));
+    server.setRoute("/outer.pls", textRoute(QString("[playlist]\nFile1=http://127.0.0.1:1/dead\n"
+                                                    "File2=%1/page\nFile3=%1/inner.pls\n")
+                                                .arg(base)
+                                                .toUtf8(),
+                                            "audio/x-scpls"));
+    cChannelPlayer player;
+    SignalLog log(&player);
+    player.startThread();
+    player.PlayUrl(server.url("/outer.pls"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(10), 15000);
+    QVERIFY(requestedTargets(server).contains("/live?id=inner"));
+    QVERIFY(!log.has(3) && !log.has(4));
+    player.Stop();
+    QTRY_VERIFY(log.has(2));
 }
 
 QL_TEST_MAIN(tst_cChannelPlayerPlaylists)

@@ -248,14 +248,17 @@ void tst_cStreamPlayer::recordingSinkComesAndGoes()
     player.StopRecording(); // nothing to stop
     QVERIFY(statuses.isEmpty());
     QVERIFY(player.PlayUrl(QStringLiteral("script://rec"), true));
+    // The reader reports "playing" from its own thread: once it has arrived no further report
+    // can come between the recording's statuses.
+    QTRY_VERIFY(statuses.contains(QVariantList{1}));
+    const int before = int(statuses.size());
     QPointer<CountingSink> sink = new CountingSink;
     player.StartRecording(sink);
     QVERIFY(player.isRecording());
     QVERIFY(sink->IsOpen()); // the format is known: initialised at once
     player.StopRecording();
     QVERIFY(!player.isRecording());
-    QCOMPARE(statuses.last().first().toInt(), 8);
-    QVERIFY(statuses.contains(QVariantList{7}));
+    QCOMPARE(statuses.mid(before), (QList<QVariantList>{{7}, {8}}));
     QTRY_VERIFY(sink.isNull());
 }
 

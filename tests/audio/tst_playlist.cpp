@@ -45,6 +45,33 @@ void tst_Playlist::parses_data()
         << QStringList{"http://h/first", "http://h/second"};
     QTest::newRow("single address") << "http://h/only\n" << QStringList{"http://h/only"};
     QTest::newRow("empty body") << "\r\n \r\n" << QStringList{};
+
+    // Answers that are no playlist name nothing to connect to.
+    QString page = "<!DOCTYPE html>\n<html><head><title>Radio</title></head>\n<body>\n";
+    for (int i = 0; i < 300; ++i)
+        page += QString("<p>line %1 <a href=\"http://h/%1\">x</a></p>\n").arg(i);
+    QTest::newRow("web page") << page + "http://h/stream\n</body></html>\n" << QStringList{};
+    QTest::newRow("page without doctype")
+        << "<HTML>\n<BODY>\nhttp://h/stream\n</BODY>\n</HTML>" << QStringList{};
+    QTest::newRow("binary data") << QString::fromLatin1(QByteArray("\xff\xfb\x90\x00\x00\x01\x02"
+                                                                   "\nhttp://h/x\n\x00\x00\x03\x04",
+                                                                   23))
+                                 << QStringList{};
+    QTest::newRow("untyped text: only stream addresses")
+        << "Welcome!\nplay: now\nrelative/stream.mp3\n/abs/path\nfile:///etc/passwd\n"
+           "javascript:alert(1)\nrtsp://h/r\nMMSH://h/m\nhttps://h/s\n"
+        << QStringList{"rtsp://h/r", "MMSH://h/m", "https://h/s"};
+    QStringList many;
+    QString list = "[playlist]\n";
+    QString plain;
+    for (int i = 1; i <= 40; ++i) {
+        list += QString("File%1=http://h/%1\n").arg(i);
+        plain += QString("http://h/%1\n").arg(i);
+        if (i <= Playlist::kMaxEntries)
+            many.append(QString("http://h/%1").arg(i));
+    }
+    QTest::newRow("pls entries bounded") << list << many;
+    QTest::newRow("plain entries bounded") << plain << many;
 }
 
 void tst_Playlist::parses()

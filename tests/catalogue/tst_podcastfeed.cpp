@@ -107,8 +107,21 @@ private Q_SLOTS:
                                                              << "20091207";
         QTest::newRow("no date") << ""
                                  << "20000000";
+        // An unreadable date gets the stand-in, never a value that sorts above real dates.
         QTest::newRow("unknown month") << "07 Xyz 2009"
-                                       << "20090007";
+                                       << "20000000";
+        QTest::newRow("three-digit day") << "Mon, 123 Dec 2025 10:00:00 GMT"
+                                         << "20000000";
+        QTest::newRow("day past the month's end") << "Mon, 31 Feb 2025 10:00:00 GMT"
+                                                  << "20000000";
+        QTest::newRow("day 0") << "00 Dec 2025"
+                               << "20000000";
+        QTest::newRow("no year") << "Mon, 07 Dec"
+                                 << "20000000";
+        QTest::newRow("asctime") << "Sat Sep  3 09:19:24 2016 GMT"
+                                 << "20160903";
+        QTest::newRow("asctime without zone") << "Mon Dec 14 10:00:00 2009"
+                                              << "20091214";
     }
 
     void datesOfFeeds()
@@ -327,9 +340,30 @@ private Q_SLOTS:
         const QString folder = dir.path() + "/";
         QCOMPARE(EpisodeFile::freePath(folder, "Title", ".mp3"), folder + "Title.mp3");
         QFile(folder + "Title.mp3").open(QIODevice::WriteOnly);
-        QCOMPARE(EpisodeFile::freePath(folder, "Title", ".mp3"), folder + "Title001.mp3");
-        QFile(folder + "Title001.mp3.part").open(QIODevice::WriteOnly);
-        QCOMPARE(EpisodeFile::freePath(folder, "Title", ".mp3"), folder + "Title002.mp3");
+        QCOMPARE(EpisodeFile::freePath(folder, "Title", ".mp3"), folder + "Title (2).mp3");
+        QFile(folder + "Title (2).mp3.part").open(QIODevice::WriteOnly);
+        QCOMPARE(EpisodeFile::freePath(folder, "Title", ".mp3"), folder + "Title (3).mp3");
+        // "Episode 1" with a counter must not read as "Episode 1001".
+        QFile(folder + "Episode 1.mp3").open(QIODevice::WriteOnly);
+        QCOMPARE(EpisodeFile::freePath(folder, "Episode 1", ".mp3"), folder + "Episode 1 (2).mp3");
+    }
+
+    void staleDownloadsRemoved()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/";
+        QVERIFY(QDir().mkpath(folder + "Some Show"));
+        const QStringList stale{"Episode 1.mp3.part", "Some Show/Episode 2 (2).m4a.part",
+                                "noext.part"};
+        const QStringList kept{"Episode 1.mp3", "Some Show/Episode 2.m4a", "other.crdownload",
+                               "Fremd.name.mp3.part", "Some Show/Umlaut\u00e4.mp3.part"};
+        for (const QString& name : stale + kept)
+            QVERIFY(QFile(folder + name).open(QIODevice::WriteOnly));
+        QCOMPARE(EpisodeFile::removeStaleParts(folder), stale.size());
+        for (const QString& name : stale)
+            QVERIFY2(!QFileInfo::exists(folder + name), qPrintable(name));
+        for (const QString& name : kept)
+            QVERIFY2(QFileInfo::exists(folder + name), qPrintable(name));
     }
 };
 

@@ -10,6 +10,8 @@
 #include "texthelpers.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 namespace
 {
@@ -87,6 +89,43 @@ QList<int> ids(const QList<RecordingTimerEntry>& list)
     for (const RecordingTimerEntry& entry : list)
         result.append(entry.broadcastId);
     return result;
+}
+
+// A WAV file (16-bit stereo, 44100 Hz) as a killed writer leaves it: both RIFF sizes still 0.
+void killedWav(const QString& path, double seconds)
+{
+    QByteArray head("RIFF\0\0\0\0WAVEfmt ", 16);
+    const auto add32 = [&head](quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            head.append(char(value >> (8 * i)));
+    };
+    add32(16);
+    head.append(QByteArray::fromHex("01000200")); // PCM, 2 channels
+    add32(44100);
+    add32(176400);
+    head.append(QByteArray::fromHex("04001000")); // block 4, 16 bits
+    head.append("data\0\0\0\0", 8);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(head + QByteArray(int(seconds * 176400), '\0'));
+}
+
+// An MP3 file of frames (MPEG 1 layer III, 128 kbit/s, 44100 Hz: 417 bytes, 1152 samples).
+void mp3File(const QString& path, int frames)
+{
+    QByteArray frame = QByteArray::fromHex("fffb9000");
+    frame.append(QByteArray(413, '\x11'));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("ID3\3\0\0\0\0\0\0", 10) + frame.repeated(frames));
+}
+
+quint32 sizeAt(const QString& path, qint64 at)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(at))
+        return 0;
+    return qFromLittleEndian<quint32>(file.read(4).constData());
 }
 } // namespace
 
@@ -307,6 +346,51 @@ private slots:
         QTRY_COMPARE(m_power->count("suspend"), 1);
         QCOMPARE(m_shell.closed, 1);
         PowerActions::setSuspendDelayMs(10000);
+    }
+
+    void interruptedRecordingsResumeOrClose()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/";
+        // Killed at 19:00: one window still open until 19:30, one that ended at 18:00.
+        const int open = Fixture::sendung(3, "2030-01-01T18:30:00", 3600, cSendung::Recording);
+        const int past = Fixture::sendung(3, "2030-01-01T17:00:00", 3600, cSendung::Recording);
+        settings(open, 0, 0);
+        settings(past, 0, 0);
+        killedWav(path + "open_00.wav", 3);
+        killedWav(path + "past_00.wav", 2);
+        mp3File(path + "past_01.mp3", 100); // 2.61 s
+        Fixture::file(open, path + "open_00.wav", 0);
+        Fixture::file(past, path + "past_00.wav", 0);
+        Fixture::file(past, path + "past_01.mp3", 1);
+
+        cSendung::recoverInterruptedRecordings();
+        const auto row = [](int id) {
+            return Fixture::exec("select status,dauer from pdb_sendungen where id=?", {id});
+        };
+        QSqlQuery closed = row(past);
+        QVERIFY(closed.next());
+        QCOMPARE(closed.value(0).toInt(), int(cSendung::Recorded));
+        QCOMPARE(closed.value(1).toInt(), 5); // the files' length, not the planned 3600
+        QSqlQuery resumed = row(open);
+        QVERIFY(resumed.next());
+        QCOMPARE(resumed.value(0).toInt(), int(cSendung::Planned));
+        for (const QString& name : {"open_00.wav", "past_00.wav"}) {
+            const qint64 size = QFileInfo(path + name).size();
+            QCOMPARE(qint64(sizeAt(path + name, 4)), size - 8);
+            QCOMPARE(qint64(sizeAt(path + name, 40)), size - 44);
+        }
+
+        // Armed again with the other planned rows; its next file is the next part.
+        startRecordTimers();
+        QCOMPARE(ids(RecordingControl::instance()->startList()), QList<int>{open});
+        cSendung* sendung = Database::instance()->getSendung(open);
+        QCOMPARE(sendung->getFilePart(), 1);
+        // Its duration counts the part recorded before the kill.
+        sendung->setActualStart(m_now);
+        m_now = m_now.addSecs(60);
+        sendung->saveDauerStatus();
+        QCOMPARE(sendung->getDauer(), 63);
     }
 
 private:

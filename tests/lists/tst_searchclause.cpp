@@ -68,6 +68,16 @@ private Q_SLOTS:
         QTest::newRow("sharp s is no umlaut")
             << u("Straße") << QStringList{u("Straße")} << QStringList();
         QTest::newRow("tab stays inside a word") << "a\tb" << QStringList{"a\tb"} << QStringList();
+        QTest::newRow("repeated words once, ignoring case")
+            << "rock Jazz ROCK jazz rock" << QStringList{"rock", "Jazz"} << QStringList();
+        QStringList first10;
+        QString pasted;
+        for (int i = 1; i <= 200; ++i) {
+            pasted += QString("w%1 w%1 ").arg(i);
+            if (i <= kMaxSearchWords)
+                first10.append(QString("w%1").arg(i));
+        }
+        QTest::newRow("pasted text: the first ten words") << pasted << first10 << QStringList();
         QTest::newRow("quote doubled, wildcards and backslash escaped")
             << "it's 100%_\\" << QStringList{"it''s", "100\\%\\_\\\\"} << QStringList();
     }

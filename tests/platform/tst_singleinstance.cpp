@@ -1,15 +1,21 @@
 #include "singleinstance.h"
 #include "testenv.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -110,6 +116,71 @@ private slots:
         const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                             QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(socket.permissions() & others, QFile::Permissions());
+    }
+
+    void withoutARuntimeFolderTheSocketGoesToAPrivateOne()
+    {
+        if (::getuid() != 0)
+            QSKIP("needs root to make folders of another user");
+        QTemporaryDir base;
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray tmp = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", runtime);
+            qputenv("TMPDIR", tmp);
+        });
+        // A runtime folder of another user is unusable; so is the shared temp folder itself.
+        QVERIFY(QDir().mkpath(base.path() + "/foreign-runtime"));
+        QVERIFY(::chown(QFile::encodeName(base.path() + "/foreign-runtime"), 65534, 65534) == 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base.path() + "/foreign-runtime"));
+        QVERIFY(QDir().mkpath(base.path() + "/tmp"));
+        QVERIFY(::chmod(QFile::encodeName(base.path() + "/tmp"), 01777) == 0);
+        qputenv("TMPDIR", QFile::encodeName(base.path() + "/tmp"));
+        // Qt's own stand-in in the temp folder was taken by another user first as well.
+        const QString standIn =
+            base.path() + "/tmp/runtime-" + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
+        QVERIFY(QDir().mkpath(standIn));
+        QVERIFY(::chown(QFile::encodeName(standIn), 65534, 65534) == 0);
+        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).isEmpty());
+
+        const QString folder = base.path() + QString("/tmp/quillmere-%1").arg(::getuid());
+        const QFileInfo socket(SingleInstance::serverName("fallback"));
+        QCOMPARE(socket.absolutePath(), folder);
+        struct stat info {
+        };
+        QVERIFY(::stat(QFile::encodeName(folder).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        SingleInstance instance("fallback");
+        QVERIFY(!instance.isRunning());
+        QVERIFY(instance.isListening());
+        QVERIFY(sendFromThread("fallback", "hello", 5000));
+
+        // Another user made that folder first: it is not used.
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chown(QFile::encodeName(folder), 65534, 65534) == 0);
+        const QString elsewhere = SingleInstance::serverName("fallback");
+        QVERIFY2(!elsewhere.startsWith(base.path() + "/tmp/"), qPrintable(elsewhere));
+    }
+
+    void aSocketOfAnotherUserIsNeverUsed()
+    {
+        if (::getuid() != 0)
+            QSKIP("needs root to give a socket to another user");
+        // Another local user listens under our name first.
+        const QString path = SingleInstance::serverName("foreign");
+        QLocalServer foreign;
+        QVERIFY(foreign.listen(path));
+        QVERIFY(::chown(QFile::encodeName(path), 65534, 65534) == 0);
+
+        QVERIFY(!SingleInstance::isInstanceRunning("foreign"));
+        SingleInstance instance("foreign");
+        QVERIFY(!instance.isRunning()); // this start goes on instead of exiting
+        QVERIFY(!instance.isListening());
+        QVERIFY(!instance.sendMessage("qlradio:|podcast|http://user:pw@x.test/", 500));
+        QTest::qWait(100);
+        QVERIFY(!foreign.hasPendingConnections()); // it received nothing
+        QVERIFY(QFileInfo::exists(path));          // and its socket was not replaced
     }
 
     void messagesArriveWhole_data()

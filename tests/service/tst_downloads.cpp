@@ -1,10 +1,16 @@
+#include "apppaths.h"
 #include "cinternet.h"
 #include "database.h"
 #include "fakewebservice.h"
 #include "testenv.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -261,6 +267,76 @@ private Q_SLOTS:
         QCOMPARE(client.getData(), QByteArray("second"));
         QTest::qWait(100);
         QCOMPARE(complete.count(), 2);
+    }
+
+    // The header and the whole transfer have limits of their own (here 1 s and 3 s): a server
+    // that sends header lines without end, or trickles its body, cannot hold a download.
+    void overdueAnswersEnd()
+    {
+        AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(
+            "testplayer",
+            m_service.serviceIni(5000) + "header_timeout_ms=1000\ntransfer_deadline_s=3\n"));
+        QTcpServer endless;
+        QVERIFY(endless.listen(QHostAddress::LocalHost));
+        qint64 sent = 0;
+        QTimer pump; // 64 KiB of header lines every 50 ms
+        connect(&endless, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = endless.nextPendingConnection();
+            socket->write("HTTP/1.1 200 OK\r\n");
+            connect(&pump, &QTimer::timeout, socket, [&sent, socket] {
+                QByteArray lines;
+                while (lines.size() < 65536)
+                    lines += "X-Filler-" + QByteArray::number(sent++) + ": " +
+                             QByteArray(100, 'a') + "\r\n";
+                socket->write(lines);
+            });
+            pump.start(50);
+        });
+        FakeWebReply trickle = FakeWebReply::ok(FakeWebService::sizedBody(1000));
+        trickle.pieceSize = 10;
+        trickle.pieceDelayMs = 200; // 20 s for the body, never idle for long
+        m_service.setRoute("/trickle", trickle);
+
+        for (const QString& address :
+             {QString("http://127.0.0.1:%1/endless").arg(endless.serverPort()), url("/trickle")}) {
+            QElapsedTimer clock;
+            clock.start();
+            const auto run = download(address, 200000);
+            QVERIFY(!run->client->success());
+            QVERIFY(run->client->overdue());
+            QVERIFY2(clock.elapsed() < 8000, qPrintable(address));
+        }
+        QVERIFY(sent > 0);
+        AppPaths::setProgramFolder(
+            TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(3000)));
+    }
+
+    void fullDiskIsNamedInTheLog()
+    {
+        m_service.setRoute("/big", FakeWebReply::ok(FakeWebService::sizedBody(300000)));
+        QFile full("/dev/full");
+        QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        LogCapture log;
+        cInternet client;
+        QSignalSpy done(&client, &cInternet::RequestComplete);
+        client.Download(url("/big"), -1, &full);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
+        QVERIFY(!client.success());
+        QVERIFY(client.diskFull());
+        QVERIFY(log.contains("Datenträger ist voll"));
+        QVERIFY(!log.contains("Unknown error"));
+    }
+
+    void refusedAddressesAreLoggedWithoutSecrets()
+    {
+        LogCapture log;
+        download("ftp://hoerer:geheim@127.0.0.1/x?token=t0k3n", -1);
+        m_service.setRoute("/to-file", FakeWebReply::redirect("file:///etc/x?token=t0k3n"));
+        download(url("/to-file"), -1);
+        QVERIFY(log.contains("Download abgelehnt"));
+        QVERIFY(log.contains("Weiterleitung nicht gefolgt"));
+        for (const char* secret : {"geheim", "t0k3n"})
+            QVERIFY2(!log.contains(secret), secret);
     }
 
     // The scanner report goes out as plain text up to its first zero character, never through

@@ -253,11 +253,11 @@ private Q_SLOTS:
 
         const QString stem = url("/c").replace(QRegularExpression("[^A-Za-z0-9]"), "_");
         QCOMPARE(filesIn(folder),
-                 (QStringList{"Folge 1.mp3", "Folge 1001.mp3", stem.mid(0) + ".mp3"}));
+                 (QStringList{"Folge 1 (2).mp3", "Folge 1.mp3", stem.mid(0) + ".mp3"}));
         QFile first(folder + "Folge 1.mp3");
         QVERIFY(first.open(QIODevice::ReadOnly));
         QCOMPARE(first.readAll(), QByteArray("first"));
-        QCOMPARE(QFileInfo(folder + "Folge 1001.mp3").size(), 6);
+        QCOMPARE(QFileInfo(folder + "Folge 1 (2).mp3").size(), 6);
         QCOMPARE(QFileInfo(folder + stem + ".mp3").size(), 200000);
         QCOMPARE(folgen.at(0)->getDateiPfad(), folder + "Folge 1.mp3");
         QCOMPARE(count("pdb_podcast_folgen", "ifnull(datei_pfad,'')<>''"), 3);
@@ -352,6 +352,39 @@ private Q_SLOTS:
         QCOMPARE(filesIn(podcastFolder()), QStringList());
         QCOMPARE(cPodcastFolge::runningDownloads(), 0);
         QVERIFY(!cPodcastFolge::isTransferring(url("/ep.mp3")));
+    }
+
+    // A connection that ends early without a Content-Length is checked against the length the
+    // feed announced; without one there is nothing to tell the body is short.
+    void resetBodyAgainstTheFeedLength_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<int>("state");
+        QTest::newRow("feed announced 10 MiB")
+            << qint64(10 * 1024 * 1024) << int(cPodcastFolge::Failed);
+        QTest::newRow("feed announced nothing") << qint64(0) << int(cPodcastFolge::Idle);
+    }
+
+    void resetBodyAgainstTheFeedLength()
+    {
+        QFETCH(qint64, announced);
+        QFETCH(int, state);
+        FakeWebReply reply = FakeWebReply::ok(FakeWebService::sizedBody(10 * 1024 * 1024));
+        reply.framing = FakeWebReply::Framing::CloseDelimited;
+        reply.pieceSize = 16384;
+        reply.resetAfterBytes = 65536;
+        m_service.setRoute("/cut.mp3", reply);
+        auto folge = episode(url("/cut.mp3"), "Cut");
+        folge->setEnclosureSize(announced);
+        folge->DownloadEpisode();
+        waitIdle(folge.get());
+        QCOMPARE(folge->getDownloadState(), state);
+        if (state == cPodcastFolge::Failed) {
+            QCOMPARE(folge->getDateiPfad(), QString());
+            QCOMPARE(filesIn(podcastFolder()), QStringList());
+        } else {
+            QCOMPARE(QFileInfo(folge->getDateiPfad()).size(), qint64(65536));
+        }
     }
 
     void streamedDownloadStopsOnAFailedWrite()

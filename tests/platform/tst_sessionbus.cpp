@@ -1,0 +1,71 @@
+#include "sessionbus.h"
+#include "testenv.h"
+
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Without a session bus address the program must not let a D-Bus library start a daemon of
+// its own.
+class TestSessionBus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_runtime = qgetenv("XDG_RUNTIME_DIR");
+    }
+
+    void cleanup()
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address);
+        qputenv("XDG_RUNTIME_DIR", m_runtime);
+    }
+
+    void aSetAddressIsKept()
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1/bus");
+        SessionBus::avoidAutolaunch();
+        QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("unix:path=/run/user/1/bus"));
+    }
+
+    void theUsersBusSocketIsTaken()
+    {
+        QTemporaryDir runtime;
+        QLocalServer bus;
+        QVERIFY(bus.listen(runtime.path() + "/bus"));
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        SessionBus::avoidAutolaunch();
+        QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"),
+                 "unix:path=" + QFile::encodeName(runtime.path()) + "/bus");
+    }
+
+    void withoutABusNothingIsStarted()
+    {
+        QTemporaryDir runtime;
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        SessionBus::avoidAutolaunch();
+        QVERIFY(!qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty());
+        // Asking for the session bus fails at once instead of launching a daemon.
+        QElapsedTimer clock;
+        clock.start();
+        const QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, "quillmere-session-probe");
+        QVERIFY(!bus.isConnected());
+        QVERIFY(clock.elapsed() < 5000);
+        QDBusConnection::disconnectFromBus("quillmere-session-probe");
+    }
+
+private:
+    QByteArray m_address;
+    QByteArray m_runtime;
+};
+
+QL_TEST_MAIN(TestSessionBus)
+#include "tst_sessionbus.moc"
