@@ -999,6 +999,9 @@ void PlayerControl::OnStatus(int status)
         setDisplayText(StatusLine, errorText(status));
         setChecked(PlayButton, false);
         removeAnimation();
+        // Nothing plays any more: play starts anew, and the list no longer marks the station.
+        if (m_playState == Playing)
+            setPlayState(Stopped);
         reportFailure(errorText(status), tr("TEXT_POPUP_PLAY_FAIL_TEXT"));
         break;
     case 5:

@@ -314,12 +314,15 @@ private slots:
         QCOMPARE(line(4), QString());
     }
 
-    // Failures are told once per play request: in the status line and by one message.
+    // Failures are told once per play request: in the status line and by one message. A failed
+    // source leaves the player stopped, so that play starts it anew.
     void failureIsToldOnce()
     {
+        control()->setPlayState(PlayerControl::Playing);
         emit control()->mainPlayer()->StatusChanged(3);
         emit control()->mainPlayer()->StatusChanged(3);
         QTRY_COMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_PLAY_STATION"));
+        QCOMPARE(control()->getPlaytyp(), 0);
         QTest::qWait(100);
         QCOMPARE(m_host->messages, QStringList{"TEXT_STATUS_ERROR_PLAY_STATION"});
         // A new request may fail again and says so again.
