@@ -41,7 +41,7 @@
     </message>
     <message>
         <source>%1 TEXT_POPUP_SERVICE_UNREACHABLE_TEXT</source>
-        <translation>Der Dienst %1 antwortet nicht. Die Senderliste bleibt auf dem letzten Stand; gespeicherte Sender lassen sich weiter hören.</translation>
+        <translation>%1 antwortet nicht. Die Senderliste bleibt, wie sie ist.</translation>
     </message>
     <message>
         <source>%1 TEXT_RECORDING_TIME</source>
@@ -843,7 +843,7 @@
     </message>
     <message>
         <source>TEXT_POPUP_PLAY_FAIL_TEXT</source>
-        <translation>Bitte versuchen Sie es später noch einmal oder wählen Sie etwas anderes aus.</translation>
+        <translation>Bitte später noch einmal versuchen oder etwas anderes wählen.</translation>
     </message>
     <message>
         <source>TEXT_POPUP_PODABO_OFF_DELETE_OK_TEXT</source>
@@ -1003,7 +1003,7 @@
     </message>
     <message>
         <source>TEXT_POPUP_SOUNDDEVICE_TEXT</source>
-        <translation>Es lässt sich kein Audiogerät öffnen. Bitte prüfen Sie die Lautsprecher- oder Kopfhörereinstellung Ihres Systems und starten Sie die Wiedergabe dann erneut.</translation>
+        <translation>Kein Audiogerät lässt sich öffnen. Bitte die Toneinstellungen des Systems prüfen.</translation>
     </message>
     <message>
         <source>TEXT_POPUP_SOUNDDEVICE_TITEL</source>
