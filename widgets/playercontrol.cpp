@@ -1032,7 +1032,8 @@ void PlayerControl::OnTimeChanged(int seconds, int)
 
 void PlayerControl::OnTimeChangedQueued(int seconds, int total)
 {
-    if (m_outputFailed)
+    // A report the player queued before it was stopped would paint over the cleared line.
+    if (m_outputFailed || (sender() && m_playState == Stopped))
         return;
     const int pending = m_pendingTime;
     if (pending >= 0 && pending != seconds)
@@ -1047,7 +1048,7 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
 
 void PlayerControl::OnBitrateChanged(int kbit)
 {
-    if (m_outputFailed)
+    if (m_outputFailed || (sender() && m_playState == Stopped))
         return;
     setDisplayText(BitrateLine, QStringLiteral("%1 ").arg(kbit) + tr("TEXT_KBIT"));
 }
