@@ -94,12 +94,12 @@ void QuillmereAgent::iconActivated(QSystemTrayIcon::ActivationReason reason)
 
 void QuillmereAgent::slotMuteAction()
 {
-    control()->loudspeaker()->setMute(true);
+    control()->setMute(true);
 }
 
 void QuillmereAgent::slotUnMuteAction()
 {
-    control()->loudspeaker()->setMute(false);
+    control()->setMute(false);
 }
 
 // The presses of the main panel's play (1) and stop (2) buttons.

@@ -3,12 +3,14 @@
 #include "apppaths.h"
 #include "dbcore.h"
 #include "proxypassword.h"
+#include "texthelpers.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QNetworkProxy>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -80,6 +82,7 @@ Browser::Browser(QWidget* parent) : QWebEngineView(parent)
 {
     applyProxySettings();
     setPage(new BrowserPage(this));
+    connect(page(), &QWebEnginePage::loadingChanged, this, &Browser::onLoadingChanged);
     setFocusPolicy(Qt::ClickFocus);
     // The shared profile goes with the application object; the page must go before it.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -100,6 +103,8 @@ QWebEngineProfile* Browser::sharedProfile()
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
         settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        // A page that cannot be loaded shows the program's own page instead.
+        settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     }
     return profile;
 }
@@ -117,6 +122,27 @@ void Browser::applyProxySettings()
         proxy.setPassword(ProxyPassword::get());
     }
     QNetworkProxy::setApplicationProxy(proxy);
+}
+
+QUrl Browser::unavailablePage()
+{
+    return QUrl::fromLocalFile(AppPaths::programFolder() + QStringLiteral("webpanel.html"));
+}
+
+void Browser::onLoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+        return;
+    const QUrl own = unavailablePage();
+    qInfo().noquote() << "Browser: page not loaded:" << urlForLog(info.url()) << info.errorString();
+    if (info.url().matches(own, QUrl::None)) {
+        // Even the own page is missing: a short text of its own.
+        setHtml(QStringLiteral("<html lang='de'><body style='font-family:sans-serif;"
+                               "background:#fdf9ed;color:#4a463d'><p>%1</p></body></html>")
+                    .arg(tr("TEXT_BROWSER_PAGE_UNAVAILABLE").toHtmlEscaped()));
+        return;
+    }
+    load(own);
 }
 
 QString Browser::linkText(const QUrl& url)

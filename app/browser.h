@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
 // A web view of the program. Every view shares one persistent profile (cookies with an expiry
@@ -37,6 +38,10 @@ public:
     // turned back into "|".
     static QString linkText(const QUrl& url);
 
+    // The program's own page shown when a page cannot be loaded ("webpanel.html" in the
+    // program folder); the web engine's own error page is never shown.
+    static QUrl unavailablePage();
+
 signals:
     // A "qlradio" link for the command handler.
     void externCall(const QString& link);
@@ -45,6 +50,8 @@ protected:
     QWebEngineView* createWindow(QWebEnginePage::WebWindowType type) override;
 
 private:
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+
     QString m_linkHost;
 };
 

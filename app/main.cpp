@@ -11,6 +11,7 @@
 #include "singleinstance.h"
 #include "startupfirstrun.h"
 #include "startupsignals.h"
+#include "texthelpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,6 +56,8 @@ int main(int argc, char* argv[])
     // The web panel's engine shares its OpenGL contexts with the widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Traces only when the ini's mode asks for them, as for the log file.
+    Log::setDebugOutput(Log::isDebugMode(AppPaths::modus()));
     const QString name = AppPaths::playerName();
     QCoreApplication::setApplicationName(name);
 
@@ -74,8 +77,12 @@ int main(int argc, char* argv[])
     QApplication::setStyle(new ProxyStyle(ProxyStyle::baseStyleName()));
     QApplication::setWindowIcon(programIcon(QDir::fromNativeSeparators(folder)));
     KeyTranslator translator;
-    if (translator.loadFromProgramFolder(folder))
+    const bool translated = translator.loadFromProgramFolder(folder);
+    if (translated)
         QCoreApplication::installTranslator(&translator);
+    // The program speaks German; its dates do too, also without the translation file.
+    setDisplayLanguage(translated && !translator.language().isEmpty() ? translator.language()
+                                                                      : QStringLiteral("de_DE"));
 
     copyFirstRunFiles();
     DbCore* db = DbCore::instance();

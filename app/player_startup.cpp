@@ -27,6 +27,7 @@
 #include "recordingcontrol.h"
 #include "recordingsettings.h"
 #include "sendung.h"
+#include "servicenotice.h"
 #include "skinatlas.h"
 #include "skinloader.h"
 #include "splash.h"
@@ -216,6 +217,7 @@ void Player::initStartup()
 
     m_startUpdater = new db_updater(this);
     connect(m_startUpdater, &db_updater::canStartNow, this, &Player::readyToStart);
+    connect(m_startUpdater, &db_updater::serviceUnreachable, this, &showServiceUnreachable);
     m_startUpdater->start(QThread::InheritPriority);
 
     m_mainChannelPlayer->SetOutputDevice(m_speakerOutput);

@@ -374,7 +374,7 @@ void BroadcastDetailView::fillInfo()
     } else {
         info->addInfoLine(GenreFont, shown->getGenreName());
         if (!endText.isEmpty()) {
-            QString line = start.toString(QStringLiteral("ddd, dd.MM.yy | HH:mm"));
+            QString line = displayDateText(start, QStringLiteral("ddd, dd.MM.yy | HH:mm"));
             line += shown->getStatus() == cSendung::Recorded
                         ? duration
                         : QStringLiteral(" - ") + endText + duration;

@@ -5,6 +5,7 @@
 #include "database.h"
 #include "hoverwidget.h"
 #include "imagemanager.h"
+#include "playercontrol.h"
 #include "skinatlas.h"
 #include "texthelpers.h"
 
@@ -64,6 +65,8 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QImage logo = ImageManager::instance()->getImage(channel->getLogoUrl(), false);
     if (!logo.isNull())
         painter->drawImage(x + 4, y + 4, logo);
+    if (isPlaying(channel))
+        drawPlayingMark(painter, option.rect);
 
     int offset = 0;
     if (group() == FilterManager::ChannelTop) {
@@ -81,6 +84,34 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (!channel->isUserDefined())
         drawStars(painter, starArea().top() + y, channel->getRatingSum(), channel->getRatingCount(),
                   index.row());
+}
+
+bool ChannelDelegate::isPlaying(const cChannel* channel)
+{
+    const PlayerControl* control = PlayerControl::existingInstance();
+    const int playing = control ? control->playingChannelId() : 0;
+    return playing != 0 &&
+           playing == channel->getId() + (channel->isUserDefined() ? kUserStationOffset : 0);
+}
+
+void ChannelDelegate::drawPlayingMark(QPainter* painter, const QRect& row)
+{
+    // A bar along the row's left edge and a play triangle on the logo's corner.
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QColor colour = QColor::fromRgba(PlayingColour);
+    painter->fillRect(QRect(row.left(), row.top() + 3, 4, row.height() - 6), colour);
+    const QPointF corner(row.left() + 52, row.top() + 52);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::white);
+    painter->drawEllipse(corner, 11, 11);
+    painter->setBrush(colour);
+    painter->drawEllipse(corner, 9.5, 9.5);
+    painter->setBrush(Qt::white);
+    const QPointF triangle[] = {corner + QPointF(-3, -5), corner + QPointF(-3, 5),
+                                corner + QPointF(5, 0)};
+    painter->drawPolygon(triangle, 3);
+    painter->restore();
 }
 
 void ChannelDelegate::drawPlacing(QPainter* painter, const cChannel* channel, int x, int y) const

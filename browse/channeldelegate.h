@@ -2,10 +2,13 @@
 
 #include "abstractviewdelegate.h"
 
+#include <QColor>
+
 class cChannel;
 
 // The painter of station rows: logo, genre and name lines, the stars of catalogue stations,
-// and in the top-stations group the chart place with its movement or the "new" badge.
+// in the top-stations group the chart place with its movement or the "new" badge, and a mark
+// on the row of the station that plays.
 class ChannelDelegate : public AbstractViewDelegate
 {
     Q_OBJECT
@@ -15,6 +18,10 @@ public:
     enum FontIndex { GenreFont = 19, NameFont = 20, PlaceFont = 24, NewFont = 25, MoveFont = 26 };
     // Text lines start this far right in the top-stations group.
     static constexpr int TopTextOffset = 57;
+    static constexpr QRgb PlayingColour = 0xffd2561c;
+
+    // The station plays now (the player's channel, playing or paused).
+    static bool isPlaying(const cChannel* channel);
 
     explicit ChannelDelegate(QObject* parent = nullptr);
 
@@ -28,4 +35,5 @@ public:
 
 private:
     void drawPlacing(QPainter* painter, const cChannel* channel, int x, int y) const;
+    static void drawPlayingMark(QPainter* painter, const QRect& row);
 };

@@ -26,6 +26,9 @@ cChannel* votableChannel(int id)
 ChannelView::ChannelView(QWidget* parent) : AbstractListView(parent)
 {
     setAccessibleName(QStringLiteral("Sender Liste"));
+    // The mark of the playing station follows the player.
+    if (PlayerControl* control = PlayerControl::existingInstance())
+        connect(control, &PlayerControl::PlayingChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 void ChannelView::hoverStars(QMouseEvent* event, const QRect& stars, int id)

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr int kBackDelayMs = 20;
 
 bool oneOf(int group, std::initializer_list<int> groups)
 {
@@ -215,9 +214,13 @@ void FilterManager::slotEmptyResult(FilterManager::Group group)
 {
     if (!m_model || m_model != model(group))
         return;
-    QTimer::singleShot(kBackDelayMs, m_model, &AbstractFilterModel::slotBack);
-    if (!m_model->pendingSearchString().isEmpty())
+    // A search without hits keeps its text (taking letters back would run the shorter search,
+    // which may find nothing either, until the field is empty): the field shows the error and
+    // the result area says that nothing was found.
+    if (!m_model->pendingSearchString().isEmpty()) {
+        Q_EMIT searchStringError();
         return;
+    }
     FilterManagerHost* host = FilterManagerHost::instance();
     if (!host)
         return;

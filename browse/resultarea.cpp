@@ -81,8 +81,12 @@ ExtraView::ExtraView() : QWidget(nullptr)
             Qt::QueuedConnection);
     connect(manager, &FilterManager::searchStringChanged, m_search, &QLineEdit::setText,
             Qt::QueuedConnection);
-    connect(manager, &FilterManager::searchStringError, m_search, &LineEdit::showErrorSignal,
-            Qt::QueuedConnection);
+    // A search without hits: the red border stays until the search text changes.
+    connect(
+        manager, &FilterManager::searchStringError, m_search,
+        [this] { m_search->setErrorStyle(true); }, Qt::QueuedConnection);
+    connect(m_search, &QLineEdit::textChanged, m_search,
+            [this] { m_search->setErrorStyle(false); });
     layout->addWidget(m_search);
 
     m_up = makeArrow(12);
@@ -182,7 +186,10 @@ QString ExtraView::resultText(int count, int group)
 
 void ExtraView::onResultCountChanged(int count)
 {
-    m_result->setText(resultText(count, FilterManager::instance()->currentGroup()));
+    const QString search = m_search->text().trimmed();
+    m_result->setText(count == 0 && !search.isEmpty()
+                          ? tr("%1 TEXT_FILTER_NO_HITS").arg(search)
+                          : resultText(count, FilterManager::instance()->currentGroup()));
     if (count > 0)
         if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
             screen->hideFirstHelp();

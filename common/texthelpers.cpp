@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLocale>
 #include <QTextDocumentFragment>
 #include <QTimer>
 
@@ -13,9 +14,19 @@ QString formatDateText(const QString& text, const QString& format)
 {
     if (text.isEmpty())
         return QString("");
-    return dateTimeFromString(text).toString(format);
+    return displayDateText(dateTimeFromString(text), format);
 }
 } // namespace
+
+void setDisplayLanguage(const QString& language)
+{
+    QLocale::setDefault(QLocale(language));
+}
+
+QString displayDateText(const QDateTime& dateTime, const QString& format)
+{
+    return QLocale().toString(dateTime, format);
+}
 
 QString urlForLog(const QUrl& url)
 {

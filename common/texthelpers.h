@@ -12,6 +12,11 @@ QString timeString(const QString& text);
 QString dateString(const QString& text);
 QString dayDateString(const QString& text);
 
+// Every date shown on a screen goes through one locale: the program's language, set once at
+// start from the translation (QLocale's default). Names of days and months follow it.
+void setDisplayLanguage(const QString& language);
+QString displayDateText(const QDateTime& dateTime, const QString& format);
+
 // A network address as the logs show it: without user name, password, query and fragment (where
 // stations put their tokens). Text that is no network address comes back as it is.
 QString urlForLog(const QUrl& url);

@@ -2,6 +2,7 @@
 
 #include "cinternet.h"
 #include "database.h"
+#include "listrefresh.h"
 #include "log.h"
 #include "podcast.h"
 #include "updaterhost.h"
@@ -132,8 +133,13 @@ void db_updater::OnComplete(int type)
     }
     // Called directly by the GUI thread's clients (the ping's completion arrives queued and is
     // handled above without touching its client).
-    if (auto* client = qobject_cast<cInternet*>(sender()); client && m_clients.contains(client))
+    if (auto* client = qobject_cast<cInternet*>(sender()); client && m_clients.contains(client)) {
+        // Not reached: the catalogue request failed without any answer of the server.
+        if (type == cInternet::TypeUpdateDB && !client->success() &&
+            !client->getResponseHeader().isValid())
+            m_catalogueUnreached = true;
         releaseClient(client);
+    }
 
     for (const Completion& completion : kCompletions) {
         if (completion.type != type)
@@ -209,7 +215,20 @@ void db_updater::finishUpdate()
 {
     cPodcast::updateSubscribed();
     m_finished = true;
+    // A list opened while the catalogue was empty or older shows the new stations.
+    requestListRefresh();
     const QPointer<db_updater> self(this);
+    if (m_catalogueUnreached) {
+        const QUrl service = cInternet::serviceUrl(QStringLiteral("/"));
+        const int defaultPort = service.scheme() == QLatin1String("https") ? 443 : 80;
+        const QString host = service.port(defaultPort) != defaultPort
+                                 ? service.host() + ':' + QString::number(service.port())
+                                 : service.host();
+        log("Dienst nicht erreichbar: " + host);
+        Q_EMIT serviceUnreachable(host);
+        if (!self)
+            return;
+    }
     Q_EMIT dbupdateReady();
     if (!self)
         return;
@@ -225,8 +244,9 @@ void db_updater::OnProcessing(int kind, int percent)
 {
     static const char* const kLines[] = {"DB Updating Sender ", "DB Updating Channel ",
                                          "DB Updating Streams "};
-    if (kind < 0 || kind > 2)
+    if (kind < 0 || kind > 2 || m_loggedPercent[kind] == percent)
         return;
+    m_loggedPercent[kind] = percent;
     log(kLines[kind] + QString::number(percent) + "%");
 }
 

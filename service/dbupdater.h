@@ -50,6 +50,9 @@ Q_SIGNALS:
     void canStartNow();
     // Once, when every awaited request has completed (successfully or not).
     void dbupdateReady();
+    // Before dbupdateReady(), when the catalogue request got no answer at all: the interface
+    // server (host, or host:port) could not be reached.
+    void serviceUnreachable(const QString& host);
 
 private Q_SLOTS:
     void OnComplete(int type);
@@ -85,5 +88,8 @@ private:
     QList<QPointer<cInternet>> m_clients;
     bool m_canStartSent = false;
     bool m_finished = false;
+    bool m_catalogueUnreached = false;
+    // The last percent logged per writer phase, so that each step is logged once.
+    int m_loggedPercent[3] = {-1, -1, -1};
     QPointer<QObject> m_notice;
 };

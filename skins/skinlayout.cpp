@@ -37,13 +37,13 @@ const ButtonPlace kButtons[] = {
     {181, 752, 5, false}, // close
     {183, 506, 38, false},
     {1, 544, 32, false},
-    {182, 594, 38, false},
+    {182, 594, 38, true}, // pause, lit while paused
     {2, 632, 38, false},
     {184, 670, 38, false},
-    {3, 708, 38, false},
+    {3, 708, 38, true},    // record, lit while a recording runs
     {338, 746, 42, false}, // shows or hides the browse
                            // screen
-    {145, 596, 76, false}, // mute
+    {145, 596, 76, true},  // mute, lit while muted
 };
 
 const char* const kValues[][2] = {

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QTextStream>
 
@@ -39,6 +40,16 @@ Log* Log::instance()
 
 Log::Log() = default;
 Log::~Log() = default;
+
+bool Log::isDebugMode(const QString& mode)
+{
+    return mode == QLatin1String("DEBUG") || mode == QLatin1String("debug");
+}
+
+void Log::setDebugOutput(bool on)
+{
+    QLoggingCategory::setFilterRules(on ? QString() : QStringLiteral("default.debug=false"));
+}
 
 void Log::enableFileLog()
 {

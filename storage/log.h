@@ -15,6 +15,11 @@ public:
     static Log* instance();
 
     void enableFileLog();
+    // The ini's player/modus "DEBUG" or "debug" asks for the log file and the debug output.
+    static bool isDebugMode(const QString& mode);
+    // The program's own traces (qDebug) on or off; warnings stay on, and QT_LOGGING_RULES
+    // still decides over both.
+    static void setDebugOutput(bool on);
     // 3: written, or file logging off; 2: write or flush failed; 1: the file could not be
     // opened; 0: removeOldFile was set and the old file could not be removed.
     int writeToFile(const QString& text, bool removeOldFile = false);

@@ -12,6 +12,7 @@
 #include "playercontrolhost.h"
 #include "playerview.h"
 #include "podcast.h"
+#include "recordingindicator.h"
 #include "sendung.h"
 #include "skinatlas.h"
 #include "skinentrypoints.h"
@@ -73,11 +74,26 @@ PlayerControl* PlayerControl::instance()
     return g_instance;
 }
 
+PlayerControl* PlayerControl::existingInstance()
+{
+    return g_instance;
+}
+
+int PlayerControl::playingChannelId() const
+{
+    return m_requestedType == ChannelType && m_playState != Stopped ? m_channelId : 0;
+}
+
 PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
 {
     g_instance = this;
     cChannelPlayerHost::setInstance(this);
     m_speaker = new cWavOutput(this);
+    // The sink opens the device on the player's thread.
+    connect(m_speaker, &cOutputDevice::Error, this, &PlayerControl::OnOutputError,
+            Qt::QueuedConnection);
+    m_recordings = new RecordingIndicator(this);
+    connect(m_recordings, &RecordingIndicator::changed, this, &PlayerControl::showRecording);
     m_bufferTimer.setInterval(kBufferTimerMs);
     connect(&m_bufferTimer, &QTimer::timeout, this, &PlayerControl::OnBufferTimer);
     if (cChannel* last = getLastRecentChannel())
@@ -420,6 +436,8 @@ void PlayerControl::setPlaytyp(int type)
     setElementVisible(TotalLine, true, !live);
     setElementVisible(BackButton, false, !live);
     setElementVisible(ForwardButton, false, !live);
+    if (live && m_recordings->isRunning())
+        showRecording(true, m_recordings->elapsedSeconds());
 }
 
 void PlayerControl::setPlayState(int state)
@@ -437,6 +455,7 @@ void PlayerControl::setPlayState(int state)
         setChecked(PauseButton, false);
     }
     m_playState = state;
+    emit PlayingChanged();
 }
 
 // ---- play and stop ----------------------------------------------------------------------
@@ -478,6 +497,8 @@ void PlayerControl::OnPlayButton()
     default:
         break;
     }
+    m_failureReported = false;
+    m_outputFailed = false;
     OnTimeChangedQueued(0, 0);
     switch (m_requestedType) {
     case ChannelType:
@@ -683,6 +704,13 @@ void PlayerControl::OnStopButton()
     resetTimebar();
     setChecked(PauseButton, false);
     m_playState = Stopped;
+    // Stopped shows at once: play no longer lit, no time and no bit rate.
+    setChecked(PlayButton, false);
+    for (const int line : {TimeLine, TotalLine, BitrateLine})
+        setDisplayText(line, QString());
+    if (m_recordings->isRunning())
+        showRecording(true, m_recordings->elapsedSeconds());
+    emit PlayingChanged();
 }
 
 // ---- lists ------------------------------------------------------------------------------
@@ -715,6 +743,7 @@ void PlayerControl::endOfList()
     resetTimebar();
     setChecked(PauseButton, false);
     m_playState = Stopped;
+    emit PlayingChanged();
 }
 
 // ---- time shift -------------------------------------------------------------------------
@@ -819,7 +848,7 @@ void PlayerControl::buttonPressed(int id)
         }
         return;
     case MuteButton:
-        m_speaker->setMute(!m_speaker->isMuted());
+        setMute(!m_speaker->isMuted());
         return;
     case LogoButton:
         if (host && view())
@@ -828,7 +857,7 @@ void PlayerControl::buttonPressed(int id)
     case HelpButton:
         if (host)
             host->openUrl(QUrl::fromLocalFile(Folders::getPath(kProgramFolder) +
-                                              QStringLiteral("ql3_help.chm")));
+                                              QStringLiteral("hilfe.html")));
         return;
     case MinimiseButton:
         if (host)
@@ -845,10 +874,12 @@ void PlayerControl::buttonPressed(int id)
             if (m_playState == Paused) {
                 m_mainPlayer->Resume();
                 setPlayState(Playing);
+                setChecked(PauseButton, false);
             } else {
                 m_mainPlayer->Pause();
                 disconnectSeek();
                 m_playState = Paused;
+                keepOnlyChecked(PauseButton);
             }
             return;
         }
@@ -926,6 +957,9 @@ void PlayerControl::OnStatus(int status)
         }
         return;
     }
+    // Reports already under way when the device failed would cover its message.
+    if (m_outputFailed && status != 7 && status != 8)
+        return;
     switch (status) {
     case 0:
         showStatusText(tr("TEXT_STATUS_START"), true);
@@ -965,6 +999,10 @@ void PlayerControl::OnStatus(int status)
         setDisplayText(StatusLine, errorText(status));
         setChecked(PlayButton, false);
         removeAnimation();
+        // Nothing plays any more: play starts anew, and the list no longer marks the station.
+        if (m_playState == Playing)
+            setPlayState(Stopped);
+        reportFailure(errorText(status), tr("TEXT_POPUP_PLAY_FAIL_TEXT"));
         break;
     case 5:
         showStatusText(tr("TEXT_STATUS_BUFFER"), true);
@@ -975,9 +1013,11 @@ void PlayerControl::OnStatus(int status)
         break;
     case 7:
         setChecked(RecordButton, true);
+        m_recordings->refresh();
         break;
     case 8:
         setChecked(RecordButton, false);
+        m_recordings->refresh();
         break;
     default:
         break;
@@ -992,22 +1032,31 @@ void PlayerControl::OnTimeChanged(int seconds, int)
 
 void PlayerControl::OnTimeChangedQueued(int seconds, int total)
 {
+    // A report the player queued before it was stopped would paint over the cleared line.
+    if (m_outputFailed || (sender() && m_playState == Stopped))
+        return;
     const int pending = m_pendingTime;
     if (pending >= 0 && pending != seconds)
         return; // a newer time is on its way
     setDisplayText(TimeLine, timeText(seconds));
-    setDisplayText(TotalLine, timeText(total));
+    // While a live source plays, line 3 shows a running recording's time instead.
+    if (!(isLiveType() && m_recordings->isRunning()))
+        setDisplayText(TotalLine, timeText(total));
     m_pendingTime = -1;
     emit TimeChanged(seconds, total);
 }
 
 void PlayerControl::OnBitrateChanged(int kbit)
 {
+    if (m_outputFailed || (sender() && m_playState == Stopped))
+        return;
     setDisplayText(BitrateLine, QStringLiteral("%1 ").arg(kbit) + tr("TEXT_KBIT"));
 }
 
 void PlayerControl::OnTitleChanged(const QString& title)
 {
+    if (m_outputFailed)
+        return;
     if (!m_titles)
         m_storedTitle = title;
     setDisplayText(StatusLine, m_storedTitle);
@@ -1031,6 +1080,53 @@ void PlayerControl::OnBufferTimer()
     if (progress > 0)
         text += QStringLiteral(": %1%").arg(progress);
     setDisplayText(StatusLine, text);
+}
+
+void PlayerControl::OnOutputError(int code)
+{
+    if (code != 3)
+        return;
+    log(QStringLiteral("PlayerControl: no sound device can be opened"));
+    m_outputFailed = true;
+    // Without a device the player would go on reading and counting time in silence.
+    if (m_playState != Stopped) {
+        OnStopButton();
+        setChecked(PlayButton, false);
+        removeAnimation();
+    }
+    setDisplayText(StatusLine, tr("TEXT_STATUS_ERROR_SOUNDDEVICE"));
+    reportFailure(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"), tr("TEXT_POPUP_SOUNDDEVICE_TEXT"));
+}
+
+void PlayerControl::reportFailure(const QString& title, const QString& text)
+{
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    if (PlayerControlHost* host = PlayerControlHost::instance())
+        host->showMessage(title, text);
+}
+
+void PlayerControl::setMute(bool mute)
+{
+    m_speaker->setMute(mute);
+    setChecked(MuteButton, mute);
+}
+
+bool PlayerControl::isLiveType() const
+{
+    return m_requestedType == ChannelType || m_requestedType == LocalType;
+}
+
+void PlayerControl::showRecording(bool running, int elapsedSeconds)
+{
+    const bool recording = running || (m_mainPlayer && m_mainPlayer->IsRecording());
+    setChecked(RecordButton, recording);
+    if (!isLiveType())
+        return;
+    setElementVisible(TotalLine, true, running);
+    setDisplayText(TotalLine, running ? tr("%1 TEXT_RECORDING_TIME").arg(timeText(elapsedSeconds))
+                                      : QString());
 }
 
 void PlayerControl::OnTimebarChange(int seconds)

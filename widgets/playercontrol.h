@@ -18,6 +18,7 @@ class Button;
 class PlayerView;
 class cChannelPlayer;
 class cWavOutput;
+class RecordingIndicator;
 
 // What the listener hears: plays a channel, a recording's parts, a podcast's episodes or a
 // local file through the main channel player and the loudspeaker sink, follows the player's
@@ -53,6 +54,11 @@ public:
 
     // The registered controller; one is created on first use when none exists.
     static PlayerControl* instance();
+    // The registered controller, or null; creates none.
+    static PlayerControl* existingInstance();
+    // The id of the channel that plays now (own stations with kUserStationOffset), 0 when no
+    // channel plays.
+    int playingChannelId() const;
 
     // Registers itself as the controller and as the channel players' host.
     explicit PlayerControl(QObject* parent = nullptr);
@@ -91,6 +97,9 @@ public:
 
     // The element press of on_btn_pressed() by id.
     void buttonPressed(int id);
+    // Mutes or unmutes the loudspeaker; the mute button shows it.
+    void setMute(bool mute);
+    RecordingIndicator* recordingIndicator() const { return m_recordings; }
 
     // cChannelPlayerHost
     void connectApplicationClosing(cChannelPlayer* player) override;
@@ -104,6 +113,8 @@ signals:
     void TimeChanged(int seconds, int total);
     // A play request started playback anew (not a resume); the web panel reloads its page.
     void PlaybackStarted();
+    // What plays changed (started, stopped, ended); the lists mark the playing row.
+    void PlayingChanged();
 
 public slots:
     void on_btn_pressed();
@@ -116,6 +127,8 @@ public slots:
     void OnVolumeChanged(int value);
     void OnBufferTimer();
     void OnTimebarChange(int seconds);
+    // The loudspeaker reports an error: code 3, no sound device could be opened.
+    void OnOutputError(int code);
     void OnPlayButton();
     void OnStopButton();
     // Deletes a finished player (queued from deleteChannelPlayer()).
@@ -163,6 +176,12 @@ private:
     void removeTimeShiftFile();
     bool isListType() const;
     QString errorText(int status) const;
+    // Tells the listener once per play request why nothing can be heard.
+    void reportFailure(const QString& title, const QString& text);
+    // A recording runs (instant or planned): record button lit, elapsed time in line 3 while a
+    // live source plays (that line shows the total time of files otherwise).
+    void showRecording(bool running, int elapsedSeconds);
+    bool isLiveType() const;
 
     std::atomic<int> m_pendingTime{-1};
     cChannelPlayer* m_mainPlayer = nullptr;
@@ -181,6 +200,11 @@ private:
     QMutex m_endMutex;
 
     cWavOutput* m_speaker = nullptr;
+    RecordingIndicator* m_recordings = nullptr;
+    bool m_failureReported = false;
+    // No sound device could be opened for the current request: the player's later reports
+    // leave the panel alone.
+    bool m_outputFailed = false;
     QMetaObject::Connection m_seekConnection;
     QList<QMetaObject::Connection> m_mainConnections;
     // Every player made here and not deleted yet.

@@ -2,6 +2,7 @@
 
 #include "playerpopup.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QPointer>
@@ -22,6 +23,13 @@ void PlayerControlHost::showNotice(const QString& title, const QString& text, in
 {
     // Kinds that close by themselves are deleted on close.
     new PlayerPopup(title, text, kind, mainWindow());
+}
+
+void PlayerControlHost::showMessage(const QString& title, const QString& text)
+{
+    // Kind 0 is deleted on close; with an answer it does not close by itself.
+    auto* popup = new PlayerPopup(title, text, 0, mainWindow());
+    popup->addButton(1, QCoreApplication::translate("Player", "TEXT_POPUP_OK"));
 }
 
 QStringList PlayerControlHost::getOpenFileNames(const QString& caption, const QString& folder,

@@ -45,6 +45,9 @@ public:
                             const QList<QPair<int, QString>>& answers);
     // A notice popup of the given kind that closes by itself.
     virtual void showNotice(const QString& title, const QString& text, int kind);
+    // A message that stays until the listener closes it with its OK answer; the rest of the
+    // program goes on meanwhile.
+    virtual void showMessage(const QString& title, const QString& text);
     // The files the user picked; the default is the system's file dialog.
     virtual QStringList getOpenFileNames(const QString& caption, const QString& folder,
                                          const QString& filter);

@@ -8,6 +8,10 @@
         <translation> Uhr</translation>
     </message>
     <message>
+        <source>%1 TEXT_FILTER_NO_HITS</source>
+        <translation>Keine Treffer für „%1“</translation>
+    </message>
+    <message>
         <source>%1 TEXT_FILTER_RESULTS_BROADCAST</source>
         <translation>%1 Sendungen</translation>
     </message>
@@ -36,6 +40,14 @@
         <translation>%1 Aufnahme</translation>
     </message>
     <message>
+        <source>%1 TEXT_POPUP_SERVICE_UNREACHABLE_TEXT</source>
+        <translation>%1 antwortet nicht. Die Senderliste bleibt, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>%1 TEXT_RECORDING_TIME</source>
+        <translation>Aufnahme %1</translation>
+    </message>
+    <message>
         <source>ACTION_MUTE</source>
         <translation>Ton aus</translation>
     </message>
@@ -62,6 +74,10 @@
     <message>
         <source>TEXT_BROWSER_OEFFNEN</source>
         <translation>Im Browser öffnen</translation>
+    </message>
+    <message>
+        <source>TEXT_BROWSER_PAGE_UNAVAILABLE</source>
+        <translation>Diese Seite ist gerade nicht erreichbar.</translation>
     </message>
     <message>
         <source>TEXT_BROWSER_SCHLIESSEN</source>
@@ -842,6 +858,10 @@
         <translation>OK</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_PLAY_FAIL_TEXT</source>
+        <translation>Bitte später noch einmal versuchen oder etwas anderes wählen.</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_PODABO_OFF_DELETE_OK_TEXT</source>
         <translation>Das Abo wurde beendet und die Folgen wurden gelöscht.</translation>
     </message>
@@ -978,6 +998,10 @@
         <translation>Senden</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_SERVICE_UNREACHABLE_TITEL</source>
+        <translation>Senderverzeichnis nicht erreichbar</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_SHUTDOWN1_TEXT</source>
         <translation>Der Computer wird gleich heruntergefahren.</translation>
     </message>
@@ -992,6 +1016,14 @@
     <message>
         <source>TEXT_POPUP_SHUTDOWN2_TITEL</source>
         <translation>Herunterfahren nach der Aufnahme</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_SOUNDDEVICE_TEXT</source>
+        <translation>Kein Audiogerät lässt sich öffnen. Bitte die Toneinstellungen des Systems prüfen.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_SOUNDDEVICE_TITEL</source>
+        <translation>Kein Ton möglich</translation>
     </message>
     <message>
         <source>TEXT_POPUP_STATIONCHANGE_OK_RECON_TEXT_VANTO</source>
@@ -1330,6 +1362,10 @@
         <translation>Neue Wunschliste</translation>
     </message>
     <message>
+        <source>TEXT_SERVICE_NOT_SET</source>
+        <translation>(kein Dienst eingestellt)</translation>
+    </message>
+    <message>
         <source>TEXT_SETTINGS_CUTDIRECT_MB</source>
         <translation>MB</translation>
     </message>
@@ -1380,6 +1416,10 @@
     <message>
         <source>TEXT_STATUS_ERROR_PLAY_STATION</source>
         <translation>Sender kann nicht abgespielt werden</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_ERROR_SOUNDDEVICE</source>
+        <translation>Kein Audiogerät verfügbar</translation>
     </message>
     <message>
         <source>TEXT_STATUS_ERROR_SOURCE_LOCALFILE</source>

@@ -259,6 +259,26 @@ private Q_SLOTS:
         QCOMPARE(amber(5), 0);
     }
 
+    // The row of the station that plays carries the mark; stop takes it away.
+    void playingStationIsMarked()
+    {
+        ControlHost host;
+        PlayerControl control;
+        StationList list({Steady, Climber}, 3);
+        const QColor playing = QColor::fromRgba(ChannelDelegate::PlayingColour);
+        const auto marked = [&](int row) {
+            return countColour(list.grab(), QRect(0, list.rowTop(row), 4, 73), playing) > 50;
+        };
+        QVERIFY(!marked(0) && !marked(1));
+        control.playChannel(Climber); // no streams yet: fetched, not playing
+        QVERIFY(!marked(1));
+        control.setPlayState(PlayerControl::Playing);
+        QVERIFY(!marked(0));
+        QVERIFY(marked(1));
+        control.buttonPressed(2);
+        QVERIFY(!marked(1));
+    }
+
     void starClickPlaysBeforeTheTooltipAndVotesAfter()
     {
         ControlHost host;

@@ -148,7 +148,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("topRows");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("panel"); // empty: none
-        QTest::newRow("search text is shortened instead")
+        QTest::newRow("a search without hits keeps its text")
             << 4 << 4 << "abc" << true << true << 2 << 0 << "";
         QTest::newRow("other group's result") << 6 << 7 << "" << false << false << 2 << 0 << "";
         QTest::newRow("station list") << 6 << 6 << "" << true << true << 2 << 0 << "help";
@@ -203,11 +203,11 @@ private Q_SLOTS:
         else
             QCOMPARE(host.panels, (QList<QPair<QString, int>>{{panel, group}}));
         if (!search.isEmpty()) {
-            // 20 ms later the search loses its last character and the field shows the error.
-            QVERIFY(texts.isEmpty());
-            QTRY_COMPARE(texts.size(), 1);
-            QCOMPARE(texts.at(0).at(0).toString(), search.chopped(1));
+            // The field shows the error; no letter is taken back, so no shorter search runs.
             QCOMPARE(errors.size(), 1);
+            QTest::qWait(100);
+            QVERIFY(texts.isEmpty());
+            QCOMPARE(model->searchString(), search);
         }
     }
 

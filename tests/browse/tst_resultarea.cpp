@@ -2,6 +2,7 @@
 #include "database.h"
 #include "filtermanager.h"
 #include "label.h"
+#include "lineedit.h"
 #include "resultarea.h"
 #include "screenfixture.h"
 
@@ -80,6 +81,31 @@ private slots:
         view->onResultCountChanged(1234);
         // No group chosen yet: counted as broadcasts.
         QCOMPARE(view->resultLabel()->text(), QString("1.234 TEXT_FILTER_RESULTS_BROADCAST"));
+    }
+
+    // A search without hits keeps its text; the result line says so and the field keeps its
+    // red border until the text changes.
+    void searchWithoutHitsSaysSo()
+    {
+        ExtraView* view = ExtraView::instance();
+        LineEdit* field = view->searchField();
+        field->setText("xyz");
+        view->onResultCountChanged(0);
+        emit FilterManager::instance()->searchStringError();
+        // The label writes in capitals.
+        QCOMPARE(view->resultLabel()->text().toLower(), QString("xyz text_filter_no_hits"));
+        QTRY_VERIFY(field->styleSheet().contains("#cc0000"));
+        QTest::qWait(400); // no short flash: the border stays
+        QVERIFY(field->styleSheet().contains("#cc0000"));
+        QCOMPARE(field->text(), QString("xyz"));
+
+        field->setText("xy");
+        QVERIFY(!field->styleSheet().contains("#cc0000"));
+        view->onResultCountChanged(3);
+        QVERIFY(view->resultLabel()->text().endsWith("TEXT_FILTER_RESULTS_BROADCAST"));
+        field->clear();
+        view->onResultCountChanged(0);
+        QCOMPARE(view->resultLabel()->text(), QString("0 TEXT_FILTER_RESULTS_BROADCAST"));
     }
 
     void arrowsFollowTheTreesScrolling()

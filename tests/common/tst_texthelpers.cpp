@@ -54,6 +54,22 @@ private Q_SLOTS:
         }
     }
 
+    // Every shown date speaks the program's language, whatever the system's locale is.
+    void datesInTheProgramsLanguage()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        setDisplayLanguage(QStringLiteral("de_DE"));
+        // The short name as the German locale writes it ("So" or "So.").
+        const QString so = QLocale(QLocale::German).dayName(7, QLocale::ShortFormat);
+        QVERIFY(so.startsWith("So"));
+        QCOMPARE(dayDateString("2026-12-13T20:15:00"), so + ", 13.12.2026");
+        const QDateTime sunday(QDate(2026, 12, 13), QTime(20, 15));
+        QCOMPARE(displayDateText(sunday, "dddd, d. MMMM"), QString("Sonntag, 13. Dezember"));
+        QCOMPARE(displayDateText(sunday, "ddd, dd.MM.yy | HH:mm"), so + ", 13.12.26 | 20:15");
+        QLocale::setDefault(before);
+    }
+
     void htmlText()
     {
         QCOMPARE(htmlToPlainText("<b>Rock</b> &amp; <i>Pop</i>"), QString("Rock & Pop"));

@@ -1,3 +1,4 @@
+#include "apppaths.h"
 #include "database.h"
 #include "dbupdater.h"
 #include "fakewebservice.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -87,6 +89,8 @@ struct Run {
     QPointer<db_updater> updater;
     std::unique_ptr<QSignalSpy> canStart;
     std::unique_ptr<QSignalSpy> ready;
+    std::unique_ptr<QSignalSpy> unreachable;
+    std::unique_ptr<QSignalSpy> listRefreshes;
     int bitsAtReady = -1;
     QStringList requestsAtCanStart; // paths the service had received when canStartNow() came
 
@@ -96,6 +100,9 @@ struct Run {
         updater->setDelays(delays);
         canStart = std::make_unique<QSignalSpy>(updater.data(), &db_updater::canStartNow);
         ready = std::make_unique<QSignalSpy>(updater.data(), &db_updater::dbupdateReady);
+        unreachable = std::make_unique<QSignalSpy>(updater.data(), &db_updater::serviceUnreachable);
+        listRefreshes = std::make_unique<QSignalSpy>(Database::instance(),
+                                                     &Database::currentModelRefreshRequested);
         QObject::connect(updater.data(), &db_updater::dbupdateReady, updater.data(),
                          [this] { bitsAtReady = updater->getCompletionBits(); });
         QObject::connect(
@@ -259,11 +266,35 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(run.ready->count(), 1, 10000);
         QCOMPARE(run.canStart->count(), 1);
         QCOMPARE(run.bitsAtReady, db_updater::kFinishMask);
+        // The list shown is rebuilt with what the update brought. A service that answers, even
+        // badly, was reached.
+        QVERIFY(run.listRefreshes->count() >= 1);
+        QCOMPARE(run.unreachable->count(), 0);
         if (!refuse) {
             QCOMPARE(run.requestsAtCanStart, seenAtCanStart);
             if (versionDelayMs > 0)
                 QCOMPARE(m_service.serviceRequests("VersionCheck").value(0).answeredStatus, 200);
         }
+        QTRY_VERIFY_WITH_TIMEOUT(run.updater.isNull(), 5000);
+    }
+
+    // Nothing listens where the service should be: the update still finishes, names the host
+    // once and has the list rebuilt.
+    void unreachableServiceIsNamed()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        const QString folder = AppPaths::programFolder();
+        AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(
+            "testplayer", QString("[service]\nhost=127.0.0.1\nport=%1\n").arg(port)));
+        const auto restore = qScopeGuard([&] { AppPaths::setProgramFolder(folder); });
+        Run run(m_service, shortDelays());
+        QTRY_COMPARE_WITH_TIMEOUT(run.ready->count(), 1, 20000);
+        QCOMPARE(run.unreachable->count(), 1);
+        QCOMPARE(run.unreachable->first().first().toString(), QString("127.0.0.1:%1").arg(port));
+        QVERIFY(run.listRefreshes->count() >= 1);
         QTRY_VERIFY_WITH_TIMEOUT(run.updater.isNull(), 5000);
     }
 

@@ -22,6 +22,32 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(logPath()));
     }
 
+    // Traces are off unless the ini's mode is the debug mode; warnings always come through.
+    void debugOutputFollowsTheMode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("traces");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("scanner") << "STREAMSCANNER" << false;
+        QTest::newRow("mixed case is no debug mode") << "Debug" << false;
+        QTest::newRow("DEBUG") << "DEBUG" << true;
+        QTest::newRow("debug") << "debug" << true;
+    }
+    void debugOutputFollowsTheMode()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, traces);
+        Log::setDebugOutput(Log::isDebugMode(mode));
+        {
+            LogCapture capture;
+            Log::instance()->writeToFile("DB Updating Sender 0%");
+            qWarning("a warning");
+            QCOMPARE(capture.contains("DB Updating Sender 0%"), traces);
+            QVERIFY(capture.contains("a warning"));
+        }
+        Log::setDebugOutput(true);
+    }
+
     void linesAreAppended()
     {
         Log::instance()->enableFileLog();

@@ -16,6 +16,7 @@
 #include "playerview.h"
 #include "playerviewhost.h"
 #include "skinfixture.h"
+#include "spectrumanalyzer.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -62,6 +63,8 @@ public:
         return 0; // closed without an answer
     }
     void showNotice(const QString& title, const QString&, int) override { notices.append(title); }
+    void showMessage(const QString& title, const QString&) override { messages.append(title); }
+    void openUrl(const QUrl& url) override { opened.append(url); }
 
     std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
     PlayerControl* control = nullptr;
@@ -70,6 +73,8 @@ public:
     QList<int> updateRequests;
     QStringList questions;
     QStringList notices;
+    QStringList messages;
+    QList<QUrl> opened;
     QString answerText;
 };
 
@@ -97,6 +102,7 @@ class TestPlayerControl : public QObject
     QString m_encoderFolder;
     std::unique_ptr<IcyServer> m_server;
     std::unique_ptr<ControlHost> m_host;
+    int m_lastLiveId = 600;
 
     PlayerControl* control() const { return m_host->control; }
     PlayerView* view() const { return m_host->view; }
@@ -126,8 +132,7 @@ class TestPlayerControl : public QObject
     // its id.
     int playLive()
     {
-        static int lastId = 600;
-        const int id = ++lastId;
+        const int id = ++m_lastLiveId;
         addLiveChannel(id);
         control()->playChannel(id);
         [&] { QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 15000); }();
@@ -259,6 +264,122 @@ private slots:
         QVERIFY(Fixture::value("select value from sys_val where key='lastVolume'").toString() !=
                 QStringLiteral("70"));
         QCOMPARE(control()->loudspeaker()->volume(), 1.4f);
+    }
+
+    // Clicks as the listener makes them (press and release): mute and pause stay lit while they
+    // hold, stop clears time and bit rate, and the tray's mute shows on the button too.
+    void controlsShowTheirState()
+    {
+        m_host->main->show();
+        const auto click = [this](int id) { QTest::mouseClick(button(id), Qt::LeftButton); };
+        playLive();
+        QTRY_COMPARE(line(4), QStringLiteral("128 TEXT_KBIT"));
+        // The level meter follows the loudspeaker.
+        SpectrumAnalyzer* meter = view()->spectrum();
+        QVERIFY(meter);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [meter] {
+                for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
+                    if (meter->level(bar) > 0)
+                        return true;
+                return false;
+            }(),
+            10000);
+
+        click(145);
+        QVERIFY(control()->loudspeaker()->isMuted());
+        QVERIFY(checked(145));
+        click(145);
+        QVERIFY(!control()->loudspeaker()->isMuted());
+        QVERIFY(!checked(145));
+        control()->setMute(true);
+        QVERIFY(checked(145));
+        control()->setMute(false);
+
+        click(182);
+        QCOMPARE(control()->getPlaytyp(), 2);
+        QVERIFY(checked(182));
+        click(182);
+        QCOMPARE(control()->getPlaytyp(), 3);
+        QVERIFY(!checked(182));
+
+        QTRY_VERIFY(!line(2).isEmpty());
+        click(2);
+        QCOMPARE(control()->getPlaytyp(), 0);
+        QTRY_VERIFY(!checked(1));
+        for (int id : {2, 3, 4})
+            QVERIFY2(line(id).isEmpty(), qPrintable(line(id)));
+        QTest::qWait(1200); // no late time or bit rate of the stopped player
+        QCOMPARE(line(2), QString());
+        QCOMPARE(line(4), QString());
+    }
+
+    // Failures are told once per play request: in the status line and by one message. A failed
+    // source leaves the player stopped, so that play starts it anew.
+    void failureIsToldOnce()
+    {
+        control()->setPlayState(PlayerControl::Playing);
+        emit control()->mainPlayer()->StatusChanged(3);
+        emit control()->mainPlayer()->StatusChanged(3);
+        QTRY_COMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_PLAY_STATION"));
+        QCOMPARE(control()->getPlaytyp(), 0);
+        QTest::qWait(100);
+        QCOMPARE(m_host->messages, QStringList{"TEXT_STATUS_ERROR_PLAY_STATION"});
+        // A new request may fail again and says so again.
+        control()->OnPlayButton();
+        emit control()->mainPlayer()->StatusChanged(4);
+        QTRY_COMPARE(m_host->messages.size(), 2);
+        QCOMPARE(m_host->messages.last(), QStringLiteral("TEXT_STATUS_ERROR_SOURCE_STATION"));
+    }
+
+    // Without a sound device the player does not go on in silence with the time counting.
+    void noSoundDeviceStopsAndSaysSo()
+    {
+        const QByteArray device = qgetenv("QUILLMERE_AUDIO_DEVICE");
+        qputenv("QUILLMERE_AUDIO_DEVICE", "quillmere_no_such_device");
+        const auto restore = qScopeGuard([&] { qputenv("QUILLMERE_AUDIO_DEVICE", device); });
+        const int id = ++m_lastLiveId;
+        addLiveChannel(id);
+        control()->playChannel(id);
+        QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("TEXT_STATUS_ERROR_SOUNDDEVICE"), 15000);
+        QCOMPARE(control()->getPlaytyp(), 0);
+        QVERIFY(!checked(1));
+        QTest::qWait(1500);
+        QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"});
+        QVERIFY(line(2).isEmpty() || line(2) == QStringLiteral("00:00:00"));
+    }
+
+    // A recording that runs, planned or instant, lights the record button and shows its time
+    // where a live source has no total time; its end takes both away.
+    void runningRecordingIsShown()
+    {
+        control()->setPlaytyp(0);
+        QVERIFY(view()->displayWidget(3)->isHidden());
+        const int id = Fixture::sendung(500, "2024-05-03T10:00:00", 60, 3, "Planned show");
+        Database::instance()->emitUpdateRecording();
+        QTRY_VERIFY(checked(3));
+        QVERIFY(!view()->displayWidget(3)->isHidden());
+        QCOMPARE(line(3), QStringLiteral("00:00:00 TEXT_RECORDING_TIME"));
+        QTRY_COMPARE_WITH_TIMEOUT(line(3), QStringLiteral("00:00:01 TEXT_RECORDING_TIME"), 5000);
+        // The played time does not overwrite it.
+        control()->OnTimeChangedQueued(5, 0);
+        QCOMPARE(line(3).right(19), QStringLiteral("TEXT_RECORDING_TIME"));
+
+        Fixture::exec("update pdb_sendungen set status=2 where id=?", {id});
+        Database::instance()->emitUpdateRecording();
+        QTRY_VERIFY(!checked(3));
+        QVERIFY(view()->displayWidget(3)->isHidden());
+    }
+
+    // The help button opens the help page that ships beside the program.
+    void helpOpensTheShippedPage()
+    {
+        press(178);
+        QCOMPARE(m_host->opened,
+                 QList<QUrl>{QUrl::fromLocalFile(Folders::getPath(4) + "hilfe.html")});
+        QFile page(QCoreApplication::applicationDirPath() + "/hilfe.html");
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY(page.readAll().contains("lang=\"de\""));
     }
 
     void channelWithoutStreamsIsFetched()

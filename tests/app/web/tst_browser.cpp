@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
@@ -135,6 +136,7 @@ private slots:
     void slideAndStoredState();
     void cookiesAcrossRuns();
     void proxyFromTheSettings();
+    void unreachablePageShowsOurOwn();
 
 private:
     // Runs this program as a child that loads the url (see loadOnce()); true when it ended well.
@@ -437,6 +439,35 @@ void BrowserTest::proxyFromTheSettings()
     QVERIFY(requests.last().viaProxy);
     QCOMPARE(requests.last().host, QString("panel.quillmere.test"));
     QCOMPARE(requests.last().answeredStatus, 200);
+}
+
+// A page that cannot be loaded never leaves the web engine's own (English) error page on
+// screen: the program's page from its folder comes instead, or a line of its own without it.
+void BrowserTest::unreachablePageShowsOurOwn()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QUrl gone(QStringLiteral("http://127.0.0.1:%1/gone").arg(closed.serverPort()));
+    closed.close();
+    const QString ownPage = AppPaths::programFolder() + "webpanel.html";
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/webpanel.html", ownPage));
+    const auto text = [](Browser& view) {
+        QString plain;
+        view.page()->toPlainText([&plain](const QString& result) { plain = result; });
+        QTest::qWaitFor([&plain] { return !plain.isEmpty(); }, 5000);
+        return plain;
+    };
+
+    Browser view;
+    view.resize(400, 300);
+    view.show();
+    view.load(gone);
+    QTRY_COMPARE_WITH_TIMEOUT(view.url(), Browser::unavailablePage(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(text(view).contains("nicht erreichbar"), 10000);
+
+    QVERIFY(QFile::remove(ownPage));
+    view.load(gone);
+    QTRY_VERIFY_WITH_TIMEOUT(text(view).contains("TEXT_BROWSER_PAGE_UNAVAILABLE"), 30000);
 }
 
 bool BrowserTest::runChild(const QString& folder, const QUrl& url, const QString& proxy)
