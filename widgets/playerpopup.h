@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+class QPainter;
+
 class Fader;
 class Label;
 class QTimer;
@@ -62,6 +64,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Makes the text label tall enough for its whole text; the answers move down and the popup
+    // grows by as much.
+    void fitTextHeight();
+    // The background picture, or its tall form stretched when the popup is taller.
+    void drawBackground(QPainter& painter) const;
 
 private:
     QString m_title;
