@@ -73,6 +73,7 @@ Button* checkBox(QWidget* parent, bool checked)
 Label* fixedLabel(int font, const QString& text, QWidget* parent, int width = 0)
 {
     auto* label = new Label(font, text, parent);
+    label->setWordWrap(width > 0);
     label->setFixedWidth(width > 0 ? width : label->textWidth());
     return label;
 }
@@ -147,10 +148,7 @@ void ConfigWizard::setupUi()
     footer->setSpacing(3);
     m_step = new Label(StepFont, QString(), this);
     footer->addWidget(m_step);
-    // Says why a step was refused.
-    auto* reason = new Label(WarningFont, QString(), this);
-    m_refusal = std::make_unique<RefusalNote>(reason);
-    footer->addWidget(reason, 1);
+    footer->addStretch();
     m_back = new Label(LinkFont, tr("TEXT_SETTINGS_FIRST_BACK"), this);
     m_back->setClickable(true);
     m_back->setHandCursor(true);
@@ -219,8 +217,13 @@ QWidget* ConfigWizard::buildNewsletterPage()
     mailRow->addStretch();
     grid->addLayout(mailRow, 3, 0, 1, 6);
 
-    grid->addWidget(fixedLabel(LabelFont, tr("TEXT_SETTINGS_FIRST_NL_CATEG"), page, 120), 4, 0, 3,
-                    1, Qt::AlignTop);
+    grid->addWidget(fixedLabel(LabelFont, tr("TEXT_SETTINGS_FIRST_NL_CATEG"), page, 120), 4, 0,
+                    Qt::AlignTop);
+    // Below the topics' label: the line that says why the page was refused.
+    auto* reason = new Label(WarningFont, QString(), page);
+    reason->setFixedWidth(120);
+    grid->addWidget(reason, 5, 0, 2, 1, Qt::AlignTop);
+    m_refusal = std::make_unique<RefusalNote>(reason);
     for (int interest = 0; interest < InterestCount; ++interest) {
         const int row = 4 + interest % 3;
         const int column = interest < 3 ? 1 : 3;
@@ -334,7 +337,8 @@ void ConfigWizard::slotNext()
         return;
     if (m_index == 0 && newsletterWanted() && !checkNewsletterPage())
         return;
-    m_refusal->clear();
+    if (m_refusal)
+        m_refusal->clear();
     const int count = pageCount();
     if (m_index < count) {
         ++m_index;
@@ -399,7 +403,8 @@ void ConfigWizard::slotBack()
         --m_index;
         m_stack->setCurrentIndex(m_index);
     }
-    m_refusal->clear();
+    if (m_refusal)
+        m_refusal->clear();
     setForwardText(tr("TEXT_SETTINGS_FIRST_FORWARD"));
     m_forward->setSelected(false);
     m_back->setSelected(m_index == 0);

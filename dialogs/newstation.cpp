@@ -34,9 +34,11 @@ int lookupId(const QString& statement, const QVariant& bind)
 Label* addRow(QGridLayout* grid, int row, const QString& text, QWidget* control)
 {
     auto* label = new Label(LabelFont, text, grid->parentWidget());
+    label->setWordWrap(false);
     label->setFocusProxy(control);
     control->setAccessibleName(label->text());
-    control->setMinimumSize(190, 22);
+    // 180 px, not more: with the label in its bold warning font the help button must still fit.
+    control->setMinimumSize(180, 22);
     grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }

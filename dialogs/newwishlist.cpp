@@ -85,6 +85,7 @@ void NewWishList::buildContent(QWidget* container)
     m_autoRecord = new Button(kAutoRecordPicture, container);
     m_autoRecord->setToggle(true);
     auto* autoLabel = new Label(FieldFont, tr("TEXT_POPUP_WISHLIST_RECAUTO"), container);
+    autoLabel->setWordWrap(false);
     autoLabel->setMinimumWidth(autoLabel->textWidth());
     autoLabel->setFocusProxy(m_autoRecord);
     m_autoRecord->setAccessibleText(autoLabel->text());

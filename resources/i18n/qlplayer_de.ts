@@ -101,7 +101,7 @@
     </message>
     <message>
         <source>TEXT_BUBBLE_HELP_STREAMURL</source>
-        <translation>Geben Sie die Adresse des Streams ein, zum Beispiel http://beispiel.de:8000/live.mp3 oder die Adresse einer Playlist (.m3u, .pls). ##player## spielt sie vor dem Speichern kurz an.</translation>
+        <translation>Geben Sie die Adresse des Streams ein, zum Beispiel http://beispiel.de:8000/live.mp3 oder die Adresse einer Playlist (.m3u, .pls). Sie wird vor dem Speichern kurz angespielt.</translation>
     </message>
     <message>
         <source>TEXT_BUBBLE_HELP_TIMER_FORMAT</source>
@@ -593,7 +593,7 @@
     </message>
     <message>
         <source>TEXT_POPUP_ADDOWN_FAIL_TEXT</source>
-        <translation>Der Sender konnte nicht gespeichert werden. Bitte prüfen Sie Name und Adresse.</translation>
+        <translation>Unter dieser Adresse spielt kein Stream. Sie können die Adresse ändern oder den Sender trotzdem speichern.</translation>
     </message>
     <message>
         <source>TEXT_POPUP_ADDOWN_FAIL_TITEL</source>
