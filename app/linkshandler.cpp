@@ -165,7 +165,10 @@ QString LinksHandler::targetOf(const Link& link) const
 
 bool LinksHandler::confirmed(const Link& link)
 {
-    const QString key = "TEXT_POPUP_LINK_" + Link::keyword(link.command()).toUpper();
+    // A CUSTOMURL link plays its address and adds no station: its question says so.
+    const QString key = link.command() == Link::CustomUrl
+                            ? QStringLiteral("TEXT_POPUP_LINK_PLAYURL")
+                            : "TEXT_POPUP_LINK_" + Link::keyword(link.command()).toUpper();
     return m_host.confirm(tr("TEXT_POPUP_LINK_FRAGE_TITEL"),
                           tr(key.toLatin1().constData()) + "\n" + targetOf(link));
 }

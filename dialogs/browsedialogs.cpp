@@ -1,6 +1,10 @@
 #include "browsedialogs.h"
 
+#include "apppaths.h"
 #include "aufnahmeeinstellungen.h"
+#include "bubblepopup.h"
+#include "button.h"
+#include "font.h"
 #include "label.h"
 #include "lineedit.h"
 #include "manuellaufnahme.h"
@@ -12,8 +16,10 @@
 #include "recommendstation.h"
 #include "regularrecording.h"
 #include "screendialogs.h"
+#include "skinatlas.h"
 
 #include <QGridLayout>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -117,6 +123,13 @@ LineEdit* addField(QGridLayout* grid, const QString& label, const QString& text)
     return field;
 }
 
+bool isMailAddress(const QString& text)
+{
+    static const QRegularExpression address(QStringLiteral(
+        R"re(\A[a-zA-Z0-9!#$%&'*+/=?^_`{|}~-]+(?:\.[a-zA-Z0-9!#$%&'*+/=?^_`{|}~-]+)*@(?:[a-zA-Z0-9](?:[a-zA-Z0-9-]*[a-zA-Z0-9])?\.)+[a-zA-Z0-9](?:[a-zA-Z0-9-]*[a-zA-Z0-9])?\z)re"));
+    return text.contains(QLatin1Char('@')) && address.match(text).hasMatch();
+}
+
 bool isWebAddress(const QString& text)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
@@ -125,17 +138,99 @@ bool isWebAddress(const QString& text)
            !url.host().isEmpty();
 }
 
-bool check(LineEdit* field, bool valid)
-{
-    if (!valid)
-        field->showErrorSignal();
-    return valid;
-}
-
 void showNotice(QWidget* host, const QString& title, const QString& text, int kind)
 {
     if (host)
         new PlayerPopup(title, text, kind, host);
 }
 
+QString withWebScheme(const QString& address)
+{
+    if (address.isEmpty() || address.contains(QLatin1String("://")))
+        return address;
+    return QStringLiteral("http://") + address;
+}
+
+BubblePopup* showHelpBubble(Button* help, const QString& text, QWidget* parent)
+{
+    constexpr int kBubbleWidth = 240;
+    QString shown = text;
+    shown.replace(QLatin1String("##player##"), AppPaths::playerName());
+    auto* bubble = new BubblePopup(true, shown, parent, kBubbleWidth);
+    const QPoint anchor = help->parentWidget()->mapToGlobal(help->pos());
+    bubble->move(anchor.x() + 61 - bubble->width(), anchor.y() + 6 - bubble->height());
+    bubble->show();
+    QObject::connect(help, &Button::hoverActionEnd, bubble, &QWidget::close);
+    return bubble;
+}
+
 } // namespace BrowseDialogForm
+
+namespace
+{
+constexpr int kWarningFont = 35;
+}
+
+RefusalNote::RefusalNote(Label* line) : m_line(line)
+{
+    m_line->setWordWrap(true);
+    m_line->setTextFormat(Qt::PlainText);
+    m_line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_line->setText(QString());
+}
+
+RefusalNote::~RefusalNote() = default;
+
+void RefusalNote::refuse(Label* caption, LineEdit* field, const QString& reason)
+{
+    release(field);
+    const bool first = m_refused.isEmpty();
+    Refusal refusal{caption, field, reason, nullptr};
+    if (caption && caption->skinFont())
+        refusal.font = std::make_shared<Font>(*caption->skinFont());
+    if (caption)
+        caption->setSkinFont(SkinAtlas::instance()->font(kWarningFont));
+    field->setErrorStyle(true);
+    if (first) {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+    }
+    QObject::connect(field, &QLineEdit::textEdited, m_line, [this, field] {
+        release(field);
+        showFirst();
+    });
+    m_refused.append(refusal);
+    showFirst();
+}
+
+void RefusalNote::clear()
+{
+    while (!m_refused.isEmpty())
+        release(m_refused.first().field);
+    showFirst();
+}
+
+QString RefusalNote::reason() const
+{
+    return m_refused.isEmpty() ? QString() : m_refused.first().reason;
+}
+
+void RefusalNote::release(LineEdit* field)
+{
+    for (int i = 0; i < m_refused.size(); ++i) {
+        const Refusal refusal = m_refused.at(i);
+        if (refusal.field != field)
+            continue;
+        QObject::disconnect(field, &QLineEdit::textEdited, m_line, nullptr);
+        field->setErrorStyle(false);
+        if (refusal.caption && refusal.font)
+            refusal.caption->setSkinFont(refusal.font.get());
+        m_refused.removeAt(i);
+        return;
+    }
+}
+
+void RefusalNote::showFirst()
+{
+    m_line->setText(reason());
+}

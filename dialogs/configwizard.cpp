@@ -2,28 +2,81 @@
 
 #include "animpicture.h"
 #include "apppaths.h"
+#include "browsedialogs.h"
 #include "button.h"
+#include "cinternet.h"
 #include "dbcore.h"
+#include "filtermanager.h"
+#include "folders.h"
 #include "label.h"
+#include "lineedit.h"
+#include "oldinstallimport.h"
+#include "playerpopup.h"
+#include "recordingsettings.h"
 #include "skinatlas.h"
 #include "skinframe.h"
 #include "windowshape.h"
 
+#include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QSpacerItem>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace
 {
-enum Picture { CloseButton = 181, Animation = 334 };
-enum FontIndex { LinkFont = 13, StepFont = 14, TitleFont = 45, TextFont = 46 };
+enum Picture {
+    CloseButton = 181,
+    HelpPicture = 178,
+    CheckPicture = 258,
+    FolderPicture = 298,
+    Animation = 334
+};
+enum FontIndex {
+    LinkFont = 13,
+    StepFont = 14,
+    LabelFont = 32,
+    FieldFont = 34,
+    WarningFont = 35,
+    TitleFont = 45,
+    TextFont = 46,
+    PageTitleFont = 47
+};
 constexpr int kPageHeight = 170;
+constexpr int kMp3Format = 0;
+
+const char* const kInterestKeys[ConfigWizard::InterestCount] = {
+    QT_TRANSLATE_NOOP("ConfigWizard", "TEXT_SETTINGS_FIRST_NL_CATEG_CONCERT"),
+    QT_TRANSLATE_NOOP("ConfigWizard", "TEXT_SETTINGS_FIRST_NL_CATEG_DRAMA"),
+    QT_TRANSLATE_NOOP("ConfigWizard", "TEXT_SETTINGS_FIRST_NL_CATEG_MUSIC"),
+    QT_TRANSLATE_NOOP("ConfigWizard", "TEXT_SETTINGS_FIRST_NL_CATEG_DANCE"),
+    QT_TRANSLATE_NOOP("ConfigWizard", "TEXT_SETTINGS_FIRST_NL_CATEG_INFO"),
+    QT_TRANSLATE_NOOP("ConfigWizard", "TEXT_SETTINGS_FIRST_NL_CATEG_CHILD"),
+};
 
 QPointer<ConfigWizard>& current()
 {
     static QPointer<ConfigWizard> wizard;
     return wizard;
+}
+
+Button* checkBox(QWidget* parent, bool checked)
+{
+    auto* box = new Button(CheckPicture, parent);
+    box->setToggle(true);
+    box->setState(checked ? Button::Checked : 0);
+    return box;
+}
+
+Label* fixedLabel(int font, const QString& text, QWidget* parent, int width = 0)
+{
+    auto* label = new Label(font, text, parent);
+    label->setWordWrap(width > 0);
+    label->setFixedWidth(width > 0 ? width : label->textWidth());
+    return label;
 }
 } // namespace
 
@@ -43,6 +96,26 @@ ConfigWizard* ConfigWizard::getInstance()
     return current();
 }
 
+int ConfigWizard::pageCount()
+{
+    return AppPaths::playerName() == QLatin1String(StandardPlayer) ? 3 : 2;
+}
+
+QString ConfigWizard::oldInstallPath(int kind)
+{
+    return OldInstallImport::oldInstallPath(kind);
+}
+
+QWidget* ConfigWizard::currentPage() const
+{
+    return m_stack ? m_stack->currentWidget() : nullptr;
+}
+
+void ConfigWizard::setFolderChooser(std::function<QString(const QString&)> chooser)
+{
+    m_folderChooser = std::move(chooser);
+}
+
 void ConfigWizard::setupUi()
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -58,30 +131,44 @@ void ConfigWizard::setupUi()
     title->setFixedSize(title->textWidth(), title->textHeight());
     layout->addWidget(title);
 
-    auto* page = new QWidget(this);
-    page->setFixedHeight(kPageHeight);
-    auto* text = new Label(
-        TextFont, tr("TEXT_SETTINGS_FIRST_MORE_TEXT").replace("##player##", AppPaths::playerName()),
-        page);
-    text->setWordWrap(true);
-    text->setGeometry(QRect(QPoint(0, 11), QPoint(189, 155)));
-    auto* picture = new animPicture(page);
-    picture->setAnimation(Animation, 120);
-    picture->move(205, 11);
-    layout->addWidget(page);
+    m_stack = new QStackedWidget(this);
+    m_stack->setFixedHeight(kPageHeight);
+    if (pageCount() == 3)
+        m_pages.append(buildNewsletterPage());
+    m_pages.append(buildRecordPage());
+    m_pages.append(buildFinalPage());
+    for (QWidget* page : std::as_const(m_pages)) {
+        page->setFixedHeight(kPageHeight);
+        m_stack->addWidget(page);
+    }
+    m_index = 0;
+    m_stack->setCurrentIndex(0);
+    layout->addWidget(m_stack);
 
     auto* footer = new QHBoxLayout();
     footer->setSpacing(3);
-    footer->addWidget(new Label(
-        StepFont, tr("TEXT_SETTINGS_FIRST_STEP").replace("%1", "1").replace("%2", "1"), this));
+    m_step = new Label(StepFont, QString(), this);
+    footer->addWidget(m_step);
     footer->addStretch();
-    m_forward = new Label(LinkFont, tr("TEXT_SETTINGS_FIRST_FORWARD"), this);
+    m_back = new Label(LinkFont, tr("TEXT_SETTINGS_FIRST_BACK"), this);
+    m_back->setClickable(true);
+    m_back->setHandCursor(true);
+    m_back->setFixedWidth(m_back->textWidth());
+    footer->addWidget(m_back);
+    auto* bar = new Label(LinkFont, QStringLiteral("|"), this);
+    bar->setAlignment(Qt::AlignCenter);
+    footer->addWidget(bar);
+    m_forward = new Label(LinkFont, QString(), this);
     m_forward->setClickable(true);
     m_forward->setHandCursor(true);
-    m_forward->setFixedWidth(m_forward->textWidth());
-    connect(m_forward, &Label::clicked, this, &ConfigWizard::onOk);
+    setForwardText(tr("TEXT_SETTINGS_FIRST_FORWARD"));
     footer->addWidget(m_forward);
     layout->addLayout(footer);
+    connect(m_back, &Label::clicked, this, &ConfigWizard::slotBack);
+    connect(m_forward, &Label::clicked, this, &ConfigWizard::slotNext);
+    m_step->setText(tr("TEXT_SETTINGS_FIRST_STEP").arg(1).arg(pageCount()));
+    // Selected marks that there is nothing to go back to.
+    m_back->setSelected(true);
 
     auto* closeButton = new Button(CloseButton, this);
     closeButton->move(width() - SkinAtlas::instance()->width(CloseButton) / 5 - 22, 16);
@@ -91,6 +178,292 @@ void ConfigWizard::setupUi()
     // A dialog of the main window: the window system keeps it above the main window.
     WindowShape::makeTopLevel(this, Qt::Dialog);
     WindowShape::applyShape(this, m_background);
+}
+
+QWidget* ConfigWizard::buildNewsletterPage()
+{
+    auto* page = new QWidget(this);
+    auto* grid = new QGridLayout(page);
+    grid->setVerticalSpacing(9);
+    grid->setHorizontalSpacing(5);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addItem(new QSpacerItem(1, 11, QSizePolicy::Fixed, QSizePolicy::Fixed), 0, 0, 1, 5);
+
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(5);
+    titleRow->addWidget(fixedLabel(PageTitleFont, tr("TEXT_SETTINGS_FIRST_NL_TITEL"), page, 320));
+    titleRow->addStretch();
+    m_newsletterHelp = new Button(HelpPicture, page);
+    connect(m_newsletterHelp, &Button::hoverActionStart, this, &ConfigWizard::onHelpNewsletter);
+    titleRow->addWidget(m_newsletterHelp);
+    grid->addLayout(titleRow, 1, 0, 1, 6);
+
+    auto* signUpRow = new QHBoxLayout();
+    m_newsletter = checkBox(page, true);
+    connect(m_newsletter, &Button::clicked, this, &ConfigWizard::slotAboNewsletter);
+    auto* signUpText = fixedLabel(TextFont, tr("TEXT_SETTINGS_FIRST_NL_TEXT"), page, 325);
+    m_newsletter->setAccessibleText(signUpText->text());
+    signUpRow->addWidget(m_newsletter, 32);
+    signUpRow->addWidget(signUpText);
+    grid->addLayout(signUpRow, 2, 0, 1, 6);
+
+    auto* mailRow = new QHBoxLayout();
+    mailRow->setSpacing(10);
+    auto* mailLabel = fixedLabel(TextFont, tr("TEXT_SETTINGS_FIRST_NL_MAIL"), page);
+    m_email = new LineEdit(FieldFont, QString(), page);
+    m_email->setMinimumSize(200, 22);
+    m_email->setAccessibleName(mailLabel->text());
+    mailLabel->setFocusProxy(m_email);
+    mailRow->addWidget(mailLabel);
+    mailRow->addWidget(m_email);
+    mailRow->addStretch();
+    grid->addLayout(mailRow, 3, 0, 1, 6);
+
+    grid->addWidget(fixedLabel(LabelFont, tr("TEXT_SETTINGS_FIRST_NL_CATEG"), page, 120), 4, 0,
+                    Qt::AlignTop);
+    // Below the topics' label: the line that says why the page was refused.
+    auto* reason = new Label(WarningFont, QString(), page);
+    reason->setFixedWidth(120);
+    grid->addWidget(reason, 5, 0, 2, 1, Qt::AlignTop);
+    m_refusal = std::make_unique<RefusalNote>(reason);
+    for (int interest = 0; interest < InterestCount; ++interest) {
+        const int row = 4 + interest % 3;
+        const int column = interest < 3 ? 1 : 3;
+        m_interests[interest] = checkBox(page, false);
+        auto* label = new Label(FieldFont, tr(kInterestKeys[interest]), page);
+        if (column == 1)
+            label->setMinimumWidth(label->textWidth());
+        else
+            label->setFixedWidth(label->textWidth());
+        label->setFocusProxy(m_interests[interest]);
+        m_interests[interest]->setAccessibleText(label->text());
+        m_interestLabels[interest] = label;
+        grid->addWidget(m_interests[interest], row, column, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(label, row, column + 1);
+    }
+    return page;
+}
+
+QWidget* ConfigWizard::buildRecordPage()
+{
+    auto* page = new QWidget(this);
+    auto* importTitle = fixedLabel(PageTitleFont, tr("TEXT_SETTINGS_FIRST_IMPORT_TITEL"), page);
+    importTitle->move(0, 11);
+    m_import = checkBox(page, false);
+    m_import->move(90, 13);
+    auto* importText = fixedLabel(FieldFont, tr("TEXT_SETTINGS_FIRST_IMPORT"), page, 225);
+    importText->move(110, 11);
+    m_import->setAccessibleText(importText->text());
+    const bool offerImport = pageCount() == 3 && !oldInstallPath(0).isEmpty();
+    for (QWidget* widget : {static_cast<QWidget*>(importTitle), static_cast<QWidget*>(m_import),
+                            static_cast<QWidget*>(importText)})
+        widget->setVisible(offerImport);
+    const int y0 = offerImport ? 53 : 11;
+
+    fixedLabel(PageTitleFont, tr("TEXT_SETTINGS_FIRST_RECORD_TITEL"), page)->move(0, y0);
+    m_mp3 = checkBox(page, true);
+    m_mp3->move(90, y0 + 2);
+    auto* mp3Text = fixedLabel(FieldFont, tr("TEXT_SETTINGS_FIRST_RECORD_MP3"), page, 225);
+    mp3Text->move(110, y0);
+    m_mp3->setAccessibleText(mp3Text->text());
+    auto* folderLabel = fixedLabel(FieldFont, tr("TEXT_CONFIG_SETTINGS_RECORD_FOLDER"), page, 225);
+    folderLabel->move(90, y0 + 25);
+
+    m_folder = new LineEdit(FieldFont, Folders::getPath(2), page);
+    m_folder->setIsFolderLineEdit(true);
+    m_folder->setFixedSize(235, 22);
+    m_folder->move(90, y0 + 41);
+    m_folder->setAccessibleName(folderLabel->text());
+    folderLabel->setFocusProxy(m_folder);
+    m_folderButton = new Button(FolderPicture, m_folder);
+    m_folderButton->move(233 - m_folderButton->width(), 2);
+    connect(m_folderButton, &Button::clicked, this, &ConfigWizard::slotOpenSaveDir);
+    return page;
+}
+
+QWidget* ConfigWizard::buildFinalPage()
+{
+    auto* page = new QWidget(this);
+    auto* text = new Label(
+        TextFont, tr("TEXT_SETTINGS_FIRST_MORE_TEXT").replace("##player##", AppPaths::playerName()),
+        page);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text->setGeometry(QRect(QPoint(0, 11), QPoint(189, 155)));
+    auto* picture = new animPicture(page);
+    picture->setAnimation(Animation, 120);
+    picture->move(205, 11);
+    return page;
+}
+
+void ConfigWizard::setForwardText(const QString& text)
+{
+    m_forward->setText(text);
+    m_forward->setFixedWidth(m_forward->textWidth());
+}
+
+void ConfigWizard::updateFooter()
+{
+    const int count = pageCount();
+    setForwardText(m_index == count - 1 ? tr("TEXT_SETTINGS_FIRST_SAVE")
+                                        : tr("TEXT_SETTINGS_FIRST_FORWARD"));
+    m_forward->setSelected(false);
+    m_back->setSelected(m_index == 0);
+    m_step->setText(tr("TEXT_SETTINGS_FIRST_STEP").arg(qMin(m_index, count - 1) + 1).arg(count));
+}
+
+bool ConfigWizard::newsletterWanted() const
+{
+    return m_newsletter && m_newsletter->isChecked();
+}
+
+bool ConfigWizard::checkNewsletterPage()
+{
+    m_refusal->clear();
+    bool topic = false;
+    for (const Button* box : m_interests)
+        topic = topic || box->isChecked();
+    for (Label* label : m_interestLabels)
+        label->setSkinFont(SkinAtlas::instance()->font(topic ? FieldFont : WarningFont));
+    if (!BrowseDialogForm::isMailAddress(m_email->text()))
+        m_refusal->refuse(nullptr, m_email, tr("TEXT_SETTINGS_FIRST_NL_MAIL_WRONG"));
+    if (!topic && m_refusal->reason().isEmpty())
+        m_refusal->line()->setText(tr("TEXT_SETTINGS_FIRST_NL_CATEG_NONE"));
+    return topic && m_refusal->reason().isEmpty();
+}
+
+void ConfigWizard::slotNext()
+{
+    // Once finishing has started a further click would import a second time.
+    if (m_finishing)
+        return;
+    if (m_index == 0 && newsletterWanted() && !checkNewsletterPage())
+        return;
+    if (m_refusal)
+        m_refusal->clear();
+    const int count = pageCount();
+    if (m_index < count) {
+        ++m_index;
+        if (m_index < count)
+            m_stack->setCurrentIndex(m_index);
+    }
+    if (m_index == count) {
+        finish();
+        return;
+    }
+    updateFooter();
+}
+
+void ConfigWizard::finish()
+{
+    m_finishing = true;
+    m_closeAllowed = true;
+    if (m_import && !m_import->isHidden() && m_import->isChecked())
+        doImport();
+    if (newsletterWanted()) {
+        auto* request = new cInternet();
+        connect(request, &cInternet::RequestComplete, this, &ConfigWizard::onSendReady);
+        // Forms are deleted by their creator after the answer; the wizard may be gone by then.
+        connect(request, &cInternet::RequestComplete, request, &QObject::deleteLater);
+        const auto flag = [this](int interest) {
+            return m_interests[interest]->isChecked() ? 1 : 0;
+        };
+        request->SendNewsletterAbo(m_email->text(), flag(Concert), flag(Drama), flag(Music),
+                                   flag(Dance), flag(Info), flag(Child));
+        m_closeAllowed = false;
+    }
+    DbCore::instance()->setSysVal(QStringLiteral("AUFNAHME_ORDNER"), m_folder->text(), false);
+    if (m_mp3->isChecked()) {
+        cRecordingSettings defaults;
+        defaults.load(0);
+        defaults.setAufnahmeFormat(kMp3Format);
+        defaults.save();
+        emit encoderNeeded();
+    }
+    if (m_closeAllowed) {
+        emit preferencesChanged();
+        close();
+    } else {
+        m_closeAllowed = true;
+    }
+}
+
+void ConfigWizard::onSendReady()
+{
+    emit preferencesChanged();
+    if (m_closeAllowed)
+        close();
+    else
+        m_closeAllowed = true;
+}
+
+void ConfigWizard::slotBack()
+{
+    if (m_finishing)
+        return;
+    if (m_index > 0) {
+        --m_index;
+        m_stack->setCurrentIndex(m_index);
+    }
+    if (m_refusal)
+        m_refusal->clear();
+    setForwardText(tr("TEXT_SETTINGS_FIRST_FORWARD"));
+    m_forward->setSelected(false);
+    m_back->setSelected(m_index == 0);
+    m_step->setText(tr("TEXT_SETTINGS_FIRST_STEP").arg(m_index + 1).arg(pageCount()));
+}
+
+void ConfigWizard::slotAboNewsletter()
+{
+    const bool on = newsletterWanted();
+    for (Button* box : m_interests)
+        box->setState(on ? 0 : Button::Disabled);
+    m_email->setEnabled(on);
+    if (!on) {
+        m_refusal->clear();
+        for (Label* label : m_interestLabels)
+            label->setSkinFont(SkinAtlas::instance()->font(FieldFont));
+    }
+}
+
+void ConfigWizard::onHelpNewsletter()
+{
+    auto* help = qobject_cast<Button*>(sender());
+    if (!help)
+        return;
+    BrowseDialogForm::showHelpBubble(help, tr("TEXT_SETTINGS_FIRST_NL_HELP"), this);
+}
+
+void ConfigWizard::slotOpenSaveDir()
+{
+    const QString start = m_folder->text();
+    const QString chosen =
+        m_folderChooser
+            ? m_folderChooser(start)
+            : QFileDialog::getExistingDirectory(this, tr("TEXT_CONFIG_SETTINGS_RECORD_FOLDER"),
+                                                start, QFileDialog::ShowDirsOnly);
+    m_folderButton->setState(0);
+    if (!chosen.isEmpty())
+        m_folder->setText(chosen);
+}
+
+void ConfigWizard::doImport()
+{
+    const QString folder = oldInstallPath(0);
+    if (folder.isEmpty())
+        return;
+    const OldInstallImport::Counts favourites = OldInstallImport::importFavorites(folder);
+    const OldInstallImport::Counts stations = OldInstallImport::importUserStations(folder);
+    FilterManager::instance()->updateModel();
+    emit imported(favourites.imported, favourites.skipped, stations.imported, stations.skipped);
+    // The wizard closes right after: the summary goes over the main window.
+    BrowseDialogForm::showNotice(parentWidget(), tr("TEXT_SETTINGS_FIRST_IMPORT_DONE_TITEL"),
+                                 tr("TEXT_SETTINGS_FIRST_IMPORT_DONE_TEXT")
+                                     .arg(favourites.imported)
+                                     .arg(favourites.skipped)
+                                     .arg(stations.imported)
+                                     .arg(stations.skipped),
+                                 0);
 }
 
 void ConfigWizard::onOk()

@@ -259,6 +259,20 @@ void ManuellAufnahme::onOk()
     markTimes(start.isValid(), end.isValid());
 }
 
+bool ManuellAufnahme::isStoredAsSet(const cSendung& sendung)
+{
+    QSqlQuery query(Database::instance()->connection());
+    query.prepare(QStringLiteral("select datum, dauer, sendung_name, genre, status, channel_id "
+                                 "from pdb_sendungen where id = ?"));
+    query.addBindValue(sendung.getId());
+    return query.exec() && query.next() && query.value(0).toString() == sendung.getDatum() &&
+           query.value(1).toInt() == sendung.getDauer() &&
+           query.value(2).toString() == sendung.getSendungName() &&
+           query.value(3).toInt() == sendung.getGenre() &&
+           query.value(4).toInt() == sendung.getStatus() &&
+           query.value(5).toInt() == sendung.getChannelId();
+}
+
 void ManuellAufnahme::store(const QDateTime& start, const QDateTime& end)
 {
     std::unique_ptr<cSendung> created;
@@ -279,6 +293,16 @@ void ManuellAufnahme::store(const QDateTime& start, const QDateTime& end)
     sendung->setGenre(m_genre->currentData().toInt());
     sendung->setStatus(cSendung::Planned);
     sendung->save(true);
+    if (!created && !isStoredAsSet(*sendung)) {
+        // The update failed (save reports nothing): the row and its timer stay as they were,
+        // the listener is told and keeps the entries.
+        sendung->loadById(sendung->getId());
+        if (sendung->getStatus() == cSendung::Planned)
+            sendung->StartTimer();
+        BrowseDialogForm::showNotice(m_host, tr("TEXT_POPUP_TIMER_FAIL_TITEL"),
+                                     tr("TEXT_POPUP_TIMER_FAIL_TEXT"), 1);
+        return;
+    }
     if (created) {
         const int id = created->getId();
         sendung = id > 0 ? Database::instance()->getSendung(id) : nullptr;

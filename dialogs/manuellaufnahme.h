@@ -55,6 +55,8 @@ private:
     QDateTime enteredTime(const LineEdit* hours, const LineEdit* minutes) const;
     void markTimes(bool startValid, bool endValid);
     void store(const QDateTime& start, const QDateTime& end);
+    // Whether the broadcast's row holds the values just set on the record.
+    static bool isStoredAsSet(const cSendung& sendung);
 
     int m_stationId;
     cSendung* m_sendung = nullptr; // a record of the cache, not owned

@@ -11,7 +11,9 @@
 #include "playerextrascreen.h"
 
 #include <QGridLayout>
+#include <QSpacerItem>
 #include <QSqlQuery>
+#include <QVBoxLayout>
 #include <QVariant>
 
 namespace
@@ -19,6 +21,7 @@ namespace
 constexpr int kWishListEntry = 3;
 constexpr int kSearchDays = 7;
 constexpr int kAutoRecordPicture = 258;
+enum FontIndex { LabelFont = 32, FieldFont = 34 };
 
 QWidget* noticeHost()
 {
@@ -28,6 +31,8 @@ QWidget* noticeHost()
 } // namespace
 
 NewWishList::NewWishList(QWidget* host) : PopupWidget(host) {}
+
+NewWishList::~NewWishList() = default;
 
 QString NewWishList::titleText() const
 {
@@ -41,26 +46,59 @@ QString NewWishList::buttonText() const
 
 void NewWishList::buildContent(QWidget* container)
 {
-    QGridLayout* grid = BrowseDialogForm::makeGrid(container);
-    m_keyword = BrowseDialogForm::addField(grid, tr("TEXT_STICHWORT"));
+    auto* outer = new QVBoxLayout(container);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(9);
+    grid->setVerticalSpacing(11);
+    outer->addLayout(grid);
 
-    auto* genreLabel = new Label(32, tr("TEXT_POPUP_ADDOWN_GENRE"), container);
-    m_genre = new ComboBox(34, container);
-    m_genre->setMinimumSize(180, 22);
-    m_genre->setAccessibleName(genreLabel->text());
+    auto* keywordLabel = new Label(LabelFont, tr("TEXT_STICHWORT"), container);
+    m_keyword = new LineEdit(FieldFont, QString(), container);
+    m_keyword->setMinimumSize(180, 22);
+    m_keyword->setFocusPolicy(Qt::StrongFocus);
+    m_keyword->setAccessibleName(keywordLabel->text());
+    keywordLabel->setFocusProxy(m_keyword);
+    grid->addWidget(keywordLabel, 0, 0, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(m_keyword, 0, 2);
+    grid->addItem(new QSpacerItem(20, 12, QSizePolicy::Minimum, QSizePolicy::Fixed), 1, 2);
+
+    auto* genreLabel = new Label(LabelFont, tr("TEXT_POPUP_ADDOWN_GENRE"), container);
+    m_genre = new ComboBox(FieldFont, container);
+    m_subGenre = new ComboBox(FieldFont, container);
+    for (ComboBox* box : {m_genre, m_subGenre}) {
+        box->setMinimumSize(180, 22);
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        box->setAccessibleName(genreLabel->text());
+    }
     genreLabel->setFocusProxy(m_genre);
-    const int genreRow = grid->rowCount();
-    grid->addWidget(genreLabel, genreRow, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(m_genre, genreRow, 1);
+    grid->addWidget(genreLabel, 2, 0, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(m_genre, 2, 2);
+    grid->addWidget(m_subGenre, 3, 2);
+
+    // The line that says why an input was refused stands where the second spacer would.
+    auto* reason = new Label(LabelFont, QString(), container);
+    reason->setMinimumHeight(12);
+    grid->addWidget(reason, 4, 0, 1, 3);
+    m_refusal = std::make_unique<RefusalNote>(reason);
 
     m_autoRecord = new Button(kAutoRecordPicture, container);
     m_autoRecord->setToggle(true);
-    auto* autoLabel = new Label(32, tr("TEXT_POPUP_WISHLIST_RECAUTO"), container);
+    auto* autoLabel = new Label(FieldFont, tr("TEXT_POPUP_WISHLIST_RECAUTO"), container);
+    autoLabel->setWordWrap(false);
+    autoLabel->setMinimumWidth(autoLabel->textWidth());
+    autoLabel->setFocusProxy(m_autoRecord);
     m_autoRecord->setAccessibleText(autoLabel->text());
-    const int autoRow = grid->rowCount();
-    grid->addWidget(m_autoRecord, autoRow, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(autoLabel, autoRow, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(m_autoRecord, 5, 1);
+    grid->addWidget(autoLabel, 5, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    outer->addStretch();
+
+    m_subGenre->setEnabled(false);
+    connect(m_genre, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &NewWishList::slotGenreComboBoxIndexChanged);
     fillGenres();
+    fillSubGenres(-1);
+    m_keyword->setFocus(Qt::OtherFocusReason);
 }
 
 void NewWishList::fillGenres()
@@ -76,50 +114,93 @@ void NewWishList::fillGenres()
         m_genre->addItem(query.value(0).toString(), query.value(1).toString());
 }
 
+void NewWishList::fillSubGenres(int mainGenreId)
+{
+    m_subGenre->clear();
+    m_subGenre->addItem(tr("TEXT_GENRE_ALL"));
+    m_subGenre->setCurrentIndex(0);
+    if (mainGenreId < 1)
+        return;
+    QSqlQuery query(Database::instance()->connection());
+    query.prepare(QStringLiteral(
+        "SELECT define_sendung_genre.name, define_sendung_genre.id FROM define_sendung_genre, "
+        "relation_sendung_genre_genre WHERE define_sendung_genre.id = "
+        "relation_sendung_genre_genre.id AND relation_sendung_genre_genre.main_id = :mainGenreId "
+        "ORDER BY define_sendung_genre.sequence"));
+    query.bindValue(QStringLiteral(":mainGenreId"), mainGenreId);
+    m_subGenre->setEnabled(query.exec());
+    while (query.next())
+        m_subGenre->addItem(query.value(0).toString(), query.value(1).toString());
+}
+
+void NewWishList::slotGenreComboBoxIndexChanged(int index)
+{
+    if (index <= 0) {
+        m_subGenre->setEnabled(false);
+        return;
+    }
+    m_subGenre->setEnabled(true);
+    fillSubGenres(m_genre->itemData(index).toInt());
+}
+
 void NewWishList::setKeywordFocus()
 {
     if (m_keyword)
         m_keyword->setFocus(Qt::OtherFocusReason);
 }
 
+int NewWishList::chosenGenreId() const
+{
+    const QVariant data =
+        m_subGenre->currentIndex() != 0 ? m_subGenre->currentData() : m_genre->currentData();
+    return data.toInt();
+}
+
 void NewWishList::onOk()
 {
+    m_refusal->clear();
     const QString keyword = m_keyword->text();
-    const int genreId = m_genre->currentData().toInt();
-    if (!keyword.isEmpty() || genreId > 0) {
-        QSqlQuery query(Database::instance()->connection());
-        query.prepare(QStringLiteral("select eintrag_typ from pdb_periodical_recording where "
-                                     "eintrag_typ=? AND stichwort=? AND genre_id=?"));
-        query.addBindValue(kWishListEntry);
-        query.addBindValue(keyword);
-        query.addBindValue(genreId);
-        if (query.exec() && !query.next()) {
-            QSqlQuery insert(Database::instance()->connection());
-            insert.prepare(QStringLiteral(
-                "insert into pdb_periodical_recording (sendungen_id,eintrag_typ ,sendung_id,"
-                "anzahl_teil,stichwort,genre_id) values (0,?,0,?,?,?)"));
-            insert.addBindValue(kWishListEntry);
-            insert.addBindValue(m_autoRecord->isChecked() ? 1 : 0);
-            insert.addBindValue(keyword);
-            insert.addBindValue(genreId);
-            if (insert.exec()) {
-                m_savedId = insert.lastInsertId().toInt();
-                FilterManager* manager = FilterManager::instance();
-                manager->updateModel();
-                auto* search = new cInternet();
-                connect(search, &cInternet::RequestComplete, manager,
-                        &FilterManager::slotRefreshListModel);
-                connect(search, &cInternet::RequestComplete, manager, &FilterManager::updateModel);
-                // Gone after its reply, processed or failed (a second deleteLater() is
-                // harmless).
-                connect(search, &cInternet::RequestComplete, search, &QObject::deleteLater);
-                Database::instance()->setSysVal(QStringLiteral("DB_Sendungen_Time"), QString(),
-                                                true);
-                search->UpdateSendungenSearch(m_savedId, kWishListEntry, 0, keyword, kSearchDays,
-                                              genreId);
-            }
-        }
+    const int genreId = chosenGenreId();
+    if (keyword.isEmpty() && genreId <= 0) {
+        m_refusal->refuse(nullptr, m_keyword, tr("TEXT_POPUP_WISHLIST_NO_INPUT"));
+        return;
     }
+    QSqlQuery query(Database::instance()->connection());
+    query.prepare(QStringLiteral("select eintrag_typ from pdb_periodical_recording where "
+                                 "eintrag_typ=? AND stichwort=? AND genre_id=?"));
+    query.addBindValue(kWishListEntry);
+    query.addBindValue(keyword);
+    query.addBindValue(genreId);
+    const bool checked = query.exec();
+    if (checked && query.next()) {
+        m_refusal->refuse(nullptr, m_keyword, tr("TEXT_POPUP_WISHLIST_EXISTS"));
+        return;
+    }
+    QSqlQuery insert(Database::instance()->connection());
+    insert.prepare(QStringLiteral(
+        "insert into pdb_periodical_recording (sendungen_id,eintrag_typ ,sendung_id,"
+        "anzahl_teil,stichwort,genre_id) values (0,:eintrag_typ ,0,:anzahl_teil,:stichwort,"
+        ":genre_id)"));
+    insert.bindValue(QStringLiteral(":eintrag_typ"), kWishListEntry);
+    insert.bindValue(QStringLiteral(":anzahl_teil"), m_autoRecord->isChecked() ? 1 : 0);
+    insert.bindValue(QStringLiteral(":stichwort"), keyword);
+    insert.bindValue(QStringLiteral(":genre_id"), genreId);
+    if (!checked || !insert.exec()) {
+        BrowseDialogForm::showNotice(this, tr("TEXT_POPUP_GENERAL_FAIL_TITEL"),
+                                     tr("TEXT_POPUP_GENERAL_FAIL_TEXT"), 1);
+        return;
+    }
+    m_savedId = insert.lastInsertId().toInt();
+    FilterManager* manager = FilterManager::instance();
+    manager->updateModel();
+    auto* search = new cInternet();
+    connect(search, &cInternet::RequestComplete, manager, &FilterManager::slotRefreshListModel);
+    connect(search, &cInternet::RequestComplete, manager, &FilterManager::updateModel);
+    // Gone after its reply, processed or failed (a second deleteLater() is harmless).
+    connect(search, &cInternet::RequestComplete, search, &QObject::deleteLater);
+    Database::instance()->setSysVal(QStringLiteral("DB_Sendungen_Time"), QString(), true);
+    search->UpdateSendungenSearch(m_savedId, kWishListEntry, 0, keyword, kSearchDays, genreId);
+
     PopupWidget::onOk();
     BrowseDialogForm::showNotice(noticeHost(), tr("TEXT_POPUP_WISHLIST_OK_TITEL"),
                                  tr("TEXT_POPUP_WISHLIST_OK_TEXT"), 0);

@@ -2,17 +2,22 @@
 
 #include "popupwidget.h"
 
+#include <memory>
+
 class Button;
 class ComboBox;
 class LineEdit;
+class RefusalNote;
 
-// Creates a wish list: a keyword, a broadcast genre or both, optionally recorded automatically.
-// A new wish list asks the service for the matching broadcasts of the next seven days.
+// Creates a wish list: a keyword, a broadcast genre or sub-genre or both, optionally recorded
+// automatically. A new wish list asks the service for the matching broadcasts of the next seven
+// days. No input, or a wish list that exists already, is refused with a line saying why.
 class NewWishList : public PopupWidget
 {
     Q_OBJECT
 public:
     explicit NewWishList(QWidget* host);
+    ~NewWishList() override;
 
     QString titleText() const override;
     QString buttonText() const override;
@@ -21,6 +26,8 @@ public:
     void setKeywordFocus();
     LineEdit* keywordField() const { return m_keyword; }
     ComboBox* genreBox() const { return m_genre; }
+    ComboBox* subGenreBox() const { return m_subGenre; }
+    RefusalNote* refusal() const { return m_refusal.get(); }
     Button* autoRecordToggle() const { return m_autoRecord; }
     // The id of the wish list stored last; 0 when nothing was stored.
     int savedId() const { return m_savedId; }
@@ -29,14 +36,22 @@ public:
     // statements succeeded. Unless silent a popup tells the outcome.
     static bool deleteWishList(int id, bool silent);
 
+    void fillGenres();
+    // The sub-genres of a main genre after "all"; an id below 1 leaves "all" alone.
+    void fillSubGenres(int mainGenreId);
+
 public slots:
     void onOk() override;
+    void slotGenreComboBoxIndexChanged(int index);
 
 private:
-    void fillGenres();
+    // The sub-genre when one is chosen, else the main genre; 0 for none.
+    int chosenGenreId() const;
 
     LineEdit* m_keyword = nullptr;
     ComboBox* m_genre = nullptr;
+    ComboBox* m_subGenre = nullptr;
+    std::unique_ptr<RefusalNote> m_refusal;
     Button* m_autoRecord = nullptr;
     int m_savedId = 0;
 };

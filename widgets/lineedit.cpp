@@ -10,23 +10,27 @@
 namespace
 {
 
-const QString GrayBorder = QStringLiteral("QLineEdit{ border: 1px solid gray; }");
-const QString RedBorder = QStringLiteral("QLineEdit{ border: 1px solid #cc0000; }");
+const QString GrayColour = QStringLiteral("gray");
+const QString RedColour = QStringLiteral("#cc0000");
 const QColor HintColor(99, 102, 105);
 const int ErrorFlashMs = 200;
 
 } // namespace
 
-LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {}
+LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, &LineEdit::clearErrorOnEdit);
+}
 
 LineEdit::LineEdit(int fontIndex, const QString& text, QWidget* parent) : QLineEdit(parent)
 {
+    connect(this, &QLineEdit::textEdited, this, &LineEdit::clearErrorOnEdit);
     m_font = std::make_unique<Font>(*SkinAtlas::instance()->font(fontIndex));
     enterFontState(*m_font, 0);
     setFont(*m_font);
     setPaletteColor(this, {QPalette::Text}, m_font->color());
     setFrame(false);
-    setStyleSheet(GrayBorder);
+    applyBorder(GrayColour);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setText(text);
 }
@@ -39,9 +43,22 @@ void LineEdit::setHintText(const QString& text)
     update();
 }
 
+void LineEdit::applyBorder(const QString& colour)
+{
+    setStyleSheet(QStringLiteral("QLineEdit{ border: 1px solid %1;%2 }")
+                      .arg(colour, m_folder ? QStringLiteral(" padding-right: 23px") : QString()));
+}
+
 void LineEdit::setErrorStyle(bool error)
 {
-    setStyleSheet(error ? RedBorder : GrayBorder);
+    m_error = error;
+    applyBorder(error ? RedColour : GrayColour);
+}
+
+void LineEdit::clearErrorOnEdit()
+{
+    if (m_error)
+        setErrorStyle(false);
 }
 
 void LineEdit::setEnabled(bool enabled)
@@ -51,14 +68,15 @@ void LineEdit::setEnabled(bool enabled)
         return;
     enterFontState(*m_font, enabled ? 0 : 4);
     const QColor color = m_font->color();
-    setStyleSheet(enabled ? GrayBorder
-                          : QStringLiteral("QLineEdit{ border: 1px solid %1; }").arg(color.name()));
+    m_error = false;
+    applyBorder(enabled ? GrayColour : color.name());
     setPaletteColor(this, {QPalette::Text, QPalette::WindowText}, color);
 }
 
 void LineEdit::hideErrorSignal()
 {
-    setStyleSheet(GrayBorder);
+    if (!m_error)
+        applyBorder(GrayColour);
 }
 
 void LineEdit::slotBack(const QString& text)
@@ -69,14 +87,14 @@ void LineEdit::slotBack(const QString& text)
 
 void LineEdit::showErrorSignal()
 {
-    setStyleSheet(RedBorder);
+    applyBorder(RedColour);
     QTimer::singleShot(ErrorFlashMs, this, &LineEdit::hideErrorSignal);
 }
 
 void LineEdit::setIsFolderLineEdit(bool on)
 {
-    if (on)
-        setStyleSheet(QStringLiteral("QLineEdit{ border: 1px solid gray; padding-right: 23px }"));
+    m_folder = on;
+    applyBorder(m_error ? RedColour : GrayColour);
 }
 
 void LineEdit::paintEvent(QPaintEvent* event)

@@ -8,7 +8,8 @@
 class Font;
 
 // One-line input in a skin font with a gray border, a hint text shown while it is empty and
-// unfocused, and a red border that flashes when an input is rejected.
+// unfocused, and a red border: the error style marks a refused input until the listener edits
+// the text; a rejected keystroke or a search without hits only flashes it.
 class LineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -19,7 +20,9 @@ public:
 
     QString hintText() const { return m_hintText; }
     void setHintText(const QString& text);
+    // The red border; set, it stays until the text is edited by the listener.
     void setErrorStyle(bool error);
+    bool hasErrorStyle() const { return m_error; }
     void setEnabled(bool enabled);
     Font* skinFont() const { return m_font.get(); }
 
@@ -40,6 +43,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void applyBorder(const QString& colour);
+    void clearErrorOnEdit();
+
     QString m_hintText;
+    bool m_error = false;
+    bool m_folder = false;
     std::unique_ptr<Font> m_font;
 };

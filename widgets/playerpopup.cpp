@@ -8,6 +8,7 @@
 #include "windowshape.h"
 
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -78,6 +79,7 @@ PlayerPopup::PlayerPopup(const QString& title, const QString& text, int kind, QW
     m_textLabel->setTextFormat(Qt::PlainText);
     m_textLabel->setGeometry(22, 63, width() - 40, 35);
     m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    fitTextHeight();
 
     if (kind != 3) {
         m_autoClose = new QTimer(this);
@@ -165,6 +167,45 @@ void PlayerPopup::setText(const QString& text)
 {
     m_text = text;
     m_textLabel->setText(text);
+    fitTextHeight();
+}
+
+void PlayerPopup::fitTextHeight()
+{
+    const QMargins margins = m_textLabel->contentsMargins();
+    const int textWidth = m_textLabel->width() - margins.left() - margins.right();
+    const QRect needed =
+        QFontMetrics(m_textLabel->font())
+            .boundingRect(QRect(0, 0, qMax(1, textWidth), 100000),
+                          int(m_textLabel->alignment()) | Qt::TextWordWrap, m_textLabel->text());
+    const int extra = needed.height() + margins.top() + margins.bottom() - m_textLabel->height();
+    if (extra <= 0)
+        return;
+    // The whole text shows: the text, the answers below it and the popup grow together.
+    m_textLabel->resize(m_textLabel->width(), m_textLabel->height() + extra);
+    m_answerRow->move(m_answerRow->x(), m_answerRow->y() + extra);
+    resize(width(), height() + extra);
+}
+
+void PlayerPopup::drawBackground(QPainter& painter) const
+{
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    const bool big = hasBigBackground();
+    const int picture = big ? BigBackground : Background;
+    if (height() <= atlas->height(picture)) {
+        atlas->draw(&painter, 0, 0, picture);
+        return;
+    }
+    // Taller than the picture (a long text or the big form): top and bottom pieces with the
+    // middle stretched between them.
+    const int top = big ? BigTallTop : TallTop;
+    const int bottom = big ? BigTallBottom : TallBottom;
+    const int middle = big ? BigTallMiddle : TallMiddle;
+    atlas->draw(&painter, 0, 0, top);
+    atlas->draw(&painter, 0, height() - atlas->height(bottom), bottom);
+    const int middleHeight = height() - atlas->height(top) - atlas->height(bottom);
+    if (middleHeight > 0)
+        atlas->drawStretched(&painter, 0, atlas->height(top), width(), middleHeight, middle);
 }
 
 void PlayerPopup::closePopup()
@@ -203,12 +244,7 @@ void PlayerPopup::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     setPainterHints(painter);
-    drawBackground(&painter);
-}
-
-void PlayerPopup::drawBackground(QPainter* painter) const
-{
-    SkinAtlas::instance()->draw(painter, 0, 0, hasBigBackground() ? BigBackground : Background);
+    drawBackground(painter);
 }
 
 void PlayerPopup::resizeEvent(QResizeEvent* event)
@@ -218,7 +254,7 @@ void PlayerPopup::resizeEvent(QResizeEvent* event)
     outline.fill(Qt::transparent);
     {
         QPainter painter(&outline);
-        drawBackground(&painter);
+        drawBackground(painter);
     }
     WindowShape::applyShape(this, outline);
 }
@@ -247,20 +283,14 @@ void PlayerPopupBig::setAnimation(int pictureId)
     const SkinAtlas* atlas = SkinAtlas::instance();
     const int frameWidth = atlas->width(pictureId) / qMax(1, atlas->frameCount(pictureId));
     textLabel()->setGeometry(frameWidth + 26, 64, 255 - frameWidth, 30);
+    fitTextHeight();
 }
 
-void PlayerPopupBig::drawBackground(QPainter* painter) const
+void PlayerPopupBig::paintEvent(QPaintEvent*)
 {
-    const bool big = hasBigBackground();
-    const int top = big ? BigTallTop : TallTop;
-    const int bottom = big ? BigTallBottom : TallBottom;
-    const int middle = big ? BigTallMiddle : TallMiddle;
-    const SkinAtlas* atlas = SkinAtlas::instance();
-    atlas->draw(painter, 0, 0, top);
-    atlas->draw(painter, 0, height() - atlas->height(bottom), bottom);
-    const int middleHeight = height() - atlas->height(top) - atlas->height(bottom);
-    if (middleHeight > 0)
-        atlas->drawStretched(painter, 0, atlas->height(top), width(), middleHeight, middle);
+    QPainter painter(this);
+    setPainterHints(painter);
+    drawBackground(painter);
 }
 
 const char* LeereListPopup::textKey(int listKind)

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+class QPainter;
+
 class Fader;
 class Label;
 class QTimer;
@@ -65,8 +67,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    // The skinned background; its outline is the window's shape.
-    virtual void drawBackground(QPainter* painter) const;
+    // Makes the text label tall enough for its whole text; the answers move down and the popup
+    // grows by as much.
+    void fitTextHeight();
+    // The background picture, or its tall form stretched when the popup is taller.
+    void drawBackground(QPainter& painter) const;
 
 private:
     QString m_title;
@@ -94,7 +99,7 @@ public:
     void setAnimation(int pictureId);
 
 protected:
-    void drawBackground(QPainter* painter) const override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // The notice laid over an empty result list, its text chosen by the list group.

@@ -112,8 +112,20 @@
         <translation>Stopp</translation>
     </message>
     <message>
+        <source>TEXT_BUBBLE_HELP_PODURL</source>
+        <translation>Geben Sie die Adresse des RSS-Feeds ein, zum Beispiel https://beispiel.de/podcast.xml. Sie steht meist auf der Seite des Podcasts unter „RSS“ oder „Feed“.</translation>
+    </message>
+    <message>
+        <source>TEXT_BUBBLE_HELP_STREAMURL</source>
+        <translation>Geben Sie die Adresse des Streams ein, zum Beispiel http://beispiel.de:8000/live.mp3 oder die Adresse einer Playlist (.m3u, .pls). Sie wird vor dem Speichern kurz angespielt.</translation>
+    </message>
+    <message>
         <source>TEXT_BUBBLE_HELP_TIMER_FORMAT</source>
         <translation>&lt;b&gt;Aufnahmeformat&lt;/b&gt;&lt;br&gt;MP3-Dateien sind klein und lassen sich fast überall abspielen; die Qualität bestimmt die Bitrate und damit die Dateigröße. WAV speichert den Klang unverändert, braucht aber etwa zehnmal so viel Platz.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_RECORD_FOLDER</source>
+        <translation>Ordner für Aufnahmen:</translation>
     </message>
     <message>
         <source>TEXT_DETAILS_CONTENT_FOLGE</source>
@@ -262,6 +274,10 @@
     <message>
         <source>TEXT_FIRSTSTEPS_TITEL</source>
         <translation>Erste Schritte</translation>
+    </message>
+    <message>
+        <source>TEXT_GENRE_ALL</source>
+        <translation>Alle</translation>
     </message>
     <message>
         <source>TEXT_GENRE_UNBEKANNT</source>
@@ -593,11 +609,19 @@
     </message>
     <message>
         <source>TEXT_POPUP_ADDOWN_FAIL_TEXT</source>
-        <translation>Der Sender konnte nicht gespeichert werden. Bitte prüfen Sie Name und Adresse.</translation>
+        <translation>Unter dieser Adresse spielt kein Stream. Sie können die Adresse ändern oder den Sender trotzdem speichern.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_FAIL_TITEL</source>
+        <translation>Stream nicht erreichbar</translation>
     </message>
     <message>
         <source>TEXT_POPUP_ADDOWN_GENRE</source>
         <translation>Genre:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_HOME</source>
+        <translation>Homepage:</translation>
     </message>
     <message>
         <source>TEXT_POPUP_ADDOWN_HOMEPAGE</source>
@@ -608,16 +632,60 @@
         <translation>Name:</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_ADDOWN_NOT_PLAYED</source>
+        <translation>Unter dieser Adresse spielt kein Stream.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_NO_NAME</source>
+        <translation>Bitte geben Sie einen Namen ein.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_NO_STREAM</source>
+        <translation>Bitte geben Sie die Stream-Adresse ein.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_OK_TEXT</source>
+        <translation>Der Sender wurde gespeichert.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_OK_TITEL</source>
+        <translation>Sender gespeichert</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_STATION</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_STREAM</source>
+        <translation>Stream-Adresse:</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_ADDOWN_TITEL</source>
         <translation>Eigenen Sender hinzufügen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_TITEL_EDIT</source>
+        <translation>Eigenen Sender bearbeiten</translation>
     </message>
     <message>
         <source>TEXT_POPUP_ADDOWN_URL</source>
         <translation>Stream-Adresse:</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_ADDOWN_WAIT_TEXT</source>
+        <translation>Die Adresse wird geprüft ...</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_ADDOWN_WAIT_TITEL</source>
+        <translation>Bitte warten</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_CANCEL</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_CHANGE</source>
+        <translation>Ändern</translation>
     </message>
     <message>
         <source>TEXT_POPUP_CHOOSE</source>
@@ -772,8 +840,16 @@
         <translation>Die Aufnahmedatei konnte nicht geschrieben werden.</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_GENERAL_FAIL_TEXT</source>
+        <translation>Die Daten konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_GENERAL_FAIL_TITEL</source>
         <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_IGNORE</source>
+        <translation>Trotzdem speichern</translation>
     </message>
     <message>
         <source>TEXT_POPUP_JA</source>
@@ -831,11 +907,15 @@
     </message>
     <message>
         <source>TEXT_POPUP_LINK_CUSTOMURL</source>
-        <translation>Möchten Sie diesen Sender hinzufügen?</translation>
+        <translation>Möchten Sie diese Adresse abspielen?</translation>
     </message>
     <message>
         <source>TEXT_POPUP_LINK_FRAGE_TITEL</source>
         <translation>Link ausführen?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_LINK_PLAYURL</source>
+        <translation>Möchten Sie diese Adresse abspielen?</translation>
     </message>
     <message>
         <source>TEXT_POPUP_LINK_PODCAST</source>
@@ -922,6 +1002,18 @@
         <translation>Unter dieser Adresse wurde kein Podcast gefunden.</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_PODOWN_FAIL_TITEL</source>
+        <translation>Kein Podcast gefunden</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODOWN_NOT_READ</source>
+        <translation>Der Feed unter dieser Adresse konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODOWN_NO_URL</source>
+        <translation>Bitte geben Sie die Adresse des Feeds ein.</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_PODOWN_OK_TEXT</source>
         <translation>Der Podcast wurde hinzugefügt.</translation>
     </message>
@@ -936,6 +1028,10 @@
     <message>
         <source>TEXT_POPUP_PODOWN_URL</source>
         <translation>Feed-Adresse:</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODOWN_WAIT_TEXT</source>
+        <translation>Der Feed wird gelesen ...</translation>
     </message>
     <message>
         <source>TEXT_POPUP_PROTECT_FAIL_TEXT</source>
@@ -988,6 +1084,10 @@
     <message>
         <source>TEXT_POPUP_RECSTOP</source>
         <translation>Aufnahme beenden</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_REFUSED_WEB_ADDRESS</source>
+        <translation>Die Adresse muss mit http:// oder https:// beginnen.</translation>
     </message>
     <message>
         <source>TEXT_POPUP_SAVE</source>
@@ -1330,8 +1430,16 @@
         <translation>Bewertung</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_WISHLIST_EXISTS</source>
+        <translation>Diese Wunschliste gibt es schon.</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_WISHLIST_NOT_DELETED_WARN_TEXT</source>
         <translation>Die Wunschliste konnte nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_WISHLIST_NO_INPUT</source>
+        <translation>Bitte geben Sie ein Stichwort ein oder wählen Sie ein Genre.</translation>
     </message>
     <message>
         <source>TEXT_POPUP_WISHLIST_OK_TEXT</source>
@@ -1374,12 +1482,96 @@
         <translation>Min.</translation>
     </message>
     <message>
+        <source>TEXT_SETTINGS_FIRST_BACK</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
         <source>TEXT_SETTINGS_FIRST_FORWARD</source>
         <translation>Weiter</translation>
     </message>
     <message>
+        <source>TEXT_SETTINGS_FIRST_IMPORT</source>
+        <translation>Favoriten und eigene Sender übernehmen</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_IMPORT_DONE_TEXT</source>
+        <translation>Favoriten: %1 übernommen, %2 übersprungen. Eigene Sender: %3 übernommen, %4 übersprungen.</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_IMPORT_DONE_TITEL</source>
+        <translation>Daten übernommen</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_IMPORT_TITEL</source>
+        <translation>Import</translation>
+    </message>
+    <message>
         <source>TEXT_SETTINGS_FIRST_MORE_TEXT</source>
         <translation>Willkommen bei ##player##! In wenigen Schritten richten Sie den Player ein.</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_NL_CATEG</source>
+        <translation>Themen:</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_NL_CATEG_CHILD</source>
+        <translation>Kinder</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_NL_CATEG_CONCERT</source>
+        <translation>Konzert</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_NL_CATEG_DANCE</source>
+        <translation>Dance</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_NL_CATEG_DRAMA</source>
+        <translation>Hörspiel</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_NL_CATEG_INFO</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_NL_CATEG_MUSIC</source>
+        <translation>Musik</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_NL_CATEG_NONE</source>
+        <translation>Bitte wählen Sie ein Thema.</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_NL_HELP</source>
+        <translation>Der Newsletter kommt per E-Mail und weist auf Sendungen zu den Themen hin, die Sie wählen. Sie können ihn jederzeit abbestellen.</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_NL_MAIL</source>
+        <translation>E-Mail:</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_NL_MAIL_WRONG</source>
+        <translation>Bitte geben Sie eine gültige E-Mail-Adresse ein.</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_NL_TEXT</source>
+        <translation>Ja, ich möchte den Newsletter erhalten.</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_NL_TITEL</source>
+        <translation>Newsletter</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_RECORD_MP3</source>
+        <translation>Aufnahmen als MP3 speichern</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_RECORD_TITEL</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>TEXT_SETTINGS_FIRST_SAVE</source>
+        <translation>Fertig</translation>
     </message>
     <message>
         <source>TEXT_SETTINGS_FIRST_STEP</source>

@@ -362,6 +362,8 @@ private slots:
         QVERIFY(m_host->questions.at(0).contains("Welle - Nacht"));
         QVERIFY(m_host->questions.at(1).contains("Jazz, Welle - Nacht, 07.01.2030 20:00 - 21:00"));
         QVERIFY(m_host->questions.at(2).contains("Titel (http://127.0.0.1:1/x)"));
+        // The address is played, not added as a station: the question asks to play it.
+        QVERIFY(m_host->questions.at(2).contains("TEXT_POPUP_LINK_PLAYURL"));
         QCOMPARE(count("rdb_favoriten"), 0);
         QCOMPARE(count("pdb_sendungen"), 0);
         QTest::qWait(50);

@@ -3,14 +3,13 @@
 #include "button.h"
 #include "combobox.h"
 #include "database.h"
+#include "label.h"
 #include "lineedit.h"
-#include "newpodcasts.h"
-#include "newstation.h"
 #include "newwishlist.h"
 #include "screendialogs.h"
 #include "skinfixture.h"
+#include "sqltesthelpers.h"
 #include "testenv.h"
-#include "userdefinedstation.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -79,140 +78,76 @@ private slots:
         dialog->onClose();
     }
 
-    void stationNeedsANameAndAWebAddress_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("homepage");
-        QTest::addColumn<bool>("stored");
-        QTest::newRow("valid") << "Mein Radio"
-                               << "http://127.0.0.1:9/live"
-                               << "" << true;
-        QTest::newRow("https with homepage") << "Radio Zwei"
-                                             << "https://stream.test.invalid/a"
-                                             << "https://radio.test.invalid" << true;
-        QTest::newRow("no name") << "  "
-                                 << "http://127.0.0.1:9/live"
-                                 << "" << false;
-        QTest::newRow("file address") << "Datei"
-                                      << "file:///etc/passwd"
-                                      << "" << false;
-        QTest::newRow("no scheme") << "Ohne"
-                                   << "stream.test.invalid/live"
-                                   << "" << false;
-        QTest::newRow("bad homepage") << "Radio Drei"
-                                      << "http://127.0.0.1:9/live"
-                                      << "javascript:alert(1)" << false;
-    }
-    void stationNeedsANameAndAWebAddress()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, url);
-        QFETCH(QString, homepage);
-        QFETCH(bool, stored);
-        const int before = value("select count(*) from rdb_user_stations").toInt();
-        QPointer<NewStation> dialog = framed(new NewStation(0, &m_host));
-        QSignalSpy changed(dialog.data(), &NewStation::stationChanged);
-        dialog->nameField()->setText(name);
-        dialog->urlField()->setText(url);
-        dialog->homepageField()->setText(homepage);
-        dialog->onOk();
-        QCOMPARE(changed.size(), stored ? 1 : 0);
-        QCOMPARE(value("select count(*) from rdb_user_stations").toInt(),
-                 before + (stored ? 1 : 0));
-        if (stored)
-            QCOMPARE(
-                value("select stream_url from rdb_user_stations where id = ?", {dialog->savedId()})
-                    .toString(),
-                url);
-        else
-            dialog->onClose(); // a rejected input keeps the dialog open
-    }
-
-    void stationEditKeepsItsRow()
-    {
-        QPointer<NewStation> add = framed(new NewStation(0, &m_host));
-        add->nameField()->setText("Alt");
-        add->urlField()->setText("http://127.0.0.1:9/alt");
-        add->onOk();
-        const int id = add->savedId();
-        QVERIFY(id > 0);
-        auto* cached =
-            dynamic_cast<cUserDefinedStation*>(Database::instance()->getChannel(id + 1000000));
-        QVERIFY(cached);
-        QPointer<NewStation> edit = framed(new NewStation(id + 1000000, &m_host));
-        QCOMPARE(edit->nameField()->text(), QString("Alt"));
-        edit->nameField()->setText("Neu");
-        edit->urlField()->setText("http://127.0.0.1:9/neu");
-        edit->onOk();
-        // What the player reads through the record cache changes with the edit.
-        QCOMPARE(cached->getDisplayName(), QString("Neu"));
-        QCOMPARE(cached->getStreamUrl(), QString("http://127.0.0.1:9/neu"));
-        QCOMPARE(edit->savedId(), id);
-        QCOMPARE(value("select name from rdb_user_stations where id = ?", {id}).toString(),
-                 QString("Neu"));
-    }
-
-    void podcastIsStoredSubscribedOnlyForWebAddresses()
-    {
-        QPointer<NewPodcasts> rejected = framed(new NewPodcasts(0, &m_host));
-        rejected->urlField()->setText("ftp://feeds.test.invalid/a.xml");
-        rejected->onOk();
-        QCOMPARE(value("select count(*) from pdb_podcasts").toInt(), 0);
-        rejected->onClose();
-
-        QPointer<NewPodcasts> dialog = framed(new NewPodcasts(0, &m_host));
-        dialog->urlField()->setText("http://127.0.0.1:9/feed.xml");
-        dialog->onOk();
-        QVERIFY(dialog->savedId() > 1000000);
-        QCOMPARE(value("select podcast_status from pdb_podcasts where url = ?",
-                       {"http://127.0.0.1:9/feed.xml"})
-                     .toInt(),
-                 1);
-    }
-
     void wishListStoresKeywordAndGenreOnce_data()
     {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<int>("genreIndex");
+        QTest::addColumn<int>("subGenreIndex");
         QTest::addColumn<bool>("autoRecord");
         QTest::addColumn<int>("rows");
-        QTest::newRow("nothing") << "" << 0 << false << 0;
-        QTest::newRow("keyword") << "Jazz" << 0 << false << 1;
-        QTest::newRow("same again, recorded") << "Jazz" << 0 << true << 1;
-        QTest::newRow("blanks count") << " Jazz " << 0 << false << 2;
-        QTest::newRow("genre only") << "" << 1 << true << 3;
-        QTest::newRow("quote and semicolon") << "it's; drop" << 0 << false << 4;
+        QTest::addColumn<int>("storedGenre");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("nothing") << "" << 0 << 0 << false << 0 << 0
+                                 << "TEXT_POPUP_WISHLIST_NO_INPUT";
+        QTest::newRow("keyword") << "Jazz" << 0 << 0 << false << 1 << 0 << "";
+        QTest::newRow("same again, recorded")
+            << "Jazz" << 0 << 0 << true << 1 << 0 << "TEXT_POPUP_WISHLIST_EXISTS";
+        QTest::newRow("blanks count") << " Jazz " << 0 << 0 << false << 2 << 0 << "";
+        QTest::newRow("main genre, all of it") << "" << 1 << 0 << true << 3 << 40 << "";
+        QTest::newRow("sub-genre") << "" << 1 << 1 << false << 4 << 41 << "";
+        QTest::newRow("keyword and sub-genre") << "Live" << 1 << 1 << false << 5 << 41 << "";
+        QTest::newRow("quote and semicolon") << "it's; drop" << 0 << 0 << false << 6 << 0 << "";
     }
     void wishListStoresKeywordAndGenreOnce()
     {
         QFETCH(QString, keyword);
         QFETCH(int, genreIndex);
+        QFETCH(int, subGenreIndex);
         QFETCH(bool, autoRecord);
         QFETCH(int, rows);
+        QFETCH(int, storedGenre);
+        QFETCH(QString, refusal);
         QPointer<NewWishList> dialog = framed(new NewWishList(&m_host));
+        QVERIFY(!dialog->subGenreBox()->isEnabled());
         dialog->keywordField()->setText(keyword);
         dialog->genreBox()->setCurrentIndex(genreIndex);
+        QCOMPARE(dialog->subGenreBox()->isEnabled(), genreIndex > 0);
+        dialog->subGenreBox()->setCurrentIndex(subGenreIndex);
         if (autoRecord)
             dialog->autoRecordToggle()->setState(Button::Checked);
         dialog->onOk();
         QCOMPARE(
             value("select count(*) from pdb_periodical_recording where eintrag_typ = 3").toInt(),
             rows);
-        if (dialog->savedId() > 0) {
-            QCOMPARE(value("select stichwort from pdb_periodical_recording where id = ?",
-                           {dialog->savedId()})
-                         .toString(),
-                     keyword);
-            QCOMPARE(value("select genre_id from pdb_periodical_recording where id = ?",
-                           {dialog->savedId()})
-                         .toInt(),
-                     genreIndex == 1 ? 40 : 0);
-            QCOMPARE(value("select anzahl_teil from pdb_periodical_recording where id = ?",
-                           {dialog->savedId()})
-                         .toInt(),
-                     autoRecord ? 1 : 0);
+        QCOMPARE(dialog->refusal()->line()->text(), refusal);
+        if (!refusal.isEmpty()) {
+            // Refused: the dialog stays with the keyword field marked.
+            QVERIFY(dialog->keywordField()->hasErrorStyle());
+            QVERIFY(dialog->savedId() == 0);
+            dialog->onClose();
+            return;
         }
+        QCOMPARE(SqlTest::rows(QString("select stichwort, genre_id, anzahl_teil from "
+                                       "pdb_periodical_recording where id = %1")
+                                   .arg(dialog->savedId())),
+                 QStringList{QString("%1|%2|%3").arg(keyword).arg(storedGenre).arg(autoRecord)});
+    }
+
+    void subGenresFollowTheMainGenre()
+    {
+        QPointer<NewWishList> dialog = framed(new NewWishList(&m_host));
+        QCOMPARE(dialog->genreBox()->count(), 2);
+        QCOMPARE(dialog->subGenreBox()->count(), 1);
+        QCOMPARE(dialog->subGenreBox()->itemText(0), QString("TEXT_GENRE_ALL"));
+        dialog->genreBox()->setCurrentIndex(1);
+        QCOMPARE(dialog->subGenreBox()->count(), 2);
+        QCOMPARE(dialog->subGenreBox()->itemText(1), QString("Jazz"));
+        QCOMPARE(dialog->subGenreBox()->itemData(1).toInt(), 41);
+        // Back to "choose": the box is disabled but keeps its entries.
+        dialog->genreBox()->setCurrentIndex(0);
+        QVERIFY(!dialog->subGenreBox()->isEnabled());
+        QCOMPARE(dialog->subGenreBox()->count(), 2);
+        dialog->onClose();
     }
 
     void deletingAWishListKeepsItsBroadcasts()

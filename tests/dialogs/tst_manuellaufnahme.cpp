@@ -1,5 +1,6 @@
 #include "browsedialogs.h"
 #include "combobox.h"
+#include "database.h"
 #include "label.h"
 #include "lineedit.h"
 #include "manuellaufnahme.h"
@@ -242,6 +243,38 @@ private slots:
                  QStringList{QString("2031-03-04T21:00:00|9001|%1|1").arg(kGenre)});
         QVERIFY(armed(id));
         QTRY_VERIFY(!dialog);
+    }
+
+    void failedUpdateIsToldAndKeepsTheDialog()
+    {
+        SqlTest::exec("insert into pdb_sendungen (channel_id, genre, datum, dauer, sendung_name, "
+                      "status) values (?, ?, '2031-04-05T20:00:00', 3601, 'Fest', 1)",
+                      {kChannel, kGenre});
+        const int id = SqlTest::value("select max(id) from pdb_sendungen").toInt();
+        Database::instance()->getSendung(id)->StartTimer();
+        SqlTest::exec("create trigger refuse_update before update on pdb_sendungen begin select "
+                      "raise(abort, 'refused'); end");
+        QPointer<ManuellAufnahme> dialog = open(0);
+        QVERIFY(dialog->loadSendung(id));
+        dialog->tillHoursField()->setText("23");
+        dialog->onOk();
+        SqlTest::exec("drop trigger refuse_update");
+
+        QStringList titles;
+        for (PlayerPopup* popup : m_host.findChildren<PlayerPopup*>())
+            titles << popup->titleLabel()->text();
+        QCOMPARE(titles, QStringList{QCoreApplication::translate("ManuellAufnahme",
+                                                                 "TEXT_POPUP_TIMER_FAIL_TITEL")});
+        QTest::qWait(50);
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->tillHoursField()->text(), QString("23"));
+        // The row, the cached record and the timer stay as they were.
+        QCOMPARE(
+            SqlTest::rows(QString("select dauer, status from pdb_sendungen where id = %1").arg(id)),
+            QStringList{"3601|1"});
+        QCOMPARE(Database::instance()->getSendung(id)->getDauer(), 3601);
+        QVERIFY(armed(id));
+        dialog->onClose();
     }
 
     void missingBroadcastLeavesANewTimer()
