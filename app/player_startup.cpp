@@ -18,6 +18,7 @@
 #include "label.h"
 #include "lamecheck.h"
 #include "log.h"
+#include "optionspanel.h"
 #include "playercontrol.h"
 #include "playeroptionbrowser.h"
 #include "playerview.h"
@@ -172,11 +173,8 @@ void Player::buildSkinnedAreas()
     content->update();
 
     view->move(placement.mainPanel);
-    // The options panel rests closed below the main panel and slides out downwards.
-    options->setGeometry(
-        QRect(placement.optionPanel, QSize(view->width(), placement.optionClosedHeight)));
-    options->setPositions(placement.optionClosedHeight, placement.optionHeight);
-    options->setAnimationStep(placement.optionAnimationPos);
+    // The options panel rests behind the main panel and slides out downwards.
+    installOptionsPanel(this, options, placement, view->width());
     view->setMinimumSize(view->size());
 
     auto* grip = new qlSizeGrip(browser ? browser : static_cast<QWidget*>(view));
