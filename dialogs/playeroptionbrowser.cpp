@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QBitmap>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -38,7 +39,7 @@ QRect treeRect()
     if (parts.size() >= 3 && parts[2].trimmed().toInt() > 0)
         return QRect(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(),
                      parts[2].trimmed().toInt(), 0);
-    return QRect(8, kStackPos.y(), kStackPos.x() - 12, 0);
+    return QRect(16, kStackPos.y(), 150, 0);
 }
 
 void drawFrame(QPainter* painter, const QSize& size, int top, int middle, int bottom)
@@ -117,7 +118,7 @@ void PlayerOptionBrowser::setPlacement(int width, int height, int expandedTop,
     const int stackHeight = height - kStackPos.y() - atlas->height(kBottomPicture) - 4;
     const int stackX = qMax(kStackPos.x(), treeRect().right() + 24);
     m_pages->move(stackX, kStackPos.y());
-    m_pages->resize(qBound(173, width - stackX - 16, 460), qMax(279, stackHeight));
+    m_pages->resize(qBound(173, width - stackX - 16, 420), qMax(279, stackHeight));
     setAnimationPos(buttonOffset);
     setCollapsed(true);
 }
@@ -188,22 +189,23 @@ void PlayerOptionBrowser::setCollapsed(bool collapsed)
     if (m_slide)
         m_slide->stop();
     const QRect target = collapsed ? collapsedRect() : expandedRect();
-    slotValueChanged(target);
     if (!(m_optionButton->state() & Button::Disabled))
         m_optionButton->setState(collapsed ? 0 : Button::Checked);
     setGeometry(target);
+    slotValueChanged(target);
     if (collapsed) {
         if (m_navigation)
             m_navigation->hide();
         m_pages->hide();
-        lower();
     } else {
         setupNavigation();
         if (m_navigation)
             m_navigation->show();
         m_pages->show();
-        raise();
     }
+    // Above the other panels: its mask keeps it below the line it comes out at, where the main
+    // panel's lowest rows would otherwise cover the option button.
+    raise();
 }
 
 QPixmap PlayerOptionBrowser::maskPixmap() const
@@ -237,7 +239,6 @@ void PlayerOptionBrowser::slotOptionButtonClicked()
             if (isCollapsed())
                 slotCollapsed();
         });
-        lower();
         break;
     }
     case 2:
@@ -326,4 +327,22 @@ void PlayerOptionBrowser::paintEvent(QPaintEvent*)
     const int cut = cutRow();
     painter.drawPixmap(0, cut, m_panelPicture, 0, cut, m_panelPicture.width(),
                        m_panelPicture.height() - cut);
+}
+
+void PlayerOptionBrowser::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    raise();
+}
+
+void PlayerOptionBrowser::mousePressEvent(QMouseEvent* event)
+{
+    // Presses on the panel (and those its buttons pass on) stay here: the main window would take
+    // them as the start of moving the window, and never see their release.
+    event->accept();
+}
+
+void PlayerOptionBrowser::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
 }

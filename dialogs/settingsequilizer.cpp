@@ -102,6 +102,7 @@ SettingsEquilizer::SettingsEquilizer(QWidget* parent)
         grid->addWidget(button, i / 3, i % 3);
         m_buttons.append(button);
     }
+    grid->setColumnStretch(3, 1);
     presets->addLayout(grid);
     outer->addLayout(presets);
     outer->addItem(new QSpacerItem(20, 13, QSizePolicy::Minimum, QSizePolicy::Fixed));

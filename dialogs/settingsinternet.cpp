@@ -28,6 +28,8 @@ LineEdit* makeField(QWidget* page, const QString& hint)
     field->setPlaceholderText(hint);
     field->setAccessibleName(hint);
     field->setEnabled(false);
+    field->setFixedHeight(SettingsPage::FieldHeight);
+    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return field;
 }
 

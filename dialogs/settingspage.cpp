@@ -159,6 +159,7 @@ FolderField::FolderField(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     m_edit->setFixedHeight(SettingsPage::FieldHeight);
+    m_edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_edit->setIsFolderLineEdit(true);
     m_button->setAccessibleText(text("TEXT_CONFIG_SETTINGS_FOLDER_CHOOSE"));
     m_reason->setWordWrap(true);

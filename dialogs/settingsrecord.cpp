@@ -100,19 +100,22 @@ SettingsRecord::SettingsRecord(QWidget* parent)
         box->setAccessibleName(m_overtimeTitle->text() + label->text());
         QHBoxLayout* row = makeRow(30);
         row->addWidget(label);
-        row->addWidget(box, 1);
+        row->addWidget(box);
+        row->addStretch();
         firstLayout->addLayout(row);
     }
     firstLayout->addSpacing(10);
     firstLayout->addWidget(m_cutTitle);
     QHBoxLayout* cutRow = makeRow(30);
     cutRow->addWidget(m_cut);
+    cutRow->addStretch();
     firstLayout->addLayout(cutRow);
     firstLayout->addSpacing(10);
     firstLayout->addWidget(m_formatTitle);
     QHBoxLayout* formatRow = makeRow(0);
     formatRow->addWidget(m_format);
-    formatRow->addWidget(m_quality, 1);
+    formatRow->addWidget(m_quality);
+    formatRow->addStretch();
     firstLayout->addLayout(formatRow);
     m_description->setFontState(kDisabledState);
     m_description->setWordWrap(true);
@@ -135,7 +138,10 @@ SettingsRecord::SettingsRecord(QWidget* parent)
     m_help->setAccessibleText(m_diskSpaceTitle->text() + tr("TEXT_HILFE"));
     diskRow->addWidget(m_help);
     secondLayout->addLayout(diskRow);
-    secondLayout->addWidget(m_diskSpace);
+    auto* diskSpaceRow = new QHBoxLayout();
+    diskSpaceRow->addWidget(m_diskSpace);
+    diskSpaceRow->addStretch();
+    secondLayout->addLayout(diskSpaceRow);
     secondLayout->addSpacing(10);
     secondLayout->addWidget(m_folderTitle);
     secondLayout->addWidget(m_folder);

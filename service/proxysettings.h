@@ -7,7 +7,7 @@
 // stream reader and the web panel take it from.
 namespace ProxySettings
 {
-// No proxy unless it is switched on; with authentication switched on it carries the user and
-// this run's password.
+// No proxy unless it is switched on with a server and a port (1-65535); with authentication
+// switched on it carries the user and this run's password.
 QNetworkProxy current();
 } // namespace ProxySettings

@@ -98,8 +98,11 @@ private Q_SLOTS:
         page.load();
         QCOMPARE(ProxySettings::current().type(), QNetworkProxy::NoProxy);
 
+        // Switched on without a server it cannot be used: connections go direct.
         page.proxyCheck()->firePressedEvent();
+        QCOMPARE(ProxySettings::current().type(), QNetworkProxy::NoProxy);
         page.serverField()->setText("127.0.0.1");
+        QCOMPARE(ProxySettings::current().type(), QNetworkProxy::NoProxy); // no port yet
         page.portField()->setText(QString::number(m_proxy.port()));
         QVERIFY(!download());
         QVERIFY(m_proxy.requests >= 1);
