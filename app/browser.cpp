@@ -1,8 +1,7 @@
 #include "browser.h"
 
 #include "apppaths.h"
-#include "dbcore.h"
-#include "proxypassword.h"
+#include "proxysettings.h"
 #include "texthelpers.h"
 
 #include <QCoreApplication>
@@ -111,16 +110,9 @@ QWebEngineProfile* Browser::sharedProfile()
 
 void Browser::applyProxySettings()
 {
-    DbCore* db = DbCore::instance();
-    if (!db->getSysValBool(QStringLiteral("CFG_Internet_use_proxy")))
+    const QNetworkProxy proxy = ProxySettings::current();
+    if (proxy.type() == QNetworkProxy::NoProxy)
         return;
-    QNetworkProxy proxy(
-        QNetworkProxy::HttpProxy, db->getSysVal(QStringLiteral("CFG_Internet_proxy_server"), true),
-        quint16(db->getSysVal(QStringLiteral("CFG_Internet_proxy_port"), true).toUInt()));
-    if (db->getSysValBool(QStringLiteral("CFG_Internet_use_auth"))) {
-        proxy.setUser(db->getSysVal(QStringLiteral("CFG_Internet_auth_user"), true));
-        proxy.setPassword(ProxyPassword::get());
-    }
     QNetworkProxy::setApplicationProxy(proxy);
 }
 

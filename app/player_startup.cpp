@@ -19,6 +19,7 @@
 #include "lamecheck.h"
 #include "links.h"
 #include "log.h"
+#include "optionspanel.h"
 #include "playercontrol.h"
 #include "playeroptionbrowser.h"
 #include "playerview.h"
@@ -176,11 +177,8 @@ void Player::buildSkinnedAreas()
     content->update();
 
     view->move(placement.mainPanel);
-    // The options panel rests closed below the main panel and slides out downwards.
-    options->setGeometry(
-        QRect(placement.optionPanel, QSize(view->width(), placement.optionClosedHeight)));
-    options->setPositions(placement.optionClosedHeight, placement.optionHeight);
-    options->setAnimationStep(placement.optionAnimationPos);
+    // The options panel rests behind the main panel and slides out downwards.
+    installOptionsPanel(this, options, placement, view->width());
     view->setMinimumSize(view->size());
 
     auto* grip = new qlSizeGrip(browser ? browser : static_cast<QWidget*>(view));

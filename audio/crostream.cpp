@@ -1,9 +1,8 @@
 #include "crostream.h"
 
 #include "caudioplay.h"
-#include "database.h"
 #include "icymetadata.h"
-#include "proxypassword.h"
+#include "proxysettings.h"
 #include "texthelpers.h"
 
 #include <QDeadlineTimer>
@@ -158,18 +157,7 @@ quint32 CROStream::Release()
 
 myROstream::myROstream(CAudioPlay* audio) : m_audio(audio), m_network(std::make_unique<QThread>())
 {
-    Database* database = Database::instance();
-    m_proxy = QNetworkProxy(QNetworkProxy::NoProxy);
-    if (database->getSysValBool(QStringLiteral("CFG_Internet_use_proxy"))) {
-        m_proxy = QNetworkProxy(
-            QNetworkProxy::HttpProxy,
-            database->getSysVal(QStringLiteral("CFG_Internet_proxy_server"), true),
-            quint16(database->getSysVal(QStringLiteral("CFG_Internet_proxy_port"), true).toInt()));
-        if (database->getSysValBool(QStringLiteral("CFG_Internet_use_auth"))) {
-            m_proxy.setUser(database->getSysVal(QStringLiteral("CFG_Internet_auth_user"), true));
-            m_proxy.setPassword(ProxyPassword::get());
-        }
-    }
+    m_proxy = ProxySettings::current();
     m_network->setObjectName(QStringLiteral("myROstream"));
     m_networkContext = new QObject;
     m_networkContext->moveToThread(m_network.get());

@@ -8,6 +8,7 @@
 #include "dbtransaction.h"
 #include "label.h"
 #include "log.h"
+#include "recordingoptionentries.h"
 #include "sendung.h"
 #include "skinatlas.h"
 #include "sqlhelpers.h"
@@ -31,55 +32,6 @@ constexpr int kHelpPicture = 178;
 constexpr int kHelpFrames = 5;
 constexpr int kBubbleWidth = 480;
 constexpr int kDescriptionIndent = 19;
-
-// Minutes of the lead and over-run entries.
-constexpr int kLeadMinutes[] = {0, 1, 2, 3, 4, 5, 10, 15, 30, 60};
-static_assert(std::size(kLeadMinutes) == AufnahmeEinstellungen::LeadSteps);
-
-// Cut entries after "no cutting": every n minutes, then every n megabytes.
-constexpr int kCutMinutes[] = {5, 10, 15, 30, 60};
-constexpr int kCutMegabytes[] = {700, 800};
-static_assert(1 + std::size(kCutMinutes) + std::size(kCutMegabytes) ==
-              AufnahmeEinstellungen::CutRules);
-
-const char* const kQualityKeys[] = {
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1_VBR"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2_VBR"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_VBR"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4_VBR"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5_VBR"),
-};
-static_assert(std::size(kQualityKeys) == AufnahmeEinstellungen::QualityPresets);
-
-// What each quality entry means, shown under the format row.
-const char* const kQualityDescriptionKeys[] = {
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen",
-                      "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1_ANZEIGE"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen",
-                      "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1_VBR_ANZEIGE"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen",
-                      "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2_ANZEIGE"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen",
-                      "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2_VBR_ANZEIGE"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen",
-                      "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_ANZEIGE"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen",
-                      "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_VBR_ANZEIGE"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen",
-                      "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4_ANZEIGE"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen",
-                      "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4_VBR_ANZEIGE"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen",
-                      "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5_ANZEIGE"),
-    QT_TRANSLATE_NOOP("AufnahmeEinstellungen",
-                      "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5_VBR_ANZEIGE"),
-};
-static_assert(std::size(kQualityDescriptionKeys) == AufnahmeEinstellungen::QualityPresets);
 
 ComboBox* makeBox(QWidget* container, int minimumWidth)
 {
@@ -170,11 +122,8 @@ void AufnahmeEinstellungen::buildContent(QWidget* container)
     Label* stopLabel = addLabel(tr("TEXT_POPUP_TIMER_SETTINGS_OVERTIME_STOP"), container);
     m_lead = makeBox(container, 70);
     m_overrun = makeBox(container, 70);
-    const QString overtimeText = tr("TEXT_POPUP_TIMER_SETTINGS_OVERTIME_PARAMS");
-    for (int minutes : kLeadMinutes) {
-        m_lead->addItem(overtimeText.arg(-minutes, 0, 10, QLatin1Char(' ')));
-        m_overrun->addItem("+" + overtimeText.arg(minutes, 0, 10, QLatin1Char(' ')));
-    }
+    RecordingOptionEntries::fillLead(m_lead);
+    RecordingOptionEntries::fillOverrun(m_overrun);
     startLabel->setFocusProxy(m_lead);
     stopLabel->setFocusProxy(m_overrun);
     auto* overtimeRow = makeRow(4);
@@ -195,13 +144,7 @@ void AufnahmeEinstellungen::buildContent(QWidget* container)
     Label* cutLabel = addLabel(tr("TEXT_POPUP_TIMER_SETTINGS_CUT"), container);
     m_cut = makeBox(container, 130);
     m_cut->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_cut->addItem(tr("TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS1"));
-    for (int minutes : kCutMinutes)
-        m_cut->addItem(
-            tr("TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2_MIN").arg(minutes, 0, 10, QLatin1Char(' ')));
-    for (int megabytes : kCutMegabytes)
-        m_cut->addItem(
-            tr("TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2_MB").arg(megabytes, 0, 10, QLatin1Char(' ')));
+    RecordingOptionEntries::fillCut(m_cut);
     cutLabel->setFocusProxy(m_cut);
     auto* cutRow = makeRow(0);
     cutRow->addWidget(m_cut);
@@ -213,11 +156,9 @@ void AufnahmeEinstellungen::buildContent(QWidget* container)
     // Format and MP3 quality.
     Label* formatLabel = addLabel(tr("TEXT_POPUP_TIMER_SETTINGS_FORMAT"), container);
     m_format = makeBox(container, 60);
-    m_format->addItem(tr("TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3"));
-    m_format->addItem(tr("TEXT_POPUP_TIMER_SETTINGS_FORMAT_WAV"));
+    RecordingOptionEntries::fillFormat(m_format);
     m_quality = makeBox(container, 170);
-    for (const char* key : kQualityKeys)
-        m_quality->addItem(tr(key));
+    RecordingOptionEntries::fillQuality(m_quality);
     formatLabel->setFocusProxy(m_format);
     m_help = new Button(kHelpPicture, container);
     auto* formatRow = makeRow(5);
@@ -303,8 +244,7 @@ void AufnahmeEinstellungen::onFormatChanged(int)
     m_quality->show();
     const int quality = m_quality->currentIndex();
     QString text(kDescriptionIndent, QLatin1Char(' '));
-    if (quality >= 0 && quality < QualityPresets)
-        text += tr(kQualityDescriptionKeys[quality]);
+    text += RecordingOptionEntries::qualityDescription(quality);
     m_description->setText(text);
 }
 

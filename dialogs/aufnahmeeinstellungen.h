@@ -1,6 +1,7 @@
 #pragma once
 
 #include "popupwidget.h"
+#include "recordingoptionentries.h"
 #include "recordingsettings.h"
 
 #include <QList>
@@ -24,10 +25,10 @@ class AufnahmeEinstellungen : public PopupWidget
     Q_OBJECT
 public:
     // Entries of the boxes; the stored values are their indexes.
-    static constexpr int LeadSteps = 10;
-    static constexpr int CutRules = 8;
-    static constexpr int Formats = 2;
-    static constexpr int QualityPresets = 10;
+    static constexpr int LeadSteps = RecordingOptionEntries::LeadSteps;
+    static constexpr int CutRules = RecordingOptionEntries::CutRules;
+    static constexpr int Formats = RecordingOptionEntries::Formats;
+    static constexpr int QualityPresets = RecordingOptionEntries::QualityPresets;
 
     AufnahmeEinstellungen(const QList<int>& broadcastIds, bool group, QWidget* parent);
 

@@ -1,13 +1,23 @@
 #include "playeroptionbrowser.h"
 
+#include "animpicture.h"
 #include "button.h"
+#include "database.h"
+#include "navigationview.h"
+#include "preferencewidget.h"
+#include "settingspage.h"
 #include "skinatlas.h"
 
+#include <QAccessible>
+#include <QBitmap>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
+#include <QTimer>
 
 namespace
 {
-// Frame pictures (top, middle, bottom) and their shapes.
+// Panel pictures (top, stretched middle, bottom) and their shapes.
 constexpr int kTopPicture = 194;
 constexpr int kMiddlePicture = 196;
 constexpr int kBottomPicture = 195;
@@ -15,77 +25,324 @@ constexpr int kTopShape = 197;
 constexpr int kMiddleShape = 199;
 constexpr int kBottomShape = 198;
 constexpr int kOptionButtonPicture = 100;
-// The option button's distance from the bottom edge.
-constexpr int kButtonBottomMargin = 4;
-} // namespace
+constexpr int kAnimationPicture = 192;
+constexpr int kAnimationInterval = 1000;
+const QPoint kStackPos(92, 18);
+const char* const kPositionKey = "NavigationViewOption";
 
-PlayerOptionBrowser::PlayerOptionBrowser(QWidget* parent)
-    : QWidget(parent), m_optionButton(new Button(kOptionButtonPicture, this))
+// Where the options tree lies in the panel: the skin's "MAIN-Navi-Option-Pos" (x, y, width),
+// else left of the page stack.
+QRect treeRect()
 {
-    m_optionButton->setToggle(true);
-    connect(m_optionButton, &Button::clicked, this, &PlayerOptionBrowser::onOptionButton);
-    const SkinAtlas* atlas = SkinAtlas::instance();
-    resize(atlas->width(kTopPicture), atlas->height(kTopPicture) + atlas->height(kBottomPicture));
+    const QStringList parts =
+        SettingsPage::skinValue(QStringLiteral("MAIN-Navi-Option-Pos")).split(QLatin1Char(','));
+    if (parts.size() >= 3 && parts[2].trimmed().toInt() > 0)
+        return QRect(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(),
+                     parts[2].trimmed().toInt(), 0);
+    return QRect(16, kStackPos.y(), 150, 0);
 }
 
-void PlayerOptionBrowser::setPositions(int collapsedHeight, int expandedHeight)
-{
-    m_collapsedHeight = collapsedHeight;
-    m_expandedHeight = qMax(collapsedHeight, expandedHeight);
-    setAnimationPos(height());
-}
-
-void PlayerOptionBrowser::setAnimationPos(int height)
-{
-    resize(width(), qBound(m_collapsedHeight, height, m_expandedHeight));
-}
-
-void PlayerOptionBrowser::setCollapsed(bool collapsed)
-{
-    setAnimationPos(collapsed ? m_collapsedHeight : m_expandedHeight);
-    const int state = m_optionButton->state();
-    const bool open = m_optionButton->isChecked();
-    if (open == collapsed)
-        m_optionButton->setState(state ^ Button::Checked);
-}
-
-void PlayerOptionBrowser::onOptionButton()
-{
-    // The button has already flipped its checked bit: checked means open.
-    setAnimationPos(m_optionButton->isChecked() ? m_expandedHeight : m_collapsedHeight);
-}
-
-void PlayerOptionBrowser::drawFrame(QPainter* painter, int top, int middle, int bottom) const
+void drawFrame(QPainter* painter, const QSize& size, int top, int middle, int bottom)
 {
     const SkinAtlas* atlas = SkinAtlas::instance();
     const int topHeight = atlas->height(top);
     const int bottomHeight = atlas->height(bottom);
     atlas->draw(painter, 0, 0, top);
-    const int middleHeight = height() - topHeight - bottomHeight;
+    const int middleHeight = size.height() - bottomHeight - topHeight;
     if (middleHeight > 0)
-        atlas->drawStretched(painter, 0, topHeight, width(), middleHeight, middle);
-    atlas->draw(painter, 0, height() - bottomHeight, bottom);
+        atlas->drawStretched(painter, 0, topHeight, size.width(), middleHeight, middle);
+    atlas->draw(painter, 0, size.height() - bottomHeight, bottom);
 }
 
-QPixmap PlayerOptionBrowser::shapePicture() const
+// The navigation entries of the options tree: top text, top id, row text, row id.
+struct NaviEntry {
+    const char* top;
+    int topId;
+    const char* row;
+    int rowId;
+};
+const NaviEntry kEntries[] = {
+    {"TEXT_CONFIG_NAVI_EQUALIZER", 20, nullptr, NavigationView::FirstRowId},
+    {"TEXT_CONFIG_NAVI_SETTINGS", 22, nullptr, NavigationView::FirstRowId},
+    {"TEXT_CONFIG_NAVI_SETTINGS", 22, "TEXT_CONFIG_NAVI_SETTINGS_GENERAL", 23},
+    {"TEXT_CONFIG_NAVI_SETTINGS", 22, "TEXT_CONFIG_NAVI_SETTINGS_STATION", 24},
+    {"TEXT_CONFIG_NAVI_SETTINGS", 22, "TEXT_CONFIG_NAVI_SETTINGS_RECORD", 25},
+    {"TEXT_CONFIG_NAVI_SETTINGS", 22, "TEXT_CONFIG_NAVI_SETTINGS_PODCAST", 26},
+    {"TEXT_CONFIG_NAVI_SETTINGS", 22, "TEXT_CONFIG_NAVI_SETTINGS_INTERNET", 27},
+    {"TEXT_CONFIG_NAVI_SETTINGS", 22, nullptr, NavigationView::LastRowId},
+    {"TEXT_CONFIG_NAVI_KONTAKT", 29, nullptr, NavigationView::FirstRowId},
+    {"TEXT_CONFIG_NAVI_KONTAKT_IMPRINT", 33, nullptr, NavigationView::FirstRowId},
+};
+} // namespace
+
+PlayerOptionBrowser::PlayerOptionBrowser(QWidget* parent)
+    : QWidget(parent), m_optionButton(new Button(kOptionButtonPicture, this)),
+      m_pages(new PreferenceWidget(this)), m_animation(new animPicture(this))
 {
-    QPixmap picture(size());
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    drawFrame(&painter, kTopShape, kMiddleShape, kBottomShape);
-    return picture;
+    m_optionButton->setToggle(true);
+    setButtonText("TEXT_OPTIONEN_OEFFNEN");
+    connect(m_optionButton, &Button::clicked, this, &PlayerOptionBrowser::slotOptionButtonClicked);
+    connect(m_pages, &PreferenceWidget::tabOrderChanged, this,
+            &PlayerOptionBrowser::updateTabOrder);
+    m_pages->move(kStackPos);
+    m_pages->hide();
+
+    m_animation->setAnimation(kAnimationPicture, kAnimationInterval);
+    const QImage frame = SkinAtlas::instance()->pictureFrame(kAnimationPicture, 0);
+    if (!frame.isNull())
+        m_animation->setMask(QBitmap::fromImage(frame.createAlphaMask()));
+
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    resize(atlas->width(kTopPicture), atlas->height(kBottomPicture) + atlas->height(kTopPicture));
+    show();
+}
+
+void PlayerOptionBrowser::setButtonText(const char* key)
+{
+    const QString text = tr(key);
+    m_optionButton->setAccessibleText(text);
+    m_optionButton->setToolTip(text);
+    QAccessibleEvent event(m_optionButton, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void PlayerOptionBrowser::setPlacement(int width, int height, int expandedTop,
+                                       int visibleWhenCollapsed, int buttonOffset)
+{
+    resize(width, height);
+    m_expandedTop = expandedTop;
+    m_currentTop = expandedTop;
+    m_visibleWhenCollapsed = visibleWhenCollapsed;
+    // The page stack fills the panel beside the tree, above the bottom strip.
+    const SkinAtlas* atlas = SkinAtlas::instance();
+    const int stackHeight = height - kStackPos.y() - atlas->height(kBottomPicture) - 4;
+    const int stackX = qMax(kStackPos.x(), treeRect().right() + 24);
+    m_pages->move(stackX, kStackPos.y());
+    m_pages->resize(qBound(173, width - stackX - 16, 420), qMax(279, stackHeight));
+    setAnimationPos(buttonOffset);
+    setCollapsed(true);
+}
+
+void PlayerOptionBrowser::setExpandedTop(int top)
+{
+    m_expandedTop = top;
+    m_currentTop = top;
+}
+
+void PlayerOptionBrowser::setVisibleWhenCollapsed(int rows)
+{
+    m_visibleWhenCollapsed = rows;
+}
+
+void PlayerOptionBrowser::setAnimationPos(int buttonOffset)
+{
+    m_buttonOffset = buttonOffset;
+    rebuildPixmaps();
+    m_optionButton->move((width() - m_optionButton->width()) / 2, height() - buttonOffset);
+    update();
+}
+
+void PlayerOptionBrowser::rebuildPixmaps()
+{
+    // The panel paints itself opaque: the frame over a solid base, cut to the shape, so the
+    // content area under it never shows through where no compositor blends.
+    QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter painter(&shape);
+        drawFrame(&painter, size(), kTopShape, kMiddleShape, kBottomShape);
+    }
+    QImage panel(size(), QImage::Format_ARGB32_Premultiplied);
+    const QImage middle = SkinAtlas::instance()->picture(kMiddlePicture);
+    QColor base = middle.isNull() ? palette().color(QPalette::Window)
+                                  : middle.pixelColor(middle.width() / 2, middle.height() / 2);
+    base.setAlpha(255);
+    panel.fill(base);
+    {
+        QPainter painter(&panel);
+        drawFrame(&painter, size(), kTopPicture, kMiddlePicture, kBottomPicture);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, shape);
+    }
+    m_panelPicture = QPixmap::fromImage(panel);
+    m_maskPicture = QPixmap::fromImage(shape);
+    emit MaskChanged();
+}
+
+QRect PlayerOptionBrowser::expandedRect() const
+{
+    return QRect(0, m_expandedTop, width(), height());
+}
+
+QRect PlayerOptionBrowser::collapsedRect() const
+{
+    return QRect(0, m_expandedTop + m_visibleWhenCollapsed - height(), width(), height());
+}
+
+bool PlayerOptionBrowser::isCollapsed() const
+{
+    return !m_optionButton->isChecked();
+}
+
+void PlayerOptionBrowser::setCollapsed(bool collapsed)
+{
+    if (m_slide)
+        m_slide->stop();
+    const QRect target = collapsed ? collapsedRect() : expandedRect();
+    if (!(m_optionButton->state() & Button::Disabled))
+        m_optionButton->setState(collapsed ? 0 : Button::Checked);
+    setGeometry(target);
+    slotValueChanged(target);
+    if (collapsed) {
+        if (m_navigation)
+            m_navigation->hide();
+        m_pages->hide();
+    } else {
+        setupNavigation();
+        if (m_navigation)
+            m_navigation->show();
+        m_pages->show();
+    }
+    // Above the other panels: its mask keeps it below the line it comes out at, where the main
+    // panel's lowest rows would otherwise cover the option button.
+    raise();
+}
+
+QPixmap PlayerOptionBrowser::maskPixmap() const
+{
+    const int cut = cutRow();
+    return m_maskPicture.copy(0, cut, m_maskPicture.width(), m_maskPicture.height() - cut);
+}
+
+void PlayerOptionBrowser::slideTo(const QRect& target)
+{
+    if (m_slide)
+        m_slide->stop();
+    auto* slide = new QPropertyAnimation(this, "geometry", this);
+    slide->setDuration(SlideMs);
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->setStartValue(geometry());
+    slide->setEndValue(target);
+    connect(slide, &QPropertyAnimation::valueChanged, this, &PlayerOptionBrowser::slotValueChanged);
+    m_slide = slide;
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PlayerOptionBrowser::slotOptionButtonClicked()
+{
+    // The button has already toggled its checked bit.
+    switch (m_optionButton->state()) {
+    case 0:
+    case 1: {
+        slideTo(collapsedRect());
+        QTimer::singleShot(EarlyHideMs, this, [this] {
+            if (isCollapsed())
+                slotCollapsed();
+        });
+        break;
+    }
+    case 2:
+    case 3:
+        setupNavigation();
+        raise();
+        slideTo(expandedRect());
+        connect(m_slide, &QPropertyAnimation::finished, this, &PlayerOptionBrowser::slotExpanded);
+        break;
+    default:
+        break; // disabled
+    }
+}
+
+void PlayerOptionBrowser::slotValueChanged(const QVariant& value)
+{
+    m_currentTop = value.toRect().top();
+    const int cut = cutRow();
+    m_animation->move(9, cut + 2);
+    // Neither painted nor under the mouse above the line the panel comes out at.
+    setMask(QRegion(0, cut, width(), height() - cut));
+    emit MaskChanged();
+}
+
+void PlayerOptionBrowser::slotExpanded()
+{
+    if (m_navigation)
+        m_navigation->show();
+    m_pages->show();
+    setButtonText("TEXT_OPTIONEN_SCHLIESSEN");
+}
+
+void PlayerOptionBrowser::slotCollapsed()
+{
+    if (m_navigation)
+        m_navigation->hide();
+    m_pages->hide();
+    setButtonText("TEXT_OPTIONEN_OEFFNEN");
+}
+
+void PlayerOptionBrowser::setupNavigation()
+{
+    if (m_navigation)
+        return;
+    auto* tree = new NavigationView(1, this);
+    m_navigation = tree;
+    const QRect place = treeRect();
+    tree->move(place.topLeft());
+    tree->resize(place.width(), tree->height());
+    for (const NaviEntry& entry : kEntries)
+        tree->addNavItem(tr(entry.top), entry.topId, entry.row ? tr(entry.row) : QString(),
+                         entry.rowId, 0);
+    tree->adjustHeight();
+    tree->setCursor(Qt::PointingHandCursor);
+    connect(tree, &QTreeWidget::itemClicked, m_pages, &PreferenceWidget::slotNavigationItem);
+    connect(tree, &QTreeWidget::itemActivated, m_pages, &PreferenceWidget::slotNavigationItem);
+
+    int top = 22;
+    int row = 23;
+    const QString stored = Database::instance()->getSysVal(QLatin1String(kPositionKey), true);
+    const QStringList parts = stored.split(QLatin1Char('|'));
+    if (!stored.isEmpty() && parts.size() > 1) {
+        top = parts[0].toInt(nullptr, 10);
+        row = parts[1].toInt(nullptr, 10);
+    }
+    tree->setVisible(!isCollapsed());
+    tree->setCurrentNavItem(top, row);
+    m_pages->showPage(row);
+    updateTabOrder();
+}
+
+void PlayerOptionBrowser::updateTabOrder()
+{
+    QList<QWidget*> order{m_optionButton};
+    if (m_navigation)
+        order.append(m_navigation);
+    order.append(m_pages->tabWidgets());
+    order.append(m_pages);
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void PlayerOptionBrowser::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    drawFrame(&painter, kTopPicture, kMiddlePicture, kBottomPicture);
+    const int cut = cutRow();
+    painter.drawPixmap(0, cut, m_panelPicture, 0, cut, m_panelPicture.width(),
+                       m_panelPicture.height() - cut);
 }
 
-void PlayerOptionBrowser::resizeEvent(QResizeEvent* event)
+void PlayerOptionBrowser::showEvent(QShowEvent* event)
 {
-    QWidget::resizeEvent(event);
-    m_optionButton->move((width() - m_optionButton->width()) / 2,
-                         height() - m_optionButton->height() - kButtonBottomMargin);
-    emit MaskChanged();
+    QWidget::showEvent(event);
+    raise();
+}
+
+void PlayerOptionBrowser::mousePressEvent(QMouseEvent* event)
+{
+    // Presses on the panel (and those its buttons pass on) stay here: the main window would take
+    // them as the start of moving the window, and never see their release.
+    event->accept();
+}
+
+void PlayerOptionBrowser::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
 }

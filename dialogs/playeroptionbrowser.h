@@ -1,55 +1,98 @@
 #pragma once
 
+#include "navigationview.h"
+
+#include <QList>
 #include <QPixmap>
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 class Button;
+class PreferenceWidget;
+class QPropertyAnimation;
+class animPicture;
 
-// The sliding options panel below the main panel. Its top stays where the shell placed it; it
-// slides out downwards between a closed height (only its bottom strip with the option button)
-// and an open height. Its option button (a toggle in the bottom strip) opens and closes it.
-// Every change of its shape is reported by MaskChanged(), which the main window follows.
+// The options panel: a strip that slides out of the main panel downwards and back behind it.
+// It carries the option button that opens and closes it, the options tree and the settings
+// page stack. Nothing of it is painted or takes the mouse above the line where it comes out of
+// the main panel (expandedTop); its shape below that line is reported by MaskChanged().
 class PlayerOptionBrowser : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int SlideMs = 600;
+    // Collapsing hides the tree and the pages this long after the press.
+    static constexpr int EarlyHideMs = 200;
+
     explicit PlayerOptionBrowser(QWidget* parent = nullptr);
 
-    // The heights of the closed and of the open panel, and the slide step, from the skin.
-    void setPositions(int collapsedHeight, int expandedHeight);
-    void setAnimationStep(int step) { m_animationStep = step; }
-    int collapsedHeight() const { return m_collapsedHeight; }
-    int expandedHeight() const { return m_expandedHeight; }
-    int animationStep() const { return m_animationStep; }
-
-    // The vertical slide position: how far the panel reaches down (its height), kept between
-    // the two heights.
-    void setAnimationPos(int height);
-    // Jumps without animation to the closed (true) or open (false) state.
+    // Places the panel from the skin values: its size, the top when slid out, the rows that
+    // stay in view when slid in and the option button's distance from the lower edge. Ends
+    // collapsed.
+    void setPlacement(int width, int height, int expandedTop, int visibleWhenCollapsed,
+                      int buttonOffset);
+    void setExpandedTop(int top);
+    void setVisibleWhenCollapsed(int rows);
+    // Stores the option button's distance from the lower edge, rebuilds the pictures and places
+    // the button.
+    void setAnimationPos(int buttonOffset);
+    // Jumps without animation to the collapsed (true) or expanded (false) place.
     void setCollapsed(bool collapsed);
-    bool isCollapsed() const { return height() <= m_collapsedHeight; }
+    // Collapsed or collapsing: the option button is not checked.
+    bool isCollapsed() const;
 
-    // Its state bits 2 and 3 (checked) mean the panel is open.
+    int expandedTop() const { return m_expandedTop; }
+    int visibleWhenCollapsed() const { return m_visibleWhenCollapsed; }
+    int currentTop() const { return m_currentTop; }
+    QRect expandedRect() const;
+    QRect collapsedRect() const;
+
+    // The shape of the part below expandedTop, full width.
+    QPixmap maskPixmap() const;
+    Q_INVOKABLE QPixmap shapePicture() const { return maskPixmap(); }
+
+    // Builds the options tree, restores the last selection and shows its page. Runs by itself
+    // the first time the panel opens; later calls do nothing.
+    void setupNavigation();
+
     Button* optionButton() const { return m_optionButton; }
-    // The panel's current shape.
-    Q_INVOKABLE QPixmap shapePicture() const;
+    PreferenceWidget* preferenceWidget() const { return m_pages; }
+    NavigationView* navigation() const { return m_navigation; }
+    animPicture* animation() const { return m_animation; }
+
+public slots:
+    void slotExpanded();
+    void slotCollapsed();
+    void slotOptionButtonClicked();
+    void slotValueChanged(const QVariant& value);
 
 signals:
     void MaskChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private slots:
-    void onOptionButton();
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // Draws the frame from its top, middle and bottom pictures.
-    void drawFrame(QPainter* painter, int top, int middle, int bottom) const;
+    void rebuildPixmaps();
+    void slideTo(const QRect& target);
+    void setButtonText(const char* key);
+    void updateTabOrder();
+    // The first row of the panel that lies below expandedTop.
+    int cutRow() const { return qBound(0, m_expandedTop - m_currentTop, height()); }
 
     Button* m_optionButton;
-    int m_collapsedHeight = 0;
-    int m_expandedHeight = 0;
-    int m_animationStep = 16;
+    QPixmap m_panelPicture;
+    QPixmap m_maskPicture;
+    PreferenceWidget* m_pages;
+    QPointer<NavigationView> m_navigation;
+    animPicture* m_animation;
+    QPointer<QPropertyAnimation> m_slide;
+    int m_buttonOffset = 0;
+    int m_expandedTop = 0;
+    int m_visibleWhenCollapsed = 0;
+    int m_currentTop = 0;
 };

@@ -3,7 +3,7 @@
 #include "apppaths.h"
 #include "database.h"
 #include "log.h"
-#include "proxypassword.h"
+#include "proxysettings.h"
 #include "requestresult.h"
 #include "serviceaddress.h"
 #include "servicecipher.h"
@@ -122,18 +122,7 @@ QNetworkAccessManager* cInternet::manager()
 
 void cInternet::ApplyProxy()
 {
-    QNetworkProxy proxy(QNetworkProxy::NoProxy);
-    Database* db = Database::instance();
-    if (db->getSysValBool("CFG_Internet_use_proxy")) {
-        const QString server = db->getSysVal("CFG_Internet_proxy_server", true).trimmed();
-        const quint16 port = db->getSysVal("CFG_Internet_proxy_port", true).trimmed().toUShort();
-        proxy = QNetworkProxy(QNetworkProxy::HttpProxy, server, port);
-        if (db->getSysValBool("CFG_Internet_use_auth")) {
-            proxy.setUser(db->getSysVal("CFG_Internet_auth_user", true));
-            proxy.setPassword(ProxyPassword::get());
-        }
-    }
-    manager()->setProxy(proxy);
+    manager()->setProxy(ProxySettings::current());
 }
 
 void cInternet::attachReply(QNetworkReply* reply, qint64 limit)

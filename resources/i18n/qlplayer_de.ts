@@ -124,8 +124,312 @@
         <translation>&lt;b&gt;Aufnahmeformat&lt;/b&gt;&lt;br&gt;MP3-Dateien sind klein und lassen sich fast überall abspielen; die Qualität bestimmt die Bitrate und damit die Dateigröße. WAV speichert den Klang unverändert, braucht aber etwa zehnmal so viel Platz.</translation>
     </message>
     <message>
+        <source>TEXT_CONFIG_CONTACT_BUGS</source>
+        <translation>Einen Fehler melden</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_CONTACT_GENERAL</source>
+        <translation>Allgemeine Fragen</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_CONTACT_PODSUGG</source>
+        <translation>Einen Podcast vorschlagen</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_CONTACT_STATIONS</source>
+        <translation>Kontakt für Radiosender</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_CONTACT_STATIONSUGG</source>
+        <translation>Einen Sender vorschlagen</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_CONTACT_TITEL</source>
+        <translation>Kontakt</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_MANUELL_TITEL</source>
+        <translation>Eigene Einstellung</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_PRESET_CLASSIC</source>
+        <translation>Klassik</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_PRESET_CLUB</source>
+        <translation>Club</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_PRESET_CONCERT</source>
+        <translation>Konzert</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_PRESET_DANCE</source>
+        <translation>Dance</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_PRESET_PARTY</source>
+        <translation>Party</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_PRESET_POP</source>
+        <translation>Pop</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_PRESET_REGGAE</source>
+        <translation>Reggae</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_PRESET_ROCK</source>
+        <translation>Rock</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_PRESET_SOFT</source>
+        <translation>Soft</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_PRESET_STD</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_PRESET_TECHNO</source>
+        <translation>Techno</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_PRESET_TITEL</source>
+        <translation>Voreinstellungen</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_EQUALIZER_PRESET_XTRABASS</source>
+        <translation>Extra Bass</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_IMPRINT_ADRESS</source>
+        <translation>quillmere GmbH, Musterstraße 1, 12345 Musterstadt</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_IMPRINT_COPYRIGHT</source>
+        <translation>© quillmere GmbH. Alle Rechte vorbehalten.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_IMPRINT_PLAYERINFO</source>
+        <translation>%1Version %2, Skin %3 %4</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_IMPRINT_SCROLL_DOWN</source>
+        <translation>Nach unten blättern</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_IMPRINT_SCROLL_UP</source>
+        <translation>Nach oben blättern</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_IMPRINT_THANKS</source>
+        <translation>Vielen Dank an</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_IMPRINT_THANKS_DESIGN</source>
+        <translation>Gestaltung: das Design-Team</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_IMPRINT_THANKS_DEV</source>
+        <translation>Entwicklung: das Entwickler-Team</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_IMPRINT_THANKS_TESTER</source>
+        <translation>Alle Testerinnen und Tester für ihre Geduld und ihre Hinweise</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_NAVI_EQUALIZER</source>
+        <translation>Equalizer</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_NAVI_KONTAKT</source>
+        <translation>Kontakt</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_NAVI_KONTAKT_IMPRINT</source>
+        <translation>Impressum</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_NAVI_SETTINGS</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_NAVI_SETTINGS_GENERAL</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_NAVI_SETTINGS_INTERNET</source>
+        <translation>Internet</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_NAVI_SETTINGS_PODCAST</source>
+        <translation>Podcasts</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_NAVI_SETTINGS_RECORD</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_NAVI_SETTINGS_STATION</source>
+        <translation>Sender</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_FOLDER_CHOOSE</source>
+        <translation>Ordner wählen</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_FOLDER_EMPTY</source>
+        <translation>Bitte einen Ordner angeben. Der bisherige Ordner bleibt.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_FOLDER_NOT_CREATED</source>
+        <translation>Dieser Ordner kann nicht angelegt werden. Der bisherige Ordner bleibt.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_FOLDER_NOT_WRITABLE</source>
+        <translation>In diesen Ordner darf nicht geschrieben werden. Der bisherige Ordner bleibt.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_FOLDER_NO_FOLDER</source>
+        <translation>Das ist eine Datei, kein Ordner. Der bisherige Ordner bleibt.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_FOLDER_RELATIVE</source>
+        <translation>Bitte den vollständigen Pfad angeben (beginnt mit /). Der bisherige Ordner bleibt.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_GENERAL_AUTOSTART</source>
+        <translation>Beim Anmelden starten</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_GENERAL_AUTOSTART_HELP</source>
+        <translation>Der ##player## startet, sobald Sie sich am Desktop anmelden. So verpasst der ##player## keine geplante Aufnahme.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_GENERAL_SYSTEMTRAY</source>
+        <translation>Beim Minimieren in den Infobereich</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_GENERAL_SYSTEMTRAY_HELP</source>
+        <translation>Minimiert zeigt sich der ##player## nur noch als Symbol im Infobereich der Kontrollleiste.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_GENERAL_UPDATES</source>
+        <translation>Beim Start nach neuen Versionen suchen</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_GENERAL_UPDATES_HELP</source>
+        <translation>Der ##player## fragt beim Start, ob es eine neue Version gibt, und bietet sie Ihnen an.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_INTERNET_AUTH</source>
+        <translation>Proxy mit Anmeldung</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_INTERNET_AUTH_HELP</source>
+        <translation>Verlangt Ihr Proxy eine Anmeldung, tragen Sie hier Benutzername und Passwort ein. Das Passwort verwahrt der Schlüsselbund Ihres Desktops.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_INTERNET_AUTH_LOGIN</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_INTERNET_AUTH_PW</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_INTERNET_AUTH_PW_SESSION</source>
+        <translation>Kein Schlüsselbund gefunden: Das Passwort gilt nur bis zum Beenden.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_INTERNET_PROXY</source>
+        <translation>Proxy-Server verwenden</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_INTERNET_PROXY_ADDRESS</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_INTERNET_PROXY_HELP</source>
+        <translation>Gehen Sie über einen HTTP-Proxy ins Internet, trägt der ##player## hier dessen Adresse und Port ein. Die Änderung gilt ab der nächsten Verbindung.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_INTERNET_PROXY_PORT</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_PODCAST_DOWNLOAD_ALL</source>
+        <translation>Alle Folgen laden</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_PODCAST_DOWNLOAD_CURRENT</source>
+        <translation>Nur die neueste Folge laden</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_PODCAST_DOWNLOAD_NONE</source>
+        <translation>Keine Folge von selbst laden</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_PODCAST_DOWNLOAD_TITEL</source>
+        <translation>Neue Folgen abonnierter Podcasts</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_PODCAST_FOLDER</source>
+        <translation>Podcast-Ordner</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_RECORD_CUT</source>
+        <translation>Aufnahmen teilen</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_RECORD_DISKSPACE</source>
+        <translation>Speicherplatz für Aufnahmen</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_RECORD_DISKSPACE_GB</source>
+        <translation>höchstens %1 GB</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_RECORD_DISKSPACE_HELP</source>
+        <translation>Belegen die Aufnahmen mehr Platz, löscht der ##player## die ältesten ungeschützten Aufnahmen.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_RECORD_DISKSPACE_NOLIMIT</source>
+        <translation>unbegrenzt</translation>
+    </message>
+    <message>
         <source>TEXT_CONFIG_SETTINGS_RECORD_FOLDER</source>
         <translation>Ordner für Aufnahmen:</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_RECORD_FORMAT</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_RECORD_OVERTIME</source>
+        <translation>Vorlauf und Nachlauf</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_STATION_BUFFER</source>
+        <translation>Großen Puffer verwenden</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_STATION_BUFFER_HELP</source>
+        <translation>Der ##player## puffert 20 statt 3 Sekunden. Das hilft bei wackligen Verbindungen, der Sender setzt dann etwas später ein.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_STATION_HTTPSTREAM</source>
+        <translation>HTTP-Streaming des Decoders verwenden</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_STATION_HTTPSTREAM_HELP</source>
+        <translation>Der ##player## lässt den Decoder HTTP-Streams selbst laden. Schalten Sie es ein, wenn ein Sender sonst nicht spielt.</translation>
+    </message>
+    <message>
+        <source>TEXT_CONFIG_SETTINGS_STATION_PLAYLASTSTATION</source>
+        <translation>Beim Start den zuletzt gehörten Sender spielen</translation>
     </message>
     <message>
         <source>TEXT_DETAILS_CONTENT_FOLGE</source>
@@ -284,6 +588,10 @@
         <translation>Unbekannt</translation>
     </message>
     <message>
+        <source>TEXT_HILFE</source>
+        <translation> – Hilfe</translation>
+    </message>
+    <message>
         <source>TEXT_KBIT</source>
         <translation>kbit/s</translation>
     </message>
@@ -398,6 +706,14 @@
     <message>
         <source>TEXT_NAVI_TOPS</source>
         <translation>Charts</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONEN_OEFFNEN</source>
+        <translation>Optionen öffnen</translation>
+    </message>
+    <message>
+        <source>TEXT_OPTIONEN_SCHLIESSEN</source>
+        <translation>Optionen schließen</translation>
     </message>
     <message>
         <source>TEXT_OPTIONS_DELETE</source>
@@ -728,22 +1044,6 @@
         <translation>Gelöscht</translation>
     </message>
     <message>
-        <source>TEXT_POPUP_DOWNLOAD_DISK_FULL_TEXT</source>
-        <translation>Die Folge konnte nicht gespeichert werden: auf dem Datenträger ist kein Platz mehr frei.</translation>
-    </message>
-    <message>
-        <source>TEXT_POPUP_DOWNLOAD_DISK_FULL_TITEL</source>
-        <translation>Datenträger voll</translation>
-    </message>
-    <message>
-        <source>TEXT_POPUP_NO_WAKE_ALARM_TEXT</source>
-        <translation>Geplante Aufnahmen können den Rechner nicht aus dem Ruhezustand wecken: das Programm darf die Weckzeit der Echtzeituhr nicht setzen. Lassen Sie den Rechner während der Aufnahme an oder erlauben Sie das Schreiben der Weckzeit (siehe README).</translation>
-    </message>
-    <message>
-        <source>TEXT_POPUP_NO_WAKE_ALARM_TITEL</source>
-        <translation>Kein Wecken für Aufnahmen</translation>
-    </message>
-    <message>
         <source>TEXT_POPUP_DELETE_PODCAST_FOLGE_FAIL_TEXT</source>
         <translation>Die Folge konnte nicht gelöscht werden.</translation>
     </message>
@@ -786,6 +1086,14 @@
     <message>
         <source>TEXT_POPUP_DELETE_WISHLIST_TITEL</source>
         <translation>Wunschliste löschen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DOWNLOAD_DISK_FULL_TEXT</source>
+        <translation>Die Folge konnte nicht gespeichert werden: auf dem Datenträger ist kein Platz mehr frei.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DOWNLOAD_DISK_FULL_TITEL</source>
+        <translation>Datenträger voll</translation>
     </message>
     <message>
         <source>TEXT_POPUP_EMPFEHLEN_FAIL_TEXT</source>
@@ -869,21 +1177,21 @@
     </message>
     <message>
         <source>TEXT_POPUP_KATEG_OK_TEXT
-"%1".</source>
+        "%1".</source>
         <translation>Der Sender gehört jetzt zur Kategorie
-"%1".</translation>
+        "%1".</translation>
     </message>
     <message>
         <source>TEXT_POPUP_KATEG_OK_TEXT_PODCAST
-"%1".</source>
+        "%1".</source>
         <translation>Der Podcast gehört jetzt zur Kategorie
-"%1".</translation>
+        "%1".</translation>
     </message>
     <message>
         <source>TEXT_POPUP_KATEG_OK_TEXT_REC
-"%1".</source>
+        "%1".</source>
         <translation>Die Sendung gehört jetzt zur Kategorie
-"%1".</translation>
+        "%1".</translation>
     </message>
     <message>
         <source>TEXT_POPUP_KATEG_OK_TITEL</source>
@@ -932,6 +1240,14 @@
     <message>
         <source>TEXT_POPUP_NEIN</source>
         <translation>Nein</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_NO_WAKE_ALARM_TEXT</source>
+        <translation>Geplante Aufnahmen können den Rechner nicht aus dem Ruhezustand wecken: das Programm darf die Weckzeit der Echtzeituhr nicht setzen. Lassen Sie den Rechner während der Aufnahme an oder erlauben Sie das Schreiben der Weckzeit (siehe README).</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_NO_WAKE_ALARM_TITEL</source>
+        <translation>Kein Wecken für Aufnahmen</translation>
     </message>
     <message>
         <source>TEXT_POPUP_OK</source>
@@ -1100,6 +1416,14 @@
     <message>
         <source>TEXT_POPUP_SERVICE_UNREACHABLE_TITEL</source>
         <translation>Senderverzeichnis nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_SETTINGS_NOT_SAVED_TEXT</source>
+        <translation>Die Einstellung konnte nicht gespeichert werden. Angezeigt wird wieder, was gespeichert ist.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_SETTINGS_NOT_SAVED_TITEL</source>
+        <translation>Nicht gespeichert</translation>
     </message>
     <message>
         <source>TEXT_POPUP_SHUTDOWN1_TEXT</source>
@@ -1692,6 +2016,46 @@
     <message>
         <source>TXT_AUFNAHME</source>
         <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>TXT_EQ_SLIDER_10000_HZ</source>
+        <translation>10 kHz</translation>
+    </message>
+    <message>
+        <source>TXT_EQ_SLIDER_1000_HZ</source>
+        <translation>1 kHz</translation>
+    </message>
+    <message>
+        <source>TXT_EQ_SLIDER_12000_HZ</source>
+        <translation>12 kHz</translation>
+    </message>
+    <message>
+        <source>TXT_EQ_SLIDER_170_HZ</source>
+        <translation>170 Hz</translation>
+    </message>
+    <message>
+        <source>TXT_EQ_SLIDER_3000_HZ</source>
+        <translation>3 kHz</translation>
+    </message>
+    <message>
+        <source>TXT_EQ_SLIDER_310_HZ</source>
+        <translation>310 Hz</translation>
+    </message>
+    <message>
+        <source>TXT_EQ_SLIDER_6000_HZ</source>
+        <translation>6 kHz</translation>
+    </message>
+    <message>
+        <source>TXT_EQ_SLIDER_600_HZ</source>
+        <translation>600 Hz</translation>
+    </message>
+    <message>
+        <source>TXT_EQ_SLIDER_60_HZ</source>
+        <translation>60 Hz</translation>
+    </message>
+    <message>
+        <source>TXT_EQ_SLIDER_8000_HZ</source>
+        <translation>8 kHz</translation>
     </message>
     <message>
         <source>TXT_PODCAST</source>

@@ -39,12 +39,12 @@ inline void buildPanels(Player* window)
     window->setPlayerView(view);
     view->move(skinPoint(view, QStringLiteral("MAIN-Pos")));
 
-    // The options panel rests closed below the main panel and slides out downwards.
+    // The options panel rests behind the main panel and slides out downwards.
     auto* options = new PlayerOptionBrowser(window);
     const QPoint optionPos = skinPoint(view, QStringLiteral("MAIN-PlayerOptionPos"));
     const QPoint heights = skinPoint(view, QStringLiteral("MAIN-OptionHeight"));
-    options->setGeometry(optionPos.x(), optionPos.y(), view->width(), heights.y());
-    options->setPositions(heights.y(), heights.x());
+    const int buttonOffset = skinPoint(view, QStringLiteral("MAIN-PlayerOptionsAnimationPos")).x();
+    options->setPlacement(view->width(), heights.x(), optionPos.y(), heights.y(), buttonOffset);
     window->setOptionBrowser(options);
 
     QWidget* content = window->contentArea();

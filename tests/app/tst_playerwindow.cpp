@@ -120,7 +120,7 @@ private slots:
         options->setCollapsed(true);
         m_window->createBackgroundImage();
         const QPoint lowInOpenPanel(options->geometry().center().x(),
-                                    options->y() + options->expandedHeight() - 40);
+                                    options->expandedTop() + options->height() - 40);
         QCOMPARE(m_window->maskPixmap().toImage().pixelColor(lowInOpenPanel).alpha(), 0);
         options->setCollapsed(false);
         QCOMPARE(m_window->maskPixmap().toImage().pixelColor(lowInOpenPanel).alpha(), 255);

@@ -93,12 +93,13 @@ private slots:
         };
         QCOMPARE(view->pos(), point("MAIN-Pos"));
         QCOMPARE(player->contentArea()->pos(), point("EXTRA-Pos"));
-        // The options panel rests closed below the main panel.
+        // The options panel rests behind the main panel: only its lowest rows show below it.
         PlayerOptionBrowser* options = player->optionBrowser();
-        QCOMPARE(options->pos(), point("MAIN-PlayerOptionPos"));
+        QCOMPARE(options->expandedTop(), point("MAIN-PlayerOptionPos").y());
         QVERIFY(options->isCollapsed());
-        QCOMPARE(options->height(), point("MAIN-OptionHeight").y());
-        QCOMPARE(options->expandedHeight(), point("MAIN-OptionHeight").x());
+        QCOMPARE(options->height(), point("MAIN-OptionHeight").x());
+        QCOMPARE(options->geometry().bottom() + 1,
+                 options->expandedTop() + point("MAIN-OptionHeight").y());
         QVERIFY(player->browserPanel());
         QCOMPARE(player->browserPanel()->height(), point("EXTRA-BrowserSize").y());
         QCOMPARE(player->sizeGrip()->parentWidget(), player->browserPanel());

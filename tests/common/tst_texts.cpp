@@ -169,7 +169,15 @@ private Q_SLOTS:
                                         "TEXT_SPLASH_CLOSE",
                                         "TEXT_UPDATE_HINWEIS",
                                         "TEXT_UPDATE_KOMPLETT",
-                                        "TEXT_SETTINGS_FIRST_MORE_TEXT"};
+                                        "TEXT_SETTINGS_FIRST_MORE_TEXT",
+                                        "TEXT_CONFIG_SETTINGS_STATION_BUFFER_HELP",
+                                        "TEXT_CONFIG_SETTINGS_STATION_HTTPSTREAM_HELP",
+                                        "TEXT_CONFIG_SETTINGS_GENERAL_AUTOSTART_HELP",
+                                        "TEXT_CONFIG_SETTINGS_GENERAL_SYSTEMTRAY_HELP",
+                                        "TEXT_CONFIG_SETTINGS_GENERAL_UPDATES_HELP",
+                                        "TEXT_CONFIG_SETTINGS_INTERNET_PROXY_HELP",
+                                        "TEXT_CONFIG_SETTINGS_INTERNET_AUTH_HELP",
+                                        "TEXT_CONFIG_SETTINGS_RECORD_DISKSPACE_HELP"};
         for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
             if (!it.value().contains("##player##"))
                 continue;
