@@ -50,10 +50,6 @@ FixedFilterModel::Queries recordings(const QString& condition)
             kRelatedHead + " and " + condition};
 }
 
-FixedFilterModel::Queries podcasts(const QString& list, int skinGroup = 0)
-{
-    return {QT_TRANSLATE_NOOP("FixedFilterModel", "TEXT_FILTER_ALL"), list, QString(), skinGroup};
-}
 } // namespace
 
 FixedFilterModel::FixedFilterModel(const Queries& queries, QObject* parent)
@@ -138,27 +134,5 @@ RecordingPlannedFilterModel::RecordingPlannedFilterModel(QObject* parent)
                         kGroupHead + "where status = 1" + kGroupTail,
                         kRelatedHead + " and status = 1"},
                        parent)
-{
-}
-
-PodcastSearchFilterModel::PodcastSearchFilterModel(QObject* parent)
-    : FixedFilterModel(podcasts("select id from pdb_podcasts where 1 "), parent)
-{
-}
-
-SkinDependPodcastSearchFilterModel::SkinDependPodcastSearchFilterModel(QObject* parent)
-    : PodcastSearchFilterModel(podcasts("%1", FilterManager::SkinDependPodcastSearch), parent)
-{
-}
-
-PodcastTopFilterModel::PodcastTopFilterModel(QObject* parent)
-    : FixedFilterModel(podcasts("select distinct podcast_id from pdb_toppodcast_platzierung where "
-                                "main_genre_id = 0 order by platzierung asc limit 100"),
-                       parent)
-{
-}
-
-PodcastMyFilterModel::PodcastMyFilterModel(QObject* parent)
-    : FixedFilterModel(podcasts("select id from pdb_podcasts where podcast_status = 1"), parent)
 {
 }

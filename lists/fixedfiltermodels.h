@@ -96,34 +96,3 @@ class RecordingPlannedFilterModel : public FixedFilterModel
 public:
     explicit RecordingPlannedFilterModel(QObject* parent = nullptr);
 };
-
-// The podcast catalogue.
-class PodcastSearchFilterModel : public FixedFilterModel
-{
-public:
-    explicit PodcastSearchFilterModel(QObject* parent = nullptr);
-
-protected:
-    using FixedFilterModel::FixedFilterModel;
-};
-
-// The podcasts of the skin's selection.
-class SkinDependPodcastSearchFilterModel : public PodcastSearchFilterModel
-{
-public:
-    explicit SkinDependPodcastSearchFilterModel(QObject* parent = nullptr);
-};
-
-// The 100 best placed podcasts.
-class PodcastTopFilterModel : public FixedFilterModel
-{
-public:
-    explicit PodcastTopFilterModel(QObject* parent = nullptr);
-};
-
-// Subscribed podcasts.
-class PodcastMyFilterModel : public FixedFilterModel
-{
-public:
-    explicit PodcastMyFilterModel(QObject* parent = nullptr);
-};

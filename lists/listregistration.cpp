@@ -6,6 +6,7 @@
 #include "filtermanager.h"
 #include "filtermodelfactory.h"
 #include "fixedfiltermodels.h"
+#include "podcastfiltermodels.h"
 
 namespace
 {
