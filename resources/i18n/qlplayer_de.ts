@@ -188,6 +188,18 @@
         <translation>Land</translation>
     </message>
     <message>
+        <source>TEXT_FILTER_DAY</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_DAY_TODAY</source>
+        <translation>Heute</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_DAY_TOMORROW</source>
+        <translation>Morgen</translation>
+    </message>
+    <message>
         <source>TEXT_FILTER_GENRE</source>
         <translation>Genre</translation>
     </message>
