@@ -28,8 +28,6 @@ const QString kRunningNow = "datetime( 'now', 'localtime' ) between datetime( da
 const QString kWishListHits = "status != 2 AND id in ( select sendungen_id from "
                               "relation_sendung_wishlist where pdb_periodical_recording_id in ( "
                               "select id from pdb_periodical_recording where eintrag_typ = 3 ) )";
-const QString kRecorded = "status in ( 3, 2 ) ";
-const QString kNotHeard = "status in ( 3, 2 ) AND schon_gehoert = 0 ";
 
 FixedFilterModel::Queries myBroadcasts(const QString& head, int skinGroup)
 {
@@ -41,13 +39,6 @@ FixedFilterModel::Queries programTips(const QString& head, int skinGroup)
 {
     return {QT_TRANSLATE_NOOP("FixedFilterModel", "TEXT_FILTER_ALL"), head + " order by datum",
             kRelatedHead + " and" + kTipCondition, skinGroup};
-}
-
-FixedFilterModel::Queries recordings(const QString& condition)
-{
-    return {QT_TRANSLATE_NOOP("FixedFilterModel", "TEXT_FILTER_RECORD_ALL"),
-            kGroupHead + "where " + condition + kGroupTail + "desc",
-            kRelatedHead + " and " + condition};
 }
 
 } // namespace
@@ -116,23 +107,5 @@ BroadcastProgramTipFilterModel::BroadcastProgramTipFilterModel(QObject* parent)
 SkinDependBroadcastProgramTipFilterModel::SkinDependBroadcastProgramTipFilterModel(QObject* parent)
     : BroadcastProgramTipFilterModel(
           programTips("%1", FilterManager::SkinDependBroadcastProgramTip), parent)
-{
-}
-
-RecordingMyFilterModel::RecordingMyFilterModel(QObject* parent)
-    : FixedFilterModel(recordings(kRecorded), parent)
-{
-}
-
-RecordingNewFilterModel::RecordingNewFilterModel(QObject* parent)
-    : FixedFilterModel(recordings(kNotHeard), parent)
-{
-}
-
-RecordingPlannedFilterModel::RecordingPlannedFilterModel(QObject* parent)
-    : FixedFilterModel({QT_TRANSLATE_NOOP("FixedFilterModel", "TEXT_FILTER_RECORD_ALL"),
-                        kGroupHead + "where status = 1" + kGroupTail,
-                        kRelatedHead + " and status = 1"},
-                       parent)
 {
 }

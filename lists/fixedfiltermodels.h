@@ -75,24 +75,3 @@ class SkinDependBroadcastProgramTipFilterModel : public BroadcastProgramTipFilte
 public:
     explicit SkinDependBroadcastProgramTipFilterModel(QObject* parent = nullptr);
 };
-
-// All recordings, one row per regular recording.
-class RecordingMyFilterModel : public FixedFilterModel
-{
-public:
-    explicit RecordingMyFilterModel(QObject* parent = nullptr);
-};
-
-// Recordings not heard yet.
-class RecordingNewFilterModel : public FixedFilterModel
-{
-public:
-    explicit RecordingNewFilterModel(QObject* parent = nullptr);
-};
-
-// Planned recordings.
-class RecordingPlannedFilterModel : public FixedFilterModel
-{
-public:
-    explicit RecordingPlannedFilterModel(QObject* parent = nullptr);
-};

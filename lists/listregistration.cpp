@@ -7,6 +7,7 @@
 #include "filtermodelfactory.h"
 #include "fixedfiltermodels.h"
 #include "podcastfiltermodels.h"
+#include "recordingfiltermodels.h"
 
 namespace
 {
