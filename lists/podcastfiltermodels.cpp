@@ -1,5 +1,6 @@
 #include "podcastfiltermodels.h"
 
+#include "broadcastabstractfiltermodel.h"
 #include "filtermanager.h"
 #include "playercontrolhost.h"
 #include "playerview.h"
@@ -48,11 +49,6 @@ QString skinChannelList()
     return list;
 }
 
-QString withoutLiveSuffix(const QString& name)
-{
-    static const QString suffix = " - Live";
-    return name.endsWith(suffix) ? name.left(name.lastIndexOf(suffix)) : name;
-}
 } // namespace
 
 QString PodcastSearch::myClause(const QString& text)
@@ -406,7 +402,7 @@ void PodcastSearchFilterModel::fillCurrentCategory()
     while (query.next()) {
         QString name = query.value(1).toString();
         if (branch->type() == StationBranch)
-            name = withoutLiveSuffix(name);
+            name = BroadcastAbstractFilterModel::stationLabel(name);
         newItem(branch, name, branch->type(), query.value(0).toInt(), branch->level() + 1);
     }
 }
