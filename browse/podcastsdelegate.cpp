@@ -203,8 +203,9 @@ void PodcastsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     atlas->drawText(painter, x + 72, y + 36,
                     elided(TitleFont, htmlToPlainText(podcast->getTitel()), textRight), TitleFont);
     const bool catalogue = podcast->getId() <= cPodcast::kOwnIdBase;
+    // The record keeps the number of votes in ratingsum and their total in ratingcount.
     if (catalogue)
-        drawStars(painter, y + starArea().top(), podcast->getRatingCount(), podcast->getRatingSum(),
+        drawStars(painter, y + starArea().top(), podcast->getRatingSum(), podcast->getRatingCount(),
                   index.row());
 
     const QList<cPodcastFolge*> folgen = podcast->getFolgen();
@@ -218,7 +219,8 @@ void PodcastsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         top += height;
     }
     if (badge || podcast->hasUnheardEpisodes()) {
-        const int left = catalogue ? x + 67 : x;
+        // Beside the stars: skins with a wider star strip push the badge to their right.
+        const int left = catalogue ? qMax(x + 67, x + starArea().right() + 5 - 60) : x;
         paintBadge(painter, QRect(QPoint(left + 60, y + 42), QPoint(left + 108, y + 65)));
     }
     m_lastEpisodeBottom = top;

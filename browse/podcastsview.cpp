@@ -39,6 +39,10 @@ void PodcastsView::watchPodcast(cPodcast* podcast)
     m_watched.insert(podcast->getId());
     const int id = podcast->getId();
     connect(podcast, &cPodcast::folgeChanged, this, [this, id] { podcastRowChanged(id); });
+    // Until a podcast is loaded its row is laid out with room for an episode; one without
+    // episodes gets its plain height now.
+    if (podcast->getFolgenCount() == 0)
+        scheduleDelayedItemsLayout();
 }
 
 void PodcastsView::reset()
@@ -83,7 +87,8 @@ void PodcastsView::hoverStars(QMouseEvent* event, const QRect& stars, int id)
     if (!podcast || !indexAt(pos).isValid())
         return;
     if (m_voteRow < 0) {
-        showVoteInfo(podcast->getRatingCount(), stars, pos.x(), pos.y());
+        // The record counts its votes in ratingsum.
+        showVoteInfo(podcast->getRatingSum(), stars, pos.x(), pos.y());
         m_voteRow = indexAt(pos).row();
     } else {
         emit moveOverStar(pos);

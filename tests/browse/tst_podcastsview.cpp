@@ -24,6 +24,7 @@ enum Id {
     OneEpisode = 51, // not subscribed, one episode, feed with two
     Uncached = 52,   // never loaded
     SeqFetch = 53,   // not subscribed, one episode, for the episode list
+    Empty = 54,      // never loaded before its list shows it; no episodes
     Own = 1000010,   // own podcast, one unheard episode
 };
 
@@ -131,6 +132,7 @@ private slots:
         podcast(Uncached, 0);
         podcast(SeqFetch, 0, "/seq");
         episode(SeqFetch, "Alt", "kein Datum", true);
+        podcast(Empty, 0);
         podcast(Own, 1);
         episode(Own, "Eigen", "20240101", false);
     }
@@ -153,6 +155,12 @@ private slots:
         PodcastsDelegate delegate;
         QVERIFY(delegate.hasRelated(model.index(0, 0)));
         QCOMPARE(delegate.relatedCount(model.index(0, 0)), 2); // not subscribed
+
+        // Once shown and loaded, a podcast without episodes has the plain row height.
+        PodcastList empty({Empty, Subscribed}, 17, QSize(560, 600));
+        QTRY_COMPARE(empty.view->visualRect(empty.model.index(0, 0)).height(),
+                     int(AbstractViewDelegate::BaseRowHeight));
+        QCOMPARE(empty.rowTop(1), int(AbstractViewDelegate::BaseRowHeight));
     }
 
     void episodeRowsShowDownloadStateAndBadges()
