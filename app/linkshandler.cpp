@@ -303,18 +303,36 @@ void LinksHandler::subscribePodcast(const QString& url)
             m_host.navigate(kPodcastTop, kPodcastMenu);
         return;
     }
-    auto* podcast = new cPodcast;
-    podcast->setParent(this);
-    connect(podcast, &cPodcast::podcastsInserted, this, [this, podcast] {
-        m_host.podcastInserted();
-        podcast->deleteLater();
-    });
-    connect(podcast, &cPodcast::podcastsFaild, this, [this, podcast] {
+    // A new feed gets its row first and is read by the cache's record, so the downloads it
+    // starts belong to the record the lists and pages show and keep running.
+    cPodcast fresh;
+    fresh.setUrl(url);
+    fresh.setPodcastStatus(1);
+    cPodcast* podcast =
+        fresh.save(false) ? Database::instance()->getPodcast(fresh.getId()) : nullptr;
+    if (!podcast) {
         m_host.podcastFailed();
-        podcast->deleteLater();
-    });
-    podcast->setPodcastStatus(1);
+        return;
+    }
+    // A record left in the cache under a reused id takes the new address.
     podcast->setUrl(url);
+    podcast->setPodcastStatus(1);
+    const int podcastId = podcast->getId();
+    auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+    const auto once = [connections] {
+        for (const QMetaObject::Connection& connection : *connections)
+            disconnect(connection);
+    };
+    connections->append(connect(podcast, &cPodcast::podcastsInserted, this, [this, once] {
+        once();
+        m_host.podcastInserted();
+    }));
+    connections->append(connect(podcast, &cPodcast::podcastsFaild, this, [this, once, podcastId] {
+        once();
+        // A feed that could not be read leaves no subscription behind.
+        Sql::run("delete from pdb_podcasts where id = ?", {podcastId});
+        m_host.podcastFailed();
+    }));
     podcast->update();
 }
 

@@ -125,3 +125,11 @@ QString ListModel::broadcastText(const QModelIndex& first, int kind) const
     }
     return (kind == 1 ? tr("TXT_SENDUNG") : tr("TXT_AUFNAHME")) + " " + text;
 }
+
+void ListModel::rowChanged(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    const QModelIndex changed = index(row, 0);
+    Q_EMIT dataChanged(changed, changed);
+}

@@ -36,6 +36,8 @@ Q_SIGNALS:
 public Q_SLOTS:
     void setQuery(const QString& query, const QString& relatedQuery, FilterManager::Group group);
     void imageLoaded(const QString& url, FilterManager::Group group);
+    // Tells the views that the row's item changed (it is painted again; nothing is re-run).
+    void rowChanged(int row);
 
 private:
     QVariant relatedIds(const QModelIndex& index) const;

@@ -12,6 +12,7 @@
 #include "playercontrol.h"
 #include "podcast.h"
 #include "podcastfolge.h"
+#include "podcastseqwidget.h"
 #include "screendialogs.h"
 #include "skinatlas.h"
 
@@ -93,8 +94,13 @@ void PodcastsDetailView::SetId(int id, int index)
     fillFunctions();
     if (layout())
         layout()->activate();
-    // The episode list under the texts is not built yet: none is shown.
-    contentBlock()->setSequenceWidget(nullptr);
+    if (!m_hasEpisodes) {
+        contentBlock()->setSequenceWidget(nullptr);
+        return;
+    }
+    auto* episodes = new PodcastSeqWidget;
+    contentBlock()->setSequenceWidget(episodes);
+    episodes->setPodcast(podcast, index);
 }
 
 void PodcastsDetailView::setLogo()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "podcastfolge.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -7,7 +9,6 @@
 
 #include <memory>
 
-class cPodcastFolge;
 struct PodcastFeed;
 class Transfer;
 
@@ -104,10 +105,18 @@ public:
     int getParseErrorLine() const { return m_errorLine; }
     int getParseErrorColumn() const { return m_errorColumn; }
     QString getParseErrorMessage() const { return m_errorMessage; }
+    // Whether the podcast's list row shows all its episodes; false when loaded.
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded) { m_expanded = expanded; }
+    // Whether an episode list has asked for a feed fetch of this podcast.
+    bool isFetchRequested() const { return m_fetchRequested; }
+    void setFetchRequested() { m_fetchRequested = true; }
 
 Q_SIGNALS:
     void podcastsInserted();
     void podcastsFaild();
+    // An episode's download started, reported progress or ended.
+    void folgeChanged(cPodcastFolge* folge);
 
 public Q_SLOTS:
     void ReceivedData();
@@ -148,4 +157,6 @@ private:
     QStringList m_playListSources;
     QStringList m_playListTitles;
     int m_unheardCount = -1;
+    bool m_expanded = false;
+    bool m_fetchRequested = false;
 };

@@ -153,7 +153,7 @@ void cPodcastFolge::DownloadEpisode()
     }
     connect(m_request.get(), &Transfer::progress, this, &cPodcastFolge::ReceivedProgress);
     connect(m_request.get(), &Transfer::finished, this, &cPodcastFolge::ReceivedData);
-    ScreenHost::repaint();
+    notifyChanged();
     m_progressClock.start();
     m_request->start(m_enclosureUrl, m_limit, &m_part);
 }
@@ -216,7 +216,7 @@ void cPodcastFolge::ReceivedProgress(qint64 received)
     m_bytesReceived = received;
     if (m_progressClock.hasExpired(kSlotPollMs)) {
         m_progressClock.restart();
-        ScreenHost::repaint();
+        notifyChanged();
     }
 }
 
@@ -281,7 +281,7 @@ void cPodcastFolge::ReceivedData()
     m_downloadState = Idle;
     releaseSlot();
     releaseUrl();
-    ScreenHost::repaint();
+    notifyChanged();
 }
 
 void cPodcastFolge::endTransfer()
@@ -305,7 +305,7 @@ void cPodcastFolge::failDownload(const QString& reason)
     m_downloadState = m_downloadState == CancelRequested ? Idle : Failed;
     releaseSlot();
     releaseUrl();
-    ScreenHost::repaint();
+    notifyChanged();
 }
 
 void cPodcastFolge::releaseSlot()
@@ -328,4 +328,13 @@ bool cPodcastFolge::deleteFile()
         return false;
     m_dateiPfad.clear();
     return save();
+}
+
+void cPodcastFolge::notifyChanged()
+{
+    // The podcast's views repaint this episode's row; a loose episode repaints the list.
+    if (auto* podcast = qobject_cast<cPodcast*>(parent()))
+        Q_EMIT podcast->folgeChanged(this);
+    else
+        ScreenHost::repaint();
 }

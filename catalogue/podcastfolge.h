@@ -81,6 +81,7 @@ private:
     // Frees the slot and the URL, removes the partial file and marks the download failed (or
     // idle after a cancel).
     void failDownload(const QString& reason);
+    void notifyChanged();
     void releaseSlot();
     void releaseUrl();
 

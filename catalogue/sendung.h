@@ -163,6 +163,9 @@ public:
     QString getBildFotograf() const { return m_bildFotograf; }
     void setBildFotograf(const QString& text) { m_bildFotograf = text; }
     int getStatus() const { return m_status; }
+    // Whether the broadcast's list row shows all its related rows; false when loaded.
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded) { m_expanded = expanded; }
     void setStatus(int status) { m_status = status; }
     int getSchonGehoert() const { return m_schonGehoert; }
     void setSchonGehoert(int value) { m_schonGehoert = value; }
@@ -287,6 +290,7 @@ private:
     QStringList m_files;
     QStringList m_fileTitles;
     bool m_filesLoaded = false;
+    bool m_expanded = false;
     int m_overlapState = -1; // -1 not computed, 0 none, 1 overlap
     int m_schonGehoert = 0;
     mutable QString m_genreName;

@@ -28,8 +28,6 @@ const QString kRunningNow = "datetime( 'now', 'localtime' ) between datetime( da
 const QString kWishListHits = "status != 2 AND id in ( select sendungen_id from "
                               "relation_sendung_wishlist where pdb_periodical_recording_id in ( "
                               "select id from pdb_periodical_recording where eintrag_typ = 3 ) )";
-const QString kRecorded = "status in ( 3, 2 ) ";
-const QString kNotHeard = "status in ( 3, 2 ) AND schon_gehoert = 0 ";
 
 FixedFilterModel::Queries myBroadcasts(const QString& head, int skinGroup)
 {
@@ -43,17 +41,6 @@ FixedFilterModel::Queries programTips(const QString& head, int skinGroup)
             kRelatedHead + " and" + kTipCondition, skinGroup};
 }
 
-FixedFilterModel::Queries recordings(const QString& condition)
-{
-    return {QT_TRANSLATE_NOOP("FixedFilterModel", "TEXT_FILTER_RECORD_ALL"),
-            kGroupHead + "where " + condition + kGroupTail + "desc",
-            kRelatedHead + " and " + condition};
-}
-
-FixedFilterModel::Queries podcasts(const QString& list, int skinGroup = 0)
-{
-    return {QT_TRANSLATE_NOOP("FixedFilterModel", "TEXT_FILTER_ALL"), list, QString(), skinGroup};
-}
 } // namespace
 
 FixedFilterModel::FixedFilterModel(const Queries& queries, QObject* parent)
@@ -120,45 +107,5 @@ BroadcastProgramTipFilterModel::BroadcastProgramTipFilterModel(QObject* parent)
 SkinDependBroadcastProgramTipFilterModel::SkinDependBroadcastProgramTipFilterModel(QObject* parent)
     : BroadcastProgramTipFilterModel(
           programTips("%1", FilterManager::SkinDependBroadcastProgramTip), parent)
-{
-}
-
-RecordingMyFilterModel::RecordingMyFilterModel(QObject* parent)
-    : FixedFilterModel(recordings(kRecorded), parent)
-{
-}
-
-RecordingNewFilterModel::RecordingNewFilterModel(QObject* parent)
-    : FixedFilterModel(recordings(kNotHeard), parent)
-{
-}
-
-RecordingPlannedFilterModel::RecordingPlannedFilterModel(QObject* parent)
-    : FixedFilterModel({QT_TRANSLATE_NOOP("FixedFilterModel", "TEXT_FILTER_RECORD_ALL"),
-                        kGroupHead + "where status = 1" + kGroupTail,
-                        kRelatedHead + " and status = 1"},
-                       parent)
-{
-}
-
-PodcastSearchFilterModel::PodcastSearchFilterModel(QObject* parent)
-    : FixedFilterModel(podcasts("select id from pdb_podcasts where 1 "), parent)
-{
-}
-
-SkinDependPodcastSearchFilterModel::SkinDependPodcastSearchFilterModel(QObject* parent)
-    : PodcastSearchFilterModel(podcasts("%1", FilterManager::SkinDependPodcastSearch), parent)
-{
-}
-
-PodcastTopFilterModel::PodcastTopFilterModel(QObject* parent)
-    : FixedFilterModel(podcasts("select distinct podcast_id from pdb_toppodcast_platzierung where "
-                                "main_genre_id = 0 order by platzierung asc limit 100"),
-                       parent)
-{
-}
-
-PodcastMyFilterModel::PodcastMyFilterModel(QObject* parent)
-    : FixedFilterModel(podcasts("select id from pdb_podcasts where podcast_status = 1"), parent)
 {
 }

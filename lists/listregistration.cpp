@@ -6,6 +6,8 @@
 #include "filtermanager.h"
 #include "filtermodelfactory.h"
 #include "fixedfiltermodels.h"
+#include "podcastfiltermodels.h"
+#include "recordingfiltermodels.h"
 
 namespace
 {

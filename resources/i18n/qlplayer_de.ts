@@ -512,16 +512,40 @@
         <translation>Auswahl</translation>
     </message>
     <message>
+        <source>TEXT_FILTER_BROADCAST_STATIONS</source>
+        <translation>Sender</translation>
+    </message>
+    <message>
         <source>TEXT_FILTER_COUNTRY</source>
         <translation>Land</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_DAY</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_DAY_TODAY</source>
+        <translation>Heute</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_DAY_TOMORROW</source>
+        <translation>Morgen</translation>
     </message>
     <message>
         <source>TEXT_FILTER_GENRE</source>
         <translation>Genre</translation>
     </message>
     <message>
+        <source>TEXT_FILTER_INTERSECT</source>
+        <translation>Überschneidungen</translation>
+    </message>
+    <message>
         <source>TEXT_FILTER_LANGUAGE</source>
         <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_PODOWN</source>
+        <translation>Eigene Podcasts</translation>
     </message>
     <message>
         <source>TEXT_FILTER_RECORD_ALL</source>
@@ -538,6 +562,10 @@
     <message>
         <source>TEXT_FILTER_TOPALL</source>
         <translation>Alle Charts</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_TOPALL_POD</source>
+        <translation>Alle Top-Podcasts</translation>
     </message>
     <message>
         <source>TEXT_FILTER_TYPE</source>
@@ -1298,6 +1326,14 @@
         <translation>Abo fehlgeschlagen</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_PODCAST_MANUELL_UPDATE_TEXT</source>
+        <translation>Die Folgen des Podcasts werden abgerufen. Bitte einen Moment Geduld.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_PODCAST_MANUELL_UPDATE_TITEL</source>
+        <translation>Podcast wird geladen</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_PODCAST_PLAY_FAIL_TEXT</source>
         <translation>Diese Folge kann nicht abgespielt werden.</translation>
     </message>
@@ -1396,6 +1432,14 @@
     <message>
         <source>TEXT_POPUP_RECON</source>
         <translation>Weiter aufnehmen</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_RECORDING_FILE_MISSING_TEXT</source>
+        <translation>Die Datei der Aufnahme ist nicht mehr vorhanden. Sie wurde verschoben oder gelöscht.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_RECORDING_FILE_MISSING_TITEL</source>
+        <translation>Aufnahme nicht gefunden</translation>
     </message>
     <message>
         <source>TEXT_POPUP_RECSTOP</source>

@@ -541,6 +541,50 @@ private slots:
             QVERIFY2(!text.contains(secret), qPrintable(text));
     }
 
+    void podcastLinkDownloadsTheNewestEpisodeOfANewFeed()
+    {
+        m_service.setRoute("/new.mp3", FakeWebReply::ok("newest audio", "audio/mpeg"));
+        m_service.setRoute("/old.mp3", FakeWebReply::ok("older audio", "audio/mpeg"));
+        const auto item = [this](const QByteArray& path, const QByteArray& date) {
+            return "<item><title>" + path + "</title><pubDate>" + date +
+                   "</pubDate><enclosure url=\"" + m_service.url(path).toEncoded() +
+                   "\" length=\"0\" type=\"audio/mpeg\"/></item>";
+        };
+        m_service.setRoute("/subscribe",
+                           FakeWebReply::ok("<rss><channel><title>Neu</title>" +
+                                                item("/new.mp3", "Tue, 02 Jan 2024 10:00:00 GMT") +
+                                                item("/old.mp3", "Mon, 01 Jan 2024 10:00:00 GMT") +
+                                                "</channel></rss>",
+                                            "application/rss+xml"));
+        m_handler->handle("qlradio://|podcast|" + m_service.url("/subscribe").toString());
+        QTRY_COMPARE(m_host->inserted, 1);
+        // The newest episode arrives although the link's work is done.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !SqlTest::value("select datei_pfad from pdb_podcast_folgen where titel = '/new.mp3'")
+                 .toString()
+                 .isEmpty(),
+            10000);
+        const QString path =
+            SqlTest::value("select datei_pfad from pdb_podcast_folgen where titel = '/new.mp3'")
+                .toString();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("newest audio"));
+        QVERIFY(SqlTest::value("select datei_pfad from pdb_podcast_folgen where titel = "
+                               "'/old.mp3'")
+                    .toString()
+                    .isEmpty());
+        QCOMPARE(m_service.requestsTo("/old.mp3").size(), 0);
+    }
+
+    void podcastLinkOfAFeedThatFailsLeavesNoSubscription()
+    {
+        m_service.setRoute("/broken", FakeWebReply::withStatus(404));
+        m_handler->handle("qlradio://|podcast|" + m_service.url("/broken").toString());
+        QTRY_COMPARE(m_host->failed, 1);
+        QCOMPARE(count("pdb_podcasts"), 0);
+    }
+
     void podcastLinkOfAnotherSchemeIsDropped()
     {
         m_handler->handle("qlradio://|podcast|file:///etc/passwd");

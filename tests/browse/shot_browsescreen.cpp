@@ -45,6 +45,14 @@ void writeRows()
                       "ratingcount) values (?,?,?,1,?,?)",
                       {301 + i, QStringLiteral("https://feeds.test.invalid/%1.xml").arg(i),
                        QString::fromLatin1(titles[i]), i + 1, 4 * (i + 1)});
+    // The first podcast has three episodes, the newest not heard yet.
+    const char* const episodes[] = {"Die Sterne im Winter", "Vom Wasser", "Alte Karten"};
+    for (int i = 0; i < 3; ++i)
+        Fixture::exec("insert into pdb_podcast_folgen (podcast_id,titel,description,enclosure_url,"
+                      "datei_pfad,schon_gehoert,datum) values (301,?,'',?,'',?,?)",
+                      {QString::fromLatin1(episodes[i]),
+                       QStringLiteral("https://feeds.test.invalid/0/%1.mp3").arg(i),
+                       i == 0 ? "false" : "true", QStringLiteral("2024120%1").arg(9 - i)});
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "playerpopup.h"
 #include "podcast.h"
 #include "podcastsdetailview.h"
+#include "podcastseqwidget.h"
+#include "seqzeile.h"
 #include "skinfixture.h"
 
 #include <QDesktopServices>
@@ -144,6 +146,22 @@ private slots:
         const QString title = m_page->contentBlock()->titleLabel()->accessibleName();
         QCOMPARE(title,
                  index == 0 ? QString("Podcast %1").arg(id) : QString("Folge %1").arg(4 - index));
+    }
+
+    void episodeListBesideThePage()
+    {
+        // The podcast's episodes, newest first, with the shown one marked (disabled).
+        m_page->SetId(Subscribed, 2);
+        auto* list = qobject_cast<PodcastSeqWidget*>(m_page->contentBlock()->sequenceWidget());
+        QVERIFY(list);
+        QCOMPARE(list->podcast(), page()->podcast());
+        QList<bool> enabled;
+        for (QWidget* row : list->rows())
+            enabled.append(static_cast<SeqZeile*>(row)->isRowEnabled());
+        QCOMPARE(enabled, (QList<bool>{true, true, false, true}));
+        // A podcast without episodes has none.
+        m_page->SetId(Unsubscribed, 0);
+        QVERIFY(!m_page->contentBlock()->sequenceWidget());
     }
 
     void subscribeToggles()

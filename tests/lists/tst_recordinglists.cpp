@@ -1,4 +1,5 @@
 #include "fixedfiltermodels.h"
+#include "recordingfiltermodels.h"
 #include "stationfixture.h"
 
 #include <QtTest>

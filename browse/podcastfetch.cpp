@@ -1,0 +1,33 @@
+#include "podcastfetch.h"
+
+#include "playerpopup.h"
+#include "podcast.h"
+#include "popuphost.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace
+{
+constexpr int kWaitAnimationPicture = 193;
+constexpr int kStaysOpen = 3;
+} // namespace
+
+void fetchPodcastWithPopup(cPodcast* podcast, QWidget* fallback)
+{
+    if (!podcast)
+        return;
+    PopupHost* host = PopupHost::instance();
+    QWidget* parent = host && host->contentArea() ? host->contentArea() : fallback;
+    if (parent) {
+        auto* popup = new PlayerPopupBig(
+            QCoreApplication::translate("PodcastsView", "TEXT_POPUP_PODCAST_MANUELL_UPDATE_TITEL"),
+            QCoreApplication::translate("PodcastsView", "TEXT_POPUP_PODCAST_MANUELL_UPDATE_TEXT"),
+            kStaysOpen, parent);
+        popup->setObjectName("podcastFetchPopup");
+        popup->setAnimation(kWaitAnimationPicture);
+        QObject::connect(podcast, &cPodcast::podcastsInserted, popup, &PlayerPopup::closePopup);
+        QObject::connect(podcast, &cPodcast::podcastsFaild, popup, &PlayerPopup::closePopup);
+    }
+    podcast->update();
+}
