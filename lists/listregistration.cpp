@@ -1,5 +1,8 @@
 #include "listregistration.h"
 
+#include "broadcastflatfiltermodels.h"
+#include "broadcastmyfiltermodel.h"
+#include "broadcastprogramtipfiltermodel.h"
 #include "channelfavoritefiltermodel.h"
 #include "channelsearchfiltermodel.h"
 #include "channeltopfiltermodels.h"

@@ -180,6 +180,14 @@
         <translation>Auswahl</translation>
     </message>
     <message>
+        <source>TEXT_FILTER_BROADCAST_ALL</source>
+        <translation>Alle Sendungen</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_BROADCAST_STATIONS</source>
+        <translation>Sender</translation>
+    </message>
+    <message>
         <source>TEXT_FILTER_COUNTRY</source>
         <translation>Land</translation>
     </message>
@@ -208,6 +216,10 @@
         <translation>Alle</translation>
     </message>
     <message>
+        <source>TEXT_FILTER_SENDUNGEN_WISHLIST_ALL</source>
+        <translation>Alle Wunschlisten</translation>
+    </message>
+    <message>
         <source>TEXT_FILTER_STATIONALL</source>
         <translation>Alle Sender</translation>
     </message>
@@ -218,6 +230,10 @@
     <message>
         <source>TEXT_FILTER_TOPALL</source>
         <translation>Alle Charts</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_TOPDATE %1</source>
+        <translation>Charts vom %1</translation>
     </message>
     <message>
         <source>TEXT_FILTER_TYPE</source>

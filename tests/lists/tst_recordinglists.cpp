@@ -1,3 +1,4 @@
+#include "broadcastmyfiltermodel.h"
 #include "fixedfiltermodels.h"
 #include "stationfixture.h"
 
