@@ -2,9 +2,13 @@
 // for every station): offscreen with the default skin, it times the first paint of a list's
 // visible rows (records, genre names and logos not loaded yet), the paint of one full viewport
 // once they are, and the first paint after scrolling to rows not seen before, for the station
-// search (all channels by name) and the top stations. Prints milliseconds and the peak RSS.
+// search (all channels by name) and the top stations, and the same for the programme tips of a
+// guide of 20,000 broadcasts (6,667 tips with genre, date, station and status). Prints
+// milliseconds and the peak RSS.
 
 #include "apppaths.h"
+#include "broadcastdelegate.h"
+#include "broadcastview.h"
 #include "channeldelegate.h"
 #include "channelview.h"
 #include "database.h"
@@ -15,6 +19,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -98,6 +103,27 @@ bool writeCatalogue()
     return ok;
 }
 
+constexpr int kBroadcasts = 20000;
+
+bool writeGuide()
+{
+    Sql::exec("begin immediate");
+    bool ok = true;
+    for (int g = 1; g <= 8 && ok; ++g)
+        ok = exec("insert into define_sendung_genre (id, name) values (?, ?)",
+                  {g, QString("Sendungsgenre %1").arg(g)});
+    const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+    for (int i = 1; i <= kBroadcasts && ok; ++i)
+        ok = exec("insert into pdb_sendungen (id, channel_id, sendung_id, genre, datum, dauer, "
+                  "status, vorschau_istipp, sendung_name, schon_gehoert, geschuetzt) values (?, ?, "
+                  "?, ?, ?, 1800, ?, ?, ?, 0, 0)",
+                  {i, 1 + i % kChannels, 100000 + i, 1 + i % 8,
+                   start.addSecs(60 * i).toString("yyyy-MM-ddTHH:mm:ss"), i % 10 == 0 ? 1 : 0,
+                   i % 3 == 0 ? 1 : 0, QString("Sendung %1").arg(i)});
+    Sql::exec(ok ? "commit" : "rollback");
+    return ok;
+}
+
 struct Figures {
     double firstPaint = 0;
     double viewportMedian = 0;
@@ -114,6 +140,7 @@ double paintOnce(QWidget* viewport, QImage& target)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+template <class View = ChannelView, class Delegate = ChannelDelegate>
 Figures measure(const QString& query, FilterManager::Group group)
 {
     ListModel model;
@@ -122,8 +149,8 @@ Figures measure(const QString& query, FilterManager::Group group)
 
     QWidget window;
     window.resize(600, 900);
-    auto* view = new ChannelView(&window);
-    auto* delegate = new ChannelDelegate(view);
+    auto* view = new View(&window);
+    auto* delegate = new Delegate(view);
     view->setItemDelegate(delegate);
     view->setModel(&model);
     view->setGeometry(window.rect());
@@ -178,6 +205,16 @@ int main(int argc, char* argv[])
           measure("select channel_id from rdb_topsender_platzierung where main_genre_id = 0 "
                   "order by platzierung",
                   FilterManager::ChannelTop));
+    clock.restart();
+    if (!writeGuide())
+        return 1;
+    std::printf("guide written in %.1f s (%d broadcasts)\n", double(clock.elapsed()) / 1000.0,
+                kBroadcasts);
+    print("programme tips", kBroadcasts / 3,
+          measure<BroadcastView, BroadcastDelegate>(
+              "select id from pdb_sendungen where vorschau_istipp = 1 and status in ( 0, 1, 3 ) "
+              "order by datum",
+              FilterManager::BroadcastProgramTip));
     std::printf("peak RSS %.1f MiB\n", peakRssMiB());
     std::printf("targets: first paint < 100 ms, viewport paint < 8 ms\n");
     return 0;
