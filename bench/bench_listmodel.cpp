@@ -1,7 +1,9 @@
 // The station lists on a large catalogue (10,000 stations, 15,000 channels): choosing the station
 // search (filter model, query and the whole result in the list model), one search keystroke
 // after the typing delay (two, four and nine characters, the last two ordered by relevance),
-// opening the genre category, the favourites with a search, and the peak memory.
+// opening the genre category, the favourites with a search, and the peak memory. Then the
+// programme guide (20,000 broadcasts over two weeks, 6,667 tips, 3,333 wish-list hits): the
+// tips chosen, a keystroke in them, a day chosen, and my broadcasts and wish lists chosen.
 #include "abstractfiltermodel.h"
 #include "apppaths.h"
 #include "database.h"
@@ -11,6 +13,7 @@
 #include "testenv.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
@@ -101,6 +104,54 @@ void fillCatalogue()
     db.commit();
 }
 
+const int kBroadcasts = 20000;
+
+void fillGuide()
+{
+    QSqlDatabase db = Database::instance()->connection();
+    db.transaction();
+    QSqlQuery query(db);
+    for (int i = 1; i <= 8; ++i) {
+        exec(query, "insert into define_sendung_genre (id,name,name_en,sequence) values (?,?,?,?)",
+             {i, kWords[i], kWords[i], i});
+    }
+    for (int i = 1; i <= 40; ++i) {
+        const QString name = QString("%1 %2").arg(kWords[(i + 3) % kWordCount]).arg(i);
+        exec(query, "insert into define_sendung_genre (id,name,name_en,sequence) values (?,?,?,?)",
+             {100 + i, name, name, 10 + i});
+        exec(query, "insert into relation_sendung_genre_genre (id,main_id) values (?,?)",
+             {100 + i, 1 + i % 8});
+    }
+    for (int i = 1; i <= 5; ++i)
+        exec(query,
+             "insert into pdb_periodical_recording (id,eintrag_typ,stichwort) values (?,3,?)",
+             {i, kWords[i * 3]});
+    // One broadcast a minute from yesterday on; every third a tip, every tenth planned (in
+    // regular recordings of up to 100), every sixth a wish-list hit.
+    const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+    for (int i = 1; i <= kBroadcasts; ++i) {
+        exec(query,
+             "insert into pdb_sendungen (id,channel_id,sendung_id,genre,datum,dauer,status,"
+             "vorschau_istipp,sendung_name,vorschau_headline,schon_gehoert,geschuetzt) values "
+             "(?,?,?,?,?,?,?,?,?,?,0,0)",
+             {i, 1 + i % kChannels, 100000 + i, 101 + i % 40,
+              start.addSecs(60 * i).toString("yyyy-MM-ddTHH:mm:ss"), 1800, i % 10 == 0 ? 1 : 0,
+              i % 3 == 0 ? 1 : 0, QString("%1 am Abend %2").arg(kWords[i % kWordCount]).arg(i),
+              QString("Tipp %1").arg(kWords[(i / 7) % kWordCount])});
+        if (i % 10 == 0)
+            exec(query,
+                 "insert into pdb_group_recording (periodical_recording_id,sendungen_id) values "
+                 "(?,?)",
+                 {100 + (i / 10) % 20, i});
+        if (i % 6 == 0)
+            exec(query,
+                 "insert into relation_sendung_wishlist (pdb_periodical_recording_id,sendungen_id) "
+                 "values (?,?)",
+                 {1 + i % 5, i});
+    }
+    db.commit();
+}
+
 // Median and largest time of the runs in milliseconds.
 void report(const char* what, const std::function<void()>& prepare,
             const std::function<void()>& work, const std::function<int()>& rows)
@@ -176,6 +227,38 @@ int main(int argc, char* argv[])
     report(
         "favourites: search keystroke to \"rock\" (tree too)",
         [&] { favourites->setSearchString("roc"); }, [&] { favourites->setSearchString("rock"); },
+        [&] { return list.rowCount(); });
+
+    fill.restart();
+    fillGuide();
+    std::printf("guide written in %.1f s\n", double(fill.elapsed()) / 1000.0);
+    report(
+        "group 12 chosen: tips query and whole result", [&] { manager->setGroup(8); },
+        [&] { manager->setGroup(FilterManager::BroadcastProgramTip); },
+        [&] { return list.rowCount(); });
+    AbstractFilterModel* tips = manager->model(FilterManager::BroadcastProgramTip);
+    report(
+        "tips: search keystroke to \"abend\"", [&] { tips->setSearchString("aben"); },
+        [&] { tips->setSearchString("abend"); }, [&] { return list.rowCount(); });
+    tips->setSearchString("");
+    const auto dayBranch = [&] { return tips->index(1, 0); };
+    report(
+        "tips: a day chosen",
+        [&] {
+            // Back to the day branch with its rows.
+            if (tips->index(1, 1).data().isValid())
+                tips->selectIndex(tips->index(1, 1));
+            else
+                tips->selectIndex(dayBranch());
+        },
+        [&] { tips->selectIndex(tips->index(1, 0, dayBranch())); },
+        [&] { return list.rowCount(); });
+    report(
+        "group 8 chosen: my broadcasts, one row per group", [&] { manager->setGroup(12); },
+        [&] { manager->setGroup(FilterManager::BroadcastMy); }, [&] { return list.rowCount(); });
+    report(
+        "group 11 chosen: wish-list hits and tree", [&] { manager->setGroup(12); },
+        [&] { manager->setGroup(FilterManager::BroadcastWishList); },
         [&] { return list.rowCount(); });
     std::printf("peak RSS %ld kB\n", peakRssKb());
     return 0;

@@ -2,12 +2,15 @@
 // for every station): offscreen with the default skin, it times the first paint of a list's
 // visible rows (records, genre names and logos not loaded yet), the paint of one full viewport
 // once they are, and the first paint after scrolling to rows not seen before, for the station
-// search (all channels by name) and the top stations. The podcast search list (500 podcasts,
-// 10,000 episodes) is timed for its first paint, for expanding a podcast with 50 episodes, and
-// for the GUI thread's CPU time while nine downloads report progress 10 times a second. Prints
-// milliseconds, the CPU share and the peak RSS.
+// search (all channels by name) and the top stations, and the same for the programme tips of a
+// guide of 20,000 broadcasts (6,667 tips with genre, date, station and status). The podcast
+// search list (500 podcasts, 10,000 episodes) is timed for its first paint, for expanding a
+// podcast with 50 episodes, and for the GUI thread's CPU time while nine downloads report
+// progress 10 times a second. Prints milliseconds, the CPU share and the peak RSS.
 
 #include "apppaths.h"
+#include "broadcastdelegate.h"
+#include "broadcastview.h"
 #include "channeldelegate.h"
 #include "channelview.h"
 #include "database.h"
@@ -23,6 +26,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -113,6 +117,27 @@ bool writeCatalogue()
     return ok;
 }
 
+constexpr int kBroadcasts = 20000;
+
+bool writeGuide()
+{
+    Sql::exec("begin immediate");
+    bool ok = true;
+    for (int g = 1; g <= 8 && ok; ++g)
+        ok = exec("insert into define_sendung_genre (id, name) values (?, ?)",
+                  {g, QString("Sendungsgenre %1").arg(g)});
+    const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+    for (int i = 1; i <= kBroadcasts && ok; ++i)
+        ok = exec("insert into pdb_sendungen (id, channel_id, sendung_id, genre, datum, dauer, "
+                  "status, vorschau_istipp, sendung_name, schon_gehoert, geschuetzt) values (?, ?, "
+                  "?, ?, ?, 1800, ?, ?, ?, 0, 0)",
+                  {i, 1 + i % kChannels, 100000 + i, 1 + i % 8,
+                   start.addSecs(60 * i).toString("yyyy-MM-ddTHH:mm:ss"), i % 10 == 0 ? 1 : 0,
+                   i % 3 == 0 ? 1 : 0, QString("Sendung %1").arg(i)});
+    Sql::exec(ok ? "commit" : "rollback");
+    return ok;
+}
+
 struct Figures {
     double firstPaint = 0;
     double viewportMedian = 0;
@@ -151,10 +176,11 @@ template <class View, class Delegate> struct PaintedList {
     }
 };
 
+template <class View = ChannelView, class Delegate = ChannelDelegate>
 Figures measure(const QString& query, FilterManager::Group group)
 {
-    PaintedList<ChannelView, ChannelDelegate> list(query, group);
-    ChannelView* view = list.view;
+    PaintedList<View, Delegate> list(query, group);
+    View* view = list.view;
     QImage target(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     Figures figures;
     figures.firstPaint = paintOnce(view->viewport(), target);
@@ -302,6 +328,16 @@ int main(int argc, char* argv[])
     std::printf("podcasts written in %.1f s (%d podcasts, %d episodes)\n",
                 double(clock.elapsed()) / 1000.0, kPodcasts, kEpisodes);
     measurePodcasts();
+    clock.restart();
+    if (!writeGuide())
+        return 1;
+    std::printf("guide written in %.1f s (%d broadcasts)\n", double(clock.elapsed()) / 1000.0,
+                kBroadcasts);
+    print("programme tips", kBroadcasts / 3,
+          measure<BroadcastView, BroadcastDelegate>(
+              "select id from pdb_sendungen where vorschau_istipp = 1 and status in ( 0, 1, 3 ) "
+              "order by datum",
+              FilterManager::BroadcastProgramTip));
     std::printf("peak RSS %.1f MiB\n", peakRssMiB());
     std::printf("targets: first paint < 100 ms, viewport paint < 8 ms, download progress < 5 %% "
                 "of a core\n");

@@ -1,6 +1,7 @@
 #include "broadcastdetailview.h"
 
 #include "abstractlistview.h"
+#include "broadcastseqwidget.h"
 #include "channel.h"
 #include "cinternet.h"
 #include "database.h"
@@ -268,8 +269,12 @@ void BroadcastDetailView::SetId(int id, int second)
     SetBild();
     if (!contentBlock())
         return;
-    // The related-broadcast list under the header is not built yet: none is shown.
     contentBlock()->setSequenceWidget(nullptr);
+    if (!m_relatedIds.isEmpty()) {
+        auto* sequence = new BroadcastSeqWidget;
+        contentBlock()->setSequenceWidget(sequence);
+        sequence->setSendung(row, second, related());
+    }
     if (!Database::instance()->getChannel(shown->getChannelId()))
         return;
     fillInfo();

@@ -5,6 +5,8 @@
 #include "filtermodelfactory.h"
 #include "imagemanager.h"
 #include "listmodel.h"
+#include "playercontrolhost.h"
+#include "playerview.h"
 #include "recordingstate.h"
 
 #include <QItemSelectionModel>
@@ -30,6 +32,19 @@ QString FilterManagerHost::skinNaviValueOf(int group)
 {
     FilterManagerHost* host = instance();
     return host ? host->getSkinNaviValue(group) : QString();
+}
+
+QString FilterManagerHost::skinValue(const QString& key)
+{
+    PlayerControlHost* controls = PlayerControlHost::instance();
+    PlayerView* view = controls ? controls->playerView() : nullptr;
+    return view ? view->getSkinValue(key) : QString();
+}
+
+QString FilterManagerHost::skinValueOf(const QString& key)
+{
+    FilterManagerHost* host = instance();
+    return host ? host->skinValue(key) : QString();
 }
 
 QStringList FilterManagerHost::navigationTextOf()

@@ -23,6 +23,8 @@ public:
 
     // The base list query the skin supplies for a group; empty when it supplies none.
     virtual QString getSkinNaviValue(int group) = 0;
+    // A value of the skin's settings (the main window's player panel); empty when none.
+    virtual QString skinValue(const QString& key);
     // The text of the navigation tree's current item's parent (empty when it has none) and of
     // the current item.
     virtual QStringList navigationText() = 0;
@@ -34,6 +36,7 @@ public:
 
     // The calls above through the registered host, or their stand-ins without one.
     static QString skinNaviValueOf(int group);
+    static QString skinValueOf(const QString& key);
     static QStringList navigationTextOf();
 };
 

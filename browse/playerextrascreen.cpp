@@ -105,6 +105,7 @@ PlayerExtraScreen::PlayerExtraScreen() : QWidget(nullptr)
         auto* model = new ListModel(this);
         connect(manager, &FilterManager::selectChanged, model, &ListModel::setQuery);
         connect(manager, &FilterManager::imageLoaded, model, &ListModel::imageLoaded);
+        connect(model, &ListModel::newResultCount, this, [this, kind] { followListRows(kind); });
         m_models[kind] = model;
     }
     connect(manager, &FilterManager::groupChanged, this, &PlayerExtraScreen::setGroup);
@@ -597,6 +598,19 @@ void PlayerExtraScreen::updateDetailNavButtons()
         up->setEnabled(false);
     if (m_currentModel && row >= m_currentModel->rowCount() - 1)
         down->setEnabled(false);
+}
+
+void PlayerExtraScreen::followListRows(int kind)
+{
+    const AbstractListView* list = m_views[kind];
+    if (!list)
+        return;
+    for (DetailView* page : {m_detailViews[kind], m_pendingDetailViews[kind].data()}) {
+        const int row = page && page->id() != 0 ? list->rowOfId(page->id()) : -1;
+        if (row >= 0)
+            page->setRow(row);
+    }
+    updateDetailNavButtons();
 }
 
 void PlayerExtraScreen::slotDetailAnimFinishForVisble()

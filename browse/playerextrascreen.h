@@ -161,6 +161,9 @@ private:
     // Slides the page of the row `step` rows away in (500 ms) and the current one out; does
     // nothing while a slide runs or without such a row.
     void slideToRow(int step);
+    // After a list of that kind ran again, its detail pages take their broadcast's new row and
+    // the arrows follow.
+    void followListRows(int kind);
     // Ends a running slide at once: the pending page goes, the shown one returns to its place.
     void cancelSlide(int kind);
     void showPodcastUpdatePopup();

@@ -1,5 +1,6 @@
 #include "channeltopfiltermodels.h"
 
+#include "searchclause.h"
 #include "sqltext.h"
 
 #include <QMutexLocker>
@@ -69,10 +70,14 @@ void ChannelTopFilterModel::buildQuery()
                 " ) order by rdb_topsender.time desc limit 100 ) as top on rdb_channels.id = "
                 "top.id";
     }
-    if (!searchClause().isEmpty())
-        query += " join rdb_stations on rdb_channels.station_id = rdb_stations.id where " +
-                 searchClause();
-    announceQuery(query + " order by top.time desc");
+    if (searchClause().isEmpty()) {
+        announceQuery(query + " order by top.time desc");
+        return;
+    }
+    // A station named exactly as searched comes first.
+    announceQuery(query + " join rdb_stations on rdb_channels.station_id = rdb_stations.id where " +
+                  searchClause() + " order by " + exactNameRank(searchString()) +
+                  ", top.time desc");
 }
 
 void ChannelRecentFilterModel::selectIndex(const QModelIndex& index)

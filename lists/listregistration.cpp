@@ -1,11 +1,13 @@
 #include "listregistration.h"
 
+#include "broadcastflatfiltermodels.h"
+#include "broadcastmyfiltermodel.h"
+#include "broadcastprogramtipfiltermodel.h"
 #include "channelfavoritefiltermodel.h"
 #include "channelsearchfiltermodel.h"
 #include "channeltopfiltermodels.h"
 #include "filtermanager.h"
 #include "filtermodelfactory.h"
-#include "fixedfiltermodels.h"
 #include "podcastfiltermodels.h"
 #include "recordingfiltermodels.h"
 

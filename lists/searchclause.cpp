@@ -104,3 +104,13 @@ QString buildSearchClause(const QString& text)
         return plain;
     return "((" + plain + ") OR (" + joinedConditions(turned) + "))";
 }
+
+QString exactNameRank(const QString& text)
+{
+    QString name = searchWords(text).join(QChar(' ')).toLower();
+    name.remove(QChar(0));
+    name.replace(QLatin1String("'"), QLatin1String("''"));
+    return "case when lower( rdb_stations.name ) = '" + name +
+           "' or lower( rdb_stations.name || ' - ' || rdb_channels.name ) = '" + name +
+           "' then 0 else 1 end";
+}

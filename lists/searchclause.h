@@ -27,3 +27,7 @@ QString likeCondition(const QString& column, const QString& word, const QString&
 // type, country, one of its languages or genres. A word with an umlaut is also tried with the
 // case of the whole word turned over. Empty when the text holds no word.
 QString buildSearchClause(const QString& text);
+// SQL that is 0 for a channel whose station name or display name ("station - channel") equals
+// the search words (joined by one blank; ASCII letters in any case), else 1: exact names rank
+// first. Over rdb_channels joined with rdb_stations.
+QString exactNameRank(const QString& text);

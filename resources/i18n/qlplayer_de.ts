@@ -512,6 +512,10 @@
         <translation>Auswahl</translation>
     </message>
     <message>
+        <source>TEXT_FILTER_BROADCAST_ALL</source>
+        <translation>Alle Sendungen</translation>
+    </message>
+    <message>
         <source>TEXT_FILTER_BROADCAST_STATIONS</source>
         <translation>Sender</translation>
     </message>
@@ -552,6 +556,10 @@
         <translation>Alle</translation>
     </message>
     <message>
+        <source>TEXT_FILTER_SENDUNGEN_WISHLIST_ALL</source>
+        <translation>Alle Wunschlisten</translation>
+    </message>
+    <message>
         <source>TEXT_FILTER_STATIONALL</source>
         <translation>Alle Sender</translation>
     </message>
@@ -566,6 +574,10 @@
     <message>
         <source>TEXT_FILTER_TOPALL_POD</source>
         <translation>Alle Top-Podcasts</translation>
+    </message>
+    <message>
+        <source>TEXT_FILTER_TOPDATE %1</source>
+        <translation>Charts vom %1</translation>
     </message>
     <message>
         <source>TEXT_FILTER_TYPE</source>
@@ -1210,9 +1222,27 @@
         "%1".</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_KATEG_OK_TEXT
+        "%1".</source>
+        <translation>Der Sender gehört jetzt zur Kategorie
+        "%1".</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_KATEG_OK_TEXT_PODCAST
         "%1".</source>
         <translation>Der Podcast gehört jetzt zur Kategorie
+        "%1".</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_OK_TEXT_PODCAST
+        "%1".</source>
+        <translation>Der Podcast gehört jetzt zur Kategorie
+        "%1".</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KATEG_OK_TEXT_REC
+        "%1".</source>
+        <translation>Die Sendung gehört jetzt zur Kategorie
         "%1".</translation>
     </message>
     <message>

@@ -1,5 +1,6 @@
 #include "abstractlistview.h"
 #include "broadcastdetailview.h"
+#include "broadcastseqwidget.h"
 #include "catalogfixture.h"
 #include "detailcontentwidget.h"
 #include "detailfunctionwidget.h"
@@ -21,6 +22,7 @@
 #include "recordinghost.h"
 #include "screenfixture.h"
 #include "sendung.h"
+#include "seqzeile.h"
 #include "skinfixture.h"
 
 #include <QCoreApplication>
@@ -346,6 +348,17 @@ private slots:
         QCOMPARE(m_page->second(), 2);
         QVERIFY2(infoText(m_page.get()).contains("02.04.24"), qPrintable(infoText(m_page.get())));
 
+        // Beside the page the series: the row, then each related broadcast; the one shown is
+        // disabled.
+        auto* sequence =
+            qobject_cast<BroadcastSeqWidget*>(m_page->contentBlock()->sequenceWidget());
+        QVERIFY(sequence);
+        QList<bool> enabled;
+        for (QWidget* widget : sequence->rows())
+            if (auto* line = qobject_cast<SeqZeile*>(widget))
+                enabled.append(line->isRowEnabled());
+        QCOMPARE(enabled, (QList<bool>{true, true, false, true}));
+
         // A position past the related list, an unknown id: the page stays as it was.
         m_page->SetId(rowId, 4);
         m_page->SetId(987654, 0);
@@ -439,6 +452,33 @@ private slots:
         QCOMPARE(stored("status", id).toInt(), int(cSendung::Programme));
         QVERIFY(!armed());
         QTRY_COMPARE(functionTexts(m_page.get()), QStringList{"TEXT_OPTIONS_TIMER"});
+    }
+
+    // Cancelling from the planned list moves the page on to the next broadcast; once the list
+    // has run again without the cancelled one, the arrows follow the page's new row.
+    void cancelInThePlannedListKeepsTheArrowsOnTheRow()
+    {
+        Fixture::exec("delete from pdb_sendungen where status = 1");
+        QList<int> planned;
+        for (int day = 1; day <= 3; ++day)
+            planned.append(Fixture::sendung(1, QString("2036-05-0%1T20:00:00").arg(day), 3600,
+                                            cSendung::Planned, "Vorgemerkt"));
+        m_screen->navigation()->setCurrentNavItem(11, 13); // planned recordings
+        QTRY_COMPARE(m_screen->currentListView()->model()->rowCount(), 3);
+        auto* first = qobject_cast<BroadcastDetailView*>(m_screen->showDetailsBtn(0));
+        QVERIFY(first);
+        QCOMPARE(first->id(), planned.at(0));
+
+        first->slotAufnahmeAbbrechen();
+        QTRY_COMPARE(m_screen->currentListView()->model()->rowCount(), 2);
+        QTRY_VERIFY(m_screen->currentDetailView() && m_screen->currentDetailView() != first);
+        DetailView* shown = m_screen->currentDetailView();
+        QCOMPARE(shown->id(), planned.at(1));
+        QCOMPARE(shown->row(), 0);
+        QVERIFY(!shown->upArrow()->isEnabled());
+        QVERIFY(shown->downArrow()->isEnabled());
+        m_screen->showListView();
+        m_screen->navigation()->setCurrentNavItem(0, 1); // favourite stations
     }
 
     void dialogsOpenForTheRowBroadcast()

@@ -1,3 +1,4 @@
+#include "abstractfiltermodel.h"
 #include "abstractlistview.h"
 #include "dialogrecorder.h"
 #include "fakewebservice.h"
@@ -20,6 +21,7 @@
 
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QTreeView>
 
@@ -27,7 +29,6 @@ using namespace ScreenFixture;
 
 namespace
 {
-
 
 // The current list shows, or a panel about its empty result covers it.
 bool listOrPanelShown(PlayerExtraScreen* screen)
@@ -195,6 +196,25 @@ private slots:
         }
         emit m_screen->newWishListLabel()->clicked();
         QCOMPARE(m_dialogs.opened.takeLast(), qMakePair(QString("wishlist"), 0));
+    }
+
+    // Choosing a wish list in the filter tree offers to delete it; the first row does not.
+    void choosingAWishListOffersItsDeletion()
+    {
+        QSqlQuery insert(Database::instance()->connection());
+        QVERIFY(insert.exec("insert into pdb_periodical_recording (id,eintrag_typ,stichwort) "
+                            "values (77,3,'Krimi')"));
+        FilterManager* manager = FilterManager::instance();
+        manager->updateModel();
+        AbstractFilterModel* model = manager->model(FilterManager::BroadcastWishList);
+        QVERIFY(model);
+        QCOMPARE(model->index(1, 0).data().toString(), QString("Krimi (0)"));
+        manager->slotClicked(model->index(1, 0));
+        QVERIFY(m_screen->deleteWishListLabel()->isVisibleTo(m_screen));
+        manager->slotClicked(model->index(0, 0));
+        QVERIFY(!m_screen->deleteWishListLabel()->isVisibleTo(m_screen));
+        QVERIFY(insert.exec("delete from pdb_periodical_recording where id = 77"));
+        manager->updateModel();
     }
 
     void wishListIsDeletedOnlyOnYes()

@@ -18,13 +18,13 @@ const QStringList kSourceFolders = {"app",       "browse",  "lists",   "dialogs"
                                     "catalogue", "service", "audio",   "timer",   "skins",
                                     "common",    "storage", "platform"};
 
-// Every text key literal of the program's sources ("TEXT_...", "%1 TEXT_...", the list kinds'
-// "TXT_..." and the tray menu's "ACTION_..."), without the prefixes that keys are built from at
-// run time.
+// Every text key literal of the program's sources ("TEXT_...", "%1 TEXT_...", "TEXT_... %1", the
+// list kinds' "TXT_..." and the tray menu's "ACTION_..."), without the prefixes that keys are
+// built from at run time.
 QSet<QString> sourceKeys()
 {
     static const QRegularExpression literal(
-        QStringLiteral("\"((%1 )?(TEXT|TXT|ACTION)_[A-Za-z0-9_]+)\""));
+        QStringLiteral("\"((%1 )?(TEXT|TXT|ACTION)_[A-Za-z0-9_]+( %1)?)\""));
     QSet<QString> keys;
     for (const QString& folder : kSourceFolders) {
         QDirIterator it(kSourceDir + "/" + folder, {"*.cpp", "*.h"}, QDir::Files,

@@ -1,4 +1,4 @@
-#include "fixedfiltermodels.h"
+#include "broadcastmyfiltermodel.h"
 #include "recordingfiltermodels.h"
 #include "stationfixture.h"
 

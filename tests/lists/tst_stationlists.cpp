@@ -299,6 +299,19 @@ private Q_SLOTS:
         QCOMPARE(genres.takeLast().at(0).toInt(), 0);
     }
 
+    // A search in the charts lists the station named exactly as typed first, then by time.
+    void topStationsRankAnExactNameFirst()
+    {
+        exec("insert into rdb_topsender (id,time) values (50,300),(80,100),(40,200)");
+        ChannelTopFilterModel model;
+        model.setSearchString("100 hits");
+        QCOMPARE(listOf(model), (QList<int>{80, 50}));
+        model.setSearchString("Rock'n'Roll  Oldies");
+        QCOMPARE(listOf(model), QList<int>{40});
+        model.setSearchString("Hits");
+        QCOMPARE(listOf(model), (QList<int>{50, 80}));
+    }
+
     void lastHeardLimitedToFifty()
     {
         for (int i = 0; i < 55; ++i)
