@@ -401,7 +401,7 @@
     </message>
     <message>
         <source>TEXT_CONFIG_SETTINGS_RECORD_FOLDER</source>
-        <translation>Ordner für Aufnahmen:</translation>
+        <translation>Aufnahme-Ordner</translation>
     </message>
     <message>
         <source>TEXT_CONFIG_SETTINGS_RECORD_FORMAT</source>
@@ -1217,39 +1217,21 @@
     </message>
     <message>
         <source>TEXT_POPUP_KATEG_OK_TEXT
-        "%1".</source>
+"%1".</source>
         <translation>Der Sender gehört jetzt zur Kategorie
-        "%1".</translation>
-    </message>
-    <message>
-        <source>TEXT_POPUP_KATEG_OK_TEXT
-        "%1".</source>
-        <translation>Der Sender gehört jetzt zur Kategorie
-        "%1".</translation>
+"%1".</translation>
     </message>
     <message>
         <source>TEXT_POPUP_KATEG_OK_TEXT_PODCAST
-        "%1".</source>
+"%1".</source>
         <translation>Der Podcast gehört jetzt zur Kategorie
-        "%1".</translation>
-    </message>
-    <message>
-        <source>TEXT_POPUP_KATEG_OK_TEXT_PODCAST
-        "%1".</source>
-        <translation>Der Podcast gehört jetzt zur Kategorie
-        "%1".</translation>
+"%1".</translation>
     </message>
     <message>
         <source>TEXT_POPUP_KATEG_OK_TEXT_REC
-        "%1".</source>
+"%1".</source>
         <translation>Die Sendung gehört jetzt zur Kategorie
-        "%1".</translation>
-    </message>
-    <message>
-        <source>TEXT_POPUP_KATEG_OK_TEXT_REC
-        "%1".</source>
-        <translation>Die Sendung gehört jetzt zur Kategorie
-        "%1".</translation>
+"%1".</translation>
     </message>
     <message>
         <source>TEXT_POPUP_KATEG_OK_TITEL</source>

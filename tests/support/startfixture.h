@@ -57,6 +57,9 @@ public:
         env.insert("QUILLMERE_AUDIO_DEVICE", "null");
         env.insert("QUILLMERE_POWER", "memory");
         env.remove("QUILLMERE_LOGIND_BUS");
+        // The tests follow the program through its trace lines, which are off outside debug
+        // mode.
+        env.insert("QT_LOGGING_RULES", "default.debug=true");
         return env;
     }
 
