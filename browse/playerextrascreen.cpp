@@ -30,6 +30,7 @@
 #include "skinframe.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -153,6 +154,7 @@ void PlayerExtraScreen::setupUi()
     outerLayout->setContentsMargins(outer[0], outer[1], outer[2], outer[3] + m_barHeightKey);
     m_host = new QWidget(this);
     m_host->setObjectName(QStringLiteral("hostArea"));
+    m_host->installEventFilter(this);
     outerLayout->addWidget(m_host);
     const QList<int> inner = skinNumbers(QStringLiteral("EXTRA-DisplayMargins"), 4);
     auto* hostLayout = new QHBoxLayout(m_host);
@@ -934,6 +936,13 @@ void PlayerExtraScreen::slotCurrentWishListIndexChanged(int index)
 }
 
 // ---- geometry ----------------------------------------------------------------------------
+
+bool PlayerExtraScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize && m_listToggle)
+        placeToggles();
+    return QWidget::eventFilter(watched, event);
+}
 
 void PlayerExtraScreen::setWebPanelHeight(int height)
 {

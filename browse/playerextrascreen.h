@@ -139,6 +139,8 @@ public slots:
     void slotCurrentWishListIndexChanged(int index);
 
 protected:
+    // The host follows the web panel's height: the labels along its top edge follow its width.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Builds the widgets the first time the screen is shown, unless setupUi() ran before.
