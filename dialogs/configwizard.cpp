@@ -5,6 +5,7 @@
 #include "browsedialogs.h"
 #include "button.h"
 #include "cinternet.h"
+#include "darkendisplay.h"
 #include "dbcore.h"
 #include "filtermanager.h"
 #include "folders.h"
@@ -120,10 +121,6 @@ void ConfigWizard::setupUi()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     m_background = paintSkinFrame(size(), kPanelFrame);
-    if (QWidget* main = parentWidget()) {
-        const QPoint origin = main->mapToGlobal(QPoint(0, 0));
-        move(origin + QPoint((main->width() - width()) / 2 + 40, (main->height() - height()) / 2));
-    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 10, 20, 20);
@@ -176,8 +173,7 @@ void ConfigWizard::setupUi()
     connect(closeButton, &Button::clicked, this, &ConfigWizard::close);
 
     // A dialog of the main window: the window system keeps it above the main window.
-    WindowShape::makeTopLevel(this, Qt::Dialog);
-    WindowShape::applyShape(this, m_background);
+    placeOverWindow();
 }
 
 QWidget* ConfigWizard::buildNewsletterPage()
@@ -457,7 +453,8 @@ void ConfigWizard::doImport()
     FilterManager::instance()->updateModel();
     emit imported(favourites.imported, favourites.skipped, stations.imported, stations.skipped);
     // The wizard closes right after: the summary goes over the main window.
-    BrowseDialogForm::showNotice(parentWidget(), tr("TEXT_SETTINGS_FIRST_IMPORT_DONE_TITEL"),
+    QWidget* main = m_veil ? m_veil->parentWidget() : parentWidget();
+    BrowseDialogForm::showNotice(main, tr("TEXT_SETTINGS_FIRST_IMPORT_DONE_TITEL"),
                                  tr("TEXT_SETTINGS_FIRST_IMPORT_DONE_TEXT")
                                      .arg(favourites.imported)
                                      .arg(favourites.skipped)
@@ -471,9 +468,34 @@ void ConfigWizard::onOk()
     close();
 }
 
+void ConfigWizard::placeOverWindow()
+{
+    QWidget* host = parentWidget();
+    if (!host) {
+        // Without a main window the wizard is a dialog window of its own.
+        WindowShape::makeTopLevel(this, Qt::Dialog);
+        WindowShape::applyShape(this, m_background);
+        return;
+    }
+    // Inside the main window, above everything in it: a veil over the window (which grows when
+    // it is smaller than the wizard) and the wizard in its middle.
+    auto* veil = new DarkenDisplay;
+    veil->cover(host->window());
+    setParent(veil);
+    m_veil = veil;
+    const auto centre = [this, veil] {
+        move((veil->width() - width()) / 2, (veil->height() - height()) / 2);
+    };
+    connect(veil, &DarkenDisplay::placed, this, centre);
+    veil->makeRoomFor(size());
+    centre();
+}
+
 bool ConfigWizard::close()
 {
     DbCore::instance()->setSysVal("ErsterStart", "nein", true);
+    if (m_veil)
+        m_veil->close();
     return QWidget::close();
 }
 

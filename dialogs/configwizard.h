@@ -85,6 +85,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Lays the wizard over the main window (or makes it a window when there is none).
+    void placeOverWindow();
     QWidget* buildNewsletterPage();
     QWidget* buildRecordPage();
     QWidget* buildFinalPage();
@@ -95,6 +97,7 @@ private:
     void setForwardText(const QString& text);
 
     QPixmap m_background;
+    QPointer<QWidget> m_veil;
     QStackedWidget* m_stack = nullptr;
     QList<QWidget*> m_pages;
     int m_index = 0;

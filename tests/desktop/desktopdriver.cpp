@@ -532,7 +532,8 @@ void DesktopTest::playingShowsTheStationInTheDisplay()
     const QRect meter(at(m_skin.spectrum()), kMeterSize);
     const QImage first = m_x.grab();
     const bool moving = waitUntil(
-        [&] { return ScreenPicture::changedShare(first, m_x.grab(), meter) > 0.01; }, 3000, 200);
+        // The meter moves once the stream's 3 s buffer has filled.
+        [&] { return ScreenPicture::changedShare(first, m_x.grab(), meter) > 0.01; }, 10000, 200);
     findings.check(moving, QStringLiteral("%1: the level meter (%2) does not move while playing")
                                .arg(m_shots.lastName(), rectText(meter)));
     checkWindows(findings);
@@ -821,8 +822,12 @@ void DesktopTest::webPanelCollapsesAndReopens()
 void DesktopTest::optionsPanelShowsNoBlackArea()
 {
     Findings& findings = m_findings;
-    const QList<int> place = m_skin.numbers("MAIN-OptionButtonPos");
-    const QPoint button = at(QPoint(place.value(0), place.value(1)) + QPoint(8, 6));
+    // The options panel's button sits in the middle of the panel's closed strip below the main
+    // panel (as wide as the main panel, the window's default width).
+    const QList<int> place = m_skin.numbers("MAIN-PlayerOptionPos");
+    const QList<int> heights = m_skin.numbers("MAIN-OptionHeight");
+    const QPoint button = at(
+        QPoint(place.value(0) + kDefaultSize.width() / 2, place.value(1) + heights.value(1) / 2));
     shoot("before-options");
     const QImage before = m_shot;
     click(button, "the options button");
@@ -840,10 +845,14 @@ void DesktopTest::optionsPanelShowsNoBlackArea()
                    QStringLiteral("%1: the content area (%2) is blank with the options panel open")
                        .arg(m_shots.lastName(), rectText(content)));
     checkWindows(findings);
-    click(button, "the options button");
+    // Open, the panel's button lies at its lower edge; Esc closes the open panel.
+    Xdotool::key("Escape");
     parkPointer();
     waitForStillScreen(5000);
     shoot("options-closed");
+    findings.check(
+        ScreenPicture::changedShare(before, m_shot, content) < 0.01,
+        QStringLiteral("%1: Esc did not close the options panel").arg(m_shots.lastName()));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
