@@ -43,11 +43,11 @@ std::wstring wide(const char* text)
     return out;
 }
 
-void query(const std::wstring& spec)
+void query(const std::wstring& keyAndName)
 {
-    const size_t bar = spec.find(L'|');
-    const std::wstring key = spec.substr(0, bar);
-    const std::wstring name = bar == std::wstring::npos ? L"" : spec.substr(bar + 1);
+    const size_t bar = keyAndName.find(L'|');
+    const std::wstring key = keyAndName.substr(0, bar);
+    const std::wstring name = bar == std::wstring::npos ? L"" : keyAndName.substr(bar + 1);
     HKEY handle = nullptr;
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
         std::printf("<missing>\n");
