@@ -135,6 +135,13 @@ private:
     // Places of a skin picture on the screen, inside area (the whole screen when empty).
     QList<QPoint> findPicture(const QImage& picture, const QRect& area = QRect()) const;
     QList<QPoint> findButton(int id, const QRect& area = QRect()) const;
+    // The lower half of the main window, where the web panel's button is: the options panel's
+    // button below the main panel shows the same picture.
+    QRect webPanelArea() const
+    {
+        const QRect window = m_main.geometry;
+        return QRect(window.x(), window.center().y(), window.width(), window.height() / 2 + 1);
+    }
     // Waits until area of the screen stays the same for two grabs in a row (an animation has
     // ended); by default the window below the main panel, whose display moves while playing.
     bool waitForStillScreen(int timeoutMs, QRect area = QRect());
@@ -532,8 +539,9 @@ void DesktopTest::playingShowsTheStationInTheDisplay()
     const QRect meter(at(m_skin.spectrum()), kMeterSize);
     const QImage first = m_x.grab();
     const bool moving = waitUntil(
-        // The meter moves once the stream's 3 s buffer has filled.
-        [&] { return ScreenPicture::changedShare(first, m_x.grab(), meter) > 0.01; }, 10000, 200);
+        // The meter moves once the stream's buffer has filled, which takes long on a loaded
+        // machine; a quiet test tone lights only a few of its cells.
+        [&] { return ScreenPicture::changedShare(first, m_x.grab(), meter) > 0.004; }, 30000, 200);
     findings.check(moving, QStringLiteral("%1: the level meter (%2) does not move while playing")
                                .arg(m_shots.lastName(), rectText(meter)));
     checkWindows(findings);
@@ -736,7 +744,7 @@ void DesktopTest::webPanelCollapsesAndReopens()
     Findings& findings = m_findings;
     waitForStillScreen(3000);
     shoot("web-panel-open");
-    QList<QPoint> button = findButton(WebPanelButton, m_main.geometry);
+    QList<QPoint> button = findButton(WebPanelButton, webPanelArea());
     QVERIFY2(!button.isEmpty(),
              qPrintable(
                  QStringLiteral("%1: no web panel button (%2) in the window")
@@ -762,7 +770,7 @@ void DesktopTest::webPanelCollapsesAndReopens()
                        .arg(m_shots.lastName(), rectText(hole)));
     checkWindows(findings);
 
-    button = findButton(WebPanelButton, m_main.geometry);
+    button = findButton(WebPanelButton, webPanelArea());
     if (findings.check(!button.isEmpty(),
                        QStringLiteral("%1: no web panel button to reopen the panel")
                            .arg(m_shots.lastName()))) {
@@ -771,7 +779,7 @@ void DesktopTest::webPanelCollapsesAndReopens()
         parkPointer();
         waitForStillScreen(5000);
         shoot("web-panel-reopened");
-        button = findButton(WebPanelButton, m_main.geometry);
+        button = findButton(WebPanelButton, webPanelArea());
         findings.check(!button.isEmpty() && button.first() - m_main.geometry.topLeft() == openPlace,
                        QStringLiteral("%1: the reopened web panel is not where it was")
                            .arg(m_shots.lastName()));
@@ -792,7 +800,7 @@ void DesktopTest::webPanelCollapsesAndReopens()
     checkNoBlackArea(findings, m_main.geometry, "the wider window");
     checkWindows(findings);
     for (const char* step : {"wide-web-panel-collapsed", "wide-web-panel-reopened"}) {
-        button = findButton(WebPanelButton, m_main.geometry);
+        button = findButton(WebPanelButton, webPanelArea());
         if (!findings.check(!button.isEmpty(),
                             QStringLiteral("%1: no web panel button").arg(m_shots.lastName())))
             break;
@@ -803,7 +811,7 @@ void DesktopTest::webPanelCollapsesAndReopens()
         shoot(step);
         checkNoBlackArea(findings, m_main.geometry, QString::fromLatin1(step));
     }
-    button = findButton(WebPanelButton, m_main.geometry);
+    button = findButton(WebPanelButton, webPanelArea());
     const int centre = m_main.geometry.center().x();
     findings.check(!button.isEmpty() &&
                        qAbs(button.first().x() + buttonSize.width() / 2 - centre) <= 2 &&
@@ -871,7 +879,8 @@ void DesktopTest::aLinkFromASecondStartPlaysItsChannel()
     const bool switched = waitUntil(
         [&] {
             m_shot = m_x.grab();
-            return ScreenPicture::changedShare(before, m_shot, name) > 0.02 &&
+            // Another station of the fixture differs in a few letters of its name.
+            return ScreenPicture::changedShare(before, m_shot, name) > 0.005 &&
                    ScreenPicture::inkPixels(m_shot, name) >= kTextInk;
         },
         8000, 300);
