@@ -4,6 +4,8 @@
 #include "aufnahmeeinstellungen.h"
 #include "bubblepopup.h"
 #include "button.h"
+#include "combobox.h"
+#include "database.h"
 #include "font.h"
 #include "label.h"
 #include "lineedit.h"
@@ -18,8 +20,10 @@
 #include "screendialogs.h"
 #include "skinatlas.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -97,6 +101,22 @@ void registerBrowseDialogs()
 
 namespace BrowseDialogForm
 {
+
+void fillGenreBox(ComboBox* box, QStringList* names, const QString& sql)
+{
+    QSqlQuery query(Database::instance()->connection());
+    query.exec(sql);
+    QList<QPair<QString, int>> genres;
+    while (query.next())
+        genres.append({query.value(0).toString(), query.value(1).toInt()});
+    if (genres.isEmpty())
+        return;
+    box->addItem(QCoreApplication::translate("BrowseDialogForm", "TEXT_POPUP_CHOOSE"));
+    for (const auto& genre : genres) {
+        names->append(genre.first);
+        box->addItem(genre.first, genre.second);
+    }
+}
 
 QGridLayout* makeGrid(QWidget* container)
 {

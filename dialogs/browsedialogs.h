@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <QList>
 #include <QString>
 
@@ -7,6 +10,7 @@
 
 class BubblePopup;
 class Button;
+class ComboBox;
 class Font;
 class Label;
 class LineEdit;
@@ -33,6 +37,10 @@ bool check(LineEdit* field, bool valid);
 void showNotice(QWidget* host, const QString& title, const QString& text, int kind);
 // Adds "http://" in front of a non-empty address that names no scheme.
 QString withWebScheme(const QString& address);
+// Fills a genre box from a query of (name, id) rows: a "choose" entry first, then each name
+// with its id as item data; the names are appended to `names`. Nothing when the query gives no
+// row.
+void fillGenreBox(ComboBox* box, QStringList* names, const QString& sql);
 // A help bubble (width 240) for a hovered help button: its bottom right corner 60 px right of
 // and 5 px below the button's top left corner; it closes when the pointer leaves the button.
 BubblePopup* showHelpBubble(Button* help, const QString& text, QWidget* parent);

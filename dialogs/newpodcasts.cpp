@@ -98,22 +98,13 @@ void NewPodcasts::buildContent(QWidget* container)
 
 void NewPodcasts::fillGenres()
 {
-    QSqlQuery query(Database::instance()->connection());
-    query.exec(QStringLiteral(
-        "SELECT name, define_podcast_genre.id FROM define_podcast_genre LEFT JOIN "
-        "relation_podcast_genre_genre on define_podcast_genre.id = "
-        "relation_podcast_genre_genre.main_id WHERE relation_podcast_genre_genre.id IS NULL "
-        "ORDER BY define_podcast_genre.name"));
-    QList<QPair<QString, int>> genres;
-    while (query.next())
-        genres.append({query.value(0).toString(), query.value(1).toInt()});
-    if (genres.isEmpty())
-        return;
-    m_genre->addItem(tr("TEXT_POPUP_CHOOSE"));
-    for (const auto& genre : genres) {
-        m_genreNames.append(genre.first);
-        m_genre->addItem(genre.first, genre.second);
-    }
+    BrowseDialogForm::fillGenreBox(
+        m_genre, &m_genreNames,
+        QStringLiteral(
+            "SELECT name, define_podcast_genre.id FROM define_podcast_genre LEFT JOIN "
+            "relation_podcast_genre_genre on define_podcast_genre.id = "
+            "relation_podcast_genre_genre.main_id WHERE relation_podcast_genre_genre.id IS NULL "
+            "ORDER BY define_podcast_genre.name"));
 }
 
 void NewPodcasts::onOk()

@@ -126,21 +126,12 @@ void NewStation::buildContent(QWidget* container)
 
 void NewStation::fillGenres()
 {
-    QSqlQuery query(Database::instance()->connection());
-    query.exec(QStringLiteral(
-        "SELECT name, define_genre.id FROM define_genre LEFT JOIN relation_genre_genre on "
-        "define_genre.id = relation_genre_genre.main_id WHERE relation_genre_genre.id IS NULL "
-        "ORDER BY define_genre.name"));
-    QList<QPair<QString, int>> genres;
-    while (query.next())
-        genres.append({query.value(0).toString(), query.value(1).toInt()});
-    if (genres.isEmpty())
-        return;
-    m_genre->addItem(tr("TEXT_POPUP_CHOOSE"));
-    for (const auto& genre : genres) {
-        m_genreNames.append(genre.first);
-        m_genre->addItem(genre.first, genre.second);
-    }
+    BrowseDialogForm::fillGenreBox(
+        m_genre, &m_genreNames,
+        QStringLiteral(
+            "SELECT name, define_genre.id FROM define_genre LEFT JOIN relation_genre_genre on "
+            "define_genre.id = relation_genre_genre.main_id WHERE relation_genre_genre.id IS NULL "
+            "ORDER BY define_genre.name"));
 }
 
 void NewStation::buildFrame()
