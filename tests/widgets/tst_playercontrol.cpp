@@ -572,8 +572,10 @@ private slots:
         m_host->answerText = answer;
         control()->playChannel(id);
         QCOMPARE(m_host->questions, QStringList{"TEXT_POPUP_STATIONCHANGE_TITEL"});
-        QVERIFY(!checked(3));
+        // The new main player does not record. (The record button itself stays lit while the
+        // released player's recording runs on: it shows every running recording.)
         QVERIFY(control()->mainPlayer() != recording);
+        QVERIFY(!control()->mainPlayer()->IsRecording());
         QTest::qWait(300);
         QCOMPARE(recording && recording->IsRecording(), keeps);
         // The released player ends and is deleted once its recording has stopped.
