@@ -24,16 +24,16 @@ build: configure
 run: build
 	$(BUILD_DIR)/bin/quillmere
 
+# Every test, the desktop test included (it starts its own X servers).
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE desktop
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # PNG sheets of the screens and widgets, written to $(BUILD_DIR)/screenshots/.
 screenshots: build
 	cmake --build $(BUILD_DIR) --target screenshots
 
 # The real program on Xvfb with openbox, without and with a compositing manager, driven through
-# XTest; screenshots in $(BUILD_DIR)/desktop-shots/ (CTest label "desktop"; not yet part of
-# `make test` while some of its checks still fail).
+# XTest; screenshots in $(BUILD_DIR)/desktop-shots/ (CTest label "desktop", also run by `make test`).
 desktop-test: build
 	cd $(BUILD_DIR) && ctest -L desktop --output-on-failure
 

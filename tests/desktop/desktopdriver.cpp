@@ -50,8 +50,8 @@ constexpr int kStations = 3;
 constexpr QSize kWideSize(1100, 560);
 // Pixels standing out from a line's background when it shows a word.
 constexpr int kTextInk = 20;
-// The level meter's area right of its place.
-constexpr QSize kMeterSize(200, 12);
+// The level meter's area right of its place: its bars grow from the bottom of its 16 lines.
+constexpr QSize kMeterSize(120, 16);
 // The window's outline may let the desktop show between its panels, but not in a large block.
 constexpr int kDesktopHole = 2000;
 // In main window coordinates: entries of the navigation and the first row of the station list.
@@ -268,6 +268,10 @@ void DesktopTest::cleanupTestCase()
     const int code = m_program->terminate(20000);
     if (code != 0)
         qWarning() << "the program did not end cleanly:" << code;
+    // What the program said, beside the shots.
+    QFile log(m_shots.folder() + "/program.log");
+    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        log.write(m_program->output().toUtf8());
 }
 
 // ---- windows and screenshots ----------------------------------------------------------------

@@ -54,6 +54,7 @@ public:
     // Grabs the screen and writes it as NN-what.png; returns the picture.
     QImage take(XDisplay& display, const QString& what);
     QString lastName() const { return m_lastName; }
+    QString folder() const { return m_folder; }
     // Writes a picture the run looked for beside the screenshots; its name as lastName() gives.
     QString keep(const QImage& picture, const QString& name) const;
     // Adds lines to findings.txt beside the screenshots.
