@@ -1,176 +1,16 @@
 // Drives the real program on the X server of DISPLAY (started by run-desktop-test.sh with a window
 // manager, with or without a compositing manager) and checks what the server shows: the
 // program's top-level windows and their stacking, and the pixels of root-window screenshots.
+#include "desktoptest.h"
+
+#include "mp3fixture.h"
 #include "testenv.h"
 
-#include "desktopsession.h"
-#include "fakewebservice.h"
-#include "icyserver.h"
-#include "mp3fixture.h"
-#include "screenpicture.h"
-#include "skinplaces.h"
-#include "startfixture.h"
-#include "xdisplay.h"
-
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPolygon>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
-#include <optional>
-
-namespace
-{
-// Picture and button ids of the default skin.
-enum Picture {
-    PlayButton = 1,
-    StopButton = 2,
-    RecordButton = 3,
-    WebPanelButton = 100,
-    PopupTopLeft = 161,
-    PopupBottomRight = 163,
-    HelpButton = 178,
-    MinimiseButton = 179,
-    CloseButton = 181,
-};
-
-// The desktop's colour: nothing of the program has it, so every pixel of another colour
-// outside the program's windows is something it left behind.
-constexpr QRgb kDesktop = 0xff3a6e8c;
-constexpr QSize kDefaultSize(780, 560);
-// A black area larger than this inside the window is a window the X server could not show
-// (per-pixel translucency without a compositing manager, or nothing painted): the skin has
-// no black area this large.
-constexpr int kBlackArea = 300;
-constexpr int kStations = 3;
-constexpr QSize kWideSize(1100, 560);
-// Pixels standing out from a line's background when it shows a word.
-constexpr int kTextInk = 20;
-// The level meter's area right of its place: its bars grow from the bottom of its 16 lines.
-constexpr QSize kMeterSize(120, 16);
-// The window's outline may let the desktop show between its panels, but not in a large block.
-constexpr int kDesktopHole = 2000;
-// In main window coordinates: entries of the navigation and the first row of the station list.
-constexpr QPoint kSearchEntry(43, 229);
-constexpr QPoint kFavouritesEntry(52, 165);
-constexpr QPoint kPodcastsEntry(45, 291);
-constexpr QPoint kSubscribedPodcastsEntry(53, 220);
-constexpr QPoint kFirstStationRow(470, 160);
-
-QByteArray catalogue(const IcyServer& stream)
-{
-    QByteArray stations = "<Stations>";
-    QByteArray channels = "<Channels>";
-    QByteArray streams = "<Streams>";
-    for (int i = 1; i <= kStations; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        stations += "<Se><Id>" + n + "</Id><N>Teststation " + n + "</N><T>1</T><L>49</L></Se>";
-        channels += "<Ch><Id>" + n + "0</Id><SId>" + n + "</SId><N>Testkanal " + n +
-                    "</N><G>7</G><S>2</S><TimeCreated>2024-01-0" + n + "</TimeCreated></Ch>";
-        streams += "<St><Id>" + n + "00</Id><CId>" + n + "0</CId><U>" +
-                   stream.url("/live" + n).toUtf8() + "</U><F>2</F><Q>128</Q></St>";
-    }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><UpdateDBResp><Timestamp>T1</Timestamp>"
-           "<MorePages>0</MorePages><Page>1</Page>" +
-           stations + "</Stations>" + channels + "</Channels>" + streams +
-           "</Streams></UpdateDBResp>";
-}
-
-QString rectText(const QRect& rect)
-{
-    return QStringLiteral("%1x%2 at %3,%4")
-        .arg(rect.width())
-        .arg(rect.height())
-        .arg(rect.x())
-        .arg(rect.y());
-}
-} // namespace
-
-class DesktopTest : public QObject
-{
-    Q_OBJECT
-
-public:
-    DesktopTest()
-        : m_variant(qEnvironmentVariable("QL_DESKTOP_VARIANT", "nocomp")),
-          m_shots(qEnvironmentVariable("QL_DESKTOP_SHOTS", "desktop-shots") + "/" + m_variant)
-    {
-    }
-
-private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
-
-    void firstStartShowsTheWizardAboveTheWindow();
-    void playingShowsTheStationInTheDisplay();
-    void recordingLightsTheRecordButton();
-    void minimisingLeavesNothingBehind();
-    void aTapDoesNotMoveTheWindow_data();
-    void aTapDoesNotMoveTheWindow();
-    void dialogFitsTheDefaultWindow_data();
-    void dialogFitsTheDefaultWindow();
-    void webPanelCollapsesAndReopens();
-    void optionsPanelShowsNoBlackArea();
-    void aLinkFromASecondStartPlaysItsChannel();
-
-private:
-    // Windows and screenshots.
-    QImage shoot(const QString& what);
-    std::optional<TopWindow> findMainWindow(const QList<TopWindow>& windows, QString* problem);
-    bool waitForMainWindow(int timeoutMs);
-    void checkWindows(Findings& findings);
-    void checkNoBlackArea(Findings& findings, const QRect& area, const QString& where);
-    QPoint at(const QPoint& relative) const { return m_main.geometry.topLeft() + relative; }
-    QPoint centreOf(const QRect& relative) const { return at(relative.center()); }
-    QRect onScreen(const QRect& relative) const
-    {
-        return relative.translated(m_main.geometry.topLeft());
-    }
-    // Places of a skin picture on the screen, inside area (the whole screen when empty).
-    QList<QPoint> findPicture(const QImage& picture, const QRect& area = QRect()) const;
-    QList<QPoint> findButton(int id, const QRect& area = QRect()) const;
-    // The lower half of the main window, where the web panel's button is: the options panel's
-    // button below the main panel shows the same picture.
-    QRect webPanelArea() const
-    {
-        const QRect window = m_main.geometry;
-        return QRect(window.x(), window.center().y(), window.width(), window.height() / 2 + 1);
-    }
-    // Waits until area of the screen stays the same for two grabs in a row (an animation has
-    // ended); by default the window below the main panel, whose display moves while playing.
-    bool waitForStillScreen(int timeoutMs, QRect area = QRect());
-    void parkPointer();
-    // Clicks at a place of the screen; true when the press started a window move, which is then
-    // cancelled so that the next steps find the window in place.
-    bool click(const QPoint& at, const QString& what);
-    bool windowFollowsPointer(bool afterPress = true);
-
-    QString m_variant;
-    ShotFolder m_shots;
-    XDisplay m_x;
-    SkinPlaces m_skin;
-    FakeWebService m_service;
-    IcyServer m_stream;
-    QTemporaryDir m_root;
-    QString m_folder;
-    QProcessEnvironment m_env;
-    std::unique_ptr<StartedProgram> m_program;
-    quint32 m_pid = 0;
-    TopWindow m_main;
-    QList<TopWindow> m_windows;
-    QImage m_playing;
-    Findings m_findings; // of the running step
-    QElapsedTimer m_stepClock;
-    QPoint m_home;
-    xcb_window_t m_mainId = 0;
-    QImage m_shot;
-};
 
 // ---- set-up --------------------------------------------------------------------------------
 
@@ -213,6 +53,10 @@ void DesktopTest::initTestCase()
                        FakeWebReply::ok("<html><body style=\"background:#fdf9ed\"><h3>"
                                         "Willkommen</h3><p>Sender entdecken</p></body></html>",
                                         "text/html; charset=utf-8"));
+
+    // What the steps by topic need from the service before the program starts.
+    addListFixtures();
+    addDialogFixtures();
 
     m_folder = StartedProgram::makeProgramFolder(
         m_root.path(), "desktopplayer",
@@ -917,4 +761,3 @@ void DesktopTest::aLinkFromASecondStartPlaysItsChannel()
 }
 
 QL_TEST_GUI_MAIN(DesktopTest)
-#include "desktopdriver.moc"

@@ -1,0 +1,6 @@
+// Desktop steps: Dialogs, the first-start wizard and the settings pages.
+#include "desktoptest.h"
+
+#include <QtTest>
+
+void DesktopTest::addDialogFixtures() {}
