@@ -17,6 +17,7 @@
 #include "proxystyle.h"
 #include "recordingcontrol.h"
 #include "recordingstate.h"
+#include "servicenotice.h"
 #include "servicereportsender.h"
 #include "servicetransfer.h"
 #include "shellhosts.h"
@@ -217,31 +218,9 @@ bool Player::requestShutdownCountdown(std::function<void()> whenElapsed)
 
 void Player::setChannelPlayer(cChannelPlayer* player)
 {
-    PlayerControl* control = PlayerControl::instance();
-    // The controller follows the status of every player it made, also of one that is no longer
-    // the main player and still finishes a recording: only the main player's other reports move.
-    if (m_channelPlayer && m_channelPlayer != player) {
-        disconnect(m_channelPlayer, &cChannelPlayer::TimeChanged, control, nullptr);
-        disconnect(m_channelPlayer, &cChannelPlayer::BitrateChanged, control, nullptr);
-        disconnect(m_channelPlayer, &cChannelPlayer::TitleChanged, control, nullptr);
-    }
+    // The controller owns the main player and binds its reports; the window only keeps it to
+    // stop it when it closes.
     m_channelPlayer = player;
-    if (!player)
-        return;
-    // The controller may have bound the player already; each report arrives once.
-    const auto unique = [](Qt::ConnectionType type) {
-        return Qt::ConnectionType(type | Qt::UniqueConnection);
-    };
-    connect(player, &cChannelPlayer::StatusChanged, control, &PlayerControl::OnStatus,
-            unique(Qt::QueuedConnection));
-    connect(player, &cChannelPlayer::TimeChanged, control, &PlayerControl::OnTimeChanged,
-            unique(Qt::DirectConnection));
-    connect(player, &cChannelPlayer::TimeChanged, control, &PlayerControl::OnTimeChangedQueued,
-            unique(Qt::QueuedConnection));
-    connect(player, &cChannelPlayer::BitrateChanged, control, &PlayerControl::OnBitrateChanged,
-            unique(Qt::QueuedConnection));
-    connect(player, &cChannelPlayer::TitleChanged, control, &PlayerControl::OnTitleChanged,
-            unique(Qt::QueuedConnection));
 }
 
 void Player::waitForPendingRequest()
@@ -291,6 +270,8 @@ void Player::UpdateChannelOnPlayReady(int)
 void Player::PeriodicalUpdateDB()
 {
     auto* updater = new db_updater(this);
+    // Told once a session, whether the service fails at start or later.
+    connect(updater, &db_updater::serviceUnreachable, this, &showServiceUnreachable);
     // The updater deletes itself once its thread has finished.
     updater->start(QThread::InheritPriority);
     QTimer::singleShot(kPeriodicUpdateMs, this, &Player::PeriodicalUpdateDB);

@@ -30,7 +30,6 @@ class QShowEvent;
 class ShellHosts;
 class WindowFrameHandler;
 class cRecordingEngine;
-class cWavOutput;
 class Splash;
 class UpdateInfo;
 class cTestMaster;
@@ -179,8 +178,6 @@ private:
     SkinEntryPoints m_skinTable;
     VersionInfo m_programVersion;
     VersionInfo m_skinVersion;
-    std::unique_ptr<cChannelPlayer> m_mainChannelPlayer;
-    QPointer<cWavOutput> m_speakerOutput;
     QPointer<Splash> m_splash;
     QPointer<db_updater> m_startUpdater;
     QPointer<fs_maintenance> m_maintenance;

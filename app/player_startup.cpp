@@ -10,7 +10,6 @@
 #include "channel.h"
 #include "configwizard.h"
 #include "ctestmaster.h"
-#include "cwavoutput.h"
 #include "database.h"
 #include "dbcore.h"
 #include "dbupdater.h"
@@ -73,10 +72,8 @@ bool Player::init()
     DbCore::instance()->setSysVal("PlayerVersion", kProgramVersion, true);
     Log::instance()->writeToFile("Starting new Player session");
 
-    m_mainChannelPlayer = std::make_unique<cChannelPlayer>(false);
-    m_mainChannelPlayer->startThread();
+    // The controller makes the main player and hands it over through its host.
     PlayerControl::instance();
-    m_speakerOutput = new cWavOutput(this);
 
     const QString stored = DbCore::instance()->getSysVal("skin", false);
     const QString defaultSkin = AppPaths::iniValue("player/def_skin");
@@ -218,8 +215,6 @@ void Player::initStartup()
     connect(m_startUpdater, &db_updater::serviceUnreachable, this, &showServiceUnreachable);
     m_startUpdater->start(QThread::InheritPriority);
 
-    m_mainChannelPlayer->SetOutputDevice(m_speakerOutput);
-    setChannelPlayer(m_mainChannelPlayer.get());
     if (PlayerView* view = playerView())
         view->setDisplayText(0, tr("TEXT_PLAYER_READY"));
     QTimer::singleShot(kPeriodicUpdateMs, this, &Player::PeriodicalUpdateDB);

@@ -6,6 +6,7 @@
 #include "configwizard.h"
 #include "database.h"
 #include "dbcore.h"
+#include "dbupdater.h"
 #include "label.h"
 #include "player.h"
 #include "playercontrolhost.h"
@@ -120,6 +121,27 @@ private slots:
         emit popup->answers().at(1)->clicked();
         QCOMPARE(answer, 2);
         QTRY_VERIFY(guard.isNull());
+    }
+
+    void aPeriodicUpdateTellsWhenTheServiceIsUnreachable()
+    {
+        // The test's ini names no reachable service: the periodic run tells the listener, and a
+        // second run does not tell again.
+        const auto notices = [this] {
+            int count = 0;
+            for (PlayerPopup* popup : m_window->findChildren<PlayerPopup*>())
+                count += popup->titleLabel()->text() ==
+                         QLatin1String("TEXT_POPUP_SERVICE_UNREACHABLE_TITEL");
+            return count;
+        };
+        QCOMPARE(notices(), 0);
+        m_window->PeriodicalUpdateDB();
+        QTRY_COMPARE_WITH_TIMEOUT(notices(), 1, 30000);
+        m_window->PeriodicalUpdateDB();
+        // The updater deletes itself once it has reported.
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->findChildren<db_updater*>().isEmpty(), 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(notices(), 1);
     }
 
     void switchToDetailsOfAMissingEntryOnlyLogs()

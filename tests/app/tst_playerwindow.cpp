@@ -289,38 +289,25 @@ private slots:
         QVERIFY(!options->optionButton()->isChecked());
     }
 
-    void setChannelPlayerRebindsItsReports()
+    void theWindowFollowsTheControllersMainPlayer()
     {
         PlayerControl* control = PlayerControl::instance();
-        cChannelPlayer* original = m_window->channelPlayer();
-        QVERIFY(original); // handed over by the controller through its host
-        QCOMPARE(original, control->mainPlayer());
+        QCOMPARE(m_window->channelPlayer(), control->mainPlayer());
 
-        cChannelPlayer first;
-        cChannelPlayer second;
-        m_window->setChannelPlayer(&first);
-        m_window->setChannelPlayer(&second);
-        QCOMPARE(m_window->channelPlayer(), &second);
-
-        // Each report of the new player is bound once; the old one's time, bitrate and title
-        // are not bound any more.
-        QVERIFY(disconnect(&second, &cChannelPlayer::TimeChanged, control,
+        // A new main player: the window keeps the controller's, whose reports arrive once.
+        cChannelPlayer* previous = control->replaceChannelPlayer();
+        cChannelPlayer* current = control->mainPlayer();
+        QVERIFY(current != previous);
+        QCOMPARE(m_window->channelPlayer(), current);
+        QVERIFY(disconnect(current, &cChannelPlayer::TimeChanged, control,
                            &PlayerControl::OnTimeChanged));
-        QVERIFY(!disconnect(&second, &cChannelPlayer::TimeChanged, control,
+        QVERIFY(!disconnect(current, &cChannelPlayer::TimeChanged, control,
                             &PlayerControl::OnTimeChanged));
-        QVERIFY(disconnect(&second, &cChannelPlayer::TimeChanged, control,
-                           &PlayerControl::OnTimeChangedQueued));
-        QVERIFY(disconnect(&second, &cChannelPlayer::BitrateChanged, control,
-                           &PlayerControl::OnBitrateChanged));
-        QVERIFY(disconnect(&second, &cChannelPlayer::TitleChanged, control,
-                           &PlayerControl::OnTitleChanged));
-        QVERIFY(
-            disconnect(&second, &cChannelPlayer::StatusChanged, control, &PlayerControl::OnStatus));
-        QVERIFY(!disconnect(&first, &cChannelPlayer::TimeChanged, control, nullptr));
-        QVERIFY(!disconnect(&first, &cChannelPlayer::BitrateChanged, control, nullptr));
-        QVERIFY(!disconnect(&first, &cChannelPlayer::TitleChanged, control, nullptr));
-
-        m_window->setChannelPlayer(original);
+        QVERIFY(!disconnect(previous, &cChannelPlayer::TitleChanged, control, nullptr));
+        control->deleteChannelPlayer(previous);
+        // Bind the time back as it was.
+        connect(current, &cChannelPlayer::TimeChanged, control, &PlayerControl::OnTimeChanged,
+                Qt::DirectConnection);
     }
 
     void movingTellsThePopups()
