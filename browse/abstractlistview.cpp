@@ -10,9 +10,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <utility>
 
 AbstractListView::AbstractListView(QWidget* parent) : QListView(parent)
 {
@@ -45,7 +48,6 @@ AbstractListView::AbstractListView(QWidget* parent) : QListView(parent)
     verticalScrollBar()->setEnabled(false);
     viewport()->setAttribute(Qt::WA_Hover);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QAbstractItemView::activated, this, &AbstractListView::handleLineClicked);
 }
 
 void AbstractListView::hoverStars(QMouseEvent*, const QRect&, int) {}
@@ -158,10 +160,29 @@ void AbstractListView::mouseMoveEvent(QMouseEvent* event)
     QListView::mouseMoveEvent(event);
 }
 
+void AbstractListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    m_releaseEndsDoubleClick = event->button() == Qt::LeftButton;
+}
+
+void AbstractListView::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && currentIndex().isValid()) {
+        event->accept();
+        handleLineClicked(currentIndex());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
 void AbstractListView::mouseReleaseEvent(QMouseEvent* event)
 {
     QListView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton)
+        return;
+    if (std::exchange(m_releaseEndsDoubleClick, false))
         return;
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);

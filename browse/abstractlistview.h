@@ -59,7 +59,10 @@ protected:
     virtual void toggleExpanded(const QModelIndex& index);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A row is chosen by a click's release or by Enter; a double-click chooses it once.
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -73,6 +76,7 @@ protected:
 
     int m_voteRow = -1;
     bool m_votingEnabled = false;
+    bool m_releaseEndsDoubleClick = false;
     int m_hoveredStar = 0;
 
 private:

@@ -155,6 +155,24 @@ private Q_SLOTS:
         }
     }
 
+    void aRowIsChosenOnceByDoubleClickAndByEnter()
+    {
+        ScreenHost host;
+        BroadcastList list({m_single, m_series}, 8, QSize(520, 500), related());
+        QWidget* viewport = list.view->viewport();
+        // What a double-click brings: press and release, then the double-click and its release.
+        const QPoint row(200, list.rowTop(0) + 30);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, row);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, row);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, row);
+        QCOMPARE(host.details, (QList<QPair<int, int>>{{0, 0}}));
+
+        host.details.clear();
+        list.view->setCurrentIndex(list.model.index(1, 0));
+        QTest::keyClick(list.view, Qt::Key_Return);
+        QCOMPARE(host.details, (QList<QPair<int, int>>{{1, 0}}));
+    }
+
     void clicksOpenDetailsAndPanels()
     {
         ScreenHost host;
