@@ -433,11 +433,9 @@ void stars(QPainter& p, const QRectF& r, Glyph glyph, const QColor& colour)
                   colour);
 }
 
-} // namespace
-
-std::vector<PictureSpec> pictureCatalogue()
+// The main panel: background, shape, buttons, time bar, volume, level meter.
+void mainPanelPictures(std::vector<PictureSpec>& out)
 {
-    std::vector<PictureSpec> out;
     const auto add = [&](PictureSpec s) { out.push_back(std::move(s)); };
 
     // Main panel: background and window shape.
@@ -524,6 +522,12 @@ std::vector<PictureSpec> pictureCatalogue()
             p.fillRect(r, g);
         }));
     }
+}
+
+// The options panel below the main panel and the window corners.
+void windowPictures(std::vector<PictureSpec>& out)
+{
+    const auto add = [&](PictureSpec s) { out.push_back(std::move(s)); };
 
     // Options panel (slides below the main panel) and its mask pieces.
     const auto optionsPiece = [](QPainter& p, const QRectF& r, int part, bool mask) {
@@ -602,6 +606,12 @@ std::vector<PictureSpec> pictureCatalogue()
     add(corner(202, false, true));
     add(corner(203, true, false));
     add(corner(204, true, true));
+}
+
+// The content screen and the web panel frames.
+void screenFramePictures(std::vector<PictureSpec>& out)
+{
+    const auto add = [&](PictureSpec s) { out.push_back(std::move(s)); };
 
     // Screen background, screen frame and the bar under them.
     nineParts(out, {42, 45, 47, 44, 50, 49, 43, 46, 48}, 8, 8, 8,
@@ -645,6 +655,12 @@ std::vector<PictureSpec> pictureCatalogue()
     add(tabHalf(62, true, false));
     add(tabHalf(82, false, true));
     add(tabHalf(83, true, true));
+}
+
+// List rows, hover panels, filter and navigation marks, sequence panel, stars, chart marks.
+void listPictures(std::vector<PictureSpec>& out)
+{
+    const auto add = [&](PictureSpec s) { out.push_back(std::move(s)); };
 
     // List rows: plain and hovered or focused.
     nineParts(out, {18, 21, 23, 20, 26, 25, 19, 22, 24}, 8, 8, 8,
@@ -790,6 +806,12 @@ std::vector<PictureSpec> pictureCatalogue()
     add(icon(94, 10, Glyph::ArrowUp, success()));
     add(icon(95, 10, Glyph::ArrowDown, recording()));
     add(icon(96, 10, Glyph::Equal, textSecondary()));
+}
+
+// Icons, status marks, placeholders and animations.
+void iconPictures(std::vector<PictureSpec>& out)
+{
+    const auto add = [&](PictureSpec s) { out.push_back(std::move(s)); };
 
     // Option and tool icons.
     const QColor ink = textPrimary();
@@ -865,6 +887,12 @@ std::vector<PictureSpec> pictureCatalogue()
         tile(p, r, Glyph::None, accent());
         waveFrame(p, r.adjusted(16, 24, -16, -24), f, 6, accent());
     }));
+}
+
+// Equaliser, dialog frame, message popups, help bubbles, first steps and wizard.
+void dialogPictures(std::vector<PictureSpec>& out)
+{
+    const auto add = [&](PictureSpec s) { out.push_back(std::move(s)); };
 
     // Equaliser: background, band slider and preset buttons.
     add(single(137, 300, 130, [](QPainter& p, const QRectF& r, int) {
@@ -968,6 +996,12 @@ std::vector<PictureSpec> pictureCatalogue()
                [](QPainter& p, const QRectF& r, int) { tile(p, r, Glyph::Download, info()); }));
     add(single(322, 120, 140,
                [](QPainter& p, const QRectF& r, int) { tile(p, r, Glyph::List, info()); }));
+}
+
+// Detail pages.
+void detailPictures(std::vector<PictureSpec>& out)
+{
+    const auto add = [&](PictureSpec s) { out.push_back(std::move(s)); };
 
     // Detail pages: the info bar and the divider.
     add(single(253, 4, 4, [](QPainter& p, const QRectF& r, int) {
@@ -986,6 +1020,12 @@ std::vector<PictureSpec> pictureCatalogue()
     }));
     add(single(255, 4, 8, [](QPainter& p, const QRectF& r, int) { p.fillRect(r, accent()); }));
     add(single(256, 1, 8, [](QPainter& p, const QRectF& r, int) { p.fillRect(r, panelEdge()); }));
+}
+
+// The splash screen.
+void splashPictures(std::vector<PictureSpec>& out)
+{
+    const auto add = [&](PictureSpec s) { out.push_back(std::move(s)); };
 
     // Splash screen.
     add(single(
@@ -1009,6 +1049,20 @@ std::vector<PictureSpec> pictureCatalogue()
                [](QPainter& p, const QRectF& r, int) { waveFrame(p, r, 1, 6, panelEdge()); }));
     add(single(206, 200, 6, [](QPainter& p, const QRectF& r, int) { track(p, r, panelEdge()); }));
     add(single(207, 200, 6, [](QPainter& p, const QRectF& r, int) { fillBar(p, r, accent()); }));
+}
 
+} // namespace
+
+std::vector<PictureSpec> pictureCatalogue()
+{
+    std::vector<PictureSpec> out;
+    mainPanelPictures(out);
+    windowPictures(out);
+    screenFramePictures(out);
+    listPictures(out);
+    iconPictures(out);
+    dialogPictures(out);
+    detailPictures(out);
+    splashPictures(out);
     return out;
 }
