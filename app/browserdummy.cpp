@@ -154,7 +154,7 @@ void BrowserDummy::init()
 
 void BrowserDummy::ReloadWebsite()
 {
-    if (AppPaths::modus() == QLatin1String("STREAMSCANNER") || m_url.isEmpty())
+    if (AppPaths::isScannerMode() || m_url.isEmpty())
         return;
     m_browser->stop();
     qDebug() << "BrowserDummy::ReloadWebsite" << m_url.toString();

@@ -35,7 +35,6 @@ namespace
 QPointer<Player> g_player;
 
 // Channel ids from here on are own stations, which the web service does not know.
-constexpr int kFirstOwnStationId = 1000000;
 // The animated picture of the channel-update notice.
 constexpr int kUpdateAnimationPicture = 193;
 } // namespace
@@ -260,7 +259,7 @@ void Player::UpdateChannelOnPlayReady(int)
     if (m_channelPopup)
         m_channelPopup->closePopup();
     m_channelPopup = nullptr;
-    if (channelId >= kFirstOwnStationId)
+    if (channelId >= kUserStationOffset)
         return;
     cChannel* channel = Database::instance()->getChannel(channelId);
     if (channel && !channel->getStreams().isEmpty())

@@ -44,7 +44,6 @@ namespace
 {
 const char* const kProgramVersion = "3.02.4";
 constexpr int kUpdateModule = 1111111;
-constexpr int kFirstOwnStationId = 1000000;
 
 Player::StartupDelays& delays()
 {
@@ -142,7 +141,7 @@ void Player::buildSkinnedAreas()
     auto* options = new PlayerOptionBrowser(this);
     setOptionBrowser(options);
     BrowserDummy* browser = nullptr;
-    if (m_mode != "STREAMSCANNER") {
+    if (!AppPaths::isScannerMode()) {
         delete browserPanel();
         browser = new BrowserDummy(this);
         setBrowserPanel(browser);
@@ -156,7 +155,7 @@ void Player::buildSkinnedAreas()
 
     const SkinPlacement placement =
         SkinPlacement::read([view](const QString& key) { return view->getSkinValue(key); }, size(),
-                            m_mode == "STREAMSCANNER");
+                            AppPaths::isScannerMode());
     content->move(placement.contentArea.topLeft());
     content->resize(placement.contentArea.size());
     if (browser) {
@@ -190,7 +189,7 @@ void Player::buildSkinnedAreas()
 
 void Player::initStartup()
 {
-    if (m_mode == "STREAMSCANNER") {
+    if (AppPaths::isScannerMode()) {
         QList<Label*> lines;
         for (int y : {300, 320, 340}) {
             auto* line = new Label(0, QString(), this);
@@ -302,7 +301,7 @@ void Player::finishStartup()
     if (db->getSysVal("CFG_Channel_Play_last_Channel", false) == "1") {
         if (cChannel* last = getLastRecentChannel())
             PlayerControl::instance()->playChannel(
-                last->getId() + (last->isUserDefined() ? kFirstOwnStationId : 0));
+                last->getId() + (last->isUserDefined() ? kUserStationOffset : 0));
     }
     registerLinkProtocol();
     RecordingControl::instance();

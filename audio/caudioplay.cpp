@@ -76,7 +76,7 @@ int CAudioPlay::Init()
     }
     Database* database = Database::instance();
     qint64 buffering = 30'000'000;
-    if (AppPaths::modus() == QLatin1String("STREAMSCANNER"))
+    if (AppPaths::isScannerMode())
         buffering = 10'000'000;
     else if (database->getSysValBool(QStringLiteral("CFG_Channel_Use_Big_Cache")))
         buffering = 200'000'000;

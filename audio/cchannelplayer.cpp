@@ -30,11 +30,6 @@ void log(const QString& text)
     Log::instance()->writeToFile(text);
 }
 
-bool scannerMode()
-{
-    return AppPaths::modus() == QLatin1String("STREAMSCANNER");
-}
-
 } // namespace
 
 cChannelPlayer::cChannelPlayer(bool dispose) : m_dispose(dispose)
@@ -571,7 +566,7 @@ void cChannelPlayer::recordingStopped()
 
 void cChannelPlayer::writeListenTime()
 {
-    if (!m_listening || scannerMode())
+    if (!m_listening || AppPaths::isScannerMode())
         return;
     if (m_stream)
         ChannelPlayerStats::writeListenTime(*m_stream, m_listenClock.elapsed(), m_connectDuration);

@@ -45,7 +45,7 @@ bool cStreamPlayerWin::PlayStream(const QString& address)
         return false;
     const QString url = address.trimmed();
     bool opened = false;
-    if (AppPaths::modus() != QLatin1String("STREAMSCANNER") && reconnectCount() == 0 &&
+    if (!AppPaths::isScannerMode() && reconnectCount() == 0 &&
         url.startsWith(QLatin1String("http://")) && m_ownStreamOpens <= kMaxOwnStreamOpens)
         opened = openOwnStream(url);
     if (!opened)

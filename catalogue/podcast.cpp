@@ -92,7 +92,8 @@ bool cPodcast::save(bool withFolgen)
                     ":zuletzt_aktualisiert, autor = :autor where id = :id";
     } else {
         QVariant highest;
-        if (!Sql::fetchFirst("select max( id ) from pdb_podcasts where id > 1000000", {}, &highest))
+        if (!Sql::fetchFirst("select max( id ) from pdb_podcasts where id > ?", {kOwnIdBase},
+                             &highest))
             return false;
         m_id = qMax(kOwnIdBase + 1, highest.toInt() + 1);
         statement = "insert into pdb_podcasts ( id, folgen_count, url, titel, description, "

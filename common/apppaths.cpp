@@ -51,6 +51,11 @@ QString AppPaths::modus()
     return iniValue("player/modus");
 }
 
+bool AppPaths::isScannerMode()
+{
+    return modus() == QLatin1String("STREAMSCANNER");
+}
+
 QString AppPaths::baseFolder()
 {
     // The local and the roaming application-data folder are the same on Linux, so

@@ -19,6 +19,9 @@ public:
     static QString playerName();
     // ini player/modus.
     static QString modus();
+    // The program runs as the stream scanner (modus "STREAMSCANNER"): no web panel, no player
+    // reconnects, the scan instead of the catalogue maintenance.
+    static bool isScannerMode();
 
     // Base of the per-user folders: the user's data folder + "/quillmere GmbH".
     static QString baseFolder();

@@ -4,10 +4,18 @@
 #include "searchclause.h"
 #include "sqltext.h"
 
+#include "channel.h"
+
 #include <QMutexLocker>
 
 namespace
 {
+// The list id of an own station row.
+QString ownStationId()
+{
+    return QStringLiteral("id+%1").arg(kUserStationOffset);
+}
+
 // Every word must occur in the own station's name or the name of its genre.
 QString ownStationWords(const QString& text)
 {
@@ -124,7 +132,7 @@ void ChannelFavoriteFilterModel::buildQuery()
     QString query;
     switch (type) {
     case OwnStationsRow:
-        query = "select id+1000000 from rdb_user_stations" + own + " order by name";
+        query = "select " + ownStationId() + " from rdb_user_stations" + own + " order by name";
         break;
     case CategoryRow: {
         const QString n = QString::number(item->id());
@@ -136,9 +144,10 @@ void ChannelFavoriteFilterModel::buildQuery()
             "rdb_channels.id in ( select channel_id from relation_channel_user_genre where "
             "genre_id = " +
             n + " " + words + " )";
-        const QString stations = "select id+1000000, name, name from rdb_user_stations where "
-                                 "id+1000000 in ( select channel_id from "
-                                 "relation_channel_user_genre where genre_id = " +
+        const QString stations = "select " + ownStationId() +
+                                 ", name, name from rdb_user_stations where " + ownStationId() +
+                                 " in ( select channel_id from relation_channel_user_genre where "
+                                 "genre_id = " +
                                  n + "  )";
         query = "select id from ( " + channels + " union " + stations +
                 " ) as my_table order by stat_name, ch_name";
@@ -155,8 +164,9 @@ void ChannelFavoriteFilterModel::buildQuery()
                 "rdb_stations.name as stat_name from rdb_channels join rdb_stations on "
                 "rdb_channels.station_id = rdb_stations.id where rdb_channels.id in ( select id "
                 "from rdb_favoriten )" +
-                searchPart() + " union select id+1000000, name, name from rdb_user_stations " +
-                own + " ) as rdb_ch order by stat_name, ch_name";
+                searchPart() + " union select " + ownStationId() +
+                ", name, name from rdb_user_stations " + own +
+                " ) as rdb_ch order by stat_name, ch_name";
         break;
     }
     announceQuery(query);

@@ -4,6 +4,7 @@
 #include "filtermanager.h"
 #include "playercontrolhost.h"
 #include "playerview.h"
+#include "podcast.h"
 #include "searchclause.h"
 #include "sqltext.h"
 
@@ -14,7 +15,8 @@
 
 namespace
 {
-const QString kOwnPodcastCount = "select count(1) from pdb_podcasts where id > 1000000";
+const QString kOwnPodcastCount =
+    QStringLiteral("select count(1) from pdb_podcasts where id > %1").arg(cPodcast::kOwnIdBase);
 
 // One condition per word, joined by " and ".
 QString joinWords(const QString& text, const std::function<QString(const QString&)>& condition)
@@ -170,7 +172,7 @@ void PodcastMyFilterModel::buildQuery()
                  QString::number(row->id()) + " ) )";
         break;
     case OwnRow:
-        query += " and id >1000000";
+        query += " and id >" + QString::number(cPodcast::kOwnIdBase);
         break;
     default:
         break;

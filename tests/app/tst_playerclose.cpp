@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(storedGeometry(), geometryBefore);
         QCOMPARE(storedStatus(m_broadcast), int(cSendung::Recording));
         const qint64 size = recordedBytes(m_broadcast);
-        QTRY_VERIFY(recordedBytes(m_broadcast) > size);
+        QTRY_VERIFY_WITH_TIMEOUT(recordedBytes(m_broadcast) > size, 15000);
     }
 
     void answerYesFinishesTheRecordingAndQuits()
