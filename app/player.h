@@ -290,6 +290,8 @@ public slots:
     void showNormal();
     void switchToDetails();
     void Minimize();
+    // Minimising hides the window behind the tray icon (setting, a connected icon, a tray).
+    bool minimisesToTray() const;
     void UpdateChannelOnPlayReady(int type);
     void TermAfterRecordingClosed();
     QString GetModus() const { return m_mode; }
@@ -302,6 +304,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Minimised by the window manager (its button, a key, the task bar): to the tray as well.
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

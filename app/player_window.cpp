@@ -347,17 +347,36 @@ void Player::setTrayProbe(std::function<bool()> probe)
     trayProbe() = std::move(probe);
 }
 
-void Player::Minimize()
+bool Player::minimisesToTray() const
 {
     const bool trayWanted = DbCore::instance()->getSysVal("CFG_General_Player_in_SystemTray",
                                                           false) == QLatin1String("1");
     const bool trayIcon = isSignalConnected(QMetaMethod::fromSignal(&Player::trayIconRequested));
-    if (!trayWanted || !trayIcon || !isTrayAvailable()) {
+    return trayWanted && trayIcon && isTrayAvailable();
+}
+
+void Player::Minimize()
+{
+    if (!minimisesToTray()) {
         QTimer::singleShot(20, this, &QWidget::showMinimized);
         return;
     }
     emit trayIconRequested();
     hide();
+}
+
+void Player::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !isVisible())
+        return;
+    // Hidden after the state change has been handled; restoring shows it normal again.
+    QTimer::singleShot(0, this, [this] {
+        if (isMinimized() && isVisible() && minimisesToTray()) {
+            emit trayIconRequested();
+            hide();
+        }
+    });
 }
 
 // ---- keyboard -----------------------------------------------------------------------------

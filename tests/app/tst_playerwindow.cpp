@@ -158,27 +158,39 @@ private slots:
         QTest::addColumn<QString>("flag");
         QTest::addColumn<bool>("trayAvailable");
         QTest::addColumn<bool>("toTray");
-        QTest::newRow("tray flag off") << "0" << true << false;
-        QTest::newRow("on with a tray") << "1" << true << true;
-        QTest::newRow("on without a tray") << "1" << false << false;
+        QTest::addColumn<bool>("byWindowManager");
+        for (bool manager : {false, true}) {
+            const char* by = manager ? "window manager: " : "button: ";
+            QTest::addRow("%stray flag off", by) << "0" << true << false << manager;
+            QTest::addRow("%son with a tray", by) << "1" << true << true << manager;
+            QTest::addRow("%son without a tray", by) << "1" << false << false << manager;
+        }
     }
     void minimise()
     {
         QFETCH(QString, flag);
         QFETCH(bool, trayAvailable);
         QFETCH(bool, toTray);
+        QFETCH(bool, byWindowManager);
+        // The platform's reports of the last row's restore arrive first.
+        QTRY_VERIFY(m_window->isVisible() && !m_window->isMinimized());
+        QCoreApplication::processEvents();
         DbCore::instance()->setSysVal("CFG_General_Player_in_SystemTray", flag, false);
         Player::setTrayProbe([trayAvailable] { return trayAvailable; });
         int iconRequests = 0;
         const QMetaObject::Connection provider = connect(m_window, &Player::trayIconRequested, this,
                                                          [&iconRequests] { ++iconRequests; });
 
-        m_window->Minimize();
+        if (byWindowManager)
+            m_window->showMinimized(); // as the platform reports an iconified window
+        else
+            m_window->Minimize();
         if (toTray) {
-            QVERIFY(!m_window->isVisible());
+            QTRY_VERIFY(!m_window->isVisible());
             QCOMPARE(iconRequests, 1);
         } else {
-            QVERIFY(!m_window->isMinimized()); // only after 20 ms
+            if (!byWindowManager)
+                QVERIFY(!m_window->isMinimized()); // only after 20 ms
             QTRY_VERIFY(m_window->isMinimized());
             QVERIFY(m_window->isVisible());
             QCOMPARE(iconRequests, 0);
