@@ -158,6 +158,14 @@ void AbstractListView::mouseMoveEvent(QMouseEvent* event)
     QListView::mouseMoveEvent(event);
 }
 
+void AbstractListView::leaveEvent(QEvent* event)
+{
+    // Rows painted after the mouse has left show nothing under it.
+    m_lastMousePosition = QPoint(-1, -1);
+    viewport()->update();
+    QListView::leaveEvent(event);
+}
+
 void AbstractListView::mouseReleaseEvent(QMouseEvent* event)
 {
     QListView::mouseReleaseEvent(event);
