@@ -582,13 +582,13 @@ void DesktopTest::anExpandedPodcastDownloadsAnEpisode()
                 .arg(m_shots.lastName())
                 .arg(line + 1));
 
-    // An episode of the subscribed podcast: its hover panel's download.
+    // Idle, the subscribed podcast's episode shows its "new" badge where a download shows its
+    // progress; its hover panel offers the download.
+    const QRect state = onScreen(kEpisodeState);
+    const QImage idle = m_shot;
     Xdotool::moveTo(at(kEpisodeButton));
     QTest::qWait(2000);
     shoot("episode-panel");
-    // Idle, the episode shows its "new" badge where a download shows its progress.
-    const QRect state = onScreen(kEpisodeState);
-    const QImage idle = m_shot;
     click(at(kDownloadTool), "the episode's download");
     parkPointer();
     const bool downloading = waitUntil(
