@@ -160,6 +160,14 @@ void AbstractListView::mouseMoveEvent(QMouseEvent* event)
     QListView::mouseMoveEvent(event);
 }
 
+void AbstractListView::leaveEvent(QEvent* event)
+{
+    // Rows painted after the mouse has left show nothing under it.
+    m_lastMousePosition = QPoint(-1, -1);
+    viewport()->update();
+    QListView::leaveEvent(event);
+}
+
 void AbstractListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QListView::mouseDoubleClickEvent(event);

@@ -59,6 +59,7 @@ protected:
     virtual void toggleExpanded(const QModelIndex& index);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     // A row is chosen by a click's release or by Enter; a double-click chooses it once.
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -121,7 +121,10 @@ void ImageManager::loaded(int)
         }
     }
     if (!usable) {
+        // Rows painted while the download ran show nothing: they repaint with the failure's
+        // picture.
         markFailed(url);
+        emit imageLoaded(url);
         return;
     }
     store(url, bytes);

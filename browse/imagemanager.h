@@ -11,7 +11,7 @@ class cInternet;
 // Station logos, broadcast pictures and podcast covers in three tiers: a hash in memory, the
 // table logos (url, logo) that survives restarts, and a download for what is in neither.
 // Painting never waits: a missing image is requested and a null image returned; imageLoaded()
-// tells the lists to repaint once the download is stored. Covers asked for with normalise are
+// tells the lists to repaint once the download is stored or has failed. Covers asked for with normalise are
 // stored as a 60 x 60 PNG with the skin's mask and frame.
 //
 // A URL is new, downloading, stored (table), loaded (memory) or failed (picture 98 in memory

@@ -119,6 +119,15 @@ void writePlacings(WriterUnit& unit, const ChartTable& chart, const QList<int>& 
         }
     }
 }
+// The placings of the current and the previous station chart against the genres stored now.
+void placeStations(WriterUnit& unit)
+{
+    unit.exec("delete from rdb_topsender_platzierung");
+    unit.exec("delete from rdb_topsender_last_entry_platzierung");
+    const QList<int> genres = placingGenres(unit, kStationChart);
+    writePlacings(unit, kStationChart, genres);
+    writePlacings(unit, kPreviousStationChart, genres);
+}
 } // namespace
 
 bool Database::writeTopStations(const QList<TopsenderRecord*>& list)
@@ -128,11 +137,14 @@ bool Database::writeTopStations(const QList<TopsenderRecord*>& list)
     unit.exec("insert into rdb_topsender_last_entry select * from rdb_topsender");
     unit.exec("delete from rdb_topsender");
     insertEntries(unit, list, kStationChart);
-    unit.exec("delete from rdb_topsender_platzierung");
-    unit.exec("delete from rdb_topsender_last_entry_platzierung");
-    const QList<int> genres = placingGenres(unit, kStationChart);
-    writePlacings(unit, kStationChart, genres);
-    writePlacings(unit, kPreviousStationChart, genres);
+    placeStations(unit);
+    return unit.finish();
+}
+
+bool Database::placeTopStations()
+{
+    WriterUnit unit("placeTopStations");
+    placeStations(unit);
     return unit.finish();
 }
 

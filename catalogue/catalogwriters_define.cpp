@@ -139,7 +139,7 @@ bool Database::writeStreamFormats(const QList<DefineRecord*>& list)
 
 bool Database::writeGenres(const QList<DefineRecord*>& list)
 {
-    return writeDefineList(list, kGenres);
+    return writeDefineList(list, kGenres) && placeTopStations();
 }
 
 bool Database::writeSendungGenres(const QList<DefineRecord*>& list)

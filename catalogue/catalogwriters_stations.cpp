@@ -174,7 +174,7 @@ bool Database::writeChannels(const QList<cChannel*>& list, const QString& delete
     // finished with the helper table.
     if (unit.ok())
         rebuildLinks(unit, records);
-    return unit.finish();
+    return unit.finish() && placeTopStations();
 }
 
 bool Database::writeStreams(const QList<StreamRecord*>& list, const QString& deletedIds)

@@ -128,6 +128,9 @@ public:
     // previous one), and the placings (the first 100 per main genre, 0 for the whole chart) are
     // rebuilt. A repeated id keeps its first entry.
     bool writeTopStations(const QList<TopsenderRecord*>& list);
+    // Places the stored station charts again: the requests of a start run side by side, so the
+    // chart may arrive before the genres and channels it is placed against.
+    bool placeTopStations();
     bool writeTopPodcasts(const QList<TopsenderRecord*>& list);
     // Ratings (sum and count) of the listed channels or podcasts; ids without a row change
     // nothing. Takes the records: every record is freed and the list emptied.

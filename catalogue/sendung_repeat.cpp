@@ -251,7 +251,8 @@ QString cSendung::getPeriodicalRecordingText() const
     QString text;
     switch (m_wiederholungsArt) {
     case 0:
-        text = tr("Sondersendung");
+        // Separated from the times as the weekdays of the other kinds are.
+        text = tr("Sondersendung") + ", ";
         break;
     case Weekly:
         appendDays(&text);

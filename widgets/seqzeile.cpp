@@ -76,7 +76,8 @@ void SeqZeile::leaveEvent(QEvent* event)
 
 void SeqZeile::paintEvent(QPaintEvent*)
 {
+    // Not highlighted, the list's background shows through: the row leaves its pixels alone
+    // (erasing them would leave holes that an X server without compositing shows black).
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), isHighlighted() ? QColor("#f6e097") : QColor(Qt::transparent));
 }

@@ -187,7 +187,9 @@ private Q_SLOTS:
         QVERIFY(manager()->getImage(logo, false).isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!manager()->isDownloading(logo), 10000);
 
-        QCOMPARE(loaded.size(), 0);
+        // Nothing is stored, but the rows that showed nothing meanwhile repaint.
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(loaded.at(0).at(0).toString(), logo);
         QCOMPARE(storedRows(logo), 0);
         QCOMPARE(manager()->getImage(logo, false), picture(ImageManager::FailedPicture));
         QCOMPARE(manager()->getImage(logo, true), picture(ImageManager::FailedPicture));

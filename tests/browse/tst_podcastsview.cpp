@@ -199,6 +199,11 @@ private slots:
         QTest::mouseMove(list.view->viewport(), QPoint(200, top + h + h / 2));
         list.view->viewport()->repaint();
         QCOMPARE(list.grab().pixelColor(5, top + h + 2), QColor(PodcastsDelegate::HoverBand));
+        // Once the mouse has left the list, no row keeps the band.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(list.view, &leave);
+        list.view->viewport()->repaint();
+        QVERIFY(list.grab().pixelColor(5, top + h + 2) != QColor(PodcastsDelegate::HoverBand));
 
         for (int n = 0; n < 3; ++n)
             folge(Subscribed, n)->setDownloadState(cPodcastFolge::Idle);

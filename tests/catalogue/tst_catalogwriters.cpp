@@ -593,6 +593,37 @@ private Q_SLOTS:
                  QStringList({"0|1|1", "0|2|2", "0|3|3", "0|4|4", "100|1|1", "200|3|1"}));
     }
 
+    // At a start the chart may be stored before the genres and the channels: each of them places
+    // the stored charts again, so that a chosen genre shows its places.
+    void stationPlacingsFollowGenresAndChannelsStoredLater()
+    {
+        Owned<TopsenderRecord> chart;
+        top(chart, 1, 40);
+        top(chart, 2, 30);
+        QVERIFY(db->writeTopStations(chart.list));
+        const QString placings = "select main_genre_id,channel_id,platzierung from "
+                                 "rdb_topsender_platzierung order by main_genre_id,platzierung";
+        QCOMPARE(rows(placings), QStringList({"0|1|1", "0|2|2"}));
+
+        Owned<DefineRecord> genres;
+        define(genres, 100, "Rock", "Rock", 1, "101");
+        define(genres, 101, "Indie");
+        QVERIFY(db->writeGenres(genres.list));
+        QCOMPARE(rows(placings), QStringList({"0|1|1", "0|2|2"}));
+
+        Owned<cChannel> channels;
+        channel(channels, 1, 1, "Eins", "101");
+        channel(channels, 2, 1, "Zwei", "101");
+        QVERIFY(db->writeChannels(channels.list, QString()));
+        QCOMPARE(rows(placings), QStringList({"0|1|1", "0|2|2", "100|1|1", "100|2|2"}));
+
+        // Genres stored after the channels place them too.
+        Fixture::exec("delete from relation_genre_genre");
+        Fixture::exec("delete from rdb_topsender_platzierung");
+        QVERIFY(db->writeGenres(genres.list));
+        QCOMPARE(rows(placings), QStringList({"0|1|1", "0|2|2", "100|1|1", "100|2|2"}));
+    }
+
     // Two updates: the chart stored before becomes the previous chart, placed against today's
     // genres; 150 entries give 100 placings; a repeated id keeps its first entry.
     void stationChartGenerations()

@@ -171,7 +171,7 @@ private Q_SLOTS:
             << 2 << 0 << QList<int>{0, 2} << "Mo, Mi, 20:00 - 21:00";
         QTest::newRow("monthly first and third week")
             << 3 << 0x05 << QList<int>{0} << "Jeden 1.,3. Mo, 20:00 - 21:00";
-        QTest::newRow("one-off") << 0 << 0 << QList<int>{} << "Sondersendung20:00 - 21:00";
+        QTest::newRow("one-off") << 0 << 0 << QList<int>{} << "Sondersendung, 20:00 - 21:00";
         QTest::newRow("other kinds: times only") << 5 << 0 << QList<int>{1} << "20:00 - 21:00";
         QTest::newRow("days beyond Sunday are left out")
             << 2 << 0 << QList<int>{6, 7} << "So, 20:00 - 21:00";

@@ -1,6 +1,651 @@
 // Desktop steps: Broadcast, recording and podcast lists.
 #include "desktoptest.h"
 
+#include "apppaths.h"
+#include "dbcore.h"
+#include "folders.h"
+#include "mp3fixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
-void DesktopTest::addListFixtures() {}
+namespace
+{
+// The programme guide, the recordings and the podcasts of the lists' steps, written into the
+// program's database before its first start (the guide's planned and recorded states and the
+// recordings' files are the program's own, the service never sends them).
+//
+// Broadcast genres: 1 Musik, 2 Wort; 11 Jazz, 12 Klassik (Musik); 21 Hörspiel, 22 Nachrichten
+// (Wort). Days count from today; the catalogue's channels are 10, 20 and 30.
+//
+// tips (status 0): Abendkonzert 10 today 23:00, Nachtjournal 30 +1 06:00, Jazz am Vormittag 20
+// +1 10:00, Hörspiel: Der Leuchtturm 10 +1 19:00, Morgenmagazin 30 +2 07:00, Lange Jazznacht
+// 20 +3 21:00; planned series (status 1, regular recording 70): Krimi: Nebel über Hafenstadt
+// 10, parts 1-4 at +1..+4 21:05, part 1 a tip. Recorded (status 2): Jazz gestern 20 -1 20:00,
+// the series Hörbuch: Die Insel 30 (regular recording 80), parts 1-3 at -4..-2 18:00, each with
+// its MP3 file in the recordings folder.
+//
+// Podcasts: 501 "Jazz im Gespräch" from the catalogue, not subscribed, its feed read when its row
+// is expanded; 502 "Wissen am Abend" subscribed with three episodes, downloaded by hand.
+constexpr int kSeriesParts = 4;
+constexpr int kRecordedParts = 3;
+constexpr int kPlannedSeries = 70;
+constexpr int kRecordedSeries = 80;
+// Broadcast ids follow the guide below: seven single broadcasts, the planned series, then the
+// recorded parts.
+constexpr int kFirstRecordedPartId = 7 + kSeriesParts + 1;
+
+QString when(int days, int hour, int minute = 0)
+{
+    QDateTime time = QDateTime::currentDateTime().addDays(days);
+    time.setTime(QTime(hour, minute));
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+bool exec(QSqlQuery& query, const QString& statement, const QVariantList& binds = {})
+{
+    if (!query.prepare(statement)) {
+        qWarning() << "prepare failed:" << statement << query.lastError().text();
+        return false;
+    }
+    for (const QVariant& value : binds)
+        query.addBindValue(value);
+    if (query.exec())
+        return true;
+    qWarning() << "exec failed:" << statement << query.lastError().text();
+    return false;
+}
+
+struct Broadcast {
+    int channel;
+    QString datum;
+    int dauer;
+    int status;
+    QString name;
+    int genre;
+    QString content; // the programme's headline of a tip
+    int part = 0;
+    int parts = 0;
+};
+
+// Episode titles of a feed, newest first.
+QByteArray feed(const QByteArray& title, const QList<QPair<QByteArray, QUrl>>& items)
+{
+    QByteArray body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>"
+                      "<title>" +
+                      title + "</title>";
+    int day = 12;
+    for (const auto& [name, url] : items)
+        body += "<item><title>" + name + "</title><enclosure url=\"" + url.toEncoded() +
+                "\" type=\"audio/mpeg\"/><pubDate>" + QByteArray::number(day--) +
+                " Nov 2026 18:00:00 +0000</pubDate></item>";
+    return body + "</channel></rss>";
+}
+} // namespace
+
+void DesktopTest::addListFixtures()
+{
+    // The episodes: a real MP3 sent slowly enough to show the download's progress.
+    const QString tone = m_root.filePath("episode.mp3");
+    QVERIFY2(Mp3Fixture::writeTone(tone, 6.0), qPrintable(Mp3Fixture::errorString()));
+    QFile toneFile(tone);
+    QVERIFY(toneFile.open(QIODevice::ReadOnly));
+    FakeWebReply episode = FakeWebReply::ok(toneFile.readAll(), "audio/mpeg");
+    episode.pieceSize = 4096;
+    episode.pieceDelayMs = 250;
+    const QList<QPair<QByteArray, QUrl>> jazz = {
+        {"Folge 3: Blue Note", m_service.url("/episodes/jazz-3.mp3")},
+        {"Folge 2: Bebop", m_service.url("/episodes/jazz-2.mp3")},
+        {"Folge 1: Swing", m_service.url("/episodes/jazz-1.mp3")}};
+    const QList<QPair<QByteArray, QUrl>> wissen = {
+        {"Sterne im Winter", m_service.url("/episodes/wissen-3.mp3")},
+        {"Vom Salz im Meer", m_service.url("/episodes/wissen-2.mp3")},
+        {"Wie Vögel ziehen", m_service.url("/episodes/wissen-1.mp3")}};
+    for (const auto& item : jazz + wissen)
+        m_service.setRoute(item.second.path().toUtf8(), episode);
+    // The catalogue podcast's feed takes a moment, as a listener sees it: the wait popup shows.
+    FakeWebReply jazzFeed =
+        FakeWebReply::ok(feed("Jazz im Gespräch", jazz), "application/rss+xml; charset=utf-8");
+    jazzFeed.delayMs = 2500;
+    m_service.setRoute("/feeds/jazz.xml", jazzFeed);
+    m_service.setRoute("/feeds/wissen.xml", FakeWebReply::ok(feed("Wissen am Abend", wissen),
+                                                             "application/rss+xml; charset=utf-8"));
+
+    // The program's database in its fresh home, written by this process with the program's own
+    // schema: its home and program folder stand in for ours meanwhile.
+    const QProcessEnvironment program = StartedProgram::environment(m_root.path());
+    const QStringList variables = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+    QHash<QString, QByteArray> ours;
+    for (const QString& name : variables) {
+        ours.insert(name, qgetenv(qPrintable(name)));
+        qputenv(qPrintable(name), program.value(name).toLocal8Bit());
+    }
+    const QString ourFolder = AppPaths::programFolder();
+    const QString seedFolder = m_root.filePath("seed") + "/";
+    QDir().mkpath(seedFolder);
+    {
+        QFile ini(seedFolder + "quillmere.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[player]\nname=desktopplayer\n");
+    }
+    AppPaths::setProgramFolder(seedFolder);
+    const auto restore = qScopeGuard([&] {
+        delete DbCore::instance();
+        AppPaths::setProgramFolder(ourFolder);
+        for (const QString& name : variables)
+            qputenv(qPrintable(name), ours.value(name));
+    });
+    DbCore* db = DbCore::instance();
+    QVERIFY2(db->isOpen(), qPrintable(db->lastError()));
+    QSqlQuery query(db->connection());
+    // Episodes are downloaded by hand.
+    QVERIFY(db->setSysVal("PODCAST_SETTING", "2", true));
+    const QString recordings = Folders::getPath(2);
+    Folders::getPath(1);
+
+    const QList<QPair<int, QString>> genres = {{1, "Musik"},
+                                               {2, "Wort"},
+                                               {11, "Jazz"},
+                                               {12, "Klassik"},
+                                               {21, QString::fromUtf8("Hörspiel")},
+                                               {22, "Nachrichten"}};
+    for (int i = 0; i < genres.size(); ++i)
+        QVERIFY(exec(query,
+                     "insert into define_sendung_genre (id,name,name_en,sequence) values "
+                     "(?,?,?,?)",
+                     {genres.at(i).first, genres.at(i).second, genres.at(i).second, i}));
+    for (const auto& [id, main] : QList<QPair<int, int>>{{11, 1}, {12, 1}, {21, 2}, {22, 2}})
+        QVERIFY(exec(query, "insert into relation_sendung_genre_genre (id,main_id) values (?,?)",
+                     {id, main}));
+
+    QList<Broadcast> guide = {
+        {10, when(0, 23), 3600, 0, "Abendkonzert", 12, "Mozart und Haydn"},
+        {30, when(1, 6), 1800, 0, "Nachtjournal", 22, "Nachrichten aus aller Welt"},
+        {20, when(1, 10), 3600, 0, "Jazz am Vormittag", 11, "Swing aus Harlem"},
+        {10, when(1, 19), 4500, 0, QString::fromUtf8("Hörspiel: Der Leuchtturm"), 21,
+         QString::fromUtf8("Ein Wärter erzählt")},
+        {30, when(2, 7), 1800, 0, "Morgenmagazin", 22, "Der Tag beginnt"},
+        {20, when(3, 21), 7200, 0, "Lange Jazznacht", 11, "Bebop bis zum Morgen"},
+        {20, when(-1, 20), 3600, 2, "Jazz gestern", 11, QString()},
+    };
+    for (int part = 1; part <= kSeriesParts; ++part)
+        guide.append(
+            {10, when(part, 21, 5), 3000, 1, QString::fromUtf8("Krimi: Nebel über Hafenstadt"), 21,
+             part == 1 ? QStringLiteral("Der Fremde am Kai") : QString(), part, kSeriesParts});
+    for (int part = 1; part <= kRecordedParts; ++part)
+        guide.append({30, when(part - 5, 18), 1800, 2, QString::fromUtf8("Hörbuch: Die Insel"), 21,
+                      QString(), part, kRecordedParts});
+    for (int i = 0; i < guide.size(); ++i) {
+        const Broadcast& b = guide.at(i);
+        const int id = i + 1;
+        const bool tip = !b.content.isEmpty();
+        QVERIFY(exec(query,
+                     "insert into pdb_sendungen (id,channel_id,sendung_id,vorschau_id,genre,datum,"
+                     "dauer,status,sendung_name,vorschau_headline,vorschau_istipp,"
+                     "vorschau_aktuellerteil,vorschau_anzahlteile,vorschau_darstellungsart,"
+                     "inhalt_headline,schon_gehoert,geschuetzt) values "
+                     "(?,?,?,?,?,?,?,?,?,?,?,?,?,0,?,0,0)",
+                     {id, b.channel, 1000 + id, tip ? 2000 + id : 0, b.genre, b.datum, b.dauer,
+                      b.status, b.name,
+                      tip ? b.name + QStringLiteral(": der Tipp der Woche") : QString(),
+                      tip ? 1 : 0, b.part, b.parts, b.content}));
+        if (b.parts > 0)
+            QVERIFY(exec(query,
+                         "insert into pdb_group_recording (periodical_recording_id,sendungen_id) "
+                         "values (?,?)",
+                         {b.status == 1 ? kPlannedSeries : kRecordedSeries, id}));
+        if (b.status != 2)
+            continue;
+        // The recorder's file of the broadcast.
+        const QString file = QDir(recordings).filePath(QStringLiteral("aufnahme_%1.mp3").arg(id));
+        QVERIFY2(Mp3Fixture::writeTone(file, 30.0), qPrintable(Mp3Fixture::errorString()));
+        QVERIFY(exec(query,
+                     "insert into rel_sendungen_dateien (sendungen_id,dateiname,index_nr) values "
+                     "(?,?,0)",
+                     {id, file}));
+    }
+
+    const auto podcast = [&](int id, const QString& title, const QByteArray& feedPath, int status,
+                             int episodeCount) {
+        return exec(query,
+                    "insert into pdb_podcasts (id,titel,description,url,podcast_status,"
+                    "creationtime,ratingsum,ratingcount,folgen_count) values "
+                    "(?,?,?,?,?,?,8,2,?)",
+                    {id, title, title + QStringLiteral(": Gespräche und Geschichten"),
+                     m_service.url(feedPath).toString(), status, when(-30, 10), episodeCount});
+    };
+    const auto episodes = [&](int podcastId, const QList<QPair<QByteArray, QUrl>>& items) {
+        bool ok = true;
+        for (int i = 0; i < items.size(); ++i)
+            ok = exec(query,
+                      "insert into pdb_podcast_folgen (podcast_id,titel,description,"
+                      "enclosure_url,enclosure_mime_type,datei_pfad,schon_gehoert,datum) values "
+                      "(?,?,'',?,'audio/mpeg','','false',?)",
+                      {podcastId, QString::fromUtf8(items.at(i).first),
+                       items.at(i).second.toString(),
+                       QDate(2026, 11, 12 - i).toString("yyyyMMdd")}) &&
+                 ok;
+        return ok;
+    };
+    // The catalogue lists a podcast with its newest episode; the feed has the others.
+    QVERIFY(podcast(501, QString::fromUtf8("Jazz im Gespräch"), "/feeds/jazz.xml", 0, 1));
+    QVERIFY(episodes(501, jazz.mid(0, 1)));
+    QVERIFY(podcast(502, "Wissen am Abend", "/feeds/wissen.xml", 1, int(wissen.size())));
+    QVERIFY(episodes(502, wissen));
+}
+
+// ---- paths ----------------------------------------------------------------------------------
+
+namespace
+{
+// Navigation entries in main window coordinates: the first top entry, the top entries below the
+// opened stations entry, and the entries of each opened top entry.
+constexpr QPoint kStationsTop(45, 147);
+constexpr QPoint kBroadcastsTop(45, 256);
+constexpr QPoint kRecordingsTop(45, 274);
+constexpr QPoint kPodcastsTop(45, 292);
+constexpr QPoint kPlannedEntry(45, 186);
+constexpr QPoint kTipsEntry(45, 234);
+constexpr QPoint kAllRecordingsEntry(45, 202);
+constexpr QPoint kPodcastSearchEntry(53, 236);
+// The filter column, the search field and the result list.
+constexpr QPoint kDayRow(215, 211);
+constexpr QPoint kTomorrowRow(222, 243);
+constexpr QPoint kBackLink(294, 213);
+constexpr QPoint kSearchField(250, 149);
+// The strip of a detail page's sequence list.
+constexpr QPoint kSequenceStrip(320, 478);
+// The detail page's title and planned state, the opened series list and its lines.
+constexpr QRect kDetailHeader(270, 150, 200, 60);
+constexpr QRect kDetailStatus(530, 275, 160, 16);
+constexpr QRect kSequenceList(208, 373, 248, 113);
+constexpr int kSequenceLine = 17;
+constexpr int SeqWidgetOpenMs = 1500;
+// The hover button of the subscribed podcast's episode, below the expanded catalogue podcast.
+constexpr QPoint kEpisodeButton(733, 366);
+constexpr QPoint kDownloadTool(718, 368);
+// The left end of that episode's row: its "new" badge or its download's progress.
+constexpr QRect kEpisodeState(316, 357, 80, 20);
+constexpr QRect kList(316, 133, 430, 365);
+constexpr int kRowHeight = 73;
+// The rows' pictures on the left (a logo may arrive between two screenshots).
+constexpr int kLogoWidth = 70;
+constexpr QRect kResultLine(196, 470, 110, 30);
+constexpr int kRowsShown = 5;
+// The web panel's page below the lists (the test's page has this background).
+constexpr QRect kWebPage(20, 345, 740, 190);
+constexpr QRgb kWebPageColour = 0xfffdf9ed;
+// The lists' steps closed the web panel and open it again at their end.
+bool s_webPanelClosed = false;
+} // namespace
+
+void DesktopTest::openList(const QList<QPoint>& entries)
+{
+    for (const QPoint& entry : entries) {
+        click(at(entry), "a navigation entry");
+        parkPointer();
+        waitForStillScreen(4000);
+    }
+    // The list fills in the background.
+    QTest::qWait(1500);
+    waitForStillScreen(4000);
+}
+
+QRect DesktopTest::listRow(int row) const
+{
+    return onScreen(
+        QRect(kList.left(), kList.top() + row * kRowHeight, kList.width(), kRowHeight - 3));
+}
+
+void DesktopTest::programmeTipsShowDateTimeStationAndTitle()
+{
+    Findings& findings = m_findings;
+    // The lists show more rows with the web panel below them closed; the last lists' step
+    // opens it again when it was open.
+    waitForStillScreen(3000);
+    shoot("before-lists");
+    const QRect page = ScreenPicture::largestRectOf(m_shot, onScreen(kWebPage), kWebPageColour);
+    if (page.width() * page.height() > kWebPage.width() * kWebPage.height() / 2) {
+        const QList<QPoint> button = findButton(WebPanelButton, webPanelArea());
+        QVERIFY2(!button.isEmpty(), "no web panel button to close the panel below the lists");
+        click(QRect(button.first(), m_skin.buttonSize(WebPanelButton)).center(),
+              "the web panel button");
+        parkPointer();
+        waitForStillScreen(5000);
+        s_webPanelClosed = true;
+    }
+
+    openList({kStationsTop, kBroadcastsTop, kTipsEntry});
+    shoot("programme-tips");
+    checkWindows(findings);
+    checkNoBlackArea(findings, m_main.geometry, "the programme tips");
+    QList<QImage> rows;
+    for (int row = 0; row < kRowsShown; ++row) {
+        const QRect place = listRow(row);
+        const QString where = QStringLiteral("%1: row %2 (%3)")
+                                  .arg(m_shots.lastName())
+                                  .arg(row + 1)
+                                  .arg(rectText(place));
+        // Genre line with the station and the programme, the tip's headline, date and time.
+        const QRect genre(place.left() + 72, place.top() + 3, 300, 16);
+        const QRect station(genre.left() + 120, genre.top(), 180, genre.height());
+        const QRect title(place.left() + 72, place.top() + 24, 300, 18);
+        const QRect date(place.right() - 190, place.top() + 49, 160, 16);
+        findings.check(ScreenPicture::inkPixels(m_shot, genre) >= kTextInk,
+                       where + " shows no genre line");
+        findings.check(ScreenPicture::inkPixels(m_shot, station) >= kTextInk,
+                       where + " shows no station after its genre");
+        findings.check(ScreenPicture::inkPixels(m_shot, title) >= kTextInk,
+                       where + " shows no title");
+        findings.check(ScreenPicture::inkPixels(m_shot, date) >= kTextInk,
+                       where + " shows no date and time");
+        rows.append(m_shot.copy(place));
+    }
+    for (int row = 1; row < rows.size(); ++row)
+        findings.check(!rows.mid(0, row).contains(rows.at(row)),
+                       QStringLiteral("%1: row %2 repeats a row above it")
+                           .arg(m_shots.lastName())
+                           .arg(row + 1));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::aChosenDayShowsItsBroadcastsAndAllReturns()
+{
+    Findings& findings = m_findings;
+    const QRect list = onScreen(kList);
+    shoot("tips-all-days");
+    const QImage all = m_shot;
+    click(at(kDayRow), "the filter row Tag");
+    parkPointer();
+    waitForStillScreen(4000);
+    shoot("tips-day-rows");
+    click(at(kTomorrowRow), "the day row Morgen");
+    parkPointer();
+    QTest::qWait(1000);
+    waitForStillScreen(4000);
+    shoot("tips-tomorrow");
+    // Tomorrow's four tips: the fifth row stays empty.
+    for (int row = 0; row < 4; ++row)
+        findings.check(ScreenPicture::inkPixels(m_shot, listRow(row)) >= 10 * kTextInk,
+                       QStringLiteral("%1: no row %2 among tomorrow's tips")
+                           .arg(m_shots.lastName())
+                           .arg(row + 1));
+    findings.check(
+        ScreenPicture::inkPixels(m_shot, listRow(4)) < kTextInk,
+        QStringLiteral("%1: a fifth row among tomorrow's four tips").arg(m_shots.lastName()));
+    findings.check(
+        ScreenPicture::changedShare(all, m_shot, list) > 0.05,
+        QStringLiteral("%1: the list did not change for the chosen day").arg(m_shots.lastName()));
+
+    // The back link beside the chosen day shows every day again.
+    click(at(kBackLink), "the back link Alle");
+    parkPointer();
+    QTest::qWait(1000);
+    waitForStillScreen(4000);
+    shoot("tips-all-days-again");
+    findings.check(ScreenPicture::changedShare(all, m_shot, list.adjusted(kLogoWidth, 0, 0, 0)) <
+                       0.01,
+                   QStringLiteral("%1: the back link did not bring back the list of all days")
+                       .arg(m_shots.lastName()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::aSearchShowsItsHitsAndSaysOnceWhenNoneAreFound()
+{
+    Findings& findings = m_findings;
+    const QRect list = onScreen(kList);
+    shoot("before-search");
+    const QImage all = m_shot;
+    const auto search = [&](const QString& text, const QString& what) {
+        click(at(kSearchField), "the search field");
+        Xdotool::key("ctrl+a");
+        if (text.isEmpty())
+            Xdotool::key("BackSpace");
+        else
+            Xdotool::run({"type", "--delay", "60", text});
+        parkPointer();
+        // The list follows the typed words once the typing pauses.
+        QTest::qWait(1500);
+        waitForStillScreen(4000);
+        shoot(what);
+    };
+
+    search("jazz", "search-jazz");
+    for (int row = 0; row < 2; ++row)
+        findings.check(ScreenPicture::inkPixels(m_shot, listRow(row)) >= 10 * kTextInk,
+                       QStringLiteral("%1: no hit in row %2 of the search for jazz")
+                           .arg(m_shots.lastName())
+                           .arg(row + 1));
+    findings.check(ScreenPicture::inkPixels(m_shot, listRow(2)) < kTextInk,
+                   QStringLiteral("%1: more than the two jazz tips found").arg(m_shots.lastName()));
+
+    const QImage hits = m_shot;
+    search("zirkus", "search-no-hits");
+    findings.check(
+        ScreenPicture::inkPixels(m_shot, listRow(0)) < kTextInk,
+        QStringLiteral("%1: rows shown for a search without hits").arg(m_shots.lastName()));
+    // Said once, in the result line below the filter rows.
+    const QRect result = onScreen(kResultLine);
+    findings.check(ScreenPicture::inkPixels(m_shot, result) >= kTextInk &&
+                       ScreenPicture::changedShare(hits, m_shot, result) > 0.05,
+                   QStringLiteral("%1: the result line (%2) does not say that nothing was found")
+                       .arg(m_shots.lastName(), rectText(result)));
+
+    search(QString(), "search-cleared");
+    findings.check(ScreenPicture::changedShare(all, m_shot, list.adjusted(kLogoWidth, 0, 0, 0)) <
+                       0.01,
+                   QStringLiteral("%1: the emptied search field did not bring back every tip")
+                       .arg(m_shots.lastName()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::aPlannedSeriesPagesThroughItsParts()
+{
+    Findings& findings = m_findings;
+    openList({kStationsTop, kBroadcastsTop, kPlannedEntry});
+    shoot("planned");
+    click(listRow(0).topLeft() + QPoint(200, 36), "the planned series' row");
+    parkPointer();
+    QTest::qWait(1500);
+    waitForStillScreen(5000);
+    shoot("planned-detail");
+    const QRect header = onScreen(kDetailHeader);
+    findings.check(ScreenPicture::inkPixels(m_shot, header) >= 10 * kTextInk,
+                   QStringLiteral("%1: the detail page shows no title (%2)")
+                       .arg(m_shots.lastName(), rectText(header)));
+    findings.check(
+        ScreenPicture::inkPixels(m_shot, onScreen(kDetailStatus)) >= kTextInk,
+        QStringLiteral("%1: the detail page shows no planned state").arg(m_shots.lastName()));
+    const QImage first = m_shot;
+
+    // The strip below the page opens the series: the row's broadcast, then its four parts.
+    click(at(kSequenceStrip), "the series strip");
+    parkPointer();
+    QTest::qWait(SeqWidgetOpenMs);
+    waitForStillScreen(3000);
+    shoot("planned-series");
+    const QRect series = onScreen(kSequenceList);
+    checkNoBlackArea(findings, series, "the series beside the detail page");
+    for (int line = 0; line <= kSeriesParts; ++line) {
+        const QRect place(series.left() + 4, series.top() + 26 + line * kSequenceLine,
+                          series.width() - 20, kSequenceLine);
+        findings.check(ScreenPicture::inkPixels(m_shot, place) >= kTextInk,
+                       QStringLiteral("%1: no line %2 in the series (%3)")
+                           .arg(m_shots.lastName())
+                           .arg(line + 1)
+                           .arg(rectText(place)));
+    }
+    // The second part's line shows that part on the page.
+    click(series.topLeft() + QPoint(40, 26 + 2 * kSequenceLine + kSequenceLine / 2),
+          "the second part's line");
+    parkPointer();
+    QTest::qWait(1500);
+    waitForStillScreen(5000);
+    shoot("planned-second-part");
+    findings.check(
+        ScreenPicture::changedShare(first, m_shot, header) > 0.02,
+        QStringLiteral("%1: the page did not move to the second part").arg(m_shots.lastName()));
+    checkNoBlackArea(findings, m_main.geometry, "the detail page of the second part");
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::aRecordingPlaysFromItsRow()
+{
+    Findings& findings = m_findings;
+    openList({kStationsTop, kRecordingsTop, kAllRecordingsEntry});
+    shoot("recordings");
+    const QImage before = m_shot;
+    const QRect name = onScreen(m_skin.displayLine(1));
+    const QRect part = onScreen(m_skin.displayLine(0));
+    // The file a click started, from the program's output: the null audio device plays files
+    // as fast as they decode, so the display soon shows the last part whichever came first.
+    const auto firstFilePlayed = [this](int from) {
+        const QString said = m_program->output().mid(from);
+        const int at = said.indexOf(QLatin1String("PlayLocalFile stream "));
+        return at < 0 ? QString() : said.mid(at).section('\n', 0, 0).section('/', -1);
+    };
+    const auto partFile = [](int part) {
+        return QStringLiteral("aufnahme_%1.mp3").arg(kFirstRecordedPartId + part - 1);
+    };
+
+    const QRect series = listRow(1);
+    int from = m_program->output().size();
+    click(series.topLeft() + QPoint(200, 36), "the recorded series' row");
+    parkPointer();
+    const bool playing = waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            return ScreenPicture::changedShare(before, m_shot, name) > 0.005 &&
+                   ScreenPicture::inkPixels(m_shot, name) >= kTextInk &&
+                   ScreenPicture::inkPixels(m_shot, part) >= kTextInk;
+        },
+        8000, 300);
+    shoot("recording-playing");
+    findings.check(playing, QStringLiteral("%1: the display (%2) does not show the recording")
+                                .arg(m_shots.lastName(), rectText(name)));
+    findings.check(firstFilePlayed(from) == partFile(1),
+                   QStringLiteral("%1: the row played %2 first, not its first part %3")
+                       .arg(m_shots.lastName(), firstFilePlayed(from), partFile(1)));
+
+    // Expanded, the row lists every part; a part's row plays from that part on.
+    click(series.topLeft() + QPoint(series.width() / 2, 100), "the row's expand bar");
+    parkPointer();
+    waitForStillScreen(4000);
+    shoot("recording-parts");
+    from = m_program->output().size();
+    click(series.topLeft() + QPoint(200, 69 + 24 + 12), "the second part's row");
+    parkPointer();
+    const bool second = waitUntil([&] { return !firstFilePlayed(from).isEmpty(); }, 8000, 300);
+    waitForStillScreen(3000);
+    shoot("recording-second-part");
+    findings.check(second && firstFilePlayed(from) == partFile(2),
+                   QStringLiteral("%1: the second part's row played %2 first, not %3")
+                       .arg(m_shots.lastName(), firstFilePlayed(from), partFile(2)));
+    findings.check(ScreenPicture::inkPixels(m_shot, name) >= kTextInk,
+                   QStringLiteral("%1: the display (%2) does not show the recording")
+                       .arg(m_shots.lastName(), rectText(name)));
+    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
+    parkPointer();
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::anExpandedPodcastDownloadsAnEpisode()
+{
+    Findings& findings = m_findings;
+    openList({kStationsTop, kPodcastsTop, kPodcastSearchEntry});
+    shoot("podcast-search");
+    const QImage before = m_shot;
+    const QRect list = onScreen(kList);
+    click(listRow(0).topLeft() + QPoint(listRow(0).width() / 2, 100), "the podcast's expand bar");
+    parkPointer();
+    // The feed answers after a moment: meanwhile a popup asks to wait.
+    QTest::qWait(800);
+    shoot("podcast-feed-wait");
+    findings.check(
+        ScreenPicture::changedShare(before, m_shot, m_main.geometry) > 0.02,
+        QStringLiteral("%1: no wait popup while the feed is read").arg(m_shots.lastName()));
+    QTest::qWait(4000);
+    waitForStillScreen(4000);
+    shoot("podcast-episodes");
+    const QRect episodes(list.left(), list.top() + 69, list.width(), 3 * 20);
+    for (int line = 0; line < 3; ++line)
+        findings.check(
+            ScreenPicture::inkPixels(m_shot, QRect(episodes.left() + 70, episodes.top() + line * 20,
+                                                   episodes.width() - 90, 18)) >= kTextInk,
+            QStringLiteral("%1: no episode %2 in the expanded row")
+                .arg(m_shots.lastName())
+                .arg(line + 1));
+
+    // Idle, the subscribed podcast's episode shows its "new" badge where a download shows its
+    // progress; its hover panel offers the download.
+    const QRect state = onScreen(kEpisodeState);
+    const QImage idle = m_shot;
+    Xdotool::moveTo(at(kEpisodeButton));
+    QTest::qWait(2000);
+    shoot("episode-panel");
+    click(at(kDownloadTool), "the episode's download");
+    parkPointer();
+    const bool downloading = waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            return ScreenPicture::changedShare(idle, m_shot, state) > 0.05;
+        },
+        5000, 200);
+    shoot("episode-downloading");
+    findings.check(downloading, QStringLiteral("%1: no download progress in the episode's row (%2)")
+                                    .arg(m_shots.lastName(), rectText(state)));
+    const QImage progress = m_shot;
+    findings.check(
+        waitUntil(
+            [&] {
+                m_shot = m_x.grab();
+                return ScreenPicture::changedShare(progress, m_shot, state) > 0.01;
+            },
+            5000, 200),
+        QStringLiteral("%1: the download's progress does not move").arg(m_shots.lastName()));
+    // Done, the row shows the episode as before, and its file is whole in the podcast folder.
+    const qint64 size = QFileInfo(m_root.filePath("episode.mp3")).size();
+    const auto downloaded = [&] {
+        QDirIterator files(m_root.filePath("home/Documents/Podcasts"), {"*.mp3"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            files.next();
+            if (files.fileInfo().size() == size)
+                return true;
+        }
+        return false;
+    };
+    const bool ready = waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            return downloaded() && ScreenPicture::changedShare(idle, m_shot, state) < 0.01;
+        },
+        20000, 300);
+    shoot("episode-ready");
+    findings.check(ready, QStringLiteral("%1: the episode's row (%2) does not show it ready or its "
+                                         "file is not whole")
+                              .arg(m_shots.lastName(), rectText(state)));
+
+    // The web panel below the lists opens again for the steps after these.
+    parkPointer();
+    waitForStillScreen(4000);
+    m_shot = m_x.grab();
+    const QList<QPoint> button = findButton(WebPanelButton, webPanelArea());
+    if (s_webPanelClosed &&
+        findings.check(
+            !button.isEmpty(),
+            QStringLiteral("%1: no web panel button to reopen it").arg(m_shots.lastName()))) {
+        click(QRect(button.first(), m_skin.buttonSize(WebPanelButton)).center(),
+              "the web panel button");
+        parkPointer();
+        waitForStillScreen(5000);
+        s_webPanelClosed = false;
+    }
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}

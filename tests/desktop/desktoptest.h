@@ -115,12 +115,22 @@ private Q_SLOTS:
     void webPanelCollapsesAndReopens();
     void optionsPanelShowsNoBlackArea();
     // Broadcast, recording and podcast lists (desktopsteps_lists.cpp).
+    void programmeTipsShowDateTimeStationAndTitle();
+    void aChosenDayShowsItsBroadcastsAndAllReturns();
+    void aSearchShowsItsHitsAndSaysOnceWhenNoneAreFound();
+    void aPlannedSeriesPagesThroughItsParts();
+    void aRecordingPlaysFromItsRow();
+    void anExpandedPodcastDownloadsAnEpisode();
     // Dialogs, the wizard and the settings pages (desktopsteps_dialogs.cpp).
     void aLinkFromASecondStartPlaysItsChannel();
 
 private:
     // Service routes and data of the steps by topic, set before the program starts.
     void addListFixtures();
+    // The lists' steps: clicks the navigation entries in turn and waits for the list shown.
+    void openList(const QList<QPoint>& entries);
+    // A row of the result list (plain rows are of the same height) on the screen.
+    QRect listRow(int row) const;
     void addDialogFixtures();
 
     // Windows and screenshots.

@@ -101,6 +101,35 @@ private slots:
         QVERIFY(panel->isOpen());
     }
 
+    // Open, the list shows its rows on its light background, in a page that shows no
+    // compositor's translucency.
+    void openSequenceShowsItsRowsOnLight()
+    {
+        QWidget page;
+        page.resize(600, 600);
+        auto* panel = new SeqWidget(&page);
+        for (int i = 0; i < 3; ++i) {
+            auto* row = new SeqZeile;
+            row->setText(QStringLiteral("Teil %1 von 3").arg(i + 1), QStringLiteral("14.12."));
+            panel->addWidget(row);
+        }
+        panel->addWidget(nullptr);
+        panel->setStartGeometry(100, 300, 200);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        panel->onClickWidget();
+        QTRY_COMPARE_WITH_TIMEOUT(panel->geometry(), panel->openRect(), 5000);
+        const QImage image = page.grab().toImage();
+        // Beside each row's title and below the last row.
+        for (QWidget* row : panel->rows()) {
+            const QPoint margin = row->mapTo(&page, QPoint(2, row->height() / 2));
+            QCOMPARE(image.pixelColor(margin), QColor("#fdf9ed"));
+        }
+        const QWidget* content = panel->content();
+        QCOMPARE(image.pixelColor(content->mapTo(&page, QPoint(2, content->height() - 2))),
+                 QColor("#fdf9ed"));
+    }
+
     void sequenceForwardsAnIdToTheDetailView()
     {
         SeqWidget panel;
