@@ -2,6 +2,7 @@
 
 #include "podcastfolge.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -159,4 +160,7 @@ private:
     int m_unheardCount = -1;
     bool m_expanded = false;
     bool m_fetchRequested = false;
+    // Per enclosure address, the hash of the feed description whose plain text this podcast
+    // stored last; a refresh converts and writes only descriptions that changed.
+    QHash<QString, size_t> m_storedDescriptions;
 };

@@ -138,11 +138,16 @@ PodcastFeed PodcastFeed::read(const QString& text, const QString& feedUrl)
             continue;
         entry.titel = childText(item, "title").simplified();
         entry.datum = rssDateToDatum(childText(item, "pubDate"));
-        entry.description = plainText(childText(item, "description"));
+        entry.description = childText(item, "description").trimmed();
         feed.items.append(entry);
     }
     feed.ok = true;
     return feed;
+}
+
+QString PodcastFeed::Item::plainDescription() const
+{
+    return plainText(description);
 }
 
 namespace
