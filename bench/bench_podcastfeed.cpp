@@ -165,11 +165,15 @@ int main(int argc, char* argv[])
     const double first = refresh(podcast, body);
     std::printf("first refresh (every episode new): %.3f s CPU\n", first);
     QList<double> floor;
+    QList<double> reads;
     QList<double> unknown;
     QList<double> known;
     int items = 0;
     for (int round = 0; round < kRounds; ++round) {
         floor << parserFloor(body, &items);
+        const double readStart = cpuSeconds();
+        const PodcastFeed feed = PodcastFeed::read(PodcastFeed::decode(body), podcast.getUrl());
+        reads << (feed.items.size() == kItems ? cpuSeconds() - readStart : -1);
         // A record that did not store the feed itself (as after a new start) converts every
         // description, as every refresh did before.
         cPodcast fresh;
@@ -180,10 +184,11 @@ int main(int argc, char* argv[])
     }
     std::printf("refresh of the stored feed, %d rounds (min, median, max):\n", kRounds);
     printSpread("plain parser floor", floor);
+    printSpread("the refresh's reading of the feed alone", reads);
     printSpread("refresh by another record (every text converted)", unknown);
     printSpread("refresh by the record that stored it (changed texts)", known);
     const bool ok = first >= 0 && items == kItems && !floor.contains(-1.0) &&
-                    !unknown.contains(-1.0) && !known.contains(-1.0);
+                    !reads.contains(-1.0) && !unknown.contains(-1.0) && !known.contains(-1.0);
     std::printf("refresh / floor, medians: %.1f every text converted, %.1f changed texts only%s\n",
                 spread(unknown).median / spread(floor).median,
                 spread(known).median / spread(floor).median, ok ? "" : "  (FAILED)");

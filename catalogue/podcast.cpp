@@ -190,17 +190,21 @@ bool cPodcast::parseFeed(const QString& text)
     if (!result) {
         setParseError(feed.errorLine, feed.errorColumn, feed.errorMessage);
     } else {
-        result = storeFeed(feed);
+        bool episodesWritten = true;
+        result = storeFeed(feed, &episodesWritten);
         m_folgenCount = -1;
-        loadFolgen();
+        // Episodes loaded before stay as they are when the refresh wrote none of them.
+        if (episodesWritten || m_folgenNotLoaded)
+            loadFolgen();
     }
     startAutomaticDownloads();
     m_unheardCount = -1;
     return result;
 }
 
-bool cPodcast::storeFeed(const PodcastFeed& feed)
+bool cPodcast::storeFeed(const PodcastFeed& feed, bool* episodesWritten)
 {
+    *episodesWritten = false;
     const int storedId = m_id;
     const QString titel = m_titel;
     const QString homepage = m_homepage;
@@ -218,7 +222,9 @@ bool cPodcast::storeFeed(const PodcastFeed& feed)
     QSqlQuery insert(unit.connection());
     QSqlQuery refresh(unit.connection());
     QSqlQuery refreshKeepingText(unit.connection());
-    ok = ok && owner.prepare("select podcast_id from pdb_podcast_folgen where enclosure_url = ?") &&
+    ok = ok &&
+         owner.prepare("select podcast_id, titel, enclosure_mime_type, enclosure_size, datum "
+                       "from pdb_podcast_folgen where enclosure_url = ?") &&
          insert.prepare("insert into pdb_podcast_folgen ( podcast_id, titel, description, "
                         "enclosure_url, enclosure_mime_type,enclosure_size, datei_pfad, "
                         "schon_gehoert, datum ) values ( ?, ?, ?, ?, ?, ?, '', 'false', ? )") &&
@@ -239,6 +245,10 @@ bool cPodcast::storeFeed(const PodcastFeed& feed)
         }
         const bool stored = owner.next();
         const int ownerId = stored ? owner.value(0).toInt() : 0;
+        const bool sameFields = stored && owner.value(1).toString() == item.titel &&
+                                owner.value(2).toString() == item.enclosureMimeType &&
+                                owner.value(3).toLongLong() == item.enclosureSize &&
+                                owner.value(4).toString() == item.datum;
         owner.finish();
         if (stored && ownerId != m_id)
             continue; // the episode belongs to another podcast
@@ -246,6 +256,8 @@ bool cPodcast::storeFeed(const PodcastFeed& feed)
         const auto known = m_storedDescriptions.constFind(item.enclosureUrl);
         const bool textKept = stored && known != m_storedDescriptions.constEnd() &&
                               *known == textHash && storedId == m_id;
+        if (textKept && sameFields)
+            continue; // nothing of the episode changed
         QSqlQuery& statement = !stored ? insert : textKept ? refreshKeepingText : refresh;
         if (!stored)
             statement.addBindValue(m_id);
@@ -262,6 +274,7 @@ bool cPodcast::storeFeed(const PodcastFeed& feed)
             statement.addBindValue(m_id);
         }
         ok = statement.exec();
+        *episodesWritten = true;
         written.insert(item.enclosureUrl, textHash);
     }
     if (!ok)

@@ -126,7 +126,9 @@ public Q_SLOTS:
     void ToggleAbo();
 
 private:
-    bool storeFeed(const PodcastFeed& feed);
+    // Stores the feed's podcast and episodes; episodesWritten tells whether an episode row was
+    // written.
+    bool storeFeed(const PodcastFeed& feed, bool* episodesWritten);
     void startAutomaticDownloads();
     void finishUnsubscribe(int answer);
     void finishToggle(bool unsubscribed);
