@@ -178,6 +178,8 @@ void BrowserDummy::showBrowser()
         if (!m_browser)
             return;
         m_browser->onExternCall(this, [this](const QString& link) { emit externCall(link); });
+        // Below the panel's button and size grip, which lie over the page's edge.
+        m_browser->widget()->lower();
         placeBrowser();
         loadUrl();
     }

@@ -104,6 +104,8 @@ void WebPanelEngineTest::closedPanelMakesItsViewWhenOpened()
     QVERIFY(mapped(kEngine));
     QVERIFY(view->widget()->isVisible());
     QCOMPARE(view->widget()->parentWidget(), panel);
+    // Under the panel's button, as a view made with the panel would be.
+    QVERIFY(panel->children().indexOf(view->widget()) < panel->children().indexOf(panel->button()));
     QTRY_COMPARE_WITH_TIMEOUT(m_web.requestsTo("/panel").size(), 1, 30000);
     QCOMPARE(m_web.requestsTo("/panel").first().path, QByteArray("/panel?channel_id=8"));
 
