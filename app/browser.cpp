@@ -1,13 +1,8 @@
 #include "browser.h"
 
-#include "apppaths.h"
-#include "proxysettings.h"
-#include "texthelpers.h"
-
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
-#include <QNetworkProxy>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -16,6 +11,12 @@
 
 namespace
 {
+
+BrowserSetup& setup()
+{
+    static BrowserSetup value;
+    return value;
+}
 
 bool isWebScheme(const QUrl& url)
 {
@@ -77,9 +78,16 @@ private:
 
 } // namespace
 
-Browser::Browser(QWidget* parent) : QWebEngineView(parent)
+// The entry of the engine's library (BrowserEngine).
+extern "C" Q_DECL_EXPORT BrowserView* qlCreateBrowserView(QWidget* parent,
+                                                          const BrowserSetup& setup)
 {
-    applyProxySettings();
+    return new Browser(parent, setup);
+}
+
+Browser::Browser(QWidget* parent, const BrowserSetup& setup) : QWebEngineView(parent)
+{
+    ::setup() = setup;
     setPage(new BrowserPage(this));
     connect(page(), &QWebEnginePage::loadingChanged, this, &Browser::onLoadingChanged);
     setFocusPolicy(Qt::ClickFocus);
@@ -96,7 +104,7 @@ QWebEngineProfile* Browser::sharedProfile()
     if (!profile) {
         // Owned by the application object, so that it outlives every page.
         profile = new QWebEngineProfile(QStringLiteral("browser"), QCoreApplication::instance());
-        profile->setPersistentStoragePath(AppPaths::folder(0) + QStringLiteral("browser"));
+        profile->setPersistentStoragePath(setup().storagePath);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         QWebEngineSettings* settings = profile->settings();
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
@@ -108,17 +116,14 @@ QWebEngineProfile* Browser::sharedProfile()
     return profile;
 }
 
-void Browser::applyProxySettings()
+void Browser::onExternCall(QObject* context, const std::function<void(const QString&)>& receiver)
 {
-    const QNetworkProxy proxy = ProxySettings::current();
-    if (proxy.type() == QNetworkProxy::NoProxy)
-        return;
-    QNetworkProxy::setApplicationProxy(proxy);
+    connect(this, &Browser::externCall, context, receiver);
 }
 
 QUrl Browser::unavailablePage()
 {
-    return QUrl::fromLocalFile(AppPaths::programFolder() + QStringLiteral("webpanel.html"));
+    return setup().unavailablePage;
 }
 
 void Browser::onLoadingChanged(const QWebEngineLoadingInfo& info)
@@ -126,7 +131,10 @@ void Browser::onLoadingChanged(const QWebEngineLoadingInfo& info)
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
     const QUrl own = unavailablePage();
-    qInfo().noquote() << "Browser: page not loaded:" << urlForLog(info.url()) << info.errorString();
+    // Without user, query and fragment, as the log writes addresses.
+    const QString address =
+        info.url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    qInfo().noquote() << "Browser: page not loaded:" << address << info.errorString();
     if (info.url().matches(own, QUrl::None)) {
         // Even the own page is missing: a short text of its own.
         setHtml(QStringLiteral("<html lang='de'><body style='font-family:sans-serif;"

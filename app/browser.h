@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browserview.h"
+
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -8,26 +10,30 @@
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
-// A web view of the program. Every view shares one persistent profile (cookies with an expiry
-// date and the cache are kept in the user data folder, session cookies only while the program
-// runs), uses the proxy of the player's settings and never opens a window of its own:
+// A web view of the program, made through BrowserEngine: it lives in the engine's library,
+// which only this file and the tests link. Every view shares one persistent profile (cookies
+// with an expiry date and the cache are kept in the setup's folder, session cookies only while
+// the program runs), uses the application proxy and never opens a window of its own:
 // a "qlradio" link the user clicked on a page of the link host is reported through
 // externCall(); a page that asks for a new window gets a hidden ExternOpenWebView, which hands
 // an http or https address to the desktop's browser and drops every other one.
-class Browser : public QWebEngineView
+class Browser : public QWebEngineView, public BrowserView
 {
     Q_OBJECT
 public:
-    explicit Browser(QWidget* parent = nullptr);
+    // The setup applies to every view; the profile takes its folder from the first one.
+    Browser(QWidget* parent, const BrowserSetup& setup);
     ~Browser() override;
 
     // The profile every view of the program uses; created on first use.
     static QWebEngineProfile* sharedProfile();
-    // Sets the application proxy from the proxy settings (nothing when no proxy is set).
-    static void applyProxySettings();
 
-    // "qlradio" links are taken only from pages of this host; none while it is empty.
-    void setLinkHost(const QString& host) { m_linkHost = host; }
+    QWidget* widget() override { return this; }
+    void openUrl(const QUrl& url) override { load(url); }
+    void stopLoading() override { stop(); }
+    void setLinkHost(const QString& host) override { m_linkHost = host; }
+    void onExternCall(QObject* context,
+                      const std::function<void(const QString&)>& receiver) override;
     QString linkHost() const { return m_linkHost; }
 
     // A "qlradio" link reached the page (clicked: by the user's own click). Reports it when
@@ -38,8 +44,8 @@ public:
     // turned back into "|".
     static QString linkText(const QUrl& url);
 
-    // The program's own page shown when a page cannot be loaded ("webpanel.html" in the
-    // program folder); the web engine's own error page is never shown.
+    // The program's own page shown when a page cannot be loaded (the setup's); the web
+    // engine's own error page is never shown.
     static QUrl unavailablePage();
 
 signals:

@@ -1,7 +1,7 @@
 #include "browserdummy.h"
 
 #include "apppaths.h"
-#include "browser.h"
+#include "browserview.h"
 #include "button.h"
 #include "dbcore.h"
 #include "player.h"
@@ -56,8 +56,6 @@ const QString BrowserDummy::StateKey = QStringLiteral("ExtraScreenBrowserExpande
 
 BrowserDummy::BrowserDummy(QWidget* parent) : QWidget(parent)
 {
-    m_browser = new Browser(this);
-    connect(m_browser, &Browser::externCall, this, &BrowserDummy::externCall);
     m_button = new Button(ButtonId, this);
     m_button->setToggle(true);
     connect(m_button, &Button::clicked, this, &BrowserDummy::slotBrowserButtonClicked);
@@ -133,7 +131,10 @@ void BrowserDummy::setCollapsed(bool collapsed)
     m_button->blockSignals(false);
     m_open = !collapsed;
     setShownHeight(collapsed ? closedHeight() : height());
-    m_browser->setVisible(!collapsed);
+    if (collapsed)
+        hideBrowser();
+    else
+        showBrowser();
     updateMask();
     update();
     emit MaskChanged();
@@ -147,16 +148,18 @@ void BrowserDummy::init()
     const QString text = AppPaths::iniValue(QStringLiteral("browser/URL")).trimmed();
     m_url = QUrl(text.size() < 2 ? QString::fromLatin1(kDefaultPanelPage) : text);
     qDebug() << "BrowserDummy::init" << m_url.toString();
-    loadUrl();
-    if (m_open)
-        m_browser->show();
+    if (m_browser)
+        loadUrl();
+    else if (m_open)
+        showBrowser();
 }
 
 void BrowserDummy::ReloadWebsite()
 {
-    if (AppPaths::isScannerMode() || m_url.isEmpty())
+    // A view not made yet loads the page with the channel of its time.
+    if (AppPaths::isScannerMode() || m_url.isEmpty() || !m_browser)
         return;
-    m_browser->stop();
+    m_browser->stopLoading();
     qDebug() << "BrowserDummy::ReloadWebsite" << m_url.toString();
     loadUrl();
 }
@@ -165,7 +168,29 @@ void BrowserDummy::loadUrl()
 {
     m_url = withChannelId(m_url, PlayerControl::instance()->channelId());
     m_browser->setLinkHost(m_url.host());
-    m_browser->load(m_url);
+    m_browser->openUrl(m_url);
+}
+
+void BrowserDummy::showBrowser()
+{
+    if (!m_browser && !m_url.isEmpty()) {
+        m_browser = BrowserEngine::createView(this);
+        if (!m_browser)
+            return;
+        m_browser->onExternCall(this, [this](const QString& link) { emit externCall(link); });
+        // Below the panel's button and size grip, which lie over the page's edge.
+        m_browser->widget()->lower();
+        placeBrowser();
+        loadUrl();
+    }
+    if (m_browser)
+        m_browser->widget()->show();
+}
+
+void BrowserDummy::hideBrowser()
+{
+    if (m_browser)
+        m_browser->widget()->hide();
 }
 
 QUrl BrowserDummy::withChannelId(const QUrl& url, int channelId)
@@ -216,7 +241,7 @@ void BrowserDummy::slide(bool open)
 {
     slotAnimationStart();
     // The page shows once the panel is open: a web view is not clipped to the part in view.
-    m_browser->hide();
+    hideBrowser();
     m_animation->stop();
     m_animation->setStartValue(m_shownHeight);
     m_animation->setEndValue(open ? height() : closedHeight());
@@ -250,7 +275,7 @@ void BrowserDummy::slotAnimationFinish()
         m_button->setState((m_button->state() & Button::Hover) | (m_open ? Button::Checked : 0));
     if (m_open) {
         setButtonText(true);
-        m_browser->show();
+        showBrowser();
     } else {
         slotCloseBrowser();
     }
@@ -258,7 +283,7 @@ void BrowserDummy::slotAnimationFinish()
 
 void BrowserDummy::slotCloseBrowser()
 {
-    m_browser->hide();
+    hideBrowser();
     setButtonText(false);
 }
 
@@ -293,7 +318,7 @@ void BrowserDummy::moveEvent(QMoveEvent*)
 
 void BrowserDummy::placeBrowser()
 {
-    if (skinValue(QStringLiteral("ADDY-Art")) != QLatin1String("cx-variabel"))
+    if (!m_browser || skinValue(QStringLiteral("ADDY-Art")) != QLatin1String("cx-variabel"))
         return;
     const QStringList parts = skinValue(QStringLiteral("ADDY-Layout")).split(QLatin1Char(','));
     if (parts.size() != 4)
@@ -305,8 +330,8 @@ void BrowserDummy::placeBrowser()
         if (!ok)
             return;
     }
-    m_browser->setGeometry(inset[0], inset[1], width() - inset[0] - inset[2],
-                           height() - inset[1] - inset[3]);
+    m_browser->widget()->setGeometry(inset[0], inset[1], width() - inset[0] - inset[2],
+                                     height() - inset[1] - inset[3]);
 }
 
 void BrowserDummy::updateMask()

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class Browser;
+class BrowserView;
 class Button;
 class QPropertyAnimation;
 
@@ -21,6 +21,8 @@ class QPropertyAnimation;
 // the browse screen; open, all of it is in view; closed, only its lowest "closed offset" lines
 // (with the button) are, and the lists above take the rest of its height (shownHeightChanged()).
 // A slide moves the line between lists and panel. The open state is kept in the settings.
+// The web view (and with it the web engine) is made when the panel is first open after init(),
+// not before: a panel that stays closed costs nothing of the engine.
 class BrowserDummy : public QWidget
 {
     Q_OBJECT
@@ -47,7 +49,8 @@ public:
 
     // Places the panel open or closed at once.
     void setCollapsed(bool collapsed);
-    // Loads the panel page (ini browser/URL) with the playing channel's id.
+    // Takes the panel page (ini browser/URL); loads it with the playing channel's id now when
+    // the panel is open, else when it is first opened.
     void init();
     // The part of the mask source in view: its lines from the open top down. The window's
     // mask takes it, placed against the panel's bottom.
@@ -65,7 +68,8 @@ public:
     int shownHeight() const { return m_shownHeight; }
     void setShownHeight(int height);
     QUrl url() const { return m_url; }
-    Browser* browser() const { return m_browser; }
+    // The web view; none until the panel was open after init().
+    BrowserView* browser() const { return m_browser; }
     Button* button() const { return m_button; }
 
     // The url with every "channel_id" query item set to the id, or one appended.
@@ -102,9 +106,12 @@ private:
     void placeBrowser();
     void setButtonText(bool open);
     void loadUrl();
+    // Makes the web view and loads the page once the panel is open after init().
+    void showBrowser();
+    void hideBrowser();
 
     Button* m_button = nullptr;
-    Browser* m_browser = nullptr;
+    BrowserView* m_browser = nullptr;
     QPropertyAnimation* m_animation = nullptr;
     bool m_open = true;
     int m_shownHeight = 0;

@@ -53,8 +53,6 @@ int main(int argc, char* argv[])
     chooseWindowSystem();
     allowWebEngineForRoot();
     SessionBus::avoidAutolaunch();
-    // The web panel's engine shares its OpenGL contexts with the widgets.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Traces only when the ini's mode asks for them, as for the log file.
     Log::setDebugOutput(Log::isDebugMode(AppPaths::modus()));

@@ -4,8 +4,8 @@
 #include "player.h"
 
 #include "apppaths.h"
-#include "browser.h"
 #include "browserdummy.h"
+#include "browserview.h"
 #include "cchannelplayer.h"
 #include "channel.h"
 #include "configwizard.h"
@@ -88,10 +88,13 @@ bool Player::init()
     if (choice.fallback)
         DbCore::instance()->setSysVal("skin", choice.name, false);
 
-    UpdateInfo::setInfoViewFactory([](QWidget* parent, const QUrl& url) {
-        auto* page = new Browser(parent);
-        page->load(url);
-        return page;
+    // The web engine loads with the first info page shown, not before.
+    UpdateInfo::setInfoViewFactory([](QWidget* parent, const QUrl& url) -> QWidget* {
+        BrowserView* page = BrowserEngine::createView(parent);
+        if (!page)
+            return nullptr;
+        page->openUrl(url);
+        return page->widget();
     });
 
     m_splash = new Splash();

@@ -1,16 +1,23 @@
 // Merges a generated station catalogue (10,000 stations, 15,000 channels, 40,000 streams) into
-// a fresh database through the catalogue writers, then the same catalogue again (every row
-// stored already, so each one goes through the update), and prints records per second.
+// emptied tables through the catalogue writers, then the same catalogue again (every row stored
+// already, so each one goes through the update), and writes the same rows straight through
+// SQLite into a file of the same schema: the bound. Five rounds; prints records per second
+// (min, median, max) and the writers' share of the bound.
 #include "apppaths.h"
 #include "channel.h"
 #include "database.h"
 #include "feedrecords.h"
+#include "schema.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -19,6 +26,8 @@ namespace
 const int kStations = 10000;
 const int kChannels = 15000;
 const int kStreams = 40000;
+const int kRecords = kStations + kChannels + kStreams;
+const int kRounds = 5;
 
 // The generated catalogue; the records are freed with it.
 struct Catalogue {
@@ -72,34 +81,179 @@ struct Catalogue {
     }
 };
 
-double timed(const std::function<bool()>& work, bool* ok)
+// Min, median and max of a round's figures.
+struct Spread {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Spread spread(QList<double> values)
 {
-    QElapsedTimer timer;
-    timer.start();
-    *ok = work() && *ok;
+    std::sort(values.begin(), values.end());
+    if (values.isEmpty())
+        return {};
+    return {values.first(), values.at(values.size() / 2), values.last()};
+}
+
+void printSpread(const char* label, const QList<double>& recordsPerSecond)
+{
+    const Spread s = spread(recordsPerSecond);
+    std::printf("  %-44s %9.0f %9.0f %9.0f records/s\n", label, s.min, s.median, s.max);
+}
+
+double seconds(const QElapsedTimer& timer)
+{
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-bool mergeCatalogue(const char* label, const Catalogue& catalogue)
+// One merge of the catalogue through the writers; records per second, 0 when a writer failed.
+double mergeCatalogue(const Catalogue& catalogue)
 {
     Database* db = Database::instance();
-    bool ok = true;
-    const double stations = timed([&] { return db->writeStations(catalogue.stations, {}); }, &ok);
-    const double channels = timed([&] { return db->writeChannels(catalogue.channels, {}); }, &ok);
-    const double streams = timed([&] { return db->writeStreams(catalogue.streams, {}); }, &ok);
-    const double total = stations + channels + streams;
-    const int records = kStations + kChannels + kStreams;
-    std::printf("%s\n", label);
-    std::printf("  stations  %6d in %6.3f s  %9.0f records/s\n", kStations, stations,
-                kStations / stations);
-    std::printf("  channels  %6d in %6.3f s  %9.0f records/s (with genre and language links)\n",
-                kChannels, channels, kChannels / channels);
-    std::printf("  streams   %6d in %6.3f s  %9.0f records/s\n", kStreams, streams,
-                kStreams / streams);
-    std::printf("  catalogue %6d in %6.3f s  %9.0f records/s%s\n", records, total, records / total,
-                ok ? "" : "  (A WRITER FAILED)");
-    return ok;
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = db->writeStations(catalogue.stations, {}) &&
+                    db->writeChannels(catalogue.channels, {}) &&
+                    db->writeStreams(catalogue.streams, {});
+    return ok ? kRecords / seconds(timer) : 0;
 }
+
+void clearCatalogue(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    for (const char* table : {"rdb_stations", "rdb_channels", "rdb_streams",
+                              "relation_channel_genre", "relation_channel_sprachen"})
+        query.exec(QString("delete from ") + table);
+}
+
+// The bound: the same rows written into a file of the same schema straight through SQLite's
+// own interface (a prepared statement per table, positional binds, one transaction per table).
+class SqliteBound
+{
+public:
+    explicit SqliteBound(const QString& file)
+    {
+        if (sqlite3_open(file.toUtf8().constData(), &m_db) != SQLITE_OK)
+            return;
+        // The pragmas the program's connection runs with.
+        exec("pragma journal_mode=wal");
+        exec("pragma synchronous=normal");
+        QStringList statements = schemaStatements();
+        statements.append(indexStatements());
+        for (const QString& statement : statements)
+            exec(statement.toUtf8());
+    }
+    ~SqliteBound() { sqlite3_close(m_db); }
+
+    double write(const Catalogue& catalogue)
+    {
+        for (const char* table : {"rdb_stations", "rdb_channels", "rdb_streams",
+                                  "relation_channel_genre", "relation_channel_sprachen"})
+            exec(QByteArray("delete from ") + table);
+        QElapsedTimer timer;
+        timer.start();
+        bool ok = table("insert into rdb_stations (id,name,homepage,typ_id,land_id,region_id,"
+                        "logo60,logo190) values (?,?,?,?,?,0,?,'logo190')",
+                        [&](sqlite3_stmt* s, const std::function<bool()>& step) {
+                            for (const StationRecord* r : catalogue.stations) {
+                                sqlite3_bind_int(s, 1, r->id);
+                                text(s, 2, r->getName());
+                                text(s, 3, r->getHomepage());
+                                sqlite3_bind_int(s, 4, r->typeId);
+                                sqlite3_bind_int(s, 5, r->countryId);
+                                text(s, 6, r->getLogo());
+                                if (!step())
+                                    return false;
+                            }
+                            return true;
+                        });
+        ok = ok && table("insert into rdb_channels (id,station_id,name,description,"
+                         "description_en,ql_meta_url,creationtime,changetime,on_air_anytime,"
+                         "ratingsum,ratingcount) values (?,?,?,?,?,?,0,?,1,0,0)",
+                         [&](sqlite3_stmt* s, const std::function<bool()>& step) {
+                             for (const cChannel* c : catalogue.channels) {
+                                 sqlite3_bind_int(s, 1, c->getId());
+                                 sqlite3_bind_int(s, 2, c->getStationId());
+                                 text(s, 3, c->getName());
+                                 text(s, 4, c->getDescription());
+                                 text(s, 5, c->getDescriptionEn());
+                                 text(s, 6, c->getMetaUrl());
+                                 text(s, 7, c->getCreationTime());
+                                 if (!step())
+                                     return false;
+                             }
+                             return true;
+                         });
+        ok = ok && links("insert into relation_channel_genre (channel_id,genre_id) values (?,?)",
+                         catalogue, &cChannel::getGenreIds);
+        ok = ok && links("insert into relation_channel_sprachen (channel_id,sprachen_id) values "
+                         "(?,?)",
+                         catalogue, &cChannel::getSprachenIds);
+        ok = ok && table("insert into rdb_streams (id,channel_id,url,format_id,quality,"
+                         "durationconnect,creationtime,changetime) values (?,?,?,?,?,0,0,0)",
+                         [&](sqlite3_stmt* s, const std::function<bool()>& step) {
+                             for (const StreamRecord* r : catalogue.streams) {
+                                 sqlite3_bind_int(s, 1, r->id);
+                                 sqlite3_bind_int(s, 2, r->channelId);
+                                 text(s, 3, r->getUrl());
+                                 sqlite3_bind_int(s, 4, r->formatId);
+                                 sqlite3_bind_int(s, 5, r->quality);
+                                 if (!step())
+                                     return false;
+                             }
+                             return true;
+                         });
+        return ok ? kRecords / seconds(timer) : 0;
+    }
+
+private:
+    using Rows = std::function<bool(sqlite3_stmt*, const std::function<bool()>&)>;
+
+    void exec(const QByteArray& sql)
+    {
+        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    }
+
+    static void text(sqlite3_stmt* s, int index, const QString& value)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+
+    bool table(const char* sql, const Rows& rows)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            return false;
+        exec("begin");
+        const bool ok = rows(statement, [statement] {
+            const bool done = sqlite3_step(statement) == SQLITE_DONE;
+            sqlite3_reset(statement);
+            return done;
+        });
+        exec(ok ? "commit" : "rollback");
+        sqlite3_finalize(statement);
+        return ok;
+    }
+
+    bool links(const char* sql, const Catalogue& catalogue, QList<int> (cChannel::*ids)() const)
+    {
+        return table(sql, [&](sqlite3_stmt* s, const std::function<bool()>& step) {
+            for (const cChannel* c : catalogue.channels) {
+                for (const int id : (c->*ids)()) {
+                    sqlite3_bind_int(s, 1, c->getId());
+                    sqlite3_bind_int(s, 2, id);
+                    if (!step())
+                        return false;
+                }
+            }
+            return true;
+        });
+    }
+
+    sqlite3* m_db = nullptr;
+};
 } // namespace
 
 int main(int argc, char* argv[])
@@ -117,10 +271,27 @@ int main(int argc, char* argv[])
     build.start();
     const Catalogue catalogue;
     std::printf("generated %d stations, %d channels, %d streams in %.3f s\n", kStations, kChannels,
-                kStreams, double(build.nsecsElapsed()) / 1e9);
+                kStreams, seconds(build));
 
-    bool ok = mergeCatalogue("fresh database (every row inserted):", catalogue);
-    ok = mergeCatalogue("same catalogue again (every row updated):", catalogue) && ok;
+    const QTemporaryDir boundFolder;
+    SqliteBound bound(boundFolder.filePath("bound.db"));
+    QList<double> fresh;
+    QList<double> again;
+    QList<double> floor;
+    for (int round = 0; round < kRounds; ++round) {
+        clearCatalogue(Database::instance()->connection());
+        fresh << mergeCatalogue(catalogue);
+        again << mergeCatalogue(catalogue);
+        floor << bound.write(catalogue);
+    }
+    std::printf("%d rounds of %d records (min, median, max):\n", kRounds, kRecords);
+    printSpread("SQLite bound (fresh tables)", floor);
+    printSpread("writers, fresh tables (every row inserted)", fresh);
+    printSpread("writers, same catalogue again (every row updated)", again);
+    const bool ok = !fresh.contains(0.0) && !again.contains(0.0) && !floor.contains(0.0);
+    std::printf("writers / bound, medians: %.2f fresh, %.2f again%s\n",
+                spread(fresh).median / spread(floor).median,
+                spread(again).median / spread(floor).median, ok ? "" : "  (A WRITE FAILED)");
 
     QSqlQuery check(Database::instance()->connection());
     check.exec("select (select count(*) from rdb_stations), (select count(*) from rdb_channels), "

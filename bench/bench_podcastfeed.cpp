@@ -1,7 +1,7 @@
 // Refreshes a podcast from a generated RSS feed of 3,000 items (about 5 MB, HTML descriptions)
 // into a database holding 500 podcasts with 20 episodes each: decoding, parsing and storing the
-// episodes, then the same feed again (every episode stored already). Prints items per second and
-// the CPU time of each refresh.
+// episodes, then the same stored feed again in five rounds, against the floor of a plain
+// streaming parser reading the same bytes. Prints the CPU time of each (min, median, max).
 #include "apppaths.h"
 #include "database.h"
 #include "dbtransaction.h"
@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSqlQuery>
+#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -21,6 +23,7 @@ namespace
 const int kPodcasts = 500;
 const int kEpisodesEach = 20;
 const int kItems = 3000;
+const int kRounds = 5;
 
 double cpuSeconds()
 {
@@ -88,17 +91,57 @@ bool fillDatabase()
     return unit.commit();
 }
 
-bool refresh(const char* label, cPodcast& podcast, const QByteArray& body)
+struct Spread {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Spread spread(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    if (values.isEmpty())
+        return {};
+    return {values.first(), values.at(values.size() / 2), values.last()};
+}
+
+void printSpread(const char* label, const QList<double>& seconds)
+{
+    const Spread s = spread(seconds);
+    std::printf("  %-52s %7.3f %7.3f %7.3f s CPU\n", label, s.min, s.median, s.max);
+}
+
+// CPU seconds of one refresh of the podcast from the feed's bytes; negative when it failed.
+double refresh(cPodcast& podcast, const QByteArray& body)
 {
     const double cpu = cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
     const bool ok = podcast.parseFeed(PodcastFeed::decode(body));
-    const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
-    const double cpuUsed = cpuSeconds() - cpu;
-    std::printf("%s\n  %d items in %.3f s wall, %.3f s CPU: %.0f items/s%s\n", label, kItems,
-                wallSeconds, cpuUsed, kItems / wallSeconds, ok ? "" : "  (FAILED)");
-    return ok;
+    return ok ? cpuSeconds() - cpu : -1;
+}
+
+// The floor: the feed's bytes decoded and read by a plain streaming parser that keeps what a
+// refresh needs of every item (title, date, description text, enclosure) and nothing more.
+double parserFloor(const QByteArray& body, int* items)
+{
+    const double cpu = cpuSeconds();
+    QXmlStreamReader reader(PodcastFeed::decode(body));
+    QStringList fields;
+    *items = 0;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto name = reader.name();
+        if (name == QLatin1String("item")) {
+            ++*items;
+        } else if (name == QLatin1String("enclosure")) {
+            fields << reader.attributes().value(QLatin1String("url")).toString()
+                   << reader.attributes().value(QLatin1String("length")).toString();
+        } else if (name == QLatin1String("title") || name == QLatin1String("pubDate") ||
+                   name == QLatin1String("description")) {
+            fields << reader.readElementText();
+        }
+    }
+    return reader.hasError() ? -1 : cpuSeconds() - cpu;
 }
 } // namespace
 
@@ -119,8 +162,36 @@ int main(int argc, char* argv[])
 
     cPodcast podcast;
     podcast.setUrl("http://show.example/feed.xml");
-    bool ok = refresh("first refresh (every episode new):", podcast, body);
-    ok = refresh("second refresh (every episode stored):", podcast, body) && ok;
+    const double first = refresh(podcast, body);
+    std::printf("first refresh (every episode new): %.3f s CPU\n", first);
+    QList<double> floor;
+    QList<double> reads;
+    QList<double> unknown;
+    QList<double> known;
+    int items = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        floor << parserFloor(body, &items);
+        const double readStart = cpuSeconds();
+        const PodcastFeed feed = PodcastFeed::read(PodcastFeed::decode(body), podcast.getUrl());
+        reads << (feed.items.size() == kItems ? cpuSeconds() - readStart : -1);
+        // A record that did not store the feed itself (as after a new start) converts every
+        // description, as every refresh did before.
+        cPodcast fresh;
+        fresh.setUrl(podcast.getUrl());
+        fresh.setId(podcast.getId());
+        unknown << refresh(fresh, body);
+        known << refresh(podcast, body);
+    }
+    std::printf("refresh of the stored feed, %d rounds (min, median, max):\n", kRounds);
+    printSpread("plain parser floor", floor);
+    printSpread("the refresh's reading of the feed alone", reads);
+    printSpread("refresh by another record (every text converted)", unknown);
+    printSpread("refresh by the record that stored it (changed texts)", known);
+    const bool ok = first >= 0 && items == kItems && !floor.contains(-1.0) &&
+                    !reads.contains(-1.0) && !unknown.contains(-1.0) && !known.contains(-1.0);
+    std::printf("refresh / floor, medians: %.1f every text converted, %.1f changed texts only%s\n",
+                spread(unknown).median / spread(floor).median,
+                spread(known).median / spread(floor).median, ok ? "" : "  (FAILED)");
     QSqlQuery check(Database::instance()->connection());
     check.exec("select count(*) from pdb_podcast_folgen where podcast_id = " +
                QString::number(podcast.getId()));

@@ -1,13 +1,22 @@
-// Cold start of the player to its shown main window (offscreen, the fake web service answering
-// at once, the splash and the fixed stage timers left out), once on an empty home and once on a
-// home whose database holds a large catalogue (10,000 stations, 15,000 channels, 40,000 streams,
-// 20,000 broadcasts). Every start runs in a fresh process; the figures are the time to the open
-// database (the storage-only start), the time to the shown window and the peak resident size
-// after the start.
+// Start of the player to its shown main window (the fake web service answering at once, the
+// splash's time line and the fixed stage timers left out), on an empty home (the web panel open,
+// as on a first start) and on a home whose database holds a large catalogue (10,000 stations,
+// 15,000 channels, 40,000 streams, 20,000 broadcasts) with the web panel closed, playing a local
+// stream. Every start runs in a fresh process, five times; the figures (min, median, max) are the
+// time from the process's start to the open database and to the splash's first paint, the time
+// to the shown window, and the PSS of the process tree (the web engine's helpers included) three
+// seconds after the start, while playing where a stream plays. Offscreen unless DISPLAY names an
+// X server (then the starts draw there).
 #include "apppaths.h"
+#include "browserdummy.h"
+#include "browserview.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
+#include "icyserver.h"
+#include "mp3fixture.h"
 #include "player.h"
+#include "playercontrol.h"
+#include "splash.h"
 #include "startfixture.h"
 #include "startupfirstrun.h"
 
@@ -20,17 +29,64 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
-long peakRssKib()
+const int kRounds = 5;
+const int kSettleMs = 3000;
+
+qint64 monotonicNs()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Milliseconds since the parent started this process (its stamp in QL_BENCH_T0).
+qint64 sinceProcessStartMs()
+{
+    return (monotonicNs() - qEnvironmentVariable("QL_BENCH_T0").toLongLong()) / 1000000;
+}
+
+long pssKib(const QString& pid)
+{
+    QFile file("/proc/" + pid + "/smaps_rollup");
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// The PSS of this process and all of its descendants.
+long treePssKib()
+{
+    QHash<QString, QString> parents;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, the fields after it do not.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        parents.insert(pid, QString::fromLatin1(fields.value(1)));
+    }
+    QStringList tree{QString::number(QCoreApplication::applicationPid())};
+    for (int i = 0; i < tree.size(); ++i) {
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+            if (it.value() == tree.at(i))
+                tree.append(it.key());
+        }
+    }
+    long sum = 0;
+    for (const QString& pid : tree)
+        sum += pssKib(pid);
+    return sum;
 }
 
 bool run(QSqlQuery& query, const QString& sql)
@@ -86,38 +142,62 @@ int fill()
         query.addBindValue(i % 50 == 0 ? 1 : 0);
         query.exec();
     }
+    // Channel 1 plays the local stream.
+    query.prepare("update rdb_streams set url=? where channel_id=1");
+    query.addBindValue(qEnvironmentVariable("QL_BENCH_STREAM"));
+    query.exec();
     run(query, "COMMIT");
-    // Not the first start: no wizard.
+    // Not the first start: no wizard; the web panel closed.
     db->setSysVal("ErsterStart", "nein", true);
+    db->setSysVal(BrowserDummy::StateKey, "false", true);
     return 0;
 }
 
-// One start, printing "storage_ms window_ms init_rss_kib peak_rss_kib" (the first stage's peak
-// resident size: skin, splash, web panel).
+// One start, printing "database_ms splash_ms window_ms tree_pss_kib engine" (engine: 1 when the
+// web engine was loaded).
 int start(int argc, char* argv[])
 {
-    QElapsedTimer clock;
-    clock.start();
     QApplication app(argc, argv);
     copyFirstRunFiles();
     if (!DbCore::instance()->isOpen())
         return 1;
-    const qint64 storageMs = clock.elapsed();
+    const qint64 storageMs = sinceProcessStartMs();
+
+    // The splash's first paint.
+    qint64 splashMs = -1;
+    struct PaintWatch : QObject {
+        qint64* stamp;
+        explicit PaintWatch(qint64* target) : stamp(target) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (*stamp < 0 && event->type() == QEvent::Paint && qobject_cast<Splash*>(watched))
+                *stamp = sinceProcessStartMs();
+            return false;
+        }
+    } watch(&splashMs);
+    app.installEventFilter(&watch);
 
     Player::setStartupDelays({0, 10, 15000});
     Player* player = Player::instance();
     qint64 windowMs = -1;
+    const bool play = !qEnvironmentVariableIsEmpty("QL_BENCH_PLAY");
     QObject::connect(player, &Player::startupFinished, &app, [&] {
-        windowMs = clock.elapsed();
-        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+        windowMs = sinceProcessStartMs();
+        if (play)
+            PlayerControl::instance()->playChannel(1);
+        QTimer::singleShot(kSettleMs, &app, [] { QCoreApplication::exit(0); });
     });
     if (!player->init())
         return 1;
-    const long initKib = peakRssKib();
+    QElapsedTimer waited;
+    waited.start();
+    while (splashMs < 0 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     player->splash_closed();
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(1); });
     QApplication::exec();
-    std::printf("%lld %lld %ld %ld\n", storageMs, windowMs, initKib, peakRssKib());
+    std::printf("%lld %lld %lld %ld %d\n", storageMs, splashMs, windowMs, treePssKib(),
+                BrowserEngine::isLoaded() ? 1 : 0);
     return windowMs < 0 ? 1 : 0;
 }
 
@@ -140,6 +220,9 @@ QByteArray child(const QString& root, const QString& program, const QString& mod
     QProcess process;
     QProcessEnvironment env = StartedProgram::environment(root);
     env.insert("QUILLMERE_PROGRAM_FOLDER", program);
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("QL_BENCH_T0", QString::number(monotonicNs()));
     // As the program does for root, whose web engine cannot use its sandbox.
     env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
     process.setProcessEnvironment(env);
@@ -164,26 +247,48 @@ int main(int argc, char* argv[])
 
     QCoreApplication app(argc, argv);
     FakeWebService service;
-    if (!service.start())
+    IcyServer stream;
+    const QTemporaryDir files;
+    const QString tone = files.filePath("tone.mp3");
+    QFile toneFile(tone);
+    if (!service.start() || !Mp3Fixture::writeTone(tone, 4.0) ||
+        !toneFile.open(QIODevice::ReadOnly))
         return 1;
-    std::printf("%-16s %12s %12s %14s %14s\n", "home", "database ms", "window ms", "RSS init MiB",
-                "peak RSS MiB");
-    for (const char* scenario : {"empty", "large catalogue"}) {
+    stream.setRoute("/live", IcyServer::liveRoute(toneFile.readAll(), 32 * 1024));
+    qputenv("QL_BENCH_STREAM", stream.url("/live").toUtf8());
+    std::printf("%s, %d starts each (min / median / max)\n",
+                qEnvironmentVariableIsSet("DISPLAY") ? "X server" : "offscreen", kRounds);
+    std::printf("%-34s %16s %16s %16s %18s %6s\n", "home", "database ms", "splash ms", "window ms",
+                "tree PSS MiB", "engine");
+    for (const char* scenario : {"empty (panel open)", "large catalogue (closed, playing)"}) {
         QTemporaryDir root;
         const QString program = programFolder(root.path(), service.serviceIni());
-        if (QByteArray(scenario) != "empty")
+        const bool large = QByteArray(scenario).startsWith("large");
+        if (large)
             child(root.path(), program, "--fill", app);
-        for (int i = 0; i < 3; ++i) {
+        qputenv("QL_BENCH_PLAY", large ? "1" : "");
+        QList<double> columns[4];
+        int engine = 0;
+        for (int i = 0; i < kRounds; ++i) {
             const QList<QByteArray> figures =
                 child(root.path(), program, "--start", app).split(' ');
-            if (figures.size() != 4) {
-                std::printf("%-16s start failed\n", scenario);
+            if (figures.size() != 5) {
+                std::printf("%-34s start failed\n", scenario);
                 continue;
             }
-            std::printf("%-16s %12s %12s %14.1f %14.1f\n", scenario, figures[0].constData(),
-                        figures[1].constData(), figures[2].toDouble() / 1024.0,
-                        figures[3].toDouble() / 1024.0);
+            for (int c = 0; c < 4; ++c)
+                columns[c] << figures[c].toDouble() / (c == 3 ? 1024.0 : 1.0);
+            engine += figures[4].toInt();
         }
+        std::printf("%-34s", scenario);
+        for (QList<double>& column : columns) {
+            std::sort(column.begin(), column.end());
+            if (column.isEmpty())
+                column << -1;
+            std::printf(" %5.0f/%5.0f/%5.0f", column.first(), column.at(column.size() / 2),
+                        column.last());
+        }
+        std::printf(" %3d/%d\n", engine, kRounds);
     }
     return 0;
 }

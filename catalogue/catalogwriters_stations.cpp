@@ -12,77 +12,62 @@ namespace
 {
 enum Phase { StationPhase = 0, ChannelPhase = 1, StreamPhase = 2 };
 
-const char* const kStationInsert =
+// One statement per record: a new id is inserted, a stored one updated in place. The values
+// bind by position, in the order of the placeholders.
+const char* const kStationUpsert =
     "insert into rdb_stations (id,name,homepage,typ_id,land_id,region_id,logo60,logo190) values "
-    "(:id,:name,:homepage,:typ_id,:land_id,:region_id,:logo60,:logo190)";
-const char* const kStationUpdate =
-    "update rdb_stations set name=:name,homepage=:homepage,typ_id=:typ_id,land_id=:land_id,"
-    "region_id=:region_id,logo60=:logo60  where id = :id";
-const char* const kChannelInsert =
+    "(?,?,?,?,?,0,?,'logo190') on conflict(id) do update set name=excluded.name,"
+    "homepage=excluded.homepage,typ_id=excluded.typ_id,land_id=excluded.land_id,"
+    "region_id=excluded.region_id,logo60=excluded.logo60";
+// A new channel: creation time 0, the feed's creation time as its change time, on air, no
+// ratings. A stored one takes both times and the on-air text of the feed; its ratings come from
+// the rating replies alone and stay.
+const char* const kChannelUpsert =
     "insert into rdb_channels (id,station_id,name,description,description_en,ql_meta_url,"
-    "creationtime,changetime,on_air_anytime,ratingsum,ratingcount) values (:id,:station_id,:name,"
-    ":description,:description_en,:ql_meta_url,:creationtime,:changetime,:on_air_anytime,"
-    ":ratingsum,:ratingcount)";
-// The ratings of a stored channel come from the rating replies alone and stay.
-const char* const kChannelUpdate =
-    "update rdb_channels set station_id=:station_id,name=:name,description=:description,"
-    "description_en=:description_en,ql_meta_url=:ql_meta_url,creationtime=:creationtime,"
-    "changetime=:changetime,on_air_anytime=:on_air_anytime where id=:id";
-const char* const kStreamInsert =
+    "creationtime,changetime,on_air_anytime,ratingsum,ratingcount) values (?,?,?,?,?,?,0,?,1,0,"
+    "0) on conflict(id) do update set station_id=excluded.station_id,name=excluded.name,"
+    "description=excluded.description,description_en=excluded.description_en,"
+    "ql_meta_url=excluded.ql_meta_url,creationtime=?,changetime=?,on_air_anytime=?";
+// A stored stream keeps its connect duration and times.
+const char* const kStreamUpsert =
     "insert into rdb_streams (id,channel_id,url,format_id,quality,durationconnect,creationtime,"
-    "changetime) values (:id,:channel_id,:url,:format_id,:quality,:durationconnect,"
-    ":creationtime,:changetime)";
-const char* const kStreamUpdate = "update rdb_streams set channel_id=:channel_id,url=:url,"
-                                  "format_id=:format_id,quality=:quality where id=:id";
+    "changetime) values (?,?,?,?,?,0,0,0) on conflict(id) do update set "
+    "channel_id=excluded.channel_id,url=excluded.url,format_id=excluded.format_id,"
+    "quality=excluded.quality";
 
 using CatalogValue::text;
 
-void bindStation(QSqlQuery& query, const StationRecord& station, bool insert)
+void bindStation(QSqlQuery& query, const StationRecord& station)
 {
-    query.bindValue(":id", quint32(station.id));
-    query.bindValue(":name", text(station.getName()));
-    query.bindValue(":homepage", text(station.getHomepage()));
-    query.bindValue(":typ_id", qint32(station.typeId));
-    query.bindValue(":land_id", qint32(station.countryId));
-    query.bindValue(":region_id", qint32(0));
-    query.bindValue(":logo60", text(station.getLogo()));
-    if (insert)
-        query.bindValue(":logo190", QStringLiteral("logo190"));
+    query.bindValue(0, quint32(station.id));
+    query.bindValue(1, text(station.getName()));
+    query.bindValue(2, text(station.getHomepage()));
+    query.bindValue(3, qint32(station.typeId));
+    query.bindValue(4, qint32(station.countryId));
+    query.bindValue(5, text(station.getLogo()));
 }
 
-void bindChannel(QSqlQuery& query, const cChannel& channel, bool insert)
+void bindChannel(QSqlQuery& query, const cChannel& channel)
 {
-    query.bindValue(":id", quint32(channel.getId()));
-    query.bindValue(":station_id", quint32(channel.getStationId()));
-    query.bindValue(":name", text(channel.getName()));
-    query.bindValue(":description", text(channel.getDescription()));
-    query.bindValue(":description_en", text(channel.getDescriptionEn()));
-    query.bindValue(":ql_meta_url", text(channel.getMetaUrl()));
-    if (insert) {
-        query.bindValue(":creationtime", qint32(0));
-        query.bindValue(":changetime", text(channel.getCreationTime()));
-        query.bindValue(":on_air_anytime", qint32(1));
-        query.bindValue(":ratingsum", qint32(0));
-        query.bindValue(":ratingcount", qint32(0));
-    } else {
-        query.bindValue(":creationtime", text(channel.getCreationTime()));
-        query.bindValue(":changetime", text(channel.getChangeTime()));
-        query.bindValue(":on_air_anytime", text(channel.getOnAirAnytime()));
-    }
+    query.bindValue(0, quint32(channel.getId()));
+    query.bindValue(1, quint32(channel.getStationId()));
+    query.bindValue(2, text(channel.getName()));
+    query.bindValue(3, text(channel.getDescription()));
+    query.bindValue(4, text(channel.getDescriptionEn()));
+    query.bindValue(5, text(channel.getMetaUrl()));
+    query.bindValue(6, text(channel.getCreationTime()));
+    query.bindValue(7, text(channel.getCreationTime()));
+    query.bindValue(8, text(channel.getChangeTime()));
+    query.bindValue(9, text(channel.getOnAirAnytime()));
 }
 
-void bindStream(QSqlQuery& query, const StreamRecord& stream, bool insert)
+void bindStream(QSqlQuery& query, const StreamRecord& stream)
 {
-    query.bindValue(":id", quint32(stream.id));
-    query.bindValue(":channel_id", quint32(stream.channelId));
-    query.bindValue(":url", text(stream.getUrl()));
-    query.bindValue(":format_id", qint32(stream.formatId));
-    query.bindValue(":quality", qint32(stream.quality));
-    if (insert) {
-        query.bindValue(":durationconnect", qint32(0));
-        query.bindValue(":creationtime", qint32(0));
-        query.bindValue(":changetime", qint32(0));
-    }
+    query.bindValue(0, quint32(stream.id));
+    query.bindValue(1, quint32(stream.channelId));
+    query.bindValue(2, text(stream.getUrl()));
+    query.bindValue(3, qint32(stream.formatId));
+    query.bindValue(4, qint32(stream.quality));
 }
 
 // Rebuilds the genre and language links of the channels of one merge: the links of every
@@ -143,15 +128,13 @@ bool Database::writeStations(const QList<StationRecord*>& list, const QString& d
 {
     WriterUnit unit("writeStations");
     unit.deleteIds("delete from rdb_stations where id =?", deletedIds);
-    QSqlQuery insert = unit.prepare(kStationInsert);
-    QSqlQuery update = unit.prepare(kStationUpdate);
+    QSqlQuery upsert = unit.prepare(kStationUpsert);
     const QList<StationRecord*> records = list;
     for (int n = 1; n <= records.size() && unit.ok(); ++n) {
         reportProgress(this, StationPhase, n, records.size());
         const StationRecord& station = *records.at(n - 1);
-        bindStation(insert, station, true);
-        bindStation(update, station, false);
-        unit.insertOrUpdate(insert, update);
+        bindStation(upsert, station);
+        unit.exec(upsert);
     }
     return unit.finish();
 }
@@ -160,15 +143,13 @@ bool Database::writeChannels(const QList<cChannel*>& list, const QString& delete
 {
     WriterUnit unit("writeChannels");
     unit.deleteIds("delete from rdb_channels where id =?", deletedIds);
-    QSqlQuery insert = unit.prepare(kChannelInsert);
-    QSqlQuery update = unit.prepare(kChannelUpdate);
+    QSqlQuery upsert = unit.prepare(kChannelUpsert);
     const QList<cChannel*> records = list;
     for (int n = 1; n <= records.size() && unit.ok(); ++n) {
         reportProgress(this, ChannelPhase, n, records.size());
         const cChannel& channel = *records.at(n - 1);
-        bindChannel(insert, channel, true);
-        bindChannel(update, channel, false);
-        unit.insertOrUpdate(insert, update);
+        bindChannel(upsert, channel);
+        unit.exec(upsert);
     }
     // After the records: no events run from here on, so a merge nested in the loop above has
     // finished with the helper table.
@@ -181,14 +162,12 @@ bool Database::writeStreams(const QList<StreamRecord*>& list, const QString& del
 {
     WriterUnit unit("writeStreams");
     unit.deleteIds("delete from rdb_streams where id =?", deletedIds);
-    QSqlQuery insert = unit.prepare(kStreamInsert);
-    QSqlQuery update = unit.prepare(kStreamUpdate);
+    QSqlQuery upsert = unit.prepare(kStreamUpsert);
     const QList<StreamRecord*> records = list;
     for (int n = 1; n <= records.size() && unit.ok(); ++n) {
         const StreamRecord& stream = *records.at(n - 1);
-        bindStream(insert, stream, true);
-        bindStream(update, stream, false);
-        unit.insertOrUpdate(insert, update);
+        bindStream(upsert, stream);
+        unit.exec(upsert);
         reportProgress(this, StreamPhase, n, records.size());
     }
     return unit.finish();

@@ -191,17 +191,21 @@ bool cPodcast::parseFeed(const QString& text)
     if (!result) {
         setParseError(feed.errorLine, feed.errorColumn, feed.errorMessage);
     } else {
-        result = storeFeed(feed);
+        bool episodesWritten = true;
+        result = storeFeed(feed, &episodesWritten);
         m_folgenCount = -1;
-        loadFolgen();
+        // Episodes loaded before stay as they are when the refresh wrote none of them.
+        if (episodesWritten || m_folgenNotLoaded)
+            loadFolgen();
     }
     startAutomaticDownloads();
     m_unheardCount = -1;
     return result;
 }
 
-bool cPodcast::storeFeed(const PodcastFeed& feed)
+bool cPodcast::storeFeed(const PodcastFeed& feed, bool* episodesWritten)
 {
+    *episodesWritten = false;
     const int storedId = m_id;
     const QString titel = m_titel;
     const QString homepage = m_homepage;
@@ -218,13 +222,20 @@ bool cPodcast::storeFeed(const PodcastFeed& feed)
     QSqlQuery owner(unit.connection());
     QSqlQuery insert(unit.connection());
     QSqlQuery refresh(unit.connection());
-    ok = ok && owner.prepare("select podcast_id from pdb_podcast_folgen where enclosure_url = ?") &&
+    QSqlQuery refreshKeepingText(unit.connection());
+    ok = ok &&
+         owner.prepare("select podcast_id, titel, enclosure_mime_type, enclosure_size, datum "
+                       "from pdb_podcast_folgen where enclosure_url = ?") &&
          insert.prepare("insert into pdb_podcast_folgen ( podcast_id, titel, description, "
                         "enclosure_url, enclosure_mime_type,enclosure_size, datei_pfad, "
                         "schon_gehoert, datum ) values ( ?, ?, ?, ?, ?, ?, '', 'false', ? )") &&
          refresh.prepare("update pdb_podcast_folgen set titel = ?, description = ?, "
                          "enclosure_mime_type = ?, enclosure_size = ?, datum = ? where "
-                         "enclosure_url = ? and podcast_id = ?");
+                         "enclosure_url = ? and podcast_id = ?") &&
+         refreshKeepingText.prepare("update pdb_podcast_folgen set titel = ?, "
+                                    "enclosure_mime_type = ?, enclosure_size = ?, datum = ? where "
+                                    "enclosure_url = ? and podcast_id = ?");
+    QHash<QString, size_t> written;
     for (const PodcastFeed::Item& item : feed.items) {
         if (!ok)
             break;
@@ -235,38 +246,53 @@ bool cPodcast::storeFeed(const PodcastFeed& feed)
         }
         const bool stored = owner.next();
         const int ownerId = stored ? owner.value(0).toInt() : 0;
+        const bool sameFields = stored && owner.value(1).toString() == item.titel &&
+                                owner.value(2).toString() == item.enclosureMimeType &&
+                                owner.value(3).toLongLong() == item.enclosureSize &&
+                                owner.value(4).toString() == item.datum;
         owner.finish();
         if (stored && ownerId != m_id)
             continue; // the episode belongs to another podcast
-        QSqlQuery& statement = stored ? refresh : insert;
-        if (!stored) {
+        const size_t textHash = qHash(item.description);
+        const auto known = m_storedDescriptions.constFind(item.enclosureUrl);
+        const bool textKept = stored && known != m_storedDescriptions.constEnd() &&
+                              *known == textHash && storedId == m_id;
+        if (textKept && sameFields)
+            continue; // nothing of the episode changed
+        QSqlQuery& statement = !stored ? insert : textKept ? refreshKeepingText : refresh;
+        if (!stored)
             statement.addBindValue(m_id);
-            statement.addBindValue(item.titel);
-            statement.addBindValue(item.description);
+        statement.addBindValue(item.titel);
+        if (!textKept)
+            statement.addBindValue(item.plainDescription());
+        if (!stored)
             statement.addBindValue(item.enclosureUrl);
-            statement.addBindValue(item.enclosureMimeType);
-            statement.addBindValue(item.enclosureSize);
-            statement.addBindValue(item.datum);
-        } else {
-            statement.addBindValue(item.titel);
-            statement.addBindValue(item.description);
-            statement.addBindValue(item.enclosureMimeType);
-            statement.addBindValue(item.enclosureSize);
-            statement.addBindValue(item.datum);
+        statement.addBindValue(item.enclosureMimeType);
+        statement.addBindValue(item.enclosureSize);
+        statement.addBindValue(item.datum);
+        if (stored) {
             statement.addBindValue(item.enclosureUrl);
             statement.addBindValue(m_id);
         }
         ok = statement.exec();
+        *episodesWritten = true;
+        written.insert(item.enclosureUrl, textHash);
     }
     if (!ok)
         log("Podcast nicht gespeichert: " +
             (owner.lastError().isValid() ? owner.lastError().text()
-                                         : insert.lastError().text() + refresh.lastError().text()));
+                                         : insert.lastError().text() + refresh.lastError().text() +
+                                               refreshKeepingText.lastError().text()));
     owner.finish();
     insert.finish();
     refresh.finish();
-    if (ok && unit.commit())
+    refreshKeepingText.finish();
+    if (ok && unit.commit()) {
+        if (storedId != m_id)
+            m_storedDescriptions.clear();
+        m_storedDescriptions.insert(written);
         return true;
+    }
     unit.rollback();
     // Nothing was stored: the record keeps what it had.
     m_id = storedId;

@@ -2,6 +2,7 @@
 
 #include "podcastfolge.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -125,7 +126,9 @@ public Q_SLOTS:
     void ToggleAbo();
 
 private:
-    bool storeFeed(const PodcastFeed& feed);
+    // Stores the feed's podcast and episodes; episodesWritten tells whether an episode row was
+    // written.
+    bool storeFeed(const PodcastFeed& feed, bool* episodesWritten);
     void startAutomaticDownloads();
     void finishUnsubscribe(int answer);
     void finishToggle(bool unsubscribed);
@@ -159,4 +162,7 @@ private:
     int m_unheardCount = -1;
     bool m_expanded = false;
     bool m_fetchRequested = false;
+    // Per enclosure address, the hash of the feed description whose plain text this podcast
+    // stored last; a refresh converts and writes only descriptions that changed.
+    QHash<QString, size_t> m_storedDescriptions;
 };

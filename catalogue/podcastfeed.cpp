@@ -3,12 +3,13 @@
 #include "texthelpers.h"
 
 #include <QDate>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QUrl>
+#include <QXmlStreamReader>
+
+#include <optional>
 
 namespace
 {
@@ -44,11 +45,6 @@ QString plainText(const QString& text)
     return htmlToPlainText(trimmed).trimmed();
 }
 
-QString childText(const QDomElement& parent, const QString& name)
-{
-    return parent.firstChildElement(name).text();
-}
-
 // An http or https address, relative ones resolved against base; empty otherwise.
 QString webAddress(const QString& text, const QUrl& base)
 {
@@ -61,6 +57,163 @@ QString webAddress(const QString& text, const QUrl& base)
         return QString();
     return url.toString(QUrl::FullyEncoded);
 }
+
+// What a feed's channel holds: of each named child element the first one's text (a null text
+// when there is none), and the items.
+struct FeedChannel {
+    QString title;
+    QString link;
+    QString description;
+    QString logo;
+    QList<PodcastFeed::Item> items;
+};
+
+// Reads a feed as it streams by, with the structure a document tree of it would give: the
+// first rss element, its first child channel (else the first channel anywhere in it), the
+// channel's child elements and items. The whole text must be well-formed. Element names are
+// compared as written, prefix and all (namespaces are not processed).
+class FeedReader
+{
+public:
+    FeedReader(const QString& text, const QUrl& base) : m_reader(text), m_base(base)
+    {
+        m_reader.setNamespaceProcessing(false);
+    }
+
+    // The channel; none when there is no rss element or no channel in it.
+    std::optional<FeedChannel> read()
+    {
+        std::optional<FeedChannel> channel;
+        while (!m_reader.atEnd() && !m_rssFound) {
+            if (m_reader.readNext() == QXmlStreamReader::StartElement && is(u"rss")) {
+                m_rssFound = true;
+                channel = readRss();
+            }
+        }
+        // The rest must be well-formed too.
+        while (!m_reader.atEnd())
+            m_reader.readNext();
+        return channel;
+    }
+
+    bool rssFound() const { return m_rssFound; }
+    bool hasError() const { return m_reader.hasError(); }
+    QString errorString() const { return m_reader.errorString(); }
+    int errorLine() const { return int(m_reader.lineNumber()); }
+    int errorColumn() const { return int(m_reader.columnNumber()); }
+
+private:
+    bool is(QStringView name) const { return m_reader.qualifiedName() == name; }
+
+    // The text of the current element and all of its descendants; reads past its end.
+    QString text()
+    {
+        const QString value = m_reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        return value.isNull() ? QString(QLatin1String("")) : value;
+    }
+
+    // Takes the text of the current element into target unless an earlier one was taken.
+    void takeFirst(QString* target)
+    {
+        if (target->isNull())
+            *target = text();
+        else
+            m_reader.skipCurrentElement();
+    }
+
+    std::optional<FeedChannel> readRss()
+    {
+        std::optional<FeedChannel> child;
+        std::optional<FeedChannel> deeper;
+        int depth = 0; // of the current element below rss
+        while (!m_reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = m_reader.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                if (is(u"channel") && !child && (depth == 0 || !deeper)) {
+                    (depth == 0 ? child : deeper) = readChannel();
+                    continue;
+                }
+                ++depth;
+            } else if (token == QXmlStreamReader::EndElement) {
+                if (depth == 0)
+                    break;
+                --depth;
+            }
+        }
+        return child ? child : deeper;
+    }
+
+    FeedChannel readChannel()
+    {
+        FeedChannel channel;
+        bool imageSeen = false;
+        while (m_reader.readNextStartElement()) {
+            if (is(u"title")) {
+                takeFirst(&channel.title);
+            } else if (is(u"link")) {
+                takeFirst(&channel.link);
+            } else if (is(u"description")) {
+                takeFirst(&channel.description);
+            } else if (is(u"image") && !imageSeen) {
+                imageSeen = true;
+                QString url;
+                while (m_reader.readNextStartElement()) {
+                    if (is(u"url"))
+                        takeFirst(&url);
+                    else
+                        m_reader.skipCurrentElement();
+                }
+                channel.logo = webAddress(url, m_base);
+            } else if (is(u"item")) {
+                readItem(&channel.items);
+            } else {
+                m_reader.skipCurrentElement();
+            }
+        }
+        return channel;
+    }
+
+    // An item with an enclosure whose address is http or https (the first such) joins items.
+    void readItem(QList<PodcastFeed::Item>* items)
+    {
+        PodcastFeed::Item entry;
+        QString title;
+        QString date;
+        QString description;
+        while (m_reader.readNextStartElement()) {
+            if (is(u"enclosure") && entry.enclosureUrl.isEmpty()) {
+                const QXmlStreamAttributes attributes = m_reader.attributes();
+                entry.enclosureUrl =
+                    webAddress(attributes.value(QLatin1String("url")).toString(), m_base);
+                bool sized = false;
+                const qint64 size =
+                    attributes.value(QLatin1String("length")).trimmed().toLongLong(&sized);
+                entry.enclosureSize = sized && size > 0 ? size : 0;
+                entry.enclosureMimeType =
+                    attributes.value(QLatin1String("type")).trimmed().toString();
+                m_reader.skipCurrentElement();
+            } else if (is(u"title")) {
+                takeFirst(&title);
+            } else if (is(u"pubDate")) {
+                takeFirst(&date);
+            } else if (is(u"description")) {
+                takeFirst(&description);
+            } else {
+                m_reader.skipCurrentElement();
+            }
+        }
+        if (entry.enclosureUrl.isEmpty())
+            return;
+        entry.titel = title.simplified();
+        entry.datum = rssDateToDatum(date);
+        entry.description = description.trimmed();
+        items->append(entry);
+    }
+
+    QXmlStreamReader m_reader;
+    const QUrl m_base;
+    bool m_rssFound = false;
+};
 
 PodcastFeed failed(PodcastFeed feed, const QString& message, int line = 0, int column = 0)
 {
@@ -91,58 +244,29 @@ QString PodcastFeed::decode(const QByteArray& body)
 PodcastFeed PodcastFeed::read(const QString& text, const QString& feedUrl)
 {
     PodcastFeed feed;
-    QDomDocument document("Podcast");
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(text, false, &message, &line, &column))
-        return failed(feed, message, line, column);
-
-    QDomElement rss = document.documentElement();
-    if (rss.tagName() != "rss")
-        rss = document.elementsByTagName("rss").item(0).toElement();
-    if (rss.isNull())
+    FeedReader reader(text, QUrl(feedUrl.trimmed()));
+    const std::optional<FeedChannel> channel = reader.read();
+    if (reader.hasError())
+        return failed(feed, reader.errorString(), reader.errorLine(), reader.errorColumn());
+    if (!reader.rssFound())
         return failed(feed, "No RSS element found in the XML tree.");
-    QDomElement channel = rss.firstChildElement("channel");
-    if (channel.isNull())
-        channel = rss.elementsByTagName("channel").item(0).toElement();
-    if (channel.isNull())
+    if (!channel)
         return failed(feed, "No channel element found in the RSS element of the XML tree.");
-    const QDomElement title = channel.firstChildElement("title");
-    if (title.isNull())
+    if (channel->title.isNull())
         return failed(feed, QString("XML Parser error: No %1 element found.").arg("title"));
 
-    const QUrl base(feedUrl.trimmed());
-    feed.titel = title.text().simplified();
-    feed.homepage = childText(channel, "link").trimmed();
-    feed.description = plainText(childText(channel, "description"));
-    const QDomElement image = channel.firstChildElement("image");
-    if (!image.isNull())
-        feed.logo = webAddress(childText(image, "url"), base);
-
-    for (QDomElement item = channel.firstChildElement("item"); !item.isNull();
-         item = item.nextSiblingElement("item")) {
-        Item entry;
-        for (QDomElement enclosure = item.firstChildElement("enclosure"); !enclosure.isNull();
-             enclosure = enclosure.nextSiblingElement("enclosure")) {
-            entry.enclosureUrl = webAddress(enclosure.attribute("url"), base);
-            if (entry.enclosureUrl.isEmpty())
-                continue;
-            bool sized = false;
-            const qint64 size = enclosure.attribute("length").trimmed().toLongLong(&sized);
-            entry.enclosureSize = sized && size > 0 ? size : 0;
-            entry.enclosureMimeType = enclosure.attribute("type").trimmed();
-            break;
-        }
-        if (entry.enclosureUrl.isEmpty())
-            continue;
-        entry.titel = childText(item, "title").simplified();
-        entry.datum = rssDateToDatum(childText(item, "pubDate"));
-        entry.description = plainText(childText(item, "description"));
-        feed.items.append(entry);
-    }
+    feed.titel = channel->title.simplified();
+    feed.homepage = channel->link.trimmed();
+    feed.description = plainText(channel->description);
+    feed.logo = channel->logo;
+    feed.items = channel->items;
     feed.ok = true;
     return feed;
+}
+
+QString PodcastFeed::Item::plainDescription() const
+{
+    return plainText(description);
 }
 
 namespace

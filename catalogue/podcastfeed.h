@@ -12,7 +12,12 @@ struct PodcastFeed {
         QString enclosureMimeType;
         QString titel;
         QString datum; // "yyyyMMdd"
+        // The description as the feed holds it (trimmed); it may hold HTML.
         QString description;
+
+        // The description as plain text; converting HTML is the dearest step of a refresh, so
+        // it is done only for the texts that are stored.
+        QString plainDescription() const;
     };
 
     bool ok = false;
@@ -32,7 +37,8 @@ struct PodcastFeed {
     static QString decode(const QByteArray& body);
     // Reads rss/channel: the channel's own title (required), link, description and image url,
     // and every item with an enclosure whose address is http or https (the first such
-    // enclosure). Descriptions are stored as plain text. Relative addresses are resolved
+    // enclosure). The channel's description is read as plain text, the items' as they stand
+    // (Item::plainDescription()). Relative addresses are resolved
     // against feedUrl. Namespaces are not processed, so undeclared prefixes do no harm.
     static PodcastFeed read(const QString& text, const QString& feedUrl);
 };

@@ -144,6 +144,9 @@ const QStringList& indexStatements()
         "create index if not exists idx_relation_channel_sprachen_language on "
         "relation_channel_sprachen (sprachen_id,channel_id)",
         "create index if not exists idx_rdb_channels_changetime on rdb_channels (changetime)",
+        // The recording control asks every few seconds for broadcasts of a status (running,
+        // planned) other than one; the index answers it without reading the table.
+        "create index if not exists idx_pdb_sendungen_status on pdb_sendungen (status,id)",
     };
     return statements;
 }

@@ -271,6 +271,41 @@ private Q_SLOTS:
         QVERIFY(!podcast.hasUnheardEpisodes());
     }
 
+    // A refresh converts and writes only the descriptions that changed since this podcast
+    // record stored them; the rest of each row is refreshed all the same.
+    void refreshWritesChangedDescriptionsOnly()
+    {
+        const auto feed = [](const QString& title, const QString& second) {
+            const QString a = "<item><title>" + title +
+                              "</title><description>&lt;b&gt;One&lt;/b&gt;</description>"
+                              "<enclosure url=\"http://m.test/a.mp3\"/></item>";
+            const QString b = "<item><title>B</title><description>" + second +
+                              "</description><enclosure url=\"http://m.test/b.mp3\"/></item>";
+            return feedWithItems(a + b);
+        };
+        const auto stored = [] {
+            return QStringList{episodeRow("http://m.test/a.mp3").value(2).toString(),
+                               episodeRow("http://m.test/b.mp3").value(2).toString()};
+        };
+        cPodcast podcast;
+        podcast.setUrl(kFeedUrl);
+        QVERIFY(podcast.parseFeed(feed("A", "&lt;i&gt;Two&lt;/i&gt;")));
+        QCOMPARE(stored(), (QStringList{"One", "Two"}));
+
+        // Marked in the table: a description written again replaces its mark.
+        Fixture::exec("update pdb_podcast_folgen set description='mark'");
+        QVERIFY(podcast.parseFeed(feed("A again", "&lt;i&gt;Three&lt;/i&gt;")));
+        QCOMPARE(stored(), (QStringList{"mark", "Three"}));
+        QCOMPARE(episodeRow("http://m.test/a.mp3").value(1).toString(), QString("A again"));
+
+        // Another record of the podcast (as after a new start) knows nothing it stored.
+        cPodcast again;
+        again.setUrl(kFeedUrl);
+        again.setId(podcast.getId());
+        QVERIFY(again.parseFeed(feed("A again", "&lt;i&gt;Three&lt;/i&gt;")));
+        QCOMPARE(stored(), (QStringList{"One", "Three"}));
+    }
+
     void ownPodcastIds_data()
     {
         QTest::addColumn<QList<int>>("stored");

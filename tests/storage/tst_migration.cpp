@@ -225,6 +225,49 @@ private Q_SLOTS:
         QCOMPARE(column("select count(*) from pdb_sendungen").value(0).toInt(), 1);
         QCOMPARE(column("select count(*) from sys_val").value(0).toInt(), 1);
     }
+
+    // The recording control's periodic questions by status read the index, also in a file
+    // written before the index existed.
+    void statusQueriesUseTheIndex_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file without the index") << true;
+    }
+
+    void statusQueriesUseTheIndex()
+    {
+        QFETCH(bool, existing);
+        openPrepared(existing ? "statusold" : "statusnew", [&](QSqlDatabase& db) {
+            if (!existing)
+                return;
+            run(db, "create table sys_val (key varchar(50),value blob)");
+            run(db, "insert into sys_val (key,value) values ('DB_VERSION',?)", {enciphered("8")});
+            run(db, tableStatement("pdb_sendungen"));
+            for (int id = 1; id <= 50; ++id)
+                run(db, "insert into pdb_sendungen (id,channel_id,status) values (?,0,?)",
+                    {id, id % 3});
+        });
+        const QStringList queries = {
+            "select count(id) from pdb_sendungen where status=? and id != ?",
+            "select id from pdb_sendungen where status = ?",
+        };
+        for (const QString& sql : queries) {
+            QSqlQuery plan(DbCore::instance()->connection());
+            plan.prepare("explain query plan " + sql);
+            for (int i = 0; i < sql.count('?'); ++i)
+                plan.addBindValue(1);
+            QVERIFY2(plan.exec(), qPrintable(sql));
+            QString details;
+            while (plan.next())
+                details += plan.value(3).toString() + ';';
+            QVERIFY2(details.contains("COVERING INDEX idx_pdb_sendungen_status"),
+                     qPrintable(sql + ": " + details));
+        }
+        if (existing)
+            QCOMPARE(column("select count(*) from pdb_sendungen where status=1").value(0).toInt(),
+                     17);
+    }
 };
 
 QL_TEST_MAIN(TestMigration)

@@ -1,4 +1,5 @@
 // The main window on the default skin with the web panel open, showing a page of its own.
+#include "apppaths.h"
 #include "browser.h"
 #include "browserdummy.h"
 #include "playerfixture.h"
@@ -35,6 +36,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     installProgramTexts();
     PlayerFixture::prepare();
+    // The panel's own page stays blank; the shot shows a page of its own.
+    AppPaths::setProgramFolder(
+        TestEnvironment::makeProgramFolder("Testplayer", "[browser]\nURL=about:blank\n"));
     Player window;
     PlayerFixture::buildPanels(&window);
     PlayerView* view = window.playerView();
@@ -53,14 +57,18 @@ int main(int argc, char* argv[])
     panel->setButtonDistance(animation.value(2).toInt());
     panel->resize(window.contentArea()->width(), size.y());
     panel->setCollapsed(false);
+    panel->init();
 
     window.resize(window.width(), qMax(window.height(), pos.y() + size.y() + 24));
     window.contentArea()->resize(window.contentArea()->width(),
                                  window.height() - window.contentArea()->y());
     window.createBackgroundImage();
 
-    QSignalSpy loaded(panel->browser(), &Browser::loadFinished);
-    panel->browser()->setHtml(QString::fromUtf8(kPage));
+    auto* page = static_cast<Browser*>(panel->browser());
+    if (!page)
+        return 1;
+    QSignalSpy loaded(page, &Browser::loadFinished);
+    page->setHtml(QString::fromUtf8(kPage));
     window.show();
     if (!loaded.wait(30000))
         return 1;

@@ -1,6 +1,7 @@
 #include "apppaths.h"
 #include "browser.h"
 #include "browserdummy.h"
+#include "browserview.h"
 #include "button.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
@@ -86,6 +87,18 @@ void clickRow(QWebEngineView* view, int row)
     QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(10, row * kRow + kRow / 2));
 }
 
+// The panel's web view; the tests link the engine's library.
+Browser* viewOf(const BrowserDummy* panel)
+{
+    return static_cast<Browser*>(panel->browser());
+}
+
+// A view made as the program makes them, owned by the caller.
+std::unique_ptr<Browser> newView()
+{
+    return std::unique_ptr<Browser>(static_cast<Browser*>(BrowserEngine::createView(nullptr)));
+}
+
 int visibleTopLevels()
 {
     int count = 0;
@@ -110,7 +123,7 @@ int loadOnce(const QString& programFolder, const QUrl& url, const QString& proxy
         db->setSysVal("CFG_Internet_auth_user", "panel", true);
         ProxyPassword::set("secret");
     }
-    auto view = std::make_unique<Browser>();
+    const auto view = newView();
     view->load(url);
     return waitForLoad(view.get()) ? 0 : 1;
 }
@@ -184,10 +197,10 @@ std::unique_ptr<BrowserDummy> BrowserTest::makePanel()
 {
     auto panel = std::make_unique<BrowserDummy>();
     panel->resize(400, 300);
-    panel->browser()->setGeometry(0, 0, 400, 300);
     panel->setButtonDistance(16);
     panel->show();
     panel->init();
+    viewOf(panel.get())->setGeometry(0, 0, 400, 300);
     return panel;
 }
 
@@ -218,11 +231,11 @@ void BrowserTest::panelLoadsItsPageWithTheChannel()
 {
     m_web.clearRequests();
     auto panel = makePanel();
-    QVERIFY(waitForLoad(panel->browser()));
+    QVERIFY(waitForLoad(viewOf(panel.get())));
     const auto requests = m_web.requestsTo("/panel");
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().path, QByteArray("/panel?a=1&channel_id=7&b=2"));
-    QVERIFY(panel->browser()->isVisible());
+    QVERIFY(viewOf(panel.get())->isVisible());
 }
 
 void BrowserTest::reloadOnPlayStart_data()
@@ -240,10 +253,10 @@ void BrowserTest::reloadOnPlayStart()
     pointIniAtPanel("[player]\nname=testplayer\nmodus=" + modus + "\n");
     m_web.clearRequests();
     auto panel = makePanel();
-    QVERIFY(waitForLoad(panel->browser()));
+    QVERIFY(waitForLoad(viewOf(panel.get())));
     m_control->playChannel(8);
     if (loads > 1)
-        QVERIFY(waitForLoad(panel->browser()));
+        QVERIFY(waitForLoad(viewOf(panel.get())));
     else
         QTest::qWait(500);
     const auto requests = m_web.requestsTo("/panel");
@@ -279,12 +292,12 @@ void BrowserTest::links()
     QFETCH(QString, call);
     QFETCH(QString, opened);
     auto panel = makePanel();
-    QVERIFY(loadAndSettle(panel->browser(), panel->url()));
+    QVERIFY(loadAndSettle(viewOf(panel.get()), panel->url()));
     QSignalSpy calls(panel.get(), &BrowserDummy::externCall);
     m_desktop.opened.clear();
     const int windows = visibleTopLevels();
 
-    clickRow(panel->browser(), row);
+    clickRow(viewOf(panel.get()), row);
     if (!call.isEmpty())
         QTRY_COMPARE_WITH_TIMEOUT(calls.size(), 1, 10000);
     else if (!opened.isEmpty())
@@ -300,17 +313,19 @@ void BrowserTest::links()
         QCOMPARE(m_desktop.opened.first().path(), opened);
     QCOMPARE(visibleTopLevels(), windows);
     // The panel stays on its page.
-    QCOMPARE(panel->browser()->url().path(), QString("/panel"));
+    QCOMPARE(viewOf(panel.get())->url().path(), QString("/panel"));
 }
 
 void BrowserTest::scriptNavigationIsNotAClick()
 {
     auto panel = makePanel();
-    QVERIFY(loadAndSettle(panel->browser(), panel->url()));
+    QVERIFY(loadAndSettle(viewOf(panel.get()), panel->url()));
     QSignalSpy calls(panel.get(), &BrowserDummy::externCall);
-    panel->browser()->page()->runJavaScript("location.href = 'qlradio:|channelid|9';"
-                                            "document.links[0].click();"
-                                            "window.open('qlradio:|channelid|9');");
+    viewOf(panel.get())
+        ->page()
+        ->runJavaScript("location.href = 'qlradio:|channelid|9';"
+                        "document.links[0].click();"
+                        "window.open('qlradio:|channelid|9');");
     QTest::qWait(1500);
     QCOMPARE(calls.size(), 0);
 }
@@ -320,10 +335,10 @@ void BrowserTest::linksOfOtherHostsAreDropped()
     auto panel = makePanel();
     QUrl other = panel->url();
     other.setHost("localhost");
-    QVERIFY(loadAndSettle(panel->browser(), other));
+    QVERIFY(loadAndSettle(viewOf(panel.get()), other));
     QSignalSpy calls(panel.get(), &BrowserDummy::externCall);
-    clickRow(panel->browser(), 0);
-    clickRow(panel->browser(), 1);
+    clickRow(viewOf(panel.get()), 0);
+    clickRow(viewOf(panel.get()), 1);
     QTest::qWait(1500);
     QCOMPARE(calls.size(), 0);
 }
@@ -376,7 +391,8 @@ void BrowserTest::slideAndStoredState()
     QCOMPARE(panel->currentTop(), 300 + 260 - 24);
     QVERIFY(shown.count() > 2);
     QCOMPARE(shown.last().first().toInt(), 24);
-    QVERIFY(!panel->browser()->isVisible());
+    // Without init() the panel has no page, so no web view was made at all.
+    QVERIFY(!panel->browser());
     QVERIFY(!button->isChecked());
     QCOMPARE(BrowserDummy::storedOpenState(), std::optional<bool>(false));
     // Nothing above the open top is drawn or shaped: only the lowest 24 lines stay in view.
@@ -402,7 +418,7 @@ void BrowserTest::slideAndStoredState()
     QTRY_VERIFY_WITH_TIMEOUT(!panel->isSliding(), 10000);
     QCOMPARE(panel->geometry(), QRect(0, 300, 400, 260));
     QCOMPARE(panel->shownHeight(), 260);
-    QVERIFY(panel->browser()->isVisible());
+    QVERIFY(!panel->browser());
     QVERIFY(button->isChecked());
     QCOMPARE(DbCore::instance()->getSysVal(BrowserDummy::StateKey, true), QString("true"));
     QCOMPARE(panel->mask().boundingRect().top(), 0);
@@ -458,7 +474,8 @@ void BrowserTest::unreachablePageShowsOurOwn()
         return plain;
     };
 
-    Browser view;
+    const auto made = newView();
+    Browser& view = *made;
     view.resize(400, 300);
     view.show();
     view.load(gone);

@@ -1,0 +1,95 @@
+#include "browserview.h"
+
+#include "apppaths.h"
+#include "proxysettings.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QLibrary>
+#include <QNetworkProxy>
+#include <QOpenGLContext>
+
+QT_BEGIN_NAMESPACE
+// Qt's own hook for the context every OpenGL user of the program shares with (exported by
+// Qt GUI, declared in its private headers).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
+
+namespace
+{
+struct Library {
+    bool tried = false;
+    CreateBrowserViewFunction create = nullptr;
+};
+
+Library& library()
+{
+    static Library value;
+    return value;
+}
+
+// The web engine draws through OpenGL contexts shared with the widgets'. A program that links
+// the engine gets that shared context made at its start; loaded later, the engine finds it
+// made here first, so it draws as it would have. As there, the engine needs the context object
+// even where no OpenGL context could be made (then it draws in software).
+void provideSharedContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    if (!context->create())
+        qInfo() << "BrowserEngine: no OpenGL context to share, the web engine draws in software";
+    qt_gl_set_global_share_context(context);
+}
+
+CreateBrowserViewFunction load()
+{
+    Library& lib = library();
+    if (lib.tried)
+        return lib.create;
+    lib.tried = true;
+    provideSharedContext();
+    QLibrary file(
+        QDir(QCoreApplication::applicationDirPath()).filePath(BrowserEngine::libraryName()));
+    if (!file.load()) {
+        qWarning().noquote() << "BrowserEngine: library not loaded:" << file.errorString();
+        return nullptr;
+    }
+    lib.create = reinterpret_cast<CreateBrowserViewFunction>(file.resolve(QL_BROWSER_ENTRY));
+    if (!lib.create)
+        qWarning().noquote() << "BrowserEngine: no entry in" << file.fileName();
+    return lib.create;
+}
+} // namespace
+
+QString BrowserEngine::libraryName()
+{
+    return QStringLiteral("libquillmere_web.so");
+}
+
+BrowserView* BrowserEngine::createView(QWidget* parent)
+{
+    const CreateBrowserViewFunction create = load();
+    if (!create)
+        return nullptr;
+    applyProxySettings();
+    BrowserSetup setup;
+    setup.storagePath = AppPaths::folder(0) + QStringLiteral("browser");
+    setup.unavailablePage =
+        QUrl::fromLocalFile(AppPaths::programFolder() + QStringLiteral("webpanel.html"));
+    return create(parent, setup);
+}
+
+bool BrowserEngine::isLoaded()
+{
+    return library().create != nullptr;
+}
+
+void BrowserEngine::applyProxySettings()
+{
+    const QNetworkProxy proxy = ProxySettings::current();
+    if (proxy.type() == QNetworkProxy::NoProxy)
+        return;
+    QNetworkProxy::setApplicationProxy(proxy);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QObject;
+class QWidget;
+
+// A web view as the shell sees it. The web engine behind it lives in a library of its own,
+// loaded when the first view is made (BrowserEngine): until then the program neither maps the
+// engine nor the OpenGL stack it pulls in, and the window does not compose through OpenGL.
+class BrowserView
+{
+public:
+    virtual ~BrowserView() = default;
+
+    // The view itself; its parent owns it.
+    virtual QWidget* widget() = 0;
+    virtual void openUrl(const QUrl& url) = 0;
+    virtual void stopLoading() = 0;
+    // "qlradio" links are taken only from pages of this host; none while it is empty.
+    virtual void setLinkHost(const QString& host) = 0;
+    // A "qlradio" link the user clicked goes to the receiver while context lives.
+    virtual void onExternCall(QObject* context,
+                              const std::function<void(const QString&)>& receiver) = 0;
+};
+
+// What a view of the engine's library needs of the program.
+struct BrowserSetup {
+    // Cookies with an expiry date and the cache.
+    QString storagePath;
+    // The program's own page shown when a page cannot be loaded.
+    QUrl unavailablePage;
+};
+
+// The entry of the engine's library.
+using CreateBrowserViewFunction = BrowserView* (*)(QWidget* parent, const BrowserSetup& setup);
+#define QL_BROWSER_ENTRY "qlCreateBrowserView"
+
+// Loads the engine's library from the program folder on first use and makes its views.
+class BrowserEngine
+{
+public:
+    // The library's file name.
+    static QString libraryName();
+    // A new view using the proxy of the settings, or none (logged) when the library cannot be
+    // loaded. The first one loads the library.
+    static BrowserView* createView(QWidget* parent);
+    // Whether the library was loaded by this program.
+    static bool isLoaded();
+    // Sets the application proxy from the proxy settings (nothing when no proxy is set).
+    static void applyProxySettings();
+};

@@ -1,0 +1,146 @@
+// The web panel's engine loads only when the panel is first open with its page known. This
+// program does not link the engine's library, as the player does not.
+#include "apppaths.h"
+#include "browserdummy.h"
+#include "browserview.h"
+#include "button.h"
+#include "dbcore.h"
+#include "fakewebservice.h"
+#include "playercontrol.h"
+#include "skinfixture.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+// Whether a library whose file name holds the text is mapped into this process.
+bool mapped(const QByteArray& name)
+{
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
+const QByteArray kEngine = "libQt6WebEngineCore";
+} // namespace
+
+class WebPanelEngineTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void closedPanelMakesItsViewWhenOpened();
+    void openPanelMakesItsViewAtInit();
+
+private:
+    // A panel in a window of its own, placed as the skin loader places it.
+    BrowserDummy* makePanel(QWidget* window, bool open);
+    void slide(BrowserDummy* panel);
+
+    FakeWebService m_web;
+    std::unique_ptr<PlayerControl> m_control;
+};
+
+void WebPanelEngineTest::initTestCase()
+{
+    QVERIFY(m_web.start());
+    m_web.setRoute("/panel", FakeWebReply::ok("<html><body>panel</body></html>", "text/html"));
+    AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(
+        "testplayer", "[browser]\nURL=" + m_web.url("/panel?channel_id=0").toString() + "\n"));
+    QVERIFY(DbCore::instance()->isOpen());
+    SkinFixture::load("default");
+    m_control = std::make_unique<PlayerControl>();
+    // No such station: the request only sets the playing channel id.
+    m_control->playChannel(7);
+}
+
+BrowserDummy* WebPanelEngineTest::makePanel(QWidget* window, bool open)
+{
+    window->resize(500, 700);
+    auto* panel = new BrowserDummy(window);
+    panel->resize(400, 260);
+    panel->setOpenTop(300);
+    panel->setCurrentTop(300);
+    panel->setClosedOffset(24);
+    panel->setButtonDistance(16);
+    panel->setCollapsed(!open);
+    window->show();
+    return panel;
+}
+
+void WebPanelEngineTest::slide(BrowserDummy* panel)
+{
+    QTest::mouseClick(panel->button(), Qt::LeftButton);
+    QVERIFY(panel->isSliding());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isSliding(), 10000);
+}
+
+void WebPanelEngineTest::closedPanelMakesItsViewWhenOpened()
+{
+    QVERIFY(!mapped(kEngine));
+    m_web.clearRequests();
+    QWidget window;
+    BrowserDummy* panel = makePanel(&window, false);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    panel->init();
+    // A start of play reloads an open panel's page; a closed one has none yet.
+    m_control->playChannel(8);
+    QTest::qWait(300);
+    QVERIFY(!panel->browser());
+    QVERIFY(!BrowserEngine::isLoaded());
+    QVERIFY(!mapped(kEngine));
+    QVERIFY(m_web.requestsTo("/panel").isEmpty());
+
+    // Opened: the view is made once the slide ends and loads the page of the playing channel.
+    slide(panel);
+    QVERIFY(panel->isOpen());
+    BrowserView* view = panel->browser();
+    QVERIFY(view);
+    QVERIFY(BrowserEngine::isLoaded());
+    QVERIFY(mapped(kEngine));
+    QVERIFY(view->widget()->isVisible());
+    QCOMPARE(view->widget()->parentWidget(), panel);
+    // Under the panel's button, as a view made with the panel would be.
+    QVERIFY(panel->children().indexOf(view->widget()) < panel->children().indexOf(panel->button()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_web.requestsTo("/panel").size(), 1, 30000);
+    QCOMPARE(m_web.requestsTo("/panel").first().path, QByteArray("/panel?channel_id=8"));
+
+    // Closed and opened again: the same view shows again, without loading anew.
+    slide(panel);
+    QVERIFY(!view->widget()->isVisible());
+    slide(panel);
+    QCOMPARE(panel->browser(), view);
+    QVERIFY(view->widget()->isVisible());
+    QTest::qWait(300);
+    QCOMPARE(m_web.requestsTo("/panel").size(), 1);
+    m_control->playChannel(7);
+}
+
+void WebPanelEngineTest::openPanelMakesItsViewAtInit()
+{
+    m_web.clearRequests();
+    QWidget window;
+    BrowserDummy* panel = makePanel(&window, true);
+    // Placed open before its page is known (as the skin loader does at start): no view yet.
+    QVERIFY(!panel->browser());
+    panel->init();
+    QVERIFY(panel->browser());
+    QVERIFY(panel->browser()->widget()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(m_web.requestsTo("/panel").size(), 1, 30000);
+    QCOMPARE(m_web.requestsTo("/panel").first().path, QByteArray("/panel?channel_id=7"));
+}
+
+int main(int argc, char* argv[])
+{
+    TestEnvironment::setUp();
+    QApplication app(argc, argv);
+    WebPanelEngineTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_webpanelengine.moc"
