@@ -150,6 +150,7 @@ private:
     QByteArray m_contentType;
     QUrl m_url;
     bool m_answered = false;
+    bool m_delivered = false; // a read has returned bytes since the open
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_refillPending{false};
     std::atomic<int> m_metaInterval{0};
