@@ -48,6 +48,9 @@ namespace
 {
 
 constexpr int kChannelId = 4242;
+// Started first thing in main(): the child's own start-up (test folders, a new database, the
+// catalogue row) before its play request.
+QElapsedTimer g_sinceMain;
 constexpr int kRuns = 5;
 constexpr int kCpuSeconds = 20;
 constexpr int kSilence = 64; // sample values below this count as silence
@@ -131,6 +134,7 @@ int play(const QString& url, int seconds, bool speaker)
     cOutputDevice& sink = speaker ? static_cast<cOutputDevice&>(loudspeaker) : stdoutSink;
     player.startThread();
     player.SetOutputDevice(&sink);
+    std::fprintf(stderr, "play-request %.1f\n", double(g_sinceMain.nsecsElapsed()) / 1e6);
     stdoutSink.start();
     player.PlayChannel(Database::instance()->getChannel(kChannelId));
     if (seconds > 0) {
@@ -159,6 +163,7 @@ struct Player {
 struct FirstSound {
     double ms = -1;            // process start to the first non-silent sample
     double firstBufferMs = -1; // ours only: play request to the first buffer
+    double playRequestMs = -1; // ours only: the child's main() to its play request
 };
 
 // Starts the player and reads its output until a sample is not silent.
@@ -184,9 +189,12 @@ FirstSound firstSound(const Player& player, const QString& url)
     process.kill();
     process.waitForFinished(5000);
     const QList<QByteArray> lines = process.readAllStandardError().split('\n');
-    for (const QByteArray& line : lines)
+    for (const QByteArray& line : lines) {
         if (line.startsWith("first-buffer "))
             result.firstBufferMs = line.mid(13).toDouble();
+        if (line.startsWith("play-request "))
+            result.playRequestMs = line.mid(13).toDouble();
+    }
     return result;
 }
 
@@ -279,6 +287,7 @@ QList<Player> players()
             QStringList arguments{"--quiet",
                                   "--intf=dummy",
                                   "--no-video",
+                                  "--no-media-library",
                                   "--aout=afile",
                                   "--audiofile-file=" + output,
                                   "--audiofile-format=s16",
@@ -305,13 +314,11 @@ QList<Player> players()
                                                 " & exec cat " + pipe};
                      },
                      [=](const QString& url, int seconds) {
-                         const QStringList arguments{"--quiet",
-                                                     "--intf=dummy",
-                                                     "--no-video",
-                                                     "--aout=alsa",
-                                                     "--run-time=" + QString::number(seconds),
-                                                     "--play-and-exit",
-                                                     url};
+                         const QStringList arguments{
+                             "--quiet",         "--intf=dummy",
+                             "--no-video",      "--no-media-library",
+                             "--aout=alsa",     "--run-time=" + QString::number(seconds),
+                             "--play-and-exit", url};
                          return root ? asNobody.mid(1) + arguments : arguments;
                      }});
         if (root)
@@ -324,6 +331,7 @@ QList<Player> players()
 
 int main(int argc, char* argv[])
 {
+    g_sinceMain.start();
     TestEnvironment::setUp();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
@@ -372,12 +380,15 @@ int main(int argc, char* argv[])
             for (const Player& player : all) {
                 QList<double> times;
                 QList<double> buffers;
+                QList<double> requests;
                 for (int run = 0; run < kRuns; ++run) {
                     const FirstSound sound = firstSound(player, stream.second);
                     if (sound.ms >= 0)
                         times.append(sound.ms);
                     if (sound.firstBufferMs >= 0)
                         buffers.append(sound.firstBufferMs);
+                    if (sound.playRequestMs >= 0)
+                        requests.append(sound.playRequestMs);
                 }
                 std::printf("  %-28s %s  (%d of %d sounded)", qPrintable(player.name),
                             qPrintable(spread(times, "ms")), int(times.size()), kRuns);
