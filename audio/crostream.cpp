@@ -317,7 +317,9 @@ void myROstream::downloadReadyRead()
     QMutexLocker locker(&m_mutex);
     if (m_buffer.size() <= kBufferCap) {
         m_buffer += socket->readAll();
-        m_dataArrived.wakeAll();
+        // A waiting read wakes once it can go on, not for every piece that comes in.
+        if (m_buffer.size() >= m_readWants)
+            m_dataArrived.wakeAll();
     }
 }
 
@@ -512,9 +514,11 @@ int myROstream::Read(void* buffer, quint32 count, quint32* read)
             clock.start();
             const qint64 enough =
                 m_delivered ? kFirstReadBytes : qMin<qint64>(count, kFirstReadBytes);
+            m_readWants = enough;
             while (m_buffer.size() < enough && m_running && !m_cancelled &&
                    clock.elapsed() <= kReadWaitLimitMs)
                 m_dataArrived.wait(&m_mutex, kWaitStepMs);
+            m_readWants = 0;
             qCDebug(lcByteStream) << "myROstream::Read delay..." << clock.elapsed();
         }
         if (!m_cancelled)

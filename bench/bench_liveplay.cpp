@@ -393,7 +393,9 @@ int main(int argc, char* argv[])
                 std::printf("  %-28s %s  (%d of %d sounded)", qPrintable(player.name),
                             qPrintable(spread(times, "ms")), int(times.size()), kRuns);
                 if (!buffers.isEmpty())
-                    std::printf("  play request to first buffer, median %.1f ms", median(buffers));
+                    std::printf("  (medians: child start-up to play request %.1f ms, play "
+                                "request to first buffer %.1f ms)",
+                                median(requests), median(buffers));
                 std::printf("\n");
                 const double time = median(times);
                 if (&player == &all.first()) {
