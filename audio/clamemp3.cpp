@@ -172,6 +172,14 @@ void cLameMP3::closeAfterFailure()
     finishFile();
 }
 
+void cLameMP3::Init(const PcmFormat* format)
+{
+    cFileRecorder::Init(format);
+    // A new source starts its own time line: none of its samples went into the file yet.
+    QMutexLocker locker(&m_mutex);
+    m_encodeFrom = std::numeric_limits<qint64>::min();
+}
+
 bool cLameMP3::isCopying() const
 {
     QMutexLocker locker(&m_mutex);
@@ -251,8 +259,12 @@ int cLameMP3::writePacket(const MediaPacket& packet, qint64* written, qint64* du
     }
     Mp3FrameHeader frame;
     const bool mp3 = packet.codec == MediaCodec::Mp3 && packet.length >= 4 &&
-                     Mp3FrameHeader::parse(packet.data, frame) &&
-                     quint32(frame.frameSize) <= packet.length;
+                     Mp3FrameHeader::parse(packet.data, frame);
+    if (mp3 && quint32(frame.frameSize) > packet.length) {
+        // A frame cut off where a connection ended: no whole frame, nothing to copy.
+        *duration = 0;
+        return 0;
+    }
     if (m_source == Source::Undecided) {
         const qint64 kbps = packet.bitrate > 0 ? packet.bitrate / 1000 : frame.bitrate;
         if (!mp3) {

@@ -36,6 +36,8 @@ public:
     // The library's file name in the program and user folders.
     static QString libraryFileName();
 
+    // An open recorder goes on in its file with the next source (see cFileRecorder).
+    void Init(const PcmFormat* format) override;
     bool TakesPackets() const override { return true; }
     // True while the source's own frames go into the file.
     bool isCopying() const;
