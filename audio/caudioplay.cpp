@@ -429,6 +429,23 @@ void CAudioPlay::OnStatus(ReaderStatus status, int result, qint64 context)
     }
 }
 
+template <typename Wants, typename Write> void CAudioPlay::writeToDevices(Wants wants, Write write)
+{
+    // Each Write runs without the mutex; a sink removed meanwhile is skipped.
+    QMutexLocker locker(&m_devicesMutex);
+    const QList<cOutputDevice*> devices = m_devices;
+    for (cOutputDevice* device : devices) {
+        if (!m_devices.contains(device) || !wants(device))
+            continue;
+        m_writing = device;
+        locker.unlock();
+        write(device);
+        locker.relock();
+        m_writing = nullptr;
+        m_writeDone.wakeAll();
+    }
+}
+
 void CAudioPlay::OnSample(quint32 output, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
                           const uchar* data, quint32 length, qint64)
 {
@@ -440,17 +457,16 @@ void CAudioPlay::OnSample(quint32 output, qint64 sampleTime, qint64 sampleDurati
         if (cAudioPlayHost* player = m_streamPlayer)
             player->readerTimeChanged(int(second), int(total));
     }
-    // Each Write runs without the mutex; a sink removed meanwhile is skipped.
-    QMutexLocker locker(&m_devicesMutex);
-    const QList<cOutputDevice*> devices = m_devices;
-    for (cOutputDevice* device : devices) {
-        if (!m_devices.contains(device))
-            continue;
-        m_writing = device;
-        locker.unlock();
-        device->Write(output, sampleTime, sampleDuration, flags, data, length);
-        locker.relock();
-        m_writing = nullptr;
-        m_writeDone.wakeAll();
-    }
+    writeToDevices([](cOutputDevice*) { return true; },
+                   [&](cOutputDevice* device) {
+                       device->Write(output, sampleTime, sampleDuration, flags, data, length);
+                   });
+}
+
+void CAudioPlay::OnPacket(quint32 output, const MediaPacket& packet, qint64)
+{
+    if (int(output) != m_audioOutput)
+        return;
+    writeToDevices([](cOutputDevice* device) { return device->TakesPackets(); },
+                   [&](cOutputDevice* device) { device->WritePacket(output, packet); });
 }

@@ -100,6 +100,7 @@ public:
     void OnStatus(ReaderStatus status, int result, qint64 context) override;
     void OnSample(quint32 output, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
                   const uchar* data, quint32 length, qint64 context) override;
+    void OnPacket(quint32 output, const MediaPacket& packet, qint64 context) override;
 
     // Longest wait for an open to finish.
     static constexpr int kOpenWaitMs = 60000;
@@ -125,6 +126,8 @@ private:
     // Called with m_devicesMutex held: ends a Write to device under way (waking it when it
     // waits) and returns once it has returned.
     void waitForWrite(cOutputDevice* device, QMutexLocker<QMutex>& locker);
+    // Calls write for each attached sink that wants, without the mutex held.
+    template <typename Wants, typename Write> void writeToDevices(Wants wants, Write write);
 
     QMutex m_devicesMutex;
     QList<cOutputDevice*> m_devices;

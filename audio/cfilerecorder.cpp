@@ -68,8 +68,29 @@ void cFileRecorder::Init(const PcmFormat* format)
         emit Error(error);
 }
 
-void cFileRecorder::Write(quint32, qint64, qint64 sampleDuration, quint32, const uchar* data,
-                          quint32 length)
+void cFileRecorder::Write(quint32, qint64 sampleTime, qint64 sampleDuration, quint32,
+                          const uchar* data, quint32 length)
+{
+    record(sampleDuration, [&](qint64* written, qint64* duration) {
+        return writeSamples(data, length, sampleTime, written, duration);
+    });
+}
+
+void cFileRecorder::WritePacket(quint32, const MediaPacket& packet)
+{
+    record(packet.duration, [&](qint64* written, qint64* duration) {
+        return writePacket(packet, written, duration);
+    });
+}
+
+int cFileRecorder::writePacket(const MediaPacket&, qint64* written, qint64* duration)
+{
+    *written = 0;
+    *duration = 0;
+    return 0;
+}
+
+void cFileRecorder::record(qint64 duration, const std::function<int(qint64*, qint64*)>& step)
 {
     int error = 0;
     bool grown = false;
@@ -87,12 +108,12 @@ void cFileRecorder::Write(quint32, qint64, qint64 sampleDuration, quint32, const
         }
         qint64 written = 0;
         if (!error)
-            error = writeSamples(data, length, &written);
+            error = step(&written, &duration);
         if (error) {
             closeAfterFailure();
             m_isOpen = false;
         } else {
-            grown = m_progress.add(written, sampleDuration);
+            grown = m_progress.add(written, duration);
         }
     }
     if (error)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // What both recorders count for their current file: bytes, summed sample durations and the
 // five-second steps already reported.
 class RecordingProgress
@@ -56,6 +58,8 @@ public:
     // recorder with Error(int); FileSizeChanged() comes at every further five seconds of audio.
     void Write(quint32 outputNumber, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
                const uchar* data, quint32 length) override;
+    // The same course for a compressed packet, for recorders that take packets.
+    void WritePacket(quint32 outputNumber, const MediaPacket& packet) override;
     // Error(2) when the end of the file could not be written.
     void DeInit() override;
 
@@ -71,8 +75,12 @@ protected:
     virtual int openFile() = 0;
     // Continues in the file next; after a failure closeAfterFailure() follows.
     virtual int switchFile(const QString& next) = 0;
-    // Writes one piece of PCM; *written the bytes that went into the file.
-    virtual int writeSamples(const uchar* data, quint32 length, qint64* written) = 0;
+    // Writes one piece of PCM; *written the bytes that went into the file, *duration (the
+    // piece's own on entry) the audio they hold.
+    virtual int writeSamples(const uchar* data, quint32 length, qint64 sampleTime, qint64* written,
+                             qint64* duration) = 0;
+    // Writes one compressed packet, the same way; nothing by default.
+    virtual int writePacket(const MediaPacket& packet, qint64* written, qint64* duration);
     // Closes whatever is still open after a failed step.
     virtual void closeAfterFailure() = 0;
     // Ends and closes the file; false (and logged) when that failed.
@@ -84,4 +92,9 @@ protected:
     RecordingProgress m_progress;
     PcmFormat m_format;
     bool m_isOpen = false;
+
+private:
+    // Runs one write step under the lock, continuing in the requested file first; step gets
+    // the bytes written and the audio they hold (preset to duration).
+    void record(qint64 duration, const std::function<int(qint64*, qint64*)>& step);
 };

@@ -172,8 +172,24 @@ void cLameMP3::closeAfterFailure()
     finishFile();
 }
 
+void cLameMP3::Init(const PcmFormat* format)
+{
+    cFileRecorder::Init(format);
+    // A new source starts its own time line: none of its samples went into the file yet.
+    QMutexLocker locker(&m_mutex);
+    m_encodeFrom = std::numeric_limits<qint64>::min();
+}
+
+bool cLameMP3::isCopying() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_source == Source::Copy;
+}
+
 int cLameMP3::openFile()
 {
+    m_source = Source::Undecided;
+    m_encodeFrom = std::numeric_limits<qint64>::min();
     m_samplesPerChunk = 0;
     m_outputBufferSize = 0;
     if (!m_beInitStream) {
@@ -215,8 +231,92 @@ int cLameMP3::switchFile(const QString& next)
     return 0;
 }
 
-int cLameMP3::writeSamples(const uchar* data, quint32 length, qint64* written)
+void cLameMP3::encodeFrom(qint64 time, const char* why)
 {
+    log(QString("cLameMP3: %1; encoding at %2 kbit/s").arg(QLatin1String(why)).arg(chosenKbps()));
+    m_source = Source::Encode;
+    m_encodeFrom = time;
+}
+
+namespace
+{
+// A frame without audio that only carries a "Xing", "Info" or "VBRI" tag.
+bool isTagFrame(const Mp3FrameHeader& frame, const uchar* data, quint32 length)
+{
+    const auto at = [&](int offset, const char* signature) {
+        return quint32(offset + 4) <= length && std::memcmp(data + offset, signature, 4) == 0;
+    };
+    return at(frame.tagOffset(), "Xing") || at(frame.tagOffset(), "Info") || at(36, "VBRI");
+}
+} // namespace
+
+int cLameMP3::writePacket(const MediaPacket& packet, qint64* written, qint64* duration)
+{
+    *written = 0;
+    if (m_source == Source::Encode) {
+        *duration = 0;
+        return 0;
+    }
+    Mp3FrameHeader frame;
+    const bool mp3 = packet.codec == MediaCodec::Mp3 && packet.length >= 4 &&
+                     Mp3FrameHeader::parse(packet.data, frame);
+    if (mp3 && quint32(frame.frameSize) > packet.length) {
+        // A frame cut off where a connection ended: no whole frame, nothing to copy.
+        *duration = 0;
+        return 0;
+    }
+    if (m_source == Source::Undecided) {
+        const qint64 kbps = packet.bitrate > 0 ? packet.bitrate / 1000 : frame.bitrate;
+        if (!mp3) {
+            encodeFrom(packet.time, "the source is not MP3");
+        } else if (kbps > chosenKbps()) {
+            encodeFrom(packet.time, "the stream's bit rate is above the chosen quality");
+        } else {
+            log(QString("cLameMP3: the stream's own MP3 frames are recorded (%1 kbit/s)")
+                    .arg(kbps));
+            m_source = Source::Copy;
+            m_copied = frame;
+        }
+    } else if (!mp3 || !frame.sameStream(m_copied)) {
+        encodeFrom(packet.time, "the stream changed its format");
+    }
+    if (m_source != Source::Copy || isTagFrame(frame, packet.data, packet.length)) {
+        *duration = 0;
+        return 0;
+    }
+    if (m_file->write(reinterpret_cast<const char*>(packet.data), packet.length) !=
+        qint64(packet.length)) {
+        log("cLameMP3 error write to file");
+        return 2;
+    }
+    *written = packet.length;
+    if (*duration <= 0)
+        *duration = qint64(frame.version == 1 ? 1152 : 576) * 10'000'000 / frame.sampleRate;
+    return 0;
+}
+
+int cLameMP3::writeSamples(const uchar* data, quint32 length, qint64 sampleTime, qint64* written,
+                           qint64* duration)
+{
+    *written = 0;
+    if (m_source == Source::Copy) {
+        *duration = 0;
+        return 0;
+    }
+    // A source that gives no packets is encoded.
+    m_source = Source::Encode;
+    if (sampleTime < m_encodeFrom) {
+        // The start of this piece went into the file as the source's own frames.
+        const quint32 frameBytes = quint32(qMax<int>(1, m_format.blockAlign));
+        const qint64 skipFrames =
+            (m_encodeFrom - sampleTime) * qint64(m_format.samplesPerSec) / 10'000'000;
+        const qint64 skip = qMin<qint64>(length / frameBytes, skipFrames) * frameBytes;
+        data += skip;
+        length -= quint32(skip);
+        *duration = qMax<qint64>(0, *duration - (m_encodeFrom - sampleTime));
+        if (length == 0)
+            return 0;
+    }
     // The encoder takes at most samplesPerChunk samples a call.
     const auto* samples = reinterpret_cast<const qint16*>(data);
     const quint32 total = length / 2;
@@ -245,7 +345,9 @@ bool cLameMP3::closeFile()
 {
     bool failed = false;
     quint32 produced = 0;
-    if (m_beDeinitStream(m_stream, reinterpret_cast<uint8_t*>(m_output.data()), &produced) ==
+    // A file of copied frames ends with the last one: the encoder had nothing to flush.
+    if (m_source == Source::Encode &&
+        m_beDeinitStream(m_stream, reinterpret_cast<uint8_t*>(m_output.data()), &produced) ==
             BE_OK &&
         produced > 0 && produced <= m_outputBufferSize) {
         failed = m_file->write(m_output.constData(), produced) != qint64(produced);

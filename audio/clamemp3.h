@@ -3,6 +3,7 @@
 #include "cfilerecorder.h"
 #include "coutputdevice.h"
 #include "lame_enc.h"
+#include "mp3frames.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -10,12 +11,16 @@
 #include <QMutex>
 #include <QString>
 
+#include <limits>
 #include <memory>
 
-// Records decoded 16-bit PCM as an MP3 file through the encoder library "lame_enc", loaded at
-// run time from the program folder (or a byte-identical copy in the user data folder). The
-// target file can change during a recording without restarting the encoder stream.
-// Failures close the sink: Error(2) for the file, Error(3) for the encoder.
+// Records a source as an MP3 file. When the source is MP3 at a bit rate at or below the chosen
+// one, the source's own frames go into the file unchanged, whole frames from the first one
+// after the start to the last one before the stop. Otherwise, and from the first frame on where
+// such a source changes its format, the decoded 16-bit PCM is encoded through the encoder
+// library "lame_enc", loaded at run time from the program folder (or a byte-identical copy in
+// the user data folder). The target file can change during a recording without restarting
+// the encoder stream. Failures close the sink: Error(2) for the file, Error(3) for the encoder.
 class cLameMP3 : public cFileRecorder
 {
 public:
@@ -31,11 +36,19 @@ public:
     // The library's file name in the program and user folders.
     static QString libraryFileName();
 
+    // An open recorder goes on in its file with the next source (see cFileRecorder).
+    void Init(const PcmFormat* format) override;
+    bool TakesPackets() const override { return true; }
+    // True while the source's own frames go into the file.
+    bool isCopying() const;
+
 protected:
     int openFile() override;
     // The stream goes on into the next file; without it the recording ends.
     int switchFile(const QString& next) override;
-    int writeSamples(const uchar* data, quint32 length, qint64* written) override;
+    int writeSamples(const uchar* data, quint32 length, qint64 sampleTime, qint64* written,
+                     qint64* duration) override;
+    int writePacket(const MediaPacket& packet, qint64* written, qint64* duration) override;
     // Ends the stream without flushing and closes the file.
     void closeAfterFailure() override;
     // Flushes the stream into the file, ends it and closes the file.
@@ -48,6 +61,12 @@ private:
     std::unique_ptr<QFile> createFile(const QString& path) const;
     // Closes the file and fills its tag frame.
     void finishFile();
+    // The source is encoded from time on.
+    void encodeFrom(qint64 time, const char* why);
+    int chosenKbps() const { return m_bitrate > 0 ? m_bitrate : 128; }
+
+    // What goes into the file: undecided until the first piece of the source comes.
+    enum class Source { Undecided, Copy, Encode };
 
     std::unique_ptr<QLibrary> m_library;
     BeInitStreamFn m_beInitStream = nullptr;
@@ -70,4 +89,8 @@ private:
     bool m_vbr = false;
     bool m_jointStereo = false;
     int m_extra = 0;
+
+    Source m_source = Source::Undecided;
+    Mp3FrameHeader m_copied;                                  // the first frame copied
+    qint64 m_encodeFrom = std::numeric_limits<qint64>::min(); // PCM before it was copied
 };

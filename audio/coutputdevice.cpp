@@ -49,6 +49,8 @@ void cOutputDevice::DeInit()
     emit SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
+void cOutputDevice::WritePacket(quint32, const MediaPacket&) {}
+
 void cOutputDevice::AbortWrite() {}
 
 int cOutputDevice::GetFileSize()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mediareader.h"
+
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
@@ -57,6 +59,10 @@ public:
     virtual void Write(quint32 outputNumber, qint64 sampleTime, qint64 sampleDuration,
                        quint32 flags, const uchar* data, quint32 length) = 0;
     virtual void DeInit();
+    // True for a sink that takes the source's compressed packets as well: each comes by
+    // WritePacket just before the Write that holds the start of its decoded audio.
+    virtual bool TakesPackets() const { return false; }
+    virtual void WritePacket(quint32 outputNumber, const MediaPacket& packet);
     // Safe from any thread while Write runs: a Write waiting for room in its target returns
     // at once and drops its audio. Only that one Write is affected.
     virtual void AbortWrite();

@@ -23,8 +23,10 @@ Q_LOGGING_CATEGORY(lcByteStream, "quillmere.stream", QtInfoMsg)
 namespace
 {
 
-constexpr int kBufferCap = 99999;      // received bytes kept before data stays in the socket
-constexpr int kFirstReadBytes = 32000; // a read that finds too little waits for this much
+constexpr int kBufferCap = 99999; // received bytes kept before data stays in the socket
+// A read that finds too little waits for this much; the first read of a connection only for
+// what it asks (the first sound comes sooner).
+constexpr int kFirstReadBytes = 32000;
 constexpr int kWaitStepMs = 500;
 constexpr int kReadWaitLimitMs = 29999;
 constexpr int kOpenAnswerMs = 500;
@@ -211,6 +213,7 @@ int myROstream::Open(const QString& address)
         m_url = url;
         m_buffer.clear();
         m_answered = false;
+        m_delivered = false;
     }
     const QString scheme = url.scheme().toLower();
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
@@ -247,7 +250,9 @@ void myROstream::startRequest(const QByteArray& userAgent)
     m_headers.clear();
 
     const bool secure = url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    auto* socket = new QSslSocket(m_networkContext);
+    // A plain connection needs no TLS: loading the TLS back end would hold up the first sound.
+    QTcpSocket* socket =
+        secure ? new QSslSocket(m_networkContext) : new QTcpSocket(m_networkContext);
     socket->setReadBufferSize(kSocketReadBuffer);
     // Slots of this stream, run on the network thread that owns the socket.
     connect(socket, &QTcpSocket::readyRead, m_networkContext, [this] { downloadReadyRead(); });
@@ -289,7 +294,7 @@ void myROstream::startRequest(const QByteArray& userAgent)
         // Encrypted requests go through the proxy's tunnel, when there is one.
         socket->setProxy(viaProxy ? m_proxy : QNetworkProxy(QNetworkProxy::NoProxy));
         if (secure)
-            socket->connectToHostEncrypted(url.host(), port);
+            static_cast<QSslSocket*>(socket)->connectToHostEncrypted(url.host(), port);
         else
             socket->connectToHost(url.host(), port);
     }
@@ -312,7 +317,9 @@ void myROstream::downloadReadyRead()
     QMutexLocker locker(&m_mutex);
     if (m_buffer.size() <= kBufferCap) {
         m_buffer += socket->readAll();
-        m_dataArrived.wakeAll();
+        // A waiting read wakes once it can go on, not for every piece that comes in.
+        if (m_buffer.size() >= m_readWants)
+            m_dataArrived.wakeAll();
     }
 }
 
@@ -505,13 +512,18 @@ int myROstream::Read(void* buffer, quint32 count, quint32* read)
         if (m_buffer.size() < qint64(count) && m_running && !m_cancelled) {
             QElapsedTimer clock;
             clock.start();
-            while (m_buffer.size() < kFirstReadBytes && m_running && !m_cancelled &&
+            const qint64 enough =
+                m_delivered ? kFirstReadBytes : qMin<qint64>(count, kFirstReadBytes);
+            m_readWants = enough;
+            while (m_buffer.size() < enough && m_running && !m_cancelled &&
                    clock.elapsed() <= kReadWaitLimitMs)
                 m_dataArrived.wait(&m_mutex, kWaitStepMs);
+            m_readWants = 0;
             qCDebug(lcByteStream) << "myROstream::Read delay..." << clock.elapsed();
         }
         if (!m_cancelled)
             strip(&out, count, &newTitle);
+        m_delivered = m_delivered || !out.isEmpty();
         titleFound = !newTitle.isNull() && newTitle != m_title;
         if (titleFound)
             m_title = newTitle;

@@ -150,6 +150,8 @@ private:
     QByteArray m_contentType;
     QUrl m_url;
     bool m_answered = false;
+    bool m_delivered = false; // a read has returned bytes since the open
+    qint64 m_readWants = 0;   // bytes the waiting read needs, 0 when none waits
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_refillPending{false};
     std::atomic<int> m_metaInterval{0};

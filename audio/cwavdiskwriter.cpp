@@ -73,7 +73,8 @@ int cWavDiskWriter::switchFile(const QString& next)
     return m_open ? 0 : 2;
 }
 
-int cWavDiskWriter::writeSamples(const uchar* data, quint32 length, qint64* written)
+int cWavDiskWriter::writeSamples(const uchar* data, quint32 length, qint64, qint64* written,
+                                 qint64*)
 {
     if (m_open->file.write(reinterpret_cast<const char*>(data), length) != qint64(length)) {
         Log::instance()->writeToFile("cWavDiskWriter: write failed on " + m_fileName + ": " +

@@ -18,7 +18,8 @@ protected:
     int openFile() override;
     // The next file is made before the current one is closed; without it the recording ends.
     int switchFile(const QString& next) override;
-    int writeSamples(const uchar* data, quint32 length, qint64* written) override;
+    int writeSamples(const uchar* data, quint32 length, qint64 sampleTime, qint64* written,
+                     qint64* duration) override;
     void closeAfterFailure() override;
     bool closeFile() override;
 

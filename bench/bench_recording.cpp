@@ -1,10 +1,26 @@
-// The recording schedule's housekeeping at scale: the recordings-folder quota over 10,000
-// registered recording files (sparse, in series sub-folders), once within the limit and once
-// over it, and RecordingControl with 1,000 armed broadcasts: the time to arm them and the CPU
-// time of one tick.
+// Recording at scale and its cost.
+//
+// "housekeeping": the recordings-folder quota over 10,000 registered recording files (sparse,
+// in series sub-folders), once within the limit and once over it, and RecordingControl with
+// 1,000 armed broadcasts: the time to arm them and the CPU time of one tick.
+//
+// "stream": CPU time per minute recording a 128 kbit/s MP3 stream served by icecast2, joined
+// mid-stream: ours is this program run as a child ("--record URL SECONDS FILE KBPS"), a
+// recording channel player with the MP3 recorder at the chosen quality; the peer is
+// "ffmpeg -c copy" of the same mount in the same run. Both are measured over their whole
+// process per minute of its run; ours also from the start to the stop of the recording alone
+// (the child's own figure, without the start-up of a test process). Five rounds each: min,
+// median, max.
+//
+// No argument runs both.
 #include "apppaths.h"
+#include "benchchannel.h"
+#include "cchannelplayer.h"
+#include "clamemp3.h"
 #include "database.h"
 #include "dbtransaction.h"
+#include "icecast.h"
+#include "mp3fixture.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
 #include "recordingquota.h"
@@ -15,11 +31,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <sys/resource.h>
 
 namespace
 {
@@ -120,6 +144,170 @@ void schedule()
                 kArmed, 1000.0 * cpu / kTicks,
                 1000.0 * double(timer.nsecsElapsed()) / 1e6 / kTicks);
 }
+constexpr int kChannelId = 4343;
+constexpr int kRounds = 5;
+constexpr int kRecordSeconds = 30;
+
+void waitFor(int ms, const std::function<bool()>& done = {})
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms && !(done && done())) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+double ownCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The child: records the URL as a catalogue channel for seconds into path at kbps.
+int record(const QString& url, int seconds, const QString& path, int kbps)
+{
+    if (!Database::instance()->isOpen() || !addBenchChannel(kChannelId, url))
+        return 1;
+    QFile::copy(Mp3Fixture::libraryPath(), AppPaths::programFolder() + cLameMP3::libraryFileName());
+    cChannelPlayer player;
+    std::atomic<bool> started{false};
+    QObject::connect(&player, &cChannelPlayer::StatusChanged,
+                     [&](int status) { started = started || !status; });
+    player.startThread();
+    player.PlayChannel(Database::instance()->getChannel(kChannelId));
+    waitFor(20000, [&] { return started.load(); });
+    auto* recorder = new cLameMP3(path);
+    if (!started || recorder->LoadEncoder(kbps, false, false, 0) != 1) {
+        delete recorder;
+        return 1;
+    }
+    const double before = ownCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    player.StartRecording(recorder);
+    waitFor(seconds * 1000);
+    player.StopRecording();
+    std::printf("recording-cpu-per-minute %.4f\n",
+                (ownCpuSeconds() - before) * 60000 / double(clock.elapsed()));
+    std::fflush(stdout);
+    player.Stop();
+    waitFor(500);
+    return 0;
+}
+
+double childCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Recorded {
+    double cpuPerMinute = -1;       // CPU seconds per minute of the process's run
+    double recordingPerMinute = -1; // ours: per minute from the start to the stop of recording
+    qint64 bytes = 0;
+};
+
+Recorded runRecorder(const QString& program, const QStringList& arguments, const QString& file)
+{
+    QFile::remove(file);
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const double before = childCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    process.waitForFinished((kRecordSeconds + 40) * 1000);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    Recorded result;
+    const double seconds = double(clock.elapsed()) / 1000;
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && seconds > 0)
+        result.cpuPerMinute = (childCpuSeconds() - before) * 60 / seconds;
+    result.bytes = QFileInfo(file).size();
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+        if (line.startsWith("recording-cpu-per-minute "))
+            result.recordingPerMinute = line.mid(25).toDouble();
+    return result;
+}
+
+void printSpread(const char* name, QList<double> values, qint64 bytes)
+{
+    std::sort(values.begin(), values.end());
+    if (values.isEmpty()) {
+        std::printf("  %-38s failed\n", name);
+        return;
+    }
+    std::printf("  %-38s min %6.3f  median %6.3f  max %6.3f s  (%d of %d rounds, last file %lld "
+                "KB)\n",
+                name, values.first(), values.at(values.size() / 2), values.last(),
+                int(values.size()), kRounds, bytes / 1024);
+}
+
+int streamRecording()
+{
+    IcecastServer icecast;
+    if (!icecast.available()) {
+        std::printf("icecast2 is not available: %s\n", qPrintable(icecast.unavailableReason()));
+        return 1;
+    }
+    QTemporaryDir folder;
+    const QString tune = folder.filePath(QStringLiteral("Bench Tune.mp3"));
+    if (!Mp3Fixture::writeTone(tune, 60.0) || !icecast.start({tune})) {
+        std::printf("the stream server did not start: %s\n", qPrintable(icecast.errorString()));
+        return 1;
+    }
+    QThread::sleep(4);
+    const QString url = icecast.streamUrl();
+    const QString ours = folder.filePath(QStringLiteral("ours.mp3"));
+    const QString theirs = folder.filePath(QStringLiteral("ffmpeg.mp3"));
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    std::printf("CPU seconds per minute recording a 128 kbit/s MP3 stream (%d s a round):\n",
+                kRecordSeconds);
+    for (const int kbps : {128, 256, 96}) {
+        QList<double> cpu;
+        QList<double> recording;
+        qint64 bytes = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const Recorded result = runRecorder(
+                QCoreApplication::applicationFilePath(),
+                {"--record", url, QString::number(kRecordSeconds), ours, QString::number(kbps)},
+                ours);
+            if (result.cpuPerMinute >= 0)
+                cpu.append(result.cpuPerMinute);
+            if (result.recordingPerMinute >= 0)
+                recording.append(result.recordingPerMinute);
+            bytes = result.bytes;
+        }
+        const QString name = QString("quillmere at %1 kbit/s").arg(kbps);
+        printSpread(qPrintable(name + ", process"), cpu, bytes);
+        printSpread(qPrintable(name + ", recording"), recording, bytes);
+    }
+    if (ffmpeg.isEmpty()) {
+        std::printf("  ffmpeg is not installed (apt-get install ffmpeg)\n");
+        return 0;
+    }
+    QList<double> cpu;
+    qint64 bytes = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const Recorded result =
+            runRecorder(ffmpeg,
+                        {"-nostdin", "-v", "quiet", "-i", url, "-t",
+                         QString::number(kRecordSeconds), "-c", "copy", "-f", "mp3", "-y", theirs},
+                        theirs);
+        if (result.cpuPerMinute >= 0)
+            cpu.append(result.cpuPerMinute);
+        bytes = result.bytes;
+    }
+    printSpread("ffmpeg -c copy", cpu, bytes);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -132,8 +320,17 @@ int main(int argc, char* argv[])
         return 1;
     }
     qputenv("QT_LOGGING_RULES", "default.debug=false");
-    quota("within the limit", 512); // 4.9 GB
-    quota("over the limit", 1024);  // 9.8 GB: about half of them go
-    schedule();
+    const QStringList arguments = app.arguments();
+    if (arguments.value(1) == QLatin1String("--record"))
+        return record(arguments.value(2), arguments.value(3).toInt(), arguments.value(4),
+                      arguments.value(5).toInt());
+    const QString section = arguments.value(1);
+    if (section.isEmpty() || section == QLatin1String("housekeeping")) {
+        quota("within the limit", 512); // 4.9 GB
+        quota("over the limit", 1024);  // 9.8 GB: about half of them go
+        schedule();
+    }
+    if (section.isEmpty() || section == QLatin1String("stream"))
+        return streamRecording();
     return 0;
 }

@@ -22,7 +22,14 @@ SpectrumAnalyzer::SpectrumAnalyzer(QWidget* parent) : followWindow(parent)
     const SkinAtlas* atlas = SkinAtlas::instance();
     for (int i = 0; i < BarCount; ++i)
         m_bars[i] = atlas->picture(FirstBar + i);
-    m_timer.start(TickMs, this);
+}
+
+void SpectrumAnalyzer::tickWhileRaised()
+{
+    if (std::all_of(m_levels.begin(), m_levels.end(), [](int level) { return level == 0; }))
+        m_timer.stop();
+    else if (!m_timer.isActive())
+        m_timer.start(TickMs, this);
 }
 
 void SpectrumAnalyzer::buildBackground() const
@@ -69,6 +76,7 @@ void SpectrumAnalyzer::setLevel(int b1, int b2, int b3, int b4, int b5, int b6, 
     }
     m_levels[16] = std::max(m_levels[16], b9);
     m_levels[17] = std::max(m_levels[17], b10);
+    tickWhileRaised();
 }
 
 void SpectrumAnalyzer::timerEvent(QTimerEvent* event)
@@ -79,7 +87,7 @@ void SpectrumAnalyzer::timerEvent(QTimerEvent* event)
     }
     m_timer.stop();
     OnTimer();
-    m_timer.start(TickMs, this);
+    tickWhileRaised();
 }
 
 void SpectrumAnalyzer::OnTimer()
@@ -107,5 +115,5 @@ void SpectrumAnalyzer::paintEvent(QPaintEvent*)
             painter.drawImage(QPoint(x, top), m_bars[i], QRect(0, top, m_widths[i], h - top));
         x += m_widths[i];
     }
-    m_timer.start(TickMs, this);
+    tickWhileRaised();
 }

@@ -10,7 +10,7 @@
 
 // The level meter of the main panel: 18 bars painted from skin pictures (slots 101..118,
 // bars 119..136). Levels arrive as ten bands; each bar holds its peak and falls by 5 every
-// 80 ms, and the meter repaints only while a bar is above 0.
+// 80 ms, and the meter repaints only while a bar is above 0; its timer runs only then.
 class SpectrumAnalyzer : public followWindow
 {
     Q_OBJECT
@@ -38,6 +38,8 @@ protected:
 
 private:
     void buildBackground() const;
+    // Ticks while a bar is above 0.
+    void tickWhileRaised();
 
     static bool feedOddBars;
 

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
+#include <deque>
+#include <limits>
 #include <thread>
 
 extern "C" {
@@ -173,6 +175,44 @@ QString icyHeader(const QByteArray& headers, const QByteArray& name)
     return QString();
 }
 
+// Packets of the audio stream waiting for the samples their decoded audio begins in; each
+// holds a reference to the demuxer's data, no copy.
+class PacketQueue
+{
+public:
+    PacketQueue() = default;
+    PacketQueue(const PacketQueue&) = delete;
+    PacketQueue& operator=(const PacketQueue&) = delete;
+    ~PacketQueue() { clear(); }
+
+    // position: the output frame at which the packet's decoded audio begins.
+    void push(const AVPacket* packet, qint64 position)
+    {
+        if (AVPacket* held = av_packet_clone(packet))
+            m_packets.push_back({held, position});
+    }
+    bool empty() const { return m_packets.empty(); }
+    AVPacket* frontPacket() const { return m_packets.front().packet; }
+    qint64 frontPosition() const { return m_packets.front().position; }
+    void pop()
+    {
+        av_packet_free(&m_packets.front().packet);
+        m_packets.pop_front();
+    }
+    void clear()
+    {
+        while (!empty())
+            pop();
+    }
+
+private:
+    struct Entry {
+        AVPacket* packet;
+        qint64 position;
+    };
+    std::deque<Entry> m_packets;
+};
+
 } // namespace
 
 // One open source and the thread that serves it.
@@ -255,6 +295,8 @@ private:
     bool ensureResampler(const AVFrame* frame);
     void flushResampler();
     void deliver(qint64 frames);
+    // Hands on the queued packets whose audio begins before the output frame until.
+    void deliverPackets(qint64 until);
 
     void startClock();
     qint64 lead() const;
@@ -319,6 +361,8 @@ private:
     QByteArray m_icyPacket;
     Clock::time_point m_lastIcyCheck;
     PcmQueue m_queue;
+    PacketQueue m_packets;
+    qint64 m_packetBitrate = 0;
     qint64 m_chunkFrames = 4096;
     bool m_hasPlayed = false;
     bool m_playing = false;
@@ -786,6 +830,7 @@ void FfmpegSession::collectInfo()
                     info.bitrate = m_decoder->bit_rate;
                 if (info.bitrate == 0 && m_fmt->bit_rate > 0)
                     info.bitrate = m_fmt->bit_rate;
+                m_packetBitrate = info.bitrate;
             }
             info.type = MediaStreamInfo::Type::Audio;
         } else if (parameters->codec_type == AVMEDIA_TYPE_SUBTITLE ||
@@ -887,6 +932,7 @@ bool FfmpegSession::refreshMetadata()
 
 void FfmpegSession::closeDemuxer()
 {
+    m_packets.clear();
     swr_free(&m_swr);
     av_channel_layout_uninit(&m_swrLayout);
     avcodec_free_context(&m_decoder);
@@ -1000,6 +1046,7 @@ FfmpegSession::PlayEnd FfmpegSession::play(qint64 position)
             deliver(qMin(m_chunkFrames, m_queue.frames()));
             continue;
         } else if (ended) {
+            deliverPackets(std::numeric_limits<qint64>::max());
             if (error < 0)
                 report(ReaderStatus::Error, error);
             report(ReaderStatus::EndOfFile);
@@ -1026,6 +1073,7 @@ FfmpegSession::PlayEnd FfmpegSession::play(qint64 position)
 void FfmpegSession::prepareStart(qint64 position)
 {
     m_queue.clear();
+    m_packets.clear();
     m_framesOut = 0;
     m_origin = position;
     m_needOrigin = false;
@@ -1064,8 +1112,10 @@ int FfmpegSession::readAndDecode()
         flushResampler();
         return result;
     }
-    if (m_packet->stream_index == m_audioIndex)
+    if (m_packet->stream_index == m_audioIndex) {
+        m_packets.push(m_packet, m_framesOut + m_queue.frames());
         decodePacket(m_packet);
+    }
     av_packet_unref(m_packet);
     return 0;
 }
@@ -1177,12 +1227,35 @@ void FfmpegSession::deliver(qint64 frames)
     const qint64 rate = m_format.samplesPerSec;
     const qint64 begin = m_origin + m_framesOut * kHundredNsPerSecond / rate;
     const qint64 end = m_origin + (m_framesOut + frames) * kHundredNsPerSecond / rate;
+    deliverPackets(m_framesOut + frames);
     if (!m_silent && m_setup.callback)
         m_setup.callback->OnSample(quint32(m_audioIndex), begin, end - begin, 0, m_queue.head(),
                                    quint32(frames * m_format.blockAlign()), m_context.load());
     m_queue.take(frames);
     m_framesOut += frames;
     m_deliveredMedia += end - begin;
+}
+
+void FfmpegSession::deliverPackets(qint64 until)
+{
+    const AVStream* stream = m_fmt->streams[m_audioIndex];
+    const qint64 rate = m_format.samplesPerSec;
+    while (!m_packets.empty() && m_packets.frontPosition() < until) {
+        const AVPacket* packet = m_packets.frontPacket();
+        if (!m_silent && m_setup.callback) {
+            MediaPacket info;
+            info.codec = codecOf(stream->codecpar->codec_id);
+            info.bitrate = m_packetBitrate;
+            info.time = m_origin + m_packets.frontPosition() * kHundredNsPerSecond / rate;
+            if (packet->duration > 0)
+                info.duration = av_rescale_q(packet->duration, stream->time_base,
+                                             AVRational{1, int(kHundredNsPerSecond)});
+            info.data = packet->data;
+            info.length = quint32(packet->size);
+            m_setup.callback->OnPacket(quint32(m_audioIndex), info, m_context.load());
+        }
+        m_packets.pop();
+    }
 }
 
 // ---- buffering --------------------------------------------------------------------------

@@ -124,6 +124,16 @@ protected:
     virtual ~MediaByteStream() = default;
 };
 
+// One compressed packet of an audio output as the source carries it (for MP3 one whole frame).
+struct MediaPacket {
+    MediaCodec codec = MediaCodec::Other;
+    qint64 bitrate = 0;  // the stream's nominal bit rate, bit/s, 0 when unknown
+    qint64 time = 0;     // 100-ns units, on the time line of the decoded samples
+    qint64 duration = 0; // 100-ns units, 0 when unknown
+    const uchar* data = nullptr;
+    quint32 length = 0;
+};
+
 // Receives the reports and decoded samples of a reader, always on the reader's own thread.
 class MediaReaderCallback
 {
@@ -134,6 +144,14 @@ public:
     // output's format.
     virtual void OnSample(quint32 output, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
                           const uchar* data, quint32 length, qint64 context) = 0;
+    // A packet of the output, delivered just before the samples its decoded audio begins in.
+    // Readers that do not see compressed packets never call it.
+    virtual void OnPacket(quint32 output, const MediaPacket& packet, qint64 context)
+    {
+        Q_UNUSED(output)
+        Q_UNUSED(packet)
+        Q_UNUSED(context)
+    }
 };
 
 // Decodes one source at a time: a URL of a network protocol or a byte stream. Opening is

@@ -13,8 +13,17 @@ namespace
 // Device buffer: long enough to ride out a busy system, short enough that a stop is heard
 // at once.
 const unsigned int kLatencyUs = 150000;
-// Longest wait for room in the device buffer before the caller is asked whether to go on.
-const int kWaitMs = 20;
+// The device wakes its writer once a period: three periods in the buffer, at most 20 wake-ups a
+// second while playing.
+const unsigned int kPeriodUs = kLatencyUs / 3;
+// Longest wait for room in the device buffer before the caller is asked whether to go on (room
+// comes once a period).
+const int kWaitMs = 2 * int(kPeriodUs / 1000);
+// Bounds of the device thread's sleep while everything is handed over and plays out.
+const auto kShortestCheck = std::chrono::milliseconds(2);
+const auto kLongestCheck = std::chrono::milliseconds(kPeriodUs / 1000);
+// The sleep when the output does not tell how far it has played.
+const auto kUnknownCheck = std::chrono::milliseconds(10);
 
 // alsa-lib prints its errors to stderr; they go to the debug output instead.
 void alsaErrorHandler(const char* file, int line, const char* function, int err, const char* fmt,
@@ -100,8 +109,10 @@ bool AlsaWaveOut::open(const WaveOutFormat& format, QString* error)
                      .arg(m_name, QString::fromLocal8Bit(snd_strerror(result)));
         return false;
     }
-    result = snd_pcm_set_params(m_pcm, pcmFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels,
-                                format.samplesPerSec, 1, kLatencyUs);
+    result = 0;
+    if (!setPeriods(pcmFormat, format))
+        result = snd_pcm_set_params(m_pcm, pcmFormat, SND_PCM_ACCESS_RW_INTERLEAVED,
+                                    format.channels, format.samplesPerSec, 1, kLatencyUs);
     if (result < 0) {
         *error = QStringLiteral("audio device \"%1\" refuses the format: %2")
                      .arg(m_name, QString::fromLocal8Bit(snd_strerror(result)));
@@ -109,8 +120,42 @@ bool AlsaWaveOut::open(const WaveOutFormat& format, QString* error)
         return false;
     }
     m_frameBytes = snd_pcm_format_physical_width(pcmFormat) / 8 * format.channels;
+    m_bytesPerSecond = qint64(m_frameBytes) * format.samplesPerSec;
     m_written = 0;
     return true;
+}
+
+bool AlsaWaveOut::setPeriods(int pcmFormat, const WaveOutFormat& wave)
+{
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    snd_pcm_sw_params_alloca(&sw);
+    unsigned int rate = wave.samplesPerSec;
+    unsigned int bufferUs = kLatencyUs;
+    unsigned int periodUs = kPeriodUs;
+    int dir = 0;
+    if (snd_pcm_hw_params_any(m_pcm, hw) < 0 ||
+        snd_pcm_hw_params_set_rate_resample(m_pcm, hw, 1) < 0 ||
+        snd_pcm_hw_params_set_access(m_pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
+        snd_pcm_hw_params_set_format(m_pcm, hw, snd_pcm_format_t(pcmFormat)) < 0 ||
+        snd_pcm_hw_params_set_channels(m_pcm, hw, wave.channels) < 0 ||
+        snd_pcm_hw_params_set_rate(m_pcm, hw, rate, 0) < 0 ||
+        snd_pcm_hw_params_set_buffer_time_near(m_pcm, hw, &bufferUs, &dir) < 0 ||
+        snd_pcm_hw_params_set_period_time_near(m_pcm, hw, &periodUs, &dir) < 0 ||
+        snd_pcm_hw_params(m_pcm, hw) < 0)
+        return false;
+    snd_pcm_uframes_t bufferFrames = 0;
+    snd_pcm_uframes_t periodFrames = 0;
+    if (snd_pcm_hw_params_get_buffer_size(hw, &bufferFrames) < 0 ||
+        snd_pcm_hw_params_get_period_size(hw, &periodFrames, &dir) < 0 || periodFrames == 0)
+        return false;
+    // Starts once the buffer holds its whole periods; the writer wakes once a period is free.
+    return snd_pcm_sw_params_current(m_pcm, sw) >= 0 &&
+           snd_pcm_sw_params_set_start_threshold(m_pcm, sw,
+                                                 bufferFrames / periodFrames * periodFrames) >= 0 &&
+           snd_pcm_sw_params_set_avail_min(m_pcm, sw, periodFrames) >= 0 &&
+           snd_pcm_sw_params(m_pcm, sw) >= 0;
 }
 
 bool AlsaWaveOut::recover(int error)
@@ -167,6 +212,17 @@ bool AlsaWaveOut::reached(qint64 endOffset)
         // Under-run, suspended or gone: everything handed over has been played or is lost.
         return true;
     }
+}
+
+std::chrono::milliseconds AlsaWaveOut::untilReached(qint64 endOffset)
+{
+    snd_pcm_sframes_t delay = 0;
+    if (!m_pcm || m_bytesPerSecond <= 0 || snd_pcm_state(m_pcm) != SND_PCM_STATE_RUNNING ||
+        snd_pcm_delay(m_pcm, &delay) < 0)
+        return kUnknownCheck;
+    const qint64 ahead = endOffset - (m_written - qint64(delay) * m_frameBytes);
+    const auto wait = std::chrono::milliseconds(qMax<qint64>(0, ahead) * 1000 / m_bytesPerSecond);
+    return qBound(kShortestCheck, wait, kLongestCheck);
 }
 
 void AlsaWaveOut::idle()

@@ -17,15 +17,20 @@ public:
     Handover handOver(const WaveOutBuffer& buffer, const std::function<bool()>& keepGoing) override;
     bool reached(qint64 endOffset) override;
     void idle() override;
+    std::chrono::milliseconds untilReached(qint64 endOffset) override;
     void discard() override;
     void close() override;
 
 private:
     // Recovers from an under-run or suspend; false when the device is gone.
     bool recover(int error);
+    // Buffer of the latency in periods of kPeriodUs, woken once a period; false (and the PCM
+    // left as it was) when the device refuses them.
+    bool setPeriods(int pcmFormat, const WaveOutFormat& wave);
 
     QString m_name;
     snd_pcm_t* m_pcm = nullptr;
     int m_frameBytes = 0;
+    qint64 m_bytesPerSecond = 0;
     qint64 m_written = 0; // bytes handed over since open or the last discard
 };

@@ -5,12 +5,6 @@
 #include <chrono>
 #include <system_error>
 
-namespace
-{
-// How often the device thread looks at the output while buffers wait to be played.
-const auto kPollInterval = std::chrono::milliseconds(10);
-} // namespace
-
 QueuedWaveOut::QueuedWaveOut(std::unique_ptr<WaveOutBackend> backend)
     : m_backend(std::move(backend))
 {
@@ -208,8 +202,10 @@ void QueuedWaveOut::run()
         lock.unlock();
         m_backend->idle();
         completePlayed();
+        const auto pause = m_handed.empty() ? std::chrono::milliseconds(0)
+                                            : m_backend->untilReached(m_handed.front().endOffset);
         lock.lock();
         if (!m_handed.empty() && m_pending.empty() && !m_resetRequested && !m_closeRequested)
-            m_wake.wait_for(lock, kPollInterval);
+            m_wake.wait_for(lock, pause);
     }
 }

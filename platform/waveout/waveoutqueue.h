@@ -3,6 +3,7 @@
 #include "waveout.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -28,6 +29,13 @@ public:
     virtual bool reached(qint64 endOffset) = 0;
     // Nothing more is queued: play what was handed over even if the output waits for more.
     virtual void idle() {}
+    // How long the device thread may sleep before it looks whether endOffset was reached
+    // (it wakes earlier for a new buffer, a reset or a close).
+    virtual std::chrono::milliseconds untilReached(qint64 endOffset)
+    {
+        Q_UNUSED(endOffset)
+        return std::chrono::milliseconds(10);
+    }
     // Drops everything handed over; the byte count starts again at 0.
     virtual void discard() = 0;
     virtual void close() = 0;

@@ -134,6 +134,7 @@ private slots:
     void reportsErrorStatus();
     void drainsFastFiniteResource();
     void firstReadWaitsForData();
+    void smallFirstReadWaitsOnlyForItsSize();
     void cancelEndsWaitingRead();
     void cancelEndsWaitForAnswer();
     void releaseAfterOpeningThreadEnded();
@@ -397,6 +398,26 @@ void tst_CROStream::firstReadWaitsForData()
     QVERIFY(drain.wait());
     QVERIFY2(drain.reads().first() >= 32000, qPrintable(QString::number(drain.reads().first())));
     QVERIFY(drain.data() == route.body);
+}
+
+void tst_CROStream::smallFirstReadWaitsOnlyForItsSize()
+{
+    // 16000 bytes a second without a burst: 8192 bytes are there after half a second, 32000
+    // only after two.
+    Served served;
+    IcyServer::Route route;
+    route.body = randomBytes(34000, 9);
+    route.bytesPerSecond = 16000;
+    QCOMPARE(served.open("/slow", route), MediaResult::Ok);
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray chunk(8192, Qt::Uninitialized);
+    quint32 got = 0;
+    QCOMPARE(served.stream->Read(chunk.data(), quint32(chunk.size()), &got), MediaResult::Ok);
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(got, quint32(chunk.size()));
+    QVERIFY(chunk == route.body.left(chunk.size()));
+    QVERIFY2(elapsed < 1600, qPrintable(QString::number(elapsed)));
 }
 
 void tst_CROStream::cancelEndsWaitingRead()

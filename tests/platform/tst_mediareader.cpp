@@ -40,6 +40,11 @@ public:
         quint32 length;
         qint64 context;
     };
+    struct Packet {
+        MediaPacket info; // data not kept
+        QByteArray bytes;
+        qint64 samplesEnd; // end of the samples delivered before it
+    };
 
     void OnStatus(ReaderStatus status, int result, qint64 context) override
     {
@@ -55,6 +60,21 @@ public:
         m_pcm.append(reinterpret_cast<const char*>(data), length);
         if (m_order.isEmpty() || m_order.last() != -1)
             m_order.append(-1);
+    }
+
+    void OnPacket(quint32, const MediaPacket& packet, qint64) override
+    {
+        QMutexLocker locker(&m_lock);
+        const qint64 end =
+            m_samples.isEmpty() ? 0 : m_samples.last().time + m_samples.last().duration;
+        m_packets.append(
+            {packet, QByteArray(reinterpret_cast<const char*>(packet.data), int(packet.length)),
+             end});
+    }
+    QList<Packet> packets() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_packets;
     }
 
     QList<Report> reports() const
@@ -119,6 +139,7 @@ private:
     QList<Sample> m_samples;
     QByteArray m_pcm;
     QList<int> m_order;
+    QList<Packet> m_packets;
 };
 
 // Bytes held in memory, optionally without a size (a live source), optionally blocking at the
@@ -230,6 +251,7 @@ class tst_MediaReader : public QObject
 private slots:
     void initTestCase();
     void decodesStreamToPcm();
+    void deliversPacketsBeforeTheirSamples();
     void liveStreamBuffersFirst();
     void outputChannels_data();
     void outputChannels();
@@ -341,6 +363,41 @@ void tst_MediaReader::decodesStreamToPcm()
     QVERIFY(log.waitFor(ReaderStatus::Closed));
     QCOMPARE(log.order().last(), int(ReaderStatus::Closed));
     QCOMPARE(reader->close(), MediaResult::False);
+}
+
+void tst_MediaReader::deliversPacketsBeforeTheirSamples()
+{
+    const QByteArray file = mp3(2.0);
+    auto* stream = new MemoryStream(file, true);
+    ReaderLog log;
+    auto reader = MediaReader::create();
+    QCOMPARE(reader->openStream(stream, &log, 5), MediaResult::Ok);
+    stream->Release();
+    QVERIFY(log.waitFor(ReaderStatus::Opened));
+    QCOMPARE(reader->start(0, 7), MediaResult::Ok);
+    QVERIFY(log.waitFor(ReaderStatus::EndOfFile));
+
+    const QList<ReaderLog::Packet> packets = log.packets();
+    const QList<ReaderLog::Sample> samples = log.samples();
+    QVERIFY(packets.size() > 50);
+    const qint64 frameTime = 1152 * kSecond / 44100;
+    QByteArray joined;
+    for (int i = 0; i < packets.size(); ++i) {
+        const ReaderLog::Packet& packet = packets.at(i);
+        QCOMPARE(packet.info.codec, MediaCodec::Mp3);
+        QCOMPARE(packet.info.bitrate, qint64(128000));
+        QVERIFY(qAbs(packet.info.duration - frameTime) <= 1);
+        // On the samples' time line, and before the samples its audio begins in.
+        if (i > 0)
+            QVERIFY(packet.info.time >= packets.at(i - 1).info.time);
+        QVERIFY(packet.samplesEnd <= packet.info.time);
+        QVERIFY(packet.info.time <= samples.last().time + samples.last().duration);
+        joined += packet.bytes;
+    }
+    QVERIFY(qAbs(packets.last().info.time - (packets.size() - 1) * frameTime) <= frameTime);
+    // Whole frames: together the packets are the file's audio frames, unchanged.
+    QVERIFY(file.size() - joined.size() < 1024);
+    QVERIFY(file.endsWith(joined));
 }
 
 void tst_MediaReader::liveStreamBuffersFirst()
