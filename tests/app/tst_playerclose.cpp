@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -69,6 +70,7 @@ class TestPlayerClose : public QObject
     IcyServer m_server;
     Player* m_window = nullptr;
     int m_broadcast = 0;
+    QElapsedTimer m_recordingFor; // since the row said it records
 
     // Closes the window as the user does and answers the question with the given id, from
     // inside the question's own event loop. The question's title, or empty when none came.
@@ -125,6 +127,7 @@ private slots:
         sendung->RefreshSettings();
         sendung->StartTimer();
         QTRY_COMPARE_WITH_TIMEOUT(storedStatus(m_broadcast), int(cSendung::Recording), 20000);
+        m_recordingFor.start();
         QTRY_VERIFY_WITH_TIMEOUT(recordedBytes(m_broadcast) > 64000, 15000);
     }
 
@@ -145,6 +148,9 @@ private slots:
     {
         // More than two seconds of WAV audio (44.1 kHz, 16 bit, stereo).
         QTRY_VERIFY_WITH_TIMEOUT(recordedBytes(m_broadcast) > 2 * 176400 + 44, 15000);
+        // The row's length is the time it recorded, not the audio it got (the server sends its
+        // first seconds at once).
+        QTRY_VERIFY_WITH_TIMEOUT(m_recordingFor.elapsed() > 3000, 15000);
         QSignalSpy closing(m_window, &Player::closingApp);
         QSignalSpy quitting(m_window, &Player::quitting);
         QCOMPARE(closeAnswering(1), QStringLiteral("TEXT_POPUP_CLOSE_TITEL"));
