@@ -36,17 +36,28 @@ constexpr QPoint kFirstAnswer(95, 113);
 // The options panel, in main window coordinates: its button from the skin's place, the tree and
 // the page.
 constexpr QPoint kOptionsButton(390, 8);
-constexpr QRect kOptionsTree(20, 110, 180, 160);
 constexpr QRect kOptionsPage(210, 110, 560, 310);
+// The tree opens with its settings branch closed; open, the imprint is its last row.
+constexpr QPoint kSettingsBranch(73, 139);
+constexpr QRect kImprintRowOpen(27, 250, 80, 14);
 struct OptionsPage {
     const char* name;
-    QPoint entry;
+    QPoint entry; // with the settings branch open
+    QPoint value; // a control whose click changes a stored value; none on pages without values
 };
 const OptionsPage kOptionsPages[] = {
-    {"equalizer", {58, 119}}, {"general", {52, 157}},  {"station", {45, 171}},
-    {"record", {52, 185}},    {"podcasts", {49, 199}}, {"internet", {47, 213}},
-    {"contact", {54, 238}},   {"imprint", {64, 257}},
+    {"equalizer", {58, 119}, {433, 162}}, // the "Rock" preset
+    {"general", {52, 157}, {233, 134}},   // start at login
+    {"station", {45, 171}, {233, 157}},   // a large buffer
+    {"record", {52, 185}, {309, 152}},    // the lead time's box
+    {"podcasts", {49, 199}, {231, 167}},  // fetch every episode
+    {"internet", {47, 213}, {233, 198}},  // a proxy login (the proxy itself stays off)
+    {"contact", {54, 238}, {}},           {"imprint", {64, 257}, {}},
 };
+// A changed value on a page: a radio button's dot moves (some 30 pixels of the page).
+constexpr double kChangedShare = 0.0001;
+// The recording page's link to its second screen.
+constexpr QPoint kRecordForward(614, 413);
 // A port nothing listens on.
 const QString kDeadStream = QStringLiteral("http://127.0.0.1:9/live");
 
@@ -372,36 +383,110 @@ void DesktopTest::ownStationIsTestedBeforeItIsStored()
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
-void DesktopTest::showOptionsPage(const QPoint& entry)
+void DesktopTest::openOptionsPanel()
 {
     const QList<int> place = m_skin.numbers("MAIN-PlayerOptionPos");
-    const QRect page = onScreen(kOptionsPage);
-    shoot("options-probe");
-    if (ScreenPicture::inkPixels(m_shot, onScreen(kOptionsTree)) < kTextInk) {
-        click(at(QPoint(place.value(0), place.value(1)) + kOptionsButton), "the options button");
+    click(at(QPoint(place.value(0), place.value(1)) + kOptionsButton), "the options button");
+    parkPointer();
+    waitForStillScreen(5000, m_main.geometry);
+}
+
+void DesktopTest::showOptionsPage(const QPoint& entry)
+{
+    m_shot = m_x.grab();
+    if (ScreenPicture::inkPixels(m_shot, onScreen(kImprintRowOpen)) < kTextInk) {
+        click(at(kSettingsBranch), "the settings branch of the options tree");
         parkPointer();
-        waitForStillScreen(5000, m_main.geometry);
+        waitForStillScreen(3000, m_main.geometry);
     }
     click(at(entry), "an entry of the options tree");
     parkPointer();
-    waitForStillScreen(3000, page);
+    waitForStillScreen(3000, onScreen(kOptionsPage));
 }
 
 void DesktopTest::optionsPanelStoresAValueOnEveryPage()
 {
     Findings& findings = m_findings;
+    const QRect area = onScreen(kOptionsPage);
+    openOptionsPanel();
     for (const OptionsPage& page : kOptionsPages) {
+        const QString name = QString::fromLatin1(page.name);
         showOptionsPage(page.entry);
-        shoot(QStringLiteral("options-%1").arg(page.name));
-        checkNoBlackArea(findings, m_main.geometry, QString::fromLatin1(page.name));
+        shoot("options-" + name);
+        checkNoBlackArea(findings, m_main.geometry, name + " page");
+        findings.check(ScreenPicture::inkPixels(m_shot, area) >= 10 * kTextInk,
+                       QStringLiteral("%1: the %2 page is blank").arg(m_shots.lastName(), name));
+        if (page.value.isNull())
+            continue;
+        const QImage before = m_shot;
+        click(at(page.value), "a value of the " + name + " page");
+        // A box opens its list: the next entry is taken.
+        if (name == QLatin1String("record")) {
+            Xdotool::key("Down");
+            Xdotool::key("Return");
+        }
+        parkPointer();
+        waitForStillScreen(3000, area);
+        shoot("options-" + name + "-changed");
+        findings.check(ScreenPicture::changedShare(before, m_shot, area) > kChangedShare,
+                       QStringLiteral("%1: the click on the %2 page changed nothing")
+                           .arg(m_shots.lastName(), name));
+        m_optionPages.insert(name, m_shot.copy(area));
+        if (name == QLatin1String("record")) {
+            click(at(kRecordForward), "the recording page's forward link");
+            parkPointer();
+            waitForStillScreen(3000, area);
+            shoot("options-record-second-screen");
+            findings.check(ScreenPicture::changedShare(m_shot.copy(area), m_optionPages.value(name),
+                                                       QRect(QPoint(), area.size())) > 0.01,
+                           QStringLiteral("%1: \"Weiter\" did not show the second screen")
+                               .arg(m_shots.lastName()));
+        }
     }
     Xdotool::key("Escape");
     waitForStillScreen(5000, m_main.geometry);
-    shoot("options-done");
+    shoot("options-closed-after-pages");
+    checkWindows(findings);
+
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
 void DesktopTest::aRestartShowsTheStoredSettings()
 {
-    QSKIP("not yet");
+    Findings& findings = m_findings;
+    QVERIFY2(!m_optionPages.isEmpty(), "the options step did not run");
+    // Ended as the session ends it, started again from the same home.
+    QCOMPARE(m_program->terminate(20000), 0);
+    m_program = std::make_unique<StartedProgram>(m_folder + "quillmere", m_env);
+    QVERIFY2(m_program->process().waitForStarted(10000), "the program did not start again");
+    m_pid = quint32(m_program->process().processId());
+    m_mainId = 0;
+    QVERIFY2(waitForMainWindow(60000),
+             qPrintable("no main window after the restart; the program said:\n" +
+                        m_program->output().right(3000)));
+    m_home = m_main.geometry.topLeft();
+    m_mainId = m_main.client;
+    waitForStillScreen(10000, m_main.geometry);
+    shoot("restarted");
+    checkWindows(findings);
+
+    const QRect area = onScreen(kOptionsPage);
+    openOptionsPanel();
+    for (const OptionsPage& page : kOptionsPages) {
+        const QString name = QString::fromLatin1(page.name);
+        if (!m_optionPages.contains(name))
+            continue;
+        showOptionsPage(page.entry);
+        shoot("restarted-options-" + name);
+        const QImage stored = m_optionPages.value(name);
+        findings.check(ScreenPicture::changedShare(stored, m_shot.copy(area),
+                                                   QRect(QPoint(), area.size())) < kChangedShare,
+                       QStringLiteral("%1: the %2 page does not show the value stored before the "
+                                      "restart")
+                           .arg(m_shots.lastName(), name));
+    }
+    Xdotool::key("Escape");
+    waitForStillScreen(5000, m_main.geometry);
+    shoot("restarted-options-closed");
+    QL_VERIFY_FINDINGS(findings, m_shots);
 }

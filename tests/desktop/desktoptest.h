@@ -137,7 +137,8 @@ private:
     // One value of the program's database, read beside the running program; invalid when the
     // query finds nothing.
     QVariant storedValue(const QString& sql) const;
-    // Opens the options panel (when closed) and shows the page of a navigation entry.
+    // Opens the closed options panel with its button; shows the page of an entry of its tree.
+    void openOptionsPanel();
     void showOptionsPage(const QPoint& entry);
 
     // Windows and screenshots.
