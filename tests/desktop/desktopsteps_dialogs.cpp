@@ -58,6 +58,8 @@ const OptionsPage kOptionsPages[] = {
 constexpr double kChangedShare = 0.0001;
 // The recording page's link to its second screen.
 constexpr QPoint kRecordForward(614, 413);
+// The navigation's stations branch, above the favourites entry.
+constexpr QPoint kStationsEntry(46, 147);
 // A port nothing listens on.
 const QString kDeadStream = QStringLiteral("http://127.0.0.1:9/live");
 
@@ -257,6 +259,9 @@ void DesktopTest::ownStationIsTestedBeforeItIsStored()
     const QImage corner = m_skin.picture(PopupTopLeft);
     // The own-station label at the top left of the favourites list opens the dialog.
     const auto openDialog = [&](const QString& shot) -> std::optional<QPoint> {
+        // The stations branch first: a step before may have left another one open.
+        click(at(kStationsEntry), "the stations entry");
+        waitForStillScreen(3000);
         click(at(kFavouritesEntry), "the favourites entry");
         waitForStillScreen(3000);
         const QList<int> extra = m_skin.numbers("EXTRA-Pos");
@@ -466,9 +471,17 @@ void DesktopTest::aRestartShowsTheStoredSettings()
                         m_program->output().right(3000)));
     m_home = m_main.geometry.topLeft();
     m_mainId = m_main.client;
+    // Mapped before it is painted: the window's content, then a still screen.
+    const bool painted = waitUntil(
+        [&] { return ScreenPicture::inkPixels(m_x.grab(), m_main.geometry) >= 10 * kTextInk; },
+        20000, 300);
     waitForStillScreen(10000, m_main.geometry);
     shoot("restarted");
+    findings.check(
+        painted,
+        QStringLiteral("%1: the restarted program shows an empty window").arg(m_shots.lastName()));
     checkWindows(findings);
+    checkNoBlackArea(findings, m_main.geometry, "the restarted window");
 
     const QRect area = onScreen(kOptionsPage);
     openOptionsPanel();
@@ -488,5 +501,27 @@ void DesktopTest::aRestartShowsTheStoredSettings()
     Xdotool::key("Escape");
     waitForStillScreen(5000, m_main.geometry);
     shoot("restarted-options-closed");
+
+    // The steps after this one find the program as before the restart: playing a station.
+    const QImage idle = m_x.grab();
+    click(at(kStationsEntry), "the stations entry");
+    waitForStillScreen(3000);
+    click(at(kSearchEntry), "the navigation's search entry");
+    waitForStillScreen(3000);
+    click(at(kFirstStationRow), "a station row");
+    parkPointer();
+    // The status line turns from its idle word to the song title.
+    const QRect status = onScreen(m_skin.displayLine(0));
+    const bool titled = waitUntil(
+        [&] {
+            const QImage now = m_x.grab();
+            return ScreenPicture::changedShare(idle, now, status) > 0.02 &&
+                   ScreenPicture::inkPixels(now, status) >= kTextInk;
+        },
+        15000, 300);
+    shoot("restarted-playing");
+    findings.check(
+        titled,
+        QStringLiteral("%1: the restarted program plays no station").arg(m_shots.lastName()));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
