@@ -396,6 +396,22 @@ void DesktopTest::openOptionsPanel()
     waitForStillScreen(5000, m_main.geometry);
 }
 
+void DesktopTest::closeOptionsPanel(const QImage& closed, const QString& shot)
+{
+    // Esc closes the open panel: the content area is as it was before the panel opened.
+    const QRect area = onScreen(kOptionsPage);
+    Xdotool::key("Escape");
+    const bool back = waitUntil(
+        [&] { return ScreenPicture::changedShare(closed, m_x.grab(), area) < 0.01; }, 5000, 250);
+    shoot(shot);
+    if (m_findings.check(back, QStringLiteral("%1: Esc did not close the options panel whole")
+                                   .arg(m_shots.lastName())))
+        return;
+    // Once more, so that the steps after this one find it closed.
+    Xdotool::key("Escape");
+    waitForStillScreen(5000, m_main.geometry);
+}
+
 void DesktopTest::showOptionsPage(const QPoint& entry)
 {
     m_shot = m_x.grab();
@@ -413,6 +429,7 @@ void DesktopTest::optionsPanelStoresAValueOnEveryPage()
 {
     Findings& findings = m_findings;
     const QRect area = onScreen(kOptionsPage);
+    const QImage before = m_x.grab();
     openOptionsPanel();
     for (const OptionsPage& page : kOptionsPages) {
         const QString name = QString::fromLatin1(page.name);
@@ -448,11 +465,8 @@ void DesktopTest::optionsPanelStoresAValueOnEveryPage()
                                .arg(m_shots.lastName()));
         }
     }
-    Xdotool::key("Escape");
-    waitForStillScreen(5000, m_main.geometry);
-    shoot("options-closed-after-pages");
+    closeOptionsPanel(before, "options-closed-after-pages");
     checkWindows(findings);
-
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
@@ -484,6 +498,7 @@ void DesktopTest::aRestartShowsTheStoredSettings()
     checkNoBlackArea(findings, m_main.geometry, "the restarted window");
 
     const QRect area = onScreen(kOptionsPage);
+    const QImage before = m_x.grab();
     openOptionsPanel();
     for (const OptionsPage& page : kOptionsPages) {
         const QString name = QString::fromLatin1(page.name);
@@ -498,9 +513,7 @@ void DesktopTest::aRestartShowsTheStoredSettings()
                                       "restart")
                            .arg(m_shots.lastName(), name));
     }
-    Xdotool::key("Escape");
-    waitForStillScreen(5000, m_main.geometry);
-    shoot("restarted-options-closed");
+    closeOptionsPanel(before, "restarted-options-closed");
 
     // The steps after this one find the program as before the restart: playing a station.
     const QImage idle = m_x.grab();
