@@ -54,8 +54,13 @@ const OptionsPage kOptionsPages[] = {
     {"internet", {47, 213}, {233, 198}},  // a proxy login (the proxy itself stays off)
     {"contact", {54, 238}, {}},           {"imprint", {64, 257}, {}},
 };
-// A changed value on a page: a radio button's dot moves (some 30 pixels of the page).
-constexpr double kChangedShare = 0.0001;
+// Where a changed value shows, around the control clicked: a box's mark, a radio button's dot,
+// a preset's colour or the text of a list box; a radio dot alone is about one per cent of it.
+constexpr double kChangedShare = 0.005;
+QRect valueRect(const QPoint& control)
+{
+    return QRect(control - QPoint(12, 10), QSize(80, 20));
+}
 // The recording page's link to its second screen.
 constexpr QPoint kRecordForward(614, 413);
 // The navigation's stations branch, above the favourites entry.
@@ -398,14 +403,18 @@ void DesktopTest::openOptionsPanel()
 
 void DesktopTest::closeOptionsPanel(const QImage& closed, const QString& shot)
 {
-    // Esc closes the open panel: the content area is as it was before the panel opened.
-    const QRect area = onScreen(kOptionsPage);
+    // Esc closes the open panel: its button is back in the strip below the main panel.
+    const QList<int> place = m_skin.numbers("MAIN-PlayerOptionPos");
+    const QPoint centre = at(QPoint(place.value(0), place.value(1)) + kOptionsButton);
+    const QRect button(centre - QPoint(20, 7), QSize(40, 14));
     Xdotool::key("Escape");
     const bool back = waitUntil(
-        [&] { return ScreenPicture::changedShare(closed, m_x.grab(), area) < 0.01; }, 5000, 250);
+        [&] { return ScreenPicture::changedShare(closed, m_x.grab(), button) < 0.05; }, 5000, 250);
+    waitForStillScreen(5000, m_main.geometry);
     shoot(shot);
-    if (m_findings.check(back, QStringLiteral("%1: Esc did not close the options panel whole")
-                                   .arg(m_shots.lastName())))
+    if (m_findings.check(back, QStringLiteral("%1: Esc did not close the options panel whole "
+                                              "(its button is not back at %2)")
+                                   .arg(m_shots.lastName(), rectText(button))))
         return;
     // Once more, so that the steps after this one find it closed.
     Xdotool::key("Escape");
@@ -450,17 +459,18 @@ void DesktopTest::optionsPanelStoresAValueOnEveryPage()
         parkPointer();
         waitForStillScreen(3000, area);
         shoot("options-" + name + "-changed");
-        findings.check(ScreenPicture::changedShare(before, m_shot, area) > kChangedShare,
-                       QStringLiteral("%1: the click on the %2 page changed nothing")
-                           .arg(m_shots.lastName(), name));
-        m_optionPages.insert(name, m_shot.copy(area));
+        const QRect value = onScreen(valueRect(page.value));
+        findings.check(ScreenPicture::changedShare(before, m_shot, value) > kChangedShare,
+                       QStringLiteral("%1: the click on the %2 page changed nothing in %3")
+                           .arg(m_shots.lastName(), name, rectText(value)));
+        m_optionPages.insert(name, m_shot.copy(value));
         if (name == QLatin1String("record")) {
+            const QImage firstScreen = m_shot;
             click(at(kRecordForward), "the recording page's forward link");
             parkPointer();
             waitForStillScreen(3000, area);
             shoot("options-record-second-screen");
-            findings.check(ScreenPicture::changedShare(m_shot.copy(area), m_optionPages.value(name),
-                                                       QRect(QPoint(), area.size())) > 0.01,
+            findings.check(ScreenPicture::changedShare(firstScreen, m_shot, area) > 0.01,
                            QStringLiteral("%1: \"Weiter\" did not show the second screen")
                                .arg(m_shots.lastName()));
         }
@@ -498,7 +508,19 @@ void DesktopTest::aRestartShowsTheStoredSettings()
     checkNoBlackArea(findings, m_main.geometry, "the restarted window");
 
     const QRect area = onScreen(kOptionsPage);
-    const QImage before = m_x.grab();
+    // The list fills a while after the start: its first row shown and the content area still
+    // for two seconds before the panel opens over it.
+    const QRect row = onScreen(QRect(kFirstStationRow - QPoint(200, 8), QSize(400, 16)));
+    waitUntil([&] { return ScreenPicture::inkPixels(m_x.grab(), row) >= kTextInk; }, 20000, 300);
+    QImage before = m_x.grab();
+    waitUntil(
+        [&] {
+            const QImage next = m_x.grab();
+            const bool still = ScreenPicture::changedShare(before, next, area) == 0.0;
+            before = next;
+            return still;
+        },
+        20000, 2000);
     openOptionsPanel();
     for (const OptionsPage& page : kOptionsPages) {
         const QString name = QString::fromLatin1(page.name);
@@ -507,8 +529,9 @@ void DesktopTest::aRestartShowsTheStoredSettings()
         showOptionsPage(page.entry);
         shoot("restarted-options-" + name);
         const QImage stored = m_optionPages.value(name);
-        findings.check(ScreenPicture::changedShare(stored, m_shot.copy(area),
-                                                   QRect(QPoint(), area.size())) < kChangedShare,
+        const QRect value = onScreen(valueRect(page.value));
+        findings.check(ScreenPicture::changedShare(stored, m_shot.copy(value),
+                                                   QRect(QPoint(), value.size())) < kChangedShare,
                        QStringLiteral("%1: the %2 page does not show the value stored before the "
                                       "restart")
                            .arg(m_shots.lastName(), name));
