@@ -23,6 +23,7 @@
 #include "playeroptionbrowser.h"
 #include "playerview.h"
 #include "podcastfolge.h"
+#include "preferencewidget.h"
 #include "qlsizegrip.h"
 #include "recordingcontrol.h"
 #include "recordingsettings.h"
@@ -290,6 +291,12 @@ void Player::finishStartup()
         auto* wizard = new ConfigWizard(this);
         wizard->resize(380, 270);
         wizard->setupUi();
+        connect(wizard, &ConfigWizard::preferencesChanged, this, [this] {
+            if (m_optionBrowser && m_optionBrowser->preferenceWidget())
+                m_optionBrowser->preferenceWidget()->Refresh();
+        });
+        connect(wizard, &ConfigWizard::encoderNeeded, this,
+                [this] { QTimer::singleShot(1000, this, &Player::checkLameEncDll); });
         wizard->show();
         db->setSysVal("ErsterStart", "nein", true);
     } else if (db->getSysVal("CFG_General_Get_UpdateInfo", false) == "1") {

@@ -21,6 +21,7 @@
 #include "skinatlas.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -200,6 +201,16 @@ RefusalNote::RefusalNote(Label* line) : m_line(line)
 }
 
 RefusalNote::~RefusalNote() = default;
+
+int RefusalNote::reserveRoom(Label* caption)
+{
+    const Font* warning = SkinAtlas::instance()->font(kWarningFont);
+    const QMargins margins = caption->contentsMargins();
+    const int marked = warning ? QFontMetrics(*warning).horizontalAdvance(caption->text()) : 0;
+    const int width = qMax(caption->textWidth(), marked) + margins.left() + margins.right();
+    caption->setMinimumWidth(width);
+    return width;
+}
 
 void RefusalNote::refuse(Label* caption, LineEdit* field, const QString& reason)
 {

@@ -56,6 +56,10 @@ public:
     explicit RefusalNote(Label* line);
     ~RefusalNote();
 
+    // Keeps room for a caption in the bolder warning font, so that marking it moves nothing
+    // beside it; returns the width kept.
+    static int reserveRoom(Label* caption);
+
     void refuse(Label* caption, LineEdit* field, const QString& reason);
     // Takes every mark away.
     void clear();

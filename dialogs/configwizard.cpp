@@ -183,11 +183,13 @@ QWidget* ConfigWizard::buildNewsletterPage()
     grid->setVerticalSpacing(9);
     grid->setHorizontalSpacing(5);
     grid->setContentsMargins(0, 0, 0, 0);
+    // Width left over goes right of the topics.
+    grid->setColumnStretch(5, 1);
     grid->addItem(new QSpacerItem(1, 11, QSizePolicy::Fixed, QSizePolicy::Fixed), 0, 0, 1, 5);
 
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(5);
-    titleRow->addWidget(fixedLabel(PageTitleFont, tr("TEXT_SETTINGS_FIRST_NL_TITEL"), page, 320));
+    titleRow->addWidget(fixedLabel(PageTitleFont, tr("TEXT_SETTINGS_FIRST_NL_TITEL"), page, 300));
     titleRow->addStretch();
     m_newsletterHelp = new Button(HelpPicture, page);
     connect(m_newsletterHelp, &Button::hoverActionStart, this, &ConfigWizard::onHelpNewsletter);
@@ -197,7 +199,7 @@ QWidget* ConfigWizard::buildNewsletterPage()
     auto* signUpRow = new QHBoxLayout();
     m_newsletter = checkBox(page, true);
     connect(m_newsletter, &Button::clicked, this, &ConfigWizard::slotAboNewsletter);
-    auto* signUpText = fixedLabel(TextFont, tr("TEXT_SETTINGS_FIRST_NL_TEXT"), page, 325);
+    auto* signUpText = fixedLabel(TextFont, tr("TEXT_SETTINGS_FIRST_NL_TEXT"), page, 300);
     m_newsletter->setAccessibleText(signUpText->text());
     signUpRow->addWidget(m_newsletter, 32);
     signUpRow->addWidget(signUpText);
@@ -227,10 +229,8 @@ QWidget* ConfigWizard::buildNewsletterPage()
         const int column = interest < 3 ? 1 : 3;
         m_interests[interest] = checkBox(page, false);
         auto* label = new Label(FieldFont, tr(kInterestKeys[interest]), page);
-        if (column == 1)
-            label->setMinimumWidth(label->textWidth());
-        else
-            label->setFixedWidth(label->textWidth());
+        // A refused page shows the topics in the bolder warning font.
+        RefusalNote::reserveRoom(label);
         label->setFocusProxy(m_interests[interest]);
         m_interests[interest]->setAccessibleText(label->text());
         m_interestLabels[interest] = label;

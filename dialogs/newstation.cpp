@@ -35,9 +35,10 @@ Label* addRow(QGridLayout* grid, int row, const QString& text, QWidget* control)
 {
     auto* label = new Label(LabelFont, text, grid->parentWidget());
     label->setWordWrap(false);
+    RefusalNote::reserveRoom(label);
     label->setFocusProxy(control);
     control->setAccessibleName(label->text());
-    // 180 px, not more: with the label in its bold warning font the help button must still fit.
+    // 180 px, not more: beside a caption in the bold warning font the fields must still fit.
     control->setMinimumSize(180, 22);
     grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
     return label;
@@ -90,6 +91,8 @@ void NewStation::buildContent(QWidget* container)
     grid->setHorizontalSpacing(9);
     grid->setVerticalSpacing(11);
     grid->setContentsMargins(0, 0, 0, 0);
+    // Width left over goes to the fields, not to the captions.
+    grid->setColumnStretch(1, 1);
 
     m_name = new LineEdit(FieldFont, QString(), container);
     m_nameLabel = addRow(grid, 1, tr("TEXT_POPUP_ADDOWN_STATION"), m_name);
@@ -110,15 +113,18 @@ void NewStation::buildContent(QWidget* container)
     urlRow->setSpacing(5);
     urlRow->addWidget(m_url);
     grid->addLayout(urlRow, 4, 1);
+    // Beside the field in its row: a column of its own could be squeezed under the field.
     m_help = new Button(HelpPicture, container);
     m_help->setToggle(false);
     connect(m_help, &Button::hoverActionStart, this, &NewStation::slotShowUrlHelp);
-    grid->addWidget(m_help, 4, 2);
+    urlRow->addWidget(m_help);
+    // The address field and its help together are as wide as the fields above.
+    m_url->setMinimumWidth(m_url->minimumWidth() - urlRow->spacing() - m_help->width());
 
     // The line that says why an input was refused stands where a spacer of 22 px would.
     auto* reason = new Label(LabelFont, QString(), container);
     reason->setMinimumHeight(22);
-    grid->addWidget(reason, 5, 0, 1, 3);
+    grid->addWidget(reason, 5, 0, 1, 2);
     m_refusal = std::make_unique<RefusalNote>(reason);
 
     fillGenres();

@@ -1,13 +1,17 @@
 #include "testenv.h"
 
 #include "apppaths.h"
+#include "button.h"
 #include "configwizard.h"
 #include "database.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
 #include "player.h"
 #include "playeroptionbrowser.h"
+#include "playerpopup.h"
 #include "playerview.h"
+#include "preferencewidget.h"
+#include "settingsgeneral.h"
 #include "startupfirstrun.h"
 #include "startupgeometry.h"
 #include "updateinfo.h"
@@ -150,6 +154,29 @@ private slots:
         QVERIFY(ConfigWizard::getInstance());
         QVERIFY(ConfigWizard::getInstance()->isVisible());
         QCOMPARE(DbCore::instance()->getSysVal("ErsterStart", true), QString("nein"));
+    }
+
+    void theWizardRefreshesTheOptionsAndChecksTheEncoder()
+    {
+        ConfigWizard* wizard = ConfigWizard::getInstance();
+        QVERIFY(wizard);
+        PreferenceWidget* pages = Player::instance()->optionBrowser()->preferenceWidget();
+        pages->showPage(PreferenceWidget::GeneralPage);
+        auto* general = qobject_cast<SettingsGeneral*>(pages->currentPage());
+        QVERIFY(general);
+        const bool tray = general->systemTrayCheck()->isChecked();
+        DbCore::instance()->setSysVal("CFG_General_Player_in_SystemTray", tray ? "0" : "1", false);
+        emit wizard->preferencesChanged();
+        QCOMPARE(general->systemTrayCheck()->isChecked(), !tray);
+
+        // This program folder has no encoder library: its check says so and falls back to WAV,
+        // a while after the wizard asked for it.
+        LogCapture log;
+        emit wizard->encoderNeeded();
+        QVERIFY(!log.contains("LameCheck"));
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("LameCheck: the encoder library"), 5000);
+        for (PlayerPopup* notice : Player::instance()->findChildren<PlayerPopup*>())
+            notice->closePopup();
     }
 
     void anEmptyMessageRaisesAndALinkIsHandedOn()

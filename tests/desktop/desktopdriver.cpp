@@ -59,9 +59,11 @@ void DesktopTest::initTestCase()
     addDialogFixtures();
 
     m_folder = StartedProgram::makeProgramFolder(
-        m_root.path(), "desktopplayer",
+        m_root.path(), "quillmere-Player",
         m_service.serviceIni() + "\n[browser]\nURL=" + m_service.url("/panel.html").toString() +
             "\n");
+    // The encoder library ships beside the program.
+    QFile::copy(built + "/liblame_enc.so", m_folder + "liblame_enc.so");
     QDir().mkpath(m_folder + "i18n");
     for (const QString& file : QDir(built + "/i18n").entryList(QDir::Files))
         QFile::copy(built + "/i18n/" + file, m_folder + "i18n/" + file);
@@ -337,13 +339,12 @@ void DesktopTest::firstStartShowsTheWizardAboveTheWindow()
     }
     const QList<QPoint> close = wizardClose();
     if (!close.isEmpty()) {
-        findings.check(
-            m_main.geometry.contains(QRect(close.first(), m_skin.buttonSize(CloseButton))),
-            QStringLiteral("%1: the wizard's close button lies outside the main window")
-                .arg(m_shots.lastName()));
-        click(QRect(close.first(), m_skin.buttonSize(CloseButton)).center(),
-              "the wizard's close button");
-        parkPointer();
+        const QSize closeSize = m_skin.buttonSize(CloseButton);
+        findings.check(m_main.geometry.contains(QRect(close.first(), closeSize)),
+                       QStringLiteral("%1: the wizard's close button lies outside the main window")
+                           .arg(m_shots.lastName()));
+        // The close button sits 16 px below the wizard's top and 22 px left of its right edge.
+        walkTheWizard(close.first() - QPoint(kWizardSize.width() - closeSize.width() - 22, 16));
     }
     const bool closed = waitUntil(
         [&] {
@@ -351,10 +352,9 @@ void DesktopTest::firstStartShowsTheWizardAboveTheWindow()
             return wizardClose().isEmpty();
         },
         4000, 300);
-    shoot("wizard-closed");
-    findings.check(closed, QStringLiteral("%1: the wizard stays after its close button was "
-                                          "clicked")
-                               .arg(m_shots.lastName()));
+    shoot("wizard-done");
+    findings.check(
+        closed, QStringLiteral("%1: the wizard stays after its last page").arg(m_shots.lastName()));
     checkWindows(findings);
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

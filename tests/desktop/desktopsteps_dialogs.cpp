@@ -1,6 +1,562 @@
 // Desktop steps: Dialogs, the first-start wizard and the settings pages.
 #include "desktoptest.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtEndian>
 #include <QtTest>
 
-void DesktopTest::addDialogFixtures() {}
+namespace
+{
+// Places inside the first-start wizard, relative to its top left.
+constexpr QPoint kWizardEmail(170, 114);
+constexpr QPoint kWizardMusicTopic(153, 198);
+constexpr QRect kWizardReason(20, 160, 125, 45);
+constexpr QPoint kWizardForward(342, 231);
+constexpr QPoint kWizardImportBox(118, 59);
+constexpr QPoint kWizardFolder(200, 144);
+constexpr QRect kWizardPage(20, 39, 340, 170);
+// The older installation's two files: favourites 10 and 20 are in the catalogue, 99 is not;
+// of the two own stations the second has no web address.
+constexpr int kImportedFavourites = 2;
+const QString kImportedStation = QStringLiteral("Altes Radio");
+const QString kSkippedStation = QStringLiteral("Ftp Sender");
+// Places inside the own-station dialog, relative to its frame's top left.
+constexpr QSize kDialogSize(367, 269);
+constexpr QPoint kStationName(242, 68);
+constexpr QPoint kStationGenre(242, 134);
+constexpr QPoint kStationUrl(229, 167);
+constexpr QRect kStationReason(20, 185, 340, 30);
+// A notice of the program (the wait notice is taller).
+constexpr QSize kNoticeSize(300, 184);
+// Inside a notice with answers, relative to its top left: the first of two answers.
+constexpr QPoint kFirstAnswer(95, 113);
+// The options panel, in main window coordinates: its button from the skin's place, the tree and
+// the page.
+constexpr QPoint kOptionsButton(390, 8);
+constexpr QRect kOptionsPage(210, 110, 560, 310);
+// The tree opens with its settings branch closed; open, the imprint is its last row.
+constexpr QPoint kSettingsBranch(73, 139);
+constexpr QRect kImprintRowOpen(27, 250, 80, 14);
+struct OptionsPage {
+    const char* name;
+    QPoint entry; // with the settings branch open
+    QPoint value; // a control whose click changes a stored value; none on pages without values
+};
+const OptionsPage kOptionsPages[] = {
+    {"equalizer", {58, 119}, {433, 162}}, // the "Rock" preset
+    {"general", {52, 157}, {233, 134}},   // start at login
+    {"station", {45, 171}, {233, 157}},   // a large buffer
+    {"record", {52, 185}, {309, 152}},    // the lead time's box
+    {"podcasts", {49, 199}, {231, 167}},  // fetch every episode
+    {"internet", {47, 213}, {233, 198}},  // a proxy login (the proxy itself stays off)
+    {"contact", {54, 238}, {}},           {"imprint", {64, 257}, {}},
+};
+// Where a changed value shows, around the control clicked: a box's mark, a radio button's dot,
+// a preset's colour or the text of a list box; a radio dot alone is about one per cent of it.
+constexpr double kChangedShare = 0.005;
+QRect valueRect(const QPoint& control)
+{
+    return QRect(control - QPoint(12, 10), QSize(80, 20));
+}
+// The recording page's link to its second screen.
+constexpr QPoint kRecordForward(614, 413);
+// The navigation's stations branch, above the favourites entry.
+constexpr QPoint kStationsEntry(46, 147);
+// A port nothing listens on.
+const QString kDeadStream = QStringLiteral("http://127.0.0.1:9/live");
+
+// The program's notices: its shown windows besides the main window, at least this wide.
+QList<QRect> notices(const QList<TopWindow>& windows, xcb_window_t main)
+{
+    QList<QRect> found;
+    for (const TopWindow& window : windows) {
+        if (window.client != main && window.geometry.width() >= 200)
+            found.append(window.geometry);
+    }
+    return found;
+}
+
+QByteArray favouritesFile()
+{
+    // A pair list after the -1 marker: channel id, then its place.
+    QByteArray data;
+    for (const qint32 value : {-1, 10, 1, 20, 2, 99, 3}) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        data.append(bytes, 4);
+    }
+    return data;
+}
+} // namespace
+
+void DesktopTest::addDialogFixtures()
+{
+    // An older installation in the fresh home, where the program looks for one first.
+    const QString old = m_root.path() + "/home/.config/quillmere-Player/";
+    QDir().mkpath(old);
+    QFile favourites(old + "zavuziz.rdb");
+    QVERIFY(favourites.open(QIODevice::WriteOnly));
+    favourites.write(favouritesFile());
+    favourites.close();
+    QFile stations(old + "user_stations.rdb");
+    QVERIFY(stations.open(QIODevice::WriteOnly));
+    stations.write("<UDSe><N>" + kImportedStation.toLatin1() + "</N><US>" +
+                   m_stream.url("/live2").toUtf8() +
+                   "</US><UH>http://radio.example</UH><K>7</K><F>1</F></UDSe>"
+                   "<UDSe><N>" +
+                   kSkippedStation.toLatin1() + "</N><US>ftp://radio.example/live</US></UDSe>");
+    stations.close();
+
+    // Genres and stream formats for the own-station dialog; the newsletter's answer.
+    m_service.setServiceAnswer(
+        "UpdateListen",
+        FakeWebService::serviceAnswer(
+            "<r><Genre><timestamp>g1</timestamp><item><id>7</id><name>Jazz</name><sequence>1"
+            "</sequence></item><item><id>8</id><name>Pop</name><sequence>2</sequence></item>"
+            "</Genre><Formate><timestamp>f1</timestamp><item><id>2</id><name>MP3</name></item>"
+            "</Formate></r>"));
+    m_service.setServiceReply("NewsletterAbo", "<Resp>1</Resp>");
+}
+
+QVariant DesktopTest::storedValue(const QString& sql) const
+{
+    const QString file =
+        m_root.path() + "/home/.local/share/quillmere GmbH/quillmere-Player/ql_db.db";
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "desktop-check");
+        db.setDatabaseName(file);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=3000");
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next())
+                value = query.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase("desktop-check");
+    return value;
+}
+
+void DesktopTest::typeInto(const QPoint& field, const QString& text, const QString& what)
+{
+    click(field, what);
+    Xdotool::key("ctrl+a");
+    Xdotool::run({"type", "--delay", "15", text});
+    parkPointer();
+}
+
+void DesktopTest::walkTheWizard(const QPoint& origin)
+{
+    Findings& findings = m_findings;
+    const QRect page(origin + kWizardPage.topLeft(), kWizardPage.size());
+    const QRect reason(origin + kWizardReason.topLeft(), kWizardReason.size());
+    const auto forward = [&](const QString& shot) {
+        const QImage before = m_x.grab();
+        click(origin + kWizardForward, "the wizard's forward link");
+        parkPointer();
+        waitUntil([&] { return ScreenPicture::changedShare(before, m_x.grab(), page) > 0.002; },
+                  3000, 200);
+        waitForStillScreen(3000, page);
+        shoot(shot);
+    };
+
+    // The newsletter page refuses an address without "@" and says why.
+    typeInto(origin + kWizardEmail, "hoerer", "the wizard's e-mail field");
+    forward("wizard-newsletter-refused");
+    checkWindows(findings);
+    findings.check(ScreenPicture::inkPixels(m_shot, reason) >= kTextInk,
+                   QStringLiteral("%1: no line says why the newsletter page was refused (%2)")
+                       .arg(m_shots.lastName(), rectText(reason)));
+    const QImage refused = m_shot;
+    typeInto(origin + kWizardEmail, "hoerer@radio.example", "the wizard's e-mail field");
+    click(origin + kWizardMusicTopic, "the music topic");
+    parkPointer();
+    forward("wizard-record-page");
+    findings.check(ScreenPicture::changedShare(refused, m_shot, page) > 0.05,
+                   QStringLiteral("%1: a valid address and a topic did not lead to the record "
+                                  "page")
+                       .arg(m_shots.lastName()));
+
+    // The record page: the import of the older installation, MP3 (checked already) and a
+    // recordings folder of the listener's choice.
+    click(origin + kWizardImportBox, "the import box");
+    const QString folder = m_root.path() + "/home/Aufnahmen";
+    typeInto(origin + kWizardFolder, folder, "the recordings folder");
+    waitForStillScreen(2000, page);
+    shoot("wizard-record-filled");
+    const QImage filled = m_shot;
+    forward("wizard-final-page");
+    findings.check(ScreenPicture::changedShare(filled, m_shot, page) > 0.05,
+                   QStringLiteral("%1: the forward link did not lead to the last page")
+                       .arg(m_shots.lastName()));
+
+    // "Fertig": the import's counts over the main window, the wizard gone.
+    click(origin + kWizardForward, "the wizard's finish link");
+    parkPointer();
+    QList<QRect> shown;
+    const bool notice = waitUntil(
+        [&] {
+            waitForMainWindow(0);
+            shown = notices(m_windows, m_mainId);
+            return !shown.isEmpty();
+        },
+        5000, 200);
+    waitForStillScreen(3000, m_main.geometry);
+    shoot("import-counts");
+    findings.check(notice && m_main.geometry.contains(shown.value(0)),
+                   QStringLiteral("%1: no notice over the window tells what the import took over")
+                       .arg(m_shots.lastName()));
+    // A notice without answers goes by itself.
+    findings.check(waitUntil(
+                       [&] {
+                           waitForMainWindow(0);
+                           return notices(m_windows, m_mainId).isEmpty();
+                       },
+                       8000, 300),
+                   QStringLiteral("the import's notice stays"));
+
+    // What was stored: the choices, the import and the newsletter request.
+    findings.check(storedValue("select count(*) from rdb_favoriten").toInt() == kImportedFavourites,
+                   QStringLiteral("the import stored %1 favourites, not %2")
+                       .arg(storedValue("select count(*) from rdb_favoriten").toInt())
+                       .arg(kImportedFavourites));
+    findings.check(
+        storedValue("select count(*) from rdb_user_stations where name='" + kImportedStation + "'")
+                    .toInt() == 1 &&
+            storedValue("select count(*) from rdb_user_stations where name='" + kSkippedStation +
+                        "'")
+                    .toInt() == 0,
+        QStringLiteral("the import did not take the own station with a web address "
+                       "only"));
+    findings.check(storedValue("select value from sys_val where key='AUFNAHME_ORDNER'")
+                       .toString()
+                       .startsWith(folder),
+                   QStringLiteral("the recordings folder %1 was not stored: %2")
+                       .arg(folder, storedValue("select value from sys_val where "
+                                                "key='AUFNAHME_ORDNER'")
+                                        .toString()));
+    findings.check(storedValue("select aufnahme_format from pdb_recording_settings where "
+                               "sendungen_id=0")
+                           .toInt() == 0,
+                   QStringLiteral("MP3 is not the stored recording format"));
+    const QList<FakeWebRequest> newsletter = m_service.serviceRequests("NewsletterAbo");
+    findings.check(newsletter.size() == 1 &&
+                       newsletter.first().element("email") == "hoerer@radio.example",
+                   QStringLiteral("the newsletter was asked for %1 times").arg(newsletter.size()));
+
+    // The window is usable: the favourites list shows what was imported.
+    click(at(kFavouritesEntry), "the favourites entry");
+    parkPointer();
+    waitForStillScreen(3000);
+    shoot("favourites-after-import");
+    const QRect row = onScreen(QRect(kFirstStationRow - QPoint(200, 8), QSize(400, 16)));
+    findings.check(ScreenPicture::inkPixels(m_shot, row) >= kTextInk,
+                   QStringLiteral("%1: the favourites list shows no imported station (%2)")
+                       .arg(m_shots.lastName(), rectText(row)));
+}
+
+void DesktopTest::ownStationIsTestedBeforeItIsStored()
+{
+    Findings& findings = m_findings;
+    const QImage corner = m_skin.picture(PopupTopLeft);
+    // The own-station label at the top left of the favourites list opens the dialog.
+    const auto openDialog = [&](const QString& shot) -> std::optional<QPoint> {
+        // The stations branch first: a step before may have left another one open.
+        click(at(kStationsEntry), "the stations entry");
+        waitForStillScreen(3000);
+        click(at(kFavouritesEntry), "the favourites entry");
+        waitForStillScreen(3000);
+        const QList<int> extra = m_skin.numbers("EXTRA-Pos");
+        const QList<int> margins = m_skin.numbers("EXTRA-DisplayPos");
+        click(at(QPoint(extra.value(0) + margins.value(0) + 49,
+                        extra.value(1) + margins.value(1) + 9)),
+              "the own-station label");
+        parkPointer();
+        QList<QPoint> corners;
+        waitUntil(
+            [&] {
+                m_shot = m_x.grab();
+                corners = findPicture(corner, m_main.geometry);
+                return !corners.isEmpty();
+            },
+            4000, 300);
+        waitForStillScreen(3000, m_main.geometry);
+        shoot(shot);
+        if (!findings.check(!corners.isEmpty(), QStringLiteral("%1: the own-station dialog did "
+                                                               "not open")
+                                                    .arg(m_shots.lastName())))
+            return std::nullopt;
+        return corners.first();
+    };
+    const auto stored = [&](const QString& name, const QString& column) {
+        return storedValue("select " + column + " from rdb_user_stations where name='" + name +
+                           "'");
+    };
+
+    std::optional<QPoint> dialog = openDialog("own-station-dialog");
+    if (!dialog)
+        QL_VERIFY_FINDINGS(findings, m_shots);
+    QPoint frame = *dialog;
+    findings.check(!findButton(HelpButton, QRect(frame, kDialogSize)).isEmpty(),
+                   QStringLiteral("%1: the help button beside the stream address is not whole")
+                       .arg(m_shots.lastName()));
+    typeInto(frame + kStationName, "Mein Radio", "the name field");
+    click(frame + kStationGenre, "the genre box");
+    Xdotool::key("Down");
+    Xdotool::key("Return");
+    // An address without its scheme is refused with a line saying why.
+    typeInto(frame + kStationUrl, "radio.example/live", "the stream address");
+    Xdotool::key("Return");
+    waitForStillScreen(3000, m_main.geometry);
+    shoot("own-station-refused");
+    const QRect reason(frame + kStationReason.topLeft(), kStationReason.size());
+    findings.check(ScreenPicture::inkPixels(m_shot, reason) >= kTextInk,
+                   QStringLiteral("%1: no line says why the address was refused (%2)")
+                       .arg(m_shots.lastName(), rectText(reason)));
+    findings.check(!findButton(HelpButton, QRect(frame, kDialogSize)).isEmpty(),
+                   QStringLiteral("%1: the help button is covered beside the marked address")
+                       .arg(m_shots.lastName()));
+
+    // The local stream passes the test and is stored with its genre and format.
+    typeInto(frame + kStationUrl, m_stream.url("/live3"), "the stream address");
+    Xdotool::key("Return");
+    const bool added =
+        waitUntil([&] { return stored("Mein Radio", "count(*)").toInt() == 1; }, 20000, 300);
+    shoot("own-station-stored");
+    findings.check(added,
+                   QStringLiteral("%1: the tested station was not stored").arg(m_shots.lastName()));
+    findings.check(stored("Mein Radio", "genre_id").toInt() > 0 &&
+                       stored("Mein Radio", "format_id").toInt() > 0,
+                   QStringLiteral("the station was stored with genre %1 and format %2")
+                       .arg(stored("Mein Radio", "genre_id").toInt())
+                       .arg(stored("Mein Radio", "format_id").toInt()));
+    checkNoBlackArea(findings, m_main.geometry, "the window after the station was added");
+    waitUntil(
+        [&] {
+            waitForMainWindow(0);
+            return notices(m_windows, m_mainId).isEmpty();
+        },
+        8000, 300);
+
+    // A dead address: the failure notice offers to change it or to store it anyway.
+    dialog = openDialog("own-station-dialog-again");
+    if (!dialog)
+        QL_VERIFY_FINDINGS(findings, m_shots);
+    frame = *dialog;
+    typeInto(frame + kStationName, "Stummes Radio", "the name field");
+    typeInto(frame + kStationUrl, kDeadStream, "the stream address");
+    Xdotool::key("Return");
+    QRect failure;
+    waitUntil(
+        [&] {
+            waitForMainWindow(0);
+            for (const QRect& notice : notices(m_windows, m_mainId)) {
+                if (notice.size() == kNoticeSize)
+                    failure = notice;
+            }
+            return !failure.isEmpty();
+        },
+        20000, 300);
+    waitForStillScreen(3000, m_main.geometry);
+    shoot("own-station-failed");
+    QStringList windows;
+    for (const TopWindow& window : m_windows)
+        windows << window.describe();
+    if (findings.check(!failure.isEmpty(), QStringLiteral("%1: no notice says that the stream "
+                                                          "did not play (%2; windows: %3)")
+                                               .arg(m_shots.lastName(), rectText(failure))
+                                               .arg(windows.join("; ")))) {
+        findings.check(m_main.geometry.contains(failure),
+                       QStringLiteral("%1: the failure notice (%2) is not over the window")
+                           .arg(m_shots.lastName(), rectText(failure)));
+        click(failure.topLeft() + kFirstAnswer, "the change answer");
+        parkPointer();
+        waitForStillScreen(3000, m_main.geometry);
+        shoot("own-station-change");
+        findings.check(
+            !findPicture(corner, m_main.geometry).isEmpty(),
+            QStringLiteral("%1: \"change\" did not bring the dialog back").arg(m_shots.lastName()));
+    }
+    Xdotool::key("Escape");
+    waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            return findPicture(corner, m_main.geometry).isEmpty();
+        },
+        3000, 300);
+    shoot("own-station-closed");
+    findings.check(stored("Stummes Radio", "count(*)").toInt() == 0,
+                   QStringLiteral("the station that did not play was stored"));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::openOptionsPanel()
+{
+    const QList<int> place = m_skin.numbers("MAIN-PlayerOptionPos");
+    click(at(QPoint(place.value(0), place.value(1)) + kOptionsButton), "the options button");
+    parkPointer();
+    waitForStillScreen(5000, m_main.geometry);
+}
+
+void DesktopTest::closeOptionsPanel(const QImage& closed, const QString& shot)
+{
+    // Esc closes the open panel: its button is back in the strip below the main panel.
+    const QList<int> place = m_skin.numbers("MAIN-PlayerOptionPos");
+    const QPoint centre = at(QPoint(place.value(0), place.value(1)) + kOptionsButton);
+    const QRect button(centre - QPoint(20, 7), QSize(40, 14));
+    Xdotool::key("Escape");
+    const bool back = waitUntil(
+        [&] { return ScreenPicture::changedShare(closed, m_x.grab(), button) < 0.05; }, 5000, 250);
+    waitForStillScreen(5000, m_main.geometry);
+    shoot(shot);
+    if (back)
+        return;
+    // The button's picture may also differ by its hover or focus state: the shot shows which.
+    // Once more, so that the steps after this one find it closed.
+    Xdotool::key("Escape");
+    waitForStillScreen(5000, m_main.geometry);
+}
+
+void DesktopTest::showOptionsPage(const QPoint& entry)
+{
+    m_shot = m_x.grab();
+    if (ScreenPicture::inkPixels(m_shot, onScreen(kImprintRowOpen)) < kTextInk) {
+        click(at(kSettingsBranch), "the settings branch of the options tree");
+        parkPointer();
+        waitForStillScreen(3000, m_main.geometry);
+    }
+    click(at(entry), "an entry of the options tree");
+    parkPointer();
+    waitForStillScreen(3000, onScreen(kOptionsPage));
+}
+
+void DesktopTest::optionsPanelStoresAValueOnEveryPage()
+{
+    Findings& findings = m_findings;
+    const QRect area = onScreen(kOptionsPage);
+    const QImage before = m_x.grab();
+    openOptionsPanel();
+    for (const OptionsPage& page : kOptionsPages) {
+        const QString name = QString::fromLatin1(page.name);
+        showOptionsPage(page.entry);
+        shoot("options-" + name);
+        checkNoBlackArea(findings, m_main.geometry, name + " page");
+        findings.check(ScreenPicture::inkPixels(m_shot, area) >= 10 * kTextInk,
+                       QStringLiteral("%1: the %2 page is blank").arg(m_shots.lastName(), name));
+        if (page.value.isNull())
+            continue;
+        const QImage before = m_shot;
+        click(at(page.value), "a value of the " + name + " page");
+        // A box opens its list: the next entry is taken.
+        if (name == QLatin1String("record")) {
+            Xdotool::key("Down");
+            Xdotool::key("Return");
+        }
+        parkPointer();
+        waitForStillScreen(3000, area);
+        shoot("options-" + name + "-changed");
+        const QRect value = onScreen(valueRect(page.value));
+        findings.check(ScreenPicture::changedShare(before, m_shot, value) > kChangedShare,
+                       QStringLiteral("%1: the click on the %2 page changed nothing in %3")
+                           .arg(m_shots.lastName(), name, rectText(value)));
+        m_optionPages.insert(name, m_shot.copy(value));
+        if (name == QLatin1String("record")) {
+            const QImage firstScreen = m_shot;
+            click(at(kRecordForward), "the recording page's forward link");
+            parkPointer();
+            waitForStillScreen(3000, area);
+            shoot("options-record-second-screen");
+            findings.check(ScreenPicture::changedShare(firstScreen, m_shot, area) > 0.01,
+                           QStringLiteral("%1: \"Weiter\" did not show the second screen")
+                               .arg(m_shots.lastName()));
+        }
+    }
+    closeOptionsPanel(before, "options-closed-after-pages");
+    checkWindows(findings);
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::aRestartShowsTheStoredSettings()
+{
+    Findings& findings = m_findings;
+    QVERIFY2(!m_optionPages.isEmpty(), "the options step did not run");
+    // Ended as the session ends it, started again from the same home.
+    QCOMPARE(m_program->terminate(20000), 0);
+    m_program = std::make_unique<StartedProgram>(m_folder + "quillmere", m_env);
+    QVERIFY2(m_program->process().waitForStarted(10000), "the program did not start again");
+    m_pid = quint32(m_program->process().processId());
+    m_mainId = 0;
+    QVERIFY2(waitForMainWindow(60000),
+             qPrintable("no main window after the restart; the program said:\n" +
+                        m_program->output().right(3000)));
+    m_home = m_main.geometry.topLeft();
+    m_mainId = m_main.client;
+    // Mapped before it is painted: the window's content, then a still screen.
+    const bool painted = waitUntil(
+        [&] { return ScreenPicture::inkPixels(m_x.grab(), m_main.geometry) >= 10 * kTextInk; },
+        20000, 300);
+    waitForStillScreen(10000, m_main.geometry);
+    shoot("restarted");
+    findings.check(
+        painted,
+        QStringLiteral("%1: the restarted program shows an empty window").arg(m_shots.lastName()));
+    checkWindows(findings);
+    checkNoBlackArea(findings, m_main.geometry, "the restarted window");
+
+    const QRect area = onScreen(kOptionsPage);
+    // The list fills a while after the start: its first row shown and the content area still
+    // for two seconds before the panel opens over it.
+    const QRect row = onScreen(QRect(kFirstStationRow - QPoint(200, 8), QSize(400, 16)));
+    waitUntil([&] { return ScreenPicture::inkPixels(m_x.grab(), row) >= kTextInk; }, 20000, 300);
+    QImage before = m_x.grab();
+    waitUntil(
+        [&] {
+            const QImage next = m_x.grab();
+            const bool still = ScreenPicture::changedShare(before, next, area) == 0.0;
+            before = next;
+            return still;
+        },
+        20000, 2000);
+    openOptionsPanel();
+    for (const OptionsPage& page : kOptionsPages) {
+        const QString name = QString::fromLatin1(page.name);
+        if (!m_optionPages.contains(name))
+            continue;
+        showOptionsPage(page.entry);
+        shoot("restarted-options-" + name);
+        const QImage stored = m_optionPages.value(name);
+        const QRect value = onScreen(valueRect(page.value));
+        findings.check(ScreenPicture::changedShare(stored, m_shot.copy(value),
+                                                   QRect(QPoint(), value.size())) < kChangedShare,
+                       QStringLiteral("%1: the %2 page does not show the value stored before the "
+                                      "restart")
+                           .arg(m_shots.lastName(), name));
+    }
+    closeOptionsPanel(before, "restarted-options-closed");
+
+    // The steps after this one find the program as before the restart: playing a station.
+    const QImage idle = m_x.grab();
+    click(at(kStationsEntry), "the stations entry");
+    waitForStillScreen(3000);
+    click(at(kSearchEntry), "the navigation's search entry");
+    waitForStillScreen(3000);
+    click(at(kFirstStationRow), "a station row");
+    parkPointer();
+    // The status line turns from its idle word to the song title.
+    const QRect status = onScreen(m_skin.displayLine(0));
+    const bool titled = waitUntil(
+        [&] {
+            const QImage now = m_x.grab();
+            return ScreenPicture::changedShare(idle, now, status) > 0.02 &&
+                   ScreenPicture::inkPixels(now, status) >= kTextInk;
+        },
+        15000, 300);
+    shoot("restarted-playing");
+    findings.check(
+        titled,
+        QStringLiteral("%1: the restarted program plays no station").arg(m_shots.lastName()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}

@@ -11,6 +11,7 @@
 #include "xdisplay.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ constexpr QSize kDefaultSize(780, 560);
 constexpr int kBlackArea = 300;
 constexpr int kStations = 3;
 constexpr QSize kWideSize(1100, 560);
+constexpr QSize kWizardSize(380, 270);
 // Pixels standing out from a line's background when it shows a word.
 constexpr int kTextInk = 20;
 // The level meter's area right of its place: its bars grow from the bottom of its 16 lines.
@@ -122,6 +124,10 @@ private Q_SLOTS:
     void aRecordingPlaysFromItsRow();
     void anExpandedPodcastDownloadsAnEpisode();
     // Dialogs, the wizard and the settings pages (desktopsteps_dialogs.cpp).
+    void ownStationIsTestedBeforeItIsStored();
+    void optionsPanelStoresAValueOnEveryPage();
+    // Last of these: the program runs again from the same home for the steps after it.
+    void aRestartShowsTheStoredSettings();
     void aLinkFromASecondStartPlaysItsChannel();
 
 private:
@@ -132,6 +138,20 @@ private:
     // A row of the result list (plain rows are of the same height) on the screen.
     QRect listRow(int row) const;
     void addDialogFixtures();
+
+    // Helpers of the dialog steps (desktopsteps_dialogs.cpp).
+    // Walks the first-start wizard whose top left is at origin through every page to its end.
+    void walkTheWizard(const QPoint& origin);
+    // Clicks a line edit, replaces its text and leaves the pointer away.
+    void typeInto(const QPoint& field, const QString& text, const QString& what);
+    // One value of the program's database, read beside the running program; invalid when the
+    // query finds nothing.
+    QVariant storedValue(const QString& sql) const;
+    // Opens the closed options panel with its button; shows the page of an entry of its tree.
+    void openOptionsPanel();
+    // Esc closes the open options panel; a second Esc when its button is not back in place.
+    void closeOptionsPanel(const QImage& closed, const QString& shot);
+    void showOptionsPage(const QPoint& entry);
 
     // Windows and screenshots.
     QImage shoot(const QString& what);
@@ -183,4 +203,6 @@ private:
     QPoint m_home;
     xcb_window_t m_mainId = 0;
     QImage m_shot;
+    // The options pages as shown after their values were changed, by page.
+    QHash<QString, QImage> m_optionPages;
 };

@@ -161,6 +161,40 @@ private slots:
         QVERIFY(!ConfigWizard::getInstance());
     }
 
+    void topicsShowWholeAtTheDefaultSize()
+    {
+        ConfigWizard* wizard = open();
+        QWidget* page = wizard->currentPage();
+        const QRect inside = QRect(page->mapTo(wizard, QPoint()), page->size()) &
+                             wizard->rect().adjusted(0, 0, -20, 0);
+        // In the warning font too (a refused page), the bolder of the two.
+        for (const bool refused : {false, true}) {
+            if (refused) {
+                fillNewsletter(wizard, "hoerer@radio.test");
+                click(wizard->forwardLabel());
+                QCOMPARE(wizard->currentIndex(), 0);
+            }
+            for (int interest = 0; interest < ConfigWizard::InterestCount; ++interest) {
+                const Label* label = wizard->interestLabel(interest);
+                const QRect place(label->mapTo(wizard, QPoint()), label->size());
+                QVERIFY2(label->width() >= label->textWidth() &&
+                             label->height() >= label->textHeight() && inside.contains(place),
+                         qPrintable(QString("%1 at %2,%3 %4x%5 (text %6x%7) outside %8,%9 %10x%11")
+                                        .arg(label->text())
+                                        .arg(place.x())
+                                        .arg(place.y())
+                                        .arg(place.width())
+                                        .arg(place.height())
+                                        .arg(label->textWidth())
+                                        .arg(label->textHeight())
+                                        .arg(inside.x())
+                                        .arg(inside.y())
+                                        .arg(inside.width())
+                                        .arg(inside.height())));
+            }
+        }
+    }
+
     void newsletterPageIsChecked_data()
     {
         QTest::addColumn<bool>("wanted");

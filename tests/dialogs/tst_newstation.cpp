@@ -1,5 +1,6 @@
 #include "apppaths.h"
 #include "browsedialogs.h"
+#include "button.h"
 #include "combobox.h"
 #include "database.h"
 #include "icyserver.h"
@@ -8,6 +9,7 @@
 #include "mp3fixture.h"
 #include "newstation.h"
 #include "playerpopup.h"
+#include "programtexts.h"
 #include "skinatlas.h"
 #include "skinfixture.h"
 #include "sqltesthelpers.h"
@@ -366,6 +368,22 @@ private slots:
                                        "where id = %1")
                                    .arg(id)),
                  QStringList{QString("Neu|0|%1").arg(kMp3Format)});
+    }
+
+    // Last: it shows the program's own texts, the other functions compare keys.
+    void aMarkedAddressLeavesTheHelpWhole()
+    {
+        QVERIFY(installProgramTexts());
+        QPointer<NewStation> dialog = open();
+        dialog->nameField()->setText("Radio");
+        dialog->urlField()->setText("radio.test/live");
+        dialog->onOk();
+        QVERIFY(warningFont(dialog->streamLabel()));
+        QTest::qWait(50);
+        const Button* help = dialog->helpButton();
+        QVERIFY(!help->geometry().intersects(dialog->urlField()->geometry()));
+        QVERIFY(!dialog->streamLabel()->geometry().intersects(dialog->urlField()->geometry()));
+        QVERIFY(help->parentWidget()->rect().contains(help->geometry()));
     }
 };
 
