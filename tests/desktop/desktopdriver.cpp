@@ -59,7 +59,7 @@ void DesktopTest::initTestCase()
     addDialogFixtures();
 
     m_folder = StartedProgram::makeProgramFolder(
-        m_root.path(), "quillmere-Player",
+        m_root.path(), kPlayerName,
         m_service.serviceIni() + "\n[browser]\nURL=" + m_service.url("/panel.html").toString() +
             "\n");
     // The encoder library ships beside the program.

@@ -95,7 +95,7 @@ QByteArray favouritesFile()
 void DesktopTest::addDialogFixtures()
 {
     // An older installation in the fresh home, where the program looks for one first.
-    const QString old = m_root.path() + "/home/.config/quillmere-Player/";
+    const QString old = m_root.path() + "/home/.config/" + kPlayerName + "/";
     QDir().mkpath(old);
     QFile favourites(old + "zavuziz.rdb");
     QVERIFY(favourites.open(QIODevice::WriteOnly));
@@ -124,7 +124,7 @@ void DesktopTest::addDialogFixtures()
 QVariant DesktopTest::storedValue(const QString& sql) const
 {
     const QString file =
-        m_root.path() + "/home/.local/share/quillmere GmbH/quillmere-Player/ql_db.db";
+        m_root.path() + "/home/.local/share/quillmere GmbH/" + kPlayerName + "/ql_db.db";
     QVariant value;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "desktop-check");

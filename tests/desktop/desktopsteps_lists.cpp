@@ -132,7 +132,7 @@ void DesktopTest::addListFixtures()
     {
         QFile ini(seedFolder + "quillmere.ini");
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[player]\nname=desktopplayer\n");
+        ini.write(QByteArray("[player]\nname=") + kPlayerName + "\n");
     }
     AppPaths::setProgramFolder(seedFolder);
     const auto restore = qScopeGuard([&] {

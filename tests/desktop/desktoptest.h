@@ -34,6 +34,9 @@ enum Picture {
     CloseButton = 181,
 };
 
+// The player's name: the newsletter page and the import of an older installation exist only
+// under it, and the program's data folder is named after it.
+constexpr char kPlayerName[] = "quillmere-Player";
 // The desktop's colour: nothing of the program has it, so every pixel of another colour
 // outside the program's windows is something it left behind.
 constexpr QRgb kDesktop = 0xff3a6e8c;
