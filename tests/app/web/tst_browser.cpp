@@ -77,7 +77,7 @@ bool loadAndSettle(QWebEngineView* view, const QUrl& url)
         return false;
     if (!QTest::qWaitFor([view] { return view->focusProxy() != nullptr; }, 10000))
         return false;
-    QTest::qWait(300);
+    QTest::qWait(300); // the first paint has no signal of its own
     return true;
 }
 
@@ -245,7 +245,7 @@ void BrowserTest::reloadOnPlayStart()
     if (loads > 1)
         QVERIFY(waitForLoad(panel->browser()));
     else
-        QTest::qWait(500);
+        QTest::qWait(500); // nothing happens: no second load
     const auto requests = m_web.requestsTo("/panel");
     QCOMPARE(requests.size(), loads);
     QCOMPARE(requests.last().path, loads > 1 ? QByteArray("/panel?a=1&channel_id=8&b=2")
@@ -311,7 +311,7 @@ void BrowserTest::scriptNavigationIsNotAClick()
     panel->browser()->page()->runJavaScript("location.href = 'qlradio:|channelid|9';"
                                             "document.links[0].click();"
                                             "window.open('qlradio:|channelid|9');");
-    QTest::qWait(1500);
+    QTest::qWait(1500); // nothing happens: the page process gets no call through
     QCOMPARE(calls.size(), 0);
 }
 
@@ -324,7 +324,7 @@ void BrowserTest::linksOfOtherHostsAreDropped()
     QSignalSpy calls(panel.get(), &BrowserDummy::externCall);
     clickRow(panel->browser(), 0);
     clickRow(panel->browser(), 1);
-    QTest::qWait(1500);
+    QTest::qWait(1500); // nothing happens: the page process gets no call through
     QCOMPARE(calls.size(), 0);
 }
 
@@ -365,7 +365,7 @@ void BrowserTest::slideAndStoredState()
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(panel->isSliding());
     QVERIFY(!panel->isOpen());
-    QTest::qWait(100);
+    QTest::qWait(100); // the second click comes while the panel slides
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!panel->isSliding(), 10000);
     QVERIFY(clock.elapsed() >= BrowserDummy::SlideMs);
