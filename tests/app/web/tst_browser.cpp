@@ -15,12 +15,15 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QNetworkCookie>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QtTest>
 
 #include <memory>
@@ -111,8 +114,16 @@ int loadOnce(const QString& programFolder, const QUrl& url, const QString& proxy
         ProxyPassword::set("secret");
     }
     auto view = std::make_unique<Browser>();
+    bool kept = false;
+    QObject::connect(Browser::sharedProfile()->cookieStore(), &QWebEngineCookieStore::cookieAdded,
+                     [&kept](const QNetworkCookie& cookie) { kept |= cookie.name() == "kept"; });
     view->load(url);
-    return waitForLoad(view.get()) ? 0 : 1;
+    if (!waitForLoad(view.get()))
+        return 1;
+    // The cookie page's lasting cookie reaches the store on its own time after the load.
+    if (url.path() == QLatin1String("/cookies") && !QTest::qWaitFor([&kept] { return kept; }))
+        return 1;
+    return 0;
 }
 
 } // namespace
