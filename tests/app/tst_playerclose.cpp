@@ -12,6 +12,7 @@
 #include "mp3fixtureprobe.h"
 #include "player.h"
 #include "playerpopup.h"
+#include "recordingclock.h"
 #include "recordingcontrol.h"
 #include "sendung.h"
 #include "testenv.h"
@@ -145,6 +146,11 @@ private slots:
     {
         // More than two seconds of WAV audio (44.1 kHz, 16 bit, stereo).
         QTRY_VERIFY_WITH_TIMEOUT(recordedBytes(m_broadcast) > 2 * 176400 + 44, 15000);
+        // The stored length counts from the noted start, which may come after the first audio.
+        const cSendung* sendung = Database::instance()->getSendung(m_broadcast);
+        QTRY_VERIFY_WITH_TIMEOUT(sendung->getActualStart().isValid() &&
+                                     sendung->getActualStart().secsTo(RecordingClock::now()) >= 2,
+                                 15000);
         QSignalSpy closing(m_window, &Player::closingApp);
         QSignalSpy quitting(m_window, &Player::quitting);
         QCOMPARE(closeAnswering(1), QStringLiteral("TEXT_POPUP_CLOSE_TITEL"));

@@ -230,7 +230,8 @@ void tst_cStreamPlayer::localStreamFollowsGrowingFile()
     }
     // Everything written is played, and the end of the file does not end the stream ...
     QTRY_VERIFY_WITH_TIMEOUT(sink.seconds() > 3.9, 8000);
-    QTest::qWait(300); // nothing ends it on its own (the idle time runs on the test's clock)
+    QTest::qWait(
+        1200); // nothing ends it meanwhile, and the player notes the file has stopped growing
     QVERIFY(!log.has(2));
     QVERIFY(player.isPlaying());
     // ... until the file has not grown for a while.
