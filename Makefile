@@ -8,7 +8,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps configure build run test test-asan screenshots desktop-test clean
+.PHONY: all deps configure build run test test-stress test-asan screenshots desktop-test clean
 
 all: build
 
@@ -27,6 +27,19 @@ run: build
 # Every test, the desktop test included (it starts its own X servers).
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The offscreen suite STRESS_ROUNDS times in a row with 16 tests at once, to catch tests that
+# only fail on a loaded machine; stops at the first failing round and names its tests.
+STRESS_ROUNDS ?= 3
+test-stress: build
+	cd $(BUILD_DIR) && for round in $$(seq 1 $(STRESS_ROUNDS)); do \
+		echo "== stress round $$round of $(STRESS_ROUNDS)"; \
+		if ! QT_QPA_PLATFORM=offscreen ctest -j 16 -LE desktop --output-on-failure; then \
+			echo "== stress round $$round failed:"; \
+			cat Testing/Temporary/LastTestsFailed.log; \
+			exit 1; \
+		fi; \
+	done
 
 # PNG sheets of the screens and widgets, written to $(BUILD_DIR)/screenshots/.
 screenshots: build

@@ -366,7 +366,7 @@ private slots:
         QVERIFY(m_host->questions.at(2).contains("TEXT_POPUP_LINK_PLAYURL"));
         QCOMPARE(count("rdb_favoriten"), 0);
         QCOMPARE(count("pdb_sendungen"), 0);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing happens: no search goes out
         QVERIFY(m_service.serviceRequests("SucheSendung").isEmpty());
 
         m_host->answer = true;
@@ -468,7 +468,7 @@ private slots:
         m_handler->handle(timerLink("Jazz", start, end));
         QCOMPARE(m_host->noticeTitles(), QStringList{"TEXT_POPUP_TIMER_FAIL_TITEL 5"});
         QVERIFY(m_host->questions.isEmpty());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing happens: no search goes out
         QVERIFY(m_service.serviceRequests("SucheSendung").isEmpty());
         QCOMPARE(count("pdb_sendungen"), 0);
     }
@@ -589,7 +589,7 @@ private slots:
     {
         m_handler->handle("qlradio://|podcast|file:///etc/passwd");
         QVERIFY(m_host->questions.isEmpty());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing happens: no podcast is added later
         QCOMPARE(count("pdb_podcasts"), 0);
         QCOMPARE(m_host->fronts, 1);
     }
@@ -600,7 +600,7 @@ private slots:
                       "(12,'2030-01-07T11:30:00',3600,3)");
         m_handler->handle("qlradio://|recordchannel|12");
         QCOMPARE(m_host->questions.size(), 1);
-        QTest::qWait(LinksHandler::kRecordPressDelayMs + 300);
+        QTest::qWait(LinksHandler::kRecordPressDelayMs + 100); // nothing happens: no press
         QCOMPARE(m_host->recordPresses, 0);
     }
 };

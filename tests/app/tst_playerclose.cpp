@@ -12,6 +12,7 @@
 #include "mp3fixtureprobe.h"
 #include "player.h"
 #include "playerpopup.h"
+#include "recordingclock.h"
 #include "recordingcontrol.h"
 #include "sendung.h"
 #include "testenv.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -70,7 +70,6 @@ class TestPlayerClose : public QObject
     IcyServer m_server;
     Player* m_window = nullptr;
     int m_broadcast = 0;
-    QElapsedTimer m_recordingFor; // since the row said it records
 
     // Closes the window as the user does and answers the question with the given id, from
     // inside the question's own event loop. The question's title, or empty when none came.
@@ -127,7 +126,6 @@ private slots:
         sendung->RefreshSettings();
         sendung->StartTimer();
         QTRY_COMPARE_WITH_TIMEOUT(storedStatus(m_broadcast), int(cSendung::Recording), 20000);
-        m_recordingFor.start();
         QTRY_VERIFY_WITH_TIMEOUT(recordedBytes(m_broadcast) > 64000, 15000);
     }
 
@@ -148,9 +146,11 @@ private slots:
     {
         // More than two seconds of WAV audio (44.1 kHz, 16 bit, stereo).
         QTRY_VERIFY_WITH_TIMEOUT(recordedBytes(m_broadcast) > 2 * 176400 + 44, 15000);
-        // The row's length is the time it recorded, not the audio it got (the server sends its
-        // first seconds at once).
-        QTRY_VERIFY_WITH_TIMEOUT(m_recordingFor.elapsed() > 3000, 15000);
+        // The stored length counts from the noted start, which may come after the first audio.
+        const cSendung* sendung = Database::instance()->getSendung(m_broadcast);
+        QTRY_VERIFY_WITH_TIMEOUT(sendung->getActualStart().isValid() &&
+                                     sendung->getActualStart().secsTo(RecordingClock::now()) >= 2,
+                                 15000);
         QSignalSpy closing(m_window, &Player::closingApp);
         QSignalSpy quitting(m_window, &Player::quitting);
         QCOMPARE(closeAnswering(1), QStringLiteral("TEXT_POPUP_CLOSE_TITEL"));

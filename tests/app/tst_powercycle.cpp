@@ -178,7 +178,7 @@ private slots:
         cycle.setIntervalMs(50);
 
         cycle.start();
-        QTest::qWait(150);
+        QTest::qWait(150); // nothing happens over three intervals: no lock
         QCOMPARE(logind.count("Inhibit idle"), 0);
         QCOMPARE(logind.count("Inhibit sleep block"), 0);
 
@@ -293,7 +293,7 @@ private slots:
         AppPaths::setProgramFolder(previous);
         QCOMPARE(power.count("powerOff"), otherRunning ? 0 : 1);
         if (otherRunning) {
-            QTest::qWait(200);
+            QTest::qWait(200); // nothing happens: no marker written
             QVERIFY(!QFile::exists(marker));
             return;
         }
@@ -364,14 +364,14 @@ private slots:
         QCOMPARE(dialog->secondsLeft(), CountdownPopup::kSeconds);
         QTRY_VERIFY(dialog.isNull());
         QTRY_COMPARE(runs, 1);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing happens: no second run
         QCOMPARE(runs, 1);
 
         setCountdownTickMs(1000);
         dialog = new SystemShutdownDlg(&window, [&runs] { ++runs; });
         emit dialog->answers().first()->clicked();
         QTRY_VERIFY(dialog.isNull());
-        QTest::qWait(SystemShutdownDlg::kActionDelayMs + 50);
+        QTest::qWait(SystemShutdownDlg::kActionDelayMs + 50); // nothing happens: no run
         QCOMPARE(runs, 1);
         setCountdownTickMs(5);
     }

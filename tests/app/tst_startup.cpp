@@ -114,14 +114,20 @@ private slots:
         Player* player = Player::instance();
         // The catalogue update is ready long before the splash closes.
         QTRY_VERIFY_WITH_TIMEOUT(!m_service.serviceRequests().isEmpty(), 10000);
-        while (!player->isSplashClosed()) {
-            QVERIFY(!player->isVisible());
-            QTest::qWait(20);
-        }
+        bool shownEarly = false;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (player->isSplashClosed())
+                    return true;
+                shownEarly = shownEarly || player->isVisible();
+                return false;
+            },
+            30000));
+        QVERIFY(!shownEarly);
         QTRY_VERIFY_WITH_TIMEOUT(player->isVisible(), 15000);
         QCOMPARE(m_finished->count(), 1);
         player->readyToStart();
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing happens: no second finish
         QCOMPARE(m_finished->count(), 1);
     }
 

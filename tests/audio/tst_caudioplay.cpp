@@ -109,14 +109,7 @@ public:
     }
     bool waitFor(int status, int ms = 15000) const
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!statuses().contains(status)) {
-            if (clock.elapsed() > ms)
-                return false;
-            QTest::qWait(5);
-        }
-        return true;
+        return QTest::qWaitFor([&] { return statuses().contains(status); }, ms);
     }
     QList<int> bitrates() const
     {

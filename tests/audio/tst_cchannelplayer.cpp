@@ -205,7 +205,7 @@ void tst_cChannelPlayer::channelWithoutStreams()
     const QList<PlayerStatus::Status> failedThenConnecting{PlayerStatus::Failed,
                                                            PlayerStatus::Connecting};
     QTRY_COMPARE(log.statuses(), failedThenConnecting);
-    QTest::qWait(100);
+    QTest::qWait(100); // nothing happens: no further status
     QCOMPARE(log.statuses(), failedThenConnecting);
     QCOMPARE(player.runState(), int(cChannelPlayer::Idle));
 }
@@ -237,7 +237,7 @@ void tst_cChannelPlayer::listenTimeRows()
     play.player.Stop();
     QTRY_VERIFY(log.has(2));
     const QDateTime after = QDateTime::currentDateTime().addSecs(3600);
-    QTest::qWait(50);
+    QTest::qWait(50); // nothing happens: no second end, no second row
     QCOMPARE(log.count(2), 1);
     QCOMPARE(Fixture::count("listen_time"), rows);
     if (rows == 0)
@@ -316,7 +316,7 @@ void tst_cChannelPlayer::reportsRowsAfterLongListening()
         if (reported)
             QTRY_COMPARE(service.serviceRequests(QStringLiteral("PlayInfo")).size(), 1);
         else
-            QTest::qWait(200);
+            QTest::qWait(200); // nothing happens: no report
     }
     QCOMPARE(service.serviceRequests(QStringLiteral("PlayInfo")).size(), reported ? 1 : 0);
     // The upload has completed: a later one may start.
@@ -383,7 +383,7 @@ void tst_cChannelPlayer::nextRoundAfterRetryPause()
     QTRY_COMPARE(opens(), 3);
     // ... so the next start waits five seconds on the player clock.
     play.clock.advance(4900);
-    QTest::qWait(300);
+    QTest::qWait(300); // nothing happens before the clock reaches the pause
     QCOMPARE(opens(), 3);
     play.clock.advance(100);
     QTRY_COMPARE(opens(), 4);

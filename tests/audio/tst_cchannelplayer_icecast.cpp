@@ -129,8 +129,15 @@ void tst_cChannelPlayerIcecast::firstBufferSoonAfterJoining()
                  qPrintable(icecast->errorString()));
         QVERIFY2(icecast->addSource("/test.ogg", "application/ogg", ogg, int(ogg.size() / 30)),
                  qPrintable(icecast->errorString()));
+        // The bursts fill up: two seconds of each stream at least (Ogg pages make the server's
+        // burst vary), at most what the server keeps.
+        const QList<QPair<QString, qint64>> paces{{IcecastServer::mountPoint(), file.size() / 20},
+                                                  {"/test.aac", 16000},
+                                                  {"/test.ogg", ogg.size() / 30}};
+        for (const auto& [fed, pace] : paces)
+            QVERIFY2(icecast->waitForBurst(fed, int(qMin<qint64>(60000, 2 * pace))),
+                     qPrintable(icecast->errorString()));
         m_live = std::move(icecast);
-        QTest::qWait(5000); // the burst fills up
     }
     const int channelId = 540 + QTest::currentDataTag()[0];
     addChannel(channelId, {m_live->url(mount)});

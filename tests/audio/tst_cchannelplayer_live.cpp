@@ -75,7 +75,7 @@ void tst_cChannelPlayerLive::playsIcyChannelToNullDevice()
     const int requests = server.requests().size();
     player.Stop();
     QTRY_VERIFY(log.has(2));
-    QTest::qWait(500);
+    QTest::qWait(500); // nothing happens: no reconnect after the stop
     QCOMPARE(log.count(2), 1);
     QVERIFY(!log.has(11));
     QCOMPARE(player.reconnectCount(), 0);
@@ -117,7 +117,7 @@ void tst_cChannelPlayerLive::reconnectWalksTheStreams()
     const QList<PlayerStatus::Status> beforeStop = log.statuses();
     player.Stop();
     QTRY_VERIFY(log.has(2));
-    QTest::qWait(300);
+    QTest::qWait(300); // nothing happens: no request after the stop
 
     QCOMPARE(requestedTargets(server), (QByteArrayList{"/s0", "/s1", "/s2", "/s0"}));
     QCOMPARE(beforeStop.count(PlayerStatus::Reconnect), 3);

@@ -110,7 +110,7 @@ void tst_cChannelPlayerPlaylists::deadChannelPausesBetweenRounds()
     QCOMPARE(targets.count("/dead1") + targets.count("/dead2"), targets.size());
     QVERIFY(targets.contains("/dead1") && targets.contains("/dead2"));
     // ... but after a whole round without sound the next one waits.
-    QTest::qWait(1500);
+    QTest::qWait(1500); // nothing happens: no request during the pause
     QCOMPARE(requestedTargets(server).size(), targets.size());
     QCOMPARE(player.reconnectCount(), 3);
     QVERIFY(!log.has(4));
@@ -152,7 +152,7 @@ void tst_cChannelPlayerPlaylists::answerThatIsNoPlaylistConnectsNoFurther()
     // The answer is tried as a stream and fetched as a playlist that names nothing; the
     // reconnect round after that waits for the pause.
     QTRY_COMPARE_WITH_TIMEOUT(log.count(11), 2, 10000);
-    QTest::qWait(1000);
+    QTest::qWait(1000); // nothing happens: no request during the pause
     const QByteArrayList targets = requestedTargets(server);
     QVERIFY2(!targets.contains("/entry"), targets.join(' '));
     QVERIFY2(targets.size() <= 8, targets.join(' '));

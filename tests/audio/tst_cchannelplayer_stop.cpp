@@ -77,7 +77,7 @@ void tst_cChannelPlayerStop::stopWhileConnecting()
     player->startThread();
     player->PlayUrl(server.url("/slow"));
     if (stopAfterMs > 0)
-        QTest::qWait(stopAfterMs);
+        QTest::qWait(stopAfterMs); // the stop comes at this point of the connection
 
     QElapsedTimer clock;
     clock.start();

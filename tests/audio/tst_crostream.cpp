@@ -75,11 +75,7 @@ public:
 
     bool wait(int ms = 20000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_done && clock.elapsed() < ms)
-            QTest::qWait(5);
-        return m_done;
+        return QTest::qWaitFor([this] { return m_done.load(); }, ms);
     }
     QByteArray data()
     {

@@ -222,7 +222,7 @@ void tst_cStreamPlayer::localStreamFollowsGrowingFile()
     player.SetOutputDevice(&sink);
     SignalLog log(&player);
     QVERIFY(player.PlayLocalStream(path, true));
-    QTest::qWait(700);
+    QTest::qWait(700); // the player reads to the end of the first part (nothing shows it)
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::Append));
@@ -230,7 +230,8 @@ void tst_cStreamPlayer::localStreamFollowsGrowingFile()
     }
     // Everything written is played, and the end of the file does not end the stream ...
     QTRY_VERIFY_WITH_TIMEOUT(sink.seconds() > 3.9, 8000);
-    QTest::qWait(1200);
+    QTest::qWait(
+        1200); // nothing ends it meanwhile, and the player notes the file has stopped growing
     QVERIFY(!log.has(2));
     QVERIFY(player.isPlaying());
     // ... until the file has not grown for a while.

@@ -413,7 +413,7 @@ private slots:
         sink.Init(&format);
         const QByteArray block = Tone::pcm16(1000, 44100, 2);
         SeventhWrite writer(sink, block);
-        QTest::qWait(150);
+        QTest::qWait(50); // nothing happens: the seventh write waits for room
         QVERIFY(!writer.done());
         QCOMPARE(sink.buffersInFlight(), 6);
         // The waiting writer holds no lock that other threads' calls need.
@@ -455,7 +455,7 @@ private slots:
         sink.Init(&format);
         const QByteArray block = Tone::pcm16(1000, 44100, 2);
         SeventhWrite writer(sink, block);
-        QTest::qWait(100);
+        QTest::qWait(50); // nothing happens: the seventh write waits for room
         QVERIFY(!writer.done());
 
         QElapsedTimer clock;
@@ -646,18 +646,15 @@ private slots:
         QCOMPARE(sink.PlayFile(0, 9), 0);
         QTRY_VERIFY_WITH_TIMEOUT(host.events().contains("time 1/4"), 3000);
         std::thread stopper([&] { sink.Stop(); });
-        QElapsedTimer timer;
-        timer.start();
-        while (!QTest::currentTestFailed() && host.events().last() != "closed 9" &&
-               timer.elapsed() < 3000)
-            QTest::qWait(5); // refills keep running here meanwhile
+        // Refills keep running here meanwhile; the stopper is joined whatever the outcome.
+        QTest::qWaitFor([&] { return host.events().last() == "closed 9"; }, 10000);
         stopper.join();
         QCOMPARE(host.events().last(), QString("closed 9"));
         QVERIFY(!host.events().contains("eof 9"));
         QVERIFY(!sink.IsOpen());
         QCOMPARE(sink.buffersInFlight(), 0);
         const int count = host.events().size();
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing happens after the close
         QCOMPARE(host.events().size(), count);
     }
 

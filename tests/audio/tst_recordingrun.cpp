@@ -162,7 +162,7 @@ void TestRecordingRun::instantRecordingOfThePlayingChannel()
     QCOMPARE(Fixture::value("select sendung_name from pdb_sendungen where id=?", {id}).toString(),
              "Station 670 - Channel 670, " + uhr);
     QVERIFY(m_rig->engine.isRecording(id));
-    QTest::qWait(2500);
+    QTest::qWait(2500); // the recording runs for a while
 
     player.StopRecording();
     QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recorded), 10000);

@@ -82,7 +82,7 @@ void writeGuide()
 
 bool shoot(const QString& name)
 {
-    QTest::qWait(400);
+    QTest::qWait(400); // the list fills before the picture
     return saveScreenshot(Player::instance()->grab().toImage(), name);
 }
 

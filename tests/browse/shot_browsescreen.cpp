@@ -82,7 +82,7 @@ int main(int argc, char* argv[])
     bool saved = true;
     for (const auto& shot : shots) {
         screen->navigation()->setCurrentNavItem(shot.top, shot.menu);
-        QTest::qWait(300);
+        QTest::qWait(300); // the list fills before the picture
         saved =
             saveScreenshot(Player::instance()->grab().toImage(), QString::fromLatin1(shot.name)) &&
             saved;
@@ -96,18 +96,18 @@ int main(int argc, char* argv[])
                    {6, 9, "browse_podcast_detail"}};
     for (const auto& shot : details) {
         screen->navigation()->setCurrentNavItem(shot.top, shot.menu);
-        QTest::qWait(300);
+        QTest::qWait(300); // the list fills before the picture
         DetailView* page = screen->showDetailsBtn(0);
         if (!page || !QTest::qWaitFor([page] { return page->scrollArea()->isVisible(); })) {
             saved = false;
             continue;
         }
-        QTest::qWait(200);
+        QTest::qWait(200); // the page paints before the picture
         saved =
             saveScreenshot(Player::instance()->grab().toImage(), QString::fromLatin1(shot.name)) &&
             saved;
         screen->showListView();
-        QTest::qWait(500);
+        QTest::qWait(500); // the page slides away before the next one
     }
     return saved ? 0 : 1;
 }

@@ -53,7 +53,8 @@ int main(int argc, char* argv[])
     if (!panel)
         return 1;
     panel->open();
-    QTest::qWait(HoverWidget::AnimationMs + 200);
+    if (!QTest::qWaitFor([panel] { return panel->geometry() == panel->openRect(); }, 10000))
+        return 1;
 
     QImage image(list.window.size(), QImage::Format_ARGB32);
     image.fill(QColor("#fdf9ed"));

@@ -47,14 +47,14 @@ int main(int argc, char* argv[])
     if (!screen)
         return 1;
     screen->navigation()->setCurrentNavItem(0, 1);
-    QTest::qWait(300);
+    QTest::qWait(300); // the list fills before the picture
 
     const AbstractListView* list = screen->currentListView();
     const int row = list ? list->rowOfId(201) : -1;
     DetailView* page = row >= 0 ? screen->showDetailsBtn(row) : nullptr;
     if (!page || !QTest::qWaitFor([page] { return page->scrollArea()->isVisible(); }))
         return 1;
-    QTest::qWait(200);
+    QTest::qWait(200); // the page paints before the picture
     return saveScreenshot(Player::instance()->grab().toImage(),
                           QStringLiteral("browse_station_detail"))
                ? 0

@@ -42,12 +42,12 @@ private Q_SLOTS:
         for (const QString& text : {"a", "ab", "abc"}) {
             model.changeSearchString(text);
             sinceLast.start();
-            QTest::qWait(10);
+            QTest::qWait(10); // typing pace
         }
         QVERIFY(model.applied.isEmpty());
         QTRY_COMPARE(model.applied, QStringList{"abc"});
         QVERIFY(sinceLast.elapsed() >= 180); // coarse timers may fire 5% early
-        QTest::qWait(250);
+        QTest::qWait(250);                   // nothing happens: no second filter run
         QCOMPARE(model.applied, QStringList{"abc"});
     }
 

@@ -161,7 +161,7 @@ private slots:
 
     void podcastRefreshRunsOnceForTheFirstPodcastSearch()
     {
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing happens: no refresh for the subscribed podcasts
         // Subscribed podcasts (group 20) were shown above: no refresh.
         QVERIFY(!m_screen->podcastRefreshStarted());
         QCOMPARE(m_service.serviceRequests("UpdatePodcast").size(), 0);
@@ -179,7 +179,7 @@ private slots:
         m_screen->navigation()->setCurrentNavItem(6, 9);
         m_screen->navigation()->setCurrentNavItem(6, 7);
         QVERIFY(!m_screen->podcastUpdatePopup());
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing happens: no second refresh
         QCOMPARE(m_service.serviceRequests("UpdatePodcast").size(), 1);
         QCOMPARE(m_service.serviceRequests("UpdatePodFolgen").size(), 1);
     }

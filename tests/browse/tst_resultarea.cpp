@@ -156,12 +156,11 @@ private slots:
         QVERIFY(steps.size() > 1);
 
         emit view->upButton()->hoverActionStart();
-        QTest::qWait(250);
-        QVERIFY(bar->value() < bar->maximum());
+        QTRY_VERIFY(bar->value() < bar->maximum());
         emit view->upButton()->leaveSignal();
         QVERIFY(!view->scrollTimer()->isActive());
         const int stopped = bar->value();
-        QTest::qWait(250);
+        QTest::qWait(250); // nothing happens: the view stays where it stopped
         QCOMPARE(bar->value(), stopped);
         view->filterView()->setModel(nullptr);
     }

@@ -27,7 +27,7 @@ private Q_SLOTS:
         QSignalSpy spy(db, &Database::groupModelRefreshRequested);
         for (int i = 0; i < 10; ++i) {
             db->prepareUpdateModels();
-            QTest::qWait(50);
+            QTest::qWait(50); // requests come faster than the interval
         }
         QCOMPARE(spy.count(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 2000);
@@ -39,7 +39,7 @@ private Q_SLOTS:
         worker->wait();
         delete worker;
         QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 2000);
-        QTest::qWait(500);
+        QTest::qWait(500); // nothing happens: no third refresh
         QCOMPARE(spy.count(), 2);
         db->setModelRefreshInterval(5000);
     }

@@ -320,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(Fixture::value("select podcast_status from pdb_podcasts where id=6").toInt(), 1);
         // No transfer is installed in this test program: the refresh fails, once.
         QVERIFY(failed.wait(2000));
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing happens: no second failure
         QCOMPARE(failed.count(), 1);
     }
 

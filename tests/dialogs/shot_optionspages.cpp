@@ -27,7 +27,7 @@ int main(int argc, char* argv[])
     bool saved = true;
     for (const auto& [id, name] : pages) {
         panel->preferenceWidget()->showPage(id);
-        QTest::qWait(100);
+        QTest::qWait(100); // the page paints before the picture
         saved = saveScreenshot(window.grab().toImage(), QStringLiteral("options_") + name) && saved;
     }
     return saved ? 0 : 1;

@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(errorStyled(dialog->fromHoursField()), fromHoursError);
         QCOMPARE(errorStyled(dialog->tillHoursField()), till == ":");
         QVERIFY(!m_host.findChild<PlayerPopup*>());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing happens: the dialog stays
         QVERIFY(dialog && dialog->isVisible());
         dialog->onClose();
     }
@@ -265,7 +265,7 @@ private slots:
             titles << popup->titleLabel()->text();
         QCOMPARE(titles, QStringList{QCoreApplication::translate("ManuellAufnahme",
                                                                  "TEXT_POPUP_TIMER_FAIL_TITEL")});
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing happens: the dialog stays
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->tillHoursField()->text(), QString("23"));
         // The row, the cached record and the timer stay as they were.

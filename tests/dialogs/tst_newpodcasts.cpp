@@ -196,7 +196,7 @@ private slots:
         QVERIFY(!dialog->isChecking());
         QVERIFY(dialog->urlField()->hasErrorStyle());
         QCOMPARE(dialog->refusal()->line()->text(), reason);
-        QTest::qWait(300);
+        QTest::qWait(300); // nothing happens: the border stays
         QVERIFY(dialog->urlField()->hasErrorStyle());
         QCOMPARE(podcastCount(), before);
     }

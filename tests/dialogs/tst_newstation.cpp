@@ -320,7 +320,7 @@ private slots:
         QVERIFY(dialog->isTesting());
         dialog->onFadeOutReady();
         QTRY_VERIFY(!dialog);
-        QTest::qWait(300);
+        QTest::qWait(300); // nothing happens: no station is added later
         QCOMPARE(stationCount(), before);
     }
 

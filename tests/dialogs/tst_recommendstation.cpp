@@ -150,7 +150,7 @@ private slots:
         QVERIFY(!dialog->request());
         QVERIFY(!dialog->fader()->isFadingOut());
         QVERIFY(Database::instance()->getSysVal(kSenderKey, true).isEmpty());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing happens: no request
         QVERIFY(m_service.serviceRequests().isEmpty());
         dialog->onClose();
     }

@@ -130,7 +130,7 @@ private slots:
                                 {id})
                      .toInt(),
                  0);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing happens: the dialog stays
         QVERIFY(dialog);
         dialog->onClose();
     }
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(dialog->savedGroupId(), 0);
         QCOMPARE(SqlTest::value("select count(*) from pdb_sendungen where id = ?", {id}).toInt(),
                  0);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing happens: the dialog stays
         QVERIFY(dialog);
         dialog->onClose();
     }

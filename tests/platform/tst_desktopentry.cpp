@@ -101,7 +101,7 @@ private slots:
 
         const QDateTime entryTime = modified(entryPath);
         const QDateTime mimeTime = modified(DesktopEntry::mimeAppsFile());
-        QTest::qWait(20);
+        QTest::qWait(20); // time passes, so a rewrite would show in the file times
         QCOMPARE(DesktopEntry::registerUrlScheme("qlradio", m_program, "quillmere"),
                  DesktopEntry::Result::Unchanged);
         QCOMPARE(modified(entryPath), entryTime);

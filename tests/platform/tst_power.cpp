@@ -37,7 +37,7 @@ private slots:
         power.keepAwake("Aufnahme");
         QTRY_COMPARE(m_logind->heldLocks("idle", "block"), 1);
         power.keepAwake("Aufnahme");
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing happens: no second lock
         QCOMPARE(m_logind->count("Inhibit idle block"), 1);
         QTRY_COMPARE(m_logind->heldLocks("idle", "block"), 0);
         // A later ping takes a new lock.
@@ -128,7 +128,7 @@ private slots:
             QCOMPARE(failed.at(0).at(0).toString(), QString("Suspend"));
             QCOMPARE(failed.at(1).at(0).toString(), QString("PowerOff"));
         } else {
-            QTest::qWait(100);
+            QTest::qWait(100); // nothing happens: no failure
             QCOMPARE(failed.count(), 0);
         }
     }

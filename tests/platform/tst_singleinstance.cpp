@@ -178,7 +178,7 @@ private slots:
         QVERIFY(!instance.isRunning()); // this start goes on instead of exiting
         QVERIFY(!instance.isListening());
         QVERIFY(!instance.sendMessage("qlradio:|podcast|http://user:pw@x.test/", 500));
-        QTest::qWait(100);
+        QTest::qWait(100);                         // nothing happens: no late connection
         QVERIFY(!foreign.hasPendingConnections()); // it received nothing
         QVERIFY(QFileInfo::exists(path));          // and its socket was not replaced
     }
@@ -258,9 +258,9 @@ private slots:
             QVERIFY(raw.waitForConnected(2000));
             raw.write(bytes);
             QVERIFY(raw.waitForBytesWritten(2000) || bytes.isEmpty());
-            QTest::qWait(50);
+            QTest::qWait(50); // the broken frame arrives before the socket closes
         }
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing happens: no message comes of it
         QCOMPARE(received.count(), 0);
         QVERIFY(sendFromThread("frames", "still here", 5000));
         QCOMPARE(received.count(), 1);

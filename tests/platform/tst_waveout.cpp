@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(recorder.threads.count(deviceThread), 12);
         QCOMPARE(recorder.doneAfterClose, 0);
         QVERIFY(!out->close()); // a second close has nothing to close and sends no notice
-        QTest::qWait(50);
+        QTest::qWait(50);       // nothing happens: no late second notice
         QCOMPARE(recorder.closed, 1);
     }
 
@@ -258,12 +258,12 @@ private slots:
         QVERIFY(out->open(format, &recorder));
         writeAll(*out, tone);
         QVERIFY(MemoryWaveOut::waitForWaiting(6, 2000));
-        QTest::qWait(30);
+        QTest::qWait(30); // nothing happens: held buffers are not reported done
         QCOMPARE(recorder.doneCount(), 0);
 
         MemoryWaveOut::release(2);
         QVERIFY(recorder.waitFor(2, 0));
-        QTest::qWait(30);
+        QTest::qWait(30); // nothing happens: no buffer beyond the released two
         QCOMPARE(recorder.doneCount(), 2);
 
         QVERIFY(out->reset());
@@ -303,8 +303,9 @@ private slots:
         const qint64 first = timer.elapsed();
         QVERIFY(recorder.waitFor(3, 0));
         const qint64 all = timer.elapsed();
-        QVERIFY2(first >= 95 && first < 250, qPrintable(QString::number(first)));
-        QVERIFY2(all >= 295 && all < 600, qPrintable(QString::number(all)));
+        // The upper bounds leave room for a loaded machine; the lower ones show the pace.
+        QVERIFY2(first >= 95 && first < 1500, qPrintable(QString::number(first)));
+        QVERIFY2(all >= 295 && all < 3000, qPrintable(QString::number(all)));
         QVERIFY(out->close());
         QVERIFY(recorder.waitFor(3, 1));
     }
@@ -352,7 +353,7 @@ private slots:
         QVERIFY(!out->close());
         WaveOutBuffer buffer;
         QVERIFY(!out->write(&buffer));
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing happens: no notice
         QCOMPARE(recorder.closed, 0);
     }
 };

@@ -530,7 +530,7 @@ private Q_SLOTS:
                  QStringList({"10|Channel 1|3|11"}));
         QCOMPARE(count("rdb_stations"), 1);
         QCOMPARE(count("rdb_streams"), 1);
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing happens: the client is not deleted
         QVERIFY(outcome.client);
         delete outcome.client.data();
     }

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(row.value(1).toInt(), 11);
 
         QTRY_COMPARE(reportsOf(m_service, "SendSenderRating").size(), 1);
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing happens: no second report
         const QList<FakeWebRequest> reports = reportsOf(m_service, "SendSenderRating");
         QCOMPARE(reports.size(), 1);
         QCOMPARE(reports.first().element("chId"), QString("2"));
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(Fixture::column("select id from rdb_recent_sender order by position"),
                  QVariantList({1, 4, 1000003}));
         QCOMPARE(getLastRecentChannel(), own);
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing happens: no second report
         QCOMPARE(reportsOf(m_service, "SendRecentStation").size(), 1);
     }
 
@@ -118,7 +118,7 @@ private Q_SLOTS:
         cChannel* own = Database::instance()->getChannel(1000003);
         own->toggleFavorite();
         QVERIFY(own->rate(3));
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing happens: nothing reported of an own station
         QVERIFY(m_service.serviceRequests().isEmpty());
         QCOMPARE(Fixture::value("select ratingsum from rdb_channels where id=3").toInt(), 2);
     }

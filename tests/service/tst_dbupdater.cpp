@@ -324,7 +324,7 @@ private Q_SLOTS:
         Run run(m_service, shortDelays(60000, noticeDelayMs));
         if (showBrowseAfterMs > 0) {
             QTRY_COMPARE_WITH_TIMEOUT(run.canStart->count(), 1, 10000);
-            QTest::qWait(showBrowseAfterMs);
+            QTest::qWait(showBrowseAfterMs); // the browse screen comes this much later
             m_host.browseVisible = true;
         }
         QTRY_COMPARE_WITH_TIMEOUT(run.ready->count(), 1, 10000);

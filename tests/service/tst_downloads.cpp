@@ -36,7 +36,7 @@ class TestDownloads : public QObject
         auto run = std::make_unique<Run>();
         run->client->Download(url, limit);
         [&] { QTRY_COMPARE(run->complete.count(), 1); }();
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing happens: no second completion
         [&] {
             QCOMPARE(run->complete.count(), 1);
             QCOMPARE(run->complete.first().first().toInt(), 10);
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(!client.success());
         QVERIFY(!client.aborted());
         QVERIFY(client.lastResponse().statusCode() == 0);
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing happens: no second completion
         QCOMPARE(complete.count(), 1);
     }
 
@@ -265,7 +265,7 @@ private Q_SLOTS:
         QTRY_COMPARE(complete.count(), 2);
         QVERIFY(client.success());
         QCOMPARE(client.getData(), QByteArray("second"));
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing happens: no third completion
         QCOMPARE(complete.count(), 2);
     }
 

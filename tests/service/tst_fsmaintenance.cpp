@@ -72,8 +72,12 @@ private slots:
         for (const FakeWebRequest& search : searches)
             sent.append(search.element("stichwort") + " " + search.element("sendungId") + " " +
                         search.element("anzahl_tage"));
-        QCOMPARE(sent, QStringList({"Serie 10 7", "Mehrteiler 20 30", "Jazz 0 7", "Krimi 0 7",
-                                    "Hörspiel 0 7"}));
+        // Up to three travel at once, so they may arrive in any order.
+        sent.sort();
+        QStringList expected{"Serie 10 7", "Mehrteiler 20 30", "Jazz 0 7", "Krimi 0 7",
+                             "Hörspiel 0 7"};
+        expected.sort();
+        QCOMPARE(sent, expected);
 
         // The four planned members are armed on this thread.
         QTRY_COMPARE(RecordingControl::instance()->startList().size(), 4);

@@ -96,7 +96,7 @@ class TestPodcastRefresh : public QObject
         QSignalSpy failed(podcast, &cPodcast::podcastsFaild);
         podcast->update();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(inserted.count() + failed.count() > 0, 10000); }();
-        QTest::qWait(30);
+        QTest::qWait(30); // nothing happens: no second outcome
         [&] { QCOMPARE(inserted.count() + failed.count(), 1); }();
         return inserted.count() == 1;
     }
@@ -212,7 +212,7 @@ private Q_SLOTS:
         podcast->update();
         QVERIFY(podcast->isUpdating());
         QTRY_COMPARE_WITH_TIMEOUT(inserted.count(), 1, 10000);
-        QTest::qWait(400);
+        QTest::qWait(400); // nothing happens: no second refresh
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(m_service.requestsTo("/feed.xml").size(), 1);
         QCOMPARE(podcast->getTitel(), QString("Neu"));
@@ -303,7 +303,10 @@ private Q_SLOTS:
                           "'false')",
                           {url("/new.mp3")});
         QVERIFY(refresh(podcast));
-        QTest::qWait(300);
+        if (newestOnDisk)
+            QTest::qWait(100); // nothing fetches the episode already on disk
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(m_service.requestsTo("/new.mp3").size(), 1, 10000);
         for (cPodcastFolge* folge : podcast->getFolgen())
             waitIdle(folge);
         QCOMPARE(m_service.requestsTo("/new.mp3").size(), newestOnDisk ? 0 : 1);
@@ -424,7 +427,7 @@ private Q_SLOTS:
         QCOMPARE(folge->getDownloadState(), int(cPodcastFolge::Failed));
         QCOMPARE(folge->getDateiPfad(), QString());
         QCOMPARE(cPodcastFolge::runningDownloads(), 0);
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing happens: no request
         QCOMPARE(m_service.requestsTo("/ep.mp3").size(), 0);
     }
 
@@ -453,7 +456,7 @@ private Q_SLOTS:
 
         auto tenth = episode(url("/tenth.mp3"), "Tenth");
         tenth->DownloadEpisode();
-        QTest::qWait(1300);
+        QTest::qWait(1300); // nothing happens: the tenth waits for a free slot
         QCOMPARE(tenth->getDownloadState(), int(cPodcastFolge::Running));
         QCOMPARE(m_service.requestsTo("/tenth.mp3").size(), 0);
         QCOMPARE(cancelled->getDownloadState(), int(cPodcastFolge::Idle));

@@ -200,7 +200,7 @@ private Q_SLOTS:
         QTRY_COMPARE(complete.count(), 1);
         QVERIFY(!m_host.GetUseTimeActive());
         QCOMPARE(intColumn("select count(*) from listen_time"), QList<int>{3});
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing happens: no second completion
         QCOMPARE(complete.count(), 1);
         if (!client.isNull())
             QCOMPARE(client->success(), success);
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(complete.first().first().toInt(), 13);
         QTRY_VERIFY(client.isNull());
         QCOMPARE(m_host.GetUseTimeActive(), !podcastRowsOnly);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing happens: no further request
         QVERIFY(m_service.serviceRequests().isEmpty());
     }
 
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(progress.count(), 1);
         QCOMPARE(progress.first().first().toLongLong(),
                  qint64(FakeWebService::encipher(reply).size()));
-        QTest::qWait(50);
+        QTest::qWait(50);          // nothing happens: the client is not deleted
         QVERIFY(!client.isNull()); // the creator deletes a form's client
         delete client.data();
     }
@@ -313,7 +313,7 @@ private Q_SLOTS:
         client->SendFavoriteEntry(12, true);
         QTRY_VERIFY(clock.isValid());
         QCOMPARE(completedWith, success);
-        QTest::qWait(700);
+        QTest::qWait(700); // nothing happens: the client lives on for a while
         QVERIFY(!client.isNull());
         QTRY_VERIFY_WITH_TIMEOUT(client.isNull(), 2000);
         QVERIFY(clock.elapsed() >= 1000);

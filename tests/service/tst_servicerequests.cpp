@@ -37,7 +37,7 @@ class TestServiceRequests : public QObject
         [&] { QTRY_COMPARE(m_service.serviceRequests().size(), 1); }();
         [&] { QTRY_COMPARE(complete.count(), 1); }();
         [&] { QCOMPARE(complete.first().first().toInt(), expectedType); }();
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing happens: no second completion
         [&] { QCOMPARE(complete.count(), 1); }();
         delete client.data();
         return m_service.serviceRequests().value(0);
@@ -336,7 +336,7 @@ private Q_SLOTS:
             QCOMPARE(complete.first().first().toInt(), type);
             QVERIFY(client->success());
             QTRY_VERIFY(client.isNull());
-            QTest::qWait(50);
+            QTest::qWait(50); // nothing happens: no further request
             QVERIFY(m_service.serviceRequests().isEmpty());
         }
     }

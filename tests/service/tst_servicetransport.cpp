@@ -191,7 +191,7 @@ private Q_SLOTS:
             QCOMPARE(client->getResponseHeader().statusCode(), 500);
             QCOMPARE(client->getData(), QByteArray("<html>down</html>"));
         }
-        QTest::qWait(300);
+        QTest::qWait(300); // nothing happens: no second outcome, no deletion
         QCOMPARE(done.count(), 1);
         QVERIFY(!client.isNull()); // after a failure the creator deletes the client
         delete client.data();

@@ -267,6 +267,31 @@ void IcecastServer::feed(const QString& mount, const QByteArray& contentType,
     ::close(socket);
 }
 
+bool IcecastServer::waitForBurst(const QString& mount, int bytes, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, m_port);
+        if (probe.waitForConnected(500)) {
+            probe.write("GET " + mount.toUtf8() + " HTTP/1.0\r\n\r\n");
+            QElapsedTimer joined;
+            joined.start();
+            qint64 received = 0;
+            // The burst comes at once; the stream's pace adds little within this window.
+            while (received < bytes && joined.elapsed() < 300 &&
+                   probe.waitForReadyRead(int(300 - joined.elapsed())))
+                received += probe.readAll().size();
+            if (received >= bytes)
+                return true;
+        }
+        QThread::msleep(200);
+    }
+    m_error = QStringLiteral("the burst of %1 did not fill up").arg(mount);
+    return false;
+}
+
 bool IcecastServer::waitForMount(const QString& mount, int timeoutMs)
 {
     QElapsedTimer clock;

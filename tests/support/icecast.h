@@ -35,6 +35,10 @@ public:
     bool addSource(const QString& mount, const QByteArray& contentType, const QByteArray& body,
                    int bytesPerSecond, int timeoutMs = 10000);
 
+    // True once a listener joining the mount gets at least bytes at once: the server's
+    // start-up burst has filled up that far.
+    bool waitForBurst(const QString& mount, int bytes, int timeoutMs = 20000);
+
     quint16 port() const { return m_port; }
     QString streamUrl() const;
     QString url(const QString& mount) const;

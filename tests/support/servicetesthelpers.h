@@ -48,7 +48,7 @@ inline Outcome send(const ClientCall& call)
                      [&outcome](qint64 bytes) { outcome.progress = bytes; });
     call(*outcome.client);
     [&] { QTRY_VERIFY_WITH_TIMEOUT(!outcome.completions.isEmpty(), 10000); }();
-    QTest::qWait(30);
+    QTest::qWait(30); // nothing happens: no second completion
     return outcome;
 }
 

@@ -172,7 +172,7 @@ private slots:
         QVERIFY(!guard.allowSessionEnd());
         QCOMPARE(answerer.asked(), 1);
         // Once the window has passed, the next query asks again.
-        QTest::qWait(TimerGuard::kRepeatWindowMs + 100);
+        QTest::qWait(TimerGuard::kRepeatWindowMs + 100); // the window passes
         QVERIFY(!guard.allowSessionEnd());
         QCOMPARE(answerer.asked(), 2);
     }
@@ -187,7 +187,7 @@ private slots:
         timer->OnExternCall("-shutdown");
         QVERIFY(guard.allowSessionEnd());
         QVERIFY(!timer->isShutdownAnnounced());
-        QTest::qWait(TimerGuard::kRepeatWindowMs + 100);
+        QTest::qWait(TimerGuard::kRepeatWindowMs + 100); // the window passes
         QVERIFY(!guard.allowSessionEnd());
         QCOMPARE(answerer.asked(), 1);
     }

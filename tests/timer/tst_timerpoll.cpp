@@ -88,7 +88,7 @@ private slots:
         timer.slotCheckForStart();
         if (starts)
             QTRY_COMPARE(playerStarts(), starts);
-        QTest::qWait(300);
+        QTest::qWait(300); // nothing happens: no further start
         QCOMPARE(playerStarts(), starts);
     }
 
@@ -100,7 +100,7 @@ private slots:
         timer.setStartPauseMs(2000);
         QVERIFY(timer.start());
         QTRY_COMPARE(playerStarts(), 1);
-        QTest::qWait(500);
+        QTest::qWait(500); // nothing happens during the pause
         QCOMPARE(playerStarts(), 1);
         // After the pause the poll goes on and, the player still not answering, starts it again.
         QTRY_COMPARE_WITH_TIMEOUT(playerStarts(), 2, 10000);

@@ -34,7 +34,7 @@ private slots:
         QVERIFY(!running.isRunning());
         QSignalSpy received(&running, &SingleInstance::messageReceived);
         QCOMPARE(run({}), 0);
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing happens: no message
         QCOMPARE(received.count(), 0);
     }
 

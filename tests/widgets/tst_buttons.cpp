@@ -174,7 +174,7 @@ private slots:
         leave(button);
         QCOMPARE(leaves.count(), 1);
         enter(button);
-        QTest::qWait(800);
+        QTest::qWait(800); // nothing happens: no end while over the button
         QCOMPARE(ends.count(), 0);
         QCOMPARE(starts.count(), 1);
 
@@ -184,7 +184,7 @@ private slots:
         // A short pass over the button starts nothing.
         enter(button);
         leave(button);
-        QTest::qWait(800);
+        QTest::qWait(800); // nothing happens: no start
         QCOMPARE(starts.count(), 1);
         QCOMPARE(ends.count(), 1);
     }

@@ -233,8 +233,7 @@ void tst_HelpPopups::tooltipClosedEarly()
     QPointer<TooltipPopup> tip = new TooltipPopup(10, 10, 27, "4 votes", &panel);
     QSignalSpy visible(tip.data(), &TooltipPopup::visible);
     tip->slotCloseToolTip();
-    QTest::qWait(700);
-    QVERIFY(!tip);
+    QTRY_VERIFY(!tip);
     QCOMPARE(visible.count(), 0);
 }
 

@@ -274,7 +274,7 @@ private slots:
 
         QTRY_VERIFY(hasInk(label.pixmap()));
         const QImage before = label.pixmap().toImage();
-        QTest::qWait(400);
+        QTRY_VERIFY(label.pixmap().toImage() != before);
         const QImage after = label.pixmap().toImage();
         QVERIFY(before != after);
         // The view moved left by whole pixels.

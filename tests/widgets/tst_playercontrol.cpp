@@ -323,7 +323,7 @@ private slots:
         emit control()->mainPlayer()->StatusChanged(3);
         QTRY_COMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_PLAY_STATION"));
         QCOMPARE(control()->getPlaytyp(), 0);
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing happens: no second message
         QCOMPARE(m_host->messages, QStringList{"TEXT_STATUS_ERROR_PLAY_STATION"});
         // A new request may fail again and says so again.
         control()->OnPlayButton();
@@ -344,7 +344,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("TEXT_STATUS_ERROR_SOUNDDEVICE"), 15000);
         QCOMPARE(control()->getPlaytyp(), 0);
         QVERIFY(!checked(1));
-        QTest::qWait(1500);
+        QTest::qWait(1500); // nothing happens: no second message, no late time
         QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"});
         QVERIFY(line(2).isEmpty() || line(2) == QStringLiteral("00:00:00"));
     }
@@ -437,7 +437,7 @@ private slots:
         QCOMPARE(line(0), QStringLiteral("First"));
         press(2);
         const int players = m_host->playerIndices.size();
-        QTest::qWait(500);
+        QTest::qWait(500); // nothing happens: no player starts
         QCOMPARE(control()->getPlaytyp(), 0);
         QCOMPARE(m_host->playerIndices.size(), players);
     }
@@ -576,7 +576,7 @@ private slots:
         // released player's recording runs on: it shows every running recording.)
         QVERIFY(control()->mainPlayer() != recording);
         QVERIFY(!control()->mainPlayer()->IsRecording());
-        QTest::qWait(300);
+        QTest::qWait(300); // nothing happens: the recording is not stopped
         QCOMPARE(recording && recording->IsRecording(), keeps);
         // The released player ends and is deleted once its recording has stopped.
         if (keeps)

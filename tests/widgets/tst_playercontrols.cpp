@@ -114,7 +114,7 @@ private slots:
         // A stream without length lets go of the source; a new length takes it again.
         bar.OnTimeChanged(0, 0);
         emit host->source.TimeChanged(40, 100);
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing happens: the bar ignores the source
         QCOMPARE(bar.value(), 0);
         bar.OnTimeChanged(5, 200);
         emit host->source.TimeChanged(50, 200);
@@ -265,9 +265,9 @@ private slots:
         meter.OnTimer();
         for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
             QCOMPARE(meter.level(bar), 0);
-        QTest::qWait(3 * SpectrumAnalyzer::TickMs);
+        QTest::qWait(3 * SpectrumAnalyzer::TickMs); // paints already due arrive
         const int paints = counter.paints;
-        QTest::qWait(3 * SpectrumAnalyzer::TickMs);
+        QTest::qWait(3 * SpectrumAnalyzer::TickMs); // nothing happens: no paint
         QCOMPARE(counter.paints, paints);
     }
 

@@ -108,7 +108,7 @@ void tst_PlayerPopup::kinds()
     if (deleted) {
         QTRY_VERIFY(!popup);
     } else {
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing happens: the popup stays
         QVERIFY(popup);
         delete popup;
     }

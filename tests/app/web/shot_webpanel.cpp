@@ -72,6 +72,6 @@ int main(int argc, char* argv[])
     window.show();
     if (!loaded.wait(30000))
         return 1;
-    QTest::qWait(800);
+    QTest::qWait(800); // the page paints before the picture (no signal for it)
     return saveScreenshot(window.grab().toImage(), "webpanel_open") ? 0 : 1;
 }

@@ -16,12 +16,15 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QNetworkCookie>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QtTest>
 
 #include <memory>
@@ -78,7 +81,7 @@ bool loadAndSettle(QWebEngineView* view, const QUrl& url)
         return false;
     if (!QTest::qWaitFor([view] { return view->focusProxy() != nullptr; }, 10000))
         return false;
-    QTest::qWait(300);
+    QTest::qWait(300); // the first paint has no signal of its own
     return true;
 }
 
@@ -124,8 +127,16 @@ int loadOnce(const QString& programFolder, const QUrl& url, const QString& proxy
         ProxyPassword::set("secret");
     }
     const auto view = newView();
+    bool kept = false;
+    QObject::connect(Browser::sharedProfile()->cookieStore(), &QWebEngineCookieStore::cookieAdded,
+                     [&kept](const QNetworkCookie& cookie) { kept |= cookie.name() == "kept"; });
     view->load(url);
-    return waitForLoad(view.get()) ? 0 : 1;
+    if (!waitForLoad(view.get()))
+        return 1;
+    // The cookie page's lasting cookie reaches the store on its own time after the load.
+    if (url.path() == QLatin1String("/cookies") && !QTest::qWaitFor([&kept] { return kept; }))
+        return 1;
+    return 0;
 }
 
 } // namespace
@@ -258,7 +269,7 @@ void BrowserTest::reloadOnPlayStart()
     if (loads > 1)
         QVERIFY(waitForLoad(viewOf(panel.get())));
     else
-        QTest::qWait(500);
+        QTest::qWait(500); // nothing happens: no second load
     const auto requests = m_web.requestsTo("/panel");
     QCOMPARE(requests.size(), loads);
     QCOMPARE(requests.last().path, loads > 1 ? QByteArray("/panel?a=1&channel_id=8&b=2")
@@ -326,7 +337,7 @@ void BrowserTest::scriptNavigationIsNotAClick()
         ->runJavaScript("location.href = 'qlradio:|channelid|9';"
                         "document.links[0].click();"
                         "window.open('qlradio:|channelid|9');");
-    QTest::qWait(1500);
+    QTest::qWait(1500); // nothing happens: the page process gets no call through
     QCOMPARE(calls.size(), 0);
 }
 
@@ -339,7 +350,7 @@ void BrowserTest::linksOfOtherHostsAreDropped()
     QSignalSpy calls(panel.get(), &BrowserDummy::externCall);
     clickRow(viewOf(panel.get()), 0);
     clickRow(viewOf(panel.get()), 1);
-    QTest::qWait(1500);
+    QTest::qWait(1500); // nothing happens: the page process gets no call through
     QCOMPARE(calls.size(), 0);
 }
 
@@ -380,7 +391,7 @@ void BrowserTest::slideAndStoredState()
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(panel->isSliding());
     QVERIFY(!panel->isOpen());
-    QTest::qWait(100);
+    QTest::qWait(100); // the second click comes while the panel slides
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!panel->isSliding(), 10000);
     QVERIFY(clock.elapsed() >= BrowserDummy::SlideMs);
