@@ -514,7 +514,15 @@ void DesktopTest::aRecordingPlaysFromItsRow()
         return QStringLiteral("aufnahme_%1.mp3").arg(kFirstRecordedPartId + part - 1);
     };
 
-    const QRect series = listRow(1);
+    // The series is the oldest recording, below every other one (an earlier step's recording
+    // included).
+    const int rowsAbove =
+        storedValue(QStringLiteral("select count(*) from pdb_sendungen where status = 2 and id "
+                                   "not in (select sendungen_id from pdb_group_recording where "
+                                   "periodical_recording_id = %1)")
+                        .arg(kRecordedSeries))
+            .toInt();
+    const QRect series = listRow(rowsAbove);
     int from = m_program->output().size();
     click(series.topLeft() + QPoint(200, 36), "the recorded series' row");
     parkPointer();
