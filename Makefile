@@ -24,9 +24,10 @@ build: configure
 run: build
 	$(BUILD_DIR)/bin/quillmere
 
-# Every test but the desktop test, which one of its steps still fails with a compositor.
+# The whole suite: the offscreen tests side by side and the two desktop tests, each alone on
+# the machine (RUN_SERIAL; each starts its own X server).
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE desktop
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The offscreen suite STRESS_ROUNDS times in a row with 16 tests at once, to catch tests that
 # only fail on a loaded machine; stops at the first failing round and names its tests.
@@ -46,8 +47,8 @@ screenshots: build
 	cmake --build $(BUILD_DIR) --target screenshots
 
 # The real program on Xvfb with openbox, without and with a compositing manager, driven through
-# XTest; screenshots in $(BUILD_DIR)/desktop-shots/ (CTest label "desktop"; not in `make test`
-# while its restart step fails with a compositor).
+# XTest; screenshots in $(BUILD_DIR)/desktop-shots/ (CTest label "desktop"; `make test` runs
+# them too).
 desktop-test: build
 	cd $(BUILD_DIR) && ctest -L desktop --output-on-failure
 
