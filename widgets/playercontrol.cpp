@@ -367,7 +367,9 @@ void PlayerControl::playPodcast(int podcastId, int index)
     if (!podcast)
         return;
     podcast->loadFolgenIfNeeded();
-    m_queue.setEntries(podcast->buildPlayList(), podcast->getPlayListTitles());
+    // The titles come from building the list.
+    const QStringList files = podcast->buildPlayList();
+    m_queue.setEntries(files, podcast->getPlayListTitles());
     m_queue.setIndex(index);
     setPlaytyp(PodcastType);
     OnPlayButton();
