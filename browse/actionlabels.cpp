@@ -22,25 +22,15 @@ ActionLabels::ActionLabels(QWidget* host, QObject* parent) : QObject(parent), m_
     m_addPodcast = makeLabel(18, tr("TEXT_PODCAST_PODOWN"), true);
     m_addPodcast->setGeometry(9, 1, 200, 16);
     m_addPodcast->hide();
-    m_newWishList = makeLabel(18, tr("TEXT_SENDUNGEN_WISHLIST_NEW"), true);
-    m_newWishList->setTextSizeHint(true);
-    m_newWishList->setWordWrap(false);
-    m_newWishList->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_newWishList->adjustSize();
+    m_newWishList = makeWishListLabel(tr("TEXT_SENDUNGEN_WISHLIST_NEW"));
     m_newWishList->move(9, 3);
-    m_newWishList->hide();
     const int gap = averageCharWidth(17);
     m_separator = makeLabel(17, tr("TEXT_EXTRA_TRENNER"), false);
     m_separator->setFontState(4); // disabled: drawn in the quiet disabled colour
     m_separator->setGeometry(9 + m_newWishList->width() + gap, 1, 10, 16);
     m_separator->hide();
-    m_deleteWishList = makeLabel(18, tr("TEXT_SENDUNGEN_WISHLIST_DELETE"), true);
-    m_deleteWishList->setTextSizeHint(true);
-    m_deleteWishList->setWordWrap(false);
-    m_deleteWishList->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_deleteWishList->adjustSize();
+    m_deleteWishList = makeWishListLabel(tr("TEXT_SENDUNGEN_WISHLIST_DELETE"));
     m_deleteWishList->move(m_separator->x() + gap + 4, 3);
-    m_deleteWishList->hide();
     m_detailsToggle = makeLabel(17, tr("TEXT_EXTRA_DET"), true);
     m_detailsToggle->setTextSizeHint(true);
     m_detailsToggle->adjustSize();
@@ -63,6 +53,17 @@ Label* ActionLabels::makeLabel(int fontIndex, const QString& text, bool clickabl
         label->setClickable(true);
         label->setHandCursor(true);
     }
+    return label;
+}
+
+Label* ActionLabels::makeWishListLabel(const QString& text)
+{
+    Label* label = makeLabel(18, text, true);
+    label->setTextSizeHint(true);
+    label->setWordWrap(false);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->adjustSize();
+    label->hide();
     return label;
 }
 

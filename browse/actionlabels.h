@@ -36,6 +36,8 @@ public:
 
 private:
     Label* makeLabel(int fontIndex, const QString& text, bool clickable);
+    // A wish-list action: one line as wide as its text, hidden until the wish lists open.
+    Label* makeWishListLabel(const QString& text);
 
     QWidget* m_host;
     Label* m_addStation = nullptr;
