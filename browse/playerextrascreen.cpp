@@ -2,14 +2,8 @@
 
 #include "abstractlistview.h"
 #include "abstractviewdelegate.h"
-#include "broadcastdelegate.h"
-#include "broadcastview.h"
-#include "channeldelegate.h"
-#include "channelview.h"
-#include "cinternet.h"
 #include "database.h"
 #include "detailview.h"
-#include "detailviewfactory.h"
 #include "firsthelppopup.h"
 #include "label.h"
 #include "listmodel.h"
@@ -17,25 +11,17 @@
 #include "navigationview.h"
 #include "navigationviewtable.h"
 #include "playercontrolhost.h"
-#include "playerpopup.h"
 #include "playerview.h"
 #include "playerviewhost.h"
-#include "podcastsdelegate.h"
-#include "podcastsview.h"
-#include "recordingview.h"
 #include "resultarea.h"
 #include "rowhoverpanels.h"
 #include "screendialogs.h"
 #include "skinatlas.h"
 #include "skinframe.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QTreeWidgetItem>
@@ -61,22 +47,6 @@ QList<int> skinNumbers(const QString& key, int count, const QString& fallback = 
     return numbers;
 }
 
-int averageCharWidth(int fontIndex)
-{
-    const Font* font = SkinAtlas::instance()->font(fontIndex);
-    return font ? QFontMetrics(*font).averageCharWidth() : 0;
-}
-
-// Lets the event loop run for at most `ms` so that the update notice animates.
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        loop.processEvents(QEventLoop::AllEvents, ms - int(clock.elapsed()));
-}
-
 int kindOfGroup(int group)
 {
     return FilterManager::listKind(group);
@@ -96,19 +66,19 @@ PlayerExtraScreen* PlayerExtraScreen::existingInstance()
     return g_screen;
 }
 
-PlayerExtraScreen::PlayerExtraScreen() : QWidget(nullptr)
+PlayerExtraScreen::PlayerExtraScreen()
+    : QWidget(nullptr), m_lists(new ListPanels(this)), m_pager(new DetailPager(m_lists, this)),
+      m_refresh(new PodcastRefresh(this))
 {
     g_screen = this;
     setAttribute(Qt::WA_NoSystemBackground);
+    connect(m_lists, &ListPanels::rowsChanged, m_pager, &DetailPager::followRows);
+    connect(m_refresh, &PodcastRefresh::finished, this, [this] {
+        if (m_lists->emptyNotice())
+            hideEmptyListPopup();
+        FilterManager::instance()->updateModel();
+    });
     FilterManager* manager = FilterManager::instance();
-    // Created in this order: stations, podcasts, recordings, broadcasts.
-    for (int kind : {Stations, Podcasts, Recordings, Broadcasts}) {
-        auto* model = new ListModel(this);
-        connect(manager, &FilterManager::selectChanged, model, &ListModel::setQuery);
-        connect(manager, &FilterManager::imageLoaded, model, &ListModel::imageLoaded);
-        connect(model, &ListModel::newResultCount, this, [this, kind] { followListRows(kind); });
-        m_models[kind] = model;
-    }
     connect(manager, &FilterManager::groupChanged, this, &PlayerExtraScreen::setGroup);
     connect(manager, &FilterManager::currentWishListIndexChanged, this,
             &PlayerExtraScreen::slotCurrentWishListIndexChanged);
@@ -124,16 +94,6 @@ PlayerExtraScreen::~PlayerExtraScreen()
         ListViewHost::setInstance(nullptr);
     if (g_screen == this)
         g_screen = nullptr;
-}
-
-Label* PlayerExtraScreen::makeLabel(int fontIndex, const QString& text, bool clickable)
-{
-    auto* label = new Label(fontIndex, text, m_host);
-    if (clickable) {
-        label->setClickable(true);
-        label->setHandCursor(true);
-    }
-    return label;
 }
 
 void PlayerExtraScreen::setupUi()
@@ -169,55 +129,23 @@ void PlayerExtraScreen::setupUi()
     extra->setParent(m_content);
     extra->setMaximumWidth(ExtraView::MaxWidth);
     m_listLayout->addWidget(extra);
-    for (ListModel* model : m_models)
-        extra->connectResultModel(model);
+    for (int kind = 0; kind < KindCount; ++kind)
+        extra->connectResultModel(m_lists->model(kind));
+    m_lists->setContainer(m_content, m_listLayout);
 
     m_detailArea = new QWidget(m_host);
     m_detailArea->hide();
+    m_pager->setAreas(m_detailArea, m_content);
+    m_refresh->setHost(m_host);
 
-    m_addStation = makeLabel(18, tr("TEXT_SENDER_ADDOWN"), true);
-    m_addStation->setGeometry(9, 1, 200, 16);
-    connect(m_addStation, &Label::clicked, this, &PlayerExtraScreen::addStationBtn);
-    m_addPodcast = makeLabel(18, tr("TEXT_PODCAST_PODOWN"), true);
-    m_addPodcast->setGeometry(9, 1, 200, 16);
-    m_addPodcast->hide();
-    connect(m_addPodcast, &Label::clicked, this, &PlayerExtraScreen::slotAddNewPodcasts);
-    m_newWishList = makeLabel(18, tr("TEXT_SENDUNGEN_WISHLIST_NEW"), true);
-    m_newWishList->setTextSizeHint(true);
-    m_newWishList->setWordWrap(false);
-    m_newWishList->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_newWishList->adjustSize();
-    m_newWishList->move(9, 3);
-    m_newWishList->hide();
-    connect(m_newWishList, &Label::clicked, this, &PlayerExtraScreen::slotAddNewWishlist);
-    const int gap = averageCharWidth(17);
-    m_separator = makeLabel(17, tr("TEXT_EXTRA_TRENNER"), false);
-    m_separator->setFontState(4); // disabled: drawn in the quiet disabled colour
-    m_separator->setGeometry(9 + m_newWishList->width() + gap, 1, 10, 16);
-    m_separator->hide();
-    m_deleteWishList = makeLabel(18, tr("TEXT_SENDUNGEN_WISHLIST_DELETE"), true);
-    m_deleteWishList->setTextSizeHint(true);
-    m_deleteWishList->setWordWrap(false);
-    m_deleteWishList->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_deleteWishList->adjustSize();
-    m_deleteWishList->move(m_separator->x() + gap + 4, 3);
-    m_deleteWishList->hide();
-    connect(m_deleteWishList, &Label::clicked, this, &PlayerExtraScreen::slotDeleteWishlist);
-    m_detailsToggle = makeLabel(17, tr("TEXT_EXTRA_DET"), true);
-    m_detailsToggle->setTextSizeHint(true);
-    m_detailsToggle->adjustSize();
-    m_detailsToggle->setSelected(false);
-    m_detailsToggle->setAccessibleName(tr("TEXT_EXTRA_DET_ACCESSIBLE"));
-    connect(m_detailsToggle, &Label::clicked, this, &PlayerExtraScreen::showDetailList);
-    m_listToggle = makeLabel(17, tr("TEXT_EXTRA_LIST"), true);
-    m_listToggle->setTextSizeHint(true);
-    m_listToggle->adjustSize();
-    m_listToggle->setSelected(true);
-    m_listToggle->setAccessibleName(tr("TEXT_EXTRA_LIST_ACCESSIBLE"));
-    connect(m_listToggle, &Label::clicked, this, &PlayerExtraScreen::showListView);
-    m_toggleSeparator = makeLabel(17, tr("TEXT_EXTRA_TRENNER"), false);
-    m_toggleSeparator->adjustSize();
-    m_toggleSeparator->setFontState(4);
+    m_labels = new ActionLabels(m_host, this);
+    connect(m_labels->addStation(), &Label::clicked, this, &PlayerExtraScreen::addStationBtn);
+    connect(m_labels->addPodcast(), &Label::clicked, this, &PlayerExtraScreen::slotAddNewPodcasts);
+    connect(m_labels->newWishList(), &Label::clicked, this, &PlayerExtraScreen::slotAddNewWishlist);
+    connect(m_labels->deleteWishList(), &Label::clicked, this,
+            &PlayerExtraScreen::slotDeleteWishlist);
+    connect(m_labels->detailsToggle(), &Label::clicked, this, &PlayerExtraScreen::showDetailList);
+    connect(m_labels->listToggle(), &Label::clicked, this, &PlayerExtraScreen::showListView);
 
     const QList<int> naviPos = skinNumbers(QStringLiteral("EXTRA-Navi-Pos"), 4);
     m_navigation->setGeometry(naviPos[0], naviPos[1], naviPos[2], naviPos[3]);
@@ -233,7 +161,7 @@ void PlayerExtraScreen::setupUi()
     restoreNavigation();
 
     layout()->activate();
-    placeToggles();
+    m_labels->placeToggles();
     placeDetailArea();
     // Built while already shown: children that nobody hid must be shown themselves.
     if (isVisible())
@@ -274,109 +202,14 @@ QStringList PlayerExtraScreen::navigationText()
     return texts;
 }
 
-AbstractListView* PlayerExtraScreen::listView(int kind) const
-{
-    return kind >= 0 && kind < KindCount ? m_views[kind] : nullptr;
-}
-
-ListModel* PlayerExtraScreen::resultModel(int kind) const
-{
-    return kind >= 0 && kind < KindCount ? m_models[kind] : nullptr;
-}
-
-DetailView* PlayerExtraScreen::currentDetailView() const
-{
-    return m_currentDetailView;
-}
-
-DetailView* PlayerExtraScreen::detailView(int kind) const
-{
-    return kind >= 0 && kind < KindCount ? m_detailViews[kind] : nullptr;
-}
-
-DetailView* PlayerExtraScreen::pendingDetailView(int kind) const
-{
-    return kind >= 0 && kind < KindCount ? m_pendingDetailViews[kind].data() : nullptr;
-}
-
 AbstractListView* PlayerExtraScreen::createListView(int kind)
 {
-    if (kind < 0 || kind >= KindCount)
-        return nullptr;
-    if (m_views[kind])
-        return m_views[kind];
-    QWidget* parent = m_content ? m_content : this;
-    AbstractListView* view = nullptr;
-    AbstractViewDelegate* delegate = nullptr;
-    switch (kind) {
-    case Stations:
-        view = new ChannelView(parent);
-        delegate = new ChannelDelegate(view);
-        break;
-    case Broadcasts:
-        view = new BroadcastView(parent);
-        delegate = new BroadcastDelegate(view);
-        break;
-    case Recordings:
-        view = new RecordingView(parent);
-        delegate = new BroadcastDelegate(view);
-        break;
-    default:
-        view = new PodcastsView(parent);
-        delegate = new PodcastsDelegate(view);
-        break;
-    }
-    view->setModel(m_models[kind]);
-    view->setModelColumn(0);
-    view->setItemDelegate(delegate);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    FilterManager* manager = FilterManager::instance();
-    connect(manager, &FilterManager::genreChanged, delegate,
-            &AbstractViewDelegate::setCurrentGenreGroup);
-    connect(manager, &FilterManager::groupChanged, delegate,
-            [delegate](FilterManager::Group group) { delegate->setGroup(group); });
-    connect(view, &QAbstractItemView::entered, delegate, &AbstractViewDelegate::setCurrentRow);
-    connect(delegate, &AbstractViewDelegate::updateIndex, view,
-            qOverload<const QModelIndex&>(&QAbstractItemView::update));
-
-    if (kind != Stations)
-        view->hide();
-    if (kind == Podcasts) {
-        auto* ratings = new cInternet(this);
-        connect(ratings, &cInternet::RequestComplete, ratings, &QObject::deleteLater);
-        ratings->UpdatePodRating();
-    }
-    if (m_listLayout)
-        m_listLayout->addWidget(view);
-    m_views[kind] = view;
-    m_delegates[kind] = delegate;
-    return view;
+    return m_lists->createView(kind);
 }
 
 AbstractViewDelegate* PlayerExtraScreen::delegateOfKind(int kind)
 {
-    if (!createListView(kind))
-        return nullptr;
-    return m_delegates[kind];
-}
-
-void PlayerExtraScreen::makeKindCurrent(int kind)
-{
-    AbstractListView* view = createListView(kind);
-    if (!view)
-        return;
-    m_currentListView = view;
-    m_currentModel = m_models[kind];
-}
-
-int PlayerExtraScreen::currentKind() const
-{
-    for (int kind = 0; kind < KindCount; ++kind)
-        if (m_views[kind] && m_views[kind] == m_currentListView)
-            return kind;
-    return Stations;
+    return m_lists->delegateOfKind(kind);
 }
 
 bool PlayerExtraScreen::isFavoriteGroup() const
@@ -386,36 +219,15 @@ bool PlayerExtraScreen::isFavoriteGroup() const
 
 // ---- navigation --------------------------------------------------------------------------
 
-void PlayerExtraScreen::setActionLabels(bool station, bool podcast, bool wishList)
-{
-    if (!m_addStation)
-        return;
-    m_addStation->setVisible(station);
-    m_addPodcast->setVisible(podcast);
-    m_newWishList->setVisible(wishList);
-}
-
 void PlayerExtraScreen::slotNavMenuChanged(int menuId)
 {
     const int kind = MainNavigation::listKindOfTop(menuId);
     if (kind >= 0) {
-        ensureDetailView(kind);
-        makeKindCurrent(kind);
-    } else if (menuId == 1) {
-        setActionLabels(true, false, false);
-        m_separator->hide();
-        m_deleteWishList->hide();
-    } else if (menuId == 9) {
-        setActionLabels(false, true, false);
-        m_separator->hide();
-        m_deleteWishList->hide();
-    } else if (menuId == 18) {
-        // The separator and the delete label follow the wish-list index.
-        setActionLabels(false, false, true);
-    } else if (m_addStation) {
-        setActionLabels(false, false, false);
-        m_separator->hide();
-        m_deleteWishList->hide();
+        m_pager->ensurePage(kind);
+        m_lists->makeCurrent(kind);
+    } else if (m_labels) {
+        // The wish lists keep their delete label as the wish-list index has it.
+        m_labels->setActions(menuId == 1, menuId == 9, menuId == 18, menuId == 18);
     }
     showListView();
 }
@@ -425,31 +237,25 @@ void PlayerExtraScreen::showListView()
     selectDetailsToggle(false);
     if (m_content)
         ExtraView::instance()->show();
-    if (!m_currentListView)
-        makeKindCurrent(Stations);
-    const int kind = currentKind();
-    for (int other = 0; other < KindCount; ++other) {
-        if (other == kind)
-            continue;
-        if (m_views[other])
-            m_views[other]->hide();
-        if (m_detailViews[other])
-            m_detailViews[other]->hide();
-    }
-    if (m_currentListView && !m_emptyList)
-        m_currentListView->show();
-    cancelSlide(kind);
-    DetailView* page = ensureDetailView(kind);
-    const QModelIndex index = page ? m_currentModel->index(page->row(), 0) : QModelIndex();
+    if (!m_lists->currentView())
+        m_lists->makeCurrent(Stations);
+    const int kind = m_lists->currentKind();
+    m_lists->hideOthers(kind);
+    m_pager->hideOthers(kind);
+    m_lists->showCurrentUnlessEmpty();
+    m_pager->cancelSlide(kind);
+    DetailView* page = m_pager->ensurePage(kind);
+    AbstractListView* list = m_lists->currentView();
+    const QModelIndex index = page ? m_lists->currentModel()->index(page->row(), 0) : QModelIndex();
     // A shown page shrinks back into its row, which is scrolled into view first so that the
     // page ends where the row is; otherwise (or when the row went away) the page just goes.
     if (page && !page->isHidden() && index.isValid()) {
-        if (AbstractViewDelegate* delegate = m_delegates[kind])
+        if (AbstractViewDelegate* delegate = m_lists->delegate(kind))
             delegate->setCurrentRow(index);
-        m_currentListView->scrollTo(index, kind == Podcasts ? QAbstractItemView::PositionAtBottom
-                                                            : QAbstractItemView::EnsureVisible);
-        openDetailForRow(index, false);
-        m_currentListView->viewport()->update();
+        list->scrollTo(index, kind == Podcasts ? QAbstractItemView::PositionAtBottom
+                                               : QAbstractItemView::EnsureVisible);
+        m_pager->openForRow(index, false);
+        list->viewport()->update();
     } else {
         if (page)
             page->hide();
@@ -462,63 +268,23 @@ void PlayerExtraScreen::showListView()
 
 // ---- detail pages ------------------------------------------------------------------------
 
-DetailView* PlayerExtraScreen::createPreparedDetailView(int kind)
-{
-    if (!m_detailArea)
-        return nullptr;
-    DetailView* page = createDetailView(kind, m_detailArea);
-    if (!page)
-        return nullptr;
-    page->hide();
-    connect(page, &DetailView::animFinishForVisble, this,
-            &PlayerExtraScreen::slotDetailAnimFinishForVisble);
-    connect(page, &DetailView::animFinished, this, &PlayerExtraScreen::slotDetailAnimFinish);
-    connect(page, &DetailView::nextClicked, this, &PlayerExtraScreen::slotDetailNextClicked);
-    connect(page, &DetailView::backClicked, this, &PlayerExtraScreen::slotDetailBackClicked);
-    return page;
-}
-
-DetailView* PlayerExtraScreen::ensureDetailView(int kind)
-{
-    if (kind < 0 || kind >= KindCount)
-        return nullptr;
-    if (!m_detailViews[kind])
-        m_detailViews[kind] = createPreparedDetailView(kind);
-    return m_detailViews[kind];
-}
-
-void PlayerExtraScreen::hideOtherDetailViews(int kind)
-{
-    for (int other = 0; other < KindCount; ++other)
-        if (other != kind && m_detailViews[other])
-            m_detailViews[other]->hide();
-}
-
 void PlayerExtraScreen::selectDetailsToggle(bool details)
 {
-    if (!m_listToggle)
-        return;
-    m_listToggle->setSelected(!details);
-    m_detailsToggle->setSelected(details);
-}
-
-int PlayerExtraScreen::idOfRow(int kind, int row) const
-{
-    const QModelIndex index = m_models[kind]->index(row, 0);
-    return index.isValid() ? index.data().toInt() : 0;
+    if (m_labels)
+        m_labels->selectDetails(details);
 }
 
 DetailView* PlayerExtraScreen::showDetailsBtn(int row, int second)
 {
-    int kind = currentKind();
-    hideOtherDetailViews(kind);
-    if (!m_detailViews[kind]) {
-        ensureDetailView(kind);
-        makeKindCurrent(kind);
+    int kind = m_lists->currentKind();
+    m_pager->hideOthers(kind);
+    if (!m_pager->page(kind)) {
+        m_pager->ensurePage(kind);
+        m_lists->makeCurrent(kind);
         showListView();
     }
-    DetailView* page = m_detailViews[kind];
-    const QModelIndex index = m_models[kind]->index(row, 0);
+    DetailView* page = m_pager->page(kind);
+    const QModelIndex index = m_lists->model(kind)->index(row, 0);
     if (!page || !index.isValid()) {
         Log::instance()->writeToFile(QStringLiteral("showDetailsBtn: no row %1").arg(row), false);
         return nullptr;
@@ -528,14 +294,12 @@ DetailView* PlayerExtraScreen::showDetailsBtn(int row, int second)
         return page;
     if (kind != Stations)
         m_detailArea->hide();
-    for (int other = 0; other < KindCount; ++other)
-        if (other != kind && m_views[other])
-            m_views[other]->hide();
+    m_lists->hideOthers(kind);
     selectDetailsToggle(true);
     page->show();
     page->setRow(row);
     page->SetId(index.data().toInt(), second);
-    openDetailForRow(index, true);
+    m_pager->openForRow(index, true);
     return page;
 }
 
@@ -546,180 +310,52 @@ void PlayerExtraScreen::showDetails(int row, int position)
 
 void PlayerExtraScreen::showDetailList()
 {
-    const int kind = currentKind();
-    hideOtherDetailViews(kind);
-    DetailView* page = ensureDetailView(kind);
-    if (!page || !page->isHidden() || m_models[kind]->rowCount() < 1)
+    const int kind = m_lists->currentKind();
+    m_pager->hideOthers(kind);
+    DetailView* page = m_pager->ensurePage(kind);
+    ListModel* model = m_lists->model(kind);
+    if (!page || !page->isHidden() || model->rowCount() < 1)
         return;
     selectDetailsToggle(true);
     page->show();
     page->setRow(0);
-    page->SetId(idOfRow(kind, 0), 0);
-    openDetailForRow(m_models[kind]->index(0, 0), true);
+    page->SetId(m_lists->idOfRow(kind, 0), 0);
+    m_pager->openForRow(model->index(0, 0), true);
 }
 
 void PlayerExtraScreen::openDetailForRow(const QModelIndex& index, bool zoomIn)
 {
-    const int kind = currentKind();
-    DetailView* page = m_detailViews[kind];
-    AbstractListView* list = m_views[kind];
-    if (!page || !list || !m_detailArea)
-        return;
-    // The page becomes current first so that its own arrows follow its row.
-    m_currentDetailView = page;
-    updateDetailNavButtons();
-    if (!zoomIn) {
-        if (!m_emptyList)
-            list->show();
-        ExtraView::instance()->show();
-        if (m_content && m_content->layout())
-            m_content->layout()->activate();
-    }
-    m_detailArea->show();
-
-    QRect rect = list->visualRect(index);
-    rect.moveTopLeft(m_detailArea->mapFrom(this, list->viewport()->mapTo(this, rect.topLeft())));
-    if (kind != Stations && list->isExpanded(index))
-        if (AbstractViewDelegate* delegate = m_delegates[kind])
-            rect.setHeight(delegate->collapsedRowHeight(index));
-    page->startZoom(zoomIn, rect);
+    m_pager->openForRow(index, zoomIn);
 }
 
 void PlayerExtraScreen::updateDetailNavButtons()
 {
-    if (!m_currentDetailView)
-        return;
-    Button* up = m_currentDetailView->upArrow();
-    Button* down = m_currentDetailView->downArrow();
-    if (!up || !down)
-        return;
-    up->setEnabled(true);
-    down->setEnabled(true);
-    const int row = m_currentDetailView->row();
-    if (row < 1)
-        up->setEnabled(false);
-    if (m_currentModel && row >= m_currentModel->rowCount() - 1)
-        down->setEnabled(false);
-}
-
-void PlayerExtraScreen::followListRows(int kind)
-{
-    const AbstractListView* list = m_views[kind];
-    if (!list)
-        return;
-    for (DetailView* page : {m_detailViews[kind], m_pendingDetailViews[kind].data()}) {
-        const int row = page && page->id() != 0 ? list->rowOfId(page->id()) : -1;
-        if (row >= 0)
-            page->setRow(row);
-    }
-    updateDetailNavButtons();
+    m_pager->updateArrows();
 }
 
 void PlayerExtraScreen::slotDetailAnimFinishForVisble()
 {
-    ExtraView::instance()->hide();
-    if (m_currentListView)
-        m_currentListView->hide();
-    if (m_detailArea)
-        m_detailArea->show();
-    if (m_currentDetailView)
-        m_currentDetailView->showContent(true);
+    m_pager->zoomOutFinished();
 }
 
 void PlayerExtraScreen::slotDetailAnimFinish()
 {
-    if (DetailView* page = m_detailViews[currentKind()])
-        page->hide();
-    if (m_detailArea)
-        m_detailArea->hide();
+    m_pager->zoomInFinished();
 }
 
 void PlayerExtraScreen::slotDetailNextClicked()
 {
-    slideToRow(1);
+    m_pager->slideToRow(1);
 }
 
 void PlayerExtraScreen::slotDetailBackClicked()
 {
-    slideToRow(-1);
-}
-
-void PlayerExtraScreen::slideToRow(int step)
-{
-    const int kind = currentKind();
-    DetailView* old = m_detailViews[kind];
-    if (!old || m_pendingDetailViews[kind] || old->row() + step < 0)
-        return;
-    const int row = old->row() + step;
-    const int id = idOfRow(kind, row);
-    if (id == 0)
-        return;
-    DetailView* incoming = createPreparedDetailView(kind);
-    if (!incoming)
-        return;
-    m_pendingDetailViews[kind] = incoming;
-    // The new page comes in from below for the next row, from above for the previous one.
-    incoming->resize(m_detailArea->size());
-    incoming->move(0, step > 0 ? m_detailArea->height() + 2 : -m_detailArea->height());
-    incoming->show();
-    incoming->SetId(id, 0);
-    incoming->setRow(row);
-    incoming->refresh();
-
-    const auto slide = [](QWidget* page, const QPoint& end) {
-        auto* animation = new QPropertyAnimation(page, "pos", page);
-        animation->setDuration(SlideMs);
-        animation->setStartValue(page->pos());
-        animation->setEndValue(end);
-        animation->setEasingCurve(QEasingCurve::InOutCirc);
-        return animation;
-    };
-    QPropertyAnimation* out = slide(old, QPoint(0, step > 0 ? -old->height() : old->height()));
-    connect(out, &QVariantAnimation::valueChanged, old, qOverload<>(&QWidget::update));
-    QPropertyAnimation* in = slide(incoming, QPoint(0, m_detailArea->contentsRect().top()));
-    connect(in, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    connect(in, &QAbstractAnimation::finished, this, &PlayerExtraScreen::DetailAnimFinished);
-    out->start(QAbstractAnimation::DeleteWhenStopped);
-    in->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void PlayerExtraScreen::cancelSlide(int kind)
-{
-    if (!m_pendingDetailViews[kind])
-        return;
-    delete m_pendingDetailViews[kind];
-    if (DetailView* page = m_detailViews[kind]) {
-        for (QPropertyAnimation* animation : page->findChildren<QPropertyAnimation*>())
-            if (animation->propertyName() == "pos")
-                animation->stop();
-        page->move(0, m_detailArea->contentsRect().top());
-    }
+    m_pager->slideToRow(-1);
 }
 
 void PlayerExtraScreen::DetailAnimFinished()
 {
-    // The slide that ended is the one of the page its animation moved (the list kind may
-    // have changed meanwhile).
-    int kind = currentKind();
-    if (auto* animation = qobject_cast<QPropertyAnimation*>(sender()))
-        for (int other = 0; other < KindCount; ++other)
-            if (m_pendingDetailViews[other] &&
-                m_pendingDetailViews[other] == animation->targetObject())
-                kind = other;
-    DetailView* incoming = m_pendingDetailViews[kind];
-    if (!incoming)
-        return;
-    DetailView* old = m_detailViews[kind];
-    m_pendingDetailViews[kind] = nullptr;
-    m_detailViews[kind] = incoming;
-    if (!m_currentDetailView || m_currentDetailView == old)
-        m_currentDetailView = incoming;
-    delete old;
-    incoming->show();
-    incoming->setArrowsVisible(true);
-    incoming->placeArrows();
-    incoming->scrollToTop();
-    updateDetailNavButtons();
+    m_pager->finishSlide(m_lists->currentKind());
 }
 
 // ---- groups ----------------------------------------------------------------------------
@@ -728,83 +364,30 @@ void PlayerExtraScreen::setGroup(FilterManager::Group group)
 {
     const int kind = kindOfGroup(group);
     if (kind >= 0)
-        m_models[kind]->setGroup(group);
-
-    if (group >= FilterManager::PodcastSearch && group <= FilterManager::PodcastTop &&
-        !m_podcastRefreshStarted && isVisible()) {
-        m_podcastRefreshStarted = true;
-        showPodcastUpdatePopup();
-        m_pendingPodcastRequests = PodcastRequestCount;
-        int tag = 1;
-        for (auto request : {&cInternet::UpdatePodcast, &cInternet::UpdatePodFolgen}) {
-            auto* client = new cInternet();
-            client->setTag(QString::number(tag++));
-            connect(client, &cInternet::DownloadingProgress, this,
-                    &PlayerExtraScreen::OnDownloadProgressPodcast);
-            connect(client, &cInternet::DownloadComplete, this,
-                    &PlayerExtraScreen::OnDownloadCompletePodcast);
-            connect(client, &cInternet::RequestComplete, this,
-                    &PlayerExtraScreen::OnCompletePodcast);
-            // A processed reply disposes of the client itself, a failed one leaves it to us;
-            // a second deleteLater() is harmless.
-            connect(client, &cInternet::RequestComplete, client, &QObject::deleteLater);
-            (client->*request)();
-        }
-    }
-
+        m_lists->model(kind)->setGroup(group);
+    if (group >= FilterManager::PodcastSearch && group <= FilterManager::PodcastTop)
+        m_refresh->startOnce();
     if (m_firstHelp)
         delete m_firstHelp;
-    if (m_emptyList)
+    if (m_lists->emptyNotice())
         hideEmptyListPopup();
 }
 
 // ---- podcast refresh ---------------------------------------------------------------------
 
-void PlayerExtraScreen::showPodcastUpdatePopup()
-{
-    if (m_podcastPopup || !m_host)
-        return;
-    auto* popup = new PlayerPopupBig(tr("TEXT_POPUP_PODCAST_UPDATE_TITEL"),
-                                     tr("TEXT_POPUP_PODCAST_UPDATE_TEXT"), 3, m_host);
-    popup->setAnimation(193);
-    m_podcastPopup = popup;
-}
-
 void PlayerExtraScreen::OnDownloadProgressPodcast(qint64 bytes)
 {
-    Q_UNUSED(bytes);
-    if (m_pendingPodcastRequests <= 0 || !isVisible() || m_podcastPopup)
-        return;
-    showPodcastUpdatePopup();
-    runEvents(100);
+    m_refresh->downloadProgress(bytes);
 }
 
 void PlayerExtraScreen::OnDownloadCompletePodcast(int type)
 {
-    Q_UNUSED(type);
-    if (m_pendingPodcastRequests <= 0 || !isVisible())
-        return;
-    showPodcastUpdatePopup();
-    runEvents(10);
+    m_refresh->downloadComplete(type);
 }
 
 void PlayerExtraScreen::OnCompletePodcast(int type)
 {
-    Q_UNUSED(type);
-    if (m_pendingPodcastRequests > 0)
-        --m_pendingPodcastRequests;
-    if (m_pendingPodcastRequests > 0) {
-        if (isVisible())
-            showPodcastUpdatePopup();
-        return;
-    }
-    if (m_podcastPopup) {
-        m_podcastPopup->closePopup();
-        m_podcastPopup = nullptr;
-    }
-    if (m_emptyList)
-        hideEmptyListPopup();
-    FilterManager::instance()->updateModel();
+    m_refresh->requestComplete(type);
 }
 
 // ---- panels ------------------------------------------------------------------------------
@@ -817,7 +400,7 @@ void PlayerExtraScreen::showCoveredContent()
 
 void PlayerExtraScreen::showFirstHelp(int group)
 {
-    if (!m_currentListView || !m_host)
+    if (!m_lists->currentView() || !m_host)
         return;
     if (m_firstHelp)
         delete m_firstHelp;
@@ -838,34 +421,19 @@ void PlayerExtraScreen::hideFirstHelp()
     showCoveredContent();
 }
 
-void PlayerExtraScreen::removeEmptyListPopup()
-{
-    if (!m_emptyList)
-        return;
-    m_emptyList->hide();
-    if (m_listLayout)
-        m_listLayout->removeWidget(m_emptyList);
-    delete m_emptyList;
-}
-
 void PlayerExtraScreen::showEmptyListPopup(int group)
 {
-    if (!m_currentListView || !m_content)
+    if (!m_lists->currentView() || !m_content)
         return;
-    removeEmptyListPopup();
+    m_lists->removeEmptyNotice();
     hideFirstHelp();
-    auto* notice = new LeereListPopup(group, m_content);
-    m_emptyList = notice;
-    m_listLayout->addWidget(notice);
-    m_currentListView->hide();
-    notice->show();
+    m_lists->showEmptyNotice(group);
 }
 
 void PlayerExtraScreen::hideEmptyListPopup()
 {
-    removeEmptyListPopup();
-    if (m_currentListView)
-        m_currentListView->show();
+    m_lists->removeEmptyNotice();
+    m_lists->showCurrentUnlessEmpty();
 }
 
 // ---- list hosts --------------------------------------------------------------------------
@@ -879,7 +447,7 @@ HoverWidget* PlayerExtraScreen::createRelatedHoverWidget(const QRect& line, int 
                                                          const QModelIndex& index, QWidget* parent)
 {
     // The related rows of a podcast are its episodes; all others are broadcasts.
-    const bool episode = index.isValid() && index.model() == m_models[Podcasts];
+    const bool episode = index.isValid() && index.model() == m_lists->model(Podcasts);
     return RowHoverPanels::createRelated(line, n, index, episode, parent);
 }
 
@@ -924,14 +492,12 @@ void PlayerExtraScreen::slotCurrentWishListIndexChanged(int index)
     m_wishListIndex = index;
     if (FilterManager::instance()->currentGroup() != FilterManager::BroadcastWishList)
         return;
-    if (m_separator) {
-        m_separator->setVisible(index > 0);
-        m_deleteWishList->setVisible(index > 0);
-    }
-    const int rows = m_models[Broadcasts]->rowCount();
+    if (m_labels)
+        m_labels->setWishListDeletable(index > 0);
+    const int rows = m_lists->model(Broadcasts)->rowCount();
     Log::instance()->writeToFile(QStringLiteral("slotCurrentWishListIndexChanged %1").arg(rows),
                                  false);
-    if (rows != 0 && m_emptyList)
+    if (rows != 0 && m_lists->emptyNotice())
         hideEmptyListPopup();
 }
 
@@ -939,8 +505,8 @@ void PlayerExtraScreen::slotCurrentWishListIndexChanged(int index)
 
 bool PlayerExtraScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host && event->type() == QEvent::Resize && m_listToggle)
-        placeToggles();
+    if (watched == m_host && event->type() == QEvent::Resize && m_labels)
+        m_labels->placeToggles();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -956,10 +522,7 @@ void PlayerExtraScreen::setWebPanelHeight(int height)
     rebuildBackground();
     rebuildMask();
     placeDetailArea();
-    if (m_currentDetailView && m_detailArea) {
-        m_currentDetailView->resize(m_detailArea->size());
-        m_currentDetailView->placeArrows();
-    }
+    m_pager->fitCurrentPage(false);
     update();
 }
 
@@ -975,21 +538,6 @@ void PlayerExtraScreen::placeDetailArea()
     m_detailArea->move(left, inner.top() + 4);
     m_detailArea->resize(m_host->width() - 1 - left,
                          m_host->height() - margins.top() - margins.bottom() - 4);
-}
-
-void PlayerExtraScreen::placeToggles()
-{
-    if (!m_host)
-        return;
-    // Fixed places from the right edge; a text wider than its place pushes the labels left of
-    // it further left instead of drawing over them, and the last one stays inside the host.
-    const int width = m_host->width();
-    int x = qMin(width - 71, width - 2 - m_listToggle->width());
-    m_listToggle->move(x, 1);
-    x = qMin(width - 79, x - m_toggleSeparator->width());
-    m_toggleSeparator->move(x, 1);
-    x = qMin(width - 132, x - m_detailsToggle->width());
-    m_detailsToggle->move(x, 1);
 }
 
 void PlayerExtraScreen::rebuildBackground()
@@ -1042,18 +590,13 @@ void PlayerExtraScreen::resizeEvent(QResizeEvent* event)
 {
     rebuildBackground();
     rebuildMask();
-    placeToggles();
+    if (m_labels)
+        m_labels->placeToggles();
     unsetCursor();
     emit resized();
-    for (AbstractListView* view : m_views)
-        if (view)
-            view->viewport()->update();
+    m_lists->updateViewports();
     placeDetailArea();
-    if (m_currentDetailView && m_detailArea) {
-        m_currentDetailView->resize(m_detailArea->size());
-        m_currentDetailView->refresh();
-        m_currentDetailView->placeArrows();
-    }
+    m_pager->fitCurrentPage(true);
     QWidget::resizeEvent(event);
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "actionlabels.h"
+#include "detailpager.h"
 #include "filtermanager.h"
 #include "firsthelppopup.h"
+#include "listpanels.h"
 #include "listviewhost.h"
 #include "playerpopup.h"
+#include "podcastrefresh.h"
 #include "skinapi.h"
 
 #include <QBitmap>
@@ -12,13 +16,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <array>
-
-class AbstractListView;
-class AbstractViewDelegate;
-class DetailView;
-class Label;
-class ListModel;
 class NavigationView;
 class QHBoxLayout;
 
@@ -27,18 +24,17 @@ class QHBoxLayout;
 // list and the host area that dialogs and popups open on. Built in two steps: the constructor
 // makes the result models and wires them to the list groups; setupUi() builds the widgets from
 // the skin once it is loaded. One instance for the process; GUI thread only.
-class PlayerExtraScreen : public QWidget, public FilterManagerHost, public ListViewHost
+//
+// Made of owned parts: the result lists (ListPanels), the detail pages (DetailPager), the labels
+// above the lists (ActionLabels) and the podcast refresh (PodcastRefresh); the screen switches
+// between them as the navigation and the toggles ask, and lays them out.
+class PlayerExtraScreen : public QWidget,
+                          public FilterManagerHost,
+                          public ListViewHost,
+                          public ListKinds
 {
     Q_OBJECT
 public:
-    // List kinds.
-    enum Kind { Stations = 0, Broadcasts = 1, Recordings = 2, Podcasts = 3 };
-    static constexpr int KindCount = 4;
-    // Pending podcast refresh requests at start.
-    static constexpr int PodcastRequestCount = 2;
-    // Duration of the slide between the detail pages of neighbouring rows.
-    static constexpr int SlideMs = 500;
-
     static PlayerExtraScreen* instance();
     // The screen when it exists; never creates it.
     static PlayerExtraScreen* existingInstance();
@@ -55,7 +51,7 @@ public:
     void hideFirstHelp();
     void showEmptyListPopup(int group) override;
     void hideEmptyListPopup() override;
-    ListModel* currentResultModel() override { return m_currentModel; }
+    ListModel* currentResultModel() override { return m_lists->currentModel(); }
 
     HoverWidget* createHoverWidget(Panel panel, QWidget* parent) override;
     HoverWidget* createRelatedHoverWidget(const QRect& line, int n, const QModelIndex& index,
@@ -77,37 +73,38 @@ public:
     void updateDetailNavButtons();
 
     NavigationView* navigation() const { return m_navigation; }
-    AbstractListView* currentListView() const { return m_currentListView; }
-    AbstractListView* listView(int kind) const;
-    ListModel* resultModel(int kind) const;
+    AbstractListView* currentListView() const { return m_lists->currentView(); }
+    AbstractListView* listView(int kind) const { return m_lists->view(kind); }
+    ListModel* resultModel(int kind) const { return m_lists->model(kind); }
     // The detail page shown or last shown.
-    DetailView* currentDetailView() const;
-    DetailView* detailView(int kind) const;
+    DetailView* currentDetailView() const { return m_pager->currentPage(); }
+    DetailView* detailView(int kind) const { return m_pager->page(kind); }
     // The page sliding in during a next/back slide, else null.
-    DetailView* pendingDetailView(int kind) const;
+    DetailView* pendingDetailView(int kind) const { return m_pager->pendingPage(kind); }
     QWidget* hostArea() const { return m_host; }
     QWidget* contentArea() const { return m_content; }
     QWidget* detailArea() const { return m_detailArea; }
     FirstHelpPopup* firstHelpPopup() const { return m_firstHelp; }
-    LeereListPopup* emptyListPopup() const { return m_emptyList; }
-    PlayerPopupBig* podcastUpdatePopup() const { return m_podcastPopup; }
-    int pendingPodcastRequests() const { return m_pendingPodcastRequests; }
-    bool podcastRefreshStarted() const { return m_podcastRefreshStarted; }
+    LeereListPopup* emptyListPopup() const { return m_lists->emptyNotice(); }
+    PlayerPopupBig* podcastUpdatePopup() const { return m_refresh->popup(); }
+    int pendingPodcastRequests() const { return m_refresh->pendingRequests(); }
+    bool podcastRefreshStarted() const { return m_refresh->started(); }
     int currentWishListIndex() const { return m_wishListIndex; }
     const QList<SkinNaviEntry*>& skinEntries() const { return m_skinEntries; }
     const QBitmap& windowMask() const { return m_windowMask; }
     const QPixmap& backgroundPixmap() const { return m_background; }
     const QPixmap& framePixmap() const { return m_frame; }
 
-    // The action labels.
-    Label* addStationLabel() const { return m_addStation; }
-    Label* addPodcastLabel() const { return m_addPodcast; }
-    Label* newWishListLabel() const { return m_newWishList; }
-    Label* wishListSeparator() const { return m_separator; }
-    Label* deleteWishListLabel() const { return m_deleteWishList; }
-    Label* detailsToggle() const { return m_detailsToggle; }
-    Label* listToggle() const { return m_listToggle; }
-    Label* toggleSeparator() const { return m_toggleSeparator; }
+    // The action labels; null until the screen is built.
+    ActionLabels* actionLabels() const { return m_labels; }
+    Label* addStationLabel() const { return m_labels ? m_labels->addStation() : nullptr; }
+    Label* addPodcastLabel() const { return m_labels ? m_labels->addPodcast() : nullptr; }
+    Label* newWishListLabel() const { return m_labels ? m_labels->newWishList() : nullptr; }
+    Label* wishListSeparator() const { return m_labels ? m_labels->wishListSeparator() : nullptr; }
+    Label* deleteWishListLabel() const { return m_labels ? m_labels->deleteWishList() : nullptr; }
+    Label* detailsToggle() const { return m_labels ? m_labels->detailsToggle() : nullptr; }
+    Label* listToggle() const { return m_labels ? m_labels->listToggle() : nullptr; }
+    Label* toggleSeparator() const { return m_labels ? m_labels->toggleSeparator() : nullptr; }
 
 signals:
     // Emitted from every resize, after the widgets are placed.
@@ -148,55 +145,18 @@ protected:
 
 private:
     PlayerExtraScreen();
-    Label* makeLabel(int fontIndex, const QString& text, bool clickable);
-    void setActionLabels(bool station, bool podcast, bool wishList);
-    void makeKindCurrent(int kind);
-    // The kind of the current list view; stations when there is none.
-    int currentKind() const;
-    // The kind's detail page, created and wired on first use.
-    DetailView* ensureDetailView(int kind);
-    DetailView* createPreparedDetailView(int kind);
-    void hideOtherDetailViews(int kind);
     void selectDetailsToggle(bool details);
-    // The item id in a row of the kind's list; 0 for a row that is not there.
-    int idOfRow(int kind, int row) const;
-    // Slides the page of the row `step` rows away in (500 ms) and the current one out; does
-    // nothing while a slide runs or without such a row.
-    void slideToRow(int step);
-    // After a list of that kind ran again, its detail pages take their broadcast's new row and
-    // the arrows follow.
-    void followListRows(int kind);
-    // Ends a running slide at once: the pending page goes, the shown one returns to its place.
-    void cancelSlide(int kind);
-    void showPodcastUpdatePopup();
-    void removeEmptyListPopup();
     void rebuildBackground();
     void rebuildMask();
     void placeDetailArea();
-    void placeToggles();
+
+    // The parts; the labels exist once the screen is built.
+    ListPanels* m_lists;
+    DetailPager* m_pager;
+    PodcastRefresh* m_refresh;
+    ActionLabels* m_labels = nullptr;
 
     NavigationView* m_navigation = nullptr;
-    AbstractListView* m_currentListView = nullptr;
-    ListModel* m_currentModel = nullptr;
-    QPointer<PlayerPopupBig> m_podcastPopup;
-    int m_pendingPodcastRequests = 0;
-    bool m_podcastRefreshStarted = false;
-    std::array<AbstractListView*, KindCount> m_views{};
-    std::array<AbstractViewDelegate*, KindCount> m_delegates{};
-    std::array<ListModel*, KindCount> m_models{};
-    std::array<DetailView*, KindCount> m_detailViews{};
-    std::array<QPointer<DetailView>, KindCount> m_pendingDetailViews{};
-    QPointer<DetailView> m_currentDetailView;
-
-    Label* m_addStation = nullptr;
-    Label* m_addPodcast = nullptr;
-    Label* m_newWishList = nullptr;
-    Label* m_separator = nullptr;
-    Label* m_deleteWishList = nullptr;
-    Label* m_detailsToggle = nullptr;
-    Label* m_toggleSeparator = nullptr;
-    Label* m_listToggle = nullptr;
-
     QWidget* m_host = nullptr;
     QWidget* m_content = nullptr;
     QHBoxLayout* m_listLayout = nullptr;
@@ -210,6 +170,5 @@ private:
     QList<int> m_outerMargins;
     QList<SkinNaviEntry*> m_skinEntries;
     QPointer<FirstHelpPopup> m_firstHelp;
-    QPointer<LeereListPopup> m_emptyList;
     int m_wishListIndex = -1;
 };

@@ -81,7 +81,7 @@ PlayerControl* PlayerControl::existingInstance()
 
 int PlayerControl::playingChannelId() const
 {
-    return m_requestedType == ChannelType && m_playState != Stopped ? m_channelId : 0;
+    return m_requestedType == ChannelType && m_play.state() != Stopped ? m_channelId : 0;
 }
 
 PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
@@ -335,18 +335,15 @@ void PlayerControl::playRecording(int broadcastId, const QStringList* files,
     if (!beginRequest())
         return;
     m_broadcastId = broadcastId;
-    m_files.reset();
-    m_titles.reset();
-    if (files) {
-        m_files = *files;
-        if (titles)
-            m_titles = *titles;
-    } else if (cSendung* sendung = Database::instance()->getSendung(broadcastId)) {
-        m_files = sendung->getDateien();
-    }
-    if (!m_files || m_files->isEmpty())
+    m_queue.clear();
+    if (files)
+        m_queue.setEntries(*files, titles ? std::optional<QStringList>(*titles) : std::nullopt);
+    else if (cSendung* sendung = Database::instance()->getSendung(broadcastId))
+        m_queue.setEntries(sendung->getDateien(), std::nullopt);
+    if (m_queue.isEmpty())
         return;
-    m_index = qBound(0, index, int(m_files->size()) - 1);
+    m_queue.setIndex(index);
+    m_queue.boundIndex();
     setPlaytyp(RecordingType);
     OnPlayButton();
 }
@@ -356,9 +353,8 @@ void PlayerControl::playLocalFile(const QString& path, const QString& title)
     if (!beginRequest())
         return;
     setPlaytyp(LocalType);
-    m_files = QStringList{path};
-    m_titles = QStringList{title};
-    m_index = 0;
+    m_queue.setEntries(QStringList{path}, QStringList{title});
+    m_queue.setIndex(0);
     OnPlayButton();
 }
 
@@ -371,9 +367,10 @@ void PlayerControl::playPodcast(int podcastId, int index)
     if (!podcast)
         return;
     podcast->loadFolgenIfNeeded();
-    m_files = podcast->buildPlayList();
-    m_titles = podcast->getPlayListTitles();
-    m_index = index;
+    // The titles come from building the list.
+    const QStringList files = podcast->buildPlayList();
+    m_queue.setEntries(files, podcast->getPlayListTitles());
+    m_queue.setIndex(index);
     setPlaytyp(PodcastType);
     OnPlayButton();
 }
@@ -442,9 +439,15 @@ void PlayerControl::setPlaytyp(int type)
 
 void PlayerControl::setPlayState(int state)
 {
+    m_play.setState(PlayState::State(state));
+    showPlayState();
+}
+
+void PlayerControl::showPlayState()
+{
+    const PlayState::State state = m_play.state();
     if (state == Playing && isListType()) {
         setTimebarActive(true);
-        m_playState = Playing;
         return;
     }
     if (state != Paused)
@@ -454,49 +457,65 @@ void PlayerControl::setPlayState(int state)
         resetTimebar();
         setChecked(PauseButton, false);
     }
-    m_playState = state;
     emit PlayingChanged();
+}
+
+PlayState::Source PlayerControl::stateSource() const
+{
+    return {m_requestedType == ChannelType, !m_timeShiftFile.isEmpty()};
+}
+
+bool PlayerControl::takeEvent(PlayState::Event event)
+{
+    const PlayState::State before = m_play.state();
+    m_play.apply(event, stateSource());
+    return m_play.state() != before;
 }
 
 // ---- play and stop ----------------------------------------------------------------------
 
 void PlayerControl::OnPlayButton()
 {
+    takePlayStep(PlayState::Play);
+}
+
+void PlayerControl::takePlayStep(PlayState::Event event)
+{
     log(QStringLiteral("PlayerControl::OnPlayButton id %1").arg(m_channelId));
     m_storedTitle.clear();
-    switch (m_playState) {
+    const PlayState::State before = m_play.state();
+    const PlayState::Actions actions = m_play.apply(event, stateSource());
+    if (actions & PlayState::StartAnew) {
+        startAnew();
+        return;
+    }
+    if (actions & PlayState::ResumePlayer)
+        m_mainPlayer->Resume();
+    if (actions & PlayState::PlayTimeShiftFile)
+        m_mainPlayer->PlayLocalStream(m_timeShiftFile);
+    switch (before) {
     case Playing:
     case TimeShiftPlaying:
         setChecked(PlayButton, true);
         return;
     case Paused:
-        setTimebarActive(isListType());
-        if (m_requestedType != ChannelType) {
-            m_playState = Playing;
-            m_mainPlayer->Resume();
-        } else if (m_timeShiftFile.isEmpty()) {
-            // Paused without a time-shift recording: back to the live stream.
-            m_playState = Stopped;
-            OnPlayButton();
-            return;
-        } else {
-            setTimebarActive(false);
-            m_playState = TimeShiftPlaying;
-            m_mainPlayer->PlayLocalStream(m_timeShiftFile);
-        }
+        // The time bar seeks in a resumed list, not in the time-shift file.
+        setTimebarActive(m_play.state() == Playing && isListType());
         setChecked(PauseButton, false);
         keepOnlyChecked(PlayButton);
         return;
     case TimeShiftPaused:
-        m_mainPlayer->Resume();
         setTimebarActive(false);
-        m_playState = TimeShiftPlaying;
         setChecked(PauseButton, false);
         setChecked(PlayButton, true);
         return;
-    default:
-        break;
+    case Stopped:
+        return;
     }
+}
+
+void PlayerControl::startAnew()
+{
     m_failureReported = false;
     m_outputFailed = false;
     OnTimeChangedQueued(0, 0);
@@ -535,26 +554,28 @@ void PlayerControl::startChannel()
     m_mainPlayer->PlayChannel(channel);
     channel->addToRecent();
     setChecked(PlayButton, true);
-    setPlayState(Playing);
+    takeEvent(PlayState::Started);
+    showPlayState();
     setButtonState(PauseButton, 0);
 }
 
 void PlayerControl::startRecording()
 {
     cSendung* sendung = Database::instance()->getSendung(m_broadcastId);
-    if (!sendung || !m_files || m_files->isEmpty()) {
+    if (!sendung || m_queue.isEmpty()) {
         setChecked(PlayButton, false);
         return;
     }
     setDisplayText(NameLine, htmlToPlainText(sendung->getDisplayTitle()));
-    if (m_titles && m_index >= 0 && m_index < m_titles->size()) {
-        m_storedTitle = m_titles->at(m_index);
+    if (const std::optional<QString> title = m_queue.title()) {
+        m_storedTitle = *title;
         setDisplayText(StatusLine, m_storedTitle);
     }
     if (!playRecordingFile(sendung))
         return;
     updateListButtons();
-    setPlayState(Playing);
+    takeEvent(PlayState::Started);
+    showPlayState();
     setButtonState(PauseButton, 0);
     if (sendung->getStatus() == cSendung::Recorded && !sendung->getSchonGehoert()) {
         sendung->setSchonGehoert(1);
@@ -566,18 +587,18 @@ bool PlayerControl::playRecordingFile(cSendung* sendung)
 {
     if (sendung->getStatus() == cSendung::Recording) {
         // The last part is still being written: it plays as a growing stream.
-        m_files = sendung->getDateien();
-        if (m_files->isEmpty())
+        m_queue.setFiles(sendung->getDateien());
+        if (m_queue.isEmpty())
             return false;
-        m_index = qBound(0, m_index, int(m_files->size()) - 1);
-        if (m_index == m_files->size() - 1)
-            m_mainPlayer->PlayLocalStream(m_files->at(m_index));
+        m_queue.boundIndex();
+        if (m_queue.isLast())
+            m_mainPlayer->PlayLocalStream(m_queue.file());
         else
-            m_mainPlayer->PlayLocalFile(m_files->at(m_index));
+            m_mainPlayer->PlayLocalFile(m_queue.file());
         return true;
     }
-    if (m_index < m_files->size() && QFile::exists(m_files->at(m_index))) {
-        m_mainPlayer->PlayLocalFile(m_files->at(m_index));
+    if (m_queue.index() < m_queue.count() && QFile::exists(m_queue.file())) {
+        m_mainPlayer->PlayLocalFile(m_queue.file());
         if (PlayerView* panel = view())
             panel->initHoverWidget(m_broadcastId, m_requestedType);
         return true;
@@ -605,12 +626,12 @@ bool PlayerControl::playRecordingFile(cSendung* sendung)
     if (picked.isEmpty())
         return false;
     sendung->setDateien(picked);
-    m_titles.reset();
-    m_files = sendung->getDateien();
-    m_index = 0;
-    if (m_files->isEmpty())
+    m_queue.dropTitles();
+    m_queue.setFiles(sendung->getDateien());
+    m_queue.setIndex(0);
+    if (m_queue.isEmpty())
         return false;
-    m_mainPlayer->PlayLocalFile(m_files->at(0));
+    m_mainPlayer->PlayLocalFile(m_queue.file());
     if (PlayerView* panel = view())
         panel->initHoverWidget(m_broadcastId, m_requestedType);
     setChecked(PlayButton, true);
@@ -619,11 +640,10 @@ bool PlayerControl::playRecordingFile(cSendung* sendung)
 
 void PlayerControl::updateListButtons()
 {
-    const int count = m_files ? int(m_files->size()) : 0;
     if (Button* back = button(BackButton))
-        back->setEnabled(count > 1 && m_index > 0);
+        back->setEnabled(m_queue.canGoBack());
     if (Button* forward = button(ForwardButton))
-        forward->setEnabled(count > 1 && m_index < count - 1);
+        forward->setEnabled(m_queue.canGoForward());
 }
 
 void PlayerControl::startPodcast()
@@ -632,23 +652,22 @@ void PlayerControl::startPodcast()
     if (!podcast)
         return;
     setDisplayText(NameLine, htmlToPlainText(podcast->getTitel()));
-    const int count = m_files ? int(m_files->size()) : 0;
-    if (m_titles && m_index >= 0 && m_index < m_titles->size()) {
-        m_storedTitle = m_titles->at(m_index);
+    if (const std::optional<QString> title = m_queue.title()) {
+        m_storedTitle = *title;
         setDisplayText(StatusLine, m_storedTitle);
     }
     PlayerControlHost* host = PlayerControlHost::instance();
-    if (m_index < 0 || m_index >= count) {
+    if (!m_queue.isValidIndex()) {
         if (host)
             host->showNotice(tr("TEXT_POPUP_PODCAST_PLAY_FAIL_TITLE"),
                              tr("TEXT_POPUP_PODCAST_PLAY_FAIL_TEXT"), 1);
         return;
     }
-    podcast->setFolgeGehoert(m_index);
+    podcast->setFolgeGehoert(m_queue.index());
     if (host)
         host->updateExtraScreen();
     // A downloaded episode plays from its file, any other from its feed address.
-    const QString source = m_files->at(m_index);
+    const QString source = m_queue.file();
     if (!playSource(source, QFileInfo(source).isFile()))
         return;
     if (PlayerView* panel = view())
@@ -656,7 +675,8 @@ void PlayerControl::startPodcast()
     updateListButtons();
     setButtonState(PauseButton, 0);
     Database::instance()->addPodcastUsage(m_podcastId);
-    setPlayState(Playing);
+    takeEvent(PlayState::Started);
+    showPlayState();
 }
 
 bool PlayerControl::playSource(const QString& source, bool localAllowed)
@@ -681,29 +701,29 @@ bool PlayerControl::playSource(const QString& source, bool localAllowed)
 
 void PlayerControl::startLocalFile()
 {
-    if (!m_files || m_files->isEmpty())
+    if (m_queue.isEmpty())
         return;
-    setDisplayText(NameLine, m_titles && !m_titles->isEmpty() ? m_titles->at(0) : QString());
-    if (!playSource(m_files->at(0), true))
+    setDisplayText(NameLine, m_queue.title().value_or(QString()));
+    if (!playSource(m_queue.file(), true))
         return;
     if (PlayerView* panel = view())
         panel->initHoverWidget(0, m_requestedType);
     setButtonState(PauseButton, 0);
     setTimebarActive(isListType());
-    m_playState = Playing;
+    takeEvent(PlayState::Started);
 }
 
 void PlayerControl::OnStopButton()
 {
-    if (m_mainPlayer)
+    const PlayState::Actions actions = m_play.apply(PlayState::Stop, stateSource());
+    if (m_mainPlayer && (actions & PlayState::StopPlayer))
         m_mainPlayer->Stop();
-    if (m_playState >= Paused)
+    if (actions & PlayState::ReleaseTimeShift)
         releaseTimeShift();
     setTimebarActive(false);
     disconnectSeek();
     resetTimebar();
     setChecked(PauseButton, false);
-    m_playState = Stopped;
     // Stopped shows at once: play no longer lit, no time and no bit rate.
     setChecked(PlayButton, false);
     for (const int line : {TimeLine, TotalLine, BitrateLine})
@@ -717,7 +737,7 @@ void PlayerControl::OnStopButton()
 
 void PlayerControl::advance()
 {
-    ++m_index;
+    m_queue.next();
     OnStopButton();
     releasePlayer(replaceChannelPlayer(), false);
     OnPlayButton();
@@ -730,7 +750,6 @@ void PlayerControl::restart()
     resetTimebar();
     disconnectSeek();
     setChecked(PauseButton, false);
-    m_playState = Stopped;
     OnPlayButton();
 }
 
@@ -742,7 +761,7 @@ void PlayerControl::endOfList()
     disconnectSeek();
     resetTimebar();
     setChecked(PauseButton, false);
-    m_playState = Stopped;
+    takeEvent(PlayState::Ended);
     emit PlayingChanged();
 }
 
@@ -786,7 +805,6 @@ void PlayerControl::releaseTimeShift()
 void PlayerControl::pauseLive()
 {
     disconnectSeek();
-    m_playState = Paused;
     releaseTimeShift();
     cChannelPlayer* recorder = m_mainPlayer;
     recorder->RemoveOutputDevice(m_speaker);
@@ -817,28 +835,26 @@ void PlayerControl::on_btn_pressed()
 void PlayerControl::buttonPressed(int id)
 {
     PlayerControlHost* host = PlayerControlHost::instance();
-    const int count = m_files ? int(m_files->size()) : 0;
     switch (id) {
     case PlayButton:
-        if (m_requestedType != ChannelType && m_playState == Paused) {
+        if (m_play.apply(PlayState::PlayPressed, stateSource()) & PlayState::ResumePlayer) {
             m_mainPlayer->Resume();
-            setPlayState(Playing);
+            showPlayState();
             return;
         }
-        if (m_files && m_index >= count)
-            m_index = 0;
+        m_queue.rewindAfterEnd();
         restart();
         return;
     case StopButton:
-        if (m_files)
-            m_index = count; // the coming end status must not advance
+        m_queue.stopAtEnd();
         OnStopButton();
         removeAnimation();
         return;
     case RecordButton:
         if (m_mainPlayer->IsRecording()) {
             m_mainPlayer->StopRecording();
-        } else if (m_channelId && (m_playState == Playing || m_playState == TimeShiftPlaying)) {
+        } else if (m_channelId &&
+                   (m_play.state() == Playing || m_play.state() == TimeShiftPlaying)) {
             auto* sendung = new cSendung;
             sendung->setChannelId(m_channelId);
             sendung->setDatum(dateTimeToString(QDateTime::currentDateTime()));
@@ -870,50 +886,17 @@ void PlayerControl::buttonPressed(int id)
             host->closeMainWindow();
         return;
     case PauseButton:
-        if (m_requestedType != ChannelType) {
-            if (m_playState == Paused) {
-                m_mainPlayer->Resume();
-                setPlayState(Playing);
-                setChecked(PauseButton, false);
-            } else {
-                m_mainPlayer->Pause();
-                disconnectSeek();
-                m_playState = Paused;
-                keepOnlyChecked(PauseButton);
-            }
-            return;
-        }
-        switch (m_playState) {
-        case Stopped:
-        case Playing:
-            pauseLive();
-            break;
-        case Paused:
-            OnPlayButton();
-            break;
-        case TimeShiftPlaying:
-            m_mainPlayer->Pause();
-            setTimebarActive(false);
-            m_playState = TimeShiftPaused;
-            keepOnlyChecked(PauseButton);
-            break;
-        default:
-            m_mainPlayer->Resume();
-            setTimebarActive(false);
-            m_playState = TimeShiftPlaying;
-            setChecked(PauseButton, false);
-            break;
-        }
+        pausePressed();
         return;
     case BackButton:
-        if (count > 1 && m_index > 0) {
-            --m_index;
+        if (m_queue.goBack()) {
+            m_play.apply(PlayState::Skip, stateSource());
             restart();
         }
         return;
     case ForwardButton:
-        if (count > 1 && m_index < count - 1) {
-            ++m_index;
+        if (m_queue.goForward()) {
+            m_play.apply(PlayState::Skip, stateSource());
             restart();
         }
         return;
@@ -927,6 +910,40 @@ void PlayerControl::buttonPressed(int id)
                 skin->onSkinButton(id);
         return;
     }
+}
+
+void PlayerControl::pausePressed()
+{
+    const bool channel = m_requestedType == ChannelType;
+    if (channel && m_play.state() == Paused) {
+        // Pause again on a paused channel plays on.
+        takePlayStep(PlayState::PausePressed);
+        return;
+    }
+    const PlayState::Actions actions = m_play.apply(PlayState::PausePressed, stateSource());
+    if (actions & PlayState::RecordTimeShift) {
+        pauseLive();
+        return;
+    }
+    if (actions & PlayState::PausePlayer)
+        m_mainPlayer->Pause();
+    if (actions & PlayState::ResumePlayer)
+        m_mainPlayer->Resume();
+    if (!channel) {
+        if (actions & PlayState::ResumePlayer) {
+            showPlayState();
+            setChecked(PauseButton, false);
+        } else {
+            disconnectSeek();
+            keepOnlyChecked(PauseButton);
+        }
+        return;
+    }
+    setTimebarActive(false);
+    if (actions & PlayState::PausePlayer)
+        keepOnlyChecked(PauseButton);
+    else
+        setChecked(PauseButton, false);
 }
 
 // ---- reports of the player --------------------------------------------------------------
@@ -969,8 +986,8 @@ void PlayerControl::OnStatus(int status)
     case 1:
         m_bufferTimer.stop();
         OnTitleChanged(m_storedTitle);
-        if (m_playState == Stopped)
-            setPlayState(Playing);
+        if (takeEvent(PlayState::Started))
+            showPlayState();
         break;
     case 2: {
         log(QStringLiteral("AUDIO_STOP...."));
@@ -979,8 +996,8 @@ void PlayerControl::OnStatus(int status)
         if (isFileType(m_requestedType))
             if (cSendung* sendung = Database::instance()->getSendung(m_broadcastId))
                 if (sendung->getStatus() == cSendung::Recording)
-                    m_files = sendung->getDateien();
-        if (m_files && m_index + 1 < m_files->size())
+                    m_queue.setFiles(sendung->getDateien());
+        if (m_queue.hasNext())
             advance();
         else
             endOfList();
@@ -991,7 +1008,7 @@ void PlayerControl::OnStatus(int status)
     case 3:
     case 4:
         log(QStringLiteral("AUDIO_STOP_ERROR"));
-        if (m_requestedType == PodcastType && m_files && m_index < m_files->size() - 1) {
+        if (m_requestedType == PodcastType && m_queue.hasNext()) {
             advance();
             break;
         }
@@ -1000,8 +1017,8 @@ void PlayerControl::OnStatus(int status)
         setChecked(PlayButton, false);
         removeAnimation();
         // Nothing plays any more: play starts anew, and the list no longer marks the station.
-        if (m_playState == Playing)
-            setPlayState(Stopped);
+        if (takeEvent(PlayState::Failed))
+            showPlayState();
         reportFailure(errorText(status), tr("TEXT_POPUP_PLAY_FAIL_TEXT"));
         break;
     case 5:
@@ -1033,7 +1050,7 @@ void PlayerControl::OnTimeChanged(int seconds, int)
 void PlayerControl::OnTimeChangedQueued(int seconds, int total)
 {
     // A report the player queued before it was stopped would paint over the cleared line.
-    if (m_outputFailed || (sender() && m_playState == Stopped))
+    if (m_outputFailed || (sender() && m_play.state() == Stopped))
         return;
     const int pending = m_pendingTime;
     if (pending >= 0 && pending != seconds)
@@ -1048,7 +1065,7 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
 
 void PlayerControl::OnBitrateChanged(int kbit)
 {
-    if (m_outputFailed || (sender() && m_playState == Stopped))
+    if (m_outputFailed || (sender() && m_play.state() == Stopped))
         return;
     setDisplayText(BitrateLine, QStringLiteral("%1 ").arg(kbit) + tr("TEXT_KBIT"));
 }
@@ -1057,7 +1074,7 @@ void PlayerControl::OnTitleChanged(const QString& title)
 {
     if (m_outputFailed)
         return;
-    if (!m_titles)
+    if (!m_queue.hasTitles())
         m_storedTitle = title;
     setDisplayText(StatusLine, m_storedTitle);
     removeAnimation();
@@ -1089,7 +1106,7 @@ void PlayerControl::OnOutputError(int code)
     log(QStringLiteral("PlayerControl: no sound device can be opened"));
     m_outputFailed = true;
     // Without a device the player would go on reading and counting time in silence.
-    if (m_playState != Stopped) {
+    if (m_play.state() != Stopped) {
         OnStopButton();
         setChecked(PlayButton, false);
         removeAnimation();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cchannelplayerhost.h"
+#include "playqueue.h"
+#include "playstate.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -12,7 +14,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <optional>
 
 class Button;
 class PlayerView;
@@ -29,21 +30,19 @@ class RecordingIndicator;
 // It owns the loudspeaker sink and every channel player it created; as the registered
 // cChannelPlayerHost it deletes finished players of every kind (KillChannelPlayer()).
 //
-// Play state (getPlaytyp()): 0 stopped, 1 playing, 2 paused, 3 playing the time-shift file,
-// 4 time-shift playback paused. Requested type (playtyp()): 0 channel, 1 recording, 2 a file
-// type treated like 1, 3 podcast episode, 4 local file. Channel ids of own stations carry
-// kUserStationOffset.
+// Play state (getPlaytyp()): a PlayState::State, whose transitions PlayState decides; the list
+// that plays one entry after another is a PlayQueue. Requested type (playtyp()): 0 channel, 1
+// recording, 2 a file type treated like 1, 3 podcast episode, 4 local file. Channel ids of own
+// stations carry kUserStationOffset.
 class PlayerControl : public QObject, public cChannelPlayerHost
 {
     Q_OBJECT
 public:
-    enum PlayState {
-        Stopped = 0,
-        Playing = 1,
-        Paused = 2,
-        TimeShiftPlaying = 3,
-        TimeShiftPaused = 4
-    };
+    static constexpr PlayState::State Stopped = PlayState::Stopped;
+    static constexpr PlayState::State Playing = PlayState::Playing;
+    static constexpr PlayState::State Paused = PlayState::Paused;
+    static constexpr PlayState::State TimeShiftPlaying = PlayState::TimeShiftPlaying;
+    static constexpr PlayState::State TimeShiftPaused = PlayState::TimeShiftPaused;
     enum PlayType {
         ChannelType = 0,
         RecordingType = 1,
@@ -78,10 +77,10 @@ public:
     // Shows the most recently played station without playing it.
     void showLastChannel();
 
-    int getPlaytyp() const { return m_playState; }
+    int getPlaytyp() const { return m_play.state(); }
     int playtyp() const { return m_requestedType; }
     int channelId() const { return m_channelId; }
-    int currentIndex() const { return m_index; }
+    int currentIndex() const { return m_queue.index(); }
     QString timeShiftFile() const { return m_timeShiftFile; }
     cChannelPlayer* mainPlayer() const { return m_mainPlayer; }
     cChannelPlayer* timeShiftRecorder() const { return m_timeShiftRecorder; }
@@ -93,6 +92,7 @@ public:
     // (in the old player) or stops. False would cancel the request; it is always true.
     bool askLeaveRecording();
     void setPlaytyp(int type);
+    // Forces a play state and shows it.
     void setPlayState(int state);
 
     // The element press of on_btn_pressed() by id.
@@ -146,6 +146,17 @@ private:
     void setElementVisible(int id, bool display, bool visible);
     // The time bar follows the time and seeks (true) or rests (false).
     void setTimebarActive(bool active);
+    // The time bar, the pause button and the lists follow the play state.
+    void showPlayState();
+    // What the state's transitions know of the source.
+    PlayState::Source stateSource() const;
+    // Takes the transition; true when the state changed.
+    bool takeEvent(PlayState::Event event);
+    // Play, or pause on a paused channel.
+    void takePlayStep(PlayState::Event event);
+    void pausePressed();
+    // Starts the requested source from its beginning.
+    void startAnew();
     void disconnectSeek();
     void resetTimebar();
     void showStatusText(const QString& text, bool animated);
@@ -188,15 +199,13 @@ private:
     cChannelPlayer* m_timeShiftRecorder = nullptr;
     QString m_storedTitle;
     QTimer m_bufferTimer;
-    int m_playState = Stopped;
+    PlayState m_play;
     int m_requestedType = ChannelType;
     QString m_timeShiftFile;
     int m_channelId = 0;
     int m_broadcastId = 0;
     int m_podcastId = 0;
-    std::optional<QStringList> m_files;
-    std::optional<QStringList> m_titles;
-    int m_index = 0;
+    PlayQueue m_queue;
     QMutex m_endMutex;
 
     cWavOutput* m_speaker = nullptr;
