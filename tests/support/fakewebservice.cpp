@@ -283,7 +283,10 @@ void FakeWebService::onNewConnection()
         ++m_connectionCount;
         m_sessions.insert(socket, Session());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            m_sessions[socket].buffer += socket->readAll();
+            const auto session = m_sessions.find(socket);
+            if (session == m_sessions.end())
+                return;
+            session->buffer += socket->readAll();
             processBuffer(socket);
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -295,7 +298,12 @@ void FakeWebService::onNewConnection()
 
 void FakeWebService::processBuffer(QTcpSocket* socket)
 {
-    Session& session = m_sessions[socket];
+    // A socket that has disconnected (in the middle of a write, too) is gone from the sessions
+    // and deleted later: it must not come back as a new session.
+    const auto found = m_sessions.find(socket);
+    if (found == m_sessions.end())
+        return;
+    Session& session = *found;
     FakeWebRequest request;
     if (session.busy || !takeRequest(session.buffer, &request))
         return;
@@ -429,9 +437,10 @@ FakeWebReply FakeWebService::chooseAnswer(const FakeWebRequest& request)
 
 void FakeWebService::startAnswer(QTcpSocket* socket, const FakeWebReply& reply)
 {
-    if (!m_sessions.contains(socket))
+    const auto found = m_sessions.find(socket);
+    if (found == m_sessions.end())
         return;
-    Session& session = m_sessions[socket];
+    Session& session = *found;
     session.closeAfter =
         session.closeAfter || reply.framing == FakeWebReply::Framing::CloseDelimited;
 
@@ -483,7 +492,10 @@ void FakeWebService::writeBody(QTcpSocket* socket, const FakeWebReply& reply, qi
 
 void FakeWebService::finishAnswer(QTcpSocket* socket)
 {
-    Session& session = m_sessions[socket];
+    const auto found = m_sessions.find(socket);
+    if (found == m_sessions.end())
+        return; // the flush of the last piece found the connection closed
+    Session& session = *found;
     if (session.closeAfter) {
         socket->disconnectFromHost();
         return;
