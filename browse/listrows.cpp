@@ -1,5 +1,7 @@
 #include "listrows.h"
 
+#include "queryinterrupt.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -22,11 +24,15 @@ QVariant ListRows::value(int row, int column) const
 void ListRowReader::read(QSqlDatabase db, const QString& statement, int firstCount,
                          const Deliver& deliver, const Stale& stale)
 {
+    // A stale statement is cut short inside SQLite too: sorting a large result reads every
+    // row before the first one comes.
+    const QueryInterrupt interrupt(db, [&stale] { return !stale || !stale(); });
     QSqlQuery query(db);
     query.setForwardOnly(true);
     ListRows part;
     if (!query.exec(statement)) {
-        deliver(std::move(part), true);
+        if (!interrupt.interrupted())
+            deliver(std::move(part), true);
         return;
     }
     const QSqlRecord record = query.record();
@@ -50,7 +56,7 @@ void ListRowReader::read(QSqlDatabase db, const QString& statement, int firstCou
         if (stale && rows % kStaleCheckRows == 0 && stale())
             return;
     }
-    if (stale && stale())
+    if (interrupt.interrupted() || (stale && stale()))
         return;
     deliver(std::move(part), true);
 }

@@ -20,7 +20,8 @@ struct ListRows {
 // Reads a list statement's rows on a connection of the calling thread. The rows come in parts:
 // with firstCount > 0, the first firstCount rows as soon as they are read and then the rest,
 // else all in one part; the last part says so. A statement the database refuses gives one
-// empty part. Reading ends without a last part when stale answers true (asked now and then).
+// empty part. Reading ends without a last part when stale answers true (asked now and then,
+// also while SQLite works on the statement, which it then cuts short).
 class ListRowReader
 {
 public:

@@ -7,6 +7,7 @@
 #include "listmodel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSignalSpy>
 #include <QTimer>
@@ -152,6 +153,28 @@ private Q_SLOTS:
         QCOMPARE(counts.size(), 1);
         QCOMPARE(resets.size(), 1);
         QCOMPARE(ids(*m_list), multiplesOfSeven(10));
+    }
+
+    // A search whose statement would keep SQLite busy for minutes before its first row is cut
+    // short by the next keystroke: the worker is free for the new text at once and the stale
+    // result never shows.
+    void staleSearchIsInterrupted()
+    {
+        m_search->queries = {{"stuck", "with recursive n(i) as (select 1 union all select i+1 "
+                                       "from n where i < 4000000000) select max(i) as id from n"},
+                             {"quick", numbers(4)}};
+        QSignalSpy counts(m_list.get(), &ListModel::newResultCount);
+        m_search->setSearchString("stuck");
+        QTest::qWait(200); // the worker is inside the statement
+        QElapsedTimer clock;
+        clock.start();
+        m_search->setSearchString("quick");
+        QTRY_COMPARE_WITH_TIMEOUT(counts.size(), 1, 60000);
+        // Counting to four billion takes SQLite minutes; being cut short takes milliseconds.
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(ids(*m_list), multiplesOfSeven(4));
+        QTest::qWait(200);
+        QCOMPARE(counts.size(), 1);
     }
 
     void searchWithoutHitsReportsOnce()
