@@ -154,6 +154,23 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), m_panel->optionButton());
     }
 
+    // A page chosen in the tree leaves the keyboard focus on the tree, also when it is made.
+    void choosingAPageKeepsTheFocusOnTheTree()
+    {
+        m_window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_window));
+        m_panel->setCollapsed(false);
+        NavigationView* tree = m_panel->navigation();
+        tree->setFocus(Qt::MouseFocusReason);
+        for (int id : {20, 23, 24, 25, 26, 27, 29, 33}) {
+            QTreeWidgetItem* item = itemWithId(tree, id);
+            QVERIFY(item);
+            emit tree->itemClicked(item, 0);
+            QCOMPARE(m_panel->preferenceWidget()->currentPageId(), id);
+            QCOMPARE(QApplication::focusWidget(), tree);
+        }
+    }
+
     // Esc while the panel is still sliding out sends it back from where it is; it stays closed
     // after the time the opening slide would have ended.
     void escapeDuringTheOpeningSlideClosesThePanelWhole()
