@@ -9,6 +9,7 @@
 #include "skinatlas.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
@@ -194,6 +195,7 @@ void PlayerOptionBrowser::setCollapsed(bool collapsed)
     setGeometry(target);
     slotValueChanged(target);
     if (collapsed) {
+        returnFocus();
         if (m_navigation)
             m_navigation->hide();
         m_pages->hide();
@@ -234,6 +236,7 @@ void PlayerOptionBrowser::slotOptionButtonClicked()
     switch (m_optionButton->state()) {
     case 0:
     case 1: {
+        returnFocus();
         slideTo(collapsedRect());
         QTimer::singleShot(EarlyHideMs, this, [this] {
             if (isCollapsed())
@@ -273,10 +276,25 @@ void PlayerOptionBrowser::slotExpanded()
 
 void PlayerOptionBrowser::slotCollapsed()
 {
+    returnFocus();
     if (m_navigation)
         m_navigation->hide();
     m_pages->hide();
     setButtonText("TEXT_OPTIONEN_OEFFNEN");
+}
+
+bool PlayerOptionBrowser::focusInside() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus &&
+           (m_pages->isAncestorOf(focus) ||
+            (m_navigation && (focus == m_navigation || m_navigation->isAncestorOf(focus))));
+}
+
+void PlayerOptionBrowser::returnFocus()
+{
+    if (focusInside())
+        m_optionButton->setFocus(Qt::OtherFocusReason);
 }
 
 void PlayerOptionBrowser::setupNavigation()

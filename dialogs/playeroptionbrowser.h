@@ -80,6 +80,12 @@ private:
     void rebuildPixmaps();
     void slideTo(const QRect& target);
     void setButtonText(const char* key);
+    // True when the keyboard focus is on the tree or a page.
+    bool focusInside() const;
+    // Before the tree and the pages hide, their keyboard focus goes to the option button:
+    // left to itself, Qt would pass it along the tab chain through the hidden pages to any
+    // widget of the window.
+    void returnFocus();
     void updateTabOrder();
     // The first row of the panel that lies below expandedTop.
     int cutRow() const { return qBound(0, m_expandedTop - m_currentTop, height()); }

@@ -193,7 +193,8 @@ SettingsRecord::SettingsRecord(QWidget* parent)
     connect(m_forward, &Label::clicked, this, &SettingsRecord::slotNext);
 
     m_settings.load(0);
-    slotBack();
+    // The first screen, without the focus: the page is made while the tree has it.
+    setStep(1);
 
     SettingsPage::addToTabOrder(this, {m_overtimeTitle, m_startLabel, m_lead, m_stopLabel,
                                        m_overrun, m_cutTitle, m_cut, m_formatTitle, m_format,

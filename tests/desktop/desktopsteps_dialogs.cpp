@@ -36,6 +36,7 @@ constexpr QPoint kFirstAnswer(95, 113);
 // The options panel, in main window coordinates: its button from the skin's place, the tree and
 // the page.
 constexpr QPoint kOptionsButton(390, 8);
+constexpr int kOptionsButtonPicture = 100;
 constexpr QRect kOptionsPage(210, 110, 560, 310);
 // The tree opens with its settings branch closed; open, the imprint is its last row.
 constexpr QPoint kSettingsBranch(73, 139);
@@ -401,23 +402,31 @@ void DesktopTest::openOptionsPanel()
     waitForStillScreen(5000, m_main.geometry);
 }
 
-void DesktopTest::closeOptionsPanel(const QImage& closed, const QString& shot)
+void DesktopTest::closeOptionsPanel(const QString& shot)
 {
-    // Esc closes the open panel: its button is back in the strip below the main panel.
+    // One Esc closes the open panel: its button is back in the strip below the main panel, in
+    // its plain picture or, as it takes the keyboard focus from the pages, its focus picture.
     const QList<int> place = m_skin.numbers("MAIN-PlayerOptionPos");
     const QPoint centre = at(QPoint(place.value(0), place.value(1)) + kOptionsButton);
-    const QRect button(centre - QPoint(20, 7), QSize(40, 14));
+    const QSize size = m_skin.buttonSize(kOptionsButtonPicture);
+    const QRect button =
+        QRect(QPoint(), size + QSize(8, 8))
+            .translated(centre - QPoint(size.width() / 2 + 4, size.height() / 2 + 4));
+    const auto isBack = [&] {
+        m_shot = m_x.grab();
+        for (int state : {0, 1})
+            if (!findPicture(m_skin.buttonPicture(kOptionsButtonPicture, state), button).isEmpty())
+                return true;
+        return false;
+    };
     Xdotool::key("Escape");
-    const bool back = waitUntil(
-        [&] { return ScreenPicture::changedShare(closed, m_x.grab(), button) < 0.05; }, 5000, 250);
+    waitUntil(isBack, 5000, 250);
     waitForStillScreen(5000, m_main.geometry);
+    const bool back = isBack();
     shoot(shot);
-    if (back)
-        return;
-    // The button's picture may also differ by its hover or focus state: the shot shows which.
-    // Once more, so that the steps after this one find it closed.
-    Xdotool::key("Escape");
-    waitForStillScreen(5000, m_main.geometry);
+    m_findings.check(back, QStringLiteral("%1: one Esc did not close the options panel whole "
+                                          "(its button is not back in %2)")
+                               .arg(m_shots.lastName(), rectText(button)));
 }
 
 void DesktopTest::showOptionsPage(const QPoint& entry)
@@ -437,7 +446,6 @@ void DesktopTest::optionsPanelStoresAValueOnEveryPage()
 {
     Findings& findings = m_findings;
     const QRect area = onScreen(kOptionsPage);
-    const QImage before = m_x.grab();
     openOptionsPanel();
     for (const OptionsPage& page : kOptionsPages) {
         const QString name = QString::fromLatin1(page.name);
@@ -474,7 +482,7 @@ void DesktopTest::optionsPanelStoresAValueOnEveryPage()
                                .arg(m_shots.lastName()));
         }
     }
-    closeOptionsPanel(before, "options-closed-after-pages");
+    closeOptionsPanel("options-closed-after-pages");
     checkWindows(findings);
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
@@ -535,7 +543,7 @@ void DesktopTest::aRestartShowsTheStoredSettings()
                                       "restart")
                            .arg(m_shots.lastName(), name));
     }
-    closeOptionsPanel(before, "restarted-options-closed");
+    closeOptionsPanel("restarted-options-closed");
 
     // The steps after this one find the program as before the restart: playing a station.
     const QImage idle = m_x.grab();

@@ -152,8 +152,8 @@ private:
     QVariant storedValue(const QString& sql) const;
     // Opens the closed options panel with its button; shows the page of an entry of its tree.
     void openOptionsPanel();
-    // Esc closes the open options panel; a second Esc when its button is not back in place.
-    void closeOptionsPanel(const QImage& closed, const QString& shot);
+    // One Esc closes the open options panel (a finding when its button is not back in place).
+    void closeOptionsPanel(const QString& shot);
     void showOptionsPage(const QPoint& entry);
 
     // Windows and screenshots.

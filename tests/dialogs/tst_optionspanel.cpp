@@ -12,10 +12,13 @@
 #include "settingspodcasts.h"
 #include "settingsrecord.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTreeWidgetItem>
+#include <QtTest>
 
 using namespace SettingsFixture;
 
@@ -111,6 +114,84 @@ private Q_SLOTS:
         if (hiddenAfter < PlayerOptionBrowser::SlideMs - 100)
             QVERIFY(m_panel->geometry() != m_panel->collapsedRect());
         QTRY_COMPARE_WITH_TIMEOUT(m_panel->geometry(), m_panel->collapsedRect(), 5000);
+        QCOMPARE(m_panel->optionButton()->toolTip(), QString("Optionen öffnen"));
+    }
+
+    // Esc with the focus on a control of a page (the main window's Esc presses the open panel's
+    // button): the panel slides back whole, and the focus goes to its button instead of
+    // wandering through the hidden pages to some other widget of the window.
+    void escapeFromAPageClosesThePanelWhole_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("equaliser") << 20;
+        QTest::newRow("general") << 23;
+        QTest::newRow("station") << 24;
+        QTest::newRow("record") << 25;
+        QTest::newRow("podcasts") << 26;
+        QTest::newRow("internet") << 27;
+    }
+
+    void escapeFromAPageClosesThePanelWhole()
+    {
+        QFETCH(int, page);
+        const std::unique_ptr<QShortcut> escape(escapeShortcut());
+        m_window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_window));
+        m_panel->setCollapsed(false);
+        PreferenceWidget* stack = m_panel->preferenceWidget();
+        stack->showPage(page);
+        QWidget* control = firstControlOf(stack->currentPage());
+        QVERIFY(control);
+        control->setFocus(Qt::MouseFocusReason);
+        QVERIFY(control->hasFocus());
+
+        QTest::keyClick(control, Qt::Key_Escape);
+        QVERIFY(m_panel->isCollapsed());
+        QCOMPARE(QApplication::focusWidget(), m_panel->optionButton());
+        QTRY_COMPARE_WITH_TIMEOUT(m_panel->geometry(), m_panel->collapsedRect(), 5000);
+        QVERIFY(!stack->isVisibleTo(m_panel));
+        QVERIFY(!m_panel->navigation()->isVisibleTo(m_panel));
+        QCOMPARE(QApplication::focusWidget(), m_panel->optionButton());
+    }
+
+    // A page chosen in the tree leaves the keyboard focus on the tree, also when it is made.
+    void choosingAPageKeepsTheFocusOnTheTree()
+    {
+        m_window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_window));
+        m_panel->setCollapsed(false);
+        NavigationView* tree = m_panel->navigation();
+        tree->setFocus(Qt::MouseFocusReason);
+        for (int id : {20, 23, 24, 25, 26, 27, 29, 33}) {
+            QTreeWidgetItem* item = itemWithId(tree, id);
+            QVERIFY(item);
+            emit tree->itemClicked(item, 0);
+            QCOMPARE(m_panel->preferenceWidget()->currentPageId(), id);
+            QCOMPARE(QApplication::focusWidget(), tree);
+        }
+    }
+
+    // Esc while the panel is still sliding out sends it back from where it is; it stays closed
+    // after the time the opening slide would have ended.
+    void escapeDuringTheOpeningSlideClosesThePanelWhole()
+    {
+        const std::unique_ptr<QShortcut> escape(escapeShortcut());
+        m_window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_window));
+        m_panel->optionButton()->firePressedEvent();
+        QVERIFY(!m_panel->isCollapsed());
+        QTest::qWait(PlayerOptionBrowser::SlideMs / 4);
+        const QRect partWay = m_panel->geometry();
+        QTest::keyClick(&m_window, Qt::Key_Escape);
+        QVERIFY(m_panel->isCollapsed());
+        // Unless the machine was too busy to catch the slide under way.
+        if (partWay != m_panel->expandedRect())
+            QVERIFY(m_panel->geometry().top() <= partWay.top());
+        QTRY_COMPARE_WITH_TIMEOUT(m_panel->geometry(), m_panel->collapsedRect(), 5000);
+        QTest::qWait(PlayerOptionBrowser::SlideMs);
+        QCOMPARE(m_panel->geometry(), m_panel->collapsedRect());
+        QVERIFY(!m_panel->preferenceWidget()->isVisibleTo(m_panel));
+        QVERIFY(!m_panel->navigation()->isVisibleTo(m_panel));
         QCOMPARE(m_panel->optionButton()->toolTip(), QString("Optionen öffnen"));
     }
 
@@ -251,6 +332,27 @@ private Q_SLOTS:
     }
 
 private:
+    // The main window's Esc: presses the open panel's option button.
+    QShortcut* escapeShortcut()
+    {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), &m_window);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (!m_panel->isCollapsed())
+                m_panel->optionButton()->firePressedEvent();
+        });
+        return shortcut;
+    }
+
+    // The first control of a page in the tab order.
+    QWidget* firstControlOf(const QWidget* page) const
+    {
+        for (QWidget* widget : m_panel->preferenceWidget()->tabWidgets())
+            if (page->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+                (widget->focusPolicy() & Qt::ClickFocus))
+                return widget;
+        return nullptr;
+    }
+
     QWidget m_window;
     Host m_host;
     QPointer<PlayerOptionBrowser> m_panel;
