@@ -53,6 +53,19 @@ Player::StartupDelays& delays()
 }
 } // namespace
 
+namespace
+{
+// The splash of the start, shown; it tells the window when it has closed.
+Splash* showSplash(Player* window)
+{
+    auto* splash = new Splash();
+    QObject::connect(splash, &Splash::splash_closed, window, &Player::splash_closed);
+    QObject::connect(window, &Player::setSplashTimer, splash, &Splash::onSetSplashTimer);
+    splash->setup();
+    return splash;
+}
+} // namespace
+
 void Player::setStartupDelays(const StartupDelays& value)
 {
     delays() = value;
@@ -98,10 +111,8 @@ bool Player::init()
         return page->widget();
     });
 
-    m_splash = new Splash();
-    connect(m_splash, &Splash::splash_closed, this, &Player::splash_closed);
-    connect(this, &Player::setSplashTimer, m_splash, &Splash::onSetSplashTimer);
-    m_splash->setup();
+    if (!m_splash)
+        m_splash = showSplash(this);
 
     QTimer::singleShot(delays().initStartupMs, this, &Player::initStartup);
     buildTabOrder();
@@ -130,6 +141,12 @@ bool Player::loadSkin(const QString& name)
     SkinAtlas::instance()->load(&m_skinTable);
     if (!m_skinTable.getResourceRect)
         return true;
+    // The splash is on screen before the skinned areas, the heaviest part of the start, are
+    // built.
+    if (!m_splash) {
+        m_splash = showSplash(this);
+        m_splash->paintNow();
+    }
     buildSkinnedAreas();
     return true;
 }

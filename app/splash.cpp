@@ -2,15 +2,18 @@
 
 #include "label.h"
 #include "player.h"
-#include "playerview.h"
 #include "progress.h"
 #include "skinatlas.h"
+#include "skinentrypoints.h"
 #include "windowshape.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTimeLine>
+#include <QTimer>
+#include <QWindow>
 
 namespace
 {
@@ -24,6 +27,24 @@ constexpr int kLabelFont = 43;
 // The close link's place; a splash picture too small for it gets the link at its bottom.
 const QRect kCloseLabelRect(QPoint(115, 405), QPoint(284, 454));
 constexpr int kCloseLabelBottomMargin = 8;
+// Longest wait for the window system to show the splash before the start goes on.
+constexpr int kExposeWaitMs = 500;
+
+// The skin's layout values, read without building the main panel.
+class SkinValues final : public cSkinLayoutInterface
+{
+public:
+    void setSizeLimits(int, int, int, int) override {}
+    int addButton(int, int, int, int, bool) override { return 0; }
+    int addDisplay(int, int, bool, QRect, int) override { return 0; }
+    void setValue(QString key, QString value) override { values.insert(key, value); }
+    int addSpectrum(int, int) override { return 0; }
+    int addTimebar(int, int) override { return 0; }
+    int addVolume(int, int) override { return 0; }
+    int addNavigationButton(int, int, int, bool) override { return 0; }
+
+    QHash<QString, QString> values;
+};
 
 QString withPlayerName(const char* key)
 {
@@ -51,9 +72,7 @@ Splash::Splash(QWidget* parent)
 
 int Splash::skinValue(const char* key) const
 {
-    const Player* window = Player::existingInstance();
-    PlayerView* view = window ? window->playerView() : nullptr;
-    return view ? view->getSkinValue(QString::fromLatin1(key)).toInt() : 0;
+    return m_skinValues.value(QString::fromLatin1(key)).toInt();
 }
 
 void Splash::buildFrame()
@@ -74,6 +93,10 @@ void Splash::buildFrame()
 void Splash::setup()
 {
     const SkinAtlas* atlas = SkinAtlas::instance();
+    SkinValues layout;
+    if (const SkinEntryPoints* skin = atlas->entryPoints(); skin && skin->SetupElements)
+        skin->SetupElements(&layout);
+    m_skinValues = layout.values;
     resize(atlas->width(kFramePicture), atlas->height(kFramePicture));
     buildFrame();
 
@@ -115,6 +138,18 @@ void Splash::setup()
     m_progress->setFocus(Qt::OtherFocusReason);
     show();
     raise();
+}
+
+void Splash::paintNow()
+{
+    // The window system shows the window after a round trip; the paint goes to it once it does.
+    QTimer limit; // ends the wait at the latest
+    limit.setSingleShot(true);
+    limit.start(kExposeWaitMs);
+    while (isVisible() && !(windowHandle() && windowHandle()->isExposed()) && limit.isActive())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
+    repaint();
 }
 
 void Splash::timerStart()

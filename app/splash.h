@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPixmap>
 #include <QWidget>
 
@@ -24,8 +25,11 @@ public:
 
     explicit Splash(QWidget* parent = nullptr);
 
-    // Lays the splash out from the skin, starts its time line and shows it.
+    // Lays the splash out from the loaded skin (its pictures and layout values; the main panel
+    // need not exist yet), starts its time line and shows it.
     void setup();
+    // Paints the shown splash at once, before the start goes on with heavier work.
+    void paintNow();
 
     int duration() const { return m_duration; }
     int elapsed() const { return m_elapsed; }
@@ -53,6 +57,7 @@ private:
 
     QTimeLine* m_timeLine;
     QPixmap m_frame;
+    QHash<QString, QString> m_skinValues;
     Label* m_infoLabel;
     progress* m_progress;
     Label* m_closeLabel;

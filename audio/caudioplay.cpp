@@ -429,6 +429,12 @@ void CAudioPlay::OnStatus(ReaderStatus status, int result, qint64 context)
     }
 }
 
+void CAudioPlay::OnBufferProgress(int percent, qint64 context)
+{
+    if (cAudioPlayHost* player = m_streamPlayer)
+        player->readerBufferProgress(int(context), percent);
+}
+
 template <typename Wants, typename Write> void CAudioPlay::writeToDevices(Wants wants, Write write)
 {
     // Each Write runs without the mutex; a sink removed meanwhile is skipped.

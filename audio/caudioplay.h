@@ -27,6 +27,12 @@ public:
 
     // A reader report for the open with that context (see ReaderStatus for the numbers).
     virtual void OnReaderStatus(int context, int status) = 0;
+    // The percent of the pre-roll received while the open with that context buffers.
+    virtual void readerBufferProgress(int context, int percent)
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(percent)
+    }
     // Bit rate of the audio stream in kbit/s; the stream player emits BitrateChanged.
     virtual void setReaderBitrate(int kbps) = 0;
     virtual void setReaderCodec(const QString& name) = 0;
@@ -101,6 +107,7 @@ public:
     void OnSample(quint32 output, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
                   const uchar* data, quint32 length, qint64 context) override;
     void OnPacket(quint32 output, const MediaPacket& packet, qint64 context) override;
+    void OnBufferProgress(int percent, qint64 context) override;
 
     // Longest wait for an open to finish.
     static constexpr int kOpenWaitMs = 60000;

@@ -108,6 +108,9 @@ void cChannelPlayer::createStreamPlayer(bool connectClosing)
     connect(player, &cStreamPlayer::BitrateChanged, this, &cChannelPlayer::ResignalBitrate);
     connect(player, &cStreamPlayer::TitleChanged, this, &cChannelPlayer::ResignalTitle);
     connect(player, &cStreamPlayer::TimeChanged, this, &cChannelPlayer::ResignalTime);
+    // Queued to this thread, as the statuses are: a percent never overtakes the end of buffering.
+    connect(player, &cStreamPlayer::Buffering, this, &cChannelPlayer::BufferingProgress,
+            Qt::QueuedConnection);
     connect(this, &cChannelPlayer::Stop_Playing, player, &cStreamPlayer::StopPlaying);
     player->setChannelPlayer(this);
     if (connectClosing)

@@ -23,16 +23,23 @@ Q_LOGGING_CATEGORY(lcByteStream, "quillmere.stream", QtInfoMsg)
 namespace
 {
 
-constexpr int kBufferCap = 99999; // received bytes kept before data stays in the socket
 // A read that finds too little waits for this much; the first read of a connection only for
 // what it asks (the first sound comes sooner).
 constexpr int kFirstReadBytes = 32000;
+// Received bytes are fetched from the socket only while the buffer holds less than this (or a
+// read waits); the rest stays in the socket until the reader runs low.
+constexpr int kRefillBelow = kFirstReadBytes;
 constexpr int kWaitStepMs = 500;
 constexpr int kReadWaitLimitMs = 29999;
 constexpr int kOpenAnswerMs = 500;
 constexpr qint64 kTitleResendMs = 3000;
+// The read buffer of an encrypted socket (a plain one reads unbuffered).
 constexpr qint64 kSocketReadBuffer = 64 * 1024;
 constexpr int kMaxHeaderBytes = 64 * 1024;
+// A plain connection reads unbuffered: once it has announced data, it announces nothing more
+// (and does not wake the network thread) until the stream reads, so the data waits in the
+// system's socket buffer while the stream's buffer holds enough.
+constexpr QIODevice::OpenMode kPlainOpenMode = QIODevice::ReadWrite | QIODevice::Unbuffered;
 constexpr int kGrowthPollMs = 100;
 const char* const kUserAgent = "WinampMPEG/5.09";
 const char* const kRedirectUserAgent = "quillmere-Player/3.1.8";
@@ -253,7 +260,8 @@ void myROstream::startRequest(const QByteArray& userAgent)
     // A plain connection needs no TLS: loading the TLS back end would hold up the first sound.
     QTcpSocket* socket =
         secure ? new QSslSocket(m_networkContext) : new QTcpSocket(m_networkContext);
-    socket->setReadBufferSize(kSocketReadBuffer);
+    if (secure)
+        socket->setReadBufferSize(kSocketReadBuffer);
     // Slots of this stream, run on the network thread that owns the socket.
     connect(socket, &QTcpSocket::readyRead, m_networkContext, [this] { downloadReadyRead(); });
     connect(socket, &QTcpSocket::errorOccurred, m_networkContext,
@@ -289,18 +297,26 @@ void myROstream::startRequest(const QByteArray& userAgent)
                 "Proxy-Authorization: Basic " +
                 (m_proxy.user() + QLatin1Char(':') + m_proxy.password()).toUtf8().toBase64() +
                 "\r\n";
-        socket->connectToHost(m_proxy.hostName(), m_proxy.port());
+        socket->connectToHost(m_proxy.hostName(), m_proxy.port(), kPlainOpenMode);
     } else {
         // Encrypted requests go through the proxy's tunnel, when there is one.
         socket->setProxy(viaProxy ? m_proxy : QNetworkProxy(QNetworkProxy::NoProxy));
         if (secure)
             static_cast<QSslSocket*>(socket)->connectToHostEncrypted(url.host(), port);
         else
-            socket->connectToHost(url.host(), port);
+            socket->connectToHost(url.host(), port, kPlainOpenMode);
     }
-    socket->write("GET " + target + " HTTP/1.0\r\n" + "Host: " + host + "\r\n" + "User-Agent: " +
-                  userAgent + "\r\n" + "Icy-MetaData: 1\r\n" + "Accept-Encoding: identity\r\n" +
-                  "Accept-Language: *\r\n" + "Accept: */*\r\n" + request + "\r\n");
+    request = "GET " + target + " HTTP/1.0\r\n" + "Host: " + host + "\r\n" +
+              "User-Agent: " + userAgent + "\r\n" + "Icy-MetaData: 1\r\n" +
+              "Accept-Encoding: identity\r\n" + "Accept-Language: *\r\n" + "Accept: */*\r\n" +
+              request + "\r\n";
+    // An encrypted socket keeps the request until it is connected; an unbuffered one writes
+    // only to a connected socket.
+    if (secure)
+        socket->write(request);
+    else
+        connect(socket, &QTcpSocket::connected, m_networkContext,
+                [socket, request] { socket->write(request); });
 }
 
 void myROstream::downloadReadyRead()
@@ -309,18 +325,29 @@ void myROstream::downloadReadyRead()
     QTcpSocket* socket = m_socket;
     if (!socket)
         return;
-    if (!m_headerDone) {
+    if (!m_headerDone)
         readHeader();
-        if (!m_headerDone || socket != m_socket || !m_running)
-            return;
+    if (m_headerDone && socket == m_socket && m_running) {
+        QMutexLocker locker(&m_mutex);
+        // While the buffer holds enough, arriving data stays in the socket, which then reads
+        // nothing more, and this thread sleeps until the reader runs low.
+        if (m_buffer.size() < kRefillBelow || m_readWants > 0) {
+            m_buffer += socket->readAll();
+            // A waiting read wakes once it can go on, not for every piece that comes in.
+            if (m_buffer.size() >= m_readWants)
+                m_dataArrived.wakeAll();
+        }
     }
-    QMutexLocker locker(&m_mutex);
-    if (m_buffer.size() <= kBufferCap) {
-        m_buffer += socket->readAll();
-        // A waiting read wakes once it can go on, not for every piece that comes in.
-        if (m_buffer.size() >= m_readWants)
-            m_dataArrived.wakeAll();
-    }
+    // An unbuffered socket finds the end of the connection as it reads, without a signal.
+    if (socket == m_socket && socket->state() == QAbstractSocket::UnconnectedState)
+        finished();
+}
+
+void myROstream::requestRefill()
+{
+    if (m_running && !m_refillPending.exchange(true))
+        QMetaObject::invokeMethod(
+            m_networkContext, [this] { downloadReadyRead(); }, Qt::QueuedConnection);
 }
 
 void myROstream::readHeader()
@@ -515,6 +542,7 @@ int myROstream::Read(void* buffer, quint32 count, quint32* read)
             const qint64 enough =
                 m_delivered ? kFirstReadBytes : qMin<qint64>(count, kFirstReadBytes);
             m_readWants = enough;
+            requestRefill();
             while (m_buffer.size() < enough && m_running && !m_cancelled &&
                    clock.elapsed() <= kReadWaitLimitMs)
                 m_dataArrived.wait(&m_mutex, kWaitStepMs);
@@ -527,10 +555,9 @@ int myROstream::Read(void* buffer, quint32 count, quint32* read)
         titleFound = !newTitle.isNull() && newTitle != m_title;
         if (titleFound)
             m_title = newTitle;
-        // Data left in the socket comes in once there is room again.
-        if (m_running && m_buffer.size() <= kBufferCap && !m_refillPending.exchange(true))
-            QMetaObject::invokeMethod(
-                m_networkContext, [this] { downloadReadyRead(); }, Qt::QueuedConnection);
+        // Data left in the socket comes in once the buffer runs low.
+        if (m_buffer.size() < kRefillBelow)
+            requestRefill();
     }
     if (titleFound)
         emit TitleChanged(newTitle);

@@ -122,6 +122,8 @@ private:
     void readHeader();
     void redirect(const QByteArray& location);
     void endDownload();
+    // Has the network thread move the data waiting in the socket into the buffer; any thread.
+    void requestRefill();
     void markAnswered();
     void setTitle(const QString& title);
     // Moves the audio bytes of the buffer's head into out, stripping metadata blocks.

@@ -609,3 +609,9 @@ void cStreamPlayer::readerTimeChanged(int seconds, int total)
 {
     emit TimeChanged(seconds, total);
 }
+
+void cStreamPlayer::readerBufferProgress(int context, int percent)
+{
+    if (context == m_context)
+        emit Buffering(percent);
+}

@@ -88,6 +88,7 @@ public:
     void setReaderFormat(int channels, int samplesPerSec, int avgBytesPerSec) override;
     void SetTitle(const QString& title, const QString& author) override;
     void readerTimeChanged(int seconds, int total) override;
+    void readerBufferProgress(int context, int percent) override;
     bool isRecording() const override { return m_recording; }
     cStreamPlayer* streamPlayer() override { return this; }
 
@@ -98,6 +99,7 @@ public:
 
 signals:
     void TimeChanged(int seconds, int total);
+    // The percent of the pre-roll received, while buffering (from the reader's thread).
     void Buffering(int percent);
     void StatusChanged(int status);
     void NextPlaylistItem();

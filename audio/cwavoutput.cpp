@@ -70,9 +70,15 @@ cWavOutput::cWavOutput(QObject* parent) : cOutputDevice(parent)
 {
     connect(Database::instance(), &Database::EQ_SettingsChanged, this,
             &cWavOutput::onEQ_SettingsChanged);
-    // Made once: every returned buffer refills local playback on this object's thread.
-    connect(this, &cWavOutput::BufferCountChanged, this, &cWavOutput::onBufferChanged,
-            Qt::QueuedConnection);
+    // Made once: while a local file plays, every returned buffer refills it on this object's
+    // thread; a stream's buffers do not wake that thread.
+    connect(
+        this, &cWavOutput::BufferCountChanged, this,
+        [this] {
+            if (m_filePlaying)
+                QMetaObject::invokeMethod(this, &cWavOutput::onBufferChanged, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
 }
 
 cWavOutput::~cWavOutput()

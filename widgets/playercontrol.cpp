@@ -45,7 +45,6 @@ enum Element {
 enum Line { StatusLine = 0, NameLine = 1, TimeLine = 2, TotalLine = 3, BitrateLine = 4 };
 
 constexpr int kChecked = Button::Checked;
-constexpr int kBufferTimerMs = 100;
 // The busy animation of the status line: skin picture, offsets, gap and frame time.
 constexpr int kAnimationPicture = 193;
 constexpr int kAnimationFrameMs = 200;
@@ -94,8 +93,6 @@ PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
             Qt::QueuedConnection);
     m_recordings = new RecordingIndicator(this);
     connect(m_recordings, &RecordingIndicator::changed, this, &PlayerControl::showRecording);
-    m_bufferTimer.setInterval(kBufferTimerMs);
-    connect(&m_bufferTimer, &QTimer::timeout, this, &PlayerControl::OnBufferTimer);
     if (cChannel* last = getLastRecentChannel())
         m_channelId = last->getId() + (last->isUserDefined() ? kUserStationOffset : 0);
     bindMainPlayer(createPlayer());
@@ -103,7 +100,6 @@ PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
 
 PlayerControl::~PlayerControl()
 {
-    m_bufferTimer.stop();
     disconnect(m_seekConnection);
     if (m_mainPlayer)
         m_mainPlayer->RemoveOutputDevice(m_speaker);
@@ -259,7 +255,9 @@ void PlayerControl::bindMainPlayer(cChannelPlayer* player)
                       << connect(player, &cChannelPlayer::BitrateChanged, this,
                                  &PlayerControl::OnBitrateChanged, Qt::QueuedConnection)
                       << connect(player, &cChannelPlayer::TitleChanged, this,
-                                 &PlayerControl::OnTitleChanged, Qt::QueuedConnection);
+                                 &PlayerControl::OnTitleChanged, Qt::QueuedConnection)
+                      << connect(player, &cChannelPlayer::BufferingProgress, this,
+                                 &PlayerControl::OnBufferingProgress, Qt::QueuedConnection);
     player->SetOutputDevice(m_speaker);
     if (PlayerControlHost* host = PlayerControlHost::instance())
         host->setChannelPlayer(player);
@@ -267,7 +265,7 @@ void PlayerControl::bindMainPlayer(cChannelPlayer* player)
 
 cChannelPlayer* PlayerControl::replaceChannelPlayer()
 {
-    m_bufferTimer.stop();
+    m_buffering = false;
     cChannelPlayer* previous = m_mainPlayer;
     if (previous)
         previous->RemoveOutputDevice(m_speaker);
@@ -984,7 +982,7 @@ void PlayerControl::OnStatus(int status)
         setChecked(StopButton, false);
         break;
     case 1:
-        m_bufferTimer.stop();
+        m_buffering = false;
         OnTitleChanged(m_storedTitle);
         if (takeEvent(PlayState::Started))
             showPlayState();
@@ -1012,7 +1010,7 @@ void PlayerControl::OnStatus(int status)
             advance();
             break;
         }
-        m_bufferTimer.stop();
+        m_buffering = false;
         setDisplayText(StatusLine, errorText(status));
         setChecked(PlayButton, false);
         removeAnimation();
@@ -1023,7 +1021,7 @@ void PlayerControl::OnStatus(int status)
         break;
     case 5:
         showStatusText(tr("TEXT_STATUS_BUFFER"), true);
-        m_bufferTimer.start();
+        m_buffering = true;
         break;
     case 6:
         showStatusText(tr("TEXT_STATUS_CONNECT"), true);
@@ -1086,16 +1084,14 @@ void PlayerControl::OnVolumeChanged(int value)
     m_speaker->setVolume(float(value * 2) / 100.0f);
 }
 
-void PlayerControl::OnBufferTimer()
+void PlayerControl::OnBufferingProgress(int percent)
 {
-    const int progress = m_mainPlayer ? m_mainPlayer->bufferProgress() : -1;
-    if (progress < 0) {
-        m_bufferTimer.stop();
+    // A report of a player no longer the main one, or queued before buffering ended, is void.
+    if (!m_buffering || m_outputFailed || (sender() && sender() != m_mainPlayer))
         return;
-    }
     QString text = tr("TEXT_STATUS_BUFFER");
-    if (progress > 0)
-        text += QStringLiteral(": %1%").arg(progress);
+    if (percent > 0)
+        text += QStringLiteral(": %1%").arg(percent);
     setDisplayText(StatusLine, text);
 }
 

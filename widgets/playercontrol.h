@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <atomic>
 
@@ -125,7 +124,8 @@ public slots:
     void OnBitrateChanged(int kbit);
     void OnTitleChanged(const QString& title);
     void OnVolumeChanged(int value);
-    void OnBufferTimer();
+    // The main player's buffering percent, shown on the status line while it buffers.
+    void OnBufferingProgress(int percent);
     void OnTimebarChange(int seconds);
     // The loudspeaker reports an error: code 3, no sound device could be opened.
     void OnOutputError(int code);
@@ -198,7 +198,7 @@ private:
     cChannelPlayer* m_mainPlayer = nullptr;
     cChannelPlayer* m_timeShiftRecorder = nullptr;
     QString m_storedTitle;
-    QTimer m_bufferTimer;
+    bool m_buffering = false; // the main player buffers: its percent shows
     PlayState m_play;
     int m_requestedType = ChannelType;
     QString m_timeShiftFile;

@@ -1278,7 +1278,9 @@ void FfmpegSession::updateProgress()
     if (m_setup.bufferingTime <= 0)
         return;
     const qint64 queued = m_queue.frames() * kHundredNsPerSecond / m_format.samplesPerSec;
-    m_progress = int(qMin<qint64>(100, queued * 100 / m_setup.bufferingTime));
+    const int progress = int(qMin<qint64>(100, queued * 100 / m_setup.bufferingTime));
+    if (m_progress.exchange(progress) != progress && !m_silent && m_setup.callback)
+        m_setup.callback->OnBufferProgress(progress, m_context.load());
 }
 
 void FfmpegSession::startClock()

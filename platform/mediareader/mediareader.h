@@ -144,6 +144,12 @@ public:
     // output's format.
     virtual void OnSample(quint32 output, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
                           const uchar* data, quint32 length, qint64 context) = 0;
+    // The percent of the pre-roll received, each time it changes while buffering.
+    virtual void OnBufferProgress(int percent, qint64 context)
+    {
+        Q_UNUSED(percent)
+        Q_UNUSED(context)
+    }
     // A packet of the output, delivered just before the samples its decoded audio begins in.
     // Readers that do not see compressed packets never call it.
     virtual void OnPacket(quint32 output, const MediaPacket& packet, qint64 context)

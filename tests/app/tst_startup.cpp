@@ -12,6 +12,7 @@
 #include "playerview.h"
 #include "preferencewidget.h"
 #include "settingsgeneral.h"
+#include "splash.h"
 #include "startupfirstrun.h"
 #include "startupgeometry.h"
 #include "updateinfo.h"
@@ -76,7 +77,24 @@ private slots:
     {
         Player* player = Player::instance();
         m_finished = std::make_unique<QSignalSpy>(player, &Player::startupFinished);
-        QVERIFY(player->init());
+        // The splash is painted before the skinned areas are built.
+        struct SplashPaints : QObject {
+            int count = 0;
+            bool panelAtFirst = false;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint && qobject_cast<Splash*>(watched) &&
+                    count++ == 0)
+                    panelAtFirst = Player::instance()->playerView() != nullptr;
+                return false;
+            }
+        } splashPaints;
+        qApp->installEventFilter(&splashPaints);
+        const bool started = player->init();
+        qApp->removeEventFilter(&splashPaints);
+        QVERIFY(started);
+        QVERIFY(splashPaints.count > 0);
+        QVERIFY(!splashPaints.panelAtFirst);
         QCOMPARE(DbCore::instance()->getSysVal("skin", false), QString("quillmereSkin"));
         QCOMPARE(scalar("select version from version_info where modul='0'").toString(),
                  QString("3.02.4"));

@@ -88,6 +88,12 @@ public:
         QMutexLocker locker(&m_lock);
         m_times.append({seconds, total});
     }
+    void readerBufferProgress(int, int percent) override
+    {
+        QMutexLocker locker(&m_lock);
+        // Each percent with the statuses reported before it.
+        m_progress.append({int(m_statuses.size()), percent});
+    }
     bool isRecording() const override { return recording; }
     cStreamPlayer* streamPlayer() override { return nullptr; }
 
@@ -110,6 +116,11 @@ public:
     bool waitFor(int status, int ms = 15000) const
     {
         return QTest::qWaitFor([&] { return statuses().contains(status); }, ms);
+    }
+    QList<Status> progress() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_progress;
     }
     QList<int> bitrates() const
     {
@@ -143,6 +154,7 @@ private:
     mutable QMutex m_lock;
     QList<Status> m_statuses;
     QList<int> m_bitrates;
+    QList<Status> m_progress; // statuses reported before, percent
     QString m_codec;
     QList<int> m_format;
     QList<QPair<QString, QString>> m_titles;
@@ -395,6 +407,7 @@ private slots:
     void stalledSinkHoldsNoRemovalOrClose();
     void localFileModeUsesFirstSink();
     void playsIcecastStream();
+    void bufferingReportsRisingPercents();
 
 private:
     QString taggedMp3(double seconds, const QByteArray& title, const QByteArray& artist);
@@ -998,6 +1011,32 @@ void tst_CAudioPlay::stalledSinkHoldsNoRemovalOrClose()
         expected += QByteArray(441, char(i));
     QCOMPARE(kept.pcm(), expected);
     player.RemoveDevice(&kept);
+}
+
+void tst_CAudioPlay::bufferingReportsRisingPercents()
+{
+    // A stream that comes at its own pace: the pre-roll fills over seconds, and each new percent
+    // is reported as it changes, rising to 100 before buffering ends.
+    IcyServer server;
+    IcyServer::Route route;
+    route.body = readFile(taggedMp3(8.0, QByteArray(), QByteArray()));
+    route.bytesPerSecond = 16000;
+    server.setRoute("/paced", route);
+    QCOMPARE(m_audio->OpenUrl(server.url("/paced"), 4), MediaResult::Ok);
+    m_audio->Start(0, 4);
+    QVERIFY(m_host->waitFor(int(ReaderStatus::BufferingStop)));
+    const QList<int> statuses = m_host->statuses();
+    const int start = int(statuses.indexOf(int(ReaderStatus::BufferingStart)));
+    const int stop = int(statuses.indexOf(int(ReaderStatus::BufferingStop)));
+    QList<int> percents;
+    for (const HostLog::Status& report : m_host->progress())
+        if (report.context > start && report.context <= stop)
+            percents.append(report.status);
+    QVERIFY2(percents.size() >= 5, qPrintable(QString::number(percents.size())));
+    for (int i = 1; i < percents.size(); ++i)
+        QVERIFY(percents.at(i) > percents.at(i - 1));
+    QVERIFY(percents.first() > 0);
+    QCOMPARE(percents.last(), 100);
 }
 
 QL_TEST_MAIN(tst_CAudioPlay)

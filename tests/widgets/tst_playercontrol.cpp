@@ -216,6 +216,34 @@ private slots:
         QCOMPARE(line(0), text);
     }
 
+    // The status line shows the main player's buffering percent as it reports it, and only
+    // while it buffers.
+    void bufferingShowsTheReportedPercent()
+    {
+        cChannelPlayer* main = control()->mainPlayer();
+        emit main->StatusChanged(5);
+        emit main->BufferingProgress(40);
+        QTRY_COMPARE(line(0), QStringLiteral("TEXT_STATUS_BUFFER: 40%"));
+        QVERIFY(animated());
+
+        cChannelPlayer other;
+        connect(&other, &cChannelPlayer::BufferingProgress, control(),
+                &PlayerControl::OnBufferingProgress, Qt::QueuedConnection);
+        emit other.BufferingProgress(70);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_BUFFER: 40%"));
+        emit main->BufferingProgress(100);
+        QTRY_COMPARE(line(0), QStringLiteral("TEXT_STATUS_BUFFER: 100%"));
+
+        // A percent queued after the end of buffering is void.
+        emit main->TitleChanged(QStringLiteral("Now playing"));
+        emit main->StatusChanged(1);
+        emit main->BufferingProgress(90);
+        QTRY_COMPARE(line(0), QStringLiteral("Now playing"));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(line(0), QStringLiteral("Now playing"));
+    }
+
     void timeAndBitrateLines()
     {
         control()->OnTimeChangedQueued(3725, 7200);
