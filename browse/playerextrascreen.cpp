@@ -16,10 +16,8 @@
 #include "log.h"
 #include "navigationview.h"
 #include "navigationviewtable.h"
-#include "playercontrolhost.h"
 #include "playerpopup.h"
 #include "playerview.h"
-#include "playerviewhost.h"
 #include "podcastsdelegate.h"
 #include "podcastsview.h"
 #include "recordingview.h"
@@ -28,6 +26,7 @@
 #include "screendialogs.h"
 #include "skinatlas.h"
 #include "skinframe.h"
+#include "windowhost.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -49,7 +48,7 @@ PlayerExtraScreen* g_screen = nullptr;
 QList<int> skinNumbers(const QString& key, int count, const QString& fallback = QString())
 {
     QString text;
-    if (PlayerControlHost* host = PlayerControlHost::instance())
+    if (WindowHost* host = WindowHost::instance())
         if (PlayerView* view = host->playerView())
             text = view->getSkinValue(key);
     if (text.isEmpty())
@@ -112,8 +111,6 @@ PlayerExtraScreen::PlayerExtraScreen() : QWidget(nullptr)
     connect(manager, &FilterManager::groupChanged, this, &PlayerExtraScreen::setGroup);
     connect(manager, &FilterManager::currentWishListIndexChanged, this,
             &PlayerExtraScreen::slotCurrentWishListIndexChanged);
-    FilterManagerHost::setInstance(this);
-    ListViewHost::setInstance(this);
 }
 
 PlayerExtraScreen::~PlayerExtraScreen()
@@ -242,7 +239,7 @@ void PlayerExtraScreen::setupUi()
                 child->show();
     rebuildBackground();
     rebuildMask();
-    if (PlayerViewHost* host = PlayerViewHost::instance())
+    if (WindowHost* host = WindowHost::instance())
         host->updateTabOrder();
 }
 
@@ -456,7 +453,7 @@ void PlayerExtraScreen::showListView()
         if (m_detailArea)
             m_detailArea->hide();
     }
-    if (PlayerViewHost* host = PlayerViewHost::instance())
+    if (WindowHost* host = WindowHost::instance())
         host->updateTabOrder();
 }
 
@@ -1020,7 +1017,7 @@ void PlayerExtraScreen::rebuildMask()
 {
     // The screen shows where its frame is drawn, except where the main panel lies over it.
     QRegion shown(QBitmap::fromImage(m_frame.toImage().createAlphaMask()));
-    if (PlayerControlHost* host = PlayerControlHost::instance()) {
+    if (WindowHost* host = WindowHost::instance()) {
         PlayerView* panel = host->playerView();
         if (panel && parentWidget() && panel->parentWidget() == parentWidget()) {
             const QBitmap panelShape = SkinAtlas::instance()->mask(41);

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 class Button;
@@ -89,9 +90,6 @@ public:
 
     // Puts a new main player in place (started, with the loudspeaker) and returns the old one.
     cChannelPlayer* replaceChannelPlayer();
-    // Before a play request while the main player records: asks whether the recording goes on
-    // (in the old player) or stops. False would cancel the request; it is always true.
-    bool askLeaveRecording();
     void setPlaytyp(int type);
     void setPlayState(int state);
 
@@ -155,8 +153,12 @@ private:
     void bindMainPlayer(cChannelPlayer* player);
     // Dispose when finished; ends its loop now when nothing plays on it.
     void releasePlayer(cChannelPlayer* player, bool stop);
-    // Common start of a play request; false when it must not go on.
-    bool beginRequest();
+    // Common start of a play request: stops what plays and puts a fresh main player in place,
+    // then runs request. While the main player records, the listener is asked first whether
+    // the recording goes on (in the old player) or stops; request runs once answered.
+    void beginRequest(std::function<void()> request);
+    void startRequest(const std::function<void()>& request);
+    void leaveRecording(int answer);
     // The next entry after the current one, or the same entry again after back/forward/play.
     void advance();
     void restart();
@@ -168,7 +170,11 @@ private:
     void startLocalFile();
     // Plays an http or https address, or a local path when allowed; false when refused.
     bool playSource(const QString& source, bool localAllowed);
+    // False when the recording's file is missing: the listener is asked to delete the
+    // recording or to find its files, and missingRecordingFiles() starts it from the answer.
     bool playRecordingFile(class cSendung* sendung);
+    void missingRecordingFiles(int broadcastId, int answer);
+    void recordingStarted(class cSendung* sendung);
     void updateListButtons();
     void pauseLive();
     void releaseTimeShift();
@@ -194,6 +200,7 @@ private:
     int m_channelId = 0;
     int m_broadcastId = 0;
     int m_podcastId = 0;
+    std::function<void()> m_waitingRequest;
     std::optional<QStringList> m_files;
     std::optional<QStringList> m_titles;
     int m_index = 0;
