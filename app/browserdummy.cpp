@@ -6,10 +6,10 @@
 #include "dbcore.h"
 #include "player.h"
 #include "playercontrol.h"
-#include "playercontrolhost.h"
 #include "playerview.h"
 #include "skinatlas.h"
 #include "skinframe.h"
+#include "windowhost.h"
 
 #include <QDebug>
 #include <QEasingCurve>
@@ -33,7 +33,7 @@ const int kMaskTab[2] = {82, 83};
 
 QString skinValue(const QString& key)
 {
-    PlayerControlHost* host = PlayerControlHost::instance();
+    WindowHost* host = WindowHost::instance();
     PlayerView* view = host ? host->playerView() : nullptr;
     return view ? view->getSkinValue(key) : QString();
 }

@@ -2,7 +2,7 @@
 
 #include "clamemp3.h"
 #include "log.h"
-#include "playercontrolhost.h"
+#include "noticehost.h"
 #include "recordingsettings.h"
 
 #include <QCoreApplication>
@@ -18,9 +18,10 @@ bool LameCheck::checkLameEncDll()
                                  cLameMP3::libraryFileName() +
                                  QStringLiteral(" is missing, recordings default to WAV"));
     fallBackToWav();
-    if (PlayerControlHost* host = PlayerControlHost::instance())
-        host->showNotice(QCoreApplication::translate("Player", "TEXT_POPUP_LAME_TITEL"),
-                         QCoreApplication::translate("Player", "TEXT_POPUP_LAME_MISSING_TEXT"), 1);
+    if (NoticeHost::instance())
+        NoticeHost::windowNotice(
+            QCoreApplication::translate("Player", "TEXT_POPUP_LAME_TITEL"),
+            QCoreApplication::translate("Player", "TEXT_POPUP_LAME_MISSING_TEXT"), 1);
     return false;
 }
 

@@ -3,7 +3,7 @@
 #include "channel.h"
 #include "cinternet.h"
 #include "database.h"
-#include "linkshost.h"
+#include "linkswindow.h"
 #include "log.h"
 #include "playercontrol.h"
 #include "podcast.h"
@@ -29,7 +29,7 @@ constexpr int kFavoritesTop = 0;
 constexpr int kFavoritesMenu = 1;
 } // namespace
 
-LinksHandler::LinksHandler(LinksHost& host, QObject* parent) : QObject(parent), m_host(host)
+LinksHandler::LinksHandler(LinksWindow& host, QObject* parent) : QObject(parent), m_host(host)
 {
     m_sinceStart.start();
 }
@@ -101,11 +101,24 @@ void LinksHandler::run(const Link& link)
         if (!channel || channel->isFavorite())
             return; // nothing to add
     }
-    if (link.needsConfirmation() && !confirmed(link)) {
-        log("externcall nicht bestätigt: " + Link::keyword(link.command()));
+    if (!link.needsConfirmation()) {
+        execute(link);
         return;
     }
+    // The command runs once the listener has said yes.
+    const QPointer<LinksHandler> self(this);
+    confirm(link, [self, link](bool yes) {
+        if (!self)
+            return;
+        if (yes)
+            self->execute(link);
+        else
+            self->log("externcall nicht bestätigt: " + Link::keyword(link.command()));
+    });
+}
 
+void LinksHandler::execute(const Link& link)
+{
     switch (link.command()) {
     case Link::ChannelId:
         qDebug() << link.part(2);
@@ -163,14 +176,14 @@ QString LinksHandler::targetOf(const Link& link) const
     }
 }
 
-bool LinksHandler::confirmed(const Link& link)
+void LinksHandler::confirm(const Link& link, const std::function<void(bool)>& done)
 {
     // A CUSTOMURL link plays its address and adds no station: its question says so.
     const QString key = link.command() == Link::CustomUrl
                             ? QStringLiteral("TEXT_POPUP_LINK_PLAYURL")
                             : "TEXT_POPUP_LINK_" + Link::keyword(link.command()).toUpper();
-    return m_host.confirm(tr("TEXT_POPUP_LINK_FRAGE_TITEL"),
-                          tr(key.toLatin1().constData()) + "\n" + targetOf(link));
+    m_host.confirm(tr("TEXT_POPUP_LINK_FRAGE_TITEL"),
+                   tr(key.toLatin1().constData()) + "\n" + targetOf(link), done);
 }
 
 void LinksHandler::recordChannel(int channelId)

@@ -8,7 +8,9 @@
 #include <QQueue>
 #include <QString>
 
-class LinksHost;
+#include <functional>
+
+class LinksWindow;
 #include "cinternet.h"
 
 // Runs "qlradio" links. Links that arrive before start-up has finished wait in a queue until
@@ -28,7 +30,7 @@ public:
     // ones are dropped.
     static constexpr int kMaxWaiting = 16;
 
-    LinksHandler(LinksHost& host, QObject* parent = nullptr);
+    LinksHandler(LinksWindow& host, QObject* parent = nullptr);
     ~LinksHandler() override;
 
     // The command handler of one link.
@@ -45,8 +47,10 @@ public Q_SLOTS:
 
 private:
     void run(const Link& link);
-    // The question before a command; empty title when none is asked.
-    bool confirmed(const Link& link);
+    // The checked command, run after its question when it needs one.
+    void execute(const Link& link);
+    // Asks the question before a command; done gets the answer later.
+    void confirm(const Link& link, const std::function<void(bool)>& done);
     QString targetOf(const Link& link) const;
     void recordChannel(int channelId);
     void startNextSearch();
@@ -60,7 +64,7 @@ private:
     void timerFailed();
     void log(const QString& text) const;
 
-    LinksHost& m_host;
+    LinksWindow& m_host;
     QQueue<QString> m_waiting;
     QQueue<Link> m_timerLinks;
     QPointer<cInternet> m_search;

@@ -2,11 +2,12 @@
 
 #include "button.h"
 #include "linkshandler.h"
+#include "noticehost.h"
 #include "player.h"
 #include "playercontrolhost.h"
 #include "playerpopup.h"
 #include "playerview.h"
-#include "popuphost.h"
+#include "windowhost.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -57,12 +58,12 @@ QWidget* LinksWindowHost::popupParent() const
     return m_window;
 }
 
-bool LinksWindowHost::confirm(const QString& title, const QString& text)
+void LinksWindowHost::confirm(const QString& title, const QString& text,
+                              const std::function<void(bool)>& done)
 {
-    PlayerControlHost* host = PlayerControlHost::instance();
-    return host && host->askQuestion(title, text,
-                                     {{kAnswerYes, tr("TEXT_POPUP_JA")},
-                                      {kAnswerNo, tr("TEXT_POPUP_NEIN")}}) == kAnswerYes;
+    NoticeHost::question(NoticeHost::OverWindow, title, text,
+                         {{kAnswerYes, tr("TEXT_POPUP_JA")}, {kAnswerNo, tr("TEXT_POPUP_NEIN")}},
+                         [done](int answer) { done(answer == kAnswerYes); });
 }
 
 void LinksWindowHost::notify(const QString& title, const QString& text, int kind)
@@ -74,7 +75,7 @@ void LinksWindowHost::notify(const QString& title, const QString& text, int kind
 
 bool LinksWindowHost::hasNavigation() const
 {
-    const PopupHost* host = PopupHost::instance();
+    const WindowHost* host = WindowHost::instance();
     return host && host->navigationTree();
 }
 

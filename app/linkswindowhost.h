@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linkshost.h"
+#include "linkswindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,7 +11,7 @@ class Player;
 // The main window's side of the link handler: it brings the window up, asks and tells over it,
 // hands navigation and details to the browse screen through the window's signals and holds
 // links back until the window has been shown the first time (or start-up said it is done).
-class LinksWindowHost : public QObject, public LinksHost
+class LinksWindowHost : public QObject, public LinksWindow
 {
     Q_OBJECT
 
@@ -24,7 +24,8 @@ public:
 
     bool isStarted() const override { return m_started; }
     void bringToFront() override;
-    bool confirm(const QString& title, const QString& text) override;
+    void confirm(const QString& title, const QString& text,
+                 const std::function<void(bool)>& done) override;
     void notify(const QString& title, const QString& text, int kind) override;
     bool hasNavigation() const override;
     void navigate(int topId, int menuId) override;

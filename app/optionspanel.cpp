@@ -5,26 +5,25 @@
 #include "playeroptionbrowser.h"
 #include "skinloader.h"
 
-ShellOptionsHost::ShellOptionsHost(Player* window) : OptionsHost(window), m_window(window)
+ShellOptionsPort::ShellOptionsPort(Player* window) : m_window(window)
 {
-    setInstance(this);
     if (ProxyKeyring* keyring = window->proxyKeyring())
         connect(keyring, &ProxyKeyring::ready, this, &OptionsHost::proxyPasswordKept);
 }
 
-ShellOptionsHost::~ShellOptionsHost() = default;
+ShellOptionsPort::~ShellOptionsPort() = default;
 
-bool ShellOptionsHost::checkLameEncDll()
+bool ShellOptionsPort::checkLameEncDll()
 {
     return !m_window || m_window->checkLameEncDll();
 }
 
-bool ShellOptionsHost::isAutostart() const
+bool ShellOptionsPort::isAutostart() const
 {
     return m_window ? m_window->isAutostart() : OptionsHost::isAutostart();
 }
 
-bool ShellOptionsHost::setAutostart(bool on)
+bool ShellOptionsPort::setAutostart(bool on)
 {
     if (!m_window)
         return OptionsHost::setAutostart(on);
@@ -33,7 +32,7 @@ bool ShellOptionsHost::setAutostart(bool on)
     return m_window->isAutostart() == on;
 }
 
-void ShellOptionsHost::storeProxyPassword(const QString& password)
+void ShellOptionsPort::storeProxyPassword(const QString& password)
 {
     ProxyKeyring* keyring = m_window ? m_window->proxyKeyring() : nullptr;
     if (!keyring) {
@@ -43,17 +42,15 @@ void ShellOptionsHost::storeProxyPassword(const QString& password)
     keyring->store(password);
 }
 
-bool ShellOptionsHost::proxyPasswordPersistent() const
+bool ShellOptionsPort::proxyPasswordPersistent() const
 {
     ProxyKeyring* keyring = m_window ? m_window->proxyKeyring() : nullptr;
     return keyring && keyring->isPersistent();
 }
 
-void installOptionsPanel(Player* window, PlayerOptionBrowser* panel, const SkinPlacement& placement,
-                         int width)
+void installOptionsPanel(Player* /*window*/, PlayerOptionBrowser* panel,
+                         const SkinPlacement& placement, int width)
 {
-    if (!window->findChild<ShellOptionsHost*>(QString(), Qt::FindDirectChildrenOnly))
-        new ShellOptionsHost(window);
     panel->setPlacement(width, placement.optionHeight, placement.optionPanel.y(),
                         placement.optionClosedHeight, placement.optionAnimationPos);
 }

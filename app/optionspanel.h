@@ -10,12 +10,12 @@ struct SkinPlacement;
 
 // The shell's side of the settings pages: the MP3 encoder check, the autostart entry and the
 // proxy password's keyring go through the main window.
-class ShellOptionsHost : public OptionsHost
+class ShellOptionsPort : public OptionsHost
 {
     Q_OBJECT
 public:
-    explicit ShellOptionsHost(Player* window);
-    ~ShellOptionsHost() override;
+    explicit ShellOptionsPort(Player* window);
+    ~ShellOptionsPort() override;
 
     bool checkLameEncDll() override;
     bool isAutostart() const override;
@@ -27,7 +27,6 @@ private:
     QPointer<Player> m_window;
 };
 
-// Places the options panel from the skin values (it rests collapsed) and registers the
-// settings pages' host once.
+// Places the options panel from the skin values (it rests collapsed).
 void installOptionsPanel(Player* window, PlayerOptionBrowser* panel, const SkinPlacement& placement,
                          int width);

@@ -18,9 +18,7 @@
 #include "recordingcontrol.h"
 #include "recordingstate.h"
 #include "servicenotice.h"
-#include "servicereportsender.h"
-#include "servicetransfer.h"
-#include "shellhosts.h"
+#include "shellports.h"
 #include "texthelpers.h"
 #include "windowframehandler.h"
 #include "windowshape.h"
@@ -75,8 +73,8 @@ Player::Player() : QWidget(nullptr)
 
 Player::~Player()
 {
-    // Hosts unregister themselves before the window's members go.
-    m_hosts.reset();
+    // The ports are unregistered before the window's members go.
+    m_ports.reset();
     m_recordingEngine.reset();
     Database::instance()->deleteLater();
     if (g_player == this)
@@ -114,19 +112,16 @@ int Player::secondsToNextPlannedRecording()
 
 void Player::registerHosts()
 {
-    if (m_hosts)
+    if (m_ports)
         return;
     if (qApp && !dynamic_cast<ProxyStyle*>(QApplication::style()))
         QApplication::setStyle(new ProxyStyle(ProxyStyle::baseStyleName()));
 
-    m_hosts = std::make_unique<ShellHosts>(this);
-    // The playback controller registers itself as the channel players' host and hands its
-    // main player to the window through the hosts.
+    // Every port in one place: the playback controller and the recording engine exist first,
+    // as both serve ports of their own.
     PlayerControl::instance();
     m_recordingEngine = std::make_unique<cRecordingEngine>();
-    m_recordingEngine->registerHosts();
-    ServiceTransfer::install();
-    ServiceReportSender::install();
+    m_ports = std::make_unique<ShellPorts>(this, m_recordingEngine.get());
 
     connect(Database::instance(), &Database::currentModelRefreshRequested, this,
             &Player::currentModelRefreshRequested);
@@ -134,20 +129,10 @@ void Player::registerHosts()
 
 QList<Player::HostState> Player::hostStates()
 {
-    return {
-        {QStringLiteral("cChannelPlayerHost"), cChannelPlayerHost::instance() != nullptr},
-        {QStringLiteral("cRecordingRunHost"), cRecordingRunHost::instance() != nullptr},
-        {QStringLiteral("RecordingHost"), RecordingHost::instance() != nullptr},
-        {QStringLiteral("TransferHost"), TransferHost::instance() != nullptr},
-        {QStringLiteral("ServiceReportHost"), ServiceReportHost::instance() != nullptr},
-        {QStringLiteral("ServiceHost"), ServiceHost::instance() != nullptr},
-        {QStringLiteral("RecordingShellHost"), RecordingShellHost::instance() != nullptr},
-        {QStringLiteral("ScreenHost"), ScreenHost::instance() != nullptr},
-        {QStringLiteral("PopupHost"), PopupHost::instance() != nullptr},
-        {QStringLiteral("PlayerViewHost"), PlayerViewHost::instance() != nullptr},
-        {QStringLiteral("PlayerControlHost"), PlayerControlHost::instance() != nullptr},
-        {QStringLiteral("UpdaterHost"), UpdaterHost::instance() != nullptr},
-    };
+    QList<HostState> states;
+    for (const ShellPorts::State& port : ShellPorts::states())
+        states.append({port.name, port.registered});
+    return states;
 }
 
 // ---- panels -------------------------------------------------------------------------------

@@ -27,7 +27,7 @@ class QPaintEvent;
 class QResizeEvent;
 class QShortcut;
 class QShowEvent;
-class ShellHosts;
+class ShellPorts;
 class WindowFrameHandler;
 class cRecordingEngine;
 class Splash;
@@ -38,7 +38,7 @@ class fs_maintenance;
 
 // The program's main window and hub: a frameless, translucent window whose visible surface is
 // the union of the skinned panels (main panel, options panel, content area, web panel). It
-// registers every host interface the lower layers call up through (registerHosts()), keeps the
+// registers every port the lower layers call up through (registerHosts()), keeps the
 // main channel player bound to the playback controller and offers the shared services (folders,
 // player name, recording state).
 //
@@ -72,14 +72,14 @@ public:
     static int secondsToNextPlannedRecording();
 
     // --- Host registration ---
-    // Registers the window's implementation of every host interface of the lower layers and
-    // installs the service client's transfer and report hosts. Called once by the constructor.
+    // Registers every port of the lower layers (ShellPorts). Called once by the constructor.
     void registerHosts();
     struct HostState {
         QString name;
         bool registered = false;
     };
-    // Every host interface the window registers, and whether one is registered now.
+    // Every port the window registers, and whether one is registered now: the same list
+    // ShellPorts registers from.
     static QList<HostState> hostStates();
 
     // --- Panels ---
@@ -350,5 +350,5 @@ private:
     WindowFrameHandler* m_frameHandler = nullptr;
     bool m_translucent = false;
     std::unique_ptr<cRecordingEngine> m_recordingEngine;
-    std::unique_ptr<ShellHosts> m_hosts;
+    std::unique_ptr<ShellPorts> m_ports;
 };

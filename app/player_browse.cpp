@@ -12,7 +12,6 @@
 QWidget* Player::createBrowseScreen()
 {
     registerListModels();
-    registerBrowseDialogs();
     PlayerExtraScreen* screen = PlayerExtraScreen::instance();
     screen->setParent(this);
     screen->setObjectName(QStringLiteral("contentArea"));

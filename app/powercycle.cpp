@@ -1,12 +1,14 @@
 #include "powercycle.h"
 
 #include "log.h"
+#include "noticehost.h"
 #include "power.h"
 #include "powerrules.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
-#include "recordingshellhost.h"
 #include "wakealarm.h"
+
+#include <QCoreApplication>
 
 namespace
 {
@@ -110,7 +112,7 @@ void PowerCycle::warnWakeAlarm()
     m_wakeWarned = true;
     log(QStringLiteral("Weckzeit kann nicht gesetzt werden: geplante Aufnahmen wecken den "
                        "Rechner nicht"));
-    if (RecordingShellHost* shell = RecordingShellHost::instance())
-        shell->showMessage(QStringLiteral("TEXT_POPUP_NO_WAKE_ALARM_TITEL"),
-                           QStringLiteral("TEXT_POPUP_NO_WAKE_ALARM_TEXT"));
+    NoticeHost::windowNotice(
+        QCoreApplication::translate("Player", "TEXT_POPUP_NO_WAKE_ALARM_TITEL"),
+        QCoreApplication::translate("Player", "TEXT_POPUP_NO_WAKE_ALARM_TEXT"), 0);
 }

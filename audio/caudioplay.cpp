@@ -23,7 +23,7 @@ bool endsWait(ReaderStatus status)
 }
 } // namespace
 
-CAudioPlay::CAudioPlay(cAudioPlayHost* streamPlayer) : m_streamPlayer(streamPlayer) {}
+CAudioPlay::CAudioPlay(cAudioPlayReports* streamPlayer) : m_streamPlayer(streamPlayer) {}
 
 CAudioPlay::~CAudioPlay()
 {
@@ -32,7 +32,7 @@ CAudioPlay::~CAudioPlay()
     Cleanup();
 }
 
-void CAudioPlay::setStreamPlayer(cAudioPlayHost* streamPlayer)
+void CAudioPlay::setStreamPlayer(cAudioPlayReports* streamPlayer)
 {
     m_streamPlayer = streamPlayer;
 }
@@ -198,7 +198,7 @@ int CAudioPlay::selectOutput()
 
 void CAudioPlay::readHeader()
 {
-    cAudioPlayHost* player = m_streamPlayer;
+    cAudioPlayReports* player = m_streamPlayer;
     qCDebug(lcAudioPlay) << "protocol" << m_reader->protocolName();
     const QList<MediaStreamInfo> streams = m_reader->streams();
     for (const MediaStreamInfo& stream : streams) {
@@ -241,7 +241,7 @@ int CAudioPlay::OpenLocalFile(const QString& path)
     m_started = false;
     if (m_openAborted)
         return MediaResult::Fail;
-    cAudioPlayHost* player = m_streamPlayer;
+    cAudioPlayReports* player = m_streamPlayer;
     int result = MediaResult::Unexpected; // no sink to play it
     {
         QMutexLocker locker(&m_devicesMutex);
@@ -332,7 +332,7 @@ int CAudioPlay::Close()
                 break;
         }
     }
-    cAudioPlayHost* player = m_streamPlayer;
+    cAudioPlayReports* player = m_streamPlayer;
     if (player && player->isRecording())
         return MediaResult::Ok;
     {
@@ -396,7 +396,7 @@ void CAudioPlay::Cleanup()
 void CAudioPlay::OnStatus(ReaderStatus status, int result, qint64 context)
 {
     m_lastStatus = int(status);
-    if (cAudioPlayHost* player = m_streamPlayer)
+    if (cAudioPlayReports* player = m_streamPlayer)
         player->OnReaderStatus(int(context), int(status));
 
     switch (status) {
@@ -431,7 +431,7 @@ void CAudioPlay::OnStatus(ReaderStatus status, int result, qint64 context)
 
 void CAudioPlay::OnBufferProgress(int percent, qint64 context)
 {
-    if (cAudioPlayHost* player = m_streamPlayer)
+    if (cAudioPlayReports* player = m_streamPlayer)
         player->readerBufferProgress(int(context), percent);
 }
 
@@ -460,7 +460,7 @@ void CAudioPlay::OnSample(quint32 output, qint64 sampleTime, qint64 sampleDurati
     const quint64 second = quint64(sampleTime) / kHundredNsPerSecond;
     if (second != m_lastSecond.exchange(second)) {
         const quint64 total = m_isBroadcast ? 0 : m_duration / kHundredNsPerSecond;
-        if (cAudioPlayHost* player = m_streamPlayer)
+        if (cAudioPlayReports* player = m_streamPlayer)
             player->readerTimeChanged(int(second), int(total));
     }
     writeToDevices([](cOutputDevice*) { return true; },

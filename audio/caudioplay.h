@@ -20,10 +20,10 @@ class cStreamPlayer;
 // What the reader callback reports to the stream player that owns it. The stream player
 // implements it; every call except isRecording and streamPlayer may come from the reader's
 // own thread.
-class cAudioPlayHost
+class cAudioPlayReports
 {
 public:
-    virtual ~cAudioPlayHost() = default;
+    virtual ~cAudioPlayReports() = default;
 
     // A reader report for the open with that context (see ReaderStatus for the numbers).
     virtual void OnReaderStatus(int context, int status) = 0;
@@ -57,12 +57,12 @@ public:
 class CAudioPlay final : public MediaReaderCallback
 {
 public:
-    explicit CAudioPlay(cAudioPlayHost* streamPlayer = nullptr);
+    explicit CAudioPlay(cAudioPlayReports* streamPlayer = nullptr);
     ~CAudioPlay() override;
     CAudioPlay(const CAudioPlay&) = delete;
     CAudioPlay& operator=(const CAudioPlay&) = delete;
 
-    void setStreamPlayer(cAudioPlayHost* streamPlayer);
+    void setStreamPlayer(cAudioPlayReports* streamPlayer);
 
     // Creates the reader (once) with the buffering time of the settings.
     int Init();
@@ -128,7 +128,7 @@ private:
     int control(int (cOutputDevice::*deviceCall)(), int (MediaReader::*readerCall)());
 
     std::unique_ptr<MediaReader> m_reader;
-    std::atomic<cAudioPlayHost*> m_streamPlayer;
+    std::atomic<cAudioPlayReports*> m_streamPlayer;
 
     // Called with m_devicesMutex held: ends a Write to device under way (waking it when it
     // waits) and returns once it has returned.

@@ -27,12 +27,6 @@ cRecordingEngine::cRecordingEngine(QObject* parent) : QObject(parent) {}
 
 cRecordingEngine::~cRecordingEngine() = default;
 
-void cRecordingEngine::registerHosts()
-{
-    RecordingHost::setInstance(this);
-    cRecordingRunHost::setInstance(this);
-}
-
 void cRecordingEngine::removeTimers(int broadcastId)
 {
     // The schedule lives on this object's thread (the quota calls from its own thread).

@@ -21,9 +21,6 @@ public:
     explicit cRecordingEngine(QObject* parent = nullptr);
     ~cRecordingEngine() override;
 
-    // Registers this engine as the recording host and the recording-run host.
-    void registerHosts();
-
     // RecordingHost
     void removeTimers(int broadcastId) override;
     bool isRecording(int broadcastId) const override;

@@ -7,11 +7,12 @@
 #include "cstreamplayer.h"
 #include "database.h"
 #include "log.h"
+#include "noticehost.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
-#include "recordingshellhost.h"
 #include "sendung.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace
@@ -23,8 +24,11 @@ void log(const QString& text)
 
 void tellListener(const QString& stem)
 {
-    if (RecordingShellHost* shell = RecordingShellHost::instance())
-        shell->showMessage(stem + "_TITEL", stem + "_TEXT");
+    const auto text = [](const QString& key) {
+        return QCoreApplication::translate("Player", key.toUtf8().constData());
+    };
+    if (NoticeHost::instance())
+        NoticeHost::windowNotice(text(stem + "_TITEL"), text(stem + "_TEXT"), 0);
     else
         log("Aufnahmefehler: " + stem);
 }

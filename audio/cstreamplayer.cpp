@@ -2,7 +2,7 @@
 
 #include "cchannelplayer.h"
 #include "cinternet.h"
-#include "clocalplaybackhost.h"
+#include "clocalplaybackreports.h"
 #include "crostream.h"
 #include "cwavoutput.h"
 #include "log.h"
@@ -34,7 +34,7 @@ void log(const QString& text)
 // Reports of local WAV files that the loudspeaker plays by itself, passed to the stream player
 // that asked for them as its reader would report them. Players register while they live, so
 // that a late report never reaches a deleted one.
-class LocalPlaybackRelay final : public cLocalPlaybackHost
+class LocalPlaybackRelay final : public cLocalPlaybackReports
 {
 public:
     void add(cStreamPlayer* player)
@@ -382,7 +382,7 @@ void cStreamPlayer::SetOutputDevice(cOutputDevice* device)
 {
     qCDebug(lcStreamPlayer) << "cStreamPlayer::SetOutputDevice";
     if (auto* speaker = qobject_cast<cWavOutput*>(device))
-        speaker->setLocalPlaybackHost(&localPlaybackRelay());
+        speaker->setLocalPlaybackReports(&localPlaybackRelay());
     if (m_audio)
         m_audio->AddDevice(device);
 }

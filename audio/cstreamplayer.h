@@ -29,7 +29,7 @@ class QTimer;
 //
 // Playlist entries are opened with network protocols only (http, https, mms, rtsp ...): a
 // local file is played only through PlayLocalFile and PlayLocalStream.
-class cStreamPlayer : public QObject, public cAudioPlayHost
+class cStreamPlayer : public QObject, public cAudioPlayReports
 {
     Q_OBJECT
 
@@ -81,7 +81,7 @@ public:
     // The owning channel player, whose reconnect count and playlist start index are read.
     void setChannelPlayer(cChannelPlayer* player) { m_channelPlayer = player; }
 
-    // cAudioPlayHost; from the reader's thread, except isRecording and streamPlayer.
+    // cAudioPlayReports; from the reader's thread, except isRecording and streamPlayer.
     void OnReaderStatus(int context, int status) override;
     void setReaderBitrate(int kbps) override;
     void setReaderCodec(const QString& name) override;

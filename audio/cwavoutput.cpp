@@ -94,7 +94,7 @@ cWavOutput::~cWavOutput()
     }
 }
 
-void cWavOutput::setLocalPlaybackHost(cLocalPlaybackHost* host)
+void cWavOutput::setLocalPlaybackReports(cLocalPlaybackReports* host)
 {
     QMutexLocker locker(&m_lock);
     m_host = host;
@@ -123,11 +123,11 @@ void cWavOutput::deliver(const Reports& reports)
 }
 
 void cWavOutput::report(Reports& reports,
-                        std::function<void(cLocalPlaybackHost*, cStreamPlayer*)> call)
+                        std::function<void(cLocalPlaybackReports*, cStreamPlayer*)> call)
 {
     if (!m_host || !m_streamPlayer)
         return;
-    cLocalPlaybackHost* host = m_host;
+    cLocalPlaybackReports* host = m_host;
     cStreamPlayer* player = m_streamPlayer;
     reports.push_back([call, host, player] { call(host, player); });
 }
@@ -329,7 +329,7 @@ int cWavOutput::OpenFile(const QString& path)
         auto file = std::make_unique<CSoundFile>(path);
         if (file->IsOpen()) {
             const PcmFormat format = *file->GetFormat();
-            report(reports, [kbit = int(format.avgBytesPerSec / 1000)](cLocalPlaybackHost* host,
+            report(reports, [kbit = int(format.avgBytesPerSec / 1000)](cLocalPlaybackReports* host,
                                                                        cStreamPlayer* player) {
                 host->localBitrate(player, kbit);
                 host->localTitle(player, QStringLiteral(" "), QString());
@@ -343,8 +343,8 @@ int cWavOutput::OpenFile(const QString& path)
             qDebug().noquote() << "cWavOutput::OpenFile - cannot open" << path;
         }
         if (result != 0) {
-            report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
-                host->localStatus(player, cLocalPlaybackHost::Status::Error, id);
+            report(reports, [id = m_fileId](cLocalPlaybackReports* host, cStreamPlayer* player) {
+                host->localStatus(player, cLocalPlaybackReports::Status::Error, id);
             });
         }
     }
@@ -370,8 +370,8 @@ int cWavOutput::PlayFile(qint64 position, int contextId)
         int queued = 0;
         while (queued < kFirstFileBuffers && feedFileLocked(reports))
             ++queued;
-        report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
-            host->localStatus(player, cLocalPlaybackHost::Status::Started, id);
+        report(reports, [id = m_fileId](cLocalPlaybackReports* host, cStreamPlayer* player) {
+            host->localStatus(player, cLocalPlaybackReports::Status::Started, id);
         });
         // No buffer will complete to report the end of a file without audio.
         if (queued == 0)
@@ -386,8 +386,8 @@ void cWavOutput::endFileLocked(Reports& reports)
     if (!m_streamPlayer)
         return;
     closeFileLocked();
-    report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
-        host->localStatus(player, cLocalPlaybackHost::Status::EndOfFile, id);
+    report(reports, [id = m_fileId](cLocalPlaybackReports* host, cStreamPlayer* player) {
+        host->localStatus(player, cLocalPlaybackReports::Status::EndOfFile, id);
     });
 }
 
@@ -419,7 +419,7 @@ void cWavOutput::onBufferChanged()
             const qint64 rate = qMax<qint64>(1, m_format.avgBytesPerSec);
             const int elapsed = int((m_soundFile->GetPosition() - m_soundFile->dataStart) / rate);
             const int total = int(m_soundFile->dataSize / rate);
-            report(reports, [elapsed, total](cLocalPlaybackHost* host, cStreamPlayer* player) {
+            report(reports, [elapsed, total](cLocalPlaybackReports* host, cStreamPlayer* player) {
                 host->localTime(player, elapsed, total);
             });
         } else if (buffersInFlight() == 0) {
@@ -434,8 +434,8 @@ int cWavOutput::Stop()
     Reports reports;
     {
         QMutexLocker locker(&m_lock);
-        report(reports, [id = m_fileId](cLocalPlaybackHost* host, cStreamPlayer* player) {
-            host->localStatus(player, cLocalPlaybackHost::Status::Closed, id);
+        report(reports, [id = m_fileId](cLocalPlaybackReports* host, cStreamPlayer* player) {
+            host->localStatus(player, cLocalPlaybackReports::Status::Closed, id);
         });
         deInitLocked(reports);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clocalplaybackhost.h"
+#include "clocalplaybackreports.h"
 #include "coutputdevice.h"
 #include "cwavoutputdsp.h"
 #include "waveout.h"
@@ -23,7 +23,7 @@ class CSoundFile;
 // equaliser and level meter, at most six buffers queued. Buffer completions arrive on the
 // device's own thread, which announces each with BufferCountChanged(). It also plays local
 // WAV files by itself and reports their progress to the stream player through a
-// cLocalPlaybackHost.
+// cLocalPlaybackReports.
 //
 // The device is "default" unless $QUILLMERE_AUDIO_DEVICE names another.
 class cWavOutput : public cOutputDevice, private WaveOutClient
@@ -46,7 +46,7 @@ public:
     void DeInit() override;
     void AbortWrite() override;
 
-    void setLocalPlaybackHost(cLocalPlaybackHost* host);
+    void setLocalPlaybackReports(cLocalPlaybackReports* host);
 
     // Volume of every format (slider value v gives (v + v) / 100) and mute.
     void setVolume(float volume) { m_dsp.setVolume(volume); }
@@ -91,7 +91,7 @@ private:
     void endFileLocked(Reports& reports);
     void closeFileLocked();
     // Reports to the stream player (after the lock is released), when both are set.
-    void report(Reports& reports, std::function<void(cLocalPlaybackHost*, cStreamPlayer*)> call);
+    void report(Reports& reports, std::function<void(cLocalPlaybackReports*, cStreamPlayer*)> call);
     static void deliver(const Reports& reports);
     void reportLevels(Reports& reports, const cWavOutputDsp::Levels& levels);
 
@@ -103,7 +103,7 @@ private:
     std::unique_ptr<CBuffer> m_fileBuffer; // reused for every read of the file
     std::atomic<bool> m_filePlaying{false};
     cStreamPlayer* m_streamPlayer = nullptr;
-    cLocalPlaybackHost* m_host = nullptr;
+    cLocalPlaybackReports* m_host = nullptr;
     int m_fileId = -1;
 
     std::atomic<bool> m_isOpen{false};

@@ -83,7 +83,7 @@ private:
 };
 
 // Receives the reader's reports; only the end matters here.
-class EndWatch : public cAudioPlayHost
+class EndWatch : public cAudioPlayReports
 {
 public:
     void OnReaderStatus(int, int status) override

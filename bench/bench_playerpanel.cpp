@@ -17,6 +17,7 @@
 #include "skinfixture.h"
 #include "sqlhelpers.h"
 #include "testenv.h"
+#include "windowhostdouble.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -70,16 +71,16 @@ public:
     {
         PlayerViewHost::setInstance(this);
         PlayerControlHost::setInstance(this);
+        window.main = main.get();
     }
-    QWidget* mainWindow() const override { return main.get(); }
     QObject* playerControl() const override { return control; }
     QObject* audioOutput() const override { return control ? control->loudspeaker() : nullptr; }
     QObject* timeSource() const override { return control; }
-    PlayerView* playerView() const override { return view; }
 
     std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
     PlayerControl* control = nullptr;
     PlayerView* view = nullptr;
+    WindowHostDouble window;
 };
 
 int serve()
@@ -149,7 +150,9 @@ int main(int argc, char* argv[])
         SkinFixture::load(QStringLiteral("default"));
         BenchHost host;
         host.control = new PlayerControl;
+        cChannelPlayerHost::setInstance(host.control);
         host.view = new PlayerView(host.main.get());
+        host.window.view = host.view;
         host.view->adjustToBackground();
         SkinAtlas::instance()->entryPoints()->SetupElements(host.view);
         host.main->resize(host.view->size());

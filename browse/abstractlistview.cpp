@@ -3,9 +3,9 @@
 #include "abstractviewdelegate.h"
 #include "browsepopup.h"
 #include "hoverwidget.h"
-#include "popuphost.h"
 #include "skinatlas.h"
 #include "tooltippopup.h"
+#include "windowhost.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -280,8 +280,8 @@ void AbstractListView::attachHoverWidget(HoverWidget* widget, const QModelIndex&
     setIndexWidget(index, widget);
     widget->setIndex(index.row());
     connect(verticalScrollBar(), &QScrollBar::valueChanged, widget, &HoverWidget::slotCloseWidget);
-    if (PopupHost* host = PopupHost::instance())
-        connect(host, &PopupHost::contentResized, widget, &HoverWidget::slotRetract);
+    if (WindowHost* host = WindowHost::instance())
+        connect(host, &WindowHost::contentResized, widget, &HoverWidget::slotRetract);
     // Queued: the panel asks for its deletion from inside its own signal.
     connect(widget, &HoverWidget::deleteIndex, this, &AbstractListView::slotDeleteIndexWidget,
             Qt::QueuedConnection);

@@ -1,14 +1,14 @@
 #include "browsepopup.h"
 
 #include "playerpopup.h"
-#include "popuphost.h"
+#include "windowhost.h"
 
 #include <QCoreApplication>
 #include <QWidget>
 
 void showBrowsePopup(const QString& title, const QString& text, QWidget* fallback)
 {
-    PopupHost* host = PopupHost::instance();
+    WindowHost* host = WindowHost::instance();
     QWidget* parent = host && host->contentArea() ? host->contentArea() : fallback;
     // Kind 0 closes and deletes itself; its parent owns it until then.
     new PlayerPopup(title, text, 0, parent);

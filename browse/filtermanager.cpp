@@ -5,9 +5,9 @@
 #include "filtermodelfactory.h"
 #include "imagemanager.h"
 #include "listmodel.h"
-#include "playercontrolhost.h"
 #include "playerview.h"
 #include "recordingstate.h"
+#include "windowhost.h"
 
 #include <QItemSelectionModel>
 #include <QTimer>
@@ -36,7 +36,7 @@ QString FilterManagerHost::skinNaviValueOf(int group)
 
 QString FilterManagerHost::skinValue(const QString& key)
 {
-    PlayerControlHost* controls = PlayerControlHost::instance();
+    WindowHost* controls = WindowHost::instance();
     PlayerView* view = controls ? controls->playerView() : nullptr;
     return view ? view->getSkinValue(key) : QString();
 }

@@ -10,14 +10,14 @@
 #include "log.h"
 #include "navigationview.h"
 #include "navigationviewtable.h"
-#include "playercontrolhost.h"
+#include "playerpopup.h"
 #include "playerview.h"
-#include "playerviewhost.h"
 #include "resultarea.h"
 #include "rowhoverpanels.h"
 #include "screendialogs.h"
 #include "skinatlas.h"
 #include "skinframe.h"
+#include "windowhost.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -35,7 +35,7 @@ PlayerExtraScreen* g_screen = nullptr;
 QList<int> skinNumbers(const QString& key, int count, const QString& fallback = QString())
 {
     QString text;
-    if (PlayerControlHost* host = PlayerControlHost::instance())
+    if (WindowHost* host = WindowHost::instance())
         if (PlayerView* view = host->playerView())
             text = view->getSkinValue(key);
     if (text.isEmpty())
@@ -82,8 +82,6 @@ PlayerExtraScreen::PlayerExtraScreen()
     connect(manager, &FilterManager::groupChanged, this, &PlayerExtraScreen::setGroup);
     connect(manager, &FilterManager::currentWishListIndexChanged, this,
             &PlayerExtraScreen::slotCurrentWishListIndexChanged);
-    FilterManagerHost::setInstance(this);
-    ListViewHost::setInstance(this);
 }
 
 PlayerExtraScreen::~PlayerExtraScreen()
@@ -170,7 +168,7 @@ void PlayerExtraScreen::setupUi()
                 child->show();
     rebuildBackground();
     rebuildMask();
-    if (PlayerViewHost* host = PlayerViewHost::instance())
+    if (WindowHost* host = WindowHost::instance())
         host->updateTabOrder();
 }
 
@@ -262,7 +260,7 @@ void PlayerExtraScreen::showListView()
         if (m_detailArea)
             m_detailArea->hide();
     }
-    if (PlayerViewHost* host = PlayerViewHost::instance())
+    if (WindowHost* host = WindowHost::instance())
         host->updateTabOrder();
 }
 
@@ -568,7 +566,7 @@ void PlayerExtraScreen::rebuildMask()
 {
     // The screen shows where its frame is drawn, except where the main panel lies over it.
     QRegion shown(QBitmap::fromImage(m_frame.toImage().createAlphaMask()));
-    if (PlayerControlHost* host = PlayerControlHost::instance()) {
+    if (WindowHost* host = WindowHost::instance()) {
         PlayerView* panel = host->playerView();
         if (panel && parentWidget() && panel->parentWidget() == parentWidget()) {
             const QBitmap panelShape = SkinAtlas::instance()->mask(41);

@@ -2,7 +2,7 @@
 
 #include "playerpopup.h"
 #include "podcast.h"
-#include "popuphost.h"
+#include "windowhost.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -17,7 +17,7 @@ void fetchPodcastWithPopup(cPodcast* podcast, QWidget* fallback)
 {
     if (!podcast)
         return;
-    PopupHost* host = PopupHost::instance();
+    WindowHost* host = WindowHost::instance();
     QWidget* parent = host && host->contentArea() ? host->contentArea() : fallback;
     if (parent) {
         auto* popup = new PlayerPopupBig(

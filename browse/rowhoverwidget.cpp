@@ -8,8 +8,8 @@
 #include "navigationview.h"
 #include "playerextrascreen.h"
 #include "playerpopup.h"
-#include "popuphost.h"
 #include "screendialogs.h"
+#include "windowhost.h"
 
 #include <QFontMetrics>
 
@@ -36,7 +36,7 @@ QWidget* RowHoverWidget::popupHost()
     if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
         if (screen->hostArea())
             return screen->hostArea();
-    PopupHost* host = PopupHost::instance();
+    WindowHost* host = WindowHost::instance();
     return host ? host->contentArea() : nullptr;
 }
 

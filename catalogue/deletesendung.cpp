@@ -1,6 +1,6 @@
 #include "deletesendung.h"
 
-#include "screenhost.h"
+#include "noticehost.h"
 #include "sendung.h"
 
 deleteSendung::deleteSendung(cSendung* sendung, QObject* popupParent, QObject* parent)
@@ -15,11 +15,11 @@ void deleteSendung::DoDelete()
     if (!m_sendung)
         return;
     if (m_sendung->remove())
-        ScreenHost::message(m_popupParent, tr("TEXT_POPUP_DELETE_OK_TITEL"),
-                            tr("TEXT_POPUP_DELETE_OK_TEXT"), 0);
+        NoticeHost::notice(m_popupParent, tr("TEXT_POPUP_DELETE_OK_TITEL"),
+                           tr("TEXT_POPUP_DELETE_OK_TEXT"), 0);
     else
-        ScreenHost::message(m_popupParent, tr("TEXT_POPUP_DELETE_FAIL_TITEL"),
-                            tr("TEXT_POPUP_DELETE_FAIL_TEXT"), 1);
+        NoticeHost::notice(m_popupParent, tr("TEXT_POPUP_DELETE_FAIL_TITEL"),
+                           tr("TEXT_POPUP_DELETE_FAIL_TEXT"), 1);
     m_sendung = nullptr;
     deleteLater();
 }
@@ -29,14 +29,14 @@ void deleteSendung::DoSchuetzen(bool protectedNow)
     if (!m_sendung)
         return;
     if (!m_sendung->setGeschuetzt(protectedNow))
-        ScreenHost::message(m_popupParent, tr("TEXT_POPUP_PROTECT_FAIL_TITEL"),
-                            tr("TEXT_POPUP_PROTECT_FAIL_TEXT"), 1);
+        NoticeHost::notice(m_popupParent, tr("TEXT_POPUP_PROTECT_FAIL_TITEL"),
+                           tr("TEXT_POPUP_PROTECT_FAIL_TEXT"), 1);
     else if (protectedNow)
-        ScreenHost::message(m_popupParent, tr("TEXT_POPUP_PROTECT_OFF_TITEL"),
-                            tr("TEXT_POPUP_PROTECT_OFF_TEXT"), 0);
+        NoticeHost::notice(m_popupParent, tr("TEXT_POPUP_PROTECT_OFF_TITEL"),
+                           tr("TEXT_POPUP_PROTECT_OFF_TEXT"), 0);
     else
-        ScreenHost::message(m_popupParent, tr("TEXT_POPUP_PROTECT_ON_TITEL"),
-                            tr("TEXT_POPUP_PROTECT_ON_TEXT"), 0);
+        NoticeHost::notice(m_popupParent, tr("TEXT_POPUP_PROTECT_ON_TITEL"),
+                           tr("TEXT_POPUP_PROTECT_ON_TEXT"), 0);
     m_sendung = nullptr;
     deleteLater();
 }

@@ -4,9 +4,9 @@
 #include "dbtransaction.h"
 #include "listrefresh.h"
 #include "log.h"
+#include "noticehost.h"
 #include "podcastfeed.h"
 #include "podcastfolge.h"
-#include "screenhost.h"
 #include "servicereports.h"
 #include "sqlhelpers.h"
 #include "transfer.h"
@@ -327,17 +327,18 @@ void cPodcast::ToggleAbo()
         m_podcastStatus = 0;
         save(false);
         const QPointer<cPodcast> self(this);
-        ScreenHost::question(
-            tr("TEXT_POPUP_PODABO_OFF_DELETE_TITEL"), tr("TEXT_POPUP_PODABO_OFF_DELETE_TEXT"),
-            {{1, tr("TEXT_POPUP_JA")}, {0, tr("TEXT_POPUP_NEIN")}}, [self](int answer) {
-                if (self)
-                    self->finishUnsubscribe(answer);
-            });
+        NoticeHost::question(NoticeHost::OverContent, tr("TEXT_POPUP_PODABO_OFF_DELETE_TITEL"),
+                             tr("TEXT_POPUP_PODABO_OFF_DELETE_TEXT"),
+                             {{1, tr("TEXT_POPUP_JA")}, {0, tr("TEXT_POPUP_NEIN")}},
+                             [self](int answer) {
+                                 if (self)
+                                     self->finishUnsubscribe(answer);
+                             });
         return;
     }
     m_podcastStatus = 1;
-    ScreenHost::message(nullptr, tr("TEXT_POPUP_PODABO_OK_TITEL"), tr("TEXT_POPUP_PODABO_OK_TEXT"),
-                        0);
+    NoticeHost::notice(nullptr, tr("TEXT_POPUP_PODABO_OK_TITEL"), tr("TEXT_POPUP_PODABO_OK_TEXT"),
+                       0);
     update();
     finishToggle(false);
 }
@@ -354,11 +355,11 @@ void cPodcast::finishUnsubscribe(int answer)
                 folge->save();
             }
         }
-        ScreenHost::message(nullptr, tr("TEXT_POPUP_PODABO_OFF_DELETE_OK_TITEL"),
-                            tr("TEXT_POPUP_PODABO_OFF_DELETE_OK_TEXT"), 0);
+        NoticeHost::notice(nullptr, tr("TEXT_POPUP_PODABO_OFF_DELETE_OK_TITEL"),
+                           tr("TEXT_POPUP_PODABO_OFF_DELETE_OK_TEXT"), 0);
     } else {
-        ScreenHost::message(nullptr, tr("TEXT_POPUP_PODABO_OFF_KEEP_OK_TITEL"),
-                            tr("TEXT_POPUP_PODABO_OFF_KEEP_OK_TEXT"), 0);
+        NoticeHost::notice(nullptr, tr("TEXT_POPUP_PODABO_OFF_KEEP_OK_TITEL"),
+                           tr("TEXT_POPUP_PODABO_OFF_KEEP_OK_TEXT"), 0);
     }
     finishToggle(true);
 }

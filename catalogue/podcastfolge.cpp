@@ -4,8 +4,8 @@
 #include "episodefile.h"
 #include "folders.h"
 #include "log.h"
+#include "noticehost.h"
 #include "podcast.h"
-#include "screenhost.h"
 #include "sqlhelpers.h"
 #include "transfer.h"
 
@@ -236,8 +236,8 @@ void cPodcastFolge::ReceivedData()
         return;
     const bool ok = m_request->succeeded() && m_downloadState != CancelRequested;
     if (!ok && m_request->diskFull()) {
-        ScreenHost::message(nullptr, tr("TEXT_POPUP_DOWNLOAD_DISK_FULL_TITEL"),
-                            tr("TEXT_POPUP_DOWNLOAD_DISK_FULL_TEXT"), 1);
+        NoticeHost::notice(nullptr, tr("TEXT_POPUP_DOWNLOAD_DISK_FULL_TITEL"),
+                           tr("TEXT_POPUP_DOWNLOAD_DISK_FULL_TEXT"), 1);
         failDownload("Download fehlgeschlagen, der Datenträger ist voll: " +
                      shownUrl(m_enclosureUrl));
         return;
@@ -336,5 +336,5 @@ void cPodcastFolge::notifyChanged()
     if (auto* podcast = qobject_cast<cPodcast*>(parent()))
         Q_EMIT podcast->folgeChanged(this);
     else
-        ScreenHost::repaint();
+        NoticeHost::repaint();
 }

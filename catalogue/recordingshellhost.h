@@ -6,17 +6,15 @@
 
 #include <functional>
 
-// What the recording run needs of the main window: messages to the listener, the shutdown
-// countdown and closing the window after a suspend. The main window registers itself at
-// start-up; without it messages only reach the log and no countdown (so no power-off) runs.
+// What the recording run needs of the main window: the shutdown countdown and closing the
+// window after a suspend. The main window registers itself at start-up; without it no countdown
+// (so no power-off) runs.
 // A destroyed host unregisters itself.
 class RecordingShellHost : public RegisteredHost<RecordingShellHost>
 {
 public:
     virtual ~RecordingShellHost() = default;
 
-    // A message popup over the main window; title and text are translation keys.
-    virtual void showMessage(const QString& titleKey, const QString& textKey) = 0;
     // Opens the shutdown countdown; when it runs out without being cancelled, whenElapsed runs
     // (on the thread of the application object).
     virtual void startShutdownCountdown(std::function<void()> whenElapsed) = 0;

@@ -94,10 +94,10 @@ private:
 
 } // namespace
 
-void registerBrowseDialogs()
+ScreenDialogs* browseDialogs()
 {
     static DialogsOfScreen dialogs;
-    ScreenDialogs::setInstance(&dialogs);
+    return &dialogs;
 }
 
 namespace BrowseDialogForm

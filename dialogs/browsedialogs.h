@@ -17,9 +17,11 @@ class LineEdit;
 class QGridLayout;
 class QWidget;
 
-// Registers the dialogs the browse screen opens (new station, podcast and wish list). The main
-// window calls it once at start.
-void registerBrowseDialogs();
+class ScreenDialogs;
+
+// The dialogs the browse screen opens (new station, podcast and wish list; it lives until the
+// program ends). The shell registers them at start.
+ScreenDialogs* browseDialogs();
 
 namespace BrowseDialogForm
 {

@@ -7,10 +7,10 @@
 #include "label.h"
 #include "lineedit.h"
 #include "optionshost.h"
-#include "playercontrolhost.h"
 #include "playerpopup.h"
 #include "playerview.h"
 #include "preferencewidget.h"
+#include "windowhost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,7 +98,7 @@ void SettingsPage::addToTabOrder(QWidget* page, const QList<QWidget*>& widgets)
 
 QString SettingsPage::skinValue(const QString& key)
 {
-    if (PlayerControlHost* host = PlayerControlHost::instance())
+    if (WindowHost* host = WindowHost::instance())
         if (PlayerView* view = host->playerView())
             return view->getSkinValue(key);
     return QString();

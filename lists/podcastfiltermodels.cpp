@@ -2,11 +2,11 @@
 
 #include "broadcastabstractfiltermodel.h"
 #include "filtermanager.h"
-#include "playercontrolhost.h"
 #include "playerview.h"
 #include "podcast.h"
 #include "searchclause.h"
 #include "sqltext.h"
+#include "windowhost.h"
 
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -44,7 +44,7 @@ QString genreNamed(const QString& word)
 QString skinChannelList()
 {
     QString list;
-    if (PlayerControlHost* host = PlayerControlHost::instance())
+    if (WindowHost* host = WindowHost::instance())
         if (PlayerView* view = host->playerView())
             list = view->getSkinValue("channel_list");
     list.remove(QRegularExpression("[^0-9,]"));

@@ -48,8 +48,8 @@ void ServiceReportSender::updateSendungenSearch(cSendung* sendung, bool resetFol
     client->UpdateSendungenSearch(orderId, entryType, seriesId, keyword, days, 0);
 }
 
-void ServiceReportSender::install()
+ServiceReportHost* ServiceReportSender::sender()
 {
     static ServiceReportSender sender;
-    ServiceReportHost::setInstance(&sender);
+    return &sender;
 }

@@ -14,6 +14,6 @@ public:
     void updateSendungenSearch(cSendung* sendung, bool resetFolgen, int orderId, int entryType,
                                int seriesId, const QString& keyword, int days) override;
 
-    // Registers the sender of the program (it lives until the program ends).
-    static void install();
+    // The sender of the program (it lives until the program ends); the shell registers it.
+    static ServiceReportHost* sender();
 };

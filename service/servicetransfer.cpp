@@ -56,8 +56,8 @@ public:
 };
 } // namespace
 
-void ServiceTransfer::install()
+TransferHost* ServiceTransfer::factory()
 {
     static ServiceTransferHost host;
-    TransferHost::setInstance(&host);
+    return &host;
 }

@@ -21,9 +21,9 @@ public:
     QString header(const QString& name) const override;
     bool diskFull() const override;
 
-    // Registers the host that makes the records' transfers go through the service client (it
-    // lives until the program ends).
-    static void install();
+    // The factory that makes the records' transfers go through the service client (it lives
+    // until the program ends); the shell registers it.
+    static TransferHost* factory();
 
 private:
     cInternet* m_client; // child

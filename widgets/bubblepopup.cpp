@@ -1,9 +1,9 @@
 #include "bubblepopup.h"
 
 #include "label.h"
-#include "popuphost.h"
 #include "skinatlas.h"
 #include "skinframe.h"
+#include "windowhost.h"
 #include "windowshape.h"
 
 #include <QPainter>
@@ -20,12 +20,12 @@ BubblePopup::BubblePopup(bool compact, const QString& text, QWidget* parent, int
     WindowShape::makeTopLevel(this, Qt::Tool);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    if (PopupHost* host = PopupHost::instance()) {
+    if (WindowHost* host = WindowHost::instance()) {
         if (const QWidget* window = host->mainWindow()) {
             m_windowPos = window->pos();
             m_windowKnown = true;
         }
-        connect(host, &PopupHost::windowMoved, this, &BubblePopup::onParentWindowMoved);
+        connect(host, &WindowHost::windowMoved, this, &BubblePopup::onParentWindowMoved);
     }
 
     auto* layout = new QVBoxLayout(this);

@@ -2,9 +2,9 @@
 
 #include "apppaths.h"
 #include "label.h"
-#include "popuphost.h"
 #include "skinatlas.h"
 #include "skinframe.h"
+#include "windowhost.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -95,8 +95,8 @@ FirstHelpPopup::FirstHelpPopup(int listKind, QWidget* parent)
     m_textLabel->setWordWrap(true);
     m_background = paintBackground();
 
-    if (PopupHost* host = PopupHost::instance())
-        connect(host, &PopupHost::contentResized, this, &FirstHelpPopup::onParentResize);
+    if (WindowHost* host = WindowHost::instance())
+        connect(host, &WindowHost::contentResized, this, &FirstHelpPopup::onParentResize);
 }
 
 void FirstHelpPopup::centre()

@@ -1,9 +1,9 @@
 #include "hoverwidget.h"
 
 #include "label.h"
-#include "playerviewhost.h"
 #include "skinatlas.h"
 #include "skinwidgethelpers.h"
+#include "windowhost.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -181,7 +181,7 @@ void HoverWidget::slotFocusLost()
 void HoverWidget::closeByKey()
 {
     retract();
-    PlayerViewHost* host = PlayerViewHost::instance();
+    WindowHost* host = WindowHost::instance();
     if (QWidget* main = host ? host->mainWindow() : nullptr)
         main->activateWindow();
 }

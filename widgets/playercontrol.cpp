@@ -9,6 +9,7 @@
 #include "folders.h"
 #include "label.h"
 #include "log.h"
+#include "noticehost.h"
 #include "playercontrolhost.h"
 #include "playerview.h"
 #include "podcast.h"
@@ -18,6 +19,7 @@
 #include "skinentrypoints.h"
 #include "texthelpers.h"
 #include "timebar.h"
+#include "windowhost.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -86,7 +88,6 @@ int PlayerControl::playingChannelId() const
 PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
 {
     g_instance = this;
-    cChannelPlayerHost::setInstance(this);
     m_speaker = new cWavOutput(this);
     // The sink opens the device on the player's thread.
     connect(m_speaker, &cOutputDevice::Error, this, &PlayerControl::OnOutputError,
@@ -122,8 +123,8 @@ PlayerControl::~PlayerControl()
 
 PlayerView* PlayerControl::view() const
 {
-    PlayerControlHost* host = PlayerControlHost::instance();
-    return host ? host->playerView() : nullptr;
+    WindowHost* window = WindowHost::instance();
+    return window ? window->playerView() : nullptr;
 }
 
 Button* PlayerControl::button(int id) const
@@ -309,68 +310,96 @@ void PlayerControl::KillChannelPlayer(cChannelPlayer* player)
 
 // ---- play requests ----------------------------------------------------------------------
 
-bool PlayerControl::beginRequest()
+void PlayerControl::beginRequest(std::function<void()> request)
 {
-    if (!askLeaveRecording())
-        return false;
+    if (!m_mainPlayer || !m_mainPlayer->IsRecording()) {
+        startRequest(request);
+        return;
+    }
+    // While the question is open a newer request replaces the waiting one.
+    const bool asking = bool(m_waitingRequest);
+    m_waitingRequest = std::move(request);
+    if (asking)
+        return;
+    const QPointer<PlayerControl> self(this);
+    NoticeHost::question(
+        NoticeHost::OverWindow, tr("TEXT_POPUP_STATIONCHANGE_TITEL"),
+        tr("TEXT_POPUP_STATIONCHANGE_TEXT_VANTO"),
+        {{kKeepRecording, tr("TEXT_POPUP_RECON")}, {kStopRecording, tr("TEXT_POPUP_RECSTOP")}},
+        [self](int answer) {
+            if (self)
+                self->leaveRecording(answer);
+        });
+}
+
+void PlayerControl::startRequest(const std::function<void()>& request)
+{
     OnStopButton();
     releasePlayer(replaceChannelPlayer(), false);
-    return true;
+    if (request)
+        request();
 }
 
 void PlayerControl::playChannel(int channelId)
 {
-    if (!beginRequest())
-        return;
-    m_channelId = channelId;
-    setPlaytyp(ChannelType);
-    OnPlayButton();
+    beginRequest([this, channelId] {
+        m_channelId = channelId;
+        setPlaytyp(ChannelType);
+        OnPlayButton();
+    });
 }
 
 void PlayerControl::playRecording(int broadcastId, const QStringList* files,
                                   const QStringList* titles, int index)
 {
-    if (!beginRequest())
-        return;
-    m_broadcastId = broadcastId;
-    m_queue.clear();
-    if (files)
-        m_queue.setEntries(*files, titles ? std::optional<QStringList>(*titles) : std::nullopt);
-    else if (cSendung* sendung = Database::instance()->getSendung(broadcastId))
-        m_queue.setEntries(sendung->getDateien(), std::nullopt);
-    if (m_queue.isEmpty())
-        return;
-    m_queue.setIndex(index);
-    m_queue.boundIndex();
-    setPlaytyp(RecordingType);
-    OnPlayButton();
+    std::optional<QStringList> givenFiles;
+    std::optional<QStringList> givenTitles;
+    if (files) {
+        givenFiles = *files;
+        if (titles)
+            givenTitles = *titles;
+    }
+    beginRequest([this, broadcastId, givenFiles, givenTitles, index] {
+        m_broadcastId = broadcastId;
+        m_queue.clear();
+        if (givenFiles)
+            m_queue.setEntries(*givenFiles, givenTitles);
+        else if (cSendung* sendung = Database::instance()->getSendung(broadcastId))
+            m_queue.setEntries(sendung->getDateien(), std::nullopt);
+        if (m_queue.isEmpty())
+            return;
+        m_queue.setIndex(index);
+        m_queue.boundIndex();
+        setPlaytyp(RecordingType);
+        OnPlayButton();
+    });
 }
 
 void PlayerControl::playLocalFile(const QString& path, const QString& title)
 {
-    if (!beginRequest())
-        return;
-    setPlaytyp(LocalType);
-    m_queue.setEntries(QStringList{path}, QStringList{title});
-    m_queue.setIndex(0);
-    OnPlayButton();
+    beginRequest([this, path, title] {
+        setPlaytyp(LocalType);
+        m_queue.setEntries(QStringList{path}, QStringList{title});
+        m_queue.setIndex(0);
+        OnPlayButton();
+    });
 }
 
 void PlayerControl::playPodcast(int podcastId, int index)
 {
-    if (!beginRequest())
-        return;
-    m_podcastId = podcastId;
-    cPodcast* podcast = Database::instance()->getPodcast(podcastId);
-    if (!podcast)
-        return;
-    podcast->loadFolgenIfNeeded();
-    // The titles come from building the list.
-    const QStringList files = podcast->buildPlayList();
-    m_queue.setEntries(files, podcast->getPlayListTitles());
-    m_queue.setIndex(index);
-    setPlaytyp(PodcastType);
-    OnPlayButton();
+    beginRequest([this, podcastId, index] {
+        m_podcastId = podcastId;
+        cPodcast* podcast = Database::instance()->getPodcast(podcastId);
+        if (!podcast)
+            return;
+        podcast->loadFolgenIfNeeded();
+        // The titles come from building the list.
+        const QStringList files = podcast->buildPlayList();
+        m_queue.setEntries(files, podcast->getPlayListTitles());
+        m_queue.setIndex(index);
+        setPlaytyp(PodcastType);
+        OnPlayButton();
+    });
 }
 
 void PlayerControl::showLastChannel()
@@ -387,33 +416,26 @@ void PlayerControl::showLastChannel()
             panel->initHoverWidget(m_channelId, m_requestedType);
 }
 
-bool PlayerControl::askLeaveRecording()
+void PlayerControl::leaveRecording(int answer)
 {
-    if (!m_mainPlayer || !m_mainPlayer->IsRecording())
-        return true;
-    PlayerControlHost* host = PlayerControlHost::instance();
-    const int answer = host ? host->askQuestion(tr("TEXT_POPUP_STATIONCHANGE_TITEL"),
-                                                tr("TEXT_POPUP_STATIONCHANGE_TEXT_VANTO"),
-                                                {{kKeepRecording, tr("TEXT_POPUP_RECON")},
-                                                 {kStopRecording, tr("TEXT_POPUP_RECSTOP")}})
-                            : 0;
-    // Only an explicit answer stops the recording; a dismissed question keeps it.
-    if (answer == kStopRecording) {
-        if (host)
-            host->showNotice(tr("TEXT_POPUP_STATIONCHANGE_OK_TITEL"),
-                             tr("TEXT_POPUP_STATIONCHANGE_OK_RECSTOP_TEXT"), 2);
-        QCoreApplication::processEvents();
-        m_mainPlayer->StopRecording();
-    } else {
-        if (host)
-            host->showNotice(tr("TEXT_POPUP_STATIONCHANGE_OK_TITEL"),
-                             tr("TEXT_POPUP_STATIONCHANGE_OK_RECON_TEXT_VANTO"), 2);
-        QCoreApplication::processEvents();
-        // The recording goes on in the old player, which ends when the recording stops.
-        releasePlayer(replaceChannelPlayer(), false);
+    const std::function<void()> request = std::exchange(m_waitingRequest, {});
+    if (m_mainPlayer && m_mainPlayer->IsRecording()) {
+        // Only an explicit answer stops the recording; a dismissed question keeps it.
+        if (answer == kStopRecording) {
+            NoticeHost::windowNotice(tr("TEXT_POPUP_STATIONCHANGE_OK_TITEL"),
+                                     tr("TEXT_POPUP_STATIONCHANGE_OK_RECSTOP_TEXT"), 2);
+            QCoreApplication::processEvents();
+            m_mainPlayer->StopRecording();
+        } else {
+            NoticeHost::windowNotice(tr("TEXT_POPUP_STATIONCHANGE_OK_TITEL"),
+                                     tr("TEXT_POPUP_STATIONCHANGE_OK_RECON_TEXT_VANTO"), 2);
+            QCoreApplication::processEvents();
+            // The recording goes on in the old player, which ends when the recording stops.
+            releasePlayer(replaceChannelPlayer(), false);
+        }
+        setChecked(RecordButton, false);
     }
-    setChecked(RecordButton, false);
-    return true;
+    startRequest(request);
 }
 
 void PlayerControl::setPlaytyp(int type)
@@ -569,8 +591,12 @@ void PlayerControl::startRecording()
         m_storedTitle = *title;
         setDisplayText(StatusLine, m_storedTitle);
     }
-    if (!playRecordingFile(sendung))
-        return;
+    if (playRecordingFile(sendung))
+        recordingStarted(sendung);
+}
+
+void PlayerControl::recordingStarted(cSendung* sendung)
+{
     updateListButtons();
     takeEvent(PlayState::Started);
     showPlayState();
@@ -602,19 +628,35 @@ bool PlayerControl::playRecordingFile(cSendung* sendung)
         return true;
     }
     setChecked(PlayButton, false);
-    PlayerControlHost* host = PlayerControlHost::instance();
-    if (!host)
+    if (!PlayerControlHost::instance())
         return false;
-    const int answer =
-        host->askQuestion(tr("TEXT_POPUP_RECFILE_FAIL_TITEL"), tr("TEXT_POPUP_RECFILE_FAIL_TEXT"),
-                          {{kDeleteRecording, tr("TEXT_POPUP_RECFILE_FAIL_DELETE")},
-                           {kSearchFiles, tr("TEXT_POPUP_RECFILE_FAIL_SEARCH")}});
+    // The answer comes later: the recording starts from it when the listener finds its files.
+    const QPointer<PlayerControl> self(this);
+    const int broadcastId = sendung->getId();
+    NoticeHost::question(NoticeHost::OverWindow, tr("TEXT_POPUP_RECFILE_FAIL_TITEL"),
+                         tr("TEXT_POPUP_RECFILE_FAIL_TEXT"),
+                         {{kDeleteRecording, tr("TEXT_POPUP_RECFILE_FAIL_DELETE")},
+                          {kSearchFiles, tr("TEXT_POPUP_RECFILE_FAIL_SEARCH")}},
+                         [self, broadcastId](int answer) {
+                             if (self)
+                                 self->missingRecordingFiles(broadcastId, answer);
+                         });
+    return false;
+}
+
+void PlayerControl::missingRecordingFiles(int broadcastId, int answer)
+{
+    cSendung* sendung = Database::instance()->getSendung(broadcastId);
+    PlayerControlHost* host = PlayerControlHost::instance();
+    // Another request may have come meanwhile: the answer then only deletes.
+    if (!sendung || !host)
+        return;
     if (answer == kDeleteRecording) {
         sendung->remove();
-        return false;
+        return;
     }
-    if (answer != kSearchFiles)
-        return false;
+    if (answer != kSearchFiles || m_broadcastId != broadcastId || m_requestedType != RecordingType)
+        return;
     QStringList picked = host->getOpenFileNames(tr("TEXT_POPUP_RECFILE_FILEDIALOG_TITEL"),
                                                 Folders::getPath(kRecordingsFolder),
                                                 tr("TEXT_NAVI_RECORD") + " (*.mp3 *.wav)");
@@ -622,18 +664,18 @@ bool PlayerControl::playRecordingFile(cSendung* sendung)
                                 [](const QString& path) { return !QFile::exists(path); }),
                  picked.end());
     if (picked.isEmpty())
-        return false;
+        return;
     sendung->setDateien(picked);
     m_queue.dropTitles();
     m_queue.setFiles(sendung->getDateien());
     m_queue.setIndex(0);
     if (m_queue.isEmpty())
-        return false;
+        return;
     m_mainPlayer->PlayLocalFile(m_queue.file());
     if (PlayerView* panel = view())
         panel->initHoverWidget(m_broadcastId, m_requestedType);
     setChecked(PlayButton, true);
-    return true;
+    recordingStarted(sendung);
 }
 
 void PlayerControl::updateListButtons()
@@ -654,16 +696,14 @@ void PlayerControl::startPodcast()
         m_storedTitle = *title;
         setDisplayText(StatusLine, m_storedTitle);
     }
-    PlayerControlHost* host = PlayerControlHost::instance();
     if (!m_queue.isValidIndex()) {
-        if (host)
-            host->showNotice(tr("TEXT_POPUP_PODCAST_PLAY_FAIL_TITLE"),
-                             tr("TEXT_POPUP_PODCAST_PLAY_FAIL_TEXT"), 1);
+        NoticeHost::windowNotice(tr("TEXT_POPUP_PODCAST_PLAY_FAIL_TITLE"),
+                                 tr("TEXT_POPUP_PODCAST_PLAY_FAIL_TEXT"), 1);
         return;
     }
     podcast->setFolgeGehoert(m_queue.index());
-    if (host)
-        host->updateExtraScreen();
+    if (WindowHost* window = WindowHost::instance())
+        window->updateExtraScreen();
     // A downloaded episode plays from its file, any other from its feed address.
     const QString source = m_queue.file();
     if (!playSource(source, QFileInfo(source).isFile()))
@@ -833,6 +873,7 @@ void PlayerControl::on_btn_pressed()
 void PlayerControl::buttonPressed(int id)
 {
     PlayerControlHost* host = PlayerControlHost::instance();
+    WindowHost* window = WindowHost::instance();
     switch (id) {
     case PlayButton:
         if (m_play.apply(PlayState::PlayPressed, stateSource()) & PlayState::ResumePlayer) {
@@ -874,14 +915,14 @@ void PlayerControl::buttonPressed(int id)
                                               QStringLiteral("hilfe.html")));
         return;
     case MinimiseButton:
-        if (host)
-            host->minimize();
+        if (window)
+            window->minimize();
         setButtonState(MinimiseButton, 0);
         return;
     case CloseButton:
         log(QStringLiteral("user terminated"));
-        if (host)
-            host->closeMainWindow();
+        if (window)
+            window->closeMainWindow();
         return;
     case PauseButton:
         pausePressed();
@@ -899,8 +940,8 @@ void PlayerControl::buttonPressed(int id)
         }
         return;
     case ExtraScreenButton:
-        if (host)
-            host->toggleExtraScreen();
+        if (window)
+            window->toggleExtraScreen();
         return;
     default:
         if (const SkinEntryPoints* skin = SkinAtlas::instance()->entryPoints())
@@ -1116,8 +1157,7 @@ void PlayerControl::reportFailure(const QString& title, const QString& text)
     if (m_failureReported)
         return;
     m_failureReported = true;
-    if (PlayerControlHost* host = PlayerControlHost::instance())
-        host->showMessage(title, text);
+    NoticeHost::message(title, text);
 }
 
 void PlayerControl::setMute(bool mute)

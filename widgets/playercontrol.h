@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 class Button;
 class PlayerView;
@@ -87,9 +88,6 @@ public:
 
     // Puts a new main player in place (started, with the loudspeaker) and returns the old one.
     cChannelPlayer* replaceChannelPlayer();
-    // Before a play request while the main player records: asks whether the recording goes on
-    // (in the old player) or stops. False would cancel the request; it is always true.
-    bool askLeaveRecording();
     void setPlaytyp(int type);
     // Forces a play state and shows it.
     void setPlayState(int state);
@@ -166,8 +164,12 @@ private:
     void bindMainPlayer(cChannelPlayer* player);
     // Dispose when finished; ends its loop now when nothing plays on it.
     void releasePlayer(cChannelPlayer* player, bool stop);
-    // Common start of a play request; false when it must not go on.
-    bool beginRequest();
+    // Common start of a play request: stops what plays and puts a fresh main player in place,
+    // then runs request. While the main player records, the listener is asked first whether
+    // the recording goes on (in the old player) or stops; request runs once answered.
+    void beginRequest(std::function<void()> request);
+    void startRequest(const std::function<void()>& request);
+    void leaveRecording(int answer);
     // The next entry after the current one, or the same entry again after back/forward/play.
     void advance();
     void restart();
@@ -179,7 +181,11 @@ private:
     void startLocalFile();
     // Plays an http or https address, or a local path when allowed; false when refused.
     bool playSource(const QString& source, bool localAllowed);
+    // False when the recording's file is missing: the listener is asked to delete the
+    // recording or to find its files, and missingRecordingFiles() starts it from the answer.
     bool playRecordingFile(class cSendung* sendung);
+    void missingRecordingFiles(int broadcastId, int answer);
+    void recordingStarted(class cSendung* sendung);
     void updateListButtons();
     void pauseLive();
     void releaseTimeShift();
@@ -206,6 +212,7 @@ private:
     int m_broadcastId = 0;
     int m_podcastId = 0;
     PlayQueue m_queue;
+    std::function<void()> m_waitingRequest;
     QMutex m_endMutex;
 
     cWavOutput* m_speaker = nullptr;

@@ -3,8 +3,8 @@
 #include "animpicture.h"
 #include "fader.h"
 #include "label.h"
-#include "popuphost.h"
 #include "skinatlas.h"
+#include "windowhost.h"
 #include "windowshape.h"
 
 #include <QEventLoop>
@@ -51,9 +51,9 @@ PlayerPopup::PlayerPopup(const QString& title, const QString& text, int kind, QW
     : QLabel(parent), m_title(title), m_text(text), m_kind(kind), m_parent(parent)
 {
     m_fader = new Fader(this, this);
-    PopupHost* host = PopupHost::instance();
+    WindowHost* host = WindowHost::instance();
     if (host)
-        connect(host, &PopupHost::windowMoved, this, &PlayerPopup::onParentWindowMoved);
+        connect(host, &WindowHost::windowMoved, this, &PlayerPopup::onParentWindowMoved);
 
     const int picture = hasBigBackground() ? BigBackground : Background;
     const SkinAtlas* atlas = SkinAtlas::instance();

@@ -10,6 +10,7 @@
 #include "spectrumanalyzer.h"
 #include "timebar.h"
 #include "volume.h"
+#include "windowhost.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -175,8 +176,8 @@ int PlayerView::addButton(int id, int x, int y, int, bool toggle)
 
 int PlayerView::addNavigationButton(int id, int x, int y, bool toggle)
 {
-    PlayerViewHost* host = PlayerViewHost::instance();
-    QWidget* area = host ? host->contentArea() : nullptr;
+    WindowHost* window = WindowHost::instance();
+    QWidget* area = window ? window->contentArea() : nullptr;
     registerButton(id, x, y, new Button(area ? area : this), toggle);
     return 0;
 }
@@ -300,8 +301,8 @@ void PlayerView::initHoverWidget(int id, int type)
     window->show();
     update();
     activateWindow();
-    if (host)
-        host->updateTabOrder();
+    if (WindowHost* windowHost = WindowHost::instance())
+        windowHost->updateTabOrder();
 }
 
 void PlayerView::openHoverWidget()

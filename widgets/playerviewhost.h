@@ -8,7 +8,8 @@ class HoverWidget;
 class QWidget;
 
 // What the player panel and its floating pieces need of the layers above the widget kit: the
-// main window, the browse screen and the playback controller. The main window registers one
+// playback controller and the browse screen's detail and hover panels (the window itself is
+// WindowHost's). The main window registers one
 // host at start-up; tests register their own. Every operation has a harmless default, so a
 // host overrides only what it has.
 class PlayerViewHost : public QObject, public RegisteredHost<PlayerViewHost>
@@ -18,10 +19,6 @@ public:
     explicit PlayerViewHost(QObject* parent = nullptr) : QObject(parent) {}
 
     // instance() and setInstance(): a host that is destroyed unregisters itself.
-
-    // The main window (parent of the panel); null when there is none.
-    virtual QWidget* mainWindow() const { return nullptr; }
-    virtual void updateTabOrder() {}
 
     // The playback controller: an object with the slots on_btn_pressed() (reads the element
     // id of the sending Button) and OnVolumeChanged(int). Null: buttons and volume stay
@@ -35,8 +32,6 @@ public:
     // handler. The time bar is connected to it queued.
     virtual QObject* timeSource() const { return nullptr; }
 
-    // The browse screen's content area, parent of the navigation buttons; null: the panel.
-    virtual QWidget* contentArea() const { return nullptr; }
     // Hands an id to the detail view currently shown in the content area.
     virtual void setDetailId(int /*id*/) {}
     // The option hover panel of the playing item, by play type (0 station, 1 broadcast,

@@ -4,9 +4,9 @@
 #include "darkendisplay.h"
 #include "fader.h"
 #include "label.h"
-#include "popuphost.h"
 #include "skinatlas.h"
 #include "skinframe.h"
+#include "windowhost.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -44,8 +44,8 @@ PopupWidget::PopupWidget(QWidget* host) : QWidget(nullptr)
     m_veil = veil;
     m_fader = new Fader(veil, this);
     m_host = host;
-    if (PopupHost* popupHost = PopupHost::instance()) {
-        if (QTreeWidget* tree = popupHost->navigationTree())
+    if (WindowHost* windowHost = WindowHost::instance()) {
+        if (QTreeWidget* tree = windowHost->navigationTree())
             connect(tree, &QTreeWidget::itemClicked, this, &PopupWidget::onClose);
     }
     veil->cover(host);

@@ -1,6 +1,6 @@
 #include "proxystyle.h"
 
-#include "popuphost.h"
+#include "windowhost.h"
 
 #include <QStyleOption>
 #include <QTreeWidget>
@@ -37,7 +37,7 @@ int ProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     if (metric == PM_ToolTipLabelFrameWidth)
         return 0;
     if (metric == PM_FocusFrameHMargin && widget) {
-        const PopupHost* host = PopupHost::instance();
+        const WindowHost* host = WindowHost::instance();
         if (host && host->navigationTree() == widget)
             return -1;
     }

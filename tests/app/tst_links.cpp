@@ -2,14 +2,16 @@
 #include "fakewebservice.h"
 #include "links.h"
 #include "linkshandler.h"
-#include "linkshost.h"
+#include "linkswindow.h"
 #include "playercontrol.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
+#include "servicereports.h"
 #include "servicereportsender.h"
 #include "servicetransfer.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
+#include "transfer.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -21,7 +23,7 @@ constexpr int kChannel = 12;
 
 // The main window as the link handler sees it: records what it is asked and answers the
 // questions with a preset answer.
-class LinksHostDouble : public LinksHost
+class LinksWindowDouble : public LinksWindow
 {
 public:
     struct Notice {
@@ -31,10 +33,11 @@ public:
 
     bool isStarted() const override { return started; }
     void bringToFront() override { ++fronts; }
-    bool confirm(const QString& title, const QString& text) override
+    void confirm(const QString& title, const QString& text,
+                 const std::function<void(bool)>& done) override
     {
         questions.append(title + ": " + text);
-        return answer;
+        done(answer);
     }
     void notify(const QString& title, const QString&, int kind) override
     {
@@ -110,7 +113,7 @@ class TestLinks : public QObject
     Q_OBJECT
 
     FakeWebService m_service;
-    std::unique_ptr<LinksHostDouble> m_host;
+    std::unique_ptr<LinksWindowDouble> m_host;
     std::unique_ptr<LinksHandler> m_handler;
 
 private slots:
@@ -118,8 +121,8 @@ private slots:
     {
         QVERIFY(m_service.startAsService(5000));
         QVERIFY(Database::instance()->isOpen());
-        ServiceTransfer::install();
-        ServiceReportSender::install();
+        TransferHost::setInstance(ServiceTransfer::factory());
+        ServiceReportHost::setInstance(ServiceReportSender::sender());
         RecordingClock::setSource([] { return kNow; });
         SqlTest::exec("insert into rdb_stations (id,name) values (1,'Welle')");
         SqlTest::exec("insert into rdb_channels (id,station_id,name,changetime) values "
@@ -136,7 +139,7 @@ private slots:
             SqlTest::exec("delete from " + table);
         for (const RecordingTimerEntry& entry : RecordingControl::instance()->startList())
             RecordingControl::instance()->removeTimer(entry.broadcastId);
-        m_host = std::make_unique<LinksHostDouble>();
+        m_host = std::make_unique<LinksWindowDouble>();
         m_handler = std::make_unique<LinksHandler>(*m_host);
     }
 

@@ -8,17 +8,17 @@
 #include "dbcore.h"
 #include "dbupdater.h"
 #include "label.h"
+#include "noticehost.h"
 #include "player.h"
 #include "playercontrolhost.h"
 #include "playerpopup.h"
 #include "playerviewhost.h"
-#include "popuphost.h"
 #include "recordingclock.h"
-#include "screenhost.h"
 #include "servicehost.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 #include "updaterhost.h"
+#include "windowhost.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -72,10 +72,10 @@ private slots:
             if (!host.registered)
                 missing.append(host.name);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
-        QCOMPARE(hosts.size(), 12);
-        QCOMPARE(PlayerViewHost::instance()->mainWindow(), m_window);
-        QCOMPARE(PopupHost::instance()->contentArea(), m_window->contentArea());
-        QCOMPARE(PlayerControlHost::instance()->mainWindow(), m_window);
+        QCOMPARE(hosts.size(), 16);
+        QCOMPARE(WindowHost::instance()->mainWindow(), m_window);
+        QCOMPARE(WindowHost::instance()->contentArea(), m_window->contentArea());
+        QCOMPARE(WindowHost::instance()->playerView(), m_window->playerView());
     }
 
     void serviceHostCarriesTheUseTimeFlag()
@@ -107,14 +107,23 @@ private slots:
         QVERIFY(!host->activateWizard());
     }
 
-    void screenHostAsksWithoutBlocking()
+    void noticeHostAsksWithoutBlocking_data()
     {
+        QTest::addColumn<bool>("overWindow");
+        QTest::newRow("over the content area") << false;
+        QTest::newRow("over the window") << true;
+    }
+    void noticeHostAsksWithoutBlocking()
+    {
+        QFETCH(bool, overWindow);
         int answer = -1;
-        ScreenHost::question(QStringLiteral("Frage"), QStringLiteral("Text"),
+        NoticeHost::question(overWindow ? NoticeHost::OverWindow : NoticeHost::OverContent,
+                             QStringLiteral("Frage"), QStringLiteral("Text"),
                              {{1, QStringLiteral("Ja")}, {2, QStringLiteral("Nein")}},
                              [&answer](int id) { answer = id; });
         QCOMPARE(answer, -1); // the caller goes on at once
-        auto* popup = m_window->contentArea()->findChild<PlayerPopup*>();
+        QWidget* parent = overWindow ? static_cast<QWidget*>(m_window) : m_window->contentArea();
+        auto* popup = parent->findChild<PlayerPopup*>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(popup);
         QCOMPARE(popup->kind(), 4);
         QPointer<PlayerPopup> guard = popup;

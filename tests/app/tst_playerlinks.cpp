@@ -51,6 +51,15 @@ class TestPlayerLinks : public QObject
         watcher->start(5);
     }
 
+    // A question popup with answers is open over the window.
+    bool questionShown() const
+    {
+        for (PlayerPopup* popup : m_window->findChildren<PlayerPopup*>())
+            if (popup->isVisible() && !popup->answers().isEmpty())
+                return true;
+        return false;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -101,12 +110,16 @@ private slots:
         SqlTest::exec("insert or replace into rdb_stations (id,name) values (1,'Welle')");
         SqlTest::exec("insert or replace into rdb_channels (id,station_id,name,changetime) "
                       "values (12,1,'Nacht','')");
+        // The call returns with the question open; the command runs from the answer.
         answerQuestion(0);
         m_window->OnExternCall("qlradio://|ADDTOFAV|12");
+        QVERIFY(questionShown());
+        QTRY_VERIFY(!questionShown());
         QCOMPARE(SqlTest::value("select count(*) from rdb_favoriten").toInt(), 0);
         answerQuestion(1);
         m_window->OnExternCall("qlradio://|ADDTOFAV|12");
-        QCOMPARE(SqlTest::rows("select id from rdb_favoriten"), QStringList{"12"});
+        QVERIFY(questionShown());
+        QTRY_COMPARE(SqlTest::rows("select id from rdb_favoriten"), QStringList{"12"});
     }
 
     void schemeRegistrationIsWrittenOnce()

@@ -12,10 +12,10 @@
 #include "playeroptionbrowser.h"
 #include "playerview.h"
 #include "playerviewhost.h"
-#include "popuphost.h"
 #include "spectrumanalyzer.h"
 #include "testenv.h"
 #include "windowframehandler.h"
+#include "windowhost.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -324,7 +324,7 @@ private slots:
 
     void movingTellsThePopups()
     {
-        QSignalSpy popupMoved(PopupHost::instance(), &PopupHost::windowMoved);
+        QSignalSpy popupMoved(WindowHost::instance(), &WindowHost::windowMoved);
         m_window->move(m_window->pos() + QPoint(7, 5));
         QTRY_VERIFY(!popupMoved.isEmpty());
         QCOMPARE(popupMoved.last().first().toPoint(), m_window->pos());

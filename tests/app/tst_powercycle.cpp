@@ -4,12 +4,12 @@
 #include "logindpower.h"
 #include "logindstandin.h"
 #include "memorypower.h"
+#include "noticehostdouble.h"
 #include "poweractions.h"
 #include "powercycle.h"
 #include "powerdialogs.h"
 #include "powerrules.h"
 #include "recordingclock.h"
-#include "recordingshellhost.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 #include "wakealarm.h"
@@ -28,18 +28,6 @@ void plan(qint64 secondsFromNow, int dauer = 3600, int status = 1)
     SqlTest::exec("insert into pdb_sendungen (channel_id,datum,dauer,status) values (1,?,?,?)",
                   {kNow.addSecs(secondsFromNow).toString("yyyy-MM-ddTHH:mm:ss"), dauer, status});
 }
-
-// Counts the messages to the listener.
-class ShellMessages : public RecordingShellHost
-{
-public:
-    ShellMessages() { setInstance(this); }
-    ~ShellMessages() override { setInstance(nullptr); }
-    void showMessage(const QString& titleKey, const QString&) override { shown.append(titleKey); }
-    void startShutdownCountdown(std::function<void()>) override {}
-    void closeMainWindow() override {}
-    QStringList shown;
-};
 
 QString wakeCall(qint64 secondsFromNow)
 {
@@ -238,16 +226,16 @@ private slots:
         MemoryPower power;
         power.setWakeRefused(true);
         Power::setInstance(&power);
-        ShellMessages shell;
+        NoticeHostDouble shell;
         PowerCycle cycle;
         cycle.start();
-        QCOMPARE(shell.shown, QStringList()); // nothing planned, nothing to say
+        QCOMPARE(shell.titles(), QStringList()); // nothing planned, nothing to say
         plan(7200);
         cycle.PreventFromHypernate();
         cycle.PreventFromHypernate();
         power.sleepAndWake(kNow.addSecs(7200));
         cycle.stop();
-        QCOMPARE(shell.shown, QStringList{"TEXT_POPUP_NO_WAKE_ALARM_TITEL"});
+        QCOMPARE(shell.titles(), QStringList{"TEXT_POPUP_NO_WAKE_ALARM_TITEL"});
     }
 
     void suspendWhileRecordingDoesNothing()

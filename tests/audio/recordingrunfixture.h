@@ -10,6 +10,7 @@
 #include "clamemp3.h"
 #include "crecordingengine.h"
 #include "mp3fixtureprobe.h"
+#include "noticehostdouble.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
 #include "recordingshellhost.h"
@@ -41,8 +42,6 @@ public:
 class ShellDouble : public RecordingShellHost
 {
 public:
-    QStringList messages;
-    void showMessage(const QString& title, const QString&) override { messages.append(title); }
     void startShutdownCountdown(std::function<void()>) override {}
     void closeMainWindow() override {}
 };
@@ -53,7 +52,8 @@ class Rig
 public:
     Rig()
     {
-        engine.registerHosts();
+        RecordingHost::setInstance(&engine);
+        cRecordingRunHost::setInstance(&engine);
         cChannelPlayerHost::setInstance(&players);
         RecordingShellHost::setInstance(&shell);
     }
@@ -61,6 +61,7 @@ public:
 
     PlayerDisposal players;
     ShellDouble shell;
+    NoticeHostDouble notices;
     cRecordingEngine engine;
 };
 

@@ -50,7 +50,7 @@ private:
 };
 
 // The stream player's side of the reader callback, recorded.
-class HostLog : public cAudioPlayHost
+class HostLog : public cAudioPlayReports
 {
 public:
     struct Status {

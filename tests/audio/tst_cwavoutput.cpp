@@ -23,7 +23,7 @@ namespace
 cStreamPlayer* const kPlayer = reinterpret_cast<cStreamPlayer*>(quintptr(0x5107));
 
 // Records what local playback reports, in order.
-class Host : public cLocalPlaybackHost
+class Host : public cLocalPlaybackReports
 {
 public:
     void localStatus(cStreamPlayer* player, Status status, int context) override
@@ -88,7 +88,7 @@ struct LocalPlayer {
     cWavOutput sink;
     LocalPlayer()
     {
-        sink.setLocalPlaybackHost(&host);
+        sink.setLocalPlaybackReports(&host);
         sink.SetStreamPlayer(kPlayer);
     }
 };
@@ -666,7 +666,7 @@ private slots:
         const QString second = makeWav("second.wav", 0.7, 22050, 1);
         Host host;
         cWavOutput sink;
-        sink.setLocalPlaybackHost(&host);
+        sink.setLocalPlaybackReports(&host);
         for (int round = 1; round <= 2; ++round) {
             const QString& path = round == 1 ? first : second;
             sink.SetStreamPlayer(kPlayer);

@@ -227,8 +227,8 @@ void TestRecordingRun::recordingWithoutSinkStopsItsPlayer()
     const int id = sendung->getId();
     const int listenersOrder = order(id);
     RecordingControl::instance()->OnTimer();
-    QTRY_COMPARE_WITH_TIMEOUT(m_rig->shell.messages.size(), 1, 10000);
-    QCOMPARE(m_rig->shell.messages.first(), QString("TEXT_POPUP_UNKNOWN_ERROR_TITEL"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->notices.messages.size(), 1, 10000);
+    QCOMPARE(m_rig->notices.titles().first(), QString("TEXT_POPUP_UNKNOWN_ERROR_TITEL"));
     QCOMPARE(storedStatus(id), int(cSendung::Programme));
     QVERIFY(files(id).isEmpty());
     QCOMPARE(Fixture::count("pdb_periodical_recording", "id=?", {listenersOrder}), 1);

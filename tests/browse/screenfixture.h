@@ -2,12 +2,12 @@
 
 #include "apppaths.h"
 #include "database.h"
-#include "playercontrolhost.h"
 #include "playerview.h"
 #include "skinatlas.h"
 #include "skinentrypoints.h"
 #include "skinfixture.h"
 #include "testenv.h"
+#include "windowhost.h"
 
 #include <QSqlQuery>
 #include <QWidget>
@@ -39,10 +39,10 @@ inline QString setting(const QString& key)
 }
 
 // The main window as the screen sees it: a window holding the skinned main panel.
-class WindowHost : public PlayerControlHost
+class MainWindowDouble : public ::WindowHost
 {
 public:
-    WindowHost()
+    MainWindowDouble()
     {
         window.resize(800, 640);
         panel = new PlayerView(&window);
@@ -50,7 +50,7 @@ public:
         panel->adjustToBackground();
         setInstance(this);
     }
-    ~WindowHost() override { setInstance(nullptr); }
+    ~MainWindowDouble() override { setInstance(nullptr); }
     PlayerView* playerView() const override { return panel; }
     QWidget* mainWindow() const override { return const_cast<QWidget*>(&window); }
 

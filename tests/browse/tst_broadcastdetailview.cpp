@@ -13,6 +13,7 @@
 #include "filtermanager.h"
 #include "label.h"
 #include "listregistration.h"
+#include "listviewhost.h"
 #include "navigationview.h"
 #include "playercontrolhost.h"
 #include "playerextrascreen.h"
@@ -116,7 +117,7 @@ class TestBroadcastDetailView : public QObject
     FakeWebService m_service;
     RecordingDouble m_recordings;
     DialogRecorder m_dialogs;
-    std::unique_ptr<ScreenFixture::WindowHost> m_window;
+    std::unique_ptr<ScreenFixture::MainWindowDouble> m_window;
     PlayerExtraScreen* m_screen = nullptr;
     std::unique_ptr<DetailView> m_page;
     QTemporaryDir m_files;
@@ -145,8 +146,11 @@ private slots:
         registerListModels();
         Fixture::station(1, "Radio Eins");
         Fixture::channel(1, 1, "Live");
-        m_window = std::make_unique<ScreenFixture::WindowHost>();
+        m_window = std::make_unique<ScreenFixture::MainWindowDouble>();
         m_screen = PlayerExtraScreen::instance();
+        // The shell registers the screen's ports; here the test does.
+        FilterManagerHost::setInstance(m_screen);
+        ListViewHost::setInstance(m_screen);
         m_screen->setParent(&m_window->window);
         m_screen->setGeometry(0, 112, 800, 520);
         m_screen->setupUi();

@@ -47,7 +47,7 @@ class DetailSwitchingTest : public QObject
     Q_OBJECT
 
     FakeWebService m_service;
-    std::unique_ptr<WindowHost> m_window;
+    std::unique_ptr<MainWindowDouble> m_window;
     PlayerExtraScreen* m_screen = nullptr;
 
     DetailView* page() const { return m_screen->detailView(PlayerExtraScreen::Stations); }
@@ -101,8 +101,11 @@ private slots:
             Fixture::exec("insert into rdb_favoriten (id) values (?)", {station.id});
         clearSetting("NavigationView");
 
-        m_window = std::make_unique<WindowHost>();
+        m_window = std::make_unique<MainWindowDouble>();
         m_screen = PlayerExtraScreen::instance();
+        // The shell registers the screen's ports; here the test does.
+        FilterManagerHost::setInstance(m_screen);
+        ListViewHost::setInstance(m_screen);
         m_screen->setParent(&m_window->window);
         m_screen->setGeometry(0, 112, 800, 520);
         m_screen->setupUi();

@@ -5,6 +5,7 @@
 #include "label.h"
 #include "listmodel.h"
 #include "listregistration.h"
+#include "listviewhost.h"
 #include "navigationview.h"
 #include "playerextrascreen.h"
 #include "screenfixture.h"
@@ -22,7 +23,7 @@ class HoverOptionTest : public QObject
     Q_OBJECT
 
     FakeWebService m_service;
-    std::unique_ptr<WindowHost> m_window;
+    std::unique_ptr<MainWindowDouble> m_window;
     PlayerExtraScreen* m_screen = nullptr;
 
 private slots:
@@ -35,8 +36,11 @@ private slots:
         StationRows::write({{201, "Nordwelle", "Live", "Pop", 2, 7, 0, 0, QColor("#3d7fb8")}});
         clearSetting("NavigationView");
 
-        m_window = std::make_unique<WindowHost>();
+        m_window = std::make_unique<MainWindowDouble>();
         m_screen = PlayerExtraScreen::instance();
+        // The shell registers the screen's ports; here the test does.
+        FilterManagerHost::setInstance(m_screen);
+        ListViewHost::setInstance(m_screen);
         m_screen->setParent(&m_window->window);
         m_screen->setGeometry(0, 112, 800, 520);
         m_screen->setupUi();

@@ -14,7 +14,6 @@
 #include "podcasthoverwidget.h"
 #include "podcastsdelegate.h"
 #include "podcastsview.h"
-#include "popuphost.h"
 #include "rowhoverpanels.h"
 #include "rowpanelhost.h"
 #include "sendung.h"
@@ -22,6 +21,7 @@
 #include "skinfixture.h"
 #include "stationrows.h"
 #include "testenv.h"
+#include "windowhost.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -37,7 +37,7 @@ namespace
 {
 
 // The browse screen's host area as the panels see it.
-class AreaHost : public PopupHost
+class AreaHost : public WindowHost
 {
 public:
     explicit AreaHost(QWidget* area) : m_area(area) { setInstance(this); }

@@ -7,6 +7,7 @@
 #include "label.h"
 #include "listmodel.h"
 #include "listregistration.h"
+#include "listviewhost.h"
 #include "navigationview.h"
 #include "navigationviewtable.h"
 #include "playercontrolhost.h"
@@ -53,7 +54,7 @@ class PlayerExtraScreenTest : public QObject
     Q_OBJECT
 
     FakeWebService m_service;
-    std::unique_ptr<WindowHost> m_window;
+    std::unique_ptr<MainWindowDouble> m_window;
     DialogRecorder m_dialogs;
     PlayerExtraScreen* m_screen = nullptr;
 
@@ -64,13 +65,16 @@ private slots:
         QVERIFY(Database::instance()->isOpen());
         SkinFixture::load(QStringLiteral("navi"));
         registerListModels();
-        m_window = std::make_unique<WindowHost>();
+        m_window = std::make_unique<MainWindowDouble>();
     }
 
     void withoutStoredPositionFavouritesOpen()
     {
         clearSetting("NavigationView");
         m_screen = PlayerExtraScreen::instance();
+        // The shell registers the screen's ports; here the test does.
+        FilterManagerHost::setInstance(m_screen);
+        ListViewHost::setInstance(m_screen);
         m_screen->setParent(&m_window->window);
         m_screen->setGeometry(0, 112, 800, 520);
         m_screen->setupUi();

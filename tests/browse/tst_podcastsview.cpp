@@ -13,6 +13,7 @@
 #include "servicetransfer.h"
 #include "stationrows.h"
 #include "testenv.h"
+#include "transfer.h"
 
 #include <QSignalSpy>
 
@@ -115,7 +116,7 @@ private slots:
     {
         QVERIFY(Fixture::openDatabase());
         QVERIFY(m_service.startAsService(5000));
-        ServiceTransfer::install();
+        TransferHost::setInstance(ServiceTransfer::factory());
         ColourSkin::load();
         // The badge reads "NEU", as the listener sees it.
         QVERIFY(installProgramTexts());

@@ -1,9 +1,9 @@
 #include "catalogfixture.h"
 #include "deletesendung.h"
+#include "noticehostdouble.h"
 #include "podcast.h"
 #include "podcastfolge.h"
 #include "recordinghost.h"
-#include "screenhostdouble.h"
 #include "sendung.h"
 #include "testenv.h"
 
@@ -427,7 +427,7 @@ private Q_SLOTS:
     }
 
 private:
-    ScreenHostDouble m_screen;
+    NoticeHostDouble m_screen;
 };
 
 QL_TEST_GUI_MAIN(TestPodcastMerge)

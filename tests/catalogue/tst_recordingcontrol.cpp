@@ -41,7 +41,6 @@ public:
     std::function<void()> countdown;
     int countdowns = 0;
     int closed = 0;
-    void showMessage(const QString&, const QString&) override {}
     void startShutdownCountdown(std::function<void()> whenElapsed) override
     {
         ++countdowns;

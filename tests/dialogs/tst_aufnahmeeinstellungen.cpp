@@ -117,7 +117,7 @@ private slots:
 
     void opensThroughTheScreenDialogs()
     {
-        registerBrowseDialogs();
+        ScreenDialogs::setInstance(browseDialogs());
         const int id = addBroadcast(cSendung::Planned);
         PopupWidget* opened =
             ScreenDialogs::instance()->openRecordingSettings({id}, false, &m_host);

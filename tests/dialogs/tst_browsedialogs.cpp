@@ -69,7 +69,7 @@ private slots:
 
     void registrationOpensTheDialogsOnTheHost()
     {
-        registerBrowseDialogs();
+        ScreenDialogs::setInstance(browseDialogs());
         QVERIFY(ScreenDialogs::instance());
         ScreenDialogs::instance()->openNewWishList(&m_host);
         auto* dialog = m_host.findChild<NewWishList*>();

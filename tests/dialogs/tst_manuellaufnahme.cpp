@@ -307,7 +307,7 @@ private slots:
 
     void screenDialogsOpenTheTimer()
     {
-        registerBrowseDialogs();
+        ScreenDialogs::setInstance(browseDialogs());
         SqlTest::exec("insert into pdb_sendungen (channel_id, datum, dauer, sendung_name, "
                       "status) values (?, '2030-06-01T08:00:00', 61, 'Früh', 1)",
                       {kChannel});

@@ -104,7 +104,7 @@ private slots:
 
     void screenOpensTheDialogs()
     {
-        registerBrowseDialogs();
+        ScreenDialogs::setInstance(browseDialogs());
         QPointer<PopupWidget> category =
             ScreenDialogs::instance()->openNewCategory(5, ScreenDialogs::CategoryStation, &m_host);
         QVERIFY(qobject_cast<NewCategory*>(category));

@@ -5,13 +5,14 @@
 #include "label.h"
 #include "lineedit.h"
 #include "newpodcasts.h"
+#include "noticehostdouble.h"
 #include "playerpopup.h"
 #include "podcast.h"
-#include "screenhostdouble.h"
 #include "servicetransfer.h"
 #include "skinfixture.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
+#include "transfer.h"
 
 #include <QPointer>
 
@@ -42,7 +43,7 @@ class NewPodcastsTest : public QObject
     Q_OBJECT
 
     FakeWebService m_service;
-    ScreenHostDouble m_screen;
+    NoticeHostDouble m_screen;
     QWidget m_host;
 
     NewPodcasts* open(int podcastId = 0)
@@ -80,7 +81,7 @@ private slots:
     {
         QVERIFY(m_service.startAsService());
         QVERIFY(Database::instance()->isOpen());
-        ServiceTransfer::install();
+        TransferHost::setInstance(ServiceTransfer::factory());
         SkinFixture::load(QStringLiteral("default"));
         m_host.resize(780, 560);
         m_host.show();

@@ -205,7 +205,7 @@ private slots:
 
     void screenDialogsOpenTheDialog()
     {
-        registerBrowseDialogs();
+        ScreenDialogs::setInstance(browseDialogs());
         QPointer<PopupWidget> dialog =
             ScreenDialogs::instance()->openRegularRecording(plannedBroadcast(), &m_host);
         QVERIFY(qobject_cast<RegularRecording*>(dialog.data()));

@@ -2,6 +2,7 @@
 #include "apppaths.h"
 #include "channel.h"
 #include "fakewebservice.h"
+#include "servicereports.h"
 #include "servicereportsender.h"
 #include "testenv.h"
 #include "userdefinedstation.h"
@@ -31,7 +32,7 @@ class TestChannelReports : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        ServiceReportSender::install();
+        ServiceReportHost::setInstance(ServiceReportSender::sender());
         QVERIFY(m_service.start());
         AppPaths::setProgramFolder(
             TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(5000)));

@@ -5,6 +5,7 @@
 #include "servicetransfer.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
+#include "transfer.h"
 #include "updaterhost.h"
 
 #include <QDir>
@@ -151,7 +152,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_service.startAsService(kTransferTimeoutMs));
         QVERIFY(Database::instance()->isOpen());
-        ServiceTransfer::install();
+        TransferHost::setInstance(ServiceTransfer::factory());
         QVERIFY(
             Database::instance()->setSysVal("PODCAST_ORDNER", m_podcastFolder.path() + "/", false));
     }

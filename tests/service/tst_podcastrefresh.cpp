@@ -1,12 +1,13 @@
 #include "cinternet.h"
 #include "database.h"
 #include "fakewebservice.h"
+#include "noticehostdouble.h"
 #include "podcast.h"
 #include "podcastfolge.h"
-#include "screenhostdouble.h"
 #include "servicetransfer.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
+#include "transfer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -75,7 +76,7 @@ class TestPodcastRefresh : public QObject
     Q_OBJECT
 
     FakeWebService m_service;
-    ScreenHostDouble m_screen;
+    NoticeHostDouble m_screen;
     QTemporaryDir m_folder;
 
     QString url(const QByteArray& path) const { return m_service.url(path).toString(); }
@@ -120,7 +121,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_service.startAsService());
         QVERIFY(Database::instance()->isOpen());
-        ServiceTransfer::install();
+        TransferHost::setInstance(ServiceTransfer::factory());
         QVERIFY(Database::instance()->setSysVal("PODCAST_ORDNER", podcastFolder(), false));
     }
 

@@ -2,6 +2,7 @@
 #include "database.h"
 #include "fakewebservice.h"
 #include "sendung.h"
+#include "servicereports.h"
 #include "servicereportsender.h"
 #include "servicetesthelpers.h"
 #include "sqltesthelpers.h"
@@ -67,7 +68,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_service.startAsService(5000));
         QVERIFY(Database::instance()->isOpen());
-        ServiceReportSender::install();
+        ServiceReportHost::setInstance(ServiceReportSender::sender());
     }
 
     void init()

@@ -3,6 +3,7 @@
 #include "button.h"
 #include "hoverwidget.h"
 #include "playerviewhost.h"
+#include "windowhostdouble.h"
 
 #include <QList>
 #include <QObject>
@@ -45,16 +46,18 @@ class PanelHost : public PlayerViewHost
 {
     Q_OBJECT
 public:
-    PanelHost() { PlayerViewHost::setInstance(this); }
+    PanelHost()
+    {
+        PlayerViewHost::setInstance(this);
+        window.main = main.get();
+        window.content = content.get();
+    }
     ~PanelHost() override { PlayerViewHost::setInstance(nullptr); }
 
-    QWidget* mainWindow() const override { return main.get(); }
     QObject* playerControl() const override { return &control; }
     QObject* audioOutput() const override { return &source; }
     QObject* timeSource() const override { return &source; }
-    QWidget* contentArea() const override { return content.get(); }
     void setDetailId(int id) override { detailIds.append(id); }
-    void updateTabOrder() override { ++tabOrderUpdates; }
     HoverWidget* createHoverWidget(int playType, int id, QWidget* parent) override
     {
         hoverRequests.append(qMakePair(playType, id));
@@ -67,5 +70,6 @@ public:
     mutable SignalSource source;
     QList<int> detailIds;
     QList<QPair<int, int>> hoverRequests;
-    int tabOrderUpdates = 0;
+    // The window port over the same widgets.
+    WindowHostDouble window;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "popuphost.h"
+#include "windowhost.h"
 
 #include <QTreeWidget>
 #include <QWidget>
@@ -9,7 +9,7 @@
 
 // A host made of plain widgets: a main window holding the content area and the navigation
 // tree. Registers itself while it lives.
-class PlainHost : public PopupHost
+class PlainHost : public WindowHost
 {
 public:
     PlainHost()

@@ -11,6 +11,7 @@
 #include "icyserver.h"
 #include "label.h"
 #include "mp3fixture.h"
+#include "noticehost.h"
 #include "playercontrol.h"
 #include "playercontrolhost.h"
 #include "playerview.h"
@@ -18,6 +19,7 @@
 #include "skinfixture.h"
 #include "spectrumanalyzer.h"
 #include "testenv.h"
+#include "windowhostdouble.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,37 +35,42 @@ namespace
 
 // The main window as the panel and the controller see it: the real panel, the real
 // controller, questions answered by the test.
-class ControlHost : public PlayerViewHost, public PlayerControlHost
+class ControlHost : public PlayerViewHost, public PlayerControlHost, public NoticeHost
 {
 public:
     ControlHost()
     {
         PlayerViewHost::setInstance(this);
         PlayerControlHost::setInstance(this);
+        NoticeHost::setInstance(this);
+        window.main = main.get();
     }
     ~ControlHost() override { PlayerViewHost::setInstance(nullptr); }
 
-    QWidget* mainWindow() const override { return main.get(); }
     QObject* playerControl() const override { return control; }
     QObject* audioOutput() const override { return control ? control->loudspeaker() : nullptr; }
     QObject* timeSource() const override { return control; }
-    PlayerView* playerView() const override { return view; }
     void setChannelPlayer(cChannelPlayer*) override
     {
         playerIndices.append(control ? control->currentIndex() : -1);
     }
     void requestChannelUpdate(int id) override { updateRequests.append(id); }
-    int askQuestion(const QString& title, const QString&,
-                    const QList<QPair<int, QString>>& answers) override
+    void ask(Place, const QString& title, const QString&, const QList<Answer>& answers,
+             const std::function<void(int)>& done) override
     {
         questions.append(title);
-        for (const auto& offered : answers)
-            if (offered.second == answerText)
-                return offered.first;
-        return 0; // closed without an answer
+        int chosen = 0; // closed without an answer
+        for (const Answer& offered : answers)
+            if (offered.text == answerText)
+                chosen = offered.id;
+        done(chosen);
     }
-    void showNotice(const QString& title, const QString&, int) override { notices.append(title); }
+    void showNotice(QObject*, Place, const QString& title, const QString&, int) override
+    {
+        notices.append(title);
+    }
     void showMessage(const QString& title, const QString&) override { messages.append(title); }
+    void repaintList() override {}
     void openUrl(const QUrl& url) override { opened.append(url); }
 
     std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
@@ -76,6 +83,7 @@ public:
     QStringList messages;
     QList<QUrl> opened;
     QString answerText;
+    WindowHostDouble window;
 };
 
 QString toneFile(const QString& folder, const QString& name, double seconds)
@@ -160,7 +168,9 @@ private slots:
         m_server = std::make_unique<IcyServer>();
         m_host = std::make_unique<ControlHost>();
         m_host->control = new PlayerControl;
+        cChannelPlayerHost::setInstance(m_host->control);
         m_host->view = new PlayerView(m_host->main.get());
+        m_host->window.view = m_host->view;
         view()->adjustToBackground();
         SkinAtlas::instance()->entryPoints()->SetupElements(view());
     }
@@ -530,7 +540,8 @@ private slots:
         QTemporaryDir folder;
         Database::instance()->setSysVal("AUFNAHME_ORDNER", folder.path(), false);
         cRecordingEngine engine;
-        engine.registerHosts();
+        RecordingHost::setInstance(&engine);
+        cRecordingRunHost::setInstance(&engine);
         press(3); // nothing plays: nothing to record
         QVERIFY(!checked(3));
         const int id = playLive();

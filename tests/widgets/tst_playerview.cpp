@@ -258,7 +258,7 @@ private slots:
         // Shaped by picture 235: the closed button stays visible.
         QCOMPARE(QRegion(first->mask()).boundingRect(),
                  QRect(QPoint(), first->closedRect().size()));
-        QCOMPARE(host->tabOrderUpdates, 1);
+        QCOMPARE(host->window.tabOrderUpdates, 1);
 
         view->openHoverWidget();
         QVERIFY(first->isOpening());

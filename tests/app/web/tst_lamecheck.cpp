@@ -2,7 +2,7 @@
 #include "clamemp3.h"
 #include "database.h"
 #include "lamecheck.h"
-#include "playercontrolhost.h"
+#include "noticehostdouble.h"
 #include "recordingsettings.h"
 #include "testenv.h"
 
@@ -10,21 +10,6 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
-
-namespace
-{
-
-// Records the notices instead of showing them.
-class NoticeHost : public PlayerControlHost
-{
-public:
-    NoticeHost() { setInstance(this); }
-    ~NoticeHost() override { setInstance(nullptr); }
-    void showNotice(const QString& title, const QString&, int) override { titles.append(title); }
-    QStringList titles;
-};
-
-} // namespace
 
 class LameCheckTest : public QObject
 {
@@ -69,11 +54,11 @@ void LameCheckTest::check()
         defaults.setSchneiden(1);
         defaults.save();
     }
-    NoticeHost host;
+    NoticeHostDouble host;
 
     QCOMPARE(LameCheck::checkLameEncDll(), library);
 
-    QCOMPARE(host.titles, library ? QStringList() : QStringList{"TEXT_POPUP_LAME_TITEL"});
+    QCOMPARE(host.titles(), library ? QStringList() : QStringList{"TEXT_POPUP_LAME_TITEL"});
     cRecordingSettings defaults;
     defaults.load(0);
     QCOMPARE(defaults.getAufnahmeFormat(), expectedFormat);

@@ -6,14 +6,14 @@ class cStreamPlayer;
 
 // Where the loudspeaker sends the reports of a local WAV file it plays by itself: to the
 // stream player that asked for it, as that player's reader would report them. The stream
-// player's side implements this and registers it with cWavOutput::setLocalPlaybackHost.
-class cLocalPlaybackHost
+// player's side implements this and registers it with cWavOutput::setLocalPlaybackReports.
+class cLocalPlaybackReports
 {
 public:
     // Reader reports of local playback.
     enum class Status { Error, Started, EndOfFile, Closed };
 
-    virtual ~cLocalPlaybackHost() = default;
+    virtual ~cLocalPlaybackReports() = default;
 
     // A reader status report for the open with the given context id.
     virtual void localStatus(cStreamPlayer* player, Status status, int context) = 0;

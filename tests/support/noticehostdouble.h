@@ -1,16 +1,17 @@
 #pragma once
 
-// A screen host for the tests of the records (header only; include it from tests that link the
-// catalogue library). It records the popups and repaints and answers questions with a preset id.
+// A notice host for the tests (header only; include it from tests that link the catalogue
+// library). It records the notices, questions and repaints and answers questions with a preset
+// id at once.
 
-#include "screenhost.h"
+#include "noticehost.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class ScreenHostDouble : public ScreenHost
+class NoticeHostDouble : public NoticeHost
 {
 public:
     struct Message {
@@ -18,15 +19,22 @@ public:
         QString title;
         QString text;
         int kind = -1;
+        Place place = OverContent;
     };
 
-    ScreenHostDouble() { setInstance(this); }
+    NoticeHostDouble() { setInstance(this); }
 
-    void showMessage(QObject* parent, const QString& title, const QString& text, int kind) override
+    void showNotice(QObject* parent, Place place, const QString& title, const QString& text,
+                    int kind) override
     {
-        messages.append({parent, title, text, kind});
+        messages.append({parent, title, text, kind, place});
     }
-    void ask(const QString& title, const QString&, const QList<Answer>& answers,
+    // Kind -1: the message that stays until it is closed.
+    void showMessage(const QString& title, const QString& text) override
+    {
+        messages.append({nullptr, title, text, -1, OverWindow});
+    }
+    void ask(Place, const QString& title, const QString&, const QList<Answer>& answers,
              const std::function<void(int)>& done) override
     {
         questions.append(title);
@@ -34,7 +42,8 @@ public:
         for (const Answer& a : answers)
             texts.append(QString("%1 %2").arg(a.id).arg(a.text));
         answerTexts.append(texts.join(", "));
-        done(answer);
+        if (done)
+            done(answer);
     }
     void repaintList() override { ++repaints; }
 

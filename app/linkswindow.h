@@ -2,20 +2,24 @@
 
 #include <QString>
 
+#include <functional>
+
 // What the link handler needs of the main window: bringing it up, questions and notices, the
 // browse screen's navigation and details, the splash and the record button. The main window
 // implements it; tests give their own.
-class LinksHost
+class LinksWindow
 {
 public:
-    virtual ~LinksHost() = default;
+    virtual ~LinksWindow() = default;
 
     // Start-up has finished: links run at once instead of waiting in the queue.
     virtual bool isStarted() const = 0;
     // Restores the window from the tray or the task bar, raises and activates it.
     virtual void bringToFront() = 0;
-    // A yes/no question over the window; true for yes. Runs a nested event loop.
-    virtual bool confirm(const QString& title, const QString& text) = 0;
+    // A yes/no question over the window; done gets true for yes, later (the call returns at
+    // once).
+    virtual void confirm(const QString& title, const QString& text,
+                         const std::function<void(bool)>& done) = 0;
     // A notice popup of a kind that closes by itself (0 information, 5 failure).
     virtual void notify(const QString& title, const QString& text, int kind) = 0;
     // The browse screen's navigation tree exists.

@@ -1,0 +1,375 @@
+#include "shellports.h"
+
+#include "browsedialogs.h"
+#include "cchannelplayer.h"
+#include "configwizard.h"
+#include "crecordingengine.h"
+#include "cwavoutput.h"
+#include "detailview.h"
+#include "log.h"
+#include "player.h"
+#include "playercontrol.h"
+#include "playerextrascreen.h"
+#include "playerpopup.h"
+#include "rowhoverpanels.h"
+#include "screendialogs.h"
+#include "servicereportsender.h"
+#include "servicetransfer.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace
+{
+// Popups of the screens open over the content area, or over the window without one.
+QWidget* popupParent(Player* window)
+{
+    if (!window)
+        return nullptr;
+    QWidget* area = window->contentArea();
+    return area ? area : window;
+}
+
+// Update notices show the skin's animated update picture.
+constexpr int kUpdateAnimationPicture = 193;
+} // namespace
+
+// ---- service ------------------------------------------------------------------------------
+
+ShellServicePort::ShellServicePort(Player* window) : m_window(window) {}
+
+ShellServicePort::~ShellServicePort() = default;
+
+bool ShellServicePort::GetUseTimeActive() const
+{
+    return m_window->GetUseTimeActive();
+}
+
+void ShellServicePort::SetUseTimeActive(bool active)
+{
+    m_window->SetUseTimeActive(active);
+}
+
+// ---- recording run ------------------------------------------------------------------------
+
+ShellRecordingPort::ShellRecordingPort(Player* window) : m_window(window) {}
+
+ShellRecordingPort::~ShellRecordingPort() = default;
+
+void ShellRecordingPort::startShutdownCountdown(std::function<void()> whenElapsed)
+{
+    if (!m_window || !m_window->requestShutdownCountdown(std::move(whenElapsed)))
+        Log::instance()->writeToFile(
+            QStringLiteral("kein Countdown zum Herunterfahren vorhanden -> kein shutdown"));
+}
+
+void ShellRecordingPort::closeMainWindow()
+{
+    if (m_window)
+        m_window->close();
+}
+
+// ---- notices ------------------------------------------------------------------------------
+
+ShellNoticePort::ShellNoticePort(Player* window) : m_window(window) {}
+
+ShellNoticePort::~ShellNoticePort() = default;
+
+QWidget* ShellNoticePort::popupParent(Place place) const
+{
+    return place == OverWindow ? m_window.data() : ::popupParent(m_window);
+}
+
+void ShellNoticePort::showNotice(QObject* parent, Place place, const QString& title,
+                                 const QString& text, int kind)
+{
+    QWidget* over = qobject_cast<QWidget*>(parent);
+    if (!over)
+        over = popupParent(place);
+    // Kinds that close by themselves are deleted on close.
+    new PlayerPopup(title, text, kind, over);
+}
+
+void ShellNoticePort::showMessage(const QString& title, const QString& text)
+{
+    // Kind 0 is deleted on close; with an answer it does not close by itself.
+    auto* popup = new PlayerPopup(title, text, 0, m_window);
+    popup->addButton(1, QCoreApplication::translate("Player", "TEXT_POPUP_OK"));
+}
+
+void ShellNoticePort::ask(Place place, const QString& title, const QString& text,
+                          const QList<Answer>& answers, const std::function<void(int)>& done)
+{
+    auto* popup = new PlayerPopup(title, text, 4, popupParent(place));
+    for (const Answer& answer : answers)
+        popup->addButton(answer.id, answer.text);
+    // Kind 4 is not deleted on close: the answer is read once it has closed.
+    QObject::connect(popup, &PlayerPopup::closed, popup, [popup, done] {
+        const int chosen = popup->chosenAnswer;
+        popup->disconnect();
+        popup->deleteLater();
+        if (done)
+            done(chosen);
+    });
+}
+
+void ShellNoticePort::repaintList()
+{
+    QWidget* area = m_window ? m_window->contentArea() : nullptr;
+    if (!area)
+        return;
+    const QList<QAbstractItemView*> views = area->findChildren<QAbstractItemView*>();
+    for (QAbstractItemView* view : views)
+        view->viewport()->update();
+}
+
+// ---- window ---------------------------------------------------------------------------------
+
+ShellWindowPort::ShellWindowPort(Player* window) : m_window(window)
+{
+    connect(window, &Player::windowMoved, this, &WindowHost::windowMoved);
+    connect(window, &Player::contentAreaChanged, this, [this] {
+        if (QWidget* area = contentArea())
+            area->installEventFilter(this);
+    });
+    if (QWidget* area = contentArea())
+        area->installEventFilter(this);
+}
+
+ShellWindowPort::~ShellWindowPort() = default;
+
+QWidget* ShellWindowPort::mainWindow() const
+{
+    return m_window;
+}
+
+QWidget* ShellWindowPort::contentArea() const
+{
+    return m_window ? m_window->contentArea() : nullptr;
+}
+
+QTreeWidget* ShellWindowPort::navigationTree() const
+{
+    QWidget* area = contentArea();
+    return area ? area->findChild<QTreeWidget*>() : nullptr;
+}
+
+bool ShellWindowPort::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == contentArea())
+        emit contentResized();
+    return WindowHost::eventFilter(watched, event);
+}
+
+PlayerView* ShellWindowPort::playerView() const
+{
+    return m_window ? m_window->playerView() : nullptr;
+}
+
+void ShellWindowPort::minimize()
+{
+    if (m_window)
+        m_window->Minimize();
+}
+
+void ShellWindowPort::closeMainWindow()
+{
+    if (m_window)
+        m_window->close();
+}
+
+void ShellWindowPort::toggleExtraScreen()
+{
+    QWidget* area = m_window ? m_window->contentArea() : nullptr;
+    if (!area)
+        return;
+    area->setVisible(!area->isVisible());
+    m_window->OnChildMaskChanged();
+}
+
+void ShellWindowPort::updateExtraScreen()
+{
+    if (QWidget* area = m_window ? m_window->contentArea() : nullptr)
+        area->update();
+}
+
+// ---- player panel -------------------------------------------------------------------------
+
+ShellPlayerViewPort::ShellPlayerViewPort(Player* window) : m_window(window) {}
+
+ShellPlayerViewPort::~ShellPlayerViewPort() = default;
+
+QObject* ShellPlayerViewPort::playerControl() const
+{
+    return PlayerControl::instance();
+}
+
+QObject* ShellPlayerViewPort::audioOutput() const
+{
+    return PlayerControl::instance()->loudspeaker();
+}
+
+QObject* ShellPlayerViewPort::timeSource() const
+{
+    return PlayerControl::instance();
+}
+
+// The shown page keeps its item and takes the id as its second value.
+void ShellPlayerViewPort::setDetailId(int id)
+{
+    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
+    if (DetailView* page = screen ? screen->currentDetailView() : nullptr)
+        page->SetId(page->id(), id);
+}
+
+HoverWidget* ShellPlayerViewPort::createHoverWidget(int playType, int, QWidget* parent)
+{
+    return RowHoverPanels::createForPlayType(playType, parent);
+}
+
+// ---- playback controller ------------------------------------------------------------------
+
+ShellPlayerControlPort::ShellPlayerControlPort(Player* window) : m_window(window) {}
+
+ShellPlayerControlPort::~ShellPlayerControlPort() = default;
+
+void ShellPlayerControlPort::setChannelPlayer(cChannelPlayer* player)
+{
+    if (m_window)
+        m_window->setChannelPlayer(player);
+}
+
+void ShellPlayerControlPort::connectApplicationClosing(cChannelPlayer* player)
+{
+    if (m_window)
+        QObject::connect(m_window, &Player::closingApp, player,
+                         &cChannelPlayer::slotApplicationTerminates, Qt::UniqueConnection);
+}
+
+void ShellPlayerControlPort::requestChannelUpdate(int channelId)
+{
+    if (m_window)
+        m_window->requestChannelUpdate(channelId);
+}
+
+// ---- catalogue update ---------------------------------------------------------------------
+
+ShellUpdaterPort::ShellUpdaterPort(Player* window) : m_window(window) {}
+
+ShellUpdaterPort::~ShellUpdaterPort() = default;
+
+bool ShellUpdaterPort::isSplashClosed() const
+{
+    return !m_window || m_window->isSplashClosed();
+}
+
+bool ShellUpdaterPort::isBrowseScreenVisible() const
+{
+    QWidget* area = m_window ? m_window->contentArea() : nullptr;
+    return area && area->isVisible();
+}
+
+QObject* ShellUpdaterPort::showUpdateNotice(const QString& title, const QString& text)
+{
+    QWidget* area = m_window ? m_window->contentArea() : nullptr;
+    if (!area)
+        return nullptr;
+    auto* notice = new PlayerPopupBig(title, text, 3, area);
+    notice->setAnimation(kUpdateAnimationPicture);
+    return notice;
+}
+
+void ShellUpdaterPort::closeUpdateNotice(QObject* notice)
+{
+    if (auto* popup = qobject_cast<PlayerPopup*>(notice))
+        popup->closePopup();
+}
+
+bool ShellUpdaterPort::activateWizard()
+{
+    ConfigWizard* wizard = ConfigWizard::getInstance();
+    if (!wizard)
+        return false;
+    wizard->activateWindow();
+    return true;
+}
+
+void ShellUpdaterPort::raiseWizard()
+{
+    if (ConfigWizard* wizard = ConfigWizard::getInstance())
+        wizard->raise();
+}
+
+// ---- the registry -------------------------------------------------------------------------
+
+namespace
+{
+ShellPorts* g_ports = nullptr;
+} // namespace
+
+template <class Port> void ShellPorts::install(const char* name, Port* implementation)
+{
+    Port::setInstance(implementation);
+    m_entries.push_back({QString::fromLatin1(name), [] { return Port::instance() != nullptr; },
+                         [implementation] {
+                             if (Port::instance() == implementation)
+                                 Port::setInstance(nullptr);
+                         }});
+}
+
+ShellPorts::ShellPorts(Player* window, cRecordingEngine* engine)
+    : m_service(window), m_recording(window), m_notices(window), m_window(window),
+      m_playerView(window), m_playerControl(window), m_updater(window), m_options(window)
+{
+    // The playback controller deletes the finished channel players, the recording engine runs
+    // the recordings; the service layer sends the records' reports and makes their transfers;
+    // the dialogs and the browse screen serve the screens above them.
+    install("cChannelPlayerHost", static_cast<cChannelPlayerHost*>(PlayerControl::instance()));
+    install("cRecordingRunHost", static_cast<cRecordingRunHost*>(engine));
+    // The controller's first player may have started before its host was registered.
+    if (cChannelPlayer* main = PlayerControl::instance()->mainPlayer())
+        PlayerControl::instance()->connectApplicationClosing(main);
+    install("RecordingHost", static_cast<RecordingHost*>(engine));
+    install("TransferHost", ServiceTransfer::factory());
+    install("ServiceReportHost", ServiceReportSender::sender());
+    install("ServiceHost", static_cast<ServiceHost*>(&m_service));
+    install("RecordingShellHost", static_cast<RecordingShellHost*>(&m_recording));
+    install("NoticeHost", static_cast<NoticeHost*>(&m_notices));
+    install("WindowHost", static_cast<WindowHost*>(&m_window));
+    install("PlayerViewHost", static_cast<PlayerViewHost*>(&m_playerView));
+    install("PlayerControlHost", static_cast<PlayerControlHost*>(&m_playerControl));
+    install("UpdaterHost", static_cast<UpdaterHost*>(&m_updater));
+    install("OptionsHost", static_cast<OptionsHost*>(&m_options));
+    install("ScreenDialogs", browseDialogs());
+    // The browse screen is the content area; a new one takes its ports over.
+    auto* screen = PlayerExtraScreen::existingInstance();
+    install("FilterManagerHost", static_cast<FilterManagerHost*>(screen));
+    install("ListViewHost", static_cast<ListViewHost*>(screen));
+    QObject::connect(window, &Player::contentAreaChanged, &m_window, [window] {
+        if (auto* area = qobject_cast<PlayerExtraScreen*>(window->contentArea())) {
+            FilterManagerHost::setInstance(area);
+            ListViewHost::setInstance(area);
+        }
+    });
+    g_ports = this;
+}
+
+ShellPorts::~ShellPorts()
+{
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry)
+        entry->release();
+    if (g_ports == this)
+        g_ports = nullptr;
+}
+
+QList<ShellPorts::State> ShellPorts::states()
+{
+    QList<State> states;
+    if (g_ports)
+        for (const Entry& entry : g_ports->m_entries)
+            states.append({entry.name, entry.registered()});
+    return states;
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "noticehost.h"
+#include "optionspanel.h"
+#include "playercontrolhost.h"
+#include "playerviewhost.h"
+#include "recordingshellhost.h"
+#include "servicehost.h"
+#include "updaterhost.h"
+#include "windowhost.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class Player;
+class cRecordingEngine;
+
+// The main window's side of the lower layers' ports. Each class forwards to the main window (or
+// the playback controller); ShellPorts registers them.
+
+class ShellServicePort : public ServiceHost
+{
+public:
+    explicit ShellServicePort(Player* window);
+    ~ShellServicePort() override;
+    bool GetUseTimeActive() const override;
+    void SetUseTimeActive(bool active) override;
+
+private:
+    Player* m_window;
+};
+
+class ShellRecordingPort : public RecordingShellHost
+{
+public:
+    explicit ShellRecordingPort(Player* window);
+    ~ShellRecordingPort() override;
+    void startShutdownCountdown(std::function<void()> whenElapsed) override;
+    void closeMainWindow() override;
+
+private:
+    QPointer<Player> m_window;
+};
+
+class ShellNoticePort : public NoticeHost
+{
+public:
+    explicit ShellNoticePort(Player* window);
+    ~ShellNoticePort() override;
+    void showNotice(QObject* parent, Place place, const QString& title, const QString& text,
+                    int kind) override;
+    void showMessage(const QString& title, const QString& text) override;
+    void ask(Place place, const QString& title, const QString& text, const QList<Answer>& answers,
+             const std::function<void(int)>& done) override;
+    void repaintList() override;
+
+private:
+    QWidget* popupParent(Place place) const;
+
+    QPointer<Player> m_window;
+};
+
+class ShellWindowPort : public WindowHost
+{
+    Q_OBJECT
+public:
+    explicit ShellWindowPort(Player* window);
+    ~ShellWindowPort() override;
+    QWidget* mainWindow() const override;
+    QWidget* contentArea() const override;
+    QTreeWidget* navigationTree() const override;
+    PlayerView* playerView() const override;
+    void minimize() override;
+    void closeMainWindow() override;
+    void toggleExtraScreen() override;
+    void updateExtraScreen() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<Player> m_window;
+};
+
+class ShellPlayerViewPort : public PlayerViewHost
+{
+    Q_OBJECT
+public:
+    explicit ShellPlayerViewPort(Player* window);
+    ~ShellPlayerViewPort() override;
+    QObject* playerControl() const override;
+    QObject* audioOutput() const override;
+    QObject* timeSource() const override;
+    void setDetailId(int id) override;
+    HoverWidget* createHoverWidget(int playType, int id, QWidget* parent) override;
+
+private:
+    QPointer<Player> m_window;
+};
+
+class ShellPlayerControlPort : public PlayerControlHost
+{
+public:
+    explicit ShellPlayerControlPort(Player* window);
+    ~ShellPlayerControlPort() override;
+    void setChannelPlayer(cChannelPlayer* player) override;
+    void connectApplicationClosing(cChannelPlayer* player) override;
+    void requestChannelUpdate(int channelId) override;
+
+private:
+    QPointer<Player> m_window;
+};
+
+class ShellUpdaterPort : public UpdaterHost
+{
+public:
+    explicit ShellUpdaterPort(Player* window);
+    ~ShellUpdaterPort() override;
+    bool isSplashClosed() const override;
+    bool isBrowseScreenVisible() const override;
+    QObject* showUpdateNotice(const QString& title, const QString& text) override;
+    void closeUpdateNotice(QObject* notice) override;
+    bool activateWizard() override;
+    void raiseWizard() override;
+
+private:
+    QPointer<Player> m_window;
+};
+
+// Every port the lower layers call up through, registered in one place for as long as this
+// object lives: the main window's adapters above, the playback controller, the recording
+// engine, the service layer's senders, the dialogs and the browse screen. The port states are
+// read from the same list, so no port is registered without being listed or the reverse.
+class ShellPorts
+{
+public:
+    struct State {
+        QString name;
+        bool registered = false;
+    };
+
+    ShellPorts(Player* window, cRecordingEngine* engine);
+    ~ShellPorts();
+    ShellPorts(const ShellPorts&) = delete;
+    ShellPorts& operator=(const ShellPorts&) = delete;
+
+    // The ports of the living registry in registration order; empty without one.
+    static QList<State> states();
+
+private:
+    struct Entry {
+        QString name;
+        std::function<bool()> registered;
+        std::function<void()> release;
+    };
+    template <class Port> void install(const char* name, Port* implementation);
+
+    ShellServicePort m_service;
+    ShellRecordingPort m_recording;
+    ShellNoticePort m_notices;
+    ShellWindowPort m_window;
+    ShellPlayerViewPort m_playerView;
+    ShellPlayerControlPort m_playerControl;
+    ShellUpdaterPort m_updater;
+    ShellOptionsPort m_options;
+    std::vector<Entry> m_entries;
+};
