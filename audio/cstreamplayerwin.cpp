@@ -1,7 +1,7 @@
 #include "cstreamplayerwin.h"
 
 #include "apppaths.h"
-#include "crostream.h"
+#include "myrostream.h"
 #include "log.h"
 #include "texthelpers.h"
 

@@ -3,9 +3,9 @@
 // ICY stream (64 KiB start-up burst) to the first decoded buffer.
 
 #include "caudioplay.h"
-#include "crostream.h"
 #include "icyserver.h"
 #include "mp3fixture.h"
+#include "myrostream.h"
 #include "testenv.h"
 
 #include <QCoreApplication>

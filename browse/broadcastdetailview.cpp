@@ -15,6 +15,7 @@
 #include "imagemanager.h"
 #include "label.h"
 #include "log.h"
+#include "mp3presets.h"
 #include "playercontrol.h"
 #include "playerextrascreen.h"
 #include "popupwidget.h"
@@ -51,34 +52,6 @@ constexpr int CancelRefreshMs = 500;
 // Audio books: their cast reads.
 constexpr int kReadingGenre = 21;
 
-struct Quality {
-    const char* key;
-    const char* rate;
-};
-// MP3 presets 0..9 of the recording options.
-constexpr Quality kQualities[] = {
-    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1"),
-     ", 256 "},
-    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1_VBR"),
-     ", 256 "},
-    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2"),
-     ", 196 "},
-    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2_VBR"),
-     ", 196 "},
-    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3"),
-     ", 128 "},
-    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_VBR"),
-     ", 128 "},
-    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4"),
-     ", 96 "},
-    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4_VBR"),
-     ", 96 "},
-    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5"),
-     ", 64 "},
-    {QT_TRANSLATE_NOOP("BroadcastDetailView", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5_VBR"),
-     ", 64 "},
-};
-
 // Minutes of the lead and overtime indexes 0..9.
 constexpr int kWidenMinutes[] = {0, 1, 2, 3, 4, 5, 10, 15, 30, 60};
 
@@ -103,12 +76,12 @@ QString formatText(const cRecordingSettings& settings)
 {
     if (settings.getAufnahmeFormat() != 0)
         return translated("TEXT_POPUP_TIMER_SETTINGS_FORMAT_WAV");
-    const int preset = settings.getFormatSetting();
-    if (preset < 0 || preset > 9)
+    const Mp3Presets::Preset* preset = Mp3Presets::find(settings.getFormatSetting());
+    if (!preset)
         return QString();
-    return translated(kQualities[preset].key) + QStringLiteral(" | ") +
-           translated("TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3") +
-           QLatin1String(kQualities[preset].rate) + translated("TEXT_KBIT");
+    return translated(preset->key) + QStringLiteral(" | ") +
+           translated("TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3") + QStringLiteral(", ") +
+           QString::number(preset->kbps) + QLatin1Char(' ') + translated("TEXT_KBIT");
 }
 
 // "%1" filled with the minutes of a lead or overtime index; left unfilled outside the table.

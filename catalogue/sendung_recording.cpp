@@ -5,6 +5,7 @@
 #include "database.h"
 #include "listrefresh.h"
 #include "log.h"
+#include "mp3presets.h"
 #include "power.h"
 #include "poweractions.h"
 #include "recordingclock.h"
@@ -48,13 +49,8 @@ cSendung::SplitLimit cSendung::splitLimit(int schneiden)
 
 cSendung::Mp3Preset cSendung::mp3Preset(int formatSetting)
 {
-    // 196 and 44000 stand as the settings pages offer them.
-    static const Mp3Preset presets[] = {
-        {256, false, 48000}, {256, true, 48000}, {196, false, 44000}, {196, true, 44000},
-        {128, false, 44000}, {128, true, 44000}, {96, false, 32000},  {96, true, 32000},
-        {64, false, 16000},  {64, true, 16000}};
-    if (formatSetting >= 0 && formatSetting <= 9)
-        return presets[formatSetting];
+    if (const Mp3Presets::Preset* preset = Mp3Presets::find(formatSetting))
+        return {preset->kbps, preset->flag, preset->fourth};
     return Mp3Preset();
 }
 

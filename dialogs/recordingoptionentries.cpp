@@ -1,6 +1,7 @@
 #include "recordingoptionentries.h"
 
 #include "combobox.h"
+#include "mp3presets.h"
 
 #include <QCoreApplication>
 
@@ -16,29 +17,6 @@ constexpr int kCutMinutes[] = {5, 10, 15, 30, 60};
 constexpr int kCutMegabytes[] = {700, 800};
 static_assert(1 + std::size(kCutMinutes) + std::size(kCutMegabytes) ==
               RecordingOptionEntries::CutRules);
-
-const char* const kQualityKeys[] = {
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1_VBR",
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2_VBR",
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_VBR",
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4_VBR",
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5", "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5_VBR",
-};
-static_assert(std::size(kQualityKeys) == RecordingOptionEntries::QualityPresets);
-
-const char* const kQualityDescriptionKeys[] = {
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1_ANZEIGE",
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1_VBR_ANZEIGE",
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2_ANZEIGE",
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL2_VBR_ANZEIGE",
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_ANZEIGE",
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_VBR_ANZEIGE",
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4_ANZEIGE",
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL4_VBR_ANZEIGE",
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5_ANZEIGE",
-    "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL5_VBR_ANZEIGE",
-};
-static_assert(std::size(kQualityDescriptionKeys) == RecordingOptionEntries::QualityPresets);
 
 QString text(const char* key)
 {
@@ -80,13 +58,12 @@ void RecordingOptionEntries::fillFormat(ComboBox* box)
 
 void RecordingOptionEntries::fillQuality(ComboBox* box)
 {
-    for (const char* key : kQualityKeys)
-        box->addItem(text(key));
+    for (int index = 0; index < QualityPresets; ++index)
+        box->addItem(text(Mp3Presets::find(index)->key));
 }
 
 QString RecordingOptionEntries::qualityDescription(int index)
 {
-    if (index < 0 || index >= QualityPresets)
-        return QString();
-    return text(kQualityDescriptionKeys[index]);
+    const Mp3Presets::Preset* preset = Mp3Presets::find(index);
+    return preset ? text(preset->descriptionKey) : QString();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mp3presets.h"
+
 class ComboBox;
 class QString;
 
@@ -10,7 +12,7 @@ namespace RecordingOptionEntries
 constexpr int LeadSteps = 10;
 constexpr int CutRules = 8;
 constexpr int Formats = 2;
-constexpr int QualityPresets = 10;
+constexpr int QualityPresets = Mp3Presets::Count;
 
 // Lead (minutes earlier) and over-run ("+" minutes later): 0, 1, 2, 3, 4, 5, 10, 15, 30, 60.
 void fillLead(ComboBox* box);

@@ -1,6 +1,6 @@
-#include "crostream.h"
 #include "database.h"
 #include "icyserver.h"
+#include "myrostream.h"
 #include "proxypassword.h"
 #include "testenv.h"
 
