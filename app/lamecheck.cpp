@@ -2,6 +2,7 @@
 
 #include "clamemp3.h"
 #include "log.h"
+#include "logcategories.h"
 #include "playercontrolhost.h"
 #include "recordingsettings.h"
 
@@ -14,9 +15,9 @@ bool LameCheck::checkLameEncDll()
         if (probe.LoadEncoder(0, false, false, 0))
             return true;
     }
-    Log::instance()->writeToFile(QStringLiteral("LameCheck: the encoder library ") +
-                                 cLameMP3::libraryFileName() +
-                                 QStringLiteral(" is missing, recordings default to WAV"));
+    Log::instance()->writeToFile(
+        lcApp(), QStringLiteral("LameCheck: the encoder library ") + cLameMP3::libraryFileName() +
+                     QStringLiteral(" is missing, recordings default to WAV"));
     fallBackToWav();
     if (PlayerControlHost* host = PlayerControlHost::instance())
         host->showNotice(QCoreApplication::translate("Player", "TEXT_POPUP_LAME_TITEL"),

@@ -58,7 +58,6 @@ private:
     void playStream(int streamId);
     void addToFavorites(int channelId);
     void timerFailed();
-    void log(const QString& text) const;
 
     LinksHost& m_host;
     QQueue<QString> m_waiting;

@@ -5,6 +5,7 @@
 #include "cwavoutput.h"
 #include "detailview.h"
 #include "log.h"
+#include "logcategories.h"
 #include "player.h"
 #include "playercontrol.h"
 #include "playerextrascreen.h"
@@ -73,6 +74,7 @@ void ShellRecordingHost::startShutdownCountdown(std::function<void()> whenElapse
 {
     if (!m_window || !m_window->requestShutdownCountdown(std::move(whenElapsed)))
         Log::instance()->writeToFile(
+            lcApp(),
             QStringLiteral("kein Countdown zum Herunterfahren vorhanden -> kein shutdown"));
 }
 

@@ -14,6 +14,7 @@
 #include "label.h"
 #include "listmodel.h"
 #include "log.h"
+#include "logcategories.h"
 #include "navigationview.h"
 #include "navigationviewtable.h"
 #include "playercontrolhost.h"
@@ -42,7 +43,6 @@
 
 namespace
 {
-
 PlayerExtraScreen* g_screen = nullptr;
 
 // The numbers of a comma list from the skin; missing numbers read as 0.
@@ -520,7 +520,8 @@ DetailView* PlayerExtraScreen::showDetailsBtn(int row, int second)
     DetailView* page = m_detailViews[kind];
     const QModelIndex index = m_models[kind]->index(row, 0);
     if (!page || !index.isValid()) {
-        Log::instance()->writeToFile(QStringLiteral("showDetailsBtn: no row %1").arg(row), false);
+        Log::instance()->writeToFile(lcBrowse(),
+                                     QStringLiteral("showDetailsBtn: no row %1").arg(row), false);
         return nullptr;
     }
     // A recording page is loaded again even while shown.
@@ -929,8 +930,8 @@ void PlayerExtraScreen::slotCurrentWishListIndexChanged(int index)
         m_deleteWishList->setVisible(index > 0);
     }
     const int rows = m_models[Broadcasts]->rowCount();
-    Log::instance()->writeToFile(QStringLiteral("slotCurrentWishListIndexChanged %1").arg(rows),
-                                 false);
+    Log::instance()->writeToFile(
+        lcBrowse(), QStringLiteral("slotCurrentWishListIndexChanged %1").arg(rows), false);
     if (rows != 0 && m_emptyList)
         hideEmptyListPopup();
 }

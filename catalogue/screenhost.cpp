@@ -1,6 +1,7 @@
 #include "screenhost.h"
 
 #include "log.h"
+#include "logcategories.h"
 
 ScreenHost::~ScreenHost() = default;
 
@@ -9,7 +10,7 @@ void ScreenHost::message(QObject* parent, const QString& title, const QString& t
     if (ScreenHost* host = instance())
         host->showMessage(parent, title, text, kind);
     else
-        Log::instance()->writeToFile(title + ": " + text);
+        Log::instance()->writeToFile(lcCatalogue(), title + ": " + text);
 }
 
 void ScreenHost::question(const QString& title, const QString& text, const QList<Answer>& answers,

@@ -9,6 +9,7 @@
 #include "folders.h"
 #include "label.h"
 #include "log.h"
+#include "logcategories.h"
 #include "playercontrolhost.h"
 #include "playerview.h"
 #include "podcast.h"
@@ -215,11 +216,6 @@ void PlayerControl::showStatusText(const QString& text, bool animated)
     setDisplayText(StatusLine, text);
     if (animated)
         startAnimation();
-}
-
-void PlayerControl::log(const QString& text) const
-{
-    Log::instance()->writeToFile(text);
 }
 
 QString PlayerControl::timeText(int seconds)
@@ -462,7 +458,8 @@ void PlayerControl::setPlayState(int state)
 
 void PlayerControl::OnPlayButton()
 {
-    log(QStringLiteral("PlayerControl::OnPlayButton id %1").arg(m_channelId));
+    Log::instance()->writeToFile(
+        lcWidgets(), QStringLiteral("PlayerControl::OnPlayButton id %1").arg(m_channelId));
     m_storedTitle.clear();
     switch (m_playState) {
     case Playing:
@@ -673,7 +670,8 @@ bool PlayerControl::playSource(const QString& source, bool localAllowed)
         m_mainPlayer->PlayLocalFile(url.isLocalFile() ? url.toLocalFile() : source);
         return true;
     }
-    log(QStringLiteral("PlayerControl: refused to play %1").arg(source));
+    Log::instance()->writeToFile(lcWidgets(),
+                                 QStringLiteral("PlayerControl: refused to play %1").arg(source));
     setDisplayText(StatusLine, errorText(4));
     setChecked(PlayButton, false);
     return false;
@@ -798,7 +796,9 @@ void PlayerControl::pauseLive()
         m_timeShiftFile = path;
         recorder->StartRecording(encoder.release());
     } else {
-        log(QStringLiteral("PlayerControl: the MP3 encoder cannot be loaded; pause without "
+        Log::instance()->writeToFile(
+            lcWidgets(),
+            QStringLiteral("PlayerControl: the MP3 encoder cannot be loaded; pause without "
                            "time shift"));
         releasePlayer(recorder, true);
     }
@@ -865,7 +865,7 @@ void PlayerControl::buttonPressed(int id)
         setButtonState(MinimiseButton, 0);
         return;
     case CloseButton:
-        log(QStringLiteral("user terminated"));
+        Log::instance()->writeToFile(lcWidgets(), QStringLiteral("user terminated"));
         if (host)
             host->closeMainWindow();
         return;
@@ -945,9 +945,11 @@ QString PlayerControl::errorText(int status) const
 
 void PlayerControl::OnStatus(int status)
 {
-    log(QStringLiteral("called PlayerControl::OnStatus(%1)").arg(status));
+    Log::instance()->writeToFile(lcWidgets(),
+                                 QStringLiteral("called PlayerControl::OnStatus(%1)").arg(status));
     if (sender() != m_mainPlayer) {
-        log(QStringLiteral("called PlayerControl::OnStatus -alter player"));
+        Log::instance()->writeToFile(
+            lcWidgets(), QStringLiteral("called PlayerControl::OnStatus -alter player"));
         if (status == 8) {
             setChecked(RecordButton, false);
             // A released player kept only for its recording has nothing left to do.
@@ -973,7 +975,7 @@ void PlayerControl::OnStatus(int status)
             setPlayState(Playing);
         break;
     case 2: {
-        log(QStringLiteral("AUDIO_STOP...."));
+        Log::instance()->writeToFile(lcWidgets(), QStringLiteral("AUDIO_STOP...."));
         if (!m_endMutex.tryLock())
             break;
         if (isFileType(m_requestedType))
@@ -985,12 +987,12 @@ void PlayerControl::OnStatus(int status)
         else
             endOfList();
         m_endMutex.unlock();
-        log(QStringLiteral("AUDIO_STOP....processed"));
+        Log::instance()->writeToFile(lcWidgets(), QStringLiteral("AUDIO_STOP....processed"));
         break;
     }
     case 3:
     case 4:
-        log(QStringLiteral("AUDIO_STOP_ERROR"));
+        Log::instance()->writeToFile(lcWidgets(), QStringLiteral("AUDIO_STOP_ERROR"));
         if (m_requestedType == PodcastType && m_files && m_index < m_files->size() - 1) {
             advance();
             break;
@@ -1022,7 +1024,8 @@ void PlayerControl::OnStatus(int status)
     default:
         break;
     }
-    log(QStringLiteral("called PlayerControl::OnStatus exit"));
+    Log::instance()->writeToFile(lcWidgets(),
+                                 QStringLiteral("called PlayerControl::OnStatus exit"));
 }
 
 void PlayerControl::OnTimeChanged(int seconds, int)
@@ -1086,7 +1089,8 @@ void PlayerControl::OnOutputError(int code)
 {
     if (code != 3)
         return;
-    log(QStringLiteral("PlayerControl: no sound device can be opened"));
+    Log::instance()->writeToFile(lcWidgets(),
+                                 QStringLiteral("PlayerControl: no sound device can be opened"));
     m_outputFailed = true;
     // Without a device the player would go on reading and counting time in silence.
     if (m_playState != Stopped) {
