@@ -1,7 +1,9 @@
 #include "browser.h"
 
+#include "logcategories.h"
+#include "texthelpers.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDesktopServices>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -11,7 +13,6 @@
 
 namespace
 {
-
 BrowserSetup& setup()
 {
     static BrowserSetup value;
@@ -185,7 +186,7 @@ ExternOpenWebView::ExternOpenWebView(Browser* opener) : m_opener(opener)
 void ExternOpenWebView::openLink(const QUrl& url)
 {
     if (!m_firstUrl) {
-        qDebug() << "ExternOpenWebView::openLink" << url.toDisplayString();
+        qCDebug(lcApp) << "ExternOpenWebView::openLink" << urlForLog(url);
         return;
     }
     m_firstUrl = false;

@@ -4,12 +4,14 @@
 #include "browserview.h"
 #include "button.h"
 #include "dbcore.h"
+#include "logcategories.h"
 #include "player.h"
 #include "playercontrol.h"
 #include "playerview.h"
 #include "skinatlas.h"
 #include "skinframe.h"
 #include "windowhost.h"
+#include "texthelpers.h"
 
 #include <QDebug>
 #include <QEasingCurve>
@@ -20,7 +22,6 @@
 
 namespace
 {
-
 // The maker's page for the panel when the ini names none.
 const char* const kDefaultPanelPage =
     "https://www.quillmere.example/kunden/quillmere/quillmere3/quillmere_plus/";
@@ -147,7 +148,7 @@ void BrowserDummy::init()
 {
     const QString text = AppPaths::iniValue(QStringLiteral("browser/URL")).trimmed();
     m_url = QUrl(text.size() < 2 ? QString::fromLatin1(kDefaultPanelPage) : text);
-    qDebug() << "BrowserDummy::init" << m_url.toString();
+    qCDebug(lcApp) << "BrowserDummy::init" << urlForLog(m_url);
     if (m_browser)
         loadUrl();
     else if (m_open)
@@ -160,7 +161,7 @@ void BrowserDummy::ReloadWebsite()
     if (AppPaths::isScannerMode() || m_url.isEmpty() || !m_browser)
         return;
     m_browser->stopLoading();
-    qDebug() << "BrowserDummy::ReloadWebsite" << m_url.toString();
+    qCDebug(lcApp) << "BrowserDummy::ReloadWebsite" << urlForLog(m_url);
     loadUrl();
 }
 

@@ -1,6 +1,7 @@
 #include "browserplugin.h"
 
 #include "log.h"
+#include "logcategories.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,11 +51,12 @@ void BrowserPlugin::registerBrowserPlugin()
     QString error;
     switch (registerBrowserPlugin(program, QDir::homePath(), &error)) {
     case Result::Written:
-        Log::instance()->writeToFile("registerBrowserPlugin: " + linkPath(QDir::homePath()) +
-                                     " wert: " + QDir(program).filePath(libraryName()));
+        Log::instance()->writeToFile(lcApp(),
+                                     "registerBrowserPlugin: " + linkPath(QDir::homePath()) +
+                                         " wert: " + QDir(program).filePath(libraryName()));
         break;
     case Result::Failed:
-        Log::instance()->writeToFile("registerBrowserPlugin: unable to write " + error);
+        Log::instance()->writeToFile(lcApp(), "registerBrowserPlugin: unable to write " + error);
         break;
     case Result::Unchanged:
     case Result::NoBrowser:

@@ -2,6 +2,7 @@
 
 #include "dbcore.h"
 #include "log.h"
+#include "logcategories.h"
 #include "proxypassword.h"
 #include "sqlhelpers.h"
 
@@ -31,10 +32,6 @@ SecretStore::Status statusOf(const QKeychain::Job& job)
     }
 }
 
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
 } // namespace
 
 SecretStore* SecretStore::instance()
@@ -130,7 +127,9 @@ void ProxyKeyring::load()
         // or for this run only where there is none.
         ProxyPassword::set(legacy);
         if (!Sql::exec("delete from sys_val where key = ?", {kLegacyKey}))
-            log(QStringLiteral("proxy password: the old settings value could not be removed"));
+            Log::instance()->writeToFile(
+                lcApp(),
+                QStringLiteral("proxy password: the old settings value could not be removed"));
         DbCore::instance()->forgetCachedSettings();
         store->write(QLatin1String(kKey), legacy, [self](SecretStore::Status status) {
             if (self)
@@ -161,6 +160,8 @@ void ProxyKeyring::finish(SecretStore::Status status)
 {
     m_persistent = status != SecretStore::Status::Unavailable;
     if (!m_persistent)
-        log(QStringLiteral("proxy password: no desktop keyring; kept for this session only"));
+        Log::instance()->writeToFile(
+            lcApp(),
+            QStringLiteral("proxy password: no desktop keyring; kept for this session only"));
     emit ready(m_persistent);
 }

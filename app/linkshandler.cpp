@@ -5,6 +5,7 @@
 #include "database.h"
 #include "linkswindow.h"
 #include "log.h"
+#include "logcategories.h"
 #include "playercontrol.h"
 #include "podcast.h"
 #include "recordingclock.h"
@@ -39,16 +40,11 @@ LinksHandler::~LinksHandler()
     delete m_search.data();
 }
 
-void LinksHandler::log(const QString& text) const
-{
-    Log::instance()->writeToFile(text);
-}
-
 void LinksHandler::handle(const QString& text)
 {
     const Link link = Link::parse(text);
-    qDebug() << "Player::OnExternCall" << link.forLog();
-    log("Player::OnExternCall" + link.forLog());
+    qCDebug(lcApp) << "Player::OnExternCall" << link.forLog();
+    Log::instance()->writeToFile(lcApp(), "Player::OnExternCall" + link.forLog());
     if (link.command() == Link::Splash) {
         // Links may lengthen the splash up to a fixed time after the start, no further.
         const int left = kMaxSplashSecs - int(m_sinceStart.elapsed() / 1000);
@@ -61,7 +57,7 @@ void LinksHandler::handle(const QString& text)
         if (m_waiting.size() < kMaxWaiting)
             m_waiting.enqueue(text);
         else
-            log("externcall verworfen: zu viele wartende Links");
+            Log::instance()->writeToFile(lcApp(), "externcall verworfen: zu viele wartende Links");
         return;
     }
     run(link);
@@ -79,19 +75,22 @@ void LinksHandler::run(const Link& link)
     if (link.command() == Link::None)
         return;
     if (link.isRefused()) {
-        log("externcall abgelehnt: " + Link::keyword(link.command()) +
-            " wird aus Links nicht ausgeführt");
+        Log::instance()->writeToFile(lcApp(),
+                                     "externcall abgelehnt: " + Link::keyword(link.command()) +
+                                         " wird aus Links nicht ausgeführt");
         return;
     }
     if (!link.hasAllowedUrl()) {
-        log("externcall abgelehnt: nur http- und https-Adressen: " + Link::partForLog(link.url()));
+        Log::instance()->writeToFile(lcApp(),
+                                     "externcall abgelehnt: nur http- und https-Adressen: " +
+                                         Link::partForLog(link.url()));
         return;
     }
     if (link.command() == Link::Timer) {
-        log("externcall param: " + link.forLog());
+        Log::instance()->writeToFile(lcApp(), "externcall param: " + link.forLog());
         const TimerLinkPeriod period(link.part(4), link.part(5), RecordingClock::now());
         if (!period.isUsable()) {
-            log("externcall timer: " + period.problem());
+            Log::instance()->writeToFile(lcApp(), "externcall timer: " + period.problem());
             timerFailed();
             return;
         }
@@ -113,7 +112,8 @@ void LinksHandler::run(const Link& link)
         if (yes)
             self->execute(link);
         else
-            self->log("externcall nicht bestätigt: " + Link::keyword(link.command()));
+            Log::instance()->writeToFile(lcApp(), "externcall nicht bestätigt: " +
+                                                      Link::keyword(link.command()));
     });
 }
 
@@ -121,7 +121,7 @@ void LinksHandler::execute(const Link& link)
 {
     switch (link.command()) {
     case Link::ChannelId:
-        qDebug() << link.part(2);
+        qCDebug(lcApp) << link.part(2);
         PlayerControl::instance()->playChannel(link.number(2));
         break;
     case Link::RecordChannel:
@@ -131,7 +131,8 @@ void LinksHandler::execute(const Link& link)
         if (m_timerLinks.size() < kMaxWaiting)
             m_timerLinks.enqueue(link);
         else
-            log("externcall verworfen: zu viele wartende Timer-Links");
+            Log::instance()->writeToFile(lcApp(),
+                                         "externcall verworfen: zu viele wartende Timer-Links");
         startNextSearch();
         break;
     case Link::Podcast:
@@ -188,7 +189,7 @@ void LinksHandler::confirm(const Link& link, const std::function<void(bool)>& do
 
 void LinksHandler::recordChannel(int channelId)
 {
-    qDebug() << channelId;
+    qCDebug(lcApp) << channelId;
     PlayerControl* control = PlayerControl::instance();
     control->playChannel(channelId);
     control->playChannel(channelId);
@@ -199,7 +200,8 @@ void LinksHandler::recordChannel(int channelId)
                              control->channelId() == channelId &&
                              control->getPlaytyp() != PlayerControl::Stopped;
         if (!playing || RecordingControl::isRecordingRunning()) {
-            log("externcall recordchannel: Kanal spielt nicht oder Aufnahme läuft");
+            Log::instance()->writeToFile(
+                lcApp(), "externcall recordchannel: Kanal spielt nicht oder Aufnahme läuft");
             return;
         }
         m_host.pressRecordButton();
@@ -215,7 +217,7 @@ void LinksHandler::startNextSearch()
     m_search = new cInternet(this);
     connect(m_search, &cInternet::RequestComplete, this, &LinksHandler::OnSearchTimerLink);
     m_search->setTag(link.normalized());
-    log("externcall suche sendung " + link.forLog());
+    Log::instance()->writeToFile(lcApp(), "externcall suche sendung " + link.forLog());
     m_search->SucheSendung(link.number(3), period.startText(), period.endText());
 }
 
@@ -250,13 +252,16 @@ int LinksHandler::plannedFromSearch(cInternet* search)
     const QList<cSendung*> found = search->getSendungen();
     if (status < 400 && search->success() && !found.isEmpty()) {
         cSendung* sendung = Database::instance()->getSendung(found.first()->getId());
-        log(QString("externcall OnSearchTimerLink gefunen id %1").arg(found.first()->getId()));
+        Log::instance()->writeToFile(
+            lcApp(),
+            QString("externcall OnSearchTimerLink gefunen id %1").arg(found.first()->getId()));
         if (sendung && sendung->getId() != 0) {
             // A broadcast recorded already, or recording now, keeps its state and files.
             if (sendung->getStatus() != cSendung::Programme &&
                 sendung->getStatus() != cSendung::Planned) {
-                log(QString("externcall OnSearchTimerLink id %1 schon aufgenommen")
-                        .arg(sendung->getId()));
+                Log::instance()->writeToFile(
+                    lcApp(), QString("externcall OnSearchTimerLink id %1 schon aufgenommen")
+                                 .arg(sendung->getId()));
                 return -1;
             }
             sendung->setStatus(cSendung::Planned);
@@ -265,20 +270,23 @@ int LinksHandler::plannedFromSearch(cInternet* search)
             return sendung->getId();
         }
     } else if (status >= 400 || !search->success()) {
-        log("externcall OnSearchTimerLink request error..keine daten " +
-            QString("Status Code: %1 RequestOK: %2").arg(status).arg(int(search->success())));
+        Log::instance()->writeToFile(
+            lcApp(),
+            "externcall OnSearchTimerLink request error..keine daten " +
+                QString("Status Code: %1 RequestOK: %2").arg(status).arg(int(search->success())));
     }
     return 0;
 }
 
 int LinksHandler::plannedFromLink(const Link& link)
 {
-    log("externcall OnSearchTimerLink nichts gefunen manuell anlegen");
+    Log::instance()->writeToFile(lcApp(),
+                                 "externcall OnSearchTimerLink nichts gefunen manuell anlegen");
     const cChannel* channel = Database::instance()->getChannel(link.number(3));
     const TimerLinkPeriod period(link.part(4), link.part(5), RecordingClock::now());
     if (!channel || !period.isUsable())
         return 0;
-    log("externcall manuell anlegen alle parameter ok");
+    Log::instance()->writeToFile(lcApp(), "externcall manuell anlegen alle parameter ok");
     auto made = std::make_unique<cSendung>();
     made->setChannelId(channel->getId());
     made->setDatum(dateTimeToString(period.start()));
@@ -301,7 +309,7 @@ int LinksHandler::plannedFromLink(const Link& link)
 
 void LinksHandler::timerFailed()
 {
-    log("externcall keine sendung angelegt.... ");
+    Log::instance()->writeToFile(lcApp(), "externcall keine sendung angelegt.... ");
     m_host.notify(tr("TEXT_POPUP_TIMER_FAIL_TITEL"), tr("TEXT_POPUP_TIMER_FAIL_TEXT"), 5);
 }
 

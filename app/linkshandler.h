@@ -62,7 +62,6 @@ private:
     void playStream(int streamId);
     void addToFavorites(int channelId);
     void timerFailed();
-    void log(const QString& text) const;
 
     LinksWindow& m_host;
     QQueue<QString> m_waiting;

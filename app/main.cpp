@@ -5,6 +5,7 @@
 #include "dbcore.h"
 #include "keytranslator.h"
 #include "log.h"
+#include "logcategories.h"
 #include "player.h"
 #include "proxystyle.h"
 #include "sessionbus.h"
@@ -88,15 +89,15 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "quillmere: " << db->lastError() << Qt::endl;
         return 1;
     }
-    Log::instance()->writeToFile("Plattform: " + QGuiApplication::platformName());
+    Log::instance()->writeToFile(lcApp(), "Plattform: " + QGuiApplication::platformName());
 
     Player* player = Player::instance();
     QObject::connect(&instance, &SingleInstance::messageReceived, player,
                      &Player::onInstanceMessage);
     if (!player->init())
         return 1;
-    Log::instance()->writeToFile(QString("argv ") + QString::fromLocal8Bit(argv[0]));
-    Log::instance()->writeToFile("appPath " + folder);
+    Log::instance()->writeToFile(lcApp(), QString("argv ") + QString::fromLocal8Bit(argv[0]));
+    Log::instance()->writeToFile(lcApp(), "appPath " + folder);
     if (argc > 1) {
         const QString link = QString::fromLocal8Bit(argv[1]);
         QTimer::singleShot(0, player, [player, link] { player->onInstanceMessage(link); });
@@ -105,6 +106,6 @@ int main(int argc, char* argv[])
     QObject::connect(&termination, &TerminationSignals::received, player, &QWidget::close);
 
     const int result = QApplication::exec();
-    Log::instance()->writeToFile("exit application");
+    Log::instance()->writeToFile(lcApp(), "exit application");
     return result;
 }

@@ -8,6 +8,7 @@
 #include "linkshandler.h"
 #include "linkswindowhost.h"
 #include "log.h"
+#include "logcategories.h"
 #include "playerview.h"
 #include "volume.h"
 
@@ -56,11 +57,11 @@ void Player::registerLinkProtocol()
         break;
     case DesktopEntry::Result::Written:
         Log::instance()->writeToFile(
-            "registerLinkProtocol: " + DesktopEntry::schemeHandlerFile(kScheme) +
-            " wert: " + QDir::toNativeSeparators(program));
+            lcApp(), "registerLinkProtocol: " + DesktopEntry::schemeHandlerFile(kScheme) +
+                         " wert: " + QDir::toNativeSeparators(program));
         break;
     case DesktopEntry::Result::Failed:
-        Log::instance()->writeToFile("registerLinkProtocol: unable to write " + error);
+        Log::instance()->writeToFile(lcApp(), "registerLinkProtocol: unable to write " + error);
         break;
     }
     BrowserPlugin::registerBrowserPlugin();

@@ -6,6 +6,7 @@
 #include "desktopentry.h"
 #include "keyring.h"
 #include "log.h"
+#include "logcategories.h"
 #include "poweractions.h"
 #include "powercycle.h"
 #include "powerwindowhost.h"
@@ -55,7 +56,7 @@ void Player::setAutostart(bool on)
 {
     QString error;
     if (!DesktopEntry::setAutostart(GetName(), QCoreApplication::applicationFilePath(), on, &error))
-        Log::instance()->writeToFile("setAutostart: " + error);
+        Log::instance()->writeToFile(lcApp(), "setAutostart: " + error);
 }
 
 bool Player::isAutostart() const

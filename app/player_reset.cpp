@@ -4,6 +4,7 @@
 
 #include "dbcore.h"
 #include "log.h"
+#include "logcategories.h"
 #include "sqlhelpers.h"
 
 #include <QSqlQuery>
@@ -73,7 +74,7 @@ void clearTable(const char* table)
 
 void Player::db_cleanup()
 {
-    Log::instance()->writeToFile(QStringLiteral("db_cleanup"));
+    Log::instance()->writeToFile(lcApp(), QStringLiteral("db_cleanup"));
     for (const char* table : kClearedFirst)
         clearTable(table);
     Sql::exec("insert into pdb_recording_settings (sendungen_id,runterfahren,ende_verlaengern,"

@@ -18,6 +18,7 @@
 #include "lamecheck.h"
 #include "links.h"
 #include "log.h"
+#include "logcategories.h"
 #include "optionspanel.h"
 #include "playercontrol.h"
 #include "playeroptionbrowser.h"
@@ -83,20 +84,20 @@ bool Player::init()
     m_programVersion = VersionInfo{kProgramVersion, "0", "quillmere-Player"};
     Database::instance()->writeVersionInfo(m_programVersion, 0, QString(), QString(), QString());
     DbCore::instance()->setSysVal("PlayerVersion", kProgramVersion, true);
-    Log::instance()->writeToFile("Starting new Player session");
+    Log::instance()->writeToFile(lcApp(), "Starting new Player session");
 
     // The controller makes the main player and hands it over through its host.
     PlayerControl::instance();
 
     const QString stored = DbCore::instance()->getSysVal("skin", false);
     const QString defaultSkin = AppPaths::iniValue("player/def_skin");
-    qDebug().noquote() << "Lade Skin :" << (stored.isEmpty() ? defaultSkin : stored);
+    qCDebug(lcApp).noquote() << "Lade Skin :" << (stored.isEmpty() ? defaultSkin : stored);
     const SkinLoader::Choice choice = SkinLoader::choose(
         stored, defaultSkin, [this](const QString& name) { return loadSkin(name); });
     if (!choice.loaded) {
         const QString line = "fehler beim laden der skin: " + choice.name;
-        Log::instance()->writeToFile(line);
-        qDebug().noquote() << line;
+        Log::instance()->writeToFile(lcApp(), line);
+        qCDebug(lcApp).noquote() << line;
         return false;
     }
     if (choice.fallback)
@@ -123,12 +124,12 @@ bool Player::init()
 bool Player::loadSkin(const QString& name)
 {
     const QString userFolder = getPath(3);
-    Log::instance()->writeToFile("lade skin: " + userFolder + name);
+    Log::instance()->writeToFile(lcApp(), "lade skin: " + userFolder + name);
     SkinLoader loader(userFolder, getPath(4) + "skins");
     SkinEntryPoints table;
     VersionInfo version;
     if (!loader.open(name, &table, &version)) {
-        Log::instance()->writeToFile("skin " + name + ": " + loader.errorString());
+        Log::instance()->writeToFile(lcApp(), "skin " + name + ": " + loader.errorString());
         return false;
     }
     m_skinTable = table;
@@ -260,7 +261,7 @@ void Player::readyToStart()
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     move(mainWindowPosition(available, stored, size()));
     show();
-    Log::instance()->writeToFile("Hauptfenster angezeigt");
+    Log::instance()->writeToFile(lcApp(), "Hauptfenster angezeigt");
 
     const QSize storedSize = storedWindowSize(db->getSysVal("PlayerMainWindowWidth", true),
                                               db->getSysVal("PlayerMainWindowHeight", true),
@@ -384,6 +385,6 @@ void Player::onInstanceMessage(const QString& message)
         }
         return;
     }
-    Log::instance()->writeToFile("Aufruf von aussen: " + Link::parse(message).forLog());
+    Log::instance()->writeToFile(lcApp(), "Aufruf von aussen: " + Link::parse(message).forLog());
     OnExternCall(message);
 }

@@ -11,6 +11,7 @@
 #include "database.h"
 #include "dbcore.h"
 #include "log.h"
+#include "logcategories.h"
 #include "playerextrascreen.h"
 #include "playeroptionbrowser.h"
 #include "playerpopup.h"
@@ -232,7 +233,7 @@ void Player::resizeEvent(QResizeEvent* event)
     const QSize old = event->oldSize();
     if (old.width() < 0 || old.height() < 0)
         return;
-    qDebug() << old << " -> " << event->size();
+    qCDebug(lcApp) << old << " -> " << event->size();
     if (m_contentArea) {
         const QSize delta = event->size() - old;
         m_contentArea->resize(m_contentArea->size() + delta);
@@ -462,10 +463,11 @@ void Player::switchToDetails()
     AbstractListView* list = screen ? screen->currentListView() : nullptr;
     const int row = list ? list->rowOfId(m_entryToShow) : -1;
     if (row < 0) {
-        Log::instance()->writeToFile(QStringLiteral("switchToDetails ...eintrag nicht gefunden"));
+        Log::instance()->writeToFile(lcApp(),
+                                     QStringLiteral("switchToDetails ...eintrag nicht gefunden"));
         return;
     }
     Log::instance()->writeToFile(
-        QStringLiteral("switchToDetails schalte auf details -> %1").arg(row));
+        lcApp(), QStringLiteral("switchToDetails schalte auf details -> %1").arg(row));
     screen->showDetails(row, 0);
 }

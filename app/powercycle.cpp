@@ -1,6 +1,7 @@
 #include "powercycle.h"
 
 #include "log.h"
+#include "logcategories.h"
 #include "noticehost.h"
 #include "power.h"
 #include "powerrules.h"
@@ -12,11 +13,6 @@
 
 namespace
 {
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
-
 const QString kWhy = QStringLiteral("Aufnahme");
 } // namespace
 
@@ -72,7 +68,9 @@ void PowerCycle::PreventFromHypernate()
     const bool recording = RecordingControl::isRecordingRunning();
     const QDateTime next = PowerRules::nextPlannedStart(now);
     if (PowerRules::keepAwake(recording, next, now)) {
-        log(recording ? QStringLiteral("PreventFromHypernate...aufnahme läuft...nicht schlafen...")
+        Log::instance()->writeToFile(
+            lcApp(),
+            recording ? QStringLiteral("PreventFromHypernate...aufnahme läuft...nicht schlafen...")
                       : QStringLiteral("PreventFromHypernate...aufnahme beginnt bald...nicht "
                                        "schlafen..."));
         layer->keepAwake(kWhy);
@@ -81,7 +79,9 @@ void PowerCycle::PreventFromHypernate()
         warnWakeAlarm();
     const bool refuse = PowerRules::refuseSleep(recording, next, now);
     if (refuse && !m_sleepRefused)
-        log(recording ? QStringLiteral("schlafmodus...aufnahme läuft...nicht schlafen...")
+        Log::instance()->writeToFile(
+            lcApp(),
+            recording ? QStringLiteral("schlafmodus...aufnahme läuft...nicht schlafen...")
                       : QStringLiteral("schlafmodus...aufnahme beginnt bald...nicht schlafen..."));
     holdVeto(*layer, &Power::setSleepVeto, refuse, m_sleepRefused);
     // While recording the desktop names the program when asked to power off.
@@ -95,12 +95,14 @@ void PowerCycle::onAboutToSleep()
     const QDateTime next = PowerRules::nextPlannedStart(now);
     if (!layer || !next.isValid())
         return;
-    log(QString("PreventFromHypernate...ok...aufwachen in %1 Sekunden...")
-            .arg(now.secsTo(WakeAlarm::wakeTime(next, now))));
+    Log::instance()->writeToFile(lcApp(),
+                                 QString("PreventFromHypernate...ok...aufwachen in %1 Sekunden...")
+                                     .arg(now.secsTo(WakeAlarm::wakeTime(next, now))));
     if (WakeAlarm::armFor(*layer, next, now) == Power::WakeResult::Armed)
-        log(QStringLiteral("PreventFromHypernate timer gesetzt"));
+        Log::instance()->writeToFile(lcApp(), QStringLiteral("PreventFromHypernate timer gesetzt"));
     else {
-        log(QStringLiteral("PreventFromHypernate system unterstützt aufwecken nicht!!!"));
+        Log::instance()->writeToFile(
+            lcApp(), QStringLiteral("PreventFromHypernate system unterstützt aufwecken nicht!!!"));
         warnWakeAlarm();
     }
 }
@@ -110,8 +112,9 @@ void PowerCycle::warnWakeAlarm()
     if (m_wakeWarned)
         return;
     m_wakeWarned = true;
-    log(QStringLiteral("Weckzeit kann nicht gesetzt werden: geplante Aufnahmen wecken den "
-                       "Rechner nicht"));
+    Log::instance()->writeToFile(
+        lcApp(), QStringLiteral("Weckzeit kann nicht gesetzt werden: geplante Aufnahmen wecken den "
+                                "Rechner nicht"));
     NoticeHost::windowNotice(
         QCoreApplication::translate("Player", "TEXT_POPUP_NO_WAKE_ALARM_TITEL"),
         QCoreApplication::translate("Player", "TEXT_POPUP_NO_WAKE_ALARM_TEXT"), 0);

@@ -7,6 +7,7 @@
 #include "cwavoutput.h"
 #include "detailview.h"
 #include "log.h"
+#include "logcategories.h"
 #include "player.h"
 #include "playercontrol.h"
 #include "playerextrascreen.h"
@@ -63,6 +64,7 @@ void ShellRecordingPort::startShutdownCountdown(std::function<void()> whenElapse
 {
     if (!m_window || !m_window->requestShutdownCountdown(std::move(whenElapsed)))
         Log::instance()->writeToFile(
+            lcApp(),
             QStringLiteral("kein Countdown zum Herunterfahren vorhanden -> kein shutdown"));
 }
 

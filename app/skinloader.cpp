@@ -1,6 +1,7 @@
 #include "skinloader.h"
 
 #include "log.h"
+#include "logcategories.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +102,7 @@ bool SkinLoader::refresh(const QString& name)
     }
 
     Log::instance()->writeToFile(
+        lcApp(),
         QString("Skin %1: ersetze %2 durch %3").arg(name, installed.version, offered.version));
     QDir().mkpath(m_userFolder);
     const QFileInfo target(userFile);
@@ -116,6 +118,7 @@ bool SkinLoader::refresh(const QString& name)
                            QFile::encodeName(userFile).constData()) == 0;
     if (!ok) {
         Log::instance()->writeToFile(
+            lcApp(),
             QString("Skin %1: Kopie fehlgeschlagen, alte Kopie bleibt %2").arg(name, error));
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "log.h"
+#include "logcategories.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ void copyFirstRunFiles()
         programSkins.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& file : files) {
         const QString target = userSkins.filePath(file.fileName());
-        Log::instance()->writeToFile("kopiere " + file.absoluteFilePath() + " " + target);
+        Log::instance()->writeToFile(lcApp(), "kopiere " + file.absoluteFilePath() + " " + target);
         QFile::copy(file.absoluteFilePath(), target);
     }
 }

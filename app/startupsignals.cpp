@@ -1,6 +1,7 @@
 #include "startupsignals.h"
 
 #include "log.h"
+#include "logcategories.h"
 
 #include <QSocketNotifier>
 
@@ -58,6 +59,7 @@ void TerminationSignals::readSignal()
     unsigned char byte = 0;
     if (::read(s_pipe[0], &byte, 1) != 1)
         return;
-    Log::instance()->writeToFile(QString("Signal %1: Programm wird beendet").arg(int(byte)));
+    Log::instance()->writeToFile(lcApp(),
+                                 QString("Signal %1: Programm wird beendet").arg(int(byte)));
     emit received(int(byte));
 }

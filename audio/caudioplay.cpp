@@ -2,14 +2,9 @@
 
 #include "apppaths.h"
 #include "database.h"
+#include "logcategories.h"
 
 #include <QDeadlineTimer>
-#include <QLoggingCategory>
-
-namespace
-{
-Q_LOGGING_CATEGORY(lcAudioPlay, "quillmere.audioplay", QtInfoMsg)
-} // namespace
 
 namespace
 {
@@ -199,7 +194,7 @@ int CAudioPlay::selectOutput()
 void CAudioPlay::readHeader()
 {
     cAudioPlayReports* player = m_streamPlayer;
-    qCDebug(lcAudioPlay) << "protocol" << m_reader->protocolName();
+    qCDebug(lcAudio) << "protocol" << m_reader->protocolName();
     const QList<MediaStreamInfo> streams = m_reader->streams();
     for (const MediaStreamInfo& stream : streams) {
         if (stream.type != MediaStreamInfo::Type::Audio)

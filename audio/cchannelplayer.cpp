@@ -8,27 +8,20 @@
 #include "database.h"
 #include "feedrecords.h"
 #include "log.h"
+#include "logcategories.h"
 #include "sendung.h"
 #include "texthelpers.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include <utility>
 
 namespace
 {
-Q_LOGGING_CATEGORY(lcChannelPlayer, "quillmere.channelplayer", QtInfoMsg)
-
 constexpr int kKillDelayMs = 100;
 constexpr int kRetryPauseMs = 5000;
 constexpr int kRetryPollMs = 100; // the pause is measured on the player clock
-
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
 
 } // namespace
 
@@ -42,13 +35,13 @@ cChannelPlayer::cChannelPlayer(bool dispose) : m_dispose(dispose)
 
 cChannelPlayer::~cChannelPlayer()
 {
-    log(QStringLiteral("cChannelPlayer::~cChannelPlayer"));
+    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cChannelPlayer::~cChannelPlayer"));
     m_destroying = true;
     abortOpen();
     quit();
     wait();
     delete m_streamPlayer; // only when the thread never ran its end
-    log(QStringLiteral("cChannelPlayer geloescht"));
+    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cChannelPlayer geloescht"));
 }
 
 void cChannelPlayer::startThread()
@@ -71,7 +64,7 @@ void cChannelPlayer::run()
 {
     m_loopEnded = false;
     if (!hasStreamPlayer()) {
-        qCDebug(lcChannelPlayer) << "cChannelPlayer::run()";
+        qCDebug(lcAudio) << "cChannelPlayer::run()";
         createStreamPlayer(true);
     }
     m_streamPlayerReady.release();
@@ -151,30 +144,38 @@ void cChannelPlayer::playChannel(cChannel* channel)
         emit StatusChanged(PlayerStatus::Connecting);
     } else if (!m_channel) {
         ++m_reconnects;
-        log(QStringLiteral("m_akt_stream_count++ m_channel 0!!!!:"));
+        Log::instance()->writeToFile(lcAudio(),
+                                     QStringLiteral("m_akt_stream_count++ m_channel 0!!!!:"));
         emit StatusChanged(PlayerStatus::Failed);
         return;
     } else if (recording()) {
         // The same stream again, so that the recording goes on from the same source.
-        log(QStringLiteral("aufnahme läuft - kein wechsel des streams m_akt_stream_count "
+        Log::instance()->writeToFile(
+            lcAudio(),
+            QStringLiteral("aufnahme läuft - kein wechsel des streams m_akt_stream_count "
                            "channel_id:%1")
                 .arg(m_channel->getId()));
     } else {
-        log(QStringLiteral("m_akt_stream_count++ channel_id:%1").arg(m_channel->getId()));
+        Log::instance()->writeToFile(
+            lcAudio(),
+            QStringLiteral("m_akt_stream_count++ channel_id:%1").arg(m_channel->getId()));
         ++m_streamNumber;
     }
     m_bufferingCount = 0;
 
     const QList<const StreamRecord*> streams = m_channel->getStreams();
     if (streams.isEmpty()) {
-        log(QStringLiteral("cChannelPlayer::PlayChannel channel ohne streams...channel_id:%1")
+        Log::instance()->writeToFile(
+            lcAudio(),
+            QStringLiteral("cChannelPlayer::PlayChannel channel ohne streams...channel_id:%1")
                 .arg(m_channel->getId()));
         return;
     }
     const int index = (m_streamNumber - 1) % streams.size();
     m_stream = streams.at(index);
     m_url = m_stream->getUrl();
-    log(QStringLiteral("cChannelPlayer::PlayChannel stream ") + urlForLog(m_url));
+    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cChannelPlayer::PlayChannel stream ") +
+                                                urlForLog(m_url));
     m_runState = StartQueued;
     const int request = ++m_startRequests;
     if (pause) {
@@ -182,7 +183,7 @@ void cChannelPlayer::playChannel(cChannel* channel)
     } else {
         emit m_sig_start_Playing();
     }
-    log(QStringLiteral("cChannelPlayer::PlayChannel exit"));
+    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cChannelPlayer::PlayChannel exit"));
 }
 
 void cChannelPlayer::startAfterRetryPause(int request)
@@ -231,7 +232,7 @@ void cChannelPlayer::queueStart(int mode, const QString& url, bool resetReconnec
     m_url = url;
     if (resetReconnects)
         m_reconnects = 0;
-    log(QLatin1String(logText) + urlForLog(url));
+    Log::instance()->writeToFile(lcAudio(), QLatin1String(logText) + urlForLog(url));
     m_runState = StartQueued;
     ++m_startRequests;
     emit m_sig_start_Playing();
@@ -248,7 +249,9 @@ void cChannelPlayer::m_slot_start_Playing()
         createStreamPlayer(false);
     int expected = StartQueued;
     m_runState.compare_exchange_strong(expected, Stopped);
-    log(QStringLiteral("cChannelPlayer::m_slot_start_Playing stream ") + urlForLog(m_url));
+    Log::instance()->writeToFile(lcAudio(),
+                                 QStringLiteral("cChannelPlayer::m_slot_start_Playing stream ") +
+                                     urlForLog(m_url));
     bool started = true;
     if (!m_stopping && !m_url.isEmpty()) {
         switch (m_mode) {
@@ -330,7 +333,7 @@ void cChannelPlayer::Resume()
 void cChannelPlayer::SetOutputDevice(cOutputDevice* device)
 {
     QMutexLocker locker(&m_playerLock);
-    qCDebug(lcChannelPlayer) << "cChannelPlayer mplayer out" << m_streamPlayer << device;
+    qCDebug(lcAudio) << "cChannelPlayer mplayer out" << m_streamPlayer << device;
     if (m_streamPlayer)
         m_streamPlayer->SetOutputDevice(device);
 }
@@ -338,7 +341,7 @@ void cChannelPlayer::SetOutputDevice(cOutputDevice* device)
 void cChannelPlayer::RemoveOutputDevice(cOutputDevice* device)
 {
     QMutexLocker locker(&m_playerLock);
-    qCDebug(lcChannelPlayer) << "cChannelPlayer::RemoveOutputDevice";
+    qCDebug(lcAudio) << "cChannelPlayer::RemoveOutputDevice";
     if (m_streamPlayer)
         m_streamPlayer->RemoveOutputDevice(device);
 }
@@ -438,17 +441,19 @@ void cChannelPlayer::StartRecordingWithDB(cSendung* sendung)
         return;
     cRecordingRunHost* host = cRecordingRunHost::instance();
     if (!host) {
-        log(QStringLiteral("cChannelPlayer::StartRecordingWithDB: recordings are not available"));
+        Log::instance()->writeToFile(
+            lcAudio(),
+            QStringLiteral("cChannelPlayer::StartRecordingWithDB: recordings are not available"));
         delete sendung;
         return;
     }
     cOutputDevice* device = host->initInstantRecording(sendung);
-    qCDebug(lcChannelPlayer) << "m_sendung->PrepareRecording Device" << device;
+    qCDebug(lcAudio) << "m_sendung->PrepareRecording Device" << device;
     const int id = sendung->getId();
     host->insertChannelPlayer(id, this);
     cSendung* cached = Database::instance()->getSendung(id);
-    qCDebug(lcChannelPlayer) << "StartRecordingWithDB m_sendung sendung Start" << cached << sendung
-                             << sendung->getActualStart();
+    qCDebug(lcAudio) << "StartRecordingWithDB m_sendung sendung Start" << cached << sendung
+                     << sendung->getActualStart();
     if (cached) {
         cached->setActualStart(sendung->getActualStart());
         if (device)
@@ -483,7 +488,8 @@ void cChannelPlayer::stopRecordingOnPlayer()
 
 void cChannelPlayer::Resignal(int status)
 {
-    log(QStringLiteral("cChannelPlayer::Resignal id %1").arg(status));
+    Log::instance()->writeToFile(lcAudio(),
+                                 QStringLiteral("cChannelPlayer::Resignal id %1").arg(status));
     switch (status) {
     case PlayerStatus::Started:
         if (!m_listening) {
@@ -503,10 +509,12 @@ void cChannelPlayer::Resignal(int status)
             if (m_bufferingCount > 2 && m_bufferingClock.elapsed() < kBufferingWindowMs &&
                 !recording()) {
                 ++m_reconnects;
-                qCDebug(lcChannelPlayer) << "reconnect";
-                log(QStringLiteral(
+                qCDebug(lcAudio) << "reconnect";
+                Log::instance()->writeToFile(
+                    lcAudio(),
+                    QStringLiteral(
                         "cChannelPlayer::Resignal - ////reconnect wegen zu oft zwischenspeichern") +
-                    urlForLog(m_url));
+                        urlForLog(m_url));
                 m_bufferingCount = 0;
                 playChannel(nullptr);
             }
@@ -528,7 +536,9 @@ void cChannelPlayer::Resignal(int status)
                 return;
             }
             ++m_reconnects;
-            log(QStringLiteral("cChannelPlayer::Resignal - //reconnect") + urlForLog(m_url));
+            Log::instance()->writeToFile(lcAudio(),
+                                         QStringLiteral("cChannelPlayer::Resignal - //reconnect") +
+                                             urlForLog(m_url));
             // Once every stream has failed in turn without sound, the next round waits a
             // little instead of asking the servers again at once.
             const int round = recording() ? 1 : int(m_channel ? m_channel->getStreams().size() : 1);

@@ -4,16 +4,14 @@
 #include "database.h"
 #include "feedrecords.h"
 #include "log.h"
+#include "logcategories.h"
 #include "servicehost.h"
 #include "sqlhelpers.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 
 namespace
 {
-Q_LOGGING_CATEGORY(lcStats, "quillmere.channelplayer", QtInfoMsg)
-
 const char kTimeFormat[] = "yyyyMMddhhmmss";
 constexpr qint64 kReportAfterSeconds = 10;
 constexpr int kReportAboveRows = 2;
@@ -68,7 +66,7 @@ void ChannelPlayerStats::writeListenTime(const StreamRecord& stream, qint64 elap
                              "values(?,?,?,?,?)"),
               {stream.id, times.first, times.second, stream.id != 0 ? QString() : stream.getUrl(),
                connectMs});
-    qCDebug(lcStats).noquote() << "Listen time (stream id " << stream.id << ") von :" << times.first
+    qCDebug(lcAudio).noquote() << "Listen time (stream id " << stream.id << ") von :" << times.first
                                << " bis: " << times.second;
     if (elapsedMs / 1000 > kReportAfterSeconds)
         reportStoredRows();
@@ -79,7 +77,8 @@ void ChannelPlayerStats::writeRecordingTime(const StreamRecord& stream, qint64 e
     const QPair<QString, QString> times = periodEndingNow(elapsedMs);
     Sql::exec(QStringLiteral("insert into recording_time (stream_id,von,bis) values(?,?,?)"),
               {stream.id, times.first, times.second});
-    Log::instance()->writeToFile(QStringLiteral("Recording time (stream id %1) von :%2 bis: %3")
+    Log::instance()->writeToFile(lcAudio(),
+                                 QStringLiteral("Recording time (stream id %1) von :%2 bis: %3")
                                      .arg(stream.id)
                                      .arg(times.first, times.second));
 }

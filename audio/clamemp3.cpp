@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "lame_enc_digest.h"
 #include "log.h"
+#include "logcategories.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -12,11 +13,6 @@
 
 namespace
 {
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
-
 QByteArray sha256Of(const QString& path)
 {
     QFile file(path);
@@ -87,33 +83,36 @@ int cLameMP3::LoadEncoder(int bitrate, bool vbr, bool jointStereo, int extra)
     if (m_library && m_library->isLoaded())
         m_library->unload();
 
-    log("loading lame_enc.dll...");
+    Log::instance()->writeToFile(lcAudio(), "loading lame_enc.dll...");
     bool loaded = loadLibrary(AppPaths::programFolder() + libraryFileName());
     if (!loaded) {
-        log("loading lame_enc.dll aus nutzer-verzeichnis...");
+        Log::instance()->writeToFile(lcAudio(), "loading lame_enc.dll aus nutzer-verzeichnis...");
         // Only the library this build produced may run, wherever the copy lies.
         const QString userCopy = AppPaths::folder(0) + libraryFileName();
         if (QFile::exists(userCopy)) {
             if (sha256Of(userCopy) == QByteArray(LAME_ENC_BUILD_SHA256))
                 loaded = loadLibrary(userCopy);
             else
-                log("lame_enc: the copy in the user folder is not the built library, ignored");
+                Log::instance()->writeToFile(
+                    lcAudio(),
+                    "lame_enc: the copy in the user folder is not the built library, ignored");
         }
     }
     if (!loaded) {
-        log("fehler loading lame_enc.dll");
+        Log::instance()->writeToFile(lcAudio(), "fehler loading lame_enc.dll");
         m_library.reset();
         m_loadError = 1;
         return 0;
     }
     if (!resolveEntryPoints()) {
-        log("lame_enc: entry point missing in " + m_library->fileName());
+        Log::instance()->writeToFile(lcAudio(),
+                                     "lame_enc: entry point missing in " + m_library->fileName());
         m_library->unload();
         m_library.reset();
         m_loadError = 2;
         return 0;
     }
-    log("lame_enc.dll geladen");
+    Log::instance()->writeToFile(lcAudio(), "lame_enc.dll geladen");
     m_loadError = 0;
     return 1;
 }
@@ -150,7 +149,7 @@ std::unique_ptr<QFile> cLameMP3::createFile(const QString& path) const
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        log("fehler beim erzeugen der datei " + path);
+        Log::instance()->writeToFile(lcAudio(), "fehler beim erzeugen der datei " + path);
         return nullptr;
     }
     return file;
@@ -193,16 +192,17 @@ int cLameMP3::openFile()
     m_samplesPerChunk = 0;
     m_outputBufferSize = 0;
     if (!m_beInitStream) {
-        log("cLameMP3: no encoder loaded");
+        Log::instance()->writeToFile(lcAudio(), "cLameMP3: no encoder loaded");
         return 3;
     }
     if (m_format.formatTag != PcmFormat::TagPcm || m_format.bitsPerSample != 16 ||
         m_format.channels < 1 || m_format.channels > 2 || m_format.samplesPerSec == 0) {
-        log(QString("cLameMP3: the encoder takes 16-bit PCM in one or two channels, not "
-                    "tag %1, %2 bits, %3 channels")
-                .arg(m_format.formatTag)
-                .arg(m_format.bitsPerSample)
-                .arg(m_format.channels));
+        Log::instance()->writeToFile(
+            lcAudio(), QString("cLameMP3: the encoder takes 16-bit PCM in one or two channels, not "
+                               "tag %1, %2 bits, %3 channels")
+                           .arg(m_format.formatTag)
+                           .arg(m_format.bitsPerSample)
+                           .arg(m_format.channels));
         return 3;
     }
     if (!(m_file = createFile(m_fileName)))
@@ -210,13 +210,13 @@ int cLameMP3::openFile()
     fillConfig();
     if (m_beInitStream(&m_config, &m_samplesPerChunk, &m_outputBufferSize, &m_stream) != BE_OK ||
         m_samplesPerChunk == 0) {
-        log("fehler beInitStream");
+        Log::instance()->writeToFile(lcAudio(), "fehler beInitStream");
         m_file->close();
         m_file.reset();
         m_stream = nullptr;
         return 3;
     }
-    qDebug() << "beInitStream" << static_cast<const void*>(m_stream);
+    qCDebug(lcAudio) << "beInitStream" << static_cast<const void*>(m_stream);
     m_output.resize(int(m_outputBufferSize) + 10);
     return 0;
 }
@@ -233,7 +233,9 @@ int cLameMP3::switchFile(const QString& next)
 
 void cLameMP3::encodeFrom(qint64 time, const char* why)
 {
-    log(QString("cLameMP3: %1; encoding at %2 kbit/s").arg(QLatin1String(why)).arg(chosenKbps()));
+    Log::instance()->writeToFile(
+        lcAudio(),
+        QString("cLameMP3: %1; encoding at %2 kbit/s").arg(QLatin1String(why)).arg(chosenKbps()));
     m_source = Source::Encode;
     m_encodeFrom = time;
 }
@@ -272,8 +274,9 @@ int cLameMP3::writePacket(const MediaPacket& packet, qint64* written, qint64* du
         } else if (kbps > chosenKbps()) {
             encodeFrom(packet.time, "the stream's bit rate is above the chosen quality");
         } else {
-            log(QString("cLameMP3: the stream's own MP3 frames are recorded (%1 kbit/s)")
-                    .arg(kbps));
+            Log::instance()->writeToFile(
+                lcAudio(), QString("cLameMP3: the stream's own MP3 frames are recorded (%1 kbit/s)")
+                               .arg(kbps));
             m_source = Source::Copy;
             m_copied = frame;
         }
@@ -286,7 +289,7 @@ int cLameMP3::writePacket(const MediaPacket& packet, qint64* written, qint64* du
     }
     if (m_file->write(reinterpret_cast<const char*>(packet.data), packet.length) !=
         qint64(packet.length)) {
-        log("cLameMP3 error write to file");
+        Log::instance()->writeToFile(lcAudio(), "cLameMP3 error write to file");
         return 2;
     }
     *written = packet.length;
@@ -327,14 +330,14 @@ int cLameMP3::writeSamples(const uchar* data, quint32 length, qint64 sampleTime,
         if (m_beEncodeChunk(m_stream, count, samples + done,
                             reinterpret_cast<uint8_t*>(m_output.data()), &produced) != BE_OK ||
             produced > m_outputBufferSize) {
-            log("cLameMP3 error encode chunk");
+            Log::instance()->writeToFile(lcAudio(), "cLameMP3 error encode chunk");
             return 3;
         }
         m_encoded.append(m_output.constData(), int(produced));
         done += count;
     }
     if (!m_encoded.isEmpty() && m_file->write(m_encoded) != m_encoded.size()) {
-        log("cLameMP3 error write to file");
+        Log::instance()->writeToFile(lcAudio(), "cLameMP3 error write to file");
         return 2;
     }
     *written = m_encoded.size();
@@ -358,6 +361,6 @@ bool cLameMP3::closeFile()
     m_stream = nullptr;
     finishFile();
     if (failed)
-        log("cLameMP3 error write to file");
+        Log::instance()->writeToFile(lcAudio(), "cLameMP3 error write to file");
     return !failed;
 }

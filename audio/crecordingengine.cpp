@@ -7,6 +7,7 @@
 #include "cwavdiskwriter.h"
 #include "database.h"
 #include "log.h"
+#include "logcategories.h"
 #include "recordingcontrol.h"
 #include "sendung.h"
 
@@ -14,14 +15,6 @@
 #include <QThread>
 
 #include <memory>
-
-namespace
-{
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
-} // namespace
 
 cRecordingEngine::cRecordingEngine(QObject* parent) : QObject(parent) {}
 
@@ -124,7 +117,8 @@ cOutputDevice* cRecordingEngine::createOutputDevice(cSendung* sendung, const cCh
         if (mp3->LoadEncoder(preset.kbps, preset.flag, false, preset.fourth) != 0)
             sink = std::move(mp3);
         else
-            log(QString("MP3 encoder nicht geladen (%1)").arg(mp3->loadError()));
+            Log::instance()->writeToFile(
+                lcAudio(), QString("MP3 encoder nicht geladen (%1)").arg(mp3->loadError()));
     }
     if (!sink) {
         sendung->removeDatei(path);

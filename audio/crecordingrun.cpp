@@ -8,6 +8,7 @@
 #include "database.h"
 #include "log.h"
 #include "noticehost.h"
+#include "logcategories.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
 #include "sendung.h"
@@ -17,11 +18,6 @@
 
 namespace
 {
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
-
 void tellListener(const QString& stem)
 {
     const auto text = [](const QString& key) {
@@ -30,7 +26,7 @@ void tellListener(const QString& stem)
     if (NoticeHost::instance())
         NoticeHost::windowNotice(text(stem + "_TITEL"), text(stem + "_TEXT"), 0);
     else
-        log("Aufnahmefehler: " + stem);
+        Log::instance()->writeToFile(lcAudio(), "Aufnahmefehler: " + stem);
 }
 } // namespace
 
@@ -60,15 +56,15 @@ void cRecordingRun::startPlayer()
 void cRecordingRun::OnStartRecordTimer()
 {
     const int id = broadcastId();
-    log(QString("OnStartRecordTimer id %1").arg(id));
-    qDebug() << RecordingClock::now() << "aufnahme start vorbereiten";
+    Log::instance()->writeToFile(lcAudio(), QString("OnStartRecordTimer id %1").arg(id));
+    qCDebug(lcAudio) << RecordingClock::now() << "aufnahme start vorbereiten";
     cChannelPlayer* player = m_engine->getChannelPlayer(id);
     if (!player) {
-        log(QStringLiteral("alarm...kein channel player..."));
+        Log::instance()->writeToFile(lcAudio(), QStringLiteral("alarm...kein channel player..."));
         return;
     }
     connect(player, &cChannelPlayer::StatusChanged, this, &cRecordingRun::WaitForReadyForRecording);
-    log(QStringLiteral("abspielen starten"));
+    Log::instance()->writeToFile(lcAudio(), QStringLiteral("abspielen starten"));
     player->PlayChannel(Database::instance()->getChannel(m_sendung->getChannelId()));
 }
 
@@ -95,7 +91,9 @@ void cRecordingRun::WaitForReadyForRecording(int status)
     case PlayerStatus::PlaylistFailed:
     case PlayerStatus::Reconnect: {
         if (m_sendung->addConnectionError() >= kMaxConnectionErrors) {
-            log(QString("verbindungsfehler! aufnahme nicht möglich, sender nihct erreichbar! id%1")
+            Log::instance()->writeToFile(
+                lcAudio(),
+                QString("verbindungsfehler! aufnahme nicht möglich, sender nihct erreichbar! id%1")
                     .arg(id));
             discard();
             m_sendung->cancelAfterFailure(); // ends this run through the engine
@@ -103,14 +101,17 @@ void cRecordingRun::WaitForReadyForRecording(int status)
         }
         if (status == PlayerStatus::Reconnect)
             return; // the player goes on with the next stream itself
-        log(QString("verbindungsfehler! aufnahme nicht möglich, nochmal versuchen... id%1")
+        Log::instance()->writeToFile(
+            lcAudio(),
+            QString("verbindungsfehler! aufnahme nicht möglich, nochmal versuchen... id%1")
                 .arg(id));
         dropPlayer();
         startPlayer();
         return;
     }
     default:
-        log(QString("noch kein AUDIO_BEGIN_REPLAY id%1").arg(id));
+        Log::instance()->writeToFile(lcAudio(),
+                                     QString("noch kein AUDIO_BEGIN_REPLAY id%1").arg(id));
         return;
     }
 }
@@ -121,15 +122,15 @@ void cRecordingRun::beginRecording(cChannelPlayer* player)
     disconnect(player, nullptr, this, nullptr);
     player->setRecordingBroadcast(m_sendung);
     if (player->IsRecording()) {
-        log(QString("aufnahme läuft schon...id %1").arg(id));
+        Log::instance()->writeToFile(lcAudio(), QString("aufnahme läuft schon...id %1").arg(id));
         return;
     }
-    log(QString("aufnahme start id %1").arg(id));
-    qDebug() << RecordingClock::now() << "aufnahme start";
+    Log::instance()->writeToFile(lcAudio(), QString("aufnahme start id %1").arg(id));
+    qCDebug(lcAudio) << RecordingClock::now() << "aufnahme start";
     cOutputDevice* sink = m_engine->createOutputDevice(
         m_sendung, Database::instance()->getChannel(m_sendung->getChannelId()), &m_sinkFailure);
     if (!sink) {
-        log(QStringLiteral("kein output device..."));
+        Log::instance()->writeToFile(lcAudio(), QStringLiteral("kein output device..."));
         failWithoutSink();
         return;
     }

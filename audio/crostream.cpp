@@ -1,14 +1,13 @@
 #include "crostream.h"
 
+#include "logcategories.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QThread>
 
 namespace
 {
-Q_LOGGING_CATEGORY(lcByteStream, "quillmere.stream", QtInfoMsg)
-
 constexpr int kGrowthPollMs = 100;
 } // namespace
 
@@ -20,7 +19,7 @@ int CROStream::Open(const QString& path)
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
-        qCDebug(lcByteStream) << "CROStream::Open failed" << path << file->errorString();
+        qCDebug(lcAudio) << "CROStream::Open failed" << path << file->errorString();
         if (!QFileInfo::exists(path))
             return MediaResult::NotFound;
         return file->error() == QFileDevice::PermissionsError ? MediaResult::AccessDenied
@@ -82,7 +81,7 @@ int CROStream::Stat(quint64* size)
     if (!size)
         return MediaResult::InvalidArg;
     *size = m_reportSize && m_file ? quint64(m_file->size()) : 0;
-    qCDebug(lcByteStream) << "CROStream::Stat called, gesamtsize:" << *size;
+    qCDebug(lcAudio) << "CROStream::Stat called, gesamtsize:" << *size;
     return MediaResult::Ok;
 }
 
@@ -98,7 +97,7 @@ quint32 CROStream::AddRef()
 
 quint32 CROStream::Release()
 {
-    qCDebug(lcByteStream) << "CROStream::Release";
+    qCDebug(lcAudio) << "CROStream::Release";
     const quint32 left = --m_refCount;
     if (left == 0)
         delete this;

@@ -6,12 +6,12 @@
 #include "crostream.h"
 #include "cwavoutput.h"
 #include "log.h"
+#include "logcategories.h"
 #include "playerclock.h"
 #include "playlist.h"
 #include "texthelpers.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -21,15 +21,8 @@
 
 namespace
 {
-Q_LOGGING_CATEGORY(lcStreamPlayer, "quillmere.streamplayer", QtInfoMsg)
-
 constexpr qint64 kHundredNsPerSecond = 10'000'000;
 constexpr int kGrowthPollMs = 500;
-
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
 
 // Reports of local WAV files that the loudspeaker plays by itself, passed to the stream player
 // that asked for them as its reader would report them. Players register while they live, so
@@ -131,7 +124,8 @@ bool cStreamPlayer::PlayUrl(const QString& url, bool reset)
         beginRequest();
     if (++m_attempts > kMaxAttempts)
         return false;
-    log(QStringLiteral("cStreamPlayer::PlayUrl ") + urlForLog(url));
+    Log::instance()->writeToFile(lcAudio(),
+                                 QStringLiteral("cStreamPlayer::PlayUrl ") + urlForLog(url));
     if (PlayStream(url))
         return true;
     if (m_audio && m_audio->isOpenAborted())
@@ -148,7 +142,8 @@ void cStreamPlayer::fetchPlaylist(const QString& url)
         connect(m_fetcher, &cInternet::RequestComplete, this, &cStreamPlayer::ReceivedData);
     }
     ++m_pendingFetches;
-    log(QStringLiteral("cStreamPlayer::PlayUrl GetPage ") + urlForLog(url));
+    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cStreamPlayer::PlayUrl GetPage ") +
+                                                urlForLog(url));
     m_fetcher->Download(url, kPlaylistByteLimit);
 }
 
@@ -163,7 +158,8 @@ void cStreamPlayer::ReceivedData()
     --m_pendingFetches;
     if (!m_playing) {
         // The request was stopped while the playlist was on its way.
-        log(QStringLiteral("cStreamPlayer::ReceivedData ignored: request ended"));
+        Log::instance()->writeToFile(
+            lcAudio(), QStringLiteral("cStreamPlayer::ReceivedData ignored: request ended"));
         return;
     }
     const HttpResponseHeader header = m_fetcher->getResponseHeader();
@@ -175,13 +171,14 @@ void cStreamPlayer::ReceivedData()
         return;
     }
     if (fetched) {
-        log(QStringLiteral("cStreamPlayer::ReceivedData ParsePlaylist..."));
+        Log::instance()->writeToFile(
+            lcAudio(), QStringLiteral("cStreamPlayer::ReceivedData ParsePlaylist..."));
         m_playlist = Playlist::resolve(Playlist::parse(m_fetcher->getDataString()),
                                        m_fetcher->downloadUrl());
         emit NewPlaylist();
         return;
     }
-    log(QStringLiteral("cStreamPlayer::ReceivedData failed"));
+    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cStreamPlayer::ReceivedData failed"));
     // A body beyond the limit is no playlist: the address the answer names is the stream.
     if (m_fetcher->aborted()) {
         const QString location = header.value(QStringLiteral("Location")).trimmed();
@@ -283,7 +280,8 @@ bool cStreamPlayer::playLocal(const QString& path, bool reset, bool growing)
     m_audio->Close();
     releaseStream();
     if (growing)
-        log(QStringLiteral("cStreamPlayer::PlayLocalStream ") + path);
+        Log::instance()->writeToFile(lcAudio(),
+                                     QStringLiteral("cStreamPlayer::PlayLocalStream ") + path);
     else if (path.contains(QLatin1String(".wav")))
         return openLocalWav(path);
 
@@ -293,9 +291,10 @@ bool cStreamPlayer::playLocal(const QString& path, bool reset, bool growing)
     const int opened = file->Open(path);
     if (opened < 0) {
         if (growing)
-            log(QStringLiteral("cStreamPlayer::PlayLocalStream open file failed"));
+            Log::instance()->writeToFile(
+                lcAudio(), QStringLiteral("cStreamPlayer::PlayLocalStream open file failed"));
         else
-            qCInfo(lcStreamPlayer, "Could not open file (hr=0x%08x).", unsigned(opened));
+            qCInfo(lcAudio, "Could not open file (hr=0x%08x).", unsigned(opened));
         releaseStream();
         m_playing = false;
         return false;
@@ -320,7 +319,8 @@ bool cStreamPlayer::openLocalWav(const QString& path)
 {
     const int context = nextContext();
     if (m_audio->OpenLocalFile(path) < 0) {
-        log(QStringLiteral("cStreamPlayer::PlayLocalFile open file failed ") + path);
+        Log::instance()->writeToFile(
+            lcAudio(), QStringLiteral("cStreamPlayer::PlayLocalFile open file failed ") + path);
         m_playing = false;
         return false;
     }
@@ -355,7 +355,7 @@ void cStreamPlayer::checkGrowth()
         m_growingSize = size;
         m_lastGrowth = now;
     } else if (now - m_lastGrowth >= kGrowthIdleMs) {
-        qCDebug(lcStreamPlayer) << "local stream complete" << m_growingPath;
+        qCDebug(lcAudio) << "local stream complete" << m_growingPath;
         m_growingFile->setFollowGrowth(false);
         stopGrowthWatch();
     }
@@ -380,7 +380,7 @@ void cStreamPlayer::releaseStream()
 
 void cStreamPlayer::SetOutputDevice(cOutputDevice* device)
 {
-    qCDebug(lcStreamPlayer) << "cStreamPlayer::SetOutputDevice";
+    qCDebug(lcAudio) << "cStreamPlayer::SetOutputDevice";
     if (auto* speaker = qobject_cast<cWavOutput*>(device))
         speaker->setLocalPlaybackReports(&localPlaybackRelay());
     if (m_audio)
@@ -389,14 +389,14 @@ void cStreamPlayer::SetOutputDevice(cOutputDevice* device)
 
 void cStreamPlayer::RemoveOutputDevice(cOutputDevice* device)
 {
-    qCDebug(lcStreamPlayer) << "cStreamPlayer::RemoveOutputDevice";
+    qCDebug(lcAudio) << "cStreamPlayer::RemoveOutputDevice";
     if (m_audio)
         m_audio->RemoveDevice(device);
 }
 
 void cStreamPlayer::StartRecording(cOutputDevice* device)
 {
-    qCDebug(lcStreamPlayer) << "Recording started.";
+    qCDebug(lcAudio) << "Recording started.";
     m_recording = true;
     m_recorder = device;
     if (m_audio)
@@ -408,7 +408,7 @@ void cStreamPlayer::StopRecording()
 {
     if (!m_recording)
         return;
-    qCDebug(lcStreamPlayer) << "Recording stopped.";
+    qCDebug(lcAudio) << "Recording stopped.";
     RemoveOutputDevice(m_recorder);
     // The sink may belong to another thread; its own thread deletes it.
     if (m_recorder)
@@ -420,7 +420,7 @@ void cStreamPlayer::StopRecording()
 
 void cStreamPlayer::ResetRecordingDevices()
 {
-    qCDebug(lcStreamPlayer) << "Reset Recording Devices";
+    qCDebug(lcAudio) << "Reset Recording Devices";
     if (m_recorder && m_audio) {
         m_audio->Close();
         m_recorder->DeInit();
@@ -570,7 +570,7 @@ void cStreamPlayer::OnReaderStatus(int context, int status)
         QMetaObject::invokeMethod(this, &cStreamPlayer::StopRecording, Qt::QueuedConnection);
         break;
     default:
-        qCDebug(lcStreamPlayer) << "status ping ??? " << status;
+        qCDebug(lcAudio) << "status ping ??? " << status;
         reportStatus(PlayerStatus::Other);
         break;
     }

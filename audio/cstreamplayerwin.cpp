@@ -1,16 +1,10 @@
 #include "cstreamplayerwin.h"
 
 #include "apppaths.h"
-#include "myrostream.h"
 #include "log.h"
+#include "logcategories.h"
+#include "myrostream.h"
 #include "texthelpers.h"
-
-#include <QLoggingCategory>
-
-namespace
-{
-Q_LOGGING_CATEGORY(lcStreamPlayerWin, "quillmere.streamplayer", QtInfoMsg)
-}
 
 cStreamPlayerWin::cStreamPlayerWin(QObject* parent) : cStreamPlayer(parent)
 {
@@ -24,7 +18,7 @@ cStreamPlayerWin::cStreamPlayerWin(QObject* parent) : cStreamPlayer(parent)
 
 cStreamPlayerWin::~cStreamPlayerWin()
 {
-    Log::instance()->writeToFile(QStringLiteral("cStreamPlayer::~cStreamTester "));
+    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cStreamPlayer::~cStreamTester "));
     // A recording still attached is finished, not lost.
     StopRecording();
     m_playing = false;
@@ -34,12 +28,13 @@ cStreamPlayerWin::~cStreamPlayerWin()
     m_audio->Cleanup();
     m_audio.reset();
     releaseStream();
-    Log::instance()->writeToFile(QStringLiteral("cStreamTester gelöscht"));
+    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cStreamTester gelöscht"));
 }
 
 bool cStreamPlayerWin::PlayStream(const QString& address)
 {
-    Log::instance()->writeToFile(QStringLiteral("cStreamPlayer::PlayStream ") + urlForLog(address));
+    Log::instance()->writeToFile(lcAudio(),
+                                 QStringLiteral("cStreamPlayer::PlayStream ") + urlForLog(address));
     setUrl(address);
     if (!m_audio)
         return false;
@@ -84,7 +79,7 @@ bool cStreamPlayerWin::openOwnStream(const QString& url)
         m_openingStream = nullptr;
     }
     if (!opened) {
-        qCDebug(lcStreamPlayerWin) << "own stream failed" << urlForLog(url);
+        qCDebug(lcAudio) << "own stream failed" << urlForLog(url);
         releaseStream();
         return false;
     }

@@ -5,6 +5,7 @@
 #include "cinternet.h"
 #include "database.h"
 #include "log.h"
+#include "logcategories.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -16,11 +17,6 @@
 
 namespace
 {
-
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
 
 bool knownFormat(int formatId)
 {
@@ -88,7 +84,8 @@ void cTestMaster::setup()
     query.finish();
     for (int id : qAsConst(ids))
         m_queue.append(loadStream(id));
-    log(QStringLiteral("cTestMaster::setup %1 streams").arg(m_queue.size()));
+    Log::instance()->writeToFile(
+        lcAudio(), QStringLiteral("cTestMaster::setup %1 streams").arg(m_queue.size()));
 }
 
 void cTestMaster::StartTest()
@@ -230,7 +227,8 @@ void cTestMaster::recordFailure(Instance& instance)
     if (knownFormat(stream.formatId))
         m_failed[stream.formatId].append(stream);
     if (!m_files->writeError(stream.formatId, stream.id, text))
-        log(QStringLiteral("cTestMaster: stream %1 has no known format").arg(stream.id));
+        Log::instance()->writeToFile(
+            lcAudio(), QStringLiteral("cTestMaster: stream %1 has no known format").arg(stream.id));
     m_idsUnderTest.removeAll(stream.id);
 }
 
@@ -321,7 +319,8 @@ void cTestMaster::timerEvent(QTimerEvent* event)
         if (instance.dropped)
             continue;
         const qint64 elapsed = instance.clock.elapsed();
-        log(QStringLiteral("cTestMaster tester %1 ms").arg(elapsed));
+        Log::instance()->writeToFile(lcAudio(),
+                                     QStringLiteral("cTestMaster tester %1 ms").arg(elapsed));
         if (instance.stopping) {
             instance.player->quit();
         } else if (elapsed > m_timing.instanceLimitMs) {
@@ -365,7 +364,9 @@ void cTestMaster::endPassOrReport()
         m_idsUnderTest.clear();
         m_failed[ScannerResultFiles::Wma].clear();
         m_failed[ScannerResultFiles::Mp3].clear();
-        log(QStringLiteral("cTestMaster pass %1: %2 streams").arg(m_passes).arg(m_queue.size()));
+        Log::instance()->writeToFile(
+            lcAudio(),
+            QStringLiteral("cTestMaster pass %1: %2 streams").arg(m_passes).arg(m_queue.size()));
         scheduleInstances(m_maxInstances / 2);
         restartTick();
         return;
@@ -382,7 +383,9 @@ void cTestMaster::sendReport()
     showPendingChanges();
     m_files->flush();
     if (!m_files->appendReport(xml))
-        log(QStringLiteral("cTestMaster: report file not written in ") + m_files->folder());
+        Log::instance()->writeToFile(lcAudio(),
+                                     QStringLiteral("cTestMaster: report file not written in ") +
+                                         m_files->folder());
     delete m_reportClient;
     m_reportClient = new cInternet(this);
     connect(m_reportClient, &cInternet::RequestComplete, this, &cTestMaster::ReceivedData);

@@ -1,6 +1,7 @@
 #include "cwavdiskwriter.h"
 
 #include "log.h"
+#include "logcategories.h"
 
 #include <QtEndian>
 
@@ -18,8 +19,8 @@ std::unique_ptr<cWavDiskWriter::TargetFile> cWavDiskWriter::create(const QString
 {
     auto open = std::make_unique<TargetFile>();
     if (!open->file.open(path, RiffFile::Mode::Create)) {
-        Log::instance()->writeToFile("cWavDiskWriter: cannot create " + path + ": " +
-                                     open->file.errorString());
+        Log::instance()->writeToFile(lcAudio(), "cWavDiskWriter: cannot create " + path + ": " +
+                                                    open->file.errorString());
         return nullptr;
     }
     // The extra format bytes are not kept, so the chunk holds the 18-byte record only.
@@ -45,7 +46,8 @@ std::unique_ptr<cWavDiskWriter::TargetFile> cWavDiskWriter::create(const QString
                         qint64(sizeof(record)) &&
                     open->file.ascend(fmt) && open->file.createChunk(open->data);
     if (!ok) {
-        Log::instance()->writeToFile("cWavDiskWriter: cannot write the header of " + path);
+        Log::instance()->writeToFile(lcAudio(),
+                                     "cWavDiskWriter: cannot write the header of " + path);
         return nullptr;
     }
     return open;
@@ -68,7 +70,7 @@ int cWavDiskWriter::switchFile(const QString& next)
 {
     std::unique_ptr<TargetFile> created = create(next);
     if (!finish(*m_open))
-        Log::instance()->writeToFile("cWavDiskWriter: closing failed on " + m_fileName);
+        Log::instance()->writeToFile(lcAudio(), "cWavDiskWriter: closing failed on " + m_fileName);
     m_open = std::move(created);
     return m_open ? 0 : 2;
 }
@@ -77,8 +79,8 @@ int cWavDiskWriter::writeSamples(const uchar* data, quint32 length, qint64, qint
                                  qint64*)
 {
     if (m_open->file.write(reinterpret_cast<const char*>(data), length) != qint64(length)) {
-        Log::instance()->writeToFile("cWavDiskWriter: write failed on " + m_fileName + ": " +
-                                     m_open->file.errorString());
+        Log::instance()->writeToFile(lcAudio(), "cWavDiskWriter: write failed on " + m_fileName +
+                                                    ": " + m_open->file.errorString());
         return 2;
     }
     *written = length;
@@ -97,6 +99,6 @@ bool cWavDiskWriter::closeFile()
     const bool closed = finish(*m_open);
     m_open.reset();
     if (!closed)
-        Log::instance()->writeToFile("cWavDiskWriter: closing failed on " + m_fileName);
+        Log::instance()->writeToFile(lcAudio(), "cWavDiskWriter: closing failed on " + m_fileName);
     return closed;
 }

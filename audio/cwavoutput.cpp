@@ -2,6 +2,7 @@
 
 #include "csoundfile.h"
 #include "database.h"
+#include "logcategories.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -152,7 +153,7 @@ void cWavOutput::Init(const PcmFormat* format)
         if (format) {
             initLocked(*format, reports);
         } else {
-            qDebug() << "cWavOutput::Init - error: no format";
+            qCDebug(lcAudio) << "cWavOutput::Init - error: no format";
             reports.push_back([this] { emit Error(3); });
         }
     }
@@ -161,9 +162,9 @@ void cWavOutput::Init(const PcmFormat* format)
 
 bool cWavOutput::initLocked(const PcmFormat& format, Reports& reports)
 {
-    qDebug() << "cWavOutput::Init";
+    qCDebug(lcAudio) << "cWavOutput::Init";
     const auto fail = [this, &reports](const QString& reason) {
-        qDebug().noquote() << "cWavOutput::Init - error:" << reason;
+        qCDebug(lcAudio).noquote() << "cWavOutput::Init - error:" << reason;
         reports.push_back([this] { emit Error(3); });
         return false;
     };
@@ -189,18 +190,18 @@ bool cWavOutput::initLocked(const PcmFormat& format, Reports& reports)
     m_dsp.setFormat(format);
     m_isOpen = true;
     reports.push_back([this] { emit SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); });
-    qDebug() << "cWavOutput::Init - ok";
+    qCDebug(lcAudio) << "cWavOutput::Init - ok";
     return true;
 }
 
 bool cWavOutput::closeDeviceLocked(const char* errorLine)
 {
     if (!m_device->reset()) {
-        qDebug().noquote() << errorLine << m_device->errorString();
+        qCDebug(lcAudio).noquote() << errorLine << m_device->errorString();
         return false;
     }
     if (m_device->close() && !m_closed.tryAcquire(1, kStallMs))
-        qDebug() << "cWavOutput: the device did not report its close";
+        qCDebug(lcAudio) << "cWavOutput: the device did not report its close";
     m_device.reset();
     return true;
 }
@@ -212,7 +213,7 @@ void cWavOutput::Write(quint32, qint64 sampleTime, qint64, quint32, const uchar*
     // never wait behind a full device.
     if (m_isOpen && !waitForRoom()) {
         if (m_isOpen && !m_writeAborted)
-            qDebug() << "cWavOutput::Write - the device returns no buffers; one is dropped";
+            qCDebug(lcAudio) << "cWavOutput::Write - the device returns no buffers; one is dropped";
     } else if (m_isOpen) {
         Reports reports;
         {
@@ -252,7 +253,7 @@ void cWavOutput::writeLocked(qint64 sampleTime, const uchar* data, quint32 lengt
     if (!m_isOpen || !m_device || !data || length == 0)
         return;
     if (buffersInFlight() >= kMaxBuffersInFlight) {
-        qDebug() << "cWavOutput::Write - the device is full; one buffer is dropped";
+        qCDebug(lcAudio) << "cWavOutput::Write - the device is full; one buffer is dropped";
         return;
     }
     Block block(allocateBlock(length));
@@ -297,7 +298,7 @@ void cWavOutput::DeInit()
 void cWavOutput::deInitLocked(Reports& reports)
 {
     if (m_device) {
-        qDebug() << "cWavOutput::DeInit";
+        qCDebug(lcAudio) << "cWavOutput::DeInit";
         m_isOpen = false;
         wakeWriter();
         closeFileLocked();
@@ -306,7 +307,7 @@ void cWavOutput::deInitLocked(Reports& reports)
         if (!closeDeviceLocked("cWavOutput::DeInit - error"))
             return;
     }
-    qDebug() << "cWavOutput::DeInit - ok";
+    qCDebug(lcAudio) << "cWavOutput::DeInit - ok";
     reports.push_back([this] { emit SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); });
 }
 
@@ -340,7 +341,7 @@ int cWavOutput::OpenFile(const QString& path)
                 result = 0;
             }
         } else {
-            qDebug().noquote() << "cWavOutput::OpenFile - cannot open" << path;
+            qCDebug(lcAudio).noquote() << "cWavOutput::OpenFile - cannot open" << path;
         }
         if (result != 0) {
             report(reports, [id = m_fileId](cLocalPlaybackReports* host, cStreamPlayer* player) {

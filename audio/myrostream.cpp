@@ -2,21 +2,16 @@
 
 #include "caudioplay.h"
 #include "icymetadata.h"
+#include "logcategories.h"
 #include "proxysettings.h"
 #include "texthelpers.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QSslSocket>
 #include <QThread>
 
 #include <chrono>
-
-namespace
-{
-Q_LOGGING_CATEGORY(lcByteStream, "quillmere.stream", QtInfoMsg)
-} // namespace
 
 namespace
 {
@@ -76,7 +71,7 @@ myROstream::myROstream(CAudioPlay* audio) : m_audio(audio), m_network(std::make_
 
 myROstream::~myROstream()
 {
-    qCDebug(lcByteStream) << "myROstream::~myROstream";
+    qCDebug(lcAudio) << "myROstream::~myROstream";
     // The sockets are deleted with their owner on the network thread as it ends; nothing of
     // the connection runs once the thread has been joined.
     Q_ASSERT(QThread::currentThread() != m_network.get());
@@ -87,7 +82,7 @@ myROstream::~myROstream()
 
 quint32 myROstream::Release()
 {
-    qCDebug(lcByteStream) << "myROstream::Release";
+    qCDebug(lcAudio) << "myROstream::Release";
     const quint32 left = --m_refCount;
     if (left == 0)
         delete this;
@@ -114,7 +109,7 @@ QUrl myROstream::url() const
 
 int myROstream::Open(const QString& address)
 {
-    qCDebug(lcByteStream) << "myROstream::Open" << urlForLog(address);
+    qCDebug(lcAudio) << "myROstream::Open" << urlForLog(address);
     const QUrl url(address.trimmed());
     {
         QMutexLocker locker(&m_mutex);
@@ -287,7 +282,7 @@ void myROstream::readHeader()
             location = value;
     }
     if (!protocol.startsWith("HTTP/") && protocol != "ICY") {
-        qCDebug(lcByteStream) << "myROstream: not an HTTP answer" << lines.value(0);
+        qCDebug(lcAudio) << "myROstream: not an HTTP answer" << lines.value(0);
         m_openResult = MediaResult::BadFormat;
         endDownload();
         return;
@@ -297,7 +292,7 @@ void myROstream::readHeader()
         return;
     }
     if (m_status < 200 || m_status >= 300) {
-        qCDebug(lcByteStream) << "myROstream::error" << m_status << urlForLog(url());
+        qCDebug(lcAudio) << "myROstream::error" << m_status << urlForLog(url());
         m_openResult = resultOfStatus(m_status);
         endDownload();
         return;
@@ -330,12 +325,12 @@ void myROstream::markAnswered()
 void myROstream::redirect(const QByteArray& location)
 {
     const QUrl target = url().resolved(QUrl::fromEncoded(location));
-    qCDebug(lcByteStream) << "redirect to" << urlForLog(target);
+    qCDebug(lcAudio) << "redirect to" << urlForLog(target);
     const QString scheme = target.scheme().toLower();
     if (++m_redirects > kMaxRedirects ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         target.host().isEmpty()) {
-        qCDebug(lcByteStream) << "myROstream: redirect refused" << urlForLog(target);
+        qCDebug(lcAudio) << "myROstream: redirect refused" << urlForLog(target);
         m_openResult = MediaResult::Refused;
         endDownload();
         return;
@@ -354,9 +349,9 @@ void myROstream::redirect(const QByteArray& location)
 
 void myROstream::metaDataChanged()
 {
-    qCDebug(lcByteStream) << "myROstream::metaDataChanged" << m_status;
+    qCDebug(lcAudio) << "myROstream::metaDataChanged" << m_status;
     for (const auto& header : qAsConst(m_headers)) {
-        qCDebug(lcByteStream) << header.first << header.second;
+        qCDebug(lcAudio) << header.first << header.second;
         if (header.first == "icy-metaint")
             m_metaInterval = qMax(0, header.second.toInt());
         else if (header.first == "icy-name")
@@ -369,7 +364,7 @@ void myROstream::finished()
     QTcpSocket* socket = m_socket;
     if (!socket)
         return;
-    qCDebug(lcByteStream) << "myROstream::finished" << socket->errorString() << urlForLog(url());
+    qCDebug(lcAudio) << "myROstream::finished" << socket->errorString() << urlForLog(url());
     if (!m_headerDone)
         readHeader();
     if (m_headerDone && m_running) {
@@ -386,8 +381,8 @@ void myROstream::finished()
 void myROstream::error(QAbstractSocket::SocketError code)
 {
     QTcpSocket* socket = m_socket;
-    qCDebug(lcByteStream) << "myROstream::error" << code
-                          << (socket ? socket->errorString() : "no reply") << urlForLog(url());
+    qCDebug(lcAudio) << "myROstream::error" << code << (socket ? socket->errorString() : "no reply")
+                     << urlForLog(url());
     if (!socket || code == QAbstractSocket::RemoteHostClosedError)
         return; // the end of a download: finished() follows
     if (socket->state() == QAbstractSocket::UnconnectedState || !m_headerDone) {
@@ -448,7 +443,7 @@ int myROstream::Read(void* buffer, quint32 count, quint32* read)
                    clock.elapsed() <= kReadWaitLimitMs)
                 m_dataArrived.wait(&m_mutex, kWaitStepMs);
             m_readWants = 0;
-            qCDebug(lcByteStream) << "myROstream::Read delay..." << clock.elapsed();
+            qCDebug(lcAudio) << "myROstream::Read delay..." << clock.elapsed();
         }
         if (!m_cancelled)
             strip(&out, count, &newTitle);
@@ -489,7 +484,7 @@ void myROstream::strip(QByteArray* out, quint32 count, QString* newTitle)
             m_metaRemaining -= int(run);
             at += run;
             if (m_metaRemaining == 0 && !m_metaBytes.isEmpty()) {
-                qCDebug(lcByteStream) << "myROstream metadata" << m_metaBytes;
+                qCDebug(lcAudio) << "myROstream metadata" << m_metaBytes;
                 if (const auto title = IcyMetadata::streamTitle(m_metaBytes))
                     *newTitle = *title;
             }
@@ -516,7 +511,7 @@ void myROstream::strip(QByteArray* out, quint32 count, QString* newTitle)
 
 int myROstream::Seek(qint64 offset, int origin, quint64* newPosition)
 {
-    qCDebug(lcByteStream) << "myROstream::Seek" << origin << offset;
+    qCDebug(lcAudio) << "myROstream::Seek" << origin << offset;
     if (origin < Begin || origin > End)
         return MediaResult::InvalidArg;
     if (newPosition)
@@ -526,7 +521,7 @@ int myROstream::Seek(qint64 offset, int origin, quint64* newPosition)
 
 int myROstream::Stat(quint64* size)
 {
-    qCDebug(lcByteStream) << "CROStream::Stat called";
+    qCDebug(lcAudio) << "CROStream::Stat called";
     if (!size)
         return MediaResult::InvalidArg;
     *size = 0;

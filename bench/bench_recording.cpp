@@ -319,7 +319,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "database not ready\n");
         return 1;
     }
-    qputenv("QT_LOGGING_RULES", "default.debug=false");
+    qputenv("QT_LOGGING_RULES", "default.debug=false;quillmere.*.debug=false");
     const QStringList arguments = app.arguments();
     if (arguments.value(1) == QLatin1String("--record"))
         return record(arguments.value(2), arguments.value(3).toInt(), arguments.value(4),

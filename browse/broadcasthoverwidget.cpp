@@ -6,16 +6,17 @@
 #include "database.h"
 #include "deletesendung.h"
 #include "filtermanager.h"
+#include "logcategories.h"
 #include "playerextrascreen.h"
 #include "screendialogs.h"
 #include "sendung.h"
+#include "texthelpers.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 
 namespace
 {
-
 constexpr int kNaviBroadcasts = 15;
 constexpr int kNaviBroadcastDetails = 16;
 
@@ -370,7 +371,8 @@ void BroadcastSmallHoverWidget::slotButtonGotoHomepage()
 {
     if (!m_related)
         return;
-    qDebug() << "BroadcastSmallHoverWidget calling homepage:" << m_related->getHomepage();
+    qCDebug(lcBrowse) << "BroadcastSmallHoverWidget calling homepage:"
+                      << urlForLog(m_related->getHomepage());
     openHomepage(m_related->getHomepage());
 }
 

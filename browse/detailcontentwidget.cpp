@@ -1,6 +1,7 @@
 #include "detailcontentwidget.h"
 
 #include "label.h"
+#include "logcategories.h"
 #include "seqwidget.h"
 #include "skinatlas.h"
 
@@ -12,7 +13,6 @@
 
 namespace
 {
-
 constexpr int EdgeLinePicture = 256;
 
 QString html(const QString& text)
@@ -105,7 +105,7 @@ void DetailContentWidget::setSequenceWidget(SeqWidget* list)
 {
     delete m_sequence;
     m_sequence = list;
-    qDebug() << "DetailContentWidget::setSequenceWidget";
+    qCDebug(lcBrowse) << "DetailContentWidget::setSequenceWidget";
     if (!list)
         return;
     QWidget* container = parentWidget() ? parentWidget()->parentWidget() : nullptr;

@@ -4,6 +4,7 @@
 #include "filtermanager.h"
 #include "label.h"
 #include "log.h"
+#include "logcategories.h"
 #include "playerextrascreen.h"
 #include "playerpopup.h"
 #include "texthelpers.h"
@@ -60,7 +61,7 @@ bool openHomepage(const QString& address)
     if (text.isEmpty() || !url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         Log::instance()->writeToFile(
-            QStringLiteral("Homepage nicht geöffnet: %1").arg(urlForLog(address)));
+            lcBrowse(), QStringLiteral("Homepage nicht geöffnet: %1").arg(urlForLog(address)));
         return false;
     }
     return QDesktopServices::openUrl(url);

@@ -8,6 +8,7 @@
 #include "label.h"
 #include "listmodel.h"
 #include "log.h"
+#include "logcategories.h"
 #include "navigationview.h"
 #include "navigationviewtable.h"
 #include "playerpopup.h"
@@ -28,7 +29,6 @@
 
 namespace
 {
-
 PlayerExtraScreen* g_screen = nullptr;
 
 // The numbers of a comma list from the skin; missing numbers read as 0.
@@ -284,7 +284,8 @@ DetailView* PlayerExtraScreen::showDetailsBtn(int row, int second)
     DetailView* page = m_pager->page(kind);
     const QModelIndex index = m_lists->model(kind)->index(row, 0);
     if (!page || !index.isValid()) {
-        Log::instance()->writeToFile(QStringLiteral("showDetailsBtn: no row %1").arg(row), false);
+        Log::instance()->writeToFile(lcBrowse(),
+                                     QStringLiteral("showDetailsBtn: no row %1").arg(row), false);
         return nullptr;
     }
     // A recording page is loaded again even while shown.
@@ -493,8 +494,8 @@ void PlayerExtraScreen::slotCurrentWishListIndexChanged(int index)
     if (m_labels)
         m_labels->setWishListDeletable(index > 0);
     const int rows = m_lists->model(Broadcasts)->rowCount();
-    Log::instance()->writeToFile(QStringLiteral("slotCurrentWishListIndexChanged %1").arg(rows),
-                                 false);
+    Log::instance()->writeToFile(
+        lcBrowse(), QStringLiteral("slotCurrentWishListIndexChanged %1").arg(rows), false);
     if (rows != 0 && m_lists->emptyNotice())
         hideEmptyListPopup();
 }

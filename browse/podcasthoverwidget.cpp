@@ -1,6 +1,7 @@
 #include "podcasthoverwidget.h"
 
 #include "database.h"
+#include "logcategories.h"
 #include "playerextrascreen.h"
 #include "podcast.h"
 #include "podcastfolge.h"
@@ -12,7 +13,6 @@
 
 namespace
 {
-
 constexpr int kNaviPodcasts = 6;
 constexpr int kNaviPodcastDetails = 7;
 constexpr int kSubscribed = 1;
@@ -158,14 +158,16 @@ void PodcastSmallHoverWidget::slotDetails()
 {
     if (!m_podcast)
         return;
-    qDebug() << "------------>  PodcastSmallHoverWidget::slotDetails()  fuer Podcast" << m_recordId;
+    qCDebug(lcBrowse) << "------------>  PodcastSmallHoverWidget::slotDetails()  fuer Podcast"
+                      << m_recordId;
     showDetails(index(), m_relatedRow + 1);
 }
 
 void PodcastSmallHoverWidget::slotDeleteSequence()
 {
-    qDebug() << "------------>  PodcastSmallHoverWidget::slotDeleteSequence()  fuer Podcast"
-             << m_recordId << "  Zeile" << m_relatedRow;
+    qCDebug(lcBrowse)
+        << "------------>  PodcastSmallHoverWidget::slotDeleteSequence()  fuer Podcast"
+        << m_recordId << "  Zeile" << m_relatedRow;
     if (cPodcastFolge* folge = episode()) {
         if (folge->deleteFile())
             notice("TEXT_POPUP_DELETE_OK_TITEL", "TEXT_POPUP_DELETE_PODCAST_FOLGE_OK_TEXT");

@@ -1,6 +1,7 @@
 #include "catalogwriter.h"
 
 #include "log.h"
+#include "logcategories.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -11,6 +12,7 @@ WriterUnit::WriterUnit(const QString& writerName) : m_name(writerName), m_ok(tru
     if (!m_transaction.isActive()) {
         m_ok = false;
         Log::instance()->writeToFile(
+            lcCatalogue(),
             QString("%1: keine Transaktion: %2").arg(m_name, m_transaction.lastError()));
     }
 }
@@ -73,6 +75,7 @@ bool WriterUnit::finish()
         return true;
     if (m_ok)
         Log::instance()->writeToFile(
+            lcCatalogue(),
             QString("%1: Abschluss fehlgeschlagen: %2").arg(m_name, m_transaction.lastError()));
     m_transaction.rollback();
     return false;
@@ -81,7 +84,8 @@ bool WriterUnit::finish()
 void WriterUnit::fail(const QSqlQuery& query)
 {
     if (m_ok)
-        Log::instance()->writeToFile(QString("%1 nicht gespeichert: %2 (%3)")
+        Log::instance()->writeToFile(lcCatalogue(),
+                                     QString("%1 nicht gespeichert: %2 (%3)")
                                          .arg(m_name, query.lastError().text(), query.lastQuery()));
     m_ok = false;
 }

@@ -1,6 +1,7 @@
 #include "noticehost.h"
 
 #include "log.h"
+#include "logcategories.h"
 
 NoticeHost::~NoticeHost() = default;
 
@@ -9,7 +10,7 @@ void NoticeHost::notice(QObject* parent, const QString& title, const QString& te
     if (NoticeHost* host = instance())
         host->showNotice(parent, OverContent, title, text, kind);
     else
-        Log::instance()->writeToFile(title + ": " + text);
+        Log::instance()->writeToFile(lcCatalogue(), title + ": " + text);
 }
 
 void NoticeHost::windowNotice(const QString& title, const QString& text, int kind)
@@ -17,7 +18,7 @@ void NoticeHost::windowNotice(const QString& title, const QString& text, int kin
     if (NoticeHost* host = instance())
         host->showNotice(nullptr, OverWindow, title, text, kind);
     else
-        Log::instance()->writeToFile(title + ": " + text);
+        Log::instance()->writeToFile(lcCatalogue(), title + ": " + text);
 }
 
 void NoticeHost::message(const QString& title, const QString& text)
@@ -25,7 +26,7 @@ void NoticeHost::message(const QString& title, const QString& text)
     if (NoticeHost* host = instance())
         host->showMessage(title, text);
     else
-        Log::instance()->writeToFile(title + ": " + text);
+        Log::instance()->writeToFile(lcCatalogue(), title + ": " + text);
 }
 
 void NoticeHost::question(Place place, const QString& title, const QString& text,

@@ -4,6 +4,7 @@
 #include "dbtransaction.h"
 #include "listrefresh.h"
 #include "log.h"
+#include "logcategories.h"
 #include "sendung.h"
 #include "sqlhelpers.h"
 #include "texthelpers.h"
@@ -83,11 +84,12 @@ bool createNextPeriodicalRecording(int orderId, const QDateTime& now)
             broadcast.setWiederholungTage(cSendung::weekdaysFromText(order.value(7).toString()));
         }
 
-        qDebug() << "von datum: " << startPoint;
+        qCDebug(lcCatalogue) << "von datum: " << startPoint;
         const QDateTime next = broadcast.getNextRepeatDate(startPoint, current);
-        qDebug() << "next datum: " << next;
+        qCDebug(lcCatalogue) << "next datum: " << next;
         if (!next.isValid()) {
             Log::instance()->writeToFile(
+                lcCatalogue(),
                 QString("Regelmäßige Aufnahme %1 hat keinen nächsten Termin").arg(orderId));
             break;
         }

@@ -5,6 +5,7 @@
 #include "listrefresh.h"
 #include "log.h"
 #include "noticehost.h"
+#include "logcategories.h"
 #include "podcastfeed.h"
 #include "podcastfolge.h"
 #include "servicereports.h"
@@ -22,11 +23,6 @@
 
 namespace
 {
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
-
 QString shownUrl(const QString& url)
 {
     return QUrl(url).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
@@ -118,7 +114,7 @@ bool cPodcast::save(bool withFolgen)
                                   {":zuletzt_aktualisiert", m_zuletztAktualisiert}});
     bool ok = query.isActive();
     if (!ok)
-        qDebug() << "cPodcast::save" << query.lastError().text();
+        qCDebug(lcCatalogue) << "cPodcast::save" << query.lastError().text();
     if (withFolgen) {
         for (cPodcastFolge* folge : qAsConst(m_folgen))
             ok = folge->save() && ok;
@@ -147,7 +143,7 @@ void cPodcast::update()
 
 void cPodcast::failLater(const QString& reason)
 {
-    log(reason);
+    Log::instance()->writeToFile(lcCatalogue(), reason);
     QMetaObject::invokeMethod(this, &cPodcast::podcastsFaild, Qt::QueuedConnection);
 }
 
@@ -161,7 +157,8 @@ void cPodcast::ReceivedData()
     request->deleteLater();
     m_unheardCount = -1;
     if (!request->succeeded()) {
-        log("SORRY: cPodcast::ReceivedData() did not succeed. " + shownUrl(m_url));
+        Log::instance()->writeToFile(
+            lcCatalogue(), "SORRY: cPodcast::ReceivedData() did not succeed. " + shownUrl(m_url));
         Q_EMIT podcastsFaild();
         return;
     }
@@ -176,9 +173,10 @@ void cPodcast::setParseError(int line, int column, const QString& message)
     m_errorLine = line;
     m_errorColumn = column;
     m_errorMessage = message;
-    log("SORRY: Could not parse XML file!");
-    log(QString("       Error in line %1  column %2").arg(line).arg(column));
-    log("       Message: " + message);
+    Log::instance()->writeToFile(lcCatalogue(), "SORRY: Could not parse XML file!");
+    Log::instance()->writeToFile(
+        lcCatalogue(), QString("       Error in line %1  column %2").arg(line).arg(column));
+    Log::instance()->writeToFile(lcCatalogue(), "       Message: " + message);
 }
 
 bool cPodcast::parseFeed(const QString& text)
@@ -279,10 +277,12 @@ bool cPodcast::storeFeed(const PodcastFeed& feed, bool* episodesWritten)
         written.insert(item.enclosureUrl, textHash);
     }
     if (!ok)
-        log("Podcast nicht gespeichert: " +
-            (owner.lastError().isValid() ? owner.lastError().text()
-                                         : insert.lastError().text() + refresh.lastError().text() +
-                                               refreshKeepingText.lastError().text()));
+        Log::instance()->writeToFile(
+            lcCatalogue(), "Podcast nicht gespeichert: " +
+                               (owner.lastError().isValid()
+                                    ? owner.lastError().text()
+                                    : insert.lastError().text() + refresh.lastError().text() +
+                                          refreshKeepingText.lastError().text()));
     owner.finish();
     insert.finish();
     refresh.finish();
@@ -375,7 +375,8 @@ void cPodcast::finishToggle(bool unsubscribed)
             Sql::exec("delete from pdb_podcast_folgen where podcast_id = ?", {m_id}) &&
             Sql::exec("delete from pdb_podcasts where id = ?", {m_id}) && unit.commit();
         if (!removed)
-            log(QString("Podcast %1 nicht entfernt").arg(m_id));
+            Log::instance()->writeToFile(lcCatalogue(),
+                                         QString("Podcast %1 nicht entfernt").arg(m_id));
     }
     requestListRefresh();
 }

@@ -5,6 +5,7 @@
 #include "folders.h"
 #include "log.h"
 #include "noticehost.h"
+#include "logcategories.h"
 #include "podcast.h"
 #include "sqlhelpers.h"
 #include "transfer.h"
@@ -63,7 +64,7 @@ void cPodcastFolge::removeStaleDownloads()
     const int removed = EpisodeFile::removeStaleParts(Folders::getPath(1));
     if (removed > 0)
         Log::instance()->writeToFile(
-            QString("%1 abgebrochene Folgen-Downloads entfernt").arg(removed));
+            lcCatalogue(), QString("%1 abgebrochene Folgen-Downloads entfernt").arg(removed));
 }
 
 int cPodcastFolge::runningDownloads()
@@ -206,9 +207,9 @@ void cPodcastFolge::ReceivedProgress(qint64 received)
         const QStorageInfo storage(QFileInfo(m_part.fileName()).absolutePath());
         if (announced > m_limit ||
             (storage.isValid() && announced > storage.bytesAvailable() + received)) {
-            Log::instance()->writeToFile(QString("Folge (%1 Bytes) passt nicht: %2")
-                                             .arg(announced)
-                                             .arg(shownUrl(m_enclosureUrl)));
+            Log::instance()->writeToFile(lcCatalogue(), QString("Folge (%1 Bytes) passt nicht: %2")
+                                                            .arg(announced)
+                                                            .arg(shownUrl(m_enclosureUrl)));
             m_request->abort();
             return;
         }
@@ -277,7 +278,7 @@ void cPodcastFolge::ReceivedData()
     }
     m_dateiPfad = QDir::toNativeSeparators(m_targetPath);
     if (!save())
-        Log::instance()->writeToFile("Folge nicht gespeichert: " + m_dateiPfad);
+        Log::instance()->writeToFile(lcCatalogue(), "Folge nicht gespeichert: " + m_dateiPfad);
     m_downloadState = Idle;
     releaseSlot();
     releaseUrl();
@@ -294,7 +295,7 @@ void cPodcastFolge::endTransfer()
 
 void cPodcastFolge::failDownload(const QString& reason)
 {
-    Log::instance()->writeToFile(reason);
+    Log::instance()->writeToFile(lcCatalogue(), reason);
     if (m_request)
         endTransfer();
     if (m_part.isOpen())

@@ -3,6 +3,7 @@
 #include "database.h"
 
 #include "catalogwriter.h"
+#include "logcategories.h"
 #include "podcast.h"
 #include "podcastfolge.h"
 #include "texthelpers.h"
@@ -102,9 +103,10 @@ bool Database::writePodcastFolgen(const QList<cPodcastFolge*>& list)
             unit.exec(insert);
         }
         if (n % 20 == 0)
-            qDebug() << QString("Update Podcasts Folge: %1 %").arg(n * 100 / list.size());
+            qCDebug(lcCatalogue)
+                << QString("Update Podcasts Folge: %1 %").arg(n * 100 / list.size());
     }
-    qDebug() << "Update Podcasts Folge: fertig";
+    qCDebug(lcCatalogue) << "Update Podcasts Folge: fertig";
     const bool written = unit.finish();
 
     QMutexLocker locker(&m_recordLock);

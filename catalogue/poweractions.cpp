@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "log.h"
+#include "logcategories.h"
 #include "power.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
@@ -14,10 +15,6 @@ namespace
 {
 int s_suspendDelayMs = 10000;
 
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
 } // namespace
 
 namespace PowerActions
@@ -42,9 +39,11 @@ bool mayPowerOff(int ended, const QDateTime& now)
 
 void systemShutdown(int ended)
 {
-    log(QStringLiteral("SystemShutdown..."));
+    Log::instance()->writeToFile(lcCatalogue(), QStringLiteral("SystemShutdown..."));
     if (!mayPowerOff(ended, RecordingClock::now())) {
-        log(QStringLiteral("SystemShutdown...Aufnahme läuft oder steht bevor -> kein shutdown"));
+        Log::instance()->writeToFile(
+            lcCatalogue(),
+            QStringLiteral("SystemShutdown...Aufnahme läuft oder steht bevor -> kein shutdown"));
         return;
     }
     const QString timer = AppPaths::programFolder() + QStringLiteral("quillmereTimer");
@@ -56,9 +55,10 @@ void systemShutdown(int ended)
 
 void systemSuspend()
 {
-    log(QStringLiteral("SystemSuspend..."));
+    Log::instance()->writeToFile(lcCatalogue(), QStringLiteral("SystemSuspend..."));
     if (RecordingControl::isRecordingRunning()) {
-        log(QStringLiteral("SystemSuspend...Recording active -> kein suspend"));
+        Log::instance()->writeToFile(
+            lcCatalogue(), QStringLiteral("SystemSuspend...Recording active -> kein suspend"));
         return;
     }
     if (Power* power = Power::instance())

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "log.h"
+#include "logcategories.h"
 #include "power.h"
 #include "recordingclock.h"
 #include "sendung.h"
@@ -25,11 +26,6 @@ constexpr int kCounterResetAbove = 200;
 constexpr int kReportTicks = 100;
 // Without a pending start the next one counts as this far away.
 constexpr int kNoStartSecs = 1000;
-
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
 
 cSendung* broadcast(int id)
 {
@@ -78,8 +74,8 @@ void RecordingControl::addStartTimer(int broadcastId)
     if (!sendung)
         return;
     const RecordingTimerEntry entry{broadcastId, sendung->getRecordStart()};
-    qDebug() << "RecordingControl start" << broadcastId
-             << entry.time.toString("yyyy-MM-ddTHH:mm:ss");
+    qCDebug(lcCatalogue) << "RecordingControl start" << broadcastId
+                         << entry.time.toString("yyyy-MM-ddTHH:mm:ss");
     m_startList.append(entry);
     sortByTime(m_startList);
 }
@@ -166,9 +162,10 @@ void RecordingControl::OnTimer()
 
     keepAwake(now, nextStart);
     if (m_ticks % kReportTicks == 0)
-        log(QString("RecordingControl: liste start %1 liste stop %2")
-                .arg(m_startList.size())
-                .arg(m_stopList.size()));
+        Log::instance()->writeToFile(lcCatalogue(),
+                                     QString("RecordingControl: liste start %1 liste stop %2")
+                                         .arg(m_startList.size())
+                                         .arg(m_stopList.size()));
     ++m_ticks;
 }
 
@@ -188,7 +185,7 @@ void RecordingControl::keepAwake(const QDateTime& now, const QDateTime& nextStar
     }
     if (text.isEmpty())
         return;
-    log(text);
+    Log::instance()->writeToFile(lcCatalogue(), text);
     if (Power* power = Power::instance())
         power->keepAwake(QStringLiteral("Aufnahme"));
     if (m_ticks > kCounterResetAbove)

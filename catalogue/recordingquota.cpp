@@ -1,5 +1,6 @@
 #include "recordingquota.h"
 
+#include "logcategories.h"
 #include "sendung.h"
 #include "sqlhelpers.h"
 
@@ -36,7 +37,10 @@ struct RecordedFile {
 
 QDebug trace()
 {
-    return qDebug().noquote() << kTrace;
+    return QMessageLogger(QT_MESSAGELOG_FILE, QT_MESSAGELOG_LINE, QT_MESSAGELOG_FUNC)
+               .debug(lcCatalogue())
+               .noquote()
+           << kTrace;
 }
 
 // Registered files by canonical path (files that exist only).

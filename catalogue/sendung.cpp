@@ -5,6 +5,7 @@
 #include "imageserver.h"
 #include "listrefresh.h"
 #include "log.h"
+#include "logcategories.h"
 #include "recordinghost.h"
 #include "sqlhelpers.h"
 
@@ -161,7 +162,7 @@ bool cSendung::remove()
     // timers stay until it has stopped, so a recording that keeps running keeps its stop.
     if (host && host->isRecording(m_id) && !host->stopRecording(m_id)) {
         Log::instance()->writeToFile(
-            QString("Aufnahme %1 läuft noch und wird nicht gelöscht").arg(m_id));
+            lcCatalogue(), QString("Aufnahme %1 läuft noch und wird nicht gelöscht").arg(m_id));
         return false;
     }
     if (host)

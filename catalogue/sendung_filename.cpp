@@ -4,6 +4,7 @@
 #include "channel.h"
 #include "folders.h"
 #include "log.h"
+#include "logcategories.h"
 #include "texthelpers.h"
 
 #include <QDir>
@@ -139,10 +140,12 @@ QString cSendung::CreateFileName(const cChannel* channel)
             if (!probeWritable(path))
                 break;
             addDatei(path);
-            Log::instance()->writeToFile("CreateFileName " + path + " id " + QString::number(m_id));
+            Log::instance()->writeToFile(lcCatalogue(),
+                                         "CreateFileName " + path + " id " + QString::number(m_id));
             return path;
         }
-        Log::instance()->writeToFile("CreateFileName: keine Datei in " + root + " anlegbar");
+        Log::instance()->writeToFile(lcCatalogue(),
+                                     "CreateFileName: keine Datei in " + root + " anlegbar");
         // This file goes to the default folder; the listener's setting stays.
         const QString fallback = Folders::defaultPath(2);
         if (QDir::cleanPath(fallback) == QDir::cleanPath(root))

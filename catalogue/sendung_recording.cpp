@@ -5,6 +5,7 @@
 #include "database.h"
 #include "listrefresh.h"
 #include "log.h"
+#include "logcategories.h"
 #include "mp3presets.h"
 #include "power.h"
 #include "poweractions.h"
@@ -20,14 +21,6 @@
 #include <QTimer>
 
 #include <utility>
-
-namespace
-{
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
-} // namespace
 
 int cSendung::widenSeconds(int index)
 {
@@ -64,40 +57,45 @@ void cSendung::computeRecordWindow(bool keepStart)
 
 void cSendung::StartTimer()
 {
-    log(QString("cSendung::StartTimer() ID:%1").arg(m_id));
+    Log::instance()->writeToFile(lcCatalogue(), QString("cSendung::StartTimer() ID:%1").arg(m_id));
     const QDateTime now = RecordingClock::now();
-    qDebug() << "Aufnahme von: " << m_datum << " jetzt" << now << "Dauer:" << m_dauer;
+    qCDebug(lcCatalogue) << "Aufnahme von: " << m_datum << " jetzt" << now << "Dauer:" << m_dauer;
     computeRecordWindow(false);
     if (!m_recordEnd.isValid() || m_recordEnd < now) {
-        log(QStringLiteral("cSendung::StartTimer() sendung schon vorbei...abbruch"));
+        Log::instance()->writeToFile(
+            lcCatalogue(), QStringLiteral("cSendung::StartTimer() sendung schon vorbei...abbruch"));
         return;
     }
     m_connectionErrors = 0;
     if (m_status == Recording)
         return; // a running recording is not armed again
     RecordingControl::instance()->addStartTimer(m_id);
-    log(QString("cSendung::StartTimer() Start:%1 Stop:%2 ID %3")
-            .arg(dateTimeToString(m_recordStart), dateTimeToString(m_recordEnd))
-            .arg(m_id));
+    Log::instance()->writeToFile(
+        lcCatalogue(), QString("cSendung::StartTimer() Start:%1 Stop:%2 ID %3")
+                           .arg(dateTimeToString(m_recordStart), dateTimeToString(m_recordEnd))
+                           .arg(m_id));
 }
 
 void cSendung::RefreshSettings()
 {
     m_settings.load(m_id);
-    log(QString("RefreshSettings id %1").arg(m_id));
+    Log::instance()->writeToFile(lcCatalogue(), QString("RefreshSettings id %1").arg(m_id));
     const QDateTime end = dateTimeFromString(m_datum).addSecs(m_dauer);
     const qint64 secondsToEnd = RecordingClock::now().secsTo(end);
     computeRecordWindow(m_status == Recording);
-    log(QString("RefreshSettings id %1 stop in %2").arg(m_id).arg(secondsToEnd));
+    Log::instance()->writeToFile(
+        lcCatalogue(), QString("RefreshSettings id %1 stop in %2").arg(m_id).arg(secondsToEnd));
     RecordingControl::instance()->updateTimer(m_id);
 }
 
 bool cSendung::WaitForFreeSlot()
 {
-    log(QString("calling OnStartRecordTimer id %1").arg(m_id));
+    Log::instance()->writeToFile(lcCatalogue(),
+                                 QString("calling OnStartRecordTimer id %1").arg(m_id));
     RecordingHost* host = RecordingHost::instance();
     if (!host) {
-        log(QString("alarm...keine Aufnahme möglich id %1").arg(m_id));
+        Log::instance()->writeToFile(lcCatalogue(),
+                                     QString("alarm...keine Aufnahme möglich id %1").arg(m_id));
         return true; // nothing will take it later either; later starts must not wait on it
     }
     m_connectionErrors = 0;
@@ -107,30 +105,36 @@ bool cSendung::WaitForFreeSlot()
 
 bool cSendung::OnStopRecordTimer(bool scheduled)
 {
-    log(QString("OnStopRecordTimer id %1").arg(m_id));
+    Log::instance()->writeToFile(lcCatalogue(), QString("OnStopRecordTimer id %1").arg(m_id));
     if (scheduled)
         afterScheduledStop();
-    qDebug() << RecordingClock::now() << "aufnahme ende";
+    qCDebug(lcCatalogue) << RecordingClock::now() << "aufnahme ende";
     RecordingHost* host = RecordingHost::instance();
     if (host && host->endRecording(m_id)) {
-        log(QString("aufnahme beenden id %1").arg(m_id));
+        Log::instance()->writeToFile(lcCatalogue(), QString("aufnahme beenden id %1").arg(m_id));
         return true;
     }
-    log(QString("kein player zum beenden .... geht nicht!!! id%1").arg(m_id));
+    Log::instance()->writeToFile(
+        lcCatalogue(), QString("kein player zum beenden .... geht nicht!!! id%1").arg(m_id));
     return false;
 }
 
 void cSendung::afterScheduledStop()
 {
     if (shutdownAfterRecording()) {
-        log(QString("rechner runterfahren in 10 sekunden id%1").arg(m_id));
+        Log::instance()->writeToFile(lcCatalogue(),
+                                     QString("rechner runterfahren in 10 sekunden id%1").arg(m_id));
         if (!PowerActions::mayPowerOff(m_id, RecordingClock::now())) {
-            log(QString("andere Aufnahme läuft oder steht bevor -> kein shutdown id%1").arg(m_id));
+            Log::instance()->writeToFile(
+                lcCatalogue(),
+                QString("andere Aufnahme läuft oder steht bevor -> kein shutdown id%1").arg(m_id));
             return;
         }
         RecordingShellHost* shell = RecordingShellHost::instance();
         if (!shell) {
-            log(QStringLiteral("kein Hauptfenster für den Countdown -> kein shutdown"));
+            Log::instance()->writeToFile(
+                lcCatalogue(),
+                QStringLiteral("kein Hauptfenster für den Countdown -> kein shutdown"));
             return;
         }
         const int id = m_id;
@@ -169,7 +173,7 @@ void cSendung::stopEngine()
 
 void cSendung::AbortTimer(bool resetStatus)
 {
-    log(QString("AbortTimer ID:%1").arg(m_id));
+    Log::instance()->writeToFile(lcCatalogue(), QString("AbortTimer ID:%1").arg(m_id));
     stopEngine();
     if (resetStatus) {
         m_status = Programme;
@@ -179,7 +183,7 @@ void cSendung::AbortTimer(bool resetStatus)
 
 void cSendung::cancelAfterFailure()
 {
-    log(QString("AbortTimer ID:%1").arg(m_id));
+    Log::instance()->writeToFile(lcCatalogue(), QString("AbortTimer ID:%1").arg(m_id));
     stopEngine();
     m_status = Programme;
     // Not through save(): that would end the order this broadcast is the template of.

@@ -4,6 +4,7 @@
 
 #include "database.h"
 #include "log.h"
+#include "logcategories.h"
 #include "recordingclock.h"
 #include "sqlhelpers.h"
 #include "texthelpers.h"
@@ -14,11 +15,6 @@
 
 namespace
 {
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
-
 quint32 le32(const char* data)
 {
     return qFromLittleEndian<quint32>(data);
@@ -141,7 +137,9 @@ void cSendung::recoverInterrupted(const QDateTime& now)
     computeRecordWindow(false);
     if (m_recordEnd.isValid() && now < m_recordEnd) {
         // The window is still open: armed again, the recording goes on in a new file part.
-        log(QString("Unterbrochene Aufnahme wird fortgesetzt, id %1 (%2 Teile, %3 s)")
+        Log::instance()->writeToFile(
+            lcCatalogue(),
+            QString("Unterbrochene Aufnahme wird fortgesetzt, id %1 (%2 Teile, %3 s)")
                 .arg(m_id)
                 .arg(files.size())
                 .arg(qRound(seconds)));
@@ -151,7 +149,9 @@ void cSendung::recoverInterrupted(const QDateTime& now)
         Sql::exec("update pdb_sendungen set status=? where id=?", {m_status, m_id});
         return;
     }
-    log(QString("Unterbrochene Aufnahme beendet, id %1 (%2 s)").arg(m_id).arg(qRound(seconds)));
+    Log::instance()->writeToFile(
+        lcCatalogue(),
+        QString("Unterbrochene Aufnahme beendet, id %1 (%2 s)").arg(m_id).arg(qRound(seconds)));
     m_status = Recorded;
     m_dauer = int(qRound(seconds));
     Sql::exec("update pdb_sendungen set status=?,dauer=? where id=?", {m_status, m_dauer, m_id});

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "dbtransaction.h"
 #include "log.h"
+#include "logcategories.h"
 #include "periodicalrecording.h"
 #include "recordinghost.h"
 #include "servicereports.h"
@@ -91,6 +92,7 @@ int cSendung::sendRecordingEntry()
     m_folgen.clear();
     if (group <= 0) {
         Log::instance()->writeToFile(
+            lcCatalogue(),
             QString("Regelmäßige Aufnahme der Sendung %1 nicht gespeichert").arg(m_id));
         return 0;
     }
@@ -100,6 +102,7 @@ int cSendung::sendRecordingEntry()
                                     series ? 30 : 14);
     else
         Log::instance()->writeToFile(
+            lcCatalogue(),
             QString("Regelmäßige Aufnahme %1: kein Dienst für die Suche").arg(group));
     return entryType;
 }
@@ -193,7 +196,7 @@ QDateTime cSendung::getNextRepeatDate(const QDateTime& after, const QDateTime& n
             return QDateTime();
         const QDateTime sameDay(from.date(), time);
         if (listed(from.date()) && (!after.isValid() || after < sameDay)) {
-            qDebug() << "next " << sameDay << "current: " << current;
+            qCDebug(lcCatalogue) << "next " << sameDay << "current: " << current;
             return sameDay;
         }
         QDate day = stepStart;

@@ -8,6 +8,7 @@
 #include "dbtransaction.h"
 #include "label.h"
 #include "log.h"
+#include "logcategories.h"
 #include "recordingoptionentries.h"
 #include "sendung.h"
 #include "skinatlas.h"
@@ -49,11 +50,6 @@ QHBoxLayout* makeRow(int spacing)
     row->addSpacing(2);
     return row;
 }
-
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(QStringLiteral("AufnahmeEinstellungen: ") + text);
-}
 } // namespace
 
 AufnahmeEinstellungen::AufnahmeEinstellungen(const QList<int>& broadcastIds, bool group,
@@ -65,7 +61,9 @@ AufnahmeEinstellungen::AufnahmeEinstellungen(const QList<int>& broadcastIds, boo
         if (id > 0)
             m_ids.append(id);
         else
-            log(QStringLiteral("ignoring broadcast id %1").arg(id));
+            Log::instance()->writeToFile(
+                lcDialogs(),
+                QStringLiteral("AufnahmeEinstellungen: ignoring broadcast id %1").arg(id));
     }
     if (m_ids.isEmpty())
         return; // shows the defaults; OK refuses to store them anywhere
@@ -304,7 +302,9 @@ bool AufnahmeEinstellungen::store()
         }
     }
     if (!written || !transaction.commit()) {
-        log(QStringLiteral("recording options not stored: %1").arg(transaction.lastError()));
+        Log::instance()->writeToFile(
+            lcDialogs(), QStringLiteral("AufnahmeEinstellungen: recording options not stored: %1")
+                             .arg(transaction.lastError()));
         return false;
     }
     // Armed recordings move their start and stop to the new lead and over-run.

@@ -4,6 +4,7 @@
 #include "detailpageactions.h"
 #include "label.h"
 #include "log.h"
+#include "logcategories.h"
 #include "settingspage.h"
 
 #include <QHBoxLayout>
@@ -70,7 +71,8 @@ void ContactForm::open(const char* path)
 {
     const QString url = address(QString::fromLatin1(path));
     if (url.isEmpty()) {
-        Log::instance()->writeToFile(QStringLiteral("ContactForm: no web host in the ini file"));
+        Log::instance()->writeToFile(lcDialogs(),
+                                     QStringLiteral("ContactForm: no web host in the ini file"));
         return;
     }
     DetailPageActions::openHomepage(url);

@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "desktopentry.h"
 #include "log.h"
+#include "logcategories.h"
 #include "proxypassword.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ bool OptionsHost::setAutostart(bool on)
     if (DesktopEntry::setAutostart(AppPaths::playerName(), QCoreApplication::applicationFilePath(),
                                    on, &error))
         return true;
-    Log::instance()->writeToFile(QStringLiteral("setAutostart: ") + error);
+    Log::instance()->writeToFile(lcDialogs(), QStringLiteral("setAutostart: ") + error);
     return false;
 }
 

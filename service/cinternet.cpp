@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "database.h"
 #include "log.h"
+#include "logcategories.h"
 #include "proxysettings.h"
 #include "requestresult.h"
 #include "serviceaddress.h"
@@ -164,7 +165,8 @@ void cInternet::abortOverdue(int id, const char* what)
 {
     if (id != m_requestId || !m_connection)
         return;
-    Log::instance()->writeToFile(QString("Anfrage vom Typ %1 abgebrochen (%2 überschritten): %3")
+    Log::instance()->writeToFile(lcService(),
+                                 QString("Anfrage vom Typ %1 abgebrochen (%2 überschritten): %3")
                                      .arg(m_requestType)
                                      .arg(QLatin1String(what))
                                      .arg(urlForLog(m_connection->url())));
@@ -194,7 +196,7 @@ void cInternet::releaseConnection()
 
 void cInternet::failLater(const QString& reason)
 {
-    Log::instance()->writeToFile(reason);
+    Log::instance()->writeToFile(lcService(), reason);
     dropConnection();
     const int id = ++m_lastId;
     m_requestId = id;
@@ -249,9 +251,9 @@ void cInternet::replyFinished(int id)
     bool error = m_sinkFailed || (code != QNetworkReply::NoError &&
                                   !(m_responseHeader.isValid() && isStatusError(code)));
     if (error && !m_aborted)
-        Log::instance()->writeToFile(QString("Anfrage vom Typ %1 fehlgeschlagen: %2")
-                                         .arg(m_requestType)
-                                         .arg(reply->errorString()));
+        Log::instance()->writeToFile(lcService(), QString("Anfrage vom Typ %1 fehlgeschlagen: %2")
+                                                      .arg(m_requestType)
+                                                      .arg(reply->errorString()));
     if (!error && m_requestType != TypeDownload)
         error = !m_responseHeader.isSuccess();
     if (!error && m_activeLimit >= 0 && m_data.size() > m_activeLimit) {
@@ -354,7 +356,8 @@ void cInternet::ChunkReady()
 
 void cInternet::logOverLimit() const
 {
-    Log::instance()->writeToFile(QString("Antwort auf die Anfrage vom Typ %1 abgebrochen: mehr "
+    Log::instance()->writeToFile(lcService(),
+                                 QString("Antwort auf die Anfrage vom Typ %1 abgebrochen: mehr "
                                          "als %2 Bytes")
                                      .arg(m_requestType)
                                      .arg(m_activeLimit));
@@ -439,7 +442,7 @@ void cInternet::ProcessSendReply()
 void cInternet::ProcessUnsupported()
 {
     Log::instance()->writeToFile(
-        QString("Antwort vom Typ %1 wird nicht verarbeitet").arg(m_requestType));
+        lcService(), QString("Antwort vom Typ %1 wird nicht verarbeitet").arg(m_requestType));
     m_success = false;
     releaseConnection();
     complete(m_requestType);
@@ -524,8 +527,8 @@ bool cInternet::writeToSink(const QByteArray& chunk)
         m_diskFull = storage.isValid() && storage.bytesAvailable() < chunk.size();
     }
     Log::instance()->writeToFile(
-        m_diskFull ? "Download nicht geschrieben: der Datenträger ist voll: " + name
-                   : "Download nicht geschrieben: " + m_sink->errorString());
+        lcService(), m_diskFull ? "Download nicht geschrieben: der Datenträger ist voll: " + name
+                                : "Download nicht geschrieben: " + m_sink->errorString());
     return false;
 }
 
@@ -541,9 +544,9 @@ void cInternet::ProcessDownload()
     }
     const QUrl target = m_connection->url().resolved(QUrl(location));
     if (++m_redirectCount > kMaxRedirects || !isFetchable(target)) {
-        Log::instance()->writeToFile(QString("Weiterleitung nicht gefolgt (%1): %2")
-                                         .arg(m_redirectCount)
-                                         .arg(urlForLog(target)));
+        Log::instance()->writeToFile(lcService(), QString("Weiterleitung nicht gefolgt (%1): %2")
+                                                      .arg(m_redirectCount)
+                                                      .arg(urlForLog(target)));
         m_success = false;
         releaseConnection();
         complete(TypeDownload);

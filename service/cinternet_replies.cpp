@@ -9,6 +9,7 @@
 #include "definexmlhandler.h"
 #include "feedrecords.h"
 #include "log.h"
+#include "logcategories.h"
 #include "requestdocument.h"
 #include "requestresult.h"
 #include "senderxmlhandler.h"
@@ -59,10 +60,6 @@ qint64 pagedLimit()
     return (ok && kb > 0 ? kb : kDefaultPagedLimitKb) * 1024;
 }
 
-void log(const QString& text)
-{
-    Log::instance()->writeToFile(text);
-}
 } // namespace
 
 // Shared steps.
@@ -152,7 +149,7 @@ void cInternet::finishReply(bool selfDelete)
 
 void cInternet::failReply(const QString& reason)
 {
-    log(reason);
+    Log::instance()->writeToFile(lcService(), reason);
     m_success = false;
     releaseConnection();
     complete(m_requestType);
@@ -246,7 +243,7 @@ void cInternet::ProcessUpdateDB()
             held, [&] { return runOnOwnThread([&] { return writeStationFeed(*result); }); },
             "DB_Update nicht gespeichert; die Zeit bleibt " + result->sentTimestamp))
         return;
-    log("DB_Update komplett. Time: " + result->timestamp);
+    Log::instance()->writeToFile(lcService(), "DB_Update komplett. Time: " + result->timestamp);
     // The time stamp and the logo addresses of the same reply are stored together or not at all.
     bool stored = false;
     {
@@ -273,7 +270,7 @@ void cInternet::ProcessUpdateChannel()
     if (!runWriters(
             held, [&] { return writeStationFeed(*result); }, "Kanal nicht gespeichert"))
         return;
-    log("update channel komplett.");
+    Log::instance()->writeToFile(lcService(), "update channel komplett.");
     finishReply(false);
 }
 
@@ -294,8 +291,9 @@ void cInternet::processRatings(bool channels)
                     channels ? "Senderbewertungen nicht gespeichert"
                              : "Podcastbewertungen nicht gespeichert"))
         return;
-    log((channels ? "DB_Senderrating komplett. Time: " : "DB_Podcastrating komplett. Time: ") +
-        result->timestamp);
+    Log::instance()->writeToFile(lcService(), (channels ? "DB_Senderrating komplett. Time: "
+                                                        : "DB_Podcastrating komplett. Time: ") +
+                                                  result->timestamp);
     m_success =
         storeValue(channels ? "SenderRating_Time" : "PodcastRating_Time", result->timestamp);
     finishReply(true);

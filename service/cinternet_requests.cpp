@@ -3,6 +3,7 @@
 #include "cinternet.h"
 
 #include "log.h"
+#include "logcategories.h"
 #include "requestdocument.h"
 #include "requestresult.h"
 #include "storedvalues.h"
@@ -38,7 +39,7 @@ void cInternet::UpdateDB()
     const QString stamp = storedValue("DB_Time");
     auto result = presetResult<StationFeedResult>(pid, stamp);
     result->page = 1;
-    Log::instance()->writeToFile("Starte DB_Update. LastTime: " + stamp);
+    Log::instance()->writeToFile(lcService(), "Starte DB_Update. LastTime: " + stamp);
     sendRequest(TypeUpdateDB, std::move(result),
                 RequestDocument("UpdateDB")
                     .add("PId", pid)
@@ -194,10 +195,10 @@ bool cInternet::ratingUpdateDue(const QString& timestampKey, const QString& logT
     const QString stamp = storedValue(timestampKey);
     const QDateTime last = QDateTime::fromString(stamp, kTimestampFormat);
     const QDateTime due = last.addDays(1);
-    qDebug().noquote() << "bisher: " + due.toString(kTimestampFormat);
+    qCDebug(lcService).noquote() << "bisher: " + due.toString(kTimestampFormat);
     if (last.isValid() && due >= QDateTime::currentDateTime())
         return false;
-    Log::instance()->writeToFile(logText + stamp);
+    Log::instance()->writeToFile(lcService(), logText + stamp);
     return true;
 }
 

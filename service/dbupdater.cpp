@@ -4,6 +4,7 @@
 #include "database.h"
 #include "listrefresh.h"
 #include "log.h"
+#include "logcategories.h"
 #include "podcast.h"
 #include "updaterhost.h"
 
@@ -38,10 +39,6 @@ const Completion kCompletions[] = {
     {cInternet::TypeUpdatePodFolgen, 0x100, "db_podcastfolgen_update komplett"},
 };
 
-void log(const QString& line)
-{
-    Log::instance()->writeToFile(line);
-}
 } // namespace
 
 db_updater::db_updater(QObject* parent) : QThread(parent)
@@ -55,7 +52,7 @@ db_updater::~db_updater()
     if (isRunning()) {
         quit();
         if (!wait(QDeadlineTimer(kShutdownWaitMs))) {
-            log("db_updater did not end in time; stopped");
+            Log::instance()->writeToFile(lcService(), "db_updater did not end in time; stopped");
             terminate();
             wait();
         }
@@ -66,7 +63,7 @@ db_updater::~db_updater()
 
 void db_updater::run()
 {
-    log("db_updater start");
+    Log::instance()->writeToFile(lcService(), "db_updater start");
     // A timer of this thread, freed with the run even when the loop ends before it fires.
     QTimer startTimeout;
     startTimeout.setSingleShot(true);
@@ -75,7 +72,7 @@ void db_updater::run()
     start_updating();
     exec();
     delete m_pingClient.data(); // a ping still under way when the run was asked to quit
-    log("db_updater exit");
+    Log::instance()->writeToFile(lcService(), "db_updater exit");
 }
 
 void db_updater::start_updating()
@@ -126,7 +123,7 @@ void db_updater::OnComplete(int type)
 {
     if (type == cInternet::TypeDownload) {
         // The ping's result does not matter: a failed ping leads to the version check as well.
-        log("ping received ");
+        Log::instance()->writeToFile(lcService(), "ping received ");
         m_versionClient = makeClient();
         m_versionClient->VersionCheck();
         return;
@@ -144,7 +141,7 @@ void db_updater::OnComplete(int type)
     for (const Completion& completion : kCompletions) {
         if (completion.type != type)
             continue;
-        log(completion.logLine);
+        Log::instance()->writeToFile(lcService(), completion.logLine);
         m_completionBits |= completion.bit;
         break;
     }
@@ -224,7 +221,7 @@ void db_updater::finishUpdate()
         const QString host = service.port(defaultPort) != defaultPort
                                  ? service.host() + ':' + QString::number(service.port())
                                  : service.host();
-        log("Dienst nicht erreichbar: " + host);
+        Log::instance()->writeToFile(lcService(), "Dienst nicht erreichbar: " + host);
         Q_EMIT serviceUnreachable(host);
         if (!self)
             return;
@@ -247,7 +244,7 @@ void db_updater::OnProcessing(int kind, int percent)
     if (kind < 0 || kind > 2 || m_loggedPercent[kind] == percent)
         return;
     m_loggedPercent[kind] = percent;
-    log(kLines[kind] + QString::number(percent) + "%");
+    Log::instance()->writeToFile(lcService(), kLines[kind] + QString::number(percent) + "%");
 }
 
 void db_updater::OnDownloadProgress(qint64 bytes)
@@ -265,5 +262,5 @@ void db_updater::OnDownloadProgress(qint64 bytes)
     else if (client == m_podListenClient)
         line = "db_podlisten_update bytes geladen ";
     if (line)
-        qDebug().noquote() << line + QString::number(bytes);
+        qCDebug(lcService).noquote() << line + QString::number(bytes);
 }

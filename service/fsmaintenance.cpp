@@ -2,6 +2,7 @@
 
 #include "cinternet.h"
 #include "database.h"
+#include "logcategories.h"
 #include "periodicalrecording.h"
 #include "recordingcontrol.h"
 #include "recordingquota.h"
@@ -40,7 +41,7 @@ fs_maintenance::~fs_maintenance()
 
 void fs_maintenance::run()
 {
-    qDebug() << "THREAD INFO: FS maintenance started";
+    qCDebug(lcService) << "THREAD INFO: FS maintenance started";
     Database* db = Database::instance();
     RecordingQuota::enforce(m_folder,
                             RecordingQuota::limitGb(db->getSysVal("MaxFileSystemSpace", true)));
@@ -50,14 +51,14 @@ void fs_maintenance::run()
     // Newly planned broadcasts are armed where the timers live.
     QMetaObject::invokeMethod(
         this, [] { startRecordTimers(); }, Qt::QueuedConnection);
-    qDebug() << "THREAD INFO: FS maintenance done";
+    qCDebug(lcService) << "THREAD INFO: FS maintenance done";
 
     ++m_active;
     QPointer<cInternet> skin = new cInternet; // this thread's; deleted when the thread ends
     connect(skin, &cInternet::RequestComplete, this, &fs_maintenance::onRequestComplete);
     skin->UpdateSkinDependSendungen();
-    qDebug() << "fs_maintenance::startUpdateAuftrag Aktiv - in liste: " << m_active
-             << orders.size();
+    qCDebug(lcService) << "fs_maintenance::startUpdateAuftrag Aktiv - in liste: " << m_active
+                       << orders.size();
     QMetaObject::invokeMethod(
         this,
         [this, orders] {
@@ -68,7 +69,7 @@ void fs_maintenance::run()
 
     exec();
     delete skin.data();
-    qDebug() << "THREAD INFO: FS maintenance terminate thread";
+    qCDebug(lcService) << "THREAD INFO: FS maintenance terminate thread";
 }
 
 QList<UpdateAuftrag> fs_maintenance::collectOrders()
@@ -88,7 +89,7 @@ QList<UpdateAuftrag> fs_maintenance::collectOrders()
             order.genre_id = query.value(5).toInt();
             order.type = type;
             order.anzahl_tage = type == 1 ? kSeriesDays : kLastPartSeriesDays;
-            qDebug() << "found id " << order.sendung_id;
+            qCDebug(lcService) << "found id " << order.sendung_id;
             if (order.sendung_id != 0)
                 orders.append(order);
         }
@@ -104,7 +105,7 @@ QList<UpdateAuftrag> fs_maintenance::collectOrders()
         order.genre_id = wishes.value(3).toInt();
         order.type = 3;
         order.anzahl_tage = kWishListDays;
-        qDebug() << "found wunschliste id " << order.id;
+        qCDebug(lcService) << "found wunschliste id " << order.id;
         orders.append(order);
     }
     return orders;
@@ -121,12 +122,12 @@ void fs_maintenance::expandRegularRecordings()
 void fs_maintenance::startUpdateAuftrag()
 {
     if (m_active >= kMaxActive) {
-        qDebug() << "number_inets_aktive > 2 ... warte";
+        qCDebug(lcService) << "number_inets_aktive > 2 ... warte";
         QTimer::singleShot(kBusyRetryMs, this, &fs_maintenance::startUpdateAuftrag);
         return;
     }
     if (m_queue.isEmpty()) {
-        qDebug() << "alle aufträge abgesetzt";
+        qCDebug(lcService) << "alle aufträge abgesetzt";
         endIfDone();
         return;
     }
@@ -137,15 +138,15 @@ void fs_maintenance::startUpdateAuftrag()
     connect(client, &cInternet::RequestComplete, this, &fs_maintenance::onRequestComplete);
     client->UpdateSendungenSearch(order.id, order.type, order.sendung_id, order.stichwort,
                                   order.anzahl_tage, order.genre_id);
-    qDebug() << "fs_maintenance::startUpdateAuftrag Aktiv - in liste: " << m_active
-             << m_queue.size();
+    qCDebug(lcService) << "fs_maintenance::startUpdateAuftrag Aktiv - in liste: " << m_active
+                       << m_queue.size();
     QTimer::singleShot(kSendSpacingMs, this, &fs_maintenance::startUpdateAuftrag);
 }
 
 void fs_maintenance::onRequestComplete(int)
 {
     --m_active;
-    qDebug() << "fs_maintenance::onRequestComplete Verbleibend: " << m_active;
+    qCDebug(lcService) << "fs_maintenance::onRequestComplete Verbleibend: " << m_active;
     // A client that processed its reply has deleted itself already; the others go now.
     if (auto* client = qobject_cast<cInternet*>(sender()); client && client->thread() == thread())
         client->deleteLater();

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dbtransaction.h"
 #include "log.h"
+#include "logcategories.h"
 #include "requestdocument.h"
 
 #include <QSqlError>
@@ -59,7 +60,7 @@ QString StatisticsBatch::readGroup(const QString& sql, const QString& group,
     query.setForwardOnly(true);
     if (!query.exec(sql)) {
         Log::instance()->writeToFile(
-            QString("Statistik nicht lesbar: %1").arg(query.lastError().text()));
+            lcService(), QString("Statistik nicht lesbar: %1").arg(query.lastError().text()));
         return QString();
     }
     QString text;
@@ -84,6 +85,7 @@ bool StatisticsBatch::removeSent() const
                     deleteRows(db, "podcast_usage", m_podcastRows) && transaction.commit();
     if (!ok)
         Log::instance()->writeToFile(
+            lcService(),
             QString("Gesendete Statistik nicht gelöscht: %1").arg(db.lastError().text()));
     return ok;
 }

@@ -4,6 +4,7 @@
 #include "blowfish.h"
 #include "dbtransaction.h"
 #include "log.h"
+#include "logcategories.h"
 #include "schema.h"
 
 #include <QFile>
@@ -67,7 +68,7 @@ DbCore::DbCore()
                 QString("Datenbank-Schema konnte nicht angelegt werden: %1").arg(lastError());
     }
     if (!m_open)
-        Log::instance()->writeToFile(m_openError);
+        Log::instance()->writeToFile(lcStorage(), m_openError);
 }
 
 DbCore::~DbCore()
@@ -276,7 +277,8 @@ bool DbCore::createTables()
     for (const QString& statement : statements) {
         QSqlQuery query(db);
         if (!query.exec(statement)) {
-            Log::instance()->writeToFile(QString("Tabelle nicht angelegt: %1 (%2)")
+            Log::instance()->writeToFile(lcStorage(),
+                                         QString("Tabelle nicht angelegt: %1 (%2)")
                                              .arg(statement.left(60), query.lastError().text()));
             ok = false;
         }

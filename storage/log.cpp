@@ -3,7 +3,6 @@
 #include "dbcore.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -48,7 +47,8 @@ bool Log::isDebugMode(const QString& mode)
 
 void Log::setDebugOutput(bool on)
 {
-    QLoggingCategory::setFilterRules(on ? QString() : QStringLiteral("default.debug=false"));
+    QLoggingCategory::setFilterRules(
+        on ? QString() : QStringLiteral("default.debug=false\nquillmere.*.debug=false"));
 }
 
 void Log::enableFileLog()
@@ -59,13 +59,13 @@ void Log::enableFileLog()
                                      QDir::separator() + "quillmere.log");
 }
 
-int Log::writeToFile(const QString& text, bool removeOldFile)
+int Log::writeToFile(const QLoggingCategory& category, const QString& text, bool removeOldFile)
 {
-    qDebug().noquote() << text;
+    qCDebug(category).noquote() << text;
     QMutexLocker locker(&m_lock);
     if (!m_fileLogOn || !m_file)
         return 3;
-    qDebug().noquote() << "Log::writeToFile" << text;
+    qCDebug(category).noquote() << "Log::writeToFile" << text;
     if (removeOldFile && m_file->exists() && !m_file->remove())
         return 0;
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QString>
 
@@ -7,8 +8,9 @@
 
 class QFile;
 
-// Program-wide log: every line goes to the debug output and, once enabled, is appended to
-// "quillmere.log" in the home folder. Named events go to the table logging_data.
+// Program-wide log: every line goes to its folder's logging category (common/logcategories.h)
+// and, once enabled, is appended to "quillmere.log" in the home folder. Named events go to the
+// table logging_data.
 class Log
 {
 public:
@@ -17,12 +19,14 @@ public:
     void enableFileLog();
     // The ini's player/modus "DEBUG" or "debug" asks for the log file and the debug output.
     static bool isDebugMode(const QString& mode);
-    // The program's own traces (qDebug) on or off; warnings stay on, and QT_LOGGING_RULES
-    // still decides over both.
+    // The program's own traces (the debug lines of the "quillmere.*" categories and of the
+    // default category) on or off; warnings stay on, and QT_LOGGING_RULES still decides over
+    // both.
     static void setDebugOutput(bool on);
     // 3: written, or file logging off; 2: write or flush failed; 1: the file could not be
     // opened; 0: removeOldFile was set and the old file could not be removed.
-    int writeToFile(const QString& text, bool removeOldFile = false);
+    int writeToFile(const QLoggingCategory& category, const QString& text,
+                    bool removeOldFile = false);
 
     void addEntry(const QString& name);
     QString getEntriesXml() const;

@@ -3,6 +3,7 @@
 
 #include "dbtransaction.h"
 #include "log.h"
+#include "logcategories.h"
 #include "schema.h"
 
 #include <QSqlError>
@@ -75,7 +76,8 @@ bool exec(QSqlDatabase db, const QString& statement)
     QSqlQuery query(db);
     if (query.exec(statement))
         return true;
-    Log::instance()->writeToFile(QString("Migration: %1 fehlgeschlagen: %2")
+    Log::instance()->writeToFile(lcStorage(),
+                                 QString("Migration: %1 fehlgeschlagen: %2")
                                      .arg(statement.simplified(), query.lastError().text()));
     return false;
 }
@@ -108,9 +110,9 @@ bool DbCore::migrate()
     const int currentNumber = current.toInt(&isNumber);
     if (isNumber && currentNumber > kDbVersion) {
         Log::instance()->writeToFile(
-            QString("Datenbank-Version %1 ist neuer als %2, keine Migration")
-                .arg(current)
-                .arg(kDbVersion));
+            lcStorage(), QString("Datenbank-Version %1 ist neuer als %2, keine Migration")
+                             .arg(current)
+                             .arg(kDbVersion));
         return true;
     }
 
@@ -221,7 +223,7 @@ bool DbCore::migrate()
         if (!ok) {
             unit.rollback(); // its end drops the cached values of the undone step
             Log::instance()->writeToFile(
-                QString("Migration von Version %1 fehlgeschlagen").arg(from));
+                lcStorage(), QString("Migration von Version %1 fehlgeschlagen").arg(from));
             return false;
         }
         version = from + 1;

@@ -9,6 +9,7 @@
 #include "folders.h"
 #include "label.h"
 #include "log.h"
+#include "logcategories.h"
 #include "noticehost.h"
 #include "playercontrolhost.h"
 #include "playerview.h"
@@ -212,11 +213,6 @@ void PlayerControl::showStatusText(const QString& text, bool animated)
     setDisplayText(StatusLine, text);
     if (animated)
         startAnimation();
-}
-
-void PlayerControl::log(const QString& text) const
-{
-    Log::instance()->writeToFile(text);
 }
 
 QString PlayerControl::timeText(int seconds)
@@ -501,7 +497,8 @@ void PlayerControl::OnPlayButton()
 
 void PlayerControl::takePlayStep(PlayState::Event event)
 {
-    log(QStringLiteral("PlayerControl::OnPlayButton id %1").arg(m_channelId));
+    Log::instance()->writeToFile(
+        lcWidgets(), QStringLiteral("PlayerControl::OnPlayButton id %1").arg(m_channelId));
     m_storedTitle.clear();
     const PlayState::State before = m_play.state();
     const PlayState::Actions actions = m_play.apply(event, stateSource());
@@ -731,7 +728,8 @@ bool PlayerControl::playSource(const QString& source, bool localAllowed)
         m_mainPlayer->PlayLocalFile(url.isLocalFile() ? url.toLocalFile() : source);
         return true;
     }
-    log(QStringLiteral("PlayerControl: refused to play %1").arg(source));
+    Log::instance()->writeToFile(lcWidgets(),
+                                 QStringLiteral("PlayerControl: refused to play %1").arg(source));
     setDisplayText(StatusLine, errorText(4));
     setChecked(PlayButton, false);
     return false;
@@ -854,7 +852,9 @@ void PlayerControl::pauseLive()
         m_timeShiftFile = path;
         recorder->StartRecording(encoder.release());
     } else {
-        log(QStringLiteral("PlayerControl: the MP3 encoder cannot be loaded; pause without "
+        Log::instance()->writeToFile(
+            lcWidgets(),
+            QStringLiteral("PlayerControl: the MP3 encoder cannot be loaded; pause without "
                            "time shift"));
         releasePlayer(recorder, true);
     }
@@ -920,7 +920,7 @@ void PlayerControl::buttonPressed(int id)
         setButtonState(MinimiseButton, 0);
         return;
     case CloseButton:
-        log(QStringLiteral("user terminated"));
+        Log::instance()->writeToFile(lcWidgets(), QStringLiteral("user terminated"));
         if (window)
             window->closeMainWindow();
         return;
@@ -1001,9 +1001,11 @@ QString PlayerControl::errorText(int status) const
 
 void PlayerControl::OnStatus(int status)
 {
-    log(QStringLiteral("called PlayerControl::OnStatus(%1)").arg(status));
+    Log::instance()->writeToFile(lcWidgets(),
+                                 QStringLiteral("called PlayerControl::OnStatus(%1)").arg(status));
     if (sender() != m_mainPlayer) {
-        log(QStringLiteral("called PlayerControl::OnStatus -alter player"));
+        Log::instance()->writeToFile(
+            lcWidgets(), QStringLiteral("called PlayerControl::OnStatus -alter player"));
         if (status == 8) {
             setChecked(RecordButton, false);
             // A released player kept only for its recording has nothing left to do.
@@ -1029,7 +1031,7 @@ void PlayerControl::OnStatus(int status)
             showPlayState();
         break;
     case 2: {
-        log(QStringLiteral("AUDIO_STOP...."));
+        Log::instance()->writeToFile(lcWidgets(), QStringLiteral("AUDIO_STOP...."));
         if (!m_endMutex.tryLock())
             break;
         if (isFileType(m_requestedType))
@@ -1041,12 +1043,12 @@ void PlayerControl::OnStatus(int status)
         else
             endOfList();
         m_endMutex.unlock();
-        log(QStringLiteral("AUDIO_STOP....processed"));
+        Log::instance()->writeToFile(lcWidgets(), QStringLiteral("AUDIO_STOP....processed"));
         break;
     }
     case 3:
     case 4:
-        log(QStringLiteral("AUDIO_STOP_ERROR"));
+        Log::instance()->writeToFile(lcWidgets(), QStringLiteral("AUDIO_STOP_ERROR"));
         if (m_requestedType == PodcastType && m_queue.hasNext()) {
             advance();
             break;
@@ -1078,7 +1080,8 @@ void PlayerControl::OnStatus(int status)
     default:
         break;
     }
-    log(QStringLiteral("called PlayerControl::OnStatus exit"));
+    Log::instance()->writeToFile(lcWidgets(),
+                                 QStringLiteral("called PlayerControl::OnStatus exit"));
 }
 
 void PlayerControl::OnTimeChanged(int seconds, int)
@@ -1140,7 +1143,8 @@ void PlayerControl::OnOutputError(int code)
 {
     if (code != 3)
         return;
-    log(QStringLiteral("PlayerControl: no sound device can be opened"));
+    Log::instance()->writeToFile(lcWidgets(),
+                                 QStringLiteral("PlayerControl: no sound device can be opened"));
     m_outputFailed = true;
     // Without a device the player would go on reading and counting time in silence.
     if (m_play.state() != Stopped) {

@@ -158,7 +158,6 @@ private:
     void disconnectSeek();
     void resetTimebar();
     void showStatusText(const QString& text, bool animated);
-    void log(const QString& text) const;
 
     cChannelPlayer* createPlayer();
     void bindMainPlayer(cChannelPlayer* player);

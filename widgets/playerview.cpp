@@ -4,6 +4,7 @@
 #include "followwindow.h"
 #include "hoverwidget.h"
 #include "label.h"
+#include "logcategories.h"
 #include "playerviewhost.h"
 #include "scrolllabel.h"
 #include "skinatlas.h"
@@ -272,7 +273,7 @@ void PlayerView::closeHoverWidget()
 
 void PlayerView::initHoverWidget(int id, int type)
 {
-    qDebug() << "PlayerView::initHoverWidget";
+    qCDebug(lcWidgets) << "PlayerView::initHoverWidget";
     const QPoint option = parsePair(getSkinValue(QStringLiteral("MAIN-OptionButtonPos")));
     closeHoverWidget();
 

@@ -1,5 +1,7 @@
 #include "scrolllabel.h"
 
+#include "logcategories.h"
+
 #include <QDebug>
 #include <QFontMetrics>
 #include <QPainter>
@@ -9,7 +11,6 @@
 
 namespace
 {
-
 const int ScrollStepMs = 80;
 const QString Separator = QStringLiteral(" *** ");
 
@@ -35,7 +36,7 @@ void ScrollLabel::startTimer()
 
 void ScrollLabel::setText(const QString& text)
 {
-    qDebug() << "ScrollLabel::setText" << text;
+    qCDebug(lcWidgets) << "ScrollLabel::setText" << text;
     m_view = QPixmap(size());
     if (!m_view.isNull())
         m_view.fill(Qt::transparent);

@@ -4,6 +4,7 @@
 #include "cinternet.h"
 #include "label.h"
 #include "log.h"
+#include "logcategories.h"
 #include "skinframe.h"
 #include "texthelpers.h"
 #include "windowshape.h"
@@ -265,7 +266,7 @@ void UpdateInfo::ReceivedData()
     }
     m_savedFile = m_target->fileName();
     m_target.reset();
-    Log::instance()->writeToFile("Update gespeichert: " + m_savedFile);
+    Log::instance()->writeToFile(lcWidgets(), "Update gespeichert: " + m_savedFile);
     setStatus(withPlayerName(tr("TEXT_UPDATE_KOMPLETT")) + "\n" +
               QDir::toNativeSeparators(m_savedFile));
     statusLabel->setWordWrap(true);
@@ -284,7 +285,7 @@ void UpdateInfo::showFailure(const QString& source)
         m_target->cancelWriting();
         m_target.reset();
     }
-    Log::instance()->writeToFile("Update: Download fehlgeschlagen " + source);
+    Log::instance()->writeToFile(lcWidgets(), "Update: Download fehlgeschlagen " + source);
     setStatus(tr("TEXT_UPDATE_FEHLER"));
     if (statusLabel)
         statusLabel->move(kMargin, 80);

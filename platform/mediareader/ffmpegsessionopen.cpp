@@ -2,6 +2,7 @@
 
 #include "ffmpegsupport.h"
 #include "icymetadata.h"
+#include "texthelpers.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -20,7 +21,9 @@ using FfmpegSupport::mapError;
 namespace
 {
 
-Q_LOGGING_CATEGORY(lcMediaReader, "quillmere.mediareader", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcMediaReader, "quillmere.mediareader")
+// FFmpeg's own messages: its errors always, its tracing only when this is switched on.
+Q_LOGGING_CATEGORY(lcFfmpeg, "quillmere.mediareader.ffmpeg", QtInfoMsg)
 
 // Read size for byte streams: small, so that a network stream waits for more data only when it
 // is nearly empty.
@@ -50,17 +53,17 @@ void forwardFfmpegLog(void* object, int level, const char* format, va_list args)
     va_end(copy);
     const QString text = QString::fromUtf8(line).trimmed();
     if (level <= AV_LOG_ERROR)
-        qCWarning(lcMediaReader).noquote() << text;
+        qCWarning(lcFfmpeg).noquote() << text;
     else
-        qCDebug(lcMediaReader).noquote() << text;
+        qCDebug(lcFfmpeg).noquote() << text;
 }
 
 void setUpFfmpeg()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // FFmpeg's own tracing follows the debug switch of the logging category.
-        av_log_set_level(lcMediaReader().isDebugEnabled() ? AV_LOG_DEBUG : AV_LOG_ERROR);
+        // FFmpeg's own tracing follows the debug switch of its logging category.
+        av_log_set_level(lcFfmpeg().isDebugEnabled() ? AV_LOG_DEBUG : AV_LOG_ERROR);
         av_log_set_callback(forwardFfmpegLog);
     });
 }
@@ -235,7 +238,9 @@ int FfmpegSession::openInput(const QString& url)
     }
     m_recording = false;
     if (result < 0) {
-        qCDebug(lcMediaReader) << "open failed" << (m_setup.stream ? "stream" : url) << result;
+        qCDebug(lcMediaReader) << "open failed"
+                               << (m_setup.stream ? QStringLiteral("stream") : urlForLog(url))
+                               << result;
         teardown();
         return m_closing ? MediaResult::Fail : result;
     }

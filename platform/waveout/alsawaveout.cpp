@@ -1,6 +1,6 @@
 #include "alsawaveout.h"
 
-#include <QDebug>
+#include "waveoutlog.h"
 
 #include <alsa/asoundlib.h>
 
@@ -34,11 +34,13 @@ void alsaErrorHandler(const char* file, int line, const char* function, int err,
     va_start(args, fmt);
     vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
-    qDebug().noquote() << QStringLiteral("ALSA %1:%2 (%3) %4%5")
-                              .arg(QString::fromLocal8Bit(file))
-                              .arg(line)
-                              .arg(QString::fromLocal8Bit(function), QString::fromLocal8Bit(text),
-                                   err ? QStringLiteral(": ") + snd_strerror(err) : QString());
+    qCDebug(lcWaveOut).noquote() << QStringLiteral("ALSA %1:%2 (%3) %4%5")
+                                        .arg(QString::fromLocal8Bit(file))
+                                        .arg(line)
+                                        .arg(QString::fromLocal8Bit(function),
+                                             QString::fromLocal8Bit(text),
+                                             err ? QStringLiteral(": ") + snd_strerror(err)
+                                                 : QString());
 }
 
 void installErrorHandler()
@@ -162,7 +164,7 @@ bool AlsaWaveOut::recover(int error)
 {
     const int result = snd_pcm_recover(m_pcm, error, 1);
     if (result < 0)
-        qDebug() << "waveout: ALSA device lost:" << snd_strerror(result);
+        qCDebug(lcWaveOut) << "waveout: ALSA device lost:" << snd_strerror(result);
     return result >= 0;
 }
 

@@ -1,6 +1,6 @@
 #include "waveoutqueue.h"
 
-#include <QDebug>
+#include "waveoutlog.h"
 
 #include <chrono>
 #include <system_error>
@@ -186,7 +186,8 @@ void QueuedWaveOut::run()
             m_offset += buffer->length;
             const bool failed = result == WaveOutBackend::Handover::Failed;
             if (failed && !m_failureLogged) {
-                qDebug() << "waveout: the output refused a buffer; it is returned unplayed";
+                qCDebug(lcWaveOut)
+                    << "waveout: the output refused a buffer; it is returned unplayed";
                 m_failureLogged = true;
             }
             m_handed.push_back({buffer, m_offset, failed});

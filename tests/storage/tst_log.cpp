@@ -1,5 +1,6 @@
 #include "dbcore.h"
 #include "log.h"
+#include "logcategories.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -18,11 +19,12 @@ class TestLog : public QObject
 private Q_SLOTS:
     void offWritesNoFile()
     {
-        QCOMPARE(Log::instance()->writeToFile("not in a file"), 3);
+        QCOMPARE(Log::instance()->writeToFile(lcStorage(), "not in a file"), 3);
         QVERIFY(!QFile::exists(logPath()));
     }
 
-    // Traces are off unless the ini's mode is the debug mode; warnings always come through.
+    // Traces of every folder are off unless the ini's mode is the debug mode; warnings always
+    // come through.
     void debugOutputFollowsTheMode_data()
     {
         QTest::addColumn<QString>("mode");
@@ -40,10 +42,14 @@ private Q_SLOTS:
         Log::setDebugOutput(Log::isDebugMode(mode));
         {
             LogCapture capture;
-            Log::instance()->writeToFile("DB Updating Sender 0%");
+            Log::instance()->writeToFile(lcStorage(), "DB Updating Sender 0%");
+            qCDebug(lcAudio) << "a trace of another folder";
             qWarning("a warning");
+            qCWarning(lcAudio) << "a warning of another folder";
             QCOMPARE(capture.contains("DB Updating Sender 0%"), traces);
+            QCOMPARE(capture.contains("a trace of another folder"), traces);
             QVERIFY(capture.contains("a warning"));
+            QVERIFY(capture.contains("a warning of another folder"));
         }
         Log::setDebugOutput(true);
     }
@@ -51,8 +57,8 @@ private Q_SLOTS:
     void linesAreAppended()
     {
         Log::instance()->enableFileLog();
-        QCOMPARE(Log::instance()->writeToFile("erste Zeile"), 3);
-        QCOMPARE(Log::instance()->writeToFile(QString::fromUtf8("zweite Zeile ü")), 3);
+        QCOMPARE(Log::instance()->writeToFile(lcStorage(), "erste Zeile"), 3);
+        QCOMPARE(Log::instance()->writeToFile(lcStorage(), QString::fromUtf8("zweite Zeile ü")), 3);
         QFile file(logPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray content = file.readAll();
@@ -64,7 +70,7 @@ private Q_SLOTS:
         QCOMPARE(line.match(QString::fromUtf8(lines[1])).captured(1),
                  QString::fromUtf8("zweite Zeile ü"));
 
-        QCOMPARE(Log::instance()->writeToFile("neu", true), 3);
+        QCOMPARE(Log::instance()->writeToFile(lcStorage(), "neu", true), 3);
         QVERIFY(file.seek(0));
         file.close();
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -78,8 +84,8 @@ private Q_SLOTS:
         QFile::remove(logPath());
         QVERIFY(QDir().mkpath(logPath() + "/inside"));
         Log::instance()->enableFileLog();
-        QCOMPARE(Log::instance()->writeToFile("x", true), 0);
-        QCOMPARE(Log::instance()->writeToFile("x"), 1);
+        QCOMPARE(Log::instance()->writeToFile(lcStorage(), "x", true), 0);
+        QCOMPARE(Log::instance()->writeToFile(lcStorage(), "x"), 1);
         QVERIFY(QDir(logPath()).removeRecursively());
 
         // A home folder below a regular file cannot hold the log.
@@ -90,9 +96,9 @@ private Q_SLOTS:
         qputenv("HOME", savedHome + "/plainfile/home");
         Log::instance()->enableFileLog();
         qputenv("HOME", savedHome);
-        QCOMPARE(Log::instance()->writeToFile("y"), 1);
+        QCOMPARE(Log::instance()->writeToFile(lcStorage(), "y"), 1);
         Log::instance()->enableFileLog();
-        QCOMPARE(Log::instance()->writeToFile("y"), 3);
+        QCOMPARE(Log::instance()->writeToFile(lcStorage(), "y"), 3);
     }
 
     void entriesAsXml()

@@ -60,8 +60,10 @@ public:
         env.insert("QUILLMERE_POWER", "memory");
         env.remove("QUILLMERE_LOGIND_BUS");
         // The tests follow the program through its trace lines, which are off outside debug
-        // mode.
-        env.insert("QT_LOGGING_RULES", "default.debug=true");
+        // mode (FFmpeg's own tracing and the focus trace stay off, as by default).
+        env.insert("QT_LOGGING_RULES", "default.debug=true;quillmere.*.debug=true;"
+                                       "quillmere.mediareader.ffmpeg.debug=false;"
+                                       "quillmere.widgets.popupfocus.debug=false");
         return env;
     }
 

@@ -1,0 +1,3 @@
+#include "waveoutlog.h"
+
+Q_LOGGING_CATEGORY(lcWaveOut, "quillmere.waveout")
