@@ -4,7 +4,7 @@
 #include "linkshandler.h"
 #include "noticehost.h"
 #include "player.h"
-#include "playercontrolhost.h"
+#include "playerpanelhost.h"
 #include "playerpopup.h"
 #include "playerview.h"
 #include "windowhost.h"

@@ -219,7 +219,7 @@ void Player::initStartup()
             line->show();
             lines.append(line);
         }
-        m_scanner = new cTestMaster();
+        m_scanner = new cTestMaster(PlayerControl::existingInstance());
         m_scanner->setParent(this);
         connect(m_scanner, &cTestMaster::LineChanged, this, [lines](int line, const QString& text) {
             if (line >= 0 && line < lines.size())

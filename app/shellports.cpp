@@ -13,9 +13,8 @@
 #include "playerextrascreen.h"
 #include "playerpopup.h"
 #include "rowhoverpanels.h"
-#include "screendialogs.h"
-#include "servicereportsender.h"
-#include "servicetransfer.h"
+#include "screendialoghost.h"
+#include "servicetraffic.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -38,29 +37,23 @@ QWidget* popupParent(Player* window)
 constexpr int kUpdateAnimationPicture = 193;
 } // namespace
 
-// ---- service ------------------------------------------------------------------------------
+// ---- session ------------------------------------------------------------------------------
 
-ShellServicePort::ShellServicePort(Player* window) : m_window(window) {}
+ShellSessionPort::ShellSessionPort(Player* window) : m_flagOwner(window), m_window(window) {}
 
-ShellServicePort::~ShellServicePort() = default;
+ShellSessionPort::~ShellSessionPort() = default;
 
-bool ShellServicePort::GetUseTimeActive() const
+bool ShellSessionPort::GetUseTimeActive() const
 {
-    return m_window->GetUseTimeActive();
+    return m_flagOwner->GetUseTimeActive();
 }
 
-void ShellServicePort::SetUseTimeActive(bool active)
+void ShellSessionPort::SetUseTimeActive(bool active)
 {
-    m_window->SetUseTimeActive(active);
+    m_flagOwner->SetUseTimeActive(active);
 }
 
-// ---- recording run ------------------------------------------------------------------------
-
-ShellRecordingPort::ShellRecordingPort(Player* window) : m_window(window) {}
-
-ShellRecordingPort::~ShellRecordingPort() = default;
-
-void ShellRecordingPort::startShutdownCountdown(std::function<void()> whenElapsed)
+void ShellSessionPort::startShutdownCountdown(std::function<void()> whenElapsed)
 {
     if (!m_window || !m_window->requestShutdownCountdown(std::move(whenElapsed)))
         Log::instance()->writeToFile(
@@ -68,7 +61,7 @@ void ShellRecordingPort::startShutdownCountdown(std::function<void()> whenElapse
             QStringLiteral("kein Countdown zum Herunterfahren vorhanden -> kein shutdown"));
 }
 
-void ShellRecordingPort::closeMainWindow()
+void ShellSessionPort::closeMainWindow()
 {
     if (m_window)
         m_window->close();
@@ -198,60 +191,54 @@ void ShellWindowPort::updateExtraScreen()
         area->update();
 }
 
-// ---- player panel -------------------------------------------------------------------------
+// ---- player panel and controller ----------------------------------------------------------
 
-ShellPlayerViewPort::ShellPlayerViewPort(Player* window) : m_window(window) {}
+ShellPlayerPanelPort::ShellPlayerPanelPort(Player* window) : m_window(window) {}
 
-ShellPlayerViewPort::~ShellPlayerViewPort() = default;
+ShellPlayerPanelPort::~ShellPlayerPanelPort() = default;
 
-QObject* ShellPlayerViewPort::playerControl() const
+QObject* ShellPlayerPanelPort::playerControl() const
 {
     return PlayerControl::instance();
 }
 
-QObject* ShellPlayerViewPort::audioOutput() const
+QObject* ShellPlayerPanelPort::audioOutput() const
 {
     return PlayerControl::instance()->loudspeaker();
 }
 
-QObject* ShellPlayerViewPort::timeSource() const
+QObject* ShellPlayerPanelPort::timeSource() const
 {
     return PlayerControl::instance();
 }
 
 // The shown page keeps its item and takes the id as its second value.
-void ShellPlayerViewPort::setDetailId(int id)
+void ShellPlayerPanelPort::setDetailId(int id)
 {
     PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
     if (DetailView* page = screen ? screen->currentDetailView() : nullptr)
         page->SetId(page->id(), id);
 }
 
-HoverWidget* ShellPlayerViewPort::createHoverWidget(int playType, int, QWidget* parent)
+HoverWidget* ShellPlayerPanelPort::createHoverWidget(int playType, int, QWidget* parent)
 {
     return RowHoverPanels::createForPlayType(playType, parent);
 }
 
-// ---- playback controller ------------------------------------------------------------------
-
-ShellPlayerControlPort::ShellPlayerControlPort(Player* window) : m_window(window) {}
-
-ShellPlayerControlPort::~ShellPlayerControlPort() = default;
-
-void ShellPlayerControlPort::setChannelPlayer(cChannelPlayer* player)
+void ShellPlayerPanelPort::setChannelPlayer(cChannelPlayer* player)
 {
     if (m_window)
         m_window->setChannelPlayer(player);
 }
 
-void ShellPlayerControlPort::connectApplicationClosing(cChannelPlayer* player)
+void ShellPlayerPanelPort::connectApplicationClosing(cChannelPlayer* player)
 {
     if (m_window)
         QObject::connect(m_window, &Player::closingApp, player,
                          &cChannelPlayer::slotApplicationTerminates, Qt::UniqueConnection);
 }
 
-void ShellPlayerControlPort::requestChannelUpdate(int channelId)
+void ShellPlayerPanelPort::requestChannelUpdate(int channelId)
 {
     if (m_window)
         m_window->requestChannelUpdate(channelId);
@@ -323,38 +310,35 @@ template <class Port> void ShellPorts::install(const char* name, Port* implement
 }
 
 ShellPorts::ShellPorts(Player* window, cRecordingEngine* engine)
-    : m_service(window), m_recording(window), m_notices(window), m_window(window),
-      m_playerView(window), m_playerControl(window), m_updater(window), m_options(window)
+    : m_session(window), m_notices(window), m_window(window), m_playerPanel(window),
+      m_updater(window), m_options(window)
 {
-    // The playback controller deletes the finished channel players, the recording engine runs
-    // the recordings; the service layer sends the records' reports and makes their transfers;
-    // the dialogs and the browse screen serve the screens above them.
-    install("cChannelPlayerHost", static_cast<cChannelPlayerHost*>(PlayerControl::instance()));
-    install("cRecordingRunHost", static_cast<cRecordingRunHost*>(engine));
-    // The controller's first player may have started before its host was registered.
-    if (cChannelPlayer* main = PlayerControl::instance()->mainPlayer())
-        PlayerControl::instance()->connectApplicationClosing(main);
+    // The playback controller deletes the recording engine's finished players as it deletes its
+    // own; the engine takes the controller's instant recordings over. Neither is a port.
+    PlayerControl* control = PlayerControl::instance();
+    m_control = control;
+    engine->setPlayerOwner(control);
+    control->setRecordingHandOver(engine);
+    // The recording engine runs the recordings; the service layer sends the records' reports
+    // and makes their transfers; the dialogs and the browse screen serve the screens above them.
     install("RecordingHost", static_cast<RecordingHost*>(engine));
-    install("TransferHost", ServiceTransfer::factory());
-    install("ServiceReportHost", ServiceReportSender::sender());
-    install("ServiceHost", static_cast<ServiceHost*>(&m_service));
-    install("RecordingShellHost", static_cast<RecordingShellHost*>(&m_recording));
+    install("ServiceTrafficHost", ServiceTraffic::shared());
+    install("SessionHost", static_cast<SessionHost*>(&m_session));
     install("NoticeHost", static_cast<NoticeHost*>(&m_notices));
     install("WindowHost", static_cast<WindowHost*>(&m_window));
-    install("PlayerViewHost", static_cast<PlayerViewHost*>(&m_playerView));
-    install("PlayerControlHost", static_cast<PlayerControlHost*>(&m_playerControl));
+    install("PlayerPanelHost", static_cast<PlayerPanelHost*>(&m_playerPanel));
+    // The controller's first player may have started before the panel's host was registered.
+    if (cChannelPlayer* main = control->mainPlayer())
+        control->connectApplicationClosing(main);
     install("UpdaterHost", static_cast<UpdaterHost*>(&m_updater));
     install("OptionsHost", static_cast<OptionsHost*>(&m_options));
-    install("ScreenDialogs", browseDialogs());
+    install("ScreenDialogHost", browseDialogs());
     // The browse screen is the content area; a new one takes its ports over.
     auto* screen = PlayerExtraScreen::existingInstance();
-    install("FilterManagerHost", static_cast<FilterManagerHost*>(screen));
-    install("ListViewHost", static_cast<ListViewHost*>(screen));
+    install("ListScreenHost", static_cast<ListScreenHost*>(screen));
     QObject::connect(window, &Player::contentAreaChanged, &m_window, [window] {
-        if (auto* area = qobject_cast<PlayerExtraScreen*>(window->contentArea())) {
-            FilterManagerHost::setInstance(area);
-            ListViewHost::setInstance(area);
-        }
+        if (auto* area = qobject_cast<PlayerExtraScreen*>(window->contentArea()))
+            ListScreenHost::setInstance(area);
     });
     g_ports = this;
 }
@@ -363,6 +347,8 @@ ShellPorts::~ShellPorts()
 {
     for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry)
         entry->release();
+    if (m_control)
+        m_control->setRecordingHandOver(nullptr);
     if (g_ports == this)
         g_ports = nullptr;
 }

@@ -2,10 +2,8 @@
 
 #include "noticehost.h"
 #include "optionspanel.h"
-#include "playercontrolhost.h"
-#include "playerviewhost.h"
-#include "recordingshellhost.h"
-#include "servicehost.h"
+#include "playerpanelhost.h"
+#include "sessionhost.h"
 #include "updaterhost.h"
 #include "windowhost.h"
 
@@ -16,32 +14,24 @@
 #include <vector>
 
 class Player;
+class PlayerControl;
 class cRecordingEngine;
 
 // The main window's side of the lower layers' ports. Each class forwards to the main window (or
 // the playback controller); ShellPorts registers them.
 
-class ShellServicePort : public ServiceHost
+class ShellSessionPort : public SessionHost
 {
 public:
-    explicit ShellServicePort(Player* window);
-    ~ShellServicePort() override;
+    explicit ShellSessionPort(Player* window);
+    ~ShellSessionPort() override;
     bool GetUseTimeActive() const override;
     void SetUseTimeActive(bool active) override;
-
-private:
-    Player* m_window;
-};
-
-class ShellRecordingPort : public RecordingShellHost
-{
-public:
-    explicit ShellRecordingPort(Player* window);
-    ~ShellRecordingPort() override;
     void startShutdownCountdown(std::function<void()> whenElapsed) override;
     void closeMainWindow() override;
 
 private:
+    Player* m_flagOwner; // read on any thread: the ports die with the window
     QPointer<Player> m_window;
 };
 
@@ -85,27 +75,17 @@ private:
     QPointer<Player> m_window;
 };
 
-class ShellPlayerViewPort : public PlayerViewHost
+class ShellPlayerPanelPort : public PlayerPanelHost
 {
     Q_OBJECT
 public:
-    explicit ShellPlayerViewPort(Player* window);
-    ~ShellPlayerViewPort() override;
+    explicit ShellPlayerPanelPort(Player* window);
+    ~ShellPlayerPanelPort() override;
     QObject* playerControl() const override;
     QObject* audioOutput() const override;
     QObject* timeSource() const override;
     void setDetailId(int id) override;
     HoverWidget* createHoverWidget(int playType, int id, QWidget* parent) override;
-
-private:
-    QPointer<Player> m_window;
-};
-
-class ShellPlayerControlPort : public PlayerControlHost
-{
-public:
-    explicit ShellPlayerControlPort(Player* window);
-    ~ShellPlayerControlPort() override;
     void setChannelPlayer(cChannelPlayer* player) override;
     void connectApplicationClosing(cChannelPlayer* player) override;
     void requestChannelUpdate(int channelId) override;
@@ -131,9 +111,10 @@ private:
 };
 
 // Every port the lower layers call up through, registered in one place for as long as this
-// object lives: the main window's adapters above, the playback controller, the recording
-// engine, the service layer's senders, the dialogs and the browse screen. The port states are
-// read from the same list, so no port is registered without being listed or the reverse.
+// object lives: the main window's adapters above, the recording engine, the service layer's
+// traffic, the dialogs and the browse screen. The port states are read from the same list, so
+// no port is registered without being listed or the reverse. It also hands the playback
+// controller and the recording engine to each other (player owner, recording hand-over).
 class ShellPorts
 {
 public:
@@ -158,13 +139,12 @@ private:
     };
     template <class Port> void install(const char* name, Port* implementation);
 
-    ShellServicePort m_service;
-    ShellRecordingPort m_recording;
+    ShellSessionPort m_session;
     ShellNoticePort m_notices;
     ShellWindowPort m_window;
-    ShellPlayerViewPort m_playerView;
-    ShellPlayerControlPort m_playerControl;
+    ShellPlayerPanelPort m_playerPanel;
     ShellUpdaterPort m_updater;
     ShellOptionsPort m_options;
+    QPointer<PlayerControl> m_control;
     std::vector<Entry> m_entries;
 };

@@ -1,7 +1,7 @@
 #include "cchannelplayer.h"
 
 #include "apppaths.h"
-#include "cchannelplayerhost.h"
+#include "cchannelplayerowner.h"
 #include "cchannelplayerstats.h"
 #include "channel.h"
 #include "cstreamplayerwin.h"
@@ -25,7 +25,8 @@ constexpr int kRetryPollMs = 100; // the pause is measured on the player clock
 
 } // namespace
 
-cChannelPlayer::cChannelPlayer(bool dispose) : m_dispose(dispose)
+cChannelPlayer::cChannelPlayer(bool dispose, cChannelPlayerOwner* owner)
+    : m_owner(owner), m_dispose(dispose)
 {
     // Queued calls and slots run on the player's thread, also those made before it starts.
     moveToThread(this);
@@ -90,8 +91,8 @@ void cChannelPlayer::run()
     // sinks handed over meanwhile); nothing waits for more.
     QCoreApplication::sendPostedEvents();
     if (m_dispose && !m_destroying)
-        if (cChannelPlayerHost* host = cChannelPlayerHost::instance())
-            host->deleteChannelPlayer(this);
+        if (m_owner)
+            m_owner->deleteChannelPlayer(this);
 }
 
 void cChannelPlayer::createStreamPlayer(bool connectClosing)
@@ -107,8 +108,8 @@ void cChannelPlayer::createStreamPlayer(bool connectClosing)
     connect(this, &cChannelPlayer::Stop_Playing, player, &cStreamPlayer::StopPlaying);
     player->setChannelPlayer(this);
     if (connectClosing)
-        if (cChannelPlayerHost* host = cChannelPlayerHost::instance())
-            host->connectApplicationClosing(this);
+        if (m_owner)
+            m_owner->connectApplicationClosing(this);
     QMutexLocker locker(&m_playerLock);
     m_streamPlayer = player;
 }
@@ -439,25 +440,25 @@ void cChannelPlayer::StartRecordingWithDB(cSendung* sendung)
 {
     if (!sendung)
         return;
-    cRecordingRunHost* host = cRecordingRunHost::instance();
-    if (!host) {
+    cRecordingHandOver* recordings = m_recordings;
+    if (!recordings) {
         Log::instance()->writeToFile(
             lcAudio(),
             QStringLiteral("cChannelPlayer::StartRecordingWithDB: recordings are not available"));
         delete sendung;
         return;
     }
-    cOutputDevice* device = host->initInstantRecording(sendung);
+    cOutputDevice* device = recordings->initInstantRecording(sendung);
     qCDebug(lcAudio) << "m_sendung->PrepareRecording Device" << device;
     const int id = sendung->getId();
-    host->insertChannelPlayer(id, this);
+    recordings->insertChannelPlayer(id, this);
     cSendung* cached = Database::instance()->getSendung(id);
     qCDebug(lcAudio) << "StartRecordingWithDB m_sendung sendung Start" << cached << sendung
                      << sendung->getActualStart();
     if (cached) {
         cached->setActualStart(sendung->getActualStart());
         if (device)
-            host->attachRecordingDevice(cached, device);
+            recordings->attachRecordingDevice(cached, device);
     }
     if (sendung != cached)
         delete sendung;
@@ -568,9 +569,9 @@ void cChannelPlayer::recordingStopped()
         writeRecordingTime();
     if (!m_recordingBroadcast)
         return;
-    if (cRecordingRunHost* host = cRecordingRunHost::instance()) {
-        host->saveDauerStatus(m_recordingBroadcast);
-        host->removeChannelPlayer(m_recordingBroadcast->getId());
+    if (cRecordingHandOver* recordings = m_recordings) {
+        recordings->saveDauerStatus(m_recordingBroadcast);
+        recordings->removeChannelPlayer(m_recordingBroadcast->getId());
     }
     m_recordingBroadcast = nullptr;
     if (m_dispose && !requestActive())
@@ -626,8 +627,8 @@ void cChannelPlayer::SendHeartBeat()
 void cChannelPlayer::slotKillMe()
 {
     QTimer::singleShot(kKillDelayMs, this, [this] {
-        if (cChannelPlayerHost* host = cChannelPlayerHost::instance())
-            host->deleteChannelPlayer(this);
+        if (m_owner)
+            m_owner->deleteChannelPlayer(this);
     });
 }
 

@@ -12,7 +12,9 @@
 #include <functional>
 
 class cChannel;
+class cChannelPlayerOwner;
 class cOutputDevice;
+class cRecordingHandOver;
 class cSendung;
 class cStreamPlayerWin;
 class StreamRecord;
@@ -28,7 +30,7 @@ class QTimer;
 // The object belongs to its own thread from construction on: play requests and controls made on
 // other threads travel there as queued calls carrying their arguments. Listeners on other
 // threads receive the signals queued. A player marked dispose-when-finished ends its thread when
-// its source ends or its recording stops and is then deleted by the cChannelPlayerHost.
+// its source ends or its recording stops and is then deleted by its owner.
 class cChannelPlayer : public QThread
 {
     Q_OBJECT
@@ -37,7 +39,9 @@ public:
     enum Mode { ChannelMode = 0, UrlMode = 1, LocalFileMode = 2, LocalStreamMode = 3 };
     enum RunState { Idle = 0, Stopped = 1, StartQueued = 2, Playing = 3 };
 
-    explicit cChannelPlayer(bool dispose = false);
+    // owner: who deletes the finished player and connects the end-of-program notice (may be
+    // null); it outlives the player.
+    explicit cChannelPlayer(bool dispose = false, cChannelPlayerOwner* owner = nullptr);
     // Ends the thread (waiting for it) before anything of it is deleted.
     ~cChannelPlayer() override;
 
@@ -64,8 +68,12 @@ public:
     QString getCodec() const;
     // Takes the sink: it records from now on and is deleted when the recording stops.
     void StartRecording(cOutputDevice* device);
+    // The recording engine that takes over the player's recordings of broadcasts; null: none.
+    // Safe on any thread; it outlives the player.
+    void setRecordingHandOver(cRecordingHandOver* recordings) { m_recordings = recordings; }
+    cRecordingHandOver* recordingHandOver() const { return m_recordings; }
     // An instant recording of a fresh broadcast (channel id and start set), through the
-    // registered cRecordingRunHost; takes the object.
+    // recording hand-over; takes the object.
     void StartRecordingWithDB(cSendung* sendung);
     // The broadcast whose scheduled recording this player writes (cached record, not owned).
     void setRecordingBroadcast(cSendung* sendung);
@@ -149,6 +157,9 @@ private:
     void writeListenTime();
     void writeRecordingTime();
     void recordingStopped();
+
+    cChannelPlayerOwner* const m_owner;
+    std::atomic<cRecordingHandOver*> m_recordings{nullptr};
 
     // Player thread only, except where marked.
     int m_mode = ChannelMode;

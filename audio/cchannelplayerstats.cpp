@@ -5,7 +5,7 @@
 #include "feedrecords.h"
 #include "log.h"
 #include "logcategories.h"
-#include "servicehost.h"
+#include "sessionhost.h"
 #include "sqlhelpers.h"
 
 #include <QCoreApplication>
@@ -25,7 +25,7 @@ QPair<QString, QString> periodEndingNow(qint64 elapsedMs)
 
 void reportStoredRows()
 {
-    const ServiceHost* host = ServiceHost::instance();
+    const SessionHost* host = SessionHost::instance();
     if (host && host->GetUseTimeActive())
         return;
     const int rows = Sql::firstValue(QStringLiteral("select count(*) FROM listen_time")).toInt();

@@ -163,6 +163,31 @@ void cRecordingEngine::saveDauerStatus(cSendung* sendung)
         Qt::QueuedConnection);
 }
 
+cChannelPlayer* cRecordingEngine::getChannelPlayer(int broadcastId) const
+{
+    QMutexLocker locker(&m_playersLock);
+    return m_recordingPlayers.value(broadcastId, nullptr);
+}
+
+void cRecordingEngine::insertChannelPlayer(int broadcastId, cChannelPlayer* player)
+{
+    QMutexLocker locker(&m_playersLock);
+    m_recordingPlayers.insert(broadcastId, player);
+}
+
+int cRecordingEngine::removeChannelPlayer(int broadcastId)
+{
+    QMutexLocker locker(&m_playersLock);
+    return int(m_recordingPlayers.remove(broadcastId));
+}
+
+cChannelPlayer* cRecordingEngine::createRecordingPlayer()
+{
+    auto* player = new cChannelPlayer(true, m_playerOwner);
+    player->setRecordingHandOver(this);
+    return player;
+}
+
 void cRecordingEngine::finishRun(int broadcastId)
 {
     if (QPointer<cRecordingRun> run = m_runs.take(broadcastId))

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "cchannelplayerhost.h"
+#include "cchannelplayerowner.h"
 #include "recordinghost.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 
@@ -11,9 +12,10 @@ class cChannel;
 class cRecordingRun;
 
 // The recording engine: it runs the recordings of the broadcast records (RecordingHost) and
-// serves the channel players' recording hand-over (cRecordingRunHost). One object, created on
-// the thread of the application object and registered for both interfaces by register().
-class cRecordingEngine : public QObject, public RecordingHost, public cRecordingRunHost
+// serves the channel players' recording hand-over (cRecordingHandOver), keeping the players of
+// running recordings. One object, created by the shell on the thread of the application object;
+// its recording players are made with the player owner handed to setPlayerOwner().
+class cRecordingEngine : public QObject, public RecordingHost, public cRecordingHandOver
 {
     Q_OBJECT
 
@@ -29,10 +31,21 @@ public:
     bool endRecording(int broadcastId) override;
     void cancelRecording(int broadcastId) override;
 
-    // cRecordingRunHost
+    // cRecordingHandOver
     cOutputDevice* initInstantRecording(cSendung* sendung) override;
     void attachRecordingDevice(cSendung* sendung, cOutputDevice* device) override;
     void saveDauerStatus(cSendung* sendung) override;
+    void insertChannelPlayer(int broadcastId, cChannelPlayer* player) override;
+    int removeChannelPlayer(int broadcastId) override;
+
+    // The channel player of the broadcast's running recording, or null. Safe on any thread.
+    cChannelPlayer* getChannelPlayer(int broadcastId) const;
+    // A new recording player: ends once its recording stopped and goes to the player owner; it
+    // hands its recording over to this engine.
+    cChannelPlayer* createRecordingPlayer();
+    // Who deletes the finished recording players and connects them to the end-of-program
+    // notice; it outlives the engine's players.
+    void setPlayerOwner(cChannelPlayerOwner* owner) { m_playerOwner = owner; }
 
     // The broadcast's recording sink for its options: an MP3 or WAV recorder writing its next
     // file, with the broadcast marked "recording now"; null when none can be made (the file it
@@ -46,4 +59,7 @@ private:
     void finishRun(int broadcastId);
 
     QHash<int, QPointer<cRecordingRun>> m_runs;
+    cChannelPlayerOwner* m_playerOwner = nullptr;
+    mutable QMutex m_playersLock;
+    QHash<int, cChannelPlayer*> m_recordingPlayers;
 };

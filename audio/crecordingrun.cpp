@@ -1,14 +1,13 @@
 #include "crecordingrun.h"
 
 #include "cchannelplayer.h"
-#include "cchannelplayerhost.h"
 #include "coutputdevice.h"
 #include "crecordingengine.h"
 #include "cstreamplayer.h"
 #include "database.h"
 #include "log.h"
-#include "noticehost.h"
 #include "logcategories.h"
+#include "noticehost.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
 #include "sendung.h"
@@ -47,7 +46,7 @@ void cRecordingRun::start()
 
 void cRecordingRun::startPlayer()
 {
-    auto* player = new cChannelPlayer(true); // ends and goes once its recording stopped
+    cChannelPlayer* player = m_engine->createRecordingPlayer();
     player->startThread();
     m_engine->insertChannelPlayer(broadcastId(), player);
     OnStartRecordTimer();

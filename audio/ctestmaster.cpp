@@ -39,7 +39,7 @@ void showPendingChanges()
 
 } // namespace
 
-cTestMaster::cTestMaster() = default;
+cTestMaster::cTestMaster(cChannelPlayerOwner* playerOwner) : m_playerOwner(playerOwner) {}
 
 cTestMaster::~cTestMaster()
 {
@@ -151,7 +151,7 @@ void cTestMaster::startInstance(Instance& instance, const StreamRecord& stream,
                                 int playlistStartIndex)
 {
     if (!instance.player) {
-        instance.player = std::make_unique<cChannelPlayer>(false);
+        instance.player = std::make_unique<cChannelPlayer>(false, m_playerOwner);
         connect(instance.player.get(), &cChannelPlayer::StatusChanged, this,
                 &cTestMaster::OnStatus);
         connect(instance.player.get(), &QThread::finished, this, &cTestMaster::OnFinished);

@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 
+class cChannelPlayerOwner;
 class cInternet;
 
 // Tests streams by playing them, in two uses:
@@ -43,7 +44,8 @@ public:
     // Playlist entries from this index on are not tried as a retest.
     static constexpr int kMaxPlaylistRetestIndex = 11;
 
-    cTestMaster();
+    // playerOwner connects the test players to the end-of-program notice (may be null).
+    explicit cTestMaster(cChannelPlayerOwner* playerOwner = nullptr);
     ~cTestMaster() override;
 
     // Scanner mode: loads the queue of streams to test (every stream of a channel but format 1).
@@ -109,6 +111,7 @@ private:
     static StreamRecord loadStream(int id);
 
     std::list<Instance> m_instances;
+    cChannelPlayerOwner* m_playerOwner = nullptr;
     QList<StreamRecord> m_failed[4]; // by format id
     QList<StreamRecord> m_good[4];
     QList<ScannerReportItem> m_reportItems;

@@ -11,9 +11,8 @@
 #include "icyserver.h"
 #include "mp3fixture.h"
 #include "playercontrol.h"
-#include "playercontrolhost.h"
+#include "playerpanelhost.h"
 #include "playerview.h"
-#include "playerviewhost.h"
 #include "skinfixture.h"
 #include "sqlhelpers.h"
 #include "testenv.h"
@@ -64,13 +63,12 @@ void run(int seconds)
 }
 
 // The main window around the panel and the controller.
-class BenchHost : public PlayerViewHost, public PlayerControlHost
+class BenchHost : public PlayerPanelHost
 {
 public:
     BenchHost()
     {
-        PlayerViewHost::setInstance(this);
-        PlayerControlHost::setInstance(this);
+        PlayerPanelHost::setInstance(this);
         window.main = main.get();
     }
     QObject* playerControl() const override { return control; }
@@ -150,7 +148,6 @@ int main(int argc, char* argv[])
         SkinFixture::load(QStringLiteral("default"));
         BenchHost host;
         host.control = new PlayerControl;
-        cChannelPlayerHost::setInstance(host.control);
         host.view = new PlayerView(host.main.get());
         host.window.view = host.view;
         host.view->adjustToBackground();

@@ -102,7 +102,7 @@ QVariant AbstractFilterModel::data(const QModelIndex& index, int role) const
     case IdRole:
         return item->id();
     case SpokenTextRole: {
-        QStringList parts = FilterManagerHost::navigationTextOf();
+        QStringList parts = ListScreenHost::navigationTextOf();
         parts.append("Filter " + data(index, Qt::DisplayRole).toString());
         parts.removeAll(QString());
         return parts.join(' ');

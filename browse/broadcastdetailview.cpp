@@ -21,7 +21,7 @@
 #include "popupwidget.h"
 #include "recordingclock.h"
 #include "recordingsettings.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 #include "sendung.h"
 #include "skinatlas.h"
 #include "sqlhelpers.h"
@@ -528,7 +528,7 @@ void BroadcastDetailView::slotAufnahmeEinstellungen()
     } else {
         ids.append(m_shownBroadcast->getId());
     }
-    ScreenDialogs* dialogs = ScreenDialogs::instance();
+    ScreenDialogHost* dialogs = ScreenDialogHost::instance();
     if (!dialogs || ids.isEmpty())
         return;
     if (PopupWidget* dialog = dialogs->openRecordingSettings(ids, m_groupMode, this))
@@ -545,7 +545,7 @@ void BroadcastDetailView::slotRegelmaessigAufnehmen()
         popup("TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TITEL",
               "TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TEXT", 0);
     } else if (row->getSendungId() == 0) {
-        ScreenDialogs* dialogs = ScreenDialogs::instance();
+        ScreenDialogHost* dialogs = ScreenDialogHost::instance();
         if (PopupWidget* dialog =
                 dialogs ? dialogs->openRegularRecording(row->getId(), this) : nullptr)
             connect(dialog, &QObject::destroyed, this, &DetailView::refresh);
@@ -596,7 +596,7 @@ void BroadcastDetailView::slotSendungsEinstellungen()
 {
     if (!m_rowBroadcast || !m_shownBroadcast)
         return;
-    ScreenDialogs* dialogs = ScreenDialogs::instance();
+    ScreenDialogHost* dialogs = ScreenDialogHost::instance();
     if (PopupWidget* dialog = dialogs
                                   ? dialogs->editManualRecording(m_rowBroadcast->getChannelId(),
                                                                  m_shownBroadcast->getId(),
@@ -648,8 +648,8 @@ void BroadcastDetailView::slotAddCategory()
 {
     if (!m_rowBroadcast)
         return;
-    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
-        dialogs->openNewCategory(m_rowBroadcast->getId(), ScreenDialogs::CategoryBroadcast,
+    if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
+        dialogs->openNewCategory(m_rowBroadcast->getId(), ScreenDialogHost::CategoryBroadcast,
                                  DetailPageActions::popupHost(this));
 }
 
@@ -685,7 +685,7 @@ void BroadcastDetailView::slotRecommend()
 {
     if (!m_rowBroadcast)
         return;
-    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
-        dialogs->openRecommend(m_rowBroadcast->getId(), ScreenDialogs::RecommendBroadcast,
+    if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
+        dialogs->openRecommend(m_rowBroadcast->getId(), ScreenDialogHost::RecommendBroadcast,
                                DetailPageActions::popupHost(this));
 }

@@ -8,7 +8,7 @@
 #include "filtermanager.h"
 #include "logcategories.h"
 #include "playerextrascreen.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 #include "sendung.h"
 #include "texthelpers.h"
 
@@ -40,7 +40,7 @@ void toggleRegular(cSendung* broadcast, QWidget* dialogHost)
     if (belongsToRegularRecording(broadcast)) {
         endRegularRecording(broadcast);
     } else if (broadcast->getSendungId() == 0) {
-        if (ScreenDialogs* dialogs = RowHoverWidget::dialogs())
+        if (ScreenDialogHost* dialogs = RowHoverWidget::dialogs())
             dialogs->openRegularRecording(broadcast->getId(), dialogHost);
         return;
     } else {
@@ -190,8 +190,8 @@ void BroadcastHoverWidget::slotHomepage()
 
 void BroadcastHoverWidget::slotRecommend()
 {
-    if (ScreenDialogs* opener = dialogs())
-        opener->openRecommend(m_broadcastId, ScreenDialogs::RecommendBroadcast, popupHost());
+    if (ScreenDialogHost* opener = dialogs())
+        opener->openRecommend(m_broadcastId, ScreenDialogHost::RecommendBroadcast, popupHost());
 }
 
 void BroadcastHoverWidget::slotSettings()
@@ -212,14 +212,14 @@ void BroadcastHoverWidget::slotSettings()
     const bool group = !ids.isEmpty();
     if (!group)
         ids.append(m_broadcastId);
-    if (ScreenDialogs* opener = dialogs())
+    if (ScreenDialogHost* opener = dialogs())
         opener->openRecordingSettings(ids, group, popupHost());
 }
 
 void BroadcastHoverWidget::slotAddCategory()
 {
-    if (ScreenDialogs* opener = dialogs())
-        opener->openNewCategory(m_broadcastId, ScreenDialogs::CategoryBroadcast, popupHost());
+    if (ScreenDialogHost* opener = dialogs())
+        opener->openNewCategory(m_broadcastId, ScreenDialogHost::CategoryBroadcast, popupHost());
 }
 
 void BroadcastHoverWidget::slotProtect()
@@ -315,7 +315,7 @@ void BroadcastSmallHoverWidget::slotButtonDetails()
 
 void BroadcastSmallHoverWidget::slotButtonSettings()
 {
-    if (ScreenDialogs* opener = dialogs())
+    if (ScreenDialogHost* opener = dialogs())
         opener->openRecordingSettings({m_recordId}, false, popupHost());
 }
 
@@ -349,8 +349,8 @@ void BroadcastSmallHoverWidget::slotButtonTimer()
 
 void BroadcastSmallHoverWidget::slotButtonAddCategory()
 {
-    if (ScreenDialogs* opener = dialogs())
-        opener->openNewCategory(m_recordId, ScreenDialogs::CategoryBroadcast, popupHost());
+    if (ScreenDialogHost* opener = dialogs())
+        opener->openNewCategory(m_recordId, ScreenDialogHost::CategoryBroadcast, popupHost());
 }
 
 void BroadcastSmallHoverWidget::slotButtonProtectSequence()

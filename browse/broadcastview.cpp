@@ -3,7 +3,7 @@
 #include "abstractviewdelegate.h"
 #include "database.h"
 #include "hoverwidget.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "sendung.h"
 
 namespace
@@ -27,10 +27,10 @@ bool BroadcastView::isExpanded(const QModelIndex& index) const
 void BroadcastView::showHoverWidget(const QRect& button, int id, const QModelIndex& index,
                                     AbstractListView*)
 {
-    ListViewHost* host = ListViewHost::instance();
+    ListScreenHost* host = ListScreenHost::instance();
     if (!host || !index.isValid() || indexWidget(index))
         return;
-    HoverWidget* panel = host->createHoverWidget(ListViewHost::Panel::Broadcast, viewport());
+    HoverWidget* panel = host->createHoverWidget(ListScreenHost::Panel::Broadcast, viewport());
     if (!panel)
         return;
     attachHoverWidget(panel, index);
@@ -41,7 +41,7 @@ void BroadcastView::showHoverWidget(const QRect& button, int id, const QModelInd
 void BroadcastView::showSmallHoverWidget(const QRect& line, int n, const QModelIndex& index,
                                          AbstractListView*)
 {
-    ListViewHost* host = ListViewHost::instance();
+    ListScreenHost* host = ListScreenHost::instance();
     if (!host || !index.isValid() || indexWidget(index))
         return;
     HoverWidget* panel = host->createRelatedHoverWidget(line, n, index, viewport());
@@ -54,7 +54,7 @@ void BroadcastView::relatedRowClicked(const QModelIndex& index, int n)
     cSendung* broadcast = broadcastOf(index);
     if (!broadcast || !broadcast->getFolge(index, n))
         return;
-    if (ListViewHost* host = ListViewHost::instance())
+    if (ListScreenHost* host = ListScreenHost::instance())
         host->showDetails(index.row(), n + 1);
 }
 
@@ -75,6 +75,6 @@ void BroadcastView::handleLineClicked(const QModelIndex& index)
 {
     if (!broadcastOf(index))
         return;
-    if (ListViewHost* host = ListViewHost::instance())
+    if (ListScreenHost* host = ListScreenHost::instance())
         host->showDetails(index.row(), 0);
 }

@@ -15,7 +15,7 @@
 #include "playerextrascreen.h"
 #include "playerpopup.h"
 #include "popupwidget.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 #include "texthelpers.h"
 #include "userdefinedstation.h"
 
@@ -169,8 +169,8 @@ void ChannelDetailView::slotAddToCategory()
 {
     if (!m_channel)
         return;
-    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
-        dialogs->openNewCategory(stationId(), ScreenDialogs::CategoryStation,
+    if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
+        dialogs->openNewCategory(stationId(), ScreenDialogHost::CategoryStation,
                                  DetailPageActions::popupHost(this));
     update();
 }
@@ -179,7 +179,7 @@ void ChannelDetailView::slotRecording()
 {
     if (!m_channel)
         return;
-    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
+    if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
         dialogs->openManualRecording(stationId(), DetailPageActions::popupHost(this));
 }
 
@@ -215,7 +215,7 @@ void ChannelDetailView::slotPreferences()
 {
     if (!m_channel || !m_channel->isUserDefined())
         return;
-    ScreenDialogs* dialogs = ScreenDialogs::instance();
+    ScreenDialogHost* dialogs = ScreenDialogHost::instance();
     PopupWidget* dialog =
         dialogs ? dialogs->openNewStation(m_channel->getId(), DetailPageActions::popupHost(this))
                 : nullptr;
@@ -228,8 +228,8 @@ void ChannelDetailView::slotRecommend()
 {
     if (!m_channel || m_channel->isUserDefined())
         return;
-    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
-        dialogs->openRecommend(stationId(), ScreenDialogs::RecommendStationKind,
+    if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
+        dialogs->openRecommend(stationId(), ScreenDialogHost::RecommendStationKind,
                                DetailPageActions::popupHost(this));
 }
 

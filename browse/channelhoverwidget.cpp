@@ -5,7 +5,7 @@
 #include "database.h"
 #include "filtermanager.h"
 #include "playerextrascreen.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 
 namespace
 {
@@ -81,8 +81,8 @@ void ChannelHoverWidget::slotToggleFavorites()
 
 void ChannelHoverWidget::slotAddCategory()
 {
-    if (ScreenDialogs* opener = dialogs())
-        opener->openNewCategory(m_stationId, ScreenDialogs::CategoryStation, popupHost());
+    if (ScreenDialogHost* opener = dialogs())
+        opener->openNewCategory(m_stationId, ScreenDialogHost::CategoryStation, popupHost());
 }
 
 void ChannelHoverWidget::slotDetailView()
@@ -100,12 +100,12 @@ void ChannelHoverWidget::slotOpenWebSite()
 
 void ChannelHoverWidget::slotRecommendStation()
 {
-    if (ScreenDialogs* opener = dialogs())
-        opener->openRecommend(m_stationId, ScreenDialogs::RecommendStationKind, popupHost());
+    if (ScreenDialogHost* opener = dialogs())
+        opener->openRecommend(m_stationId, ScreenDialogHost::RecommendStationKind, popupHost());
 }
 
 void ChannelHoverWidget::slotTimer()
 {
-    if (ScreenDialogs* opener = dialogs())
+    if (ScreenDialogHost* opener = dialogs())
         opener->openManualRecording(m_stationId, popupHost());
 }

@@ -3,7 +3,7 @@
 #include "channel.h"
 #include "database.h"
 #include "hoverwidget.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "playercontrol.h"
 
 #include <QMouseEvent>
@@ -58,11 +58,11 @@ void ChannelView::voteStars(int id, int stars)
 void ChannelView::showHoverWidget(const QRect& button, int id, const QModelIndex& index,
                                   AbstractListView*)
 {
-    ListViewHost* host = ListViewHost::instance();
+    ListScreenHost* host = ListScreenHost::instance();
     // One panel per row: moves over an open panel's button leave it alone.
     if (!host || !index.isValid() || indexWidget(index))
         return;
-    HoverWidget* panel = host->createHoverWidget(ListViewHost::Panel::Channel, viewport());
+    HoverWidget* panel = host->createHoverWidget(ListScreenHost::Panel::Channel, viewport());
     if (!panel)
         return;
     attachHoverWidget(panel, index);

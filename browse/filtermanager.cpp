@@ -26,33 +26,6 @@ bool oneOf(int group, std::initializer_list<int> groups)
 }
 } // namespace
 
-FilterManagerHost::~FilterManagerHost() = default;
-
-QString FilterManagerHost::skinNaviValueOf(int group)
-{
-    FilterManagerHost* host = instance();
-    return host ? host->getSkinNaviValue(group) : QString();
-}
-
-QString FilterManagerHost::skinValue(const QString& key)
-{
-    WindowHost* controls = WindowHost::instance();
-    PlayerView* view = controls ? controls->playerView() : nullptr;
-    return view ? view->getSkinValue(key) : QString();
-}
-
-QString FilterManagerHost::skinValueOf(const QString& key)
-{
-    FilterManagerHost* host = instance();
-    return host ? host->skinValue(key) : QString();
-}
-
-QStringList FilterManagerHost::navigationTextOf()
-{
-    FilterManagerHost* host = instance();
-    return host ? host->navigationText() : QStringList();
-}
-
 int FilterManager::listKind(int group)
 {
     if (group >= ChannelSearch && group <= ChannelNew)
@@ -188,7 +161,7 @@ void FilterManager::slotClicked(const QModelIndex& index)
         return;
     }
     if (!m_model->index(0, 0, index).isValid()) {
-        if (FilterManagerHost* host = FilterManagerHost::instance()) {
+        if (ListScreenHost* host = ListScreenHost::instance()) {
             host->hideEmptyListPopup();
             if (ListModel* list = host->currentResultModel())
                 Q_EMIT list->scrollToTop();
@@ -236,7 +209,7 @@ void FilterManager::slotEmptyResult(FilterManager::Group group)
         Q_EMIT searchStringError();
         return;
     }
-    FilterManagerHost* host = FilterManagerHost::instance();
+    ListScreenHost* host = ListScreenHost::instance();
     if (!host)
         return;
     if (showsEmptyListPanel(group))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registeredhost.h"
+#include "listscreenhost.h"
 
 #include <QModelIndex>
 #include <QObject>
@@ -13,32 +13,6 @@
 
 class AbstractFilterModel;
 class ListModel;
-
-// What the list groups need of the browse screen; the content area registers itself. Without a
-// host the skin supplies no list, there is no navigation text and no panel is shown.
-class FilterManagerHost : public RegisteredHost<FilterManagerHost>
-{
-public:
-    virtual ~FilterManagerHost();
-
-    // The base list query the skin supplies for a group; empty when it supplies none.
-    virtual QString getSkinNaviValue(int group) = 0;
-    // A value of the skin's settings (the main window's player panel); empty when none.
-    virtual QString skinValue(const QString& key);
-    // The text of the navigation tree's current item's parent (empty when it has none) and of
-    // the current item.
-    virtual QStringList navigationText() = 0;
-    virtual void showEmptyListPopup(int group) = 0;
-    virtual void showFirstHelp(int group) = 0;
-    virtual void hideEmptyListPopup() = 0;
-    // The result model of the list shown; may be null.
-    virtual ListModel* currentResultModel() = 0;
-
-    // The calls above through the registered host, or their stand-ins without one.
-    static QString skinNaviValueOf(int group);
-    static QString skinValueOf(const QString& key);
-    static QStringList navigationTextOf();
-};
 
 // The list pipeline: makes the model of the chosen group current (creating it once through
 // FilterModelFactory), shows its tree in the result area's filter view and forwards the

@@ -15,7 +15,7 @@
 #include "playerview.h"
 #include "resultarea.h"
 #include "rowhoverpanels.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 #include "skinatlas.h"
 #include "skinframe.h"
 #include "windowhost.h"
@@ -86,10 +86,8 @@ PlayerExtraScreen::PlayerExtraScreen()
 
 PlayerExtraScreen::~PlayerExtraScreen()
 {
-    if (FilterManagerHost::instance() == this)
-        FilterManagerHost::setInstance(nullptr);
-    if (ListViewHost::instance() == this)
-        ListViewHost::setInstance(nullptr);
+    if (ListScreenHost::instance() == this)
+        ListScreenHost::setInstance(nullptr);
     if (g_screen == this)
         g_screen = nullptr;
 }
@@ -454,19 +452,19 @@ HoverWidget* PlayerExtraScreen::createRelatedHoverWidget(const QRect& line, int 
 
 void PlayerExtraScreen::addStationBtn()
 {
-    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
+    if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
         dialogs->openNewStation(0, m_host);
 }
 
 void PlayerExtraScreen::slotAddNewPodcasts()
 {
-    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
+    if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
         dialogs->openNewPodcast(0, m_host);
 }
 
 void PlayerExtraScreen::slotAddNewWishlist()
 {
-    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
+    if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
         dialogs->openNewWishList(m_host);
 }
 
@@ -481,7 +479,7 @@ void PlayerExtraScreen::slotDeleteWishlist()
     delete guard.data();
     if (answer != 1)
         return;
-    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
+    if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
         dialogs->deleteWishList(m_wishListIndex, false);
     FilterManager::instance()->updateModel();
 }

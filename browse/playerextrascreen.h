@@ -5,7 +5,7 @@
 #include "filtermanager.h"
 #include "firsthelppopup.h"
 #include "listpanels.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "playerpopup.h"
 #include "podcastrefresh.h"
 #include "skinapi.h"
@@ -28,10 +28,7 @@ class QHBoxLayout;
 // Made of owned parts: the result lists (ListPanels), the detail pages (DetailPager), the labels
 // above the lists (ActionLabels) and the podcast refresh (PodcastRefresh); the screen switches
 // between them as the navigation and the toggles ask, and lays them out.
-class PlayerExtraScreen : public QWidget,
-                          public FilterManagerHost,
-                          public ListViewHost,
-                          public ListKinds
+class PlayerExtraScreen : public QWidget, public ListScreenHost, public ListKinds
 {
     Q_OBJECT
 public:

@@ -6,7 +6,7 @@
 #include "podcast.h"
 #include "podcastfolge.h"
 #include "podcastsdetailview.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -76,8 +76,8 @@ void PodcastHoverWidget::slotSubscribe()
 
 void PodcastHoverWidget::slotAddCategory()
 {
-    if (ScreenDialogs* opener = dialogs())
-        opener->openNewCategory(m_podcastId, ScreenDialogs::CategoryPodcast, popupHost());
+    if (ScreenDialogHost* opener = dialogs())
+        opener->openNewCategory(m_podcastId, ScreenDialogHost::CategoryPodcast, popupHost());
 }
 
 void PodcastHoverWidget::slotHome()
@@ -88,8 +88,8 @@ void PodcastHoverWidget::slotHome()
 
 void PodcastHoverWidget::slotRecommend()
 {
-    if (ScreenDialogs* opener = dialogs())
-        opener->openRecommend(m_podcastId, ScreenDialogs::RecommendPodcast, popupHost());
+    if (ScreenDialogHost* opener = dialogs())
+        opener->openRecommend(m_podcastId, ScreenDialogHost::RecommendPodcast, popupHost());
 }
 
 void PodcastHoverWidget::slotDownloadAll()

@@ -13,7 +13,7 @@
 #include "podcast.h"
 #include "podcastfolge.h"
 #include "podcastseqwidget.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 #include "skinatlas.h"
 
 #include <QDate>
@@ -190,8 +190,8 @@ void PodcastsDetailView::slotAddCategory()
 {
     if (!m_podcast)
         return;
-    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
-        dialogs->openNewCategory(id(), ScreenDialogs::CategoryPodcast,
+    if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
+        dialogs->openNewCategory(id(), ScreenDialogHost::CategoryPodcast,
                                  DetailPageActions::popupHost(this));
 }
 
@@ -213,7 +213,7 @@ void PodcastsDetailView::slotPreferences()
 {
     if (!m_podcast)
         return;
-    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
+    if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
         dialogs->openNewPodcast(id(), DetailPageActions::popupHost(this));
 }
 
@@ -233,8 +233,8 @@ void PodcastsDetailView::slotRecommend()
 {
     if (!m_podcast)
         return;
-    if (ScreenDialogs* dialogs = ScreenDialogs::instance())
-        dialogs->openRecommend(id(), ScreenDialogs::RecommendPodcast,
+    if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
+        dialogs->openRecommend(id(), ScreenDialogHost::RecommendPodcast,
                                DetailPageActions::popupHost(this));
 }
 

@@ -5,7 +5,7 @@
 #include "filtermanager.h"
 #include "hoverwidget.h"
 #include "listmodel.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "playercontrol.h"
 #include "podcast.h"
 #include "podcastfetch.h"
@@ -107,11 +107,11 @@ void PodcastsView::voteStars(int id, int stars)
 void PodcastsView::showHoverWidget(const QRect& button, int id, const QModelIndex& index,
                                    AbstractListView*)
 {
-    ListViewHost* host = ListViewHost::instance();
+    ListScreenHost* host = ListScreenHost::instance();
     // One panel per row: moves over an open panel's button leave it alone.
     if (!host || !index.isValid() || indexWidget(index))
         return;
-    HoverWidget* panel = host->createHoverWidget(ListViewHost::Panel::Podcast, viewport());
+    HoverWidget* panel = host->createHoverWidget(ListScreenHost::Panel::Podcast, viewport());
     if (!panel)
         return;
     attachHoverWidget(panel, index);
@@ -122,7 +122,7 @@ void PodcastsView::showHoverWidget(const QRect& button, int id, const QModelInde
 void PodcastsView::showSmallHoverWidget(const QRect& line, int n, const QModelIndex& index,
                                         AbstractListView*)
 {
-    ListViewHost* host = ListViewHost::instance();
+    ListScreenHost* host = ListScreenHost::instance();
     if (!host || !index.isValid() || indexWidget(index))
         return;
     HoverWidget* panel = host->createRelatedHoverWidget(line, n, index, viewport());

@@ -3,7 +3,7 @@
 #include "abstractviewdelegate.h"
 #include "database.h"
 #include "filtermanager.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "playercontrol.h"
 #include "sendung.h"
 
@@ -101,7 +101,7 @@ RecordingView::PlayList RecordingView::playList(cSendung* broadcast, const QMode
 void RecordingView::play(cSendung* broadcast, const QModelIndex& index, int part)
 {
     if (broadcast->getStatus() == kPlanned) {
-        if (ListViewHost* host = ListViewHost::instance())
+        if (ListScreenHost* host = ListScreenHost::instance())
             host->showDetails(index.row(), part);
         return;
     }

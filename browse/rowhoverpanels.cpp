@@ -9,14 +9,14 @@
 namespace RowHoverPanels
 {
 
-HoverWidget* create(ListViewHost::Panel panel, QWidget* parent)
+HoverWidget* create(ListScreenHost::Panel panel, QWidget* parent)
 {
     switch (panel) {
-    case ListViewHost::Panel::Channel:
+    case ListScreenHost::Panel::Channel:
         return new ChannelHoverWidget(0, parent);
-    case ListViewHost::Panel::Broadcast:
+    case ListScreenHost::Panel::Broadcast:
         return new BroadcastHoverWidget(0, parent);
-    case ListViewHost::Panel::Podcast:
+    case ListScreenHost::Panel::Podcast:
         return new PodcastHoverWidget(0, parent);
     }
     return nullptr;
@@ -42,11 +42,11 @@ HoverWidget* createForPlayType(int playType, QWidget* parent)
 {
     switch (playType) {
     case 0:
-        return create(ListViewHost::Panel::Channel, parent);
+        return create(ListScreenHost::Panel::Channel, parent);
     case 1:
-        return create(ListViewHost::Panel::Broadcast, parent);
+        return create(ListScreenHost::Panel::Broadcast, parent);
     case 3:
-        return create(ListViewHost::Panel::Podcast, parent);
+        return create(ListScreenHost::Panel::Podcast, parent);
     default:
         return nullptr;
     }

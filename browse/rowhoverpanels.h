@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listviewhost.h"
+#include "listscreenhost.h"
 
 #include <QModelIndex>
 #include <QRect>
@@ -15,7 +15,7 @@ namespace RowHoverPanels
 inline constexpr int RelatedRowPicture = 280;
 
 // A large panel of the kind, not yet set up (the list view places it).
-HoverWidget* create(ListViewHost::Panel panel, QWidget* parent);
+HoverWidget* create(ListScreenHost::Panel panel, QWidget* parent);
 // The small panel of related row n of index on line (viewport coordinates), filled: an episode
 // of a podcast row when episode is true, else a related broadcast; null when the row has no
 // such record.

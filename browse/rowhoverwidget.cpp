@@ -4,11 +4,11 @@
 #include "browsepopup.h"
 #include "detailpageactions.h"
 #include "detailview.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "navigationview.h"
 #include "playerextrascreen.h"
 #include "playerpopup.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 #include "windowhost.h"
 
 #include <QFontMetrics>
@@ -84,9 +84,9 @@ void RowHoverWidget::markHomepage(Label* label, const QString& url)
     m_inactive.append(label);
 }
 
-ScreenDialogs* RowHoverWidget::dialogs()
+ScreenDialogHost* RowHoverWidget::dialogs()
 {
-    return ScreenDialogs::instance();
+    return ScreenDialogHost::instance();
 }
 
 void RowHoverWidget::notice(const char* titleKey, const char* textKey)
@@ -98,7 +98,7 @@ void RowHoverWidget::showDetails(int row, int position)
 {
     if (row < 0)
         return;
-    if (ListViewHost* host = ListViewHost::instance())
+    if (ListScreenHost* host = ListScreenHost::instance())
         host->showDetails(row, position);
 }
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 class AbstractListView;
-class ScreenDialogs;
+class ScreenDialogHost;
 
 // What the hover panels of list rows share: icons wired to a slot, the homepage icon that is
 // disabled without an address, notices and dialogs on the browse screen, the way to a detail
@@ -40,7 +40,7 @@ public:
     // Shows the caption on one line, elided to the label's text area beside its icon; the
     // whole caption stays the label's accessible name.
     static void setCaption(Label* label, const QString& caption);
-    static ScreenDialogs* dialogs();
+    static ScreenDialogHost* dialogs();
     // A notice on the browse screen; the keys are translated.
     static void notice(const char* titleKey, const char* textKey);
     // Asks the delete question (popup kind 1 or 5) over the screen; onYes runs only on "yes".

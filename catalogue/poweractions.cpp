@@ -6,7 +6,7 @@
 #include "power.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
-#include "recordingshellhost.h"
+#include "sessionhost.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -63,7 +63,7 @@ void systemSuspend()
     }
     if (Power* power = Power::instance())
         power->suspend();
-    if (RecordingShellHost* host = RecordingShellHost::instance())
+    if (SessionHost* host = SessionHost::instance())
         host->closeMainWindow();
 }
 } // namespace PowerActions

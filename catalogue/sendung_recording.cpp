@@ -12,7 +12,7 @@
 #include "recordingclock.h"
 #include "recordingcontrol.h"
 #include "recordinghost.h"
-#include "recordingshellhost.h"
+#include "sessionhost.h"
 #include "sqlhelpers.h"
 #include "texthelpers.h"
 
@@ -130,7 +130,7 @@ void cSendung::afterScheduledStop()
                 QString("andere Aufnahme läuft oder steht bevor -> kein shutdown id%1").arg(m_id));
             return;
         }
-        RecordingShellHost* shell = RecordingShellHost::instance();
+        SessionHost* shell = SessionHost::instance();
         if (!shell) {
             Log::instance()->writeToFile(
                 lcCatalogue(),

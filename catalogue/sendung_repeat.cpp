@@ -97,7 +97,7 @@ int cSendung::sendRecordingEntry()
         return 0;
     }
 
-    if (ServiceReportHost* host = ServiceReportHost::instance())
+    if (ServiceTrafficHost* host = ServiceTrafficHost::instance())
         host->updateSendungenSearch(this, !series, group, entryType, m_sendungId, keyword,
                                     series ? 30 : 14);
     else

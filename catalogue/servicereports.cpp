@@ -2,24 +2,24 @@
 
 void ServiceReports::favoriteEntry(int channelId, bool added)
 {
-    if (ServiceReportHost* host = ServiceReportHost::instance())
+    if (ServiceTrafficHost* host = ServiceTrafficHost::instance())
         host->favoriteEntry(channelId, added);
 }
 
 void ServiceReports::recentStation(int channelId)
 {
-    if (ServiceReportHost* host = ServiceReportHost::instance())
+    if (ServiceTrafficHost* host = ServiceTrafficHost::instance())
         host->recentStation(channelId);
 }
 
 void ServiceReports::senderRating(int channelId, int rating)
 {
-    if (ServiceReportHost* host = ServiceReportHost::instance())
+    if (ServiceTrafficHost* host = ServiceTrafficHost::instance())
         host->senderRating(channelId, rating);
 }
 
 void ServiceReports::podcastRating(int podcastId, int rating)
 {
-    if (ServiceReportHost* host = ServiceReportHost::instance())
+    if (ServiceTrafficHost* host = ServiceTrafficHost::instance())
         host->podcastRating(podcastId, rating);
 }

@@ -1,11 +1,13 @@
 #include "transfer.h"
 
+#include "servicetraffichost.h"
+
 Transfer::Transfer(QObject* parent) : QObject(parent) {}
 
 Transfer::~Transfer() = default;
 
 std::unique_ptr<Transfer> Transfer::create()
 {
-    TransferHost* host = TransferHost::instance();
+    ServiceTrafficHost* host = ServiceTrafficHost::instance();
     return host ? host->createTransfer() : nullptr;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "registeredhost.h"
-
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -11,7 +9,8 @@
 class QIODevice;
 
 // One HTTP GET that a record starts (a podcast feed, an episode file). The service client carries
-// it out (TransferHost). A transfer ends in exactly one finished(), also when it could not start.
+// it out (ServiceTrafficHost). A transfer ends in exactly one finished(), also when it could not
+// start.
 class Transfer : public QObject
 {
     Q_OBJECT
@@ -36,20 +35,11 @@ public:
     // After a failed finished(): the sink's disk was full.
     virtual bool diskFull() const { return false; }
 
-    // A new transfer from the registered host; null without one.
+    // A new transfer from the registered ServiceTrafficHost; null without one.
     static std::unique_ptr<Transfer> create();
 
 Q_SIGNALS:
     // Bytes of the body received so far.
     void progress(qint64 bytes);
     void finished();
-};
-
-// Makes the records' transfers. The service layer registers its implementation at start-up; a
-// destroyed host unregisters itself.
-class TransferHost : public RegisteredHost<TransferHost>
-{
-public:
-    virtual ~TransferHost() = default;
-    virtual std::unique_ptr<Transfer> createTransfer() = 0;
 };

@@ -17,7 +17,7 @@
 #include "playerpopup.h"
 #include "recommendstation.h"
 #include "regularrecording.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 #include "skinatlas.h"
 
 #include <QCoreApplication>
@@ -31,7 +31,7 @@
 namespace
 {
 
-class DialogsOfScreen : public ScreenDialogs
+class DialogsOfScreen : public ScreenDialogHost
 {
 public:
     PopupWidget* openNewStation(int stationId, QWidget* host) override
@@ -94,7 +94,7 @@ private:
 
 } // namespace
 
-ScreenDialogs* browseDialogs()
+ScreenDialogHost* browseDialogs()
 {
     static DialogsOfScreen dialogs;
     return &dialogs;

@@ -17,11 +17,11 @@ class LineEdit;
 class QGridLayout;
 class QWidget;
 
-class ScreenDialogs;
+class ScreenDialogHost;
 
 // The dialogs the browse screen opens (new station, podcast and wish list; it lives until the
 // program ends). The shell registers them at start.
-ScreenDialogs* browseDialogs();
+ScreenDialogHost* browseDialogs();
 
 namespace BrowseDialogForm
 {

@@ -92,7 +92,7 @@ QList<int> SkinDependBroadcastMyFilterModel::skinChannels()
 {
     QList<int> channels;
     const QStringList entries =
-        FilterManagerHost::skinValueOf(QStringLiteral("channel_list")).split(QLatin1Char(','));
+        ListScreenHost::skinValueOf(QStringLiteral("channel_list")).split(QLatin1Char(','));
     for (const QString& entry : entries) {
         bool number = false;
         const int id = entry.trimmed().toInt(&number);
@@ -104,7 +104,7 @@ QList<int> SkinDependBroadcastMyFilterModel::skinChannels()
 
 QString SkinDependBroadcastMyFilterModel::baseQuery() const
 {
-    return FilterManagerHost::skinNaviValueOf(FilterManager::SkinDependBroadcastMy);
+    return ListScreenHost::skinNaviValueOf(FilterManager::SkinDependBroadcastMy);
 }
 
 void SkinDependBroadcastMyFilterModel::updateStationFilter()

@@ -72,5 +72,5 @@ SkinDependBroadcastProgramTipFilterModel::SkinDependBroadcastProgramTipFilterMod
 
 QString SkinDependBroadcastProgramTipFilterModel::baseQuery() const
 {
-    return FilterManagerHost::skinNaviValueOf(FilterManager::SkinDependBroadcastProgramTip);
+    return ListScreenHost::skinNaviValueOf(FilterManager::SkinDependBroadcastProgramTip);
 }

@@ -181,7 +181,7 @@ SkinDependChannelFavoriteFilterModel::SkinDependChannelFavoriteFilterModel(QObje
 
 QString SkinDependChannelFavoriteFilterModel::skinQuery() const
 {
-    return FilterManagerHost::skinNaviValueOf(FilterManager::SkinDependChannelFavorite);
+    return ListScreenHost::skinNaviValueOf(FilterManager::SkinDependChannelFavorite);
 }
 
 void SkinDependChannelFavoriteFilterModel::updateFilterItems()

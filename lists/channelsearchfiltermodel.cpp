@@ -349,5 +349,5 @@ SkinDependChannelSearchFilterModel::SkinDependChannelSearchFilterModel(QObject* 
 
 QString SkinDependChannelSearchFilterModel::baseQuery() const
 {
-    return FilterManagerHost::skinNaviValueOf(FilterManager::SkinDependChannelSearch);
+    return ListScreenHost::skinNaviValueOf(FilterManager::SkinDependChannelSearch);
 }

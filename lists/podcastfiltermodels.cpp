@@ -491,7 +491,7 @@ SkinDependPodcastSearchFilterModel::SkinDependPodcastSearchFilterModel(QObject* 
 
 QString SkinDependPodcastSearchFilterModel::baseQuery() const
 {
-    return FilterManagerHost::skinNaviValueOf(FilterManager::SkinDependPodcastSearch);
+    return ListScreenHost::skinNaviValueOf(FilterManager::SkinDependPodcastSearch);
 }
 
 void SkinDependPodcastSearchFilterModel::updateStationQuery()

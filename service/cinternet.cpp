@@ -8,7 +8,7 @@
 #include "requestresult.h"
 #include "serviceaddress.h"
 #include "servicecipher.h"
-#include "servicehost.h"
+#include "sessionhost.h"
 #include "statisticsbatch.h"
 #include "texthelpers.h"
 
@@ -93,7 +93,7 @@ QNetworkRequest makeRequest(const QUrl& url)
 
 void setStatisticsPending(bool pending)
 {
-    if (ServiceHost* host = ServiceHost::instance())
+    if (SessionHost* host = SessionHost::instance())
         host->SetUseTimeActive(pending);
 }
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "requestdocument.h"
 #include "requestresult.h"
-#include "servicehost.h"
+#include "sessionhost.h"
 #include "statisticsbatch.h"
 #include "storedvalues.h"
 
@@ -68,7 +68,7 @@ void cInternet::SendPodcastRating(int podcastId, int rating)
 
 void cInternet::SendPlayInfo()
 {
-    ServiceHost* host = ServiceHost::instance();
+    SessionHost* host = SessionHost::instance();
     if (host && host->GetUseTimeActive()) {
         completeAtOnce(TypePlayInfo); // an upload is under way; its rows are not sent twice
         return;

@@ -43,21 +43,3 @@ bool ServiceTransfer::diskFull() const
 {
     return m_client->diskFull();
 }
-
-namespace
-{
-class ServiceTransferHost : public TransferHost
-{
-public:
-    std::unique_ptr<Transfer> createTransfer() override
-    {
-        return std::make_unique<ServiceTransfer>();
-    }
-};
-} // namespace
-
-TransferHost* ServiceTransfer::factory()
-{
-    static ServiceTransferHost host;
-    return &host;
-}

@@ -21,10 +21,6 @@ public:
     QString header(const QString& name) const override;
     bool diskFull() const override;
 
-    // The factory that makes the records' transfers go through the service client (it lives
-    // until the program ends); the shell registers it.
-    static TransferHost* factory();
-
 private:
     cInternet* m_client; // child
     bool m_running = false;

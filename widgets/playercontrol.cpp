@@ -11,7 +11,7 @@
 #include "log.h"
 #include "logcategories.h"
 #include "noticehost.h"
-#include "playercontrolhost.h"
+#include "playerpanelhost.h"
 #include "playerview.h"
 #include "podcast.h"
 #include "recordingindicator.h"
@@ -106,9 +106,7 @@ PlayerControl::~PlayerControl()
     if (m_mainPlayer)
         m_mainPlayer->RemoveOutputDevice(m_speaker);
     releaseTimeShift();
-    // Players end their threads in their destructors; none may call back any more.
-    if (cChannelPlayerHost::instance() == this)
-        cChannelPlayerHost::setInstance(nullptr);
+    // Players end their threads in their destructors.
     for (const QPointer<cChannelPlayer>& player : m_players) {
         if (player) {
             player->disconnect(this);
@@ -230,7 +228,8 @@ bool PlayerControl::isListType() const
 
 cChannelPlayer* PlayerControl::createPlayer()
 {
-    auto* player = new cChannelPlayer(false);
+    auto* player = new cChannelPlayer(false, this);
+    player->setRecordingHandOver(m_recordingHandOver);
     m_players.append(player);
     // Every player reports its statuses; only the main one drives the panel.
     connect(player, &cChannelPlayer::StatusChanged, this, &PlayerControl::OnStatus,
@@ -256,7 +255,7 @@ void PlayerControl::bindMainPlayer(cChannelPlayer* player)
                       << connect(player, &cChannelPlayer::BufferingProgress, this,
                                  &PlayerControl::OnBufferingProgress, Qt::QueuedConnection);
     player->SetOutputDevice(m_speaker);
-    if (PlayerControlHost* host = PlayerControlHost::instance())
+    if (PlayerPanelHost* host = PlayerPanelHost::instance())
         host->setChannelPlayer(player);
 }
 
@@ -281,9 +280,17 @@ void PlayerControl::releasePlayer(cChannelPlayer* player, bool stop)
         player->quit();
 }
 
+void PlayerControl::setRecordingHandOver(cRecordingHandOver* recordings)
+{
+    m_recordingHandOver = recordings;
+    for (const QPointer<cChannelPlayer>& player : std::as_const(m_players))
+        if (player)
+            player->setRecordingHandOver(recordings);
+}
+
 void PlayerControl::connectApplicationClosing(cChannelPlayer* player)
 {
-    if (PlayerControlHost* host = PlayerControlHost::instance())
+    if (PlayerPanelHost* host = PlayerPanelHost::instance())
         host->connectApplicationClosing(player);
 }
 
@@ -561,7 +568,7 @@ void PlayerControl::startChannel()
     // their streams.
     cChannel* channel = Database::instance()->getChannel(m_channelId);
     if (!channel || channel->getStreams().isEmpty()) {
-        if (PlayerControlHost* host = PlayerControlHost::instance())
+        if (PlayerPanelHost* host = PlayerPanelHost::instance())
             host->requestChannelUpdate(m_channelId);
         return;
     }
@@ -625,7 +632,7 @@ bool PlayerControl::playRecordingFile(cSendung* sendung)
         return true;
     }
     setChecked(PlayButton, false);
-    if (!PlayerControlHost::instance())
+    if (!PlayerPanelHost::instance())
         return false;
     // The answer comes later: the recording starts from it when the listener finds its files.
     const QPointer<PlayerControl> self(this);
@@ -644,7 +651,7 @@ bool PlayerControl::playRecordingFile(cSendung* sendung)
 void PlayerControl::missingRecordingFiles(int broadcastId, int answer)
 {
     cSendung* sendung = Database::instance()->getSendung(broadcastId);
-    PlayerControlHost* host = PlayerControlHost::instance();
+    PlayerPanelHost* host = PlayerPanelHost::instance();
     // Another request may have come meanwhile: the answer then only deletes.
     if (!sendung || !host)
         return;
@@ -872,7 +879,7 @@ void PlayerControl::on_btn_pressed()
 
 void PlayerControl::buttonPressed(int id)
 {
-    PlayerControlHost* host = PlayerControlHost::instance();
+    PlayerPanelHost* host = PlayerPanelHost::instance();
     WindowHost* window = WindowHost::instance();
     switch (id) {
     case PlayButton:

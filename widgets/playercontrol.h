@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cchannelplayerhost.h"
+#include "cchannelplayerowner.h"
 #include "playqueue.h"
 #include "playstate.h"
 
@@ -27,14 +27,15 @@ class RecordingIndicator;
 // recording them into a time-shift file and playing that back, and starts instant recordings.
 // One object on the GUI thread (instance()).
 //
-// It owns the loudspeaker sink and every channel player it created; as the registered
-// cChannelPlayerHost it deletes finished players of every kind (KillChannelPlayer()).
+// It owns the loudspeaker sink and every channel player it created; as their owner (and the
+// recording engine's player owner) it deletes finished players of every kind
+// (KillChannelPlayer()).
 //
 // Play state (getPlaytyp()): a PlayState::State, whose transitions PlayState decides; the list
 // that plays one entry after another is a PlayQueue. Requested type (playtyp()): 0 channel, 1
 // recording, 2 a file type treated like 1, 3 podcast episode, 4 local file. Channel ids of own
 // stations carry kUserStationOffset.
-class PlayerControl : public QObject, public cChannelPlayerHost
+class PlayerControl : public QObject, public cChannelPlayerOwner
 {
     Q_OBJECT
 public:
@@ -59,7 +60,7 @@ public:
     // channel plays.
     int playingChannelId() const;
 
-    // Registers itself as the controller and as the channel players' host.
+    // Registers itself as the controller.
     explicit PlayerControl(QObject* parent = nullptr);
     // Stops and deletes its players, then the time-shift file.
     ~PlayerControl() override;
@@ -98,7 +99,11 @@ public:
     void setMute(bool mute);
     RecordingIndicator* recordingIndicator() const { return m_recordings; }
 
-    // cChannelPlayerHost
+    // The recording engine that takes over instant recordings of the players made here (also
+    // of those made already); null: none.
+    void setRecordingHandOver(cRecordingHandOver* recordings);
+
+    // cChannelPlayerOwner
     void connectApplicationClosing(cChannelPlayer* player) override;
     void deleteChannelPlayer(cChannelPlayer* player) override;
 
@@ -224,4 +229,5 @@ private:
     QList<QMetaObject::Connection> m_mainConnections;
     // Every player made here and not deleted yet.
     QList<QPointer<cChannelPlayer>> m_players;
+    cRecordingHandOver* m_recordingHandOver = nullptr;
 };

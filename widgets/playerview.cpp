@@ -5,7 +5,7 @@
 #include "hoverwidget.h"
 #include "label.h"
 #include "logcategories.h"
-#include "playerviewhost.h"
+#include "playerpanelhost.h"
 #include "scrolllabel.h"
 #include "skinatlas.h"
 #include "spectrumanalyzer.h"
@@ -35,7 +35,7 @@ QPoint parsePair(const QString& text)
 
 QObject* hostPlayerControl()
 {
-    PlayerViewHost* host = PlayerViewHost::instance();
+    PlayerPanelHost* host = PlayerPanelHost::instance();
     return host ? host->playerControl() : nullptr;
 }
 } // namespace
@@ -234,7 +234,7 @@ int PlayerView::addSpectrum(int x, int y)
     meter->placeAt(x, y);
     meter->initFollow();
     m_spectrum = meter;
-    PlayerViewHost* host = PlayerViewHost::instance();
+    PlayerPanelHost* host = PlayerPanelHost::instance();
     if (QObject* output = host ? host->audioOutput() : nullptr)
         connect(output, SIGNAL(SpectrumChanged(int, int, int, int, int, int, int, int, int, int)),
                 meter, SLOT(setLevel(int, int, int, int, int, int, int, int, int, int)),
@@ -280,7 +280,7 @@ void PlayerView::initHoverWidget(int id, int type)
     const SkinAtlas* atlas = SkinAtlas::instance();
     const int w = atlas->width(OptionButtonPicture) / 5;
     const int h = atlas->height(OptionButtonPicture);
-    PlayerViewHost* host = PlayerViewHost::instance();
+    PlayerPanelHost* host = PlayerPanelHost::instance();
 
     auto* window = new followWindow(this);
     window->move(option.x() + w - HoverWindowWidth, option.y());

@@ -1,6 +1,6 @@
 #include "seqwidget.h"
 
-#include "playerviewhost.h"
+#include "playerpanelhost.h"
 #include "skinatlas.h"
 #include "skinwidgethelpers.h"
 #include "stretchbutton.h"
@@ -115,7 +115,7 @@ void SeqWidget::onClickWidget()
 
 void SeqWidget::slotSetId(int id)
 {
-    if (PlayerViewHost* host = PlayerViewHost::instance())
+    if (PlayerPanelHost* host = PlayerPanelHost::instance())
         host->setDetailId(id);
 }
 

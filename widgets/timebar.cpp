@@ -1,6 +1,6 @@
 #include "timebar.h"
 
-#include "playerviewhost.h"
+#include "playerpanelhost.h"
 #include "skinatlas.h"
 #include "tooltippopup.h"
 
@@ -37,7 +37,7 @@ void Timebar::followTime()
 {
     if (m_timeConnection)
         return;
-    PlayerViewHost* host = PlayerViewHost::instance();
+    PlayerPanelHost* host = PlayerPanelHost::instance();
     if (QObject* source = host ? host->timeSource() : nullptr)
         m_timeConnection = connect(source, SIGNAL(TimeChanged(int, int)), this,
                                    SLOT(OnTimeChanged(int, int)), Qt::QueuedConnection);

@@ -1,7 +1,7 @@
 #include "volume.h"
 
 #include "dbcore.h"
-#include "playerviewhost.h"
+#include "playerpanelhost.h"
 #include "skinatlas.h"
 
 #include <QMouseEvent>
@@ -24,7 +24,7 @@ Volume::Volume(QWidget* parent, Qt::Orientation orientation) : QSlider(orientati
     setEnabled(true);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
-    PlayerViewHost* host = PlayerViewHost::instance();
+    PlayerPanelHost* host = PlayerPanelHost::instance();
     if (QObject* control = host ? host->playerControl() : nullptr)
         connect(this, SIGNAL(valueChanged(int)), control, SLOT(OnVolumeChanged(int)));
     setAccessibleName(QStringLiteral("Lautstärke"));

@@ -7,8 +7,7 @@
 #include "recordingclock.h"
 #include "recordingcontrol.h"
 #include "servicereports.h"
-#include "servicereportsender.h"
-#include "servicetransfer.h"
+#include "servicetraffic.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 #include "transfer.h"
@@ -121,8 +120,7 @@ private slots:
     {
         QVERIFY(m_service.startAsService(5000));
         QVERIFY(Database::instance()->isOpen());
-        TransferHost::setInstance(ServiceTransfer::factory());
-        ServiceReportHost::setInstance(ServiceReportSender::sender());
+        ServiceTrafficHost::setInstance(ServiceTraffic::shared());
         RecordingClock::setSource([] { return kNow; });
         SqlTest::exec("insert into rdb_stations (id,name) values (1,'Welle')");
         SqlTest::exec("insert into rdb_channels (id,station_id,name,changetime) values "

@@ -10,11 +10,10 @@
 #include "label.h"
 #include "noticehost.h"
 #include "player.h"
-#include "playercontrolhost.h"
+#include "playerpanelhost.h"
 #include "playerpopup.h"
-#include "playerviewhost.h"
 #include "recordingclock.h"
-#include "servicehost.h"
+#include "sessionhost.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 #include "updaterhost.h"
@@ -72,18 +71,18 @@ private slots:
             if (!host.registered)
                 missing.append(host.name);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
-        QCOMPARE(hosts.size(), 16);
+        QCOMPARE(hosts.size(), 10);
         QCOMPARE(WindowHost::instance()->mainWindow(), m_window);
         QCOMPARE(WindowHost::instance()->contentArea(), m_window->contentArea());
         QCOMPARE(WindowHost::instance()->playerView(), m_window->playerView());
     }
 
-    void serviceHostCarriesTheUseTimeFlag()
+    void sessionHostCarriesTheUseTimeFlag()
     {
-        ServiceHost::instance()->SetUseTimeActive(true);
+        SessionHost::instance()->SetUseTimeActive(true);
         QVERIFY(m_window->GetUseTimeActive());
         m_window->SetUseTimeActive(false);
-        QVERIFY(!ServiceHost::instance()->GetUseTimeActive());
+        QVERIFY(!SessionHost::instance()->GetUseTimeActive());
     }
 
     void listRefreshReachesTheWindow()

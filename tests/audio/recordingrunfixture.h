@@ -6,15 +6,15 @@
 
 #include "apppaths.h"
 #include "cchannelplayer.h"
-#include "cchannelplayerhost.h"
+#include "cchannelplayerowner.h"
 #include "clamemp3.h"
 #include "crecordingengine.h"
 #include "mp3fixtureprobe.h"
 #include "noticehostdouble.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
-#include "recordingshellhost.h"
 #include "sendung.h"
+#include "sessionhost.h"
 #include "tst_cstreamplayer_support.h"
 
 #include <QCoreApplication>
@@ -24,7 +24,7 @@ namespace RecordingRunTest
 {
 
 // Deletes finished players on the test's thread, as the playback controller does.
-class PlayerDisposal : public cChannelPlayerHost
+class PlayerDisposal : public cChannelPlayerOwner
 {
 public:
     void connectApplicationClosing(cChannelPlayer*) override {}
@@ -39,9 +39,11 @@ public:
     std::atomic<int> deleted{0};
 };
 
-class ShellDouble : public RecordingShellHost
+class ShellDouble : public SessionHost
 {
 public:
+    bool GetUseTimeActive() const override { return false; }
+    void SetUseTimeActive(bool) override {}
     void startShutdownCountdown(std::function<void()>) override {}
     void closeMainWindow() override {}
 };
@@ -53,9 +55,8 @@ public:
     Rig()
     {
         RecordingHost::setInstance(&engine);
-        cRecordingRunHost::setInstance(&engine);
-        cChannelPlayerHost::setInstance(&players);
-        RecordingShellHost::setInstance(&shell);
+        engine.setPlayerOwner(&players);
+        SessionHost::setInstance(&shell);
     }
     ~Rig() { delete RecordingControl::instance(); }
 

@@ -1,15 +1,17 @@
 #include "apppaths.h"
 #include "cchannelplayer.h"
-#include "cchannelplayerhost.h"
+#include "cchannelplayerowner.h"
 #include "cchannelplayerstats.h"
 #include "channel.h"
 #include "database.h"
 #include "fakewebservice.h"
 #include "sendung.h"
-#include "servicehost.h"
+#include "sessionhost.h"
 #include "testenv.h"
 #include "tst_cstreamplayer_support.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QPointer>
 
 using namespace LivePlayTest;
@@ -18,16 +20,18 @@ namespace
 {
 
 // The statistics-pending flag of the main window.
-class PendingFlagHost : public ServiceHost
+class PendingFlagHost : public SessionHost
 {
 public:
     bool GetUseTimeActive() const override { return active; }
     void SetUseTimeActive(bool value) override { active = value; }
+    void startShutdownCountdown(std::function<void()>) override {}
+    void closeMainWindow() override {}
     std::atomic<bool> active{false};
 };
 
 // The recording run of the broadcast records.
-class TestRecordingHost : public cRecordingRunHost
+class TestRecordingHost : public cRecordingHandOver
 {
 public:
     cOutputDevice* initInstantRecording(cSendung*) override
@@ -40,10 +44,27 @@ public:
         attached = {sendung, device};
     }
     void saveDauerStatus(cSendung* sendung) override { saved = sendung; }
+    void insertChannelPlayer(int broadcastId, cChannelPlayer* player) override
+    {
+        QMutexLocker locker(&lock);
+        players.insert(broadcastId, player);
+    }
+    int removeChannelPlayer(int broadcastId) override
+    {
+        QMutexLocker locker(&lock);
+        return int(players.remove(broadcastId));
+    }
+    cChannelPlayer* getChannelPlayer(int broadcastId)
+    {
+        QMutexLocker locker(&lock);
+        return players.value(broadcastId);
+    }
 
     QPointer<CountingSink> sink;
     QPair<cSendung*, cOutputDevice*> attached{nullptr, nullptr};
     std::atomic<cSendung*> saved{nullptr};
+    QMutex lock;
+    QHash<int, cChannelPlayer*> players;
 };
 
 void inject(cChannelPlayer& player, const char* slot, int value)
@@ -299,7 +320,7 @@ void tst_cChannelPlayer::reportsRowsAfterLongListening()
     FakeWebService service;
     QVERIFY(service.startAsService());
     PendingFlagHost pending;
-    ServiceHost::setInstance(&pending);
+    SessionHost::setInstance(&pending);
     for (int i = 0; i < storedRows; ++i)
         Fixture::exec("insert into listen_time (stream_id,von,bis,url,durationconnect) "
                       "values (?,?,?,?,?)",
@@ -321,16 +342,16 @@ void tst_cChannelPlayer::reportsRowsAfterLongListening()
     QCOMPARE(service.serviceRequests(QStringLiteral("PlayInfo")).size(), reported ? 1 : 0);
     // The upload has completed: a later one may start.
     QTRY_VERIFY(!pending.GetUseTimeActive());
-    ServiceHost::setInstance(nullptr);
+    SessionHost::setInstance(nullptr);
     AppPaths::setProgramFolder(programFolder);
 }
 
 void tst_cChannelPlayer::instantRecordingThroughHost()
 {
     TestRecordingHost host;
-    cRecordingRunHost::setInstance(&host);
     ScriptedPlay play(1);
     cChannelPlayer& player = play.player;
+    player.setRecordingHandOver(&host);
     SignalLog& log = play.log;
     cSendung stored;
     stored.setChannelId(play.id);
@@ -369,7 +390,6 @@ void tst_cChannelPlayer::instantRecordingThroughHost()
     player.StopRecording();
     QTRY_COMPARE(log.count(8), 2);
     QCOMPARE(Fixture::count("recording_time", "stream_id = ?", {play.firstStreamId()}), 1);
-    cRecordingRunHost::setInstance(nullptr);
     player.Stop();
 }
 
@@ -436,8 +456,7 @@ void tst_cChannelPlayer::disposedPlayerEnds()
     QFETCH(QList<int>, statuses);
     ScriptedReaders readers;
     DeletingPlayerHost host;
-    cChannelPlayerHost::setInstance(&host);
-    auto* player = new cChannelPlayer(true);
+    auto* player = new cChannelPlayer(true, &host);
     const QPointer<cChannelPlayer> guard(player);
     SignalLog log(player);
     player->startThread();
@@ -455,7 +474,6 @@ void tst_cChannelPlayer::disposedPlayerEnds()
     QVERIFY(log.hasInOrder(statuses));
     QCOMPARE(log.statuses().last(), PlayerStatus::Status(statuses.last()));
     QCOMPARE(log.count(statuses.last()), 1);
-    cChannelPlayerHost::setInstance(nullptr);
 }
 
 QL_TEST_MAIN(tst_cChannelPlayer)

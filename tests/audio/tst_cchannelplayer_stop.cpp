@@ -1,5 +1,5 @@
 #include "cchannelplayer.h"
-#include "cchannelplayerhost.h"
+#include "cchannelplayerowner.h"
 #include "database.h"
 #include "playerstatus.h"
 #include "testenv.h"
@@ -69,9 +69,7 @@ void tst_cChannelPlayerStop::stopWhileConnecting()
     IcyServer server;
     server.setRoute("/slow", slowRoute());
     DeletingPlayerHost host;
-    cChannelPlayerHost::setInstance(&host);
-
-    auto* player = new cChannelPlayer(disposed);
+    auto* player = new cChannelPlayer(disposed, &host);
     const QPointer<cChannelPlayer> guard(player);
     SignalLog log(player);
     player->startThread();
@@ -99,7 +97,6 @@ void tst_cChannelPlayerStop::stopWhileConnecting()
     QVERIFY(!log.has(PlayerStatus::Failed));
     if (disposed)
         QCOMPARE(log.statuses().last(), PlayerStatus::Closed);
-    cChannelPlayerHost::setInstance(nullptr);
 }
 
 QL_TEST_MAIN(tst_cChannelPlayerStop)

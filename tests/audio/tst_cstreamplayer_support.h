@@ -5,7 +5,7 @@
 
 #include "../catalogue/catalogfixture.h"
 #include "cchannelplayer.h"
-#include "cchannelplayerhost.h"
+#include "cchannelplayerowner.h"
 #include "coutputdevice.h"
 #include "icyserver.h"
 #include "mediareader.h"
@@ -202,7 +202,7 @@ private:
 };
 
 // The shell's side: closing notices counted, finished players deleted on the test's thread.
-class DeletingPlayerHost : public cChannelPlayerHost
+class DeletingPlayerHost : public cChannelPlayerOwner
 {
 public:
     void connectApplicationClosing(cChannelPlayer*) override { ++closingConnections; }

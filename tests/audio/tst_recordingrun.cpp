@@ -146,6 +146,7 @@ void TestRecordingRun::instantRecordingOfThePlayingChannel()
     server.setRoute("/live", liveRoute());
     addChannel(670, {server.url("/live")});
     cChannelPlayer player;
+    player.setRecordingHandOver(&m_rig->engine);
     SignalLog log(&player);
     player.startThread();
     player.PlayChannel(Database::instance()->getChannel(670));

@@ -19,7 +19,7 @@ inline bool openTestDatabase()
 }
 
 // The browse screen as the list pipeline sees it: records the panels it is asked to show.
-class RecordingBrowseHost : public FilterManagerHost
+class RecordingBrowseHost : public ListScreenHost
 {
 public:
     RecordingBrowseHost() { setInstance(this); }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "screendialogs.h"
+#include "screendialoghost.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 
 // Records what the screen asks to open instead of opening dialogs.
-class DialogRecorder : public ScreenDialogs
+class DialogRecorder : public ScreenDialogHost
 {
 public:
     DialogRecorder() { setInstance(this); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "rowhoverpanels.h"
 
 #include <QList>
@@ -9,7 +9,7 @@
 // The browse screen's part for lists shown on their own: the real row panels; the details a
 // row asks for are recorded. Related rows are podcast episodes when `episodes` is true, else
 // related broadcasts.
-class RowPanelHost : public ListViewHost
+class RowPanelHost : public ListScreenHost
 {
 public:
     explicit RowPanelHost(bool episodes = false) : m_episodes(episodes) { setInstance(this); }

@@ -3,7 +3,7 @@
 #include "channeldelegate.h"
 #include "channelview.h"
 #include "hoverwidget.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "rowpanelhost.h"
 #include "shotsetup.h"
 #include "skinfixture.h"

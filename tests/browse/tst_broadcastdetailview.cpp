@@ -13,10 +13,10 @@
 #include "filtermanager.h"
 #include "label.h"
 #include "listregistration.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "navigationview.h"
-#include "playercontrolhost.h"
 #include "playerextrascreen.h"
+#include "playerpanelhost.h"
 #include "playerpopup.h"
 #include "playerview.h"
 #include "recordingcontrol.h"
@@ -149,8 +149,7 @@ private slots:
         m_window = std::make_unique<ScreenFixture::MainWindowDouble>();
         m_screen = PlayerExtraScreen::instance();
         // The shell registers the screen's ports; here the test does.
-        FilterManagerHost::setInstance(m_screen);
-        ListViewHost::setInstance(m_screen);
+        ListScreenHost::setInstance(m_screen);
         m_screen->setParent(&m_window->window);
         m_screen->setGeometry(0, 112, 800, 520);
         m_screen->setupUi();

@@ -4,7 +4,7 @@
 #include "colourskin.h"
 #include "font.h"
 #include "label.h"
-#include "playerviewhost.h"
+#include "playerpanelhost.h"
 #include "recordinghost.h"
 #include "sendung.h"
 #include "seqzeile.h"
@@ -101,11 +101,11 @@ public:
 };
 
 // The detail page the sequence widget moves.
-class DetailHost : public PlayerViewHost
+class DetailHost : public PlayerPanelHost
 {
 public:
-    DetailHost() { PlayerViewHost::setInstance(this); }
-    ~DetailHost() override { PlayerViewHost::setInstance(nullptr); }
+    DetailHost() { PlayerPanelHost::setInstance(this); }
+    ~DetailHost() override { PlayerPanelHost::setInstance(nullptr); }
     void setDetailId(int id) override { positions.append(id); }
     QList<int> positions;
 };

@@ -2,7 +2,7 @@
 #include "broadcastview.h"
 #include "colourskin.h"
 #include "hoverwidget.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "sendung.h"
 #include "stationrows.h"
 #include "testenv.h"
@@ -15,11 +15,11 @@ namespace
 using BroadcastList = StationRows::List<BroadcastView, BroadcastDelegate>;
 
 // The browse screen as the broadcast list sees it.
-class ScreenHost : public ListViewHost
+class ScreenHost : public ListScreenHost
 {
 public:
-    ScreenHost() { ListViewHost::setInstance(this); }
-    ~ScreenHost() override { ListViewHost::setInstance(nullptr); }
+    ScreenHost() { ListScreenHost::setInstance(this); }
+    ~ScreenHost() override { ListScreenHost::setInstance(nullptr); }
 
     HoverWidget* createHoverWidget(Panel panel, QWidget* parent) override
     {
@@ -192,7 +192,7 @@ private Q_SLOTS:
         const QPoint button(width - 8, list.rowTop(0) + 20);
         QTest::mouseMove(viewport, button);
         QTest::mouseMove(viewport, button + QPoint(0, 5));
-        QCOMPARE(host.panels, QList<ListViewHost::Panel>{ListViewHost::Panel::Broadcast});
+        QCOMPARE(host.panels, QList<ListScreenHost::Panel>{ListScreenHost::Panel::Broadcast});
         auto* panel = qobject_cast<HoverWidget*>(list.view->indexWidget(list.model.index(0, 0)));
         QVERIFY(panel);
         emit panel->deleteIndex(0);

@@ -8,7 +8,7 @@
 #include "dialogrecorder.h"
 #include "label.h"
 #include "playercontrol.h"
-#include "playercontrolhost.h"
+#include "playerpanelhost.h"
 #include "playerpopup.h"
 #include "popupwidget.h"
 #include "questionanswer.h"
@@ -57,11 +57,11 @@ public slots:
 };
 
 // Records what the player controller asks of the main window.
-class ControlHost : public PlayerControlHost
+class ControlHost : public PlayerPanelHost
 {
 public:
-    ControlHost() { PlayerControlHost::setInstance(this); }
-    ~ControlHost() override { PlayerControlHost::setInstance(nullptr); }
+    ControlHost() { PlayerPanelHost::setInstance(this); }
+    ~ControlHost() override { PlayerPanelHost::setInstance(nullptr); }
 };
 
 // The own-station dialog as far as the page sees it: it reports a saved edit.

@@ -2,7 +2,7 @@
 #include "channelview.h"
 #include "colourskin.h"
 #include "playercontrol.h"
-#include "playercontrolhost.h"
+#include "playerpanelhost.h"
 #include "playerpopup.h"
 #include "stationrows.h"
 #include "testenv.h"
@@ -31,11 +31,11 @@ enum Id {
 const QColor kLogo(1, 2, 3);
 
 // Records what the controller asks of the main window.
-class ControlHost : public PlayerControlHost
+class ControlHost : public PlayerPanelHost
 {
 public:
-    ControlHost() { PlayerControlHost::setInstance(this); }
-    ~ControlHost() override { PlayerControlHost::setInstance(nullptr); }
+    ControlHost() { PlayerPanelHost::setInstance(this); }
+    ~ControlHost() override { PlayerPanelHost::setInstance(nullptr); }
     void requestChannelUpdate(int id) override { updateRequests.append(id); }
     QList<int> updateRequests;
 };

@@ -5,7 +5,7 @@
 #include "label.h"
 #include "listmodel.h"
 #include "listregistration.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "navigationview.h"
 #include "playerextrascreen.h"
 #include "resultarea.h"
@@ -67,8 +67,8 @@ class DetailSwitchingTest : public QObject
     // Opens the row's page and waits until it has grown to the detail area.
     void openRow(int row)
     {
-        QVERIFY(ListViewHost::instance());
-        ListViewHost::instance()->showDetails(row, 0);
+        QVERIFY(ListScreenHost::instance());
+        ListScreenHost::instance()->showDetails(row, 0);
         QTRY_VERIFY(page()->scrollArea()->isVisible());
     }
 
@@ -104,8 +104,7 @@ private slots:
         m_window = std::make_unique<MainWindowDouble>();
         m_screen = PlayerExtraScreen::instance();
         // The shell registers the screen's ports; here the test does.
-        FilterManagerHost::setInstance(m_screen);
-        ListViewHost::setInstance(m_screen);
+        ListScreenHost::setInstance(m_screen);
         m_screen->setParent(&m_window->window);
         m_screen->setGeometry(0, 112, 800, 520);
         m_screen->setupUi();
@@ -122,7 +121,7 @@ private slots:
     {
         const QRect start = rowRect(1);
         QVERIFY(start.height() > 0);
-        ListViewHost::instance()->showDetails(1, 0);
+        ListScreenHost::instance()->showDetails(1, 0);
         QCOMPARE(m_screen->currentDetailView(), page());
         QCOMPARE(page()->id(), idOfRow(1));
         QCOMPARE(page()->row(), 1);

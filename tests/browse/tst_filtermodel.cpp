@@ -17,7 +17,7 @@ QTimer* searchTimer(AbstractFilterModel& model)
     return model.findChild<QTimer*>("searchTimer");
 }
 
-class NavigationHost : public FilterManagerHost
+class NavigationHost : public ListScreenHost
 {
 public:
     QString getSkinNaviValue(int) override { return {}; }
@@ -162,10 +162,10 @@ private Q_SLOTS:
         QCOMPARE(model.index(0, 0).data(AbstractFilterModel::SpokenTextRole).toString(),
                  QString("Filter A"));
         NavigationHost host;
-        FilterManagerHost::setInstance(&host);
+        ListScreenHost::setInstance(&host);
         QCOMPARE(model.index(1, 0).data(AbstractFilterModel::SpokenTextRole).toString(),
                  QString("Stations Search Filter B"));
-        FilterManagerHost::setInstance(nullptr);
+        ListScreenHost::setInstance(nullptr);
     }
 
     // Items are the model's: a reset frees those no longer in the tree, the model the rest.

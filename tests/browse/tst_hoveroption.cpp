@@ -5,7 +5,7 @@
 #include "label.h"
 #include "listmodel.h"
 #include "listregistration.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "navigationview.h"
 #include "playerextrascreen.h"
 #include "screenfixture.h"
@@ -39,8 +39,7 @@ private slots:
         m_window = std::make_unique<MainWindowDouble>();
         m_screen = PlayerExtraScreen::instance();
         // The shell registers the screen's ports; here the test does.
-        FilterManagerHost::setInstance(m_screen);
-        ListViewHost::setInstance(m_screen);
+        ListScreenHost::setInstance(m_screen);
         m_screen->setParent(&m_window->window);
         m_screen->setGeometry(0, 112, 800, 520);
         m_screen->setupUi();

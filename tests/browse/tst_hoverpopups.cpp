@@ -7,7 +7,7 @@
 #include "dialogrecorder.h"
 #include "fakewebservice.h"
 #include "label.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "playerpopup.h"
 #include "podcast.h"
 #include "podcastfolge.h"

@@ -2,7 +2,7 @@
 
 #include "browsewindow.h"
 #include "detailview.h"
-#include "playerviewhost.h"
+#include "playerpanelhost.h"
 #include "stationrows.h"
 
 #include <QScrollArea>
@@ -21,10 +21,10 @@ private slots:
         Fixture::exec("insert into rdb_favoriten (id) values (201)");
         PlayerExtraScreen* screen = showBrowseWindow();
         QVERIFY(screen);
-        QVERIFY(PlayerViewHost::instance());
+        QVERIFY(PlayerPanelHost::instance());
 
         // No page shown yet: nothing to hand the id to.
-        PlayerViewHost::instance()->setDetailId(5);
+        PlayerPanelHost::instance()->setDetailId(5);
 
         screen->navigation()->setCurrentNavItem(0, 1);
         QTRY_COMPARE(screen->currentListView()->model()->rowCount(), 1);
@@ -32,7 +32,7 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->scrollArea()->isVisible());
         QCOMPARE(page->second(), 0);
-        PlayerViewHost::instance()->setDetailId(9);
+        PlayerPanelHost::instance()->setDetailId(9);
         QCOMPARE(page->id(), 201);
         QCOMPARE(page->second(), 9);
         // The page keeps the value when it reloads.

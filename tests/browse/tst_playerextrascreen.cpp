@@ -7,16 +7,16 @@
 #include "label.h"
 #include "listmodel.h"
 #include "listregistration.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "navigationview.h"
 #include "navigationviewtable.h"
-#include "playercontrolhost.h"
 #include "playerextrascreen.h"
+#include "playerpanelhost.h"
 #include "playerpopup.h"
 #include "playerview.h"
 #include "questionanswer.h"
 #include "resultarea.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 #include "screenfixture.h"
 #include "skinwidgethelpers.h"
 
@@ -73,8 +73,7 @@ private slots:
         clearSetting("NavigationView");
         m_screen = PlayerExtraScreen::instance();
         // The shell registers the screen's ports; here the test does.
-        FilterManagerHost::setInstance(m_screen);
-        ListViewHost::setInstance(m_screen);
+        ListScreenHost::setInstance(m_screen);
         m_screen->setParent(&m_window->window);
         m_screen->setGeometry(0, 112, 800, 520);
         m_screen->setupUi();

@@ -10,7 +10,7 @@
 #include "podcastsview.h"
 #include "programtexts.h"
 #include "seqzeile.h"
-#include "servicetransfer.h"
+#include "servicetraffic.h"
 #include "stationrows.h"
 #include "testenv.h"
 #include "transfer.h"
@@ -116,7 +116,7 @@ private slots:
     {
         QVERIFY(Fixture::openDatabase());
         QVERIFY(m_service.startAsService(5000));
-        TransferHost::setInstance(ServiceTransfer::factory());
+        ServiceTrafficHost::setInstance(ServiceTraffic::shared());
         ColourSkin::load();
         // The badge reads "NEU", as the listener sees it.
         QVERIFY(installProgramTexts());

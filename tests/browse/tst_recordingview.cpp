@@ -1,7 +1,7 @@
 #include "broadcastdelegate.h"
 #include "colourskin.h"
 #include "label.h"
-#include "listviewhost.h"
+#include "listscreenhost.h"
 #include "playercontrol.h"
 #include "playerpopup.h"
 #include "recordingview.h"
@@ -16,11 +16,11 @@ namespace
 {
 
 // The browse screen as the recording list sees it: records which detail pages it opens.
-class DetailsHost : public ListViewHost
+class DetailsHost : public ListScreenHost
 {
 public:
-    DetailsHost() { ListViewHost::setInstance(this); }
-    ~DetailsHost() override { ListViewHost::setInstance(nullptr); }
+    DetailsHost() { ListScreenHost::setInstance(this); }
+    ~DetailsHost() override { ListScreenHost::setInstance(nullptr); }
 
     HoverWidget* createHoverWidget(Panel, QWidget*) override { return nullptr; }
     HoverWidget* createRelatedHoverWidget(const QRect&, int, const QModelIndex&, QWidget*) override

@@ -4,8 +4,8 @@
 #include "recordingclock.h"
 #include "recordingcontrol.h"
 #include "recordinghost.h"
-#include "recordingshellhost.h"
 #include "sendung.h"
+#include "sessionhost.h"
 #include "testenv.h"
 #include "texthelpers.h"
 
@@ -35,7 +35,7 @@ public:
     void cancelRecording(int id) override { calls.append(QString("cancel %1").arg(id)); }
 };
 
-class ShellDouble : public RecordingShellHost
+class ShellDouble : public SessionHost
 {
 public:
     std::function<void()> countdown;
@@ -47,6 +47,8 @@ public:
         countdown = std::move(whenElapsed);
     }
     void closeMainWindow() override { ++closed; }
+    bool GetUseTimeActive() const override { return false; }
+    void SetUseTimeActive(bool) override {}
 };
 
 QDateTime at(const QString& text)
@@ -148,7 +150,7 @@ private slots:
         m_now = at("2030-01-01 19:00:00");
         RecordingClock::setSource([this] { return m_now; });
         RecordingHost::setInstance(&m_engine);
-        RecordingShellHost::setInstance(&m_shell);
+        SessionHost::setInstance(&m_shell);
         m_engine.calls.clear();
         m_shell.countdown = nullptr;
         m_shell.countdowns = m_shell.closed = 0;
@@ -160,7 +162,7 @@ private slots:
     {
         delete RecordingControl::instance(); // a fresh schedule for the next test
         RecordingHost::setInstance(nullptr);
-        RecordingShellHost::setInstance(nullptr);
+        SessionHost::setInstance(nullptr);
         RecordingClock::setSource({});
     }
 

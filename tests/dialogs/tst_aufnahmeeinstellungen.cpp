@@ -10,7 +10,7 @@
 #include "playerpopup.h"
 #include "programtexts.h"
 #include "recordingcontrol.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 #include "sendung.h"
 #include "skinfixture.h"
 #include "sqltesthelpers.h"
@@ -117,10 +117,10 @@ private slots:
 
     void opensThroughTheScreenDialogs()
     {
-        ScreenDialogs::setInstance(browseDialogs());
+        ScreenDialogHost::setInstance(browseDialogs());
         const int id = addBroadcast(cSendung::Planned);
         PopupWidget* opened =
-            ScreenDialogs::instance()->openRecordingSettings({id}, false, &m_host);
+            ScreenDialogHost::instance()->openRecordingSettings({id}, false, &m_host);
         QPointer<AufnahmeEinstellungen> dialog = qobject_cast<AufnahmeEinstellungen*>(opened);
         QVERIFY(dialog);
         QCOMPARE(dialog->broadcastIds(), QList<int>{id});

@@ -6,7 +6,7 @@
 #include "label.h"
 #include "lineedit.h"
 #include "newwishlist.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 #include "skinfixture.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
@@ -69,9 +69,9 @@ private slots:
 
     void registrationOpensTheDialogsOnTheHost()
     {
-        ScreenDialogs::setInstance(browseDialogs());
-        QVERIFY(ScreenDialogs::instance());
-        ScreenDialogs::instance()->openNewWishList(&m_host);
+        ScreenDialogHost::setInstance(browseDialogs());
+        QVERIFY(ScreenDialogHost::instance());
+        ScreenDialogHost::instance()->openNewWishList(&m_host);
         auto* dialog = m_host.findChild<NewWishList*>();
         QVERIFY(dialog);
         QVERIFY(dialog->keywordField());

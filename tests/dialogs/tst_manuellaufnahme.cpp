@@ -7,7 +7,7 @@
 #include "playerpopup.h"
 #include "programtexts.h"
 #include "recordingdialogfixture.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 #include "sendung.h"
 #include "skinatlas.h"
 
@@ -307,17 +307,17 @@ private slots:
 
     void screenDialogsOpenTheTimer()
     {
-        ScreenDialogs::setInstance(browseDialogs());
+        ScreenDialogHost::setInstance(browseDialogs());
         SqlTest::exec("insert into pdb_sendungen (channel_id, datum, dauer, sendung_name, "
                       "status) values (?, '2030-06-01T08:00:00', 61, 'Früh', 1)",
                       {kChannel});
         const int id = SqlTest::value("select max(id) from pdb_sendungen").toInt();
         QPointer<PopupWidget> fresh =
-            ScreenDialogs::instance()->openManualRecording(kChannel, &m_host);
+            ScreenDialogHost::instance()->openManualRecording(kChannel, &m_host);
         QVERIFY(qobject_cast<ManuellAufnahme*>(fresh.data()));
         fresh->onClose();
         auto* edit = qobject_cast<ManuellAufnahme*>(
-            ScreenDialogs::instance()->editManualRecording(kChannel, id, &m_host));
+            ScreenDialogHost::instance()->editManualRecording(kChannel, id, &m_host));
         QVERIFY(edit);
         QCOMPARE(edit->nameField()->text(), QString("Früh"));
         QCOMPARE(edit->sendung()->getId(), id);

@@ -10,7 +10,7 @@
 #include "programtexts.h"
 #include "radiobutton.h"
 #include "recommendstation.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 #include "skinfixture.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
@@ -104,14 +104,14 @@ private slots:
 
     void screenOpensTheDialogs()
     {
-        ScreenDialogs::setInstance(browseDialogs());
-        QPointer<PopupWidget> category =
-            ScreenDialogs::instance()->openNewCategory(5, ScreenDialogs::CategoryStation, &m_host);
+        ScreenDialogHost::setInstance(browseDialogs());
+        QPointer<PopupWidget> category = ScreenDialogHost::instance()->openNewCategory(
+            5, ScreenDialogHost::CategoryStation, &m_host);
         QVERIFY(qobject_cast<NewCategory*>(category));
         QVERIFY(category->isVisible());
         category->onClose();
-        QPointer<PopupWidget> recommend = ScreenDialogs::instance()->openRecommend(
-            5, ScreenDialogs::RecommendStationKind, &m_host);
+        QPointer<PopupWidget> recommend = ScreenDialogHost::instance()->openRecommend(
+            5, ScreenDialogHost::RecommendStationKind, &m_host);
         QVERIFY(qobject_cast<RecommendStation*>(recommend));
         QVERIFY(recommend->isVisible());
         recommend->onClose();

@@ -8,7 +8,7 @@
 #include "noticehostdouble.h"
 #include "playerpopup.h"
 #include "podcast.h"
-#include "servicetransfer.h"
+#include "servicetraffic.h"
 #include "skinfixture.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
@@ -81,7 +81,7 @@ private slots:
     {
         QVERIFY(m_service.startAsService());
         QVERIFY(Database::instance()->isOpen());
-        TransferHost::setInstance(ServiceTransfer::factory());
+        ServiceTrafficHost::setInstance(ServiceTraffic::shared());
         SkinFixture::load(QStringLiteral("default"));
         m_host.resize(780, 560);
         m_host.show();

@@ -4,7 +4,7 @@
 #include "label.h"
 #include "recordingdialogfixture.h"
 #include "regularrecording.h"
-#include "screendialogs.h"
+#include "screendialoghost.h"
 #include "skinatlas.h"
 
 #include <QPointer>
@@ -205,9 +205,9 @@ private slots:
 
     void screenDialogsOpenTheDialog()
     {
-        ScreenDialogs::setInstance(browseDialogs());
+        ScreenDialogHost::setInstance(browseDialogs());
         QPointer<PopupWidget> dialog =
-            ScreenDialogs::instance()->openRegularRecording(plannedBroadcast(), &m_host);
+            ScreenDialogHost::instance()->openRegularRecording(plannedBroadcast(), &m_host);
         QVERIFY(qobject_cast<RegularRecording*>(dialog.data()));
         dialog->onClose();
     }

@@ -57,7 +57,7 @@ QString dateLabel(int day)
 }
 
 // The skin's selection: my broadcasts and tips of channel 20 (Jazz Radio).
-class SkinHost : public FilterManagerHost
+class SkinHost : public ListScreenHost
 {
 public:
     QString channels = "10,20";
@@ -97,7 +97,7 @@ private Q_SLOTS:
     {
         RecordingClock::setSource([] { return GuideFixture::kNow; });
         GuideFixture::writeGuide();
-        FilterManagerHost::setInstance(nullptr);
+        ListScreenHost::setInstance(nullptr);
     }
 
     // Planned, recording and wish-list hits, one row per regular recording, earliest first;
@@ -177,7 +177,7 @@ private Q_SLOTS:
     void skinDependMyListHasStationsFromTheSkinValue()
     {
         SkinHost host;
-        FilterManagerHost::setInstance(&host);
+        ListScreenHost::setInstance(&host);
         SkinDependBroadcastMyFilterModel model;
         QCOMPARE(names(model), QStringList({"TEXT_FILTER_BROADCAST_STATIONS", "TEXT_FILTER_GENRE",
                                             "TEXT_FILTER_DAY"}));
@@ -201,7 +201,7 @@ private Q_SLOTS:
         host.channels = "10,20) or (1=1";
         SkinDependBroadcastMyFilterModel odd;
         QCOMPARE(SkinDependBroadcastMyFilterModel::skinChannels(), QList<int>({10}));
-        FilterManagerHost::setInstance(nullptr);
+        ListScreenHost::setInstance(nullptr);
     }
 
     void tipsListTipsNotRecorded()
@@ -230,12 +230,12 @@ private Q_SLOTS:
     void skinDependTipsUseTheSkinStatement()
     {
         SkinHost host;
-        FilterManagerHost::setInstance(&host);
+        ListScreenHost::setInstance(&host);
         SkinDependBroadcastProgramTipFilterModel model;
         QCOMPARE(listOf(model), QList<int>({9}));
         model.selectIndex(model.index(1, 0));
         QCOMPARE(model.rowCount(model.index(1, 0)), 4); // the days of all tips
-        FilterManagerHost::setInstance(nullptr);
+        ListScreenHost::setInstance(nullptr);
     }
 
     void runningNowIncludesBothEnds_data()

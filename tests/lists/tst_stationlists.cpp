@@ -37,7 +37,7 @@ QModelIndex rowNamed(const AbstractFilterModel& model, const QString& name,
 }
 
 // The skin's selection for its navigation entries.
-class SkinHost : public FilterManagerHost
+class SkinHost : public ListScreenHost
 {
 public:
     QString getSkinNaviValue(int group) override
@@ -187,14 +187,14 @@ private Q_SLOTS:
     void skinSearchStaysInsideTheSkinSelection()
     {
         SkinHost host;
-        FilterManagerHost::setInstance(&host);
+        ListScreenHost::setInstance(&host);
         SkinDependChannelSearchFilterModel model;
         QCOMPARE(listOf(model), (QList<int>{80, 50, 20, 60, 70}));
         model.setSearchString("rock");
         QCOMPARE(listOf(model), QList<int>());
         model.setSearchString("jazz");
         QCOMPARE(listOf(model), QList<int>{20});
-        FilterManagerHost::setInstance(nullptr);
+        ListScreenHost::setInstance(nullptr);
         // Without a skin entry the statement is refused (the list comes out empty).
         SkinDependChannelSearchFilterModel bare;
         QCOMPARE(listOf(bare), QList<int>{-1});
@@ -267,13 +267,13 @@ private Q_SLOTS:
     void skinFavouritesKeepTheSkinOrder()
     {
         SkinHost host;
-        FilterManagerHost::setInstance(&host);
+        ListScreenHost::setInstance(&host);
         SkinDependChannelFavoriteFilterModel model;
         QCOMPARE(rowNames(model), (QStringList{"TEXT_FILTER_STATIONALL", "Rock", "Jazz"}));
         QCOMPARE(listOf(model).mid(0, 3), (QList<int>{30, 20, 80}));
         model.selectIndex(rowNamed(model, "Jazz"));
         QCOMPARE(listOf(model), (QList<int>{30, 20, 70, 60}));
-        FilterManagerHost::setInstance(nullptr);
+        ListScreenHost::setInstance(nullptr);
     }
 
     void topStations()

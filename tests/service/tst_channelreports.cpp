@@ -3,7 +3,7 @@
 #include "channel.h"
 #include "fakewebservice.h"
 #include "servicereports.h"
-#include "servicereportsender.h"
+#include "servicetraffic.h"
 #include "testenv.h"
 #include "userdefinedstation.h"
 
@@ -32,7 +32,7 @@ class TestChannelReports : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        ServiceReportHost::setInstance(ServiceReportSender::sender());
+        ServiceTrafficHost::setInstance(ServiceTraffic::shared());
         QVERIFY(m_service.start());
         AppPaths::setProgramFolder(
             TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(5000)));

@@ -2,7 +2,7 @@
 #include "database.h"
 #include "dbupdater.h"
 #include "fakewebservice.h"
-#include "servicetransfer.h"
+#include "servicetraffic.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 #include "transfer.h"
@@ -152,7 +152,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_service.startAsService(kTransferTimeoutMs));
         QVERIFY(Database::instance()->isOpen());
-        TransferHost::setInstance(ServiceTransfer::factory());
+        ServiceTrafficHost::setInstance(ServiceTraffic::shared());
         QVERIFY(
             Database::instance()->setSysVal("PODCAST_ORDNER", m_podcastFolder.path() + "/", false));
     }

@@ -4,7 +4,7 @@
 #include "noticehostdouble.h"
 #include "podcast.h"
 #include "podcastfolge.h"
-#include "servicetransfer.h"
+#include "servicetraffic.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 #include "transfer.h"
@@ -121,7 +121,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_service.startAsService());
         QVERIFY(Database::instance()->isOpen());
-        TransferHost::setInstance(ServiceTransfer::factory());
+        ServiceTrafficHost::setInstance(ServiceTraffic::shared());
         QVERIFY(Database::instance()->setSysVal("PODCAST_ORDNER", podcastFolder(), false));
     }
 

@@ -3,8 +3,8 @@
 #include "fakewebservice.h"
 #include "sendung.h"
 #include "servicereports.h"
-#include "servicereportsender.h"
 #include "servicetesthelpers.h"
+#include "servicetraffic.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 
@@ -68,7 +68,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_service.startAsService(5000));
         QVERIFY(Database::instance()->isOpen());
-        ServiceReportHost::setInstance(ServiceReportSender::sender());
+        ServiceTrafficHost::setInstance(ServiceTraffic::shared());
     }
 
     void init()

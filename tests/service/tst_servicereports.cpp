@@ -1,7 +1,7 @@
 #include "cinternet.h"
 #include "database.h"
 #include "fakewebservice.h"
-#include "servicehost.h"
+#include "sessionhost.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
@@ -47,7 +47,7 @@ QList<int> tagValues(const QString& text, const QString& tag)
 }
 
 // The main window's statistics-pending flag as the tests see it.
-class TestHost : public ServiceHost
+class TestHost : public SessionHost
 {
 public:
     bool GetUseTimeActive() const override { return m_active; }
@@ -56,6 +56,8 @@ public:
         m_active = active;
         ++m_changes;
     }
+    void startShutdownCountdown(std::function<void()>) override {}
+    void closeMainWindow() override {}
     std::atomic<bool> m_active{false};
     int m_changes = 0;
 };
@@ -90,10 +92,10 @@ private Q_SLOTS:
         QVERIFY(m_service.startAsService(5000));
         QVERIFY(Database::instance()->isOpen());
         QVERIFY(Database::instance()->setSysVal("PlayerId", "P-1", true));
-        ServiceHost::setInstance(&m_host);
+        SessionHost::setInstance(&m_host);
     }
 
-    void cleanupTestCase() { ServiceHost::setInstance(nullptr); }
+    void cleanupTestCase() { SessionHost::setInstance(nullptr); }
 
     void init()
     {

@@ -2,7 +2,7 @@
 
 #include "button.h"
 #include "hoverwidget.h"
-#include "playerviewhost.h"
+#include "playerpanelhost.h"
 #include "windowhostdouble.h"
 
 #include <QList>
@@ -42,17 +42,17 @@ signals:
 
 // A plain host: a main window widget, the recording controller, the signal sources, a content
 // area and a hover panel factory that records its calls.
-class PanelHost : public PlayerViewHost
+class PanelHost : public PlayerPanelHost
 {
     Q_OBJECT
 public:
     PanelHost()
     {
-        PlayerViewHost::setInstance(this);
+        PlayerPanelHost::setInstance(this);
         window.main = main.get();
         window.content = content.get();
     }
-    ~PanelHost() override { PlayerViewHost::setInstance(nullptr); }
+    ~PanelHost() override { PlayerPanelHost::setInstance(nullptr); }
 
     QObject* playerControl() const override { return &control; }
     QObject* audioOutput() const override { return &source; }

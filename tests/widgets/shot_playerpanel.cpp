@@ -2,8 +2,8 @@
 
 #include "button.h"
 #include "hoverwidget.h"
+#include "playerpanelhost.h"
 #include "playerview.h"
-#include "playerviewhost.h"
 #include "programtexts.h"
 #include "skinatlas.h"
 #include "skinfixture.h"
@@ -27,7 +27,7 @@ void useTemporaryHome(const QTemporaryDir& home)
 }
 
 // The option panel beside the option button, as the browse screen supplies it.
-class ShotHost : public PlayerViewHost
+class ShotHost : public PlayerPanelHost
 {
 public:
     HoverWidget* createHoverWidget(int, int, QWidget* parent) override
@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
     installProgramTexts();
     SkinFixture::load(QStringLiteral("default"));
     ShotHost host;
-    PlayerViewHost::setInstance(&host);
+    PlayerPanelHost::setInstance(&host);
 
     QWidget mainWindow;
     auto* view = new PlayerView(&mainWindow);

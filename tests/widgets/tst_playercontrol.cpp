@@ -13,9 +13,8 @@
 #include "mp3fixture.h"
 #include "noticehost.h"
 #include "playercontrol.h"
-#include "playercontrolhost.h"
+#include "playerpanelhost.h"
 #include "playerview.h"
-#include "playerviewhost.h"
 #include "skinfixture.h"
 #include "spectrumanalyzer.h"
 #include "testenv.h"
@@ -25,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,17 +35,16 @@ namespace
 
 // The main window as the panel and the controller see it: the real panel, the real
 // controller, questions answered by the test.
-class ControlHost : public PlayerViewHost, public PlayerControlHost, public NoticeHost
+class ControlHost : public PlayerPanelHost, public NoticeHost
 {
 public:
     ControlHost()
     {
-        PlayerViewHost::setInstance(this);
-        PlayerControlHost::setInstance(this);
+        PlayerPanelHost::setInstance(this);
         NoticeHost::setInstance(this);
         window.main = main.get();
     }
-    ~ControlHost() override { PlayerViewHost::setInstance(nullptr); }
+    ~ControlHost() override { PlayerPanelHost::setInstance(nullptr); }
 
     QObject* playerControl() const override { return control; }
     QObject* audioOutput() const override { return control ? control->loudspeaker() : nullptr; }
@@ -168,7 +167,6 @@ private slots:
         m_server = std::make_unique<IcyServer>();
         m_host = std::make_unique<ControlHost>();
         m_host->control = new PlayerControl;
-        cChannelPlayerHost::setInstance(m_host->control);
         m_host->view = new PlayerView(m_host->main.get());
         m_host->window.view = m_host->view;
         view()->adjustToBackground();
@@ -541,7 +539,8 @@ private slots:
         Database::instance()->setSysVal("AUFNAHME_ORDNER", folder.path(), false);
         cRecordingEngine engine;
         RecordingHost::setInstance(&engine);
-        cRecordingRunHost::setInstance(&engine);
+        control()->setRecordingHandOver(&engine);
+        const auto handBack = qScopeGuard([this] { control()->setRecordingHandOver(nullptr); });
         press(3); // nothing plays: nothing to record
         QVERIFY(!checked(3));
         const int id = playLive();

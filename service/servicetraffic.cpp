@@ -1,7 +1,8 @@
-#include "servicereportsender.h"
+#include "servicetraffic.h"
 
 #include "cinternet.h"
 #include "sendung.h"
+#include "servicetransfer.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -17,29 +18,34 @@ cInternet* newRequest()
 }
 } // namespace
 
-void ServiceReportSender::favoriteEntry(int channelId, bool added)
+std::unique_ptr<Transfer> ServiceTraffic::createTransfer()
+{
+    return std::make_unique<ServiceTransfer>();
+}
+
+void ServiceTraffic::favoriteEntry(int channelId, bool added)
 {
     newRequest()->SendFavoriteEntry(channelId, added);
 }
 
-void ServiceReportSender::recentStation(int channelId)
+void ServiceTraffic::recentStation(int channelId)
 {
     newRequest()->SendRecentStation(channelId);
 }
 
-void ServiceReportSender::senderRating(int channelId, int rating)
+void ServiceTraffic::senderRating(int channelId, int rating)
 {
     newRequest()->SendSenderRating(channelId, rating);
 }
 
-void ServiceReportSender::podcastRating(int podcastId, int rating)
+void ServiceTraffic::podcastRating(int podcastId, int rating)
 {
     newRequest()->SendPodcastRating(podcastId, rating);
 }
 
-void ServiceReportSender::updateSendungenSearch(cSendung* sendung, bool resetFolgen, int orderId,
-                                                int entryType, int seriesId, const QString& keyword,
-                                                int days)
+void ServiceTraffic::updateSendungenSearch(cSendung* sendung, bool resetFolgen, int orderId,
+                                           int entryType, int seriesId, const QString& keyword,
+                                           int days)
 {
     cInternet* client = newRequest();
     QObject::connect(client, &cInternet::RequestComplete, client, &QObject::deleteLater);
@@ -48,8 +54,8 @@ void ServiceReportSender::updateSendungenSearch(cSendung* sendung, bool resetFol
     client->UpdateSendungenSearch(orderId, entryType, seriesId, keyword, days, 0);
 }
 
-ServiceReportHost* ServiceReportSender::sender()
+ServiceTrafficHost* ServiceTraffic::shared()
 {
-    static ServiceReportSender sender;
-    return &sender;
+    static ServiceTraffic traffic;
+    return &traffic;
 }

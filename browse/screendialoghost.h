@@ -8,9 +8,9 @@ class PopupWidget;
 class QWidget;
 
 // The dialogs the browse screen, its detail pages and the row hover panels open. They live
-// above the browse screen: the dialogs library registers its implementation at start; without
-// one nothing opens and the openers return null.
-class ScreenDialogs : public RegisteredHost<ScreenDialogs>
+// above the browse screen: the shell registers the dialogs library's implementation at start;
+// without one nothing opens and the openers return null.
+class ScreenDialogHost : public RegisteredHost<ScreenDialogHost>
 {
 public:
     // Object kinds of openNewCategory().
@@ -18,7 +18,7 @@ public:
     // Item kinds of openRecommend().
     enum RecommendKind { RecommendStationKind = 0, RecommendBroadcast = 1, RecommendPodcast = 2 };
 
-    virtual ~ScreenDialogs() = default;
+    virtual ~ScreenDialogHost() = default;
 
     // Each opens its dialog on the host widget (construct, frame, show) and returns it; the
     // dialog deletes itself when closed. Station ids of own stations carry the 1000000 offset.

@@ -1,4 +1,4 @@
-#include "playercontrolhost.h"
+#include "playerpanelhost.h"
 
 #include "windowhost.h"
 
@@ -6,15 +6,15 @@
 #include <QFileDialog>
 #include <QUrl>
 
-QStringList PlayerControlHost::getOpenFileNames(const QString& caption, const QString& folder,
-                                                const QString& filter)
+QStringList PlayerPanelHost::getOpenFileNames(const QString& caption, const QString& folder,
+                                              const QString& filter)
 {
     return QFileDialog::getOpenFileNames(
         WindowHost::instance() ? WindowHost::instance()->mainWindow() : nullptr, caption, folder,
         filter);
 }
 
-void PlayerControlHost::openUrl(const QUrl& url)
+void PlayerPanelHost::openUrl(const QUrl& url)
 {
     QDesktopServices::openUrl(url);
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+class cChannelPlayer;
+class cOutputDevice;
+class cSendung;
+
+// What a channel player needs of the object that made it: the main window's end-of-program
+// notice and the deletion of the player once it has finished. Handed to the player when it is
+// made; without one, a player ends its thread but stays undeleted. It outlives the player.
+class cChannelPlayerOwner
+{
+public:
+    virtual ~cChannelPlayerOwner() = default;
+
+    // Connects the main window's closingApp() to the player's slotApplicationTerminates().
+    // Called on the player's thread when it creates its stream player.
+    virtual void connectApplicationClosing(cChannelPlayer* player) = 0;
+    // A player marked dispose-when-finished has ended its event loop: delete it later on the
+    // owner's own thread (its destructor waits for the thread). Called on the player's thread;
+    // the player may be deleted by others first, so keep it in a QPointer.
+    virtual void deleteChannelPlayer(cChannelPlayer* player) = 0;
+};
+
+// What a channel player needs of the recording run of a broadcast (the recording engine): the
+// hand-over of instant recordings and the end of a broadcast's recording. Handed to the player
+// (cChannelPlayer::setRecordingHandOver()); without one, instant recordings cannot start and a
+// stopped recording leaves the broadcast as it is. It outlives the player.
+class cRecordingHandOver
+{
+public:
+    virtual ~cRecordingHandOver() = default;
+
+    // Prepares the instant recording of a fresh broadcast (channel and start set) and returns
+    // its recording sink, or null. Called on the caller's thread of StartRecordingWithDB.
+    virtual cOutputDevice* initInstantRecording(cSendung* sendung) = 0;
+    // The cached broadcast takes the device as its recording device and follows its
+    // FileSizeChanged() (directly) and Error(int) (queued).
+    virtual void attachRecordingDevice(cSendung* sendung, cOutputDevice* device) = 0;
+    // The recording of the broadcast has stopped: it stores its duration and status. Called on
+    // the player's thread.
+    virtual void saveDauerStatus(cSendung* sendung) = 0;
+    // The player records the broadcast from now on / no longer. Safe on any thread.
+    virtual void insertChannelPlayer(int broadcastId, cChannelPlayer* player) = 0;
+    virtual int removeChannelPlayer(int broadcastId) = 0;
+};
