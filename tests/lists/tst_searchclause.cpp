@@ -93,20 +93,43 @@ private Q_SLOTS:
         QCOMPARE(buildSearchClause(text), expected);
     }
 
-    // Any typed text searches for itself and never breaks the statement.
+    // The channels a typed text finds: every word in one of the searched names (channel,
+    // station, station type, country, language, genre) as a part, ASCII letters and umlauts in
+    // any case; any typed text searches for itself and never breaks the statement.
     void typedTextSearchesForItself_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<int>>("found");
+        const auto u = [](const char* s) { return QString::fromUtf8(s); };
+        QTest::newRow("station and genre name") << "rock" << QList<int>{10, 11, 40};
+        QTest::newRow("case of ASCII letters") << "rOCK" << QList<int>{10, 11, 40};
+        QTest::newRow("parts of words") << "ock ten" << QList<int>{10, 11};
+        QTest::newRow("channel name") << "heavy" << QList<int>{11};
+        QTest::newRow("station type") << "public" << QList<int>{30, 60, 70};
+        QTest::newRow("country and language") << "deutsch" << QList<int>{10, 11, 30};
+        QTest::newRow("language") << "english" << QList<int>{20, 40, 50, 60, 70, 80};
+        QTest::newRow("genre") << "bebop" << QList<int>{20, 30, 60, 70};
+        QTest::newRow("every word must hold") << "rock live" << QList<int>{10, 40};
+        QTest::newRow("words from different names") << "punk hits usa" << QList<int>{50, 80};
+        QTest::newRow("no word across two names") << "antenneheavy" << QList<int>();
+        QTest::newRow("word order does not matter") << "live rock" << QList<int>{10, 40};
+        QTest::newRow("small umlaut finds the capital one") << u("österreich") << QList<int>{40};
+        QTest::newRow("capital umlaut") << u("ÖSTERREICH") << QList<int>{40};
+        QTest::newRow("umlaut as written") << u("Österreich") << QList<int>{40};
+        QTest::newRow("no umlaut spelt out") << "oesterreich" << QList<int>();
         QTest::newRow("quote") << "Rock'n" << QList<int>{40};
+        QTest::newRow("lone quote") << "'" << QList<int>{40};
         QTest::newRow("quote that would close the literal") << "x' or '1'='1" << QList<int>();
         QTest::newRow("percent is no wildcard") << "100%" << QList<int>{50};
+        QTest::newRow("lone percent") << "%" << QList<int>{50};
         QTest::newRow("underscore is no wildcard") << "My_" << QList<int>{60};
+        QTest::newRow("lone underscore") << "_" << QList<int>{60};
+        QTest::newRow("star is no wildcard") << "Rock*" << QList<int>();
         QTest::newRow("backslash") << "My\\" << QList<int>();
+        QTest::newRow("tab inside a word") << "rock\tantenne" << QList<int>();
         QTest::newRow("semicolon") << "Rock;delete from rdb_channels" << QList<int>();
-        QTest::newRow("small umlaut finds the capital one")
-            << QString::fromUtf8("österreich") << QList<int>{40};
-        QTest::newRow("every word must hold") << "rock live" << QList<int>{10, 40};
+        QTest::newRow("repeated word") << "rock ROCK rock" << QList<int>{10, 11, 40};
+        QTest::newRow("nothing found") << "xyz" << QList<int>();
     }
 
     void typedTextSearchesForItself()
