@@ -106,9 +106,7 @@ private Q_SLOTS:
         ChannelSearchFilterModel model;
         QSignalSpy selected(&model, &AbstractFilterModel::selectChanged);
         model.setSearchString(text);
-        QCOMPARE(!model.getQuery().endsWith(" order by rdb_stations.name collate "
-                                            "NOCASE,rdb_channels.name collate NOCASE"),
-                 relevance);
+        QCOMPARE(model.getQuery().contains("', 1 )"), relevance);
         QCOMPARE(listOf(model), found);
         QCOMPARE(selected.size(), 1);
         QCOMPARE(model.currentRow(), -1); // no category is open
