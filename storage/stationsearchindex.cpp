@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -285,9 +284,9 @@ std::shared_ptr<Snapshot> build(sqlite3* db, quint64 generation)
     return snapshot;
 }
 
-// The copy and the index's own connection to the file it was read from. The connection reads
-// in a transaction of its own that begins after the generation is taken, so every change counted
-// before is in the copy.
+// The copy, read through a connection of its own in a transaction that begins after the
+// generation is taken, so every change counted before is in the copy. The connection is opened
+// for each reading: a file replaced under the same name is read anew.
 class Index
 {
 public:
@@ -299,54 +298,40 @@ public:
 
     std::shared_ptr<const Snapshot> current(sqlite3* asking)
     {
-        const char* file = sqlite3_db_filename(asking, "main");
-        if (!file || !*file)
+        const char* name = sqlite3_db_filename(asking, "main");
+        if (!name || !*name)
             return nullptr;
+        const std::string file = name;
         const quint64 generation = s_generation.load();
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_file != file) {
-            close();
-            if (sqlite3_open_v2(file, &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                nullptr) != SQLITE_OK) {
-                close();
-                return nullptr;
-            }
-            sqlite3_busy_timeout(m_db, 10000);
-            m_file = file;
-        }
-        if (m_snapshot && m_snapshot->generation == generation)
+        if (m_snapshot && m_snapshot->generation == generation && m_file == file)
             return m_snapshot;
-        auto built = build(m_db, generation);
-        if (!built) {
-            qCWarning(lcStorage, "station search names not read: %s", sqlite3_errmsg(m_db));
-            return nullptr;
+        sqlite3* db = nullptr;
+        std::shared_ptr<Snapshot> built;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 10000);
+            built = build(db, generation);
         }
+        if (!built)
+            qCWarning(lcStorage, "station search names not read: %s", sqlite3_errmsg(db));
+        sqlite3_close(db);
+        if (!built)
+            return nullptr;
         m_snapshot = std::move(built);
+        m_file = file;
+        m_readGeneration = generation;
         return m_snapshot;
     }
 
-    bool isCurrent()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_snapshot && m_snapshot->generation == s_generation.load();
-    }
-
-    ~Index() { close(); }
+    // Asks no lock: a reading in progress does not hold the caller.
+    bool isCurrent() const { return m_readGeneration.load() == s_generation.load(); }
 
 private:
-    void close()
-    {
-        m_snapshot.reset();
-        if (m_db)
-            sqlite3_close(m_db);
-        m_db = nullptr;
-        m_file.clear();
-    }
-
     std::mutex m_lock;
     std::string m_file;
-    sqlite3* m_db = nullptr;
     std::shared_ptr<const Snapshot> m_snapshot;
+    std::atomic<quint64> m_readGeneration{0}; // of m_snapshot, 0 without one
 };
 
 // What one statement's calls share: the words of their constant argument and the copy.
@@ -711,8 +696,4 @@ bool isCurrent()
     return Index::instance().isCurrent();
 }
 
-quint64 generation()
-{
-    return s_generation.load();
-}
 } // namespace StationSearchIndex

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -19,9 +18,11 @@
 //     the rest being sorted.
 // `words` is a text of words joined by blanks; a word is found in any case of ASCII letters and
 // umlauts.
+//
 // The copy is built when a function first needs it and again after a committed change of the
 // searched tables on any connection that install() was given (changes are noted by row hooks;
-// a table emptied by "delete from" without a condition is not noted).
+// a table emptied by "delete from" without a condition is not noted). The connection's WAL
+// commit hook is taken for this; it checkpoints after 1000 frames as SQLite's own one does.
 namespace StationSearchIndex
 {
 void install(const QSqlDatabase& db);
@@ -32,6 +33,4 @@ QString fold(const QString& text);
 bool refresh(const QSqlDatabase& db);
 // True when the copy is read and no change was noted since: a search needs no reading.
 bool isCurrent();
-// Counts the noted changes of the searched tables.
-quint64 generation();
 } // namespace StationSearchIndex
