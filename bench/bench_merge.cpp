@@ -3,7 +3,7 @@
 // already, so each one goes through the update), and writes the same rows straight through
 // SQLite into a file of the same schema: the bound. Five rounds; prints records per second
 // (min, median, max) and the writers' share of the bound.
-#include "apppaths.h"
+#include "benchfigures.h"
 #include "channel.h"
 #include "database.h"
 #include "feedrecords.h"
@@ -81,25 +81,9 @@ struct Catalogue {
     }
 };
 
-// Min, median and max of a round's figures.
-struct Spread {
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Spread spread(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    if (values.isEmpty())
-        return {};
-    return {values.first(), values.at(values.size() / 2), values.last()};
-}
-
 void printSpread(const char* label, const QList<double>& recordsPerSecond)
 {
-    const Spread s = spread(recordsPerSecond);
-    std::printf("  %-44s %9.0f %9.0f %9.0f records/s\n", label, s.min, s.median, s.max);
+    BenchFigures::printSpread(label, recordsPerSecond, 0, "records/s");
 }
 
 double seconds(const QElapsedTimer& timer)
@@ -256,16 +240,14 @@ private:
 };
 } // namespace
 
+using BenchFigures::spreadOf;
+
 int main(int argc, char* argv[])
 {
     TestEnvironment::setUp();
     QCoreApplication app(argc, argv);
-    AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder("benchplayer"));
-    if (!Database::instance()->isOpen()) {
-        std::fprintf(stderr, "database not open: %s\n",
-                     qPrintable(Database::instance()->lastError()));
+    if (!BenchFigures::openDatabase())
         return 1;
-    }
 
     QElapsedTimer build;
     build.start();
@@ -290,8 +272,8 @@ int main(int argc, char* argv[])
     printSpread("writers, same catalogue again (every row updated)", again);
     const bool ok = !fresh.contains(0.0) && !again.contains(0.0) && !floor.contains(0.0);
     std::printf("writers / bound, medians: %.2f fresh, %.2f again%s\n",
-                spread(fresh).median / spread(floor).median,
-                spread(again).median / spread(floor).median, ok ? "" : "  (A WRITE FAILED)");
+                spreadOf(fresh).median / spreadOf(floor).median,
+                spreadOf(again).median / spreadOf(floor).median, ok ? "" : "  (A WRITE FAILED)");
 
     QSqlQuery check(Database::instance()->connection());
     check.exec("select (select count(*) from rdb_stations), (select count(*) from rdb_channels), "

@@ -2,7 +2,7 @@
 // into a database holding 500 podcasts with 20 episodes each: decoding, parsing and storing the
 // episodes, then the same stored feed again in five rounds, against the floor of a plain
 // streaming parser reading the same bytes. Prints the CPU time of each (min, median, max).
-#include "apppaths.h"
+#include "benchfigures.h"
 #include "database.h"
 #include "dbtransaction.h"
 #include "podcast.h"
@@ -91,24 +91,9 @@ bool fillDatabase()
     return unit.commit();
 }
 
-struct Spread {
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Spread spread(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    if (values.isEmpty())
-        return {};
-    return {values.first(), values.at(values.size() / 2), values.last()};
-}
-
 void printSpread(const char* label, const QList<double>& seconds)
 {
-    const Spread s = spread(seconds);
-    std::printf("  %-52s %7.3f %7.3f %7.3f s CPU\n", label, s.min, s.median, s.max);
+    BenchFigures::printSpread(label, seconds, 3, "s CPU");
 }
 
 // CPU seconds of one refresh of the podcast from the feed's bytes; negative when it failed.
@@ -150,9 +135,10 @@ int main(int argc, char* argv[])
     TestEnvironment::setUp();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder("benchplayer"));
-    if (!Database::instance()->isOpen() || !fillDatabase()) {
-        std::fprintf(stderr, "database not ready: %s\n",
+    if (!BenchFigures::openDatabase())
+        return 1;
+    if (!fillDatabase()) {
+        std::fprintf(stderr, "database not filled: %s\n",
                      qPrintable(Database::instance()->lastError()));
         return 1;
     }
@@ -190,8 +176,9 @@ int main(int argc, char* argv[])
     const bool ok = first >= 0 && items == kItems && !floor.contains(-1.0) &&
                     !reads.contains(-1.0) && !unknown.contains(-1.0) && !known.contains(-1.0);
     std::printf("refresh / floor, medians: %.1f every text converted, %.1f changed texts only%s\n",
-                spread(unknown).median / spread(floor).median,
-                spread(known).median / spread(floor).median, ok ? "" : "  (FAILED)");
+                BenchFigures::spreadOf(unknown).median / BenchFigures::spreadOf(floor).median,
+                BenchFigures::spreadOf(known).median / BenchFigures::spreadOf(floor).median,
+                ok ? "" : "  (FAILED)");
     QSqlQuery check(Database::instance()->connection());
     check.exec("select count(*) from pdb_podcast_folgen where podcast_id = " +
                QString::number(podcast.getId()));

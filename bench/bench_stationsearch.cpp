@@ -1,8 +1,9 @@
 // The station search on a catalogue of 65,000 channels: one keystroke for typed texts of 1, 2,
 // 3, 10, 20, 100 and 200 words (the longer ones as when a text is pasted into the search field),
-// every word matching every channel. Per text, over five rounds: how long the keystroke kept the
-// GUI thread, when the first rows and the whole result were in the list model, and the longest
-// stretch the GUI thread did not turn its event loop until then.
+// every word matching every channel, then a few texts that name a part of the catalogue. Per text,
+// over five rounds: how long the keystroke kept the GUI thread, when the first rows and the whole
+// result were in the list model, and the longest stretch the GUI thread did not turn its event loop
+// until then.
 #include "abstractfiltermodel.h"
 #include "benchcatalogue.h"
 
@@ -63,8 +64,18 @@ int main(int argc, char* argv[])
         for (int i = 1; i < argc; ++i)
             counts.append(QString::fromLatin1(argv[i]).toInt());
     }
-    for (int count : counts) {
-        const QString text = pastedText(count);
+    // Then typed texts that name a part of the catalogue, as a listener searches.
+    QStringList texts;
+    for (int count : counts)
+        texts.append(pastedText(count));
+    texts << "Lounge"
+          << "lounge 4711"
+          << "Jazz Latin"
+          << "Antenne Welle"
+          << "xyz"
+          << "Kan";
+    for (const QString& text : texts) {
+        const int count = int(text.split(' ').size());
         std::vector<double> calls, firsts, wholes, blocks;
         int rows = 0;
         for (int round = 0; round < kRounds; ++round) {
@@ -79,7 +90,10 @@ int main(int argc, char* argv[])
             if (timing.whole > 10000)
                 break; // one round of a slow search is enough
         }
-        std::printf("%3d words (%d rows)\n", count, rows);
+        if (texts.indexOf(text) < counts.size())
+            std::printf("%3d words (%d rows)\n", count, rows);
+        else
+            std::printf("\"%s\" (%d rows)\n", qPrintable(text), rows);
         print("keystroke on GUI thread", spreadOf(calls));
         print("first rows in", spreadOf(firsts));
         print("whole result in", spreadOf(wholes));

@@ -2,7 +2,7 @@
 
 // The large station catalogue of the list benchmarks, written into the program's database, and
 // the list pipeline they time: the filter manager with its tree view and one result model.
-#include "apppaths.h"
+#include "benchfigures.h"
 #include "database.h"
 #include "filtermanager.h"
 #include "listmodel.h"
@@ -42,9 +42,7 @@ inline void exec(QSqlQuery& query, const QString& statement, const QVariantList&
 // Opens the program's database in a temporary home; fails the run without one.
 inline void openDatabase()
 {
-    AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(
-        "benchplayer", "[service]\nhost=service.test.invalid\n"));
-    if (!Database::instance()->isOpen())
+    if (!BenchFigures::openDatabase("[service]\nhost=service.test.invalid\n"))
         qFatal("no database");
 }
 
@@ -169,18 +167,6 @@ inline ListTiming timeListChange(ListModel& list, const std::function<void()>& c
     return timing;
 }
 
-// Smallest, median and largest of a set of times.
-struct Spread {
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-inline Spread spreadOf(std::vector<double> times)
-{
-    if (times.empty())
-        return {};
-    std::sort(times.begin(), times.end());
-    return {times.front(), times[times.size() / 2], times.back()};
-}
+using BenchFigures::Spread;
+using BenchFigures::spreadOf;
 } // namespace BenchCatalogue

@@ -5,6 +5,7 @@
 #include "database.h"
 #include "podcast.h"
 #include "sendung.h"
+#include "stationsearchindex.h"
 
 #include <QSqlQuery>
 
@@ -31,6 +32,13 @@ void ListModel::setGroup(FilterManager::Group group)
     m_pending = false;
     m_searchText.clear();
     m_group = group;
+    warmSearchIndex();
+}
+
+void ListModel::warmSearchIndex()
+{
+    // The station search index is read before the first keystroke needs it.
+    m_worker.start([] { StationSearchIndex::refresh(DbCore::instance()->connection()); });
 }
 
 void ListModel::setQuery(const QString& query, const QString& relatedQuery,
@@ -79,6 +87,9 @@ void ListModel::searchOnWorker(quint64 generation, const QString& query,
                     Qt::QueuedConnection);
             },
             stale);
+        // A catalogue changed since is read again now rather than on the next keystroke.
+        if (!stale())
+            StationSearchIndex::refresh(DbCore::instance()->connection());
     });
 }
 

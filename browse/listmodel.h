@@ -60,6 +60,7 @@ public Q_SLOTS:
 
 private:
     bool isTypedSearch();
+    void warmSearchIndex();
     void searchOnWorker(quint64 generation, const QString& query, const QString& relatedQuery);
     void showPart(quint64 generation, ListRows&& part, bool last, const QString& relatedQuery);
     QVariant relatedIds(const QModelIndex& index) const;

@@ -3,6 +3,7 @@
 #include "filtermanager.h"
 #include "searchclause.h"
 #include "sqltext.h"
+#include "stationsearchindex.h"
 
 #include <QMutexLocker>
 
@@ -27,20 +28,6 @@ int leafLevel(int category)
                : 1;
 }
 
-// The relevance of one word to the channel of the row: station name begins with it 20, equals
-// it 10 more, channel name contains it 5, each genre link whose name contains it 2, equals it 50
-// more. Worked out only for the rows that pass the conditions.
-QString relevanceOfWord(const QString& word)
-{
-    return "(" + likeCondition("rdb_stations.name", word, "", "%") + ")*20 + (" +
-           likeCondition("rdb_stations.name", word, "", "") + ")*10 + (" +
-           likeCondition("rdb_channels.name", word) + ")*5 + ifnull(( select sum(2 + 50*(" +
-           likeCondition("define_genre.name", word, "", "") +
-           ")) from relation_channel_genre join define_genre on define_genre.id = "
-           "relation_channel_genre.genre_id where relation_channel_genre.channel_id = "
-           "rdb_channels.id and " +
-           likeCondition("define_genre.name", word) + " ),0)";
-}
 } // namespace
 
 ChannelSearchFilterModel::ChannelSearchFilterModel(QObject* parent) : AbstractFilterModel(parent)
@@ -249,14 +236,6 @@ void ChannelSearchFilterModel::fillCurrentCategory()
     }
 }
 
-QString ChannelSearchFilterModel::relevance() const
-{
-    QStringList terms;
-    for (const QString& word : searchWords(searchString()))
-        terms.append(relevanceOfWord(word));
-    return terms.join(" + ");
-}
-
 void ChannelSearchFilterModel::buildQuery()
 {
     QMutexLocker locker(&mutex());
@@ -266,20 +245,28 @@ void ChannelSearchFilterModel::buildQuery()
         if (!condition.isEmpty())
             conditions.append(condition);
     }
-    if (!searchClause().isEmpty())
-        conditions.append(searchClause());
-    if (conditions.isEmpty()) {
-        announceQuery(baseQuery() + kNameOrder);
+    // The search index hands the channels found in their order, so the first rows come without
+    // sorting the rest. Three characters or more order by relevance first; channels without a
+    // hit (relevance 0) come after the others. The whole catalogue takes the index's name order
+    // when the index is read already (else reading it would hold this thread). A narrower
+    // selection of channels (a skin's) stays a condition.
+    const bool own = baseQuery() == ChannelSearchFilterModel::baseQuery();
+    if (searchClause().isEmpty() &&
+        (!conditions.isEmpty() || !own || !StationSearchIndex::isCurrent())) {
+        announceQuery(baseQuery() +
+                      (conditions.isEmpty() ? QString() : " where " + conditions.join(" and ")) +
+                      kNameOrder);
         return;
     }
-    // Three characters or more order by relevance first; channels without a hit (relevance 0)
-    // come after the others.
-    QString order = kNameOrder;
-    if (searchString().size() > 2 && !searchWords(searchString()).isEmpty()) {
-        order = " order by " + relevance() +
-                " desc,rdb_stations.name collate NOCASE,rdb_channels.name collate NOCASE";
-    }
-    announceQuery(baseQuery() + " where " + conditions.join(" and ") + order);
+    if (!own)
+        conditions.append("rdb_channels.id in ( " + baseQuery() + " )");
+    announceQuery(
+        "select rdb_channels.id as id from " +
+        searchRows(searchString(), !searchClause().isEmpty() && searchString().size() > 2) +
+        " as hit join rdb_channels on rdb_channels.id = hit.channel_id join "
+        "rdb_stations on rdb_stations.id = rdb_channels.station_id" +
+        (conditions.isEmpty() ? QString() : " where " + conditions.join(" and ")) +
+        " order by hit.position");
 }
 
 void ChannelSearchFilterModel::selectIndex(const QModelIndex& index)

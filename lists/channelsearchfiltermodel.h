@@ -52,8 +52,6 @@ private:
     // none applies.
     QString otherConditions(std::initializer_list<int> categories) const;
     QString baseFrom() const;
-    // The summed relevance of the search words to a row's channel.
-    QString relevance() const;
 
     std::array<FilterItem*, 4> m_categoryItems{};
     std::array<FilterItem*, 2> m_parentItems{};

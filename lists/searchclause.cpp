@@ -1,38 +1,16 @@
 #include "searchclause.h"
 
+#include "stationsearchindex.h"
+
 namespace
 {
-// The condition of one word over a channel, its station and their lookup lists.
-QString wordCondition(const QString& word)
+// The words of a text folded as the station search index holds them, joined by blanks, as a
+// quoted SQL literal.
+QString wordsLiteral(const QStringList& words)
 {
-    auto like = [&word](const QString& column) { return likeCondition(column, word); };
-    return "( " + like("rdb_channels.name") + " or " + like("rdb_stations.name") +
-           " or rdb_stations.typ_id in ( select id from define_stationtyp where " + like("name") +
-           " ) or rdb_stations.land_id in ( select id from define_land where " + like("name") +
-           " ) or rdb_channels.id in ( select channel_id from relation_channel_sprachen where "
-           "sprachen_id in ( select id from define_sprache where " +
-           like("name") +
-           " ) ) or rdb_channels.id in ( select channel_id from relation_channel_genre where "
-           "genre_id in ( select id from define_genre where " +
-           like("name") + " ) ) )";
-}
-
-QString joinedConditions(const QStringList& words)
-{
-    QStringList conditions;
-    conditions.reserve(words.size());
-    for (const QString& word : words)
-        conditions.append(wordCondition(word));
-    return conditions.join(" and ");
-}
-
-bool containsAny(const QString& word, const QString& letters)
-{
-    for (QChar letter : letters) {
-        if (word.contains(letter))
-            return true;
-    }
-    return false;
+    QString folded = StationSearchIndex::fold(words.join(QChar(' ')));
+    folded.replace(QLatin1String("'"), QLatin1String("''"));
+    return "'" + folded + "'";
 }
 } // namespace
 
@@ -84,25 +62,13 @@ QString buildSearchClause(const QString& text)
     const QStringList words = searchWords(text);
     if (words.isEmpty())
         return {};
-    static const QString capitalUmlauts = QString::fromUtf8("ÖÄÜ");
-    static const QString smallUmlauts = QString::fromUtf8("öäü");
-    QStringList turned;
-    bool umlaut = false;
-    for (const QString& word : words) {
-        if (containsAny(word, capitalUmlauts)) {
-            turned.append(word.toLower());
-            umlaut = true;
-        } else if (containsAny(word, smallUmlauts)) {
-            turned.append(word.toUpper());
-            umlaut = true;
-        } else {
-            turned.append(word);
-        }
-    }
-    const QString plain = joinedConditions(words);
-    if (!umlaut)
-        return plain;
-    return "((" + plain + ") OR (" + joinedConditions(turned) + "))";
+    return "ql_search_hit( rdb_channels.id, " + wordsLiteral(words) + " )";
+}
+
+QString searchRows(const QString& text, bool relevanceFirst)
+{
+    return "ql_search_rows( " + wordsLiteral(searchWords(text)) +
+           (relevanceFirst ? ", 1 )" : ", 0 )");
 }
 
 QString exactNameRank(const QString& text)

@@ -6,6 +6,7 @@
 #include "log.h"
 #include "logcategories.h"
 #include "schema.h"
+#include "stationsearchindex.h"
 
 #include <QFile>
 #include <QRecursiveMutex>
@@ -133,6 +134,7 @@ QSqlDatabase DbCore::connection()
         QSqlQuery query(db);
         // With WAL, NORMAL keeps the file consistent when power is lost.
         query.exec("PRAGMA synchronous = NORMAL");
+        StationSearchIndex::install(db);
     }
     return db;
 }

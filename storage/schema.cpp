@@ -144,6 +144,8 @@ const QStringList& indexStatements()
         "create index if not exists idx_relation_channel_sprachen_language on "
         "relation_channel_sprachen (sprachen_id,channel_id)",
         "create index if not exists idx_rdb_channels_changetime on rdb_channels (changetime)",
+        // A searched list reads the channels and their stations from the indexes alone.
+        "create index if not exists idx_rdb_channels_station on rdb_channels (id,station_id)",
         // The recording control asks every few seconds for broadcasts of a status (running,
         // planned) other than one; the index answers it without reading the table.
         "create index if not exists idx_pdb_sendungen_status on pdb_sendungen (status,id)",

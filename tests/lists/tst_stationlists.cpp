@@ -91,6 +91,11 @@ private Q_SLOTS:
         QTest::newRow("quote, wildcard and semicolon search for themselves")
             << "rock'n;%" << true << QList<int>();
         QTest::newRow("quote") << "rock'n" << true << QList<int>{40};
+        QTest::newRow("equal relevance in name order")
+            << "live" << true << QList<int>{80, 50, 30, 20, 60, 70, 10, 40};
+        QTest::newRow("a genre named as the word") << "punk" << true << QList<int>{80, 50, 40};
+        QTest::newRow("two words") << "rock antenne" << true << QList<int>{11, 10};
+        QTest::newRow("no relevance, name order") << "hits" << true << QList<int>{80, 50};
     }
 
     void searchOrdering()
@@ -101,9 +106,7 @@ private Q_SLOTS:
         ChannelSearchFilterModel model;
         QSignalSpy selected(&model, &AbstractFilterModel::selectChanged);
         model.setSearchString(text);
-        QCOMPARE(!model.getQuery().endsWith(" order by rdb_stations.name collate "
-                                            "NOCASE,rdb_channels.name collate NOCASE"),
-                 relevance);
+        QCOMPARE(model.getQuery().contains("', 1 )"), relevance);
         QCOMPARE(listOf(model), found);
         QCOMPARE(selected.size(), 1);
         QCOMPARE(model.currentRow(), -1); // no category is open

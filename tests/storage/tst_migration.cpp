@@ -226,32 +226,64 @@ private Q_SLOTS:
         QCOMPARE(column("select count(*) from sys_val").value(0).toInt(), 1);
     }
 
-    // The recording control's periodic questions by status read the index, also in a file
-    // written before the index existed.
-    void statusQueriesUseTheIndex_data()
+    // Frequent questions read an index alone, also in a file written before the index existed:
+    // the recording control's periodic questions by status, a searched station list.
+    void frequentQueriesUseAnIndex_data()
     {
         QTest::addColumn<bool>("existing");
-        QTest::newRow("new file") << false;
-        QTest::newRow("file without the index") << true;
+        QTest::addColumn<QStringList>("tables");
+        QTest::addColumn<QStringList>("queries");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<int>("counted"); // its answer in the old file
+        const QStringList status = {
+            "select count(id) from pdb_sendungen where status=? and id != ?",
+            "select id from pdb_sendungen where status = ?",
+        };
+        const QStringList search = {
+            "select rdb_channels.id from rdb_channels join rdb_stations on rdb_stations.id = "
+            "rdb_channels.station_id where ql_search_hit( rdb_channels.id, 'kanal 1' )"};
+        for (const bool existing : {false, true}) {
+            const QString file = existing ? "file without the index" : "new file";
+            QTest::addRow("status, %s", qPrintable(file))
+                << existing << QStringList{"pdb_sendungen"} << status << "idx_pdb_sendungen_status"
+                << "select count(*) from pdb_sendungen where status=1" << 17;
+            QTest::addRow("station search, %s", qPrintable(file))
+                << existing << QStringList{"rdb_stations", "rdb_channels"} << search
+                << "idx_rdb_channels_station"
+                << "select count(*) from (" + search.first() + ")"
+                << 14; // "Kanal 1", "Kanal 10" to "Kanal 19", "Kanal 21", "Kanal 31", "Kanal 41"
+        }
     }
 
-    void statusQueriesUseTheIndex()
+    void frequentQueriesUseAnIndex()
     {
         QFETCH(bool, existing);
-        openPrepared(existing ? "statusold" : "statusnew", [&](QSqlDatabase& db) {
+        QFETCH(QStringList, tables);
+        QFETCH(QStringList, queries);
+        QFETCH(QString, index);
+        QFETCH(QString, count);
+        QFETCH(int, counted);
+        openPrepared(QString("%1%2").arg(index).arg(existing), [&](QSqlDatabase& db) {
             if (!existing)
                 return;
             run(db, "create table sys_val (key varchar(50),value blob)");
             run(db, "insert into sys_val (key,value) values ('DB_VERSION',?)", {enciphered("8")});
-            run(db, tableStatement("pdb_sendungen"));
-            for (int id = 1; id <= 50; ++id)
-                run(db, "insert into pdb_sendungen (id,channel_id,status) values (?,0,?)",
-                    {id, id % 3});
+            for (const QString& table : tables)
+                run(db, tableStatement(table));
+            for (int id = 1; id <= 50; ++id) {
+                if (tables.contains("pdb_sendungen"))
+                    run(db, "insert into pdb_sendungen (id,channel_id,status) values (?,0,?)",
+                        {id, id % 3});
+                if (tables.contains("rdb_stations"))
+                    run(db, "insert into rdb_stations (id,name) values (?,'Radio')", {id});
+                if (tables.contains("rdb_channels"))
+                    run(db,
+                        "insert into rdb_channels (id,station_id,name,changetime) values "
+                        "(?,?,?,'')",
+                        {id, id, QString("Kanal %1").arg(id)});
+            }
         });
-        const QStringList queries = {
-            "select count(id) from pdb_sendungen where status=? and id != ?",
-            "select id from pdb_sendungen where status = ?",
-        };
         for (const QString& sql : queries) {
             QSqlQuery plan(DbCore::instance()->connection());
             plan.prepare("explain query plan " + sql);
@@ -261,12 +293,10 @@ private Q_SLOTS:
             QString details;
             while (plan.next())
                 details += plan.value(3).toString() + ';';
-            QVERIFY2(details.contains("COVERING INDEX idx_pdb_sendungen_status"),
-                     qPrintable(sql + ": " + details));
+            QVERIFY2(details.contains("COVERING INDEX " + index), qPrintable(sql + ": " + details));
         }
         if (existing)
-            QCOMPARE(column("select count(*) from pdb_sendungen where status=1").value(0).toInt(),
-                     17);
+            QCOMPARE(column(count).value(0).toInt(), counted);
     }
 };
 
