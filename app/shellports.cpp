@@ -16,6 +16,7 @@
 #include "screendialogs.h"
 #include "servicereportsender.h"
 #include "servicetransfer.h"
+#include "skinapi.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -34,8 +35,6 @@ QWidget* popupParent(Player* window)
     return area ? area : window;
 }
 
-// Update notices show the skin's animated update picture.
-constexpr int kUpdateAnimationPicture = 193;
 } // namespace
 
 // ---- service ------------------------------------------------------------------------------
@@ -280,7 +279,7 @@ QObject* ShellUpdaterPort::showUpdateNotice(const QString& title, const QString&
     if (!area)
         return nullptr;
     auto* notice = new PlayerPopupBig(title, text, 3, area);
-    notice->setAnimation(kUpdateAnimationPicture);
+    notice->setAnimation(SkinPicture::BusyAnimation);
     return notice;
 }
 
