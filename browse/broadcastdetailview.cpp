@@ -21,6 +21,7 @@
 #include "popupwidget.h"
 #include "recordingclock.h"
 #include "recordingsettings.h"
+#include "recordingsteps.h"
 #include "screendialogs.h"
 #include "sendung.h"
 #include "skinatlas.h"
@@ -45,9 +46,6 @@ constexpr int OptionFont = 54;
 constexpr int CancelRefreshMs = 500;
 // Audio books: their cast reads.
 constexpr int kReadingGenre = 21;
-
-// Minutes of the lead and overtime indexes 0..9.
-constexpr int kWidenMinutes[] = {0, 1, 2, 3, 4, 5, 10, 15, 30, 60};
 
 QString translated(const char* key)
 {
@@ -81,9 +79,9 @@ QString formatText(const cRecordingSettings& settings)
 // "%1" filled with the minutes of a lead or overtime index; left unfilled outside the table.
 QString widened(const QString& text, int index)
 {
-    return index >= 0 && index <= 9
-               ? DetailPageActions::fillPlaceholders(text, {QString::number(kWidenMinutes[index])})
-               : text;
+    const int minutes = RecordingSteps::leadMinutes(index);
+    return minutes >= 0 ? DetailPageActions::fillPlaceholders(text, {QString::number(minutes)})
+                        : text;
 }
 
 QString cutText(int cut)
@@ -91,12 +89,13 @@ QString cutText(int cut)
     if (cut == 0)
         return translated("TEXT_DETAILS_TIMER_SETTINGS_CUT_PARAMS1");
     const QString text = translated("TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2");
-    static constexpr int kCutValues[] = {5, 10, 15, 30, 60, 700, 800};
-    if (cut < 1 || cut > 7)
+    const int amount = RecordingSteps::cutAmount(cut);
+    if (amount == 0)
         return text;
-    const char* unit = cut <= 5 ? "TEXT_SETTINGS_CUTDIRECT_MIN" : "TEXT_SETTINGS_CUTDIRECT_MB";
-    return DetailPageActions::fillPlaceholders(text, {QString::number(kCutValues[cut - 1])}) +
-           QLatin1Char(' ') + translated(unit);
+    const char* unit = RecordingSteps::cutByMegabytes(cut) ? "TEXT_SETTINGS_CUTDIRECT_MB"
+                                                           : "TEXT_SETTINGS_CUTDIRECT_MIN";
+    return DetailPageActions::fillPlaceholders(text, {QString::number(amount)}) + QLatin1Char(' ') +
+           translated(unit);
 }
 
 // An info line that shows a skin picture before its text (or only the picture).
