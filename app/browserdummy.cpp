@@ -10,8 +10,8 @@
 #include "playerview.h"
 #include "skinatlas.h"
 #include "skinframe.h"
-#include "windowhost.h"
 #include "texthelpers.h"
+#include "windowhost.h"
 
 #include <QDebug>
 #include <QEasingCurve>
@@ -27,10 +27,17 @@ const char* const kDefaultPanelPage =
     "https://www.quillmere.example/kunden/quillmere/quillmere3/quillmere_plus/";
 
 // The frame and its mask source: nine parts each, and the two halves of the button's tab.
-const SkinFrame kFrame{52, 57, 53, 58, 55, 56, 54, 59, 60};
-const SkinFrame kMaskFrame{73, 78, 74, 79, 76, 77, 75, 80, 81};
-const int kFrameTab[2] = {61, 62};
-const int kMaskTab[2] = {82, 83};
+const SkinFrame kFrame{SkinPicture::WebFrameTopLeft,    SkinPicture::WebFrameTopRight,
+                       SkinPicture::WebFrameBottomLeft, SkinPicture::WebFrameBottomRight,
+                       SkinPicture::WebFrameTop,        SkinPicture::WebFrameBottom,
+                       SkinPicture::WebFrameLeft,       SkinPicture::WebFrameRight,
+                       SkinPicture::WebFrameMiddle};
+const SkinFrame kMaskFrame{
+    SkinPicture::WebMaskTopLeft,     SkinPicture::WebMaskTopRight, SkinPicture::WebMaskBottomLeft,
+    SkinPicture::WebMaskBottomRight, SkinPicture::WebMaskTop,      SkinPicture::WebMaskBottom,
+    SkinPicture::WebMaskLeft,        SkinPicture::WebMaskRight,    SkinPicture::WebMaskMiddle};
+const int kFrameTab[2] = {SkinPicture::WebFrameTabLeft, SkinPicture::WebFrameTabRight};
+const int kMaskTab[2] = {SkinPicture::WebMaskTabLeft, SkinPicture::WebMaskTabRight};
 
 QString skinValue(const QString& key)
 {
@@ -57,7 +64,7 @@ const QString BrowserDummy::StateKey = QStringLiteral("ExtraScreenBrowserExpande
 
 BrowserDummy::BrowserDummy(QWidget* parent) : QWidget(parent)
 {
-    m_button = new Button(ButtonId, this);
+    m_button = new Button(SkinPicture::PanelToggleButton, this);
     m_button->setToggle(true);
     connect(m_button, &Button::clicked, this, &BrowserDummy::slotBrowserButtonClicked);
 

@@ -29,7 +29,6 @@ class BrowserDummy : public QWidget
     Q_PROPERTY(int shownHeight READ shownHeight WRITE setShownHeight)
 public:
     static constexpr int SlideMs = 600;
-    static constexpr int ButtonId = 100;
     // The open state in the settings, enciphered "true" or "false".
     static const QString StateKey;
 

@@ -19,6 +19,7 @@
 #include "recordingstate.h"
 #include "servicenotice.h"
 #include "shellports.h"
+#include "skinapi.h"
 #include "texthelpers.h"
 #include "windowframehandler.h"
 #include "windowshape.h"
@@ -32,9 +33,6 @@ namespace
 {
 QPointer<Player> g_player;
 
-// Channel ids from here on are own stations, which the web service does not know.
-// The animated picture of the channel-update notice.
-constexpr int kUpdateAnimationPicture = 193;
 } // namespace
 
 Player* Player::instance()
@@ -219,7 +217,7 @@ void Player::requestChannelUpdate(int channelId)
                                      QStringLiteral("Keine Channel-Daten gefunden, hole aktuelle "
                                                     "Daten..."),
                                      3, this);
-    popup->setAnimation(kUpdateAnimationPicture);
+    popup->setAnimation(SkinPicture::BusyAnimation);
     popup->setProperty("channelId", channelId);
     waitMs(50);
     waitForPendingRequest();

@@ -20,7 +20,11 @@ namespace
 const QString kScheme = QStringLiteral("qlradio");
 // Element ids of the player view in tab order: help, minimise, close, pause, play, stop,
 // record, back, forward, mute.
-constexpr int kTabButtons[] = {178, 179, 181, 182, 1, 2, 3, 183, 184, 145};
+constexpr int kTabButtons[] = {SkinPicture::HelpButton,    SkinPicture::MinimiseButton,
+                               SkinPicture::CloseButton,   SkinPicture::PauseButton,
+                               SkinPicture::PlayButton,    SkinPicture::StopButton,
+                               SkinPicture::RecordButton,  SkinPicture::BackButton,
+                               SkinPicture::ForwardButton, SkinPicture::MuteButton};
 } // namespace
 
 LinksWindowHost* Player::makeLinksHost()

@@ -289,7 +289,7 @@ void Player::readyToStart()
     startRecordTimers();
     if (PlayerView* view = playerView()) {
         view->activateWindow();
-        if (QWidget* play = view->button(1))
+        if (QWidget* play = view->button(SkinPicture::PlayButton))
             play->setFocus(Qt::OtherFocusReason);
     }
     runPendingLinks();

@@ -41,13 +41,6 @@
 
 namespace
 {
-// Main panel shape picture.
-constexpr int kMainShapePicture = 41;
-// Buttons of the main panel the keyboard presses.
-constexpr int kPlayButton = 1;
-constexpr int kStopButton = 2;
-constexpr int kRecordButton = 3;
-constexpr int kMuteButton = 145;
 
 const QColor kDefaultLayerColour(255, 255, 255, 150);
 
@@ -98,7 +91,7 @@ QPixmap Player::shapeOf(QWidget* panel) const
                                   Q_RETURN_ARG(QPixmap, picture)))
         return picture;
     if (panel == m_playerView) {
-        picture = QPixmap::fromImage(SkinAtlas::instance()->picture(kMainShapePicture));
+        picture = QPixmap::fromImage(SkinAtlas::instance()->picture(SkinPicture::MainShape));
         if (!picture.isNull())
             return picture;
     }
@@ -263,7 +256,7 @@ void Player::restoreWindow()
         QWidget::showNormal();
     if (m_playerView) {
         m_playerView->activateWindow();
-        if (QWidget* play = m_playerView->button(kPlayButton))
+        if (QWidget* play = m_playerView->button(SkinPicture::PlayButton))
             play->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -390,23 +383,23 @@ void Player::pressButton(int id)
 
 void Player::OnKeyP()
 {
-    pressButton(kPlayButton);
+    pressButton(SkinPicture::PlayButton);
 }
 
 void Player::OnKeyS()
 {
-    pressButton(kStopButton);
-    pressButton(kStopButton);
+    pressButton(SkinPicture::StopButton);
+    pressButton(SkinPicture::StopButton);
 }
 
 void Player::OnKeyR()
 {
-    pressButton(kRecordButton);
+    pressButton(SkinPicture::RecordButton);
 }
 
 void Player::OnKeyM()
 {
-    pressButton(kMuteButton);
+    pressButton(SkinPicture::MuteButton);
 }
 
 void Player::OnKeyEscape()
@@ -421,7 +414,7 @@ void Player::MoveFocusToStartPosition()
     if (!m_playerView)
         return;
     m_playerView->activateWindow();
-    if (QWidget* play = m_playerView->button(kPlayButton))
+    if (QWidget* play = m_playerView->button(SkinPicture::PlayButton))
         play->setFocus(Qt::OtherFocusReason);
 }
 

@@ -15,6 +15,7 @@
 #include "rowhoverpanels.h"
 #include "screendialoghost.h"
 #include "servicetraffic.h"
+#include "skinapi.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -33,8 +34,6 @@ QWidget* popupParent(Player* window)
     return area ? area : window;
 }
 
-// Update notices show the skin's animated update picture.
-constexpr int kUpdateAnimationPicture = 193;
 } // namespace
 
 // ---- session ------------------------------------------------------------------------------
@@ -267,7 +266,7 @@ QObject* ShellUpdaterPort::showUpdateNotice(const QString& title, const QString&
     if (!area)
         return nullptr;
     auto* notice = new PlayerPopupBig(title, text, 3, area);
-    notice->setAnimation(kUpdateAnimationPicture);
+    notice->setAnimation(SkinPicture::BusyAnimation);
     return notice;
 }
 

@@ -17,11 +17,6 @@
 
 namespace
 {
-constexpr int kFramePicture = 216;
-constexpr int kLogoPicture = 205;
-constexpr int kWavePicture = 326;
-constexpr int kTrackPicture = 206;
-constexpr int kFillPicture = 207;
 constexpr int kLabelFont = 43;
 
 // The close link's place; a splash picture too small for it gets the link at its bottom.
@@ -56,7 +51,8 @@ QString withPlayerName(const char* key)
 
 Splash::Splash(QWidget* parent)
     : QWidget(parent), m_timeLine(new QTimeLine(1000, this)), m_infoLabel(new Label(this)),
-      m_progress(new progress(kTrackPicture, kFillPicture, this, Qt::Horizontal)),
+      m_progress(new progress(SkinPicture::SplashProgressTrack, SkinPicture::SplashProgressFill,
+                              this, Qt::Horizontal)),
       m_closeLabel(new Label(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -81,11 +77,13 @@ void Splash::buildFrame()
     m_frame = QPixmap(size());
     m_frame.fill(Qt::transparent);
     QPainter painter(&m_frame);
-    atlas->draw(&painter, 0, 0, kFramePicture);
+    atlas->draw(&painter, 0, 0, SkinPicture::SplashFrame);
     atlas->draw(&painter, skinValue("SplashScreen-LogoPlusLeft") + 101,
-                (30 - atlas->height(kLogoPicture)) / 2 + skinValue("SplashScreen-LogoPlusTop") + 68,
-                kLogoPicture);
-    atlas->draw(&painter, (width() - atlas->width(kWavePicture) - 86) / 2 + 90, 148, kWavePicture);
+                (30 - atlas->height(SkinPicture::SplashLogo)) / 2 +
+                    skinValue("SplashScreen-LogoPlusTop") + 68,
+                SkinPicture::SplashLogo);
+    atlas->draw(&painter, (width() - atlas->width(SkinPicture::SplashWave) - 86) / 2 + 90, 148,
+                SkinPicture::SplashWave);
     painter.end();
     WindowShape::applyShape(this, m_frame);
 }
@@ -97,7 +95,7 @@ void Splash::setup()
     if (const SkinEntryPoints* skin = atlas->entryPoints(); skin && skin->SetupElements)
         skin->SetupElements(&layout);
     m_skinValues = layout.values;
-    resize(atlas->width(kFramePicture), atlas->height(kFramePicture));
+    resize(atlas->width(SkinPicture::SplashFrame), atlas->height(SkinPicture::SplashFrame));
     buildFrame();
 
     m_infoLabel->setSkinFont(SkinAtlas::instance()->font(kLabelFont));

@@ -133,8 +133,7 @@ void AbstractListView::mouseMoveEvent(QMouseEvent* event)
     related.translate(0, top + 1);
     const QRect stars = delegate->starArea().translated(0, top);
     if (related.isValid() && related.contains(pos)) {
-        const int lineHeight =
-            qMax(1, SkinAtlas::instance()->height(AbstractViewDelegate::RelatedRowPicture));
+        const int lineHeight = qMax(1, SkinAtlas::instance()->height(SkinPicture::RelatedRow));
         const int n = (pos.y() - related.top()) / lineHeight;
         const QRect line(related.left(), related.top() + n * lineHeight, related.width(),
                          lineHeight);

@@ -13,8 +13,15 @@
 namespace
 {
 
-const SkinFrame kPlainRow{18, 23, 19, 24, 21, 22, 20, 25, 26};
-const SkinFrame kHoveredRow{27, 32, 28, 33, 30, 31, 29, 34, 35};
+const SkinFrame kPlainRow{
+    SkinPicture::RowTopLeft,     SkinPicture::RowTopRight, SkinPicture::RowBottomLeft,
+    SkinPicture::RowBottomRight, SkinPicture::RowTop,      SkinPicture::RowBottom,
+    SkinPicture::RowLeft,        SkinPicture::RowRight,    SkinPicture::RowMiddle};
+const SkinFrame kHoveredRow{SkinPicture::HoveredRowTopLeft,    SkinPicture::HoveredRowTopRight,
+                            SkinPicture::HoveredRowBottomLeft, SkinPicture::HoveredRowBottomRight,
+                            SkinPicture::HoveredRowTop,        SkinPicture::HoveredRowBottom,
+                            SkinPicture::HoveredRowLeft,       SkinPicture::HoveredRowRight,
+                            SkinPicture::HoveredRowMiddle};
 
 // Groups whose rows carry no rating.
 bool withoutStars(FilterManager::Group group)
@@ -28,7 +35,7 @@ bool withoutStars(FilterManager::Group group)
 
 AbstractViewDelegate::AbstractViewDelegate(QObject* parent) : QStyledItemDelegate(parent)
 {
-    m_relatedHeaderHeight = SkinAtlas::instance()->height(BarArrowPicture);
+    m_relatedHeaderHeight = SkinAtlas::instance()->height(SkinPicture::RelatedBarArrow);
     m_width = viewportWidth();
     setResource();
 }
@@ -46,12 +53,12 @@ int AbstractViewDelegate::viewportWidth(int fallback) const
 
 int AbstractViewDelegate::hoverButtonWidth() const
 {
-    return SkinAtlas::instance()->width(HoverButtonPicture) / 5;
+    return SkinAtlas::instance()->width(SkinPicture::RowHoverButton) / 5;
 }
 
 int AbstractViewDelegate::hoverButtonHeight() const
 {
-    return SkinAtlas::instance()->height(HoverButtonPicture);
+    return SkinAtlas::instance()->height(SkinPicture::RowHoverButton);
 }
 
 void AbstractViewDelegate::setCurrentGenreGroup(int genreGroup)
@@ -72,9 +79,9 @@ void AbstractViewDelegate::setCurrentRow(const QModelIndex& index)
 void AbstractViewDelegate::setResource()
 {
     SkinAtlas* atlas = SkinAtlas::instance();
-    m_starHeight = atlas->height(EmptyStarsPicture);
-    m_starWidth = atlas->width(EmptyStarsPicture) / m_starCount;
-    const QSize size(atlas->width(EmptyStarsPicture), m_starHeight);
+    m_starHeight = atlas->height(SkinPicture::StarsEmpty);
+    m_starWidth = atlas->width(SkinPicture::StarsEmpty) / m_starCount;
+    const QSize size(atlas->width(SkinPicture::StarsEmpty), m_starHeight);
     if (m_group == FilterManager::ChannelTop)
         m_starArea = QRect(QPoint(128, 50), size);
     else if (withoutStars(m_group))
@@ -120,9 +127,10 @@ void AbstractViewDelegate::buildPixmaps(int height) const
     QPixmap hovered = paintSkinFrame(size, kHoveredRow);
     for (QPixmap* pixmap : {&plain, &hovered}) {
         QPainter painter(pixmap);
-        atlas->drawFrame(&painter, m_width - hoverButtonWidth() - 3, 1, HoverButtonPicture, 0);
+        atlas->drawFrame(&painter, m_width - hoverButtonWidth() - 3, 1, SkinPicture::RowHoverButton,
+                         0);
         if (m_group == FilterManager::ChannelTop)
-            atlas->draw(&painter, 70, 1, TopMarkPicture);
+            atlas->draw(&painter, 70, 1, SkinPicture::TopStationMark);
     }
     m_plainPixmaps.insert(height, plain);
     m_hoverPixmaps.insert(height, hovered);
@@ -143,7 +151,7 @@ int AbstractViewDelegate::rowHeight(const QModelIndex& index, int maxRelated) co
         return m_baseRowHeight;
     const int lines = qMin(visibleRelatedCount(index), maxRelated);
     return m_baseRowHeight + m_relatedHeaderHeight +
-           lines * SkinAtlas::instance()->height(RelatedRowPicture) + 6;
+           lines * SkinAtlas::instance()->height(SkinPicture::RelatedRow) + 6;
 }
 
 int AbstractViewDelegate::collapsedRowHeight(const QModelIndex& index) const
@@ -177,17 +185,18 @@ void AbstractViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     }
     SkinAtlas* atlas = SkinAtlas::instance();
     const int backgroundBottom = option.rect.top() + background.height();
-    const int capWidth = atlas->width(BarLeftPicture) / 5;
-    const int rightWidth = atlas->width(BarRightPicture) / 5;
-    const int barHeight = atlas->height(BarMiddlePicture);
+    const int capWidth = atlas->width(SkinPicture::RelatedBarLeft) / 5;
+    const int rightWidth = atlas->width(SkinPicture::RelatedBarRight) / 5;
+    const int barHeight = atlas->height(SkinPicture::RelatedBarMiddle);
     const int barTop = backgroundBottom - 3 - barHeight;
     const int rightLeft = m_width - 5 - rightWidth;
-    atlas->drawFrame(painter, 1, barTop, BarLeftPicture, barFrame);
+    atlas->drawFrame(painter, 1, barTop, SkinPicture::RelatedBarLeft, barFrame);
     atlas->drawFrameStretched(painter, 1 + capWidth, barTop, rightLeft - 1 - capWidth, barHeight,
-                              BarMiddlePicture, barFrame);
-    atlas->drawFrame(painter, rightLeft, barTop, BarRightPicture, barFrame);
+                              SkinPicture::RelatedBarMiddle, barFrame);
+    atlas->drawFrame(painter, rightLeft, barTop, SkinPicture::RelatedBarRight, barFrame);
     atlas->drawFrame(painter, m_width / 2 - hoverButtonWidth(),
-                     backgroundBottom - m_relatedHeaderHeight - 4, BarArrowPicture, arrowFrame);
+                     backgroundBottom - m_relatedHeaderHeight - 4, SkinPicture::RelatedBarArrow,
+                     arrowFrame);
 }
 
 QRect AbstractViewDelegate::expandArea(const QModelIndex& index) const
@@ -196,8 +205,9 @@ QRect AbstractViewDelegate::expandArea(const QModelIndex& index) const
         return QRect();
     SkinAtlas* atlas = SkinAtlas::instance();
     const int height = sizeHint(QStyleOptionViewItem(), index).height();
-    const int right = viewportWidth(m_width) - 5 - atlas->width(BarRightPicture) / 5;
-    return QRect(QPoint(1, height - atlas->height(BarRightPicture) - 3), QPoint(right, height - 4));
+    const int right = viewportWidth(m_width) - 5 - atlas->width(SkinPicture::RelatedBarRight) / 5;
+    return QRect(QPoint(1, height - atlas->height(SkinPicture::RelatedBarRight) - 3),
+                 QPoint(right, height - 4));
 }
 
 int AbstractViewDelegate::relatedArea(const QModelIndex&, QRect&) const
@@ -218,14 +228,14 @@ void AbstractViewDelegate::drawStars(QPainter* painter, int y, int votes, int su
         return;
     SkinAtlas* atlas = SkinAtlas::instance();
     const int x = m_starArea.left();
-    const int width = atlas->width(EmptyStarsPicture);
-    atlas->draw(painter, x, y, EmptyStarsPicture);
+    const int width = atlas->width(SkinPicture::StarsEmpty);
+    atlas->draw(painter, x, y, SkinPicture::StarsEmpty);
     const int average = qBound(0, averageStars(votes, sum), m_starCount);
     if (average != 0)
-        atlas->drawPart(painter, x, y, FullStarsPicture,
+        atlas->drawPart(painter, x, y, SkinPicture::StarsFull,
                         QRect(0, 0, width * average / m_starCount, m_starHeight));
     if (row == m_currentRow && m_hoveredStar > 0)
         atlas->drawPart(
-            painter, x, y, HoverStarsPicture,
+            painter, x, y, SkinPicture::StarsHover,
             QRect(0, 0, width * qMin(m_hoveredStar, m_starCount) / m_starCount, m_starHeight));
 }

@@ -19,19 +19,6 @@ class AbstractViewDelegate : public QStyledItemDelegate
 public:
     static constexpr int BaseRowHeight = 73;
     static constexpr int StarCount = 5;
-    // Pictures of the row frame, the hover button, the stars and the related rows.
-    enum Picture {
-        HoverButtonPicture = 36,
-        TopMarkPicture = 93,
-        FullStarsPicture = 138,
-        EmptyStarsPicture = 139,
-        HoverStarsPicture = 140,
-        BarLeftPicture = 276,
-        BarMiddlePicture = 277,
-        BarRightPicture = 278,
-        BarArrowPicture = 279,
-        RelatedRowPicture = 280,
-    };
 
     // parent: the list view whose rows it paints.
     explicit AbstractViewDelegate(QObject* parent = nullptr);

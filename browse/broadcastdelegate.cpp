@@ -100,12 +100,13 @@ BroadcastDelegate::BroadcastDelegate(QObject* parent) : AbstractViewDelegate(par
 
 int BroadcastDelegate::relatedLeft() const
 {
-    return viewportWidth(rowWidth()) - SkinAtlas::instance()->width(RelatedRowPicture) / 5 - 4;
+    return viewportWidth(rowWidth()) - SkinAtlas::instance()->width(SkinPicture::RelatedRow) / 5 -
+           4;
 }
 
 int BroadcastDelegate::relatedLineHeight() const
 {
-    return SkinAtlas::instance()->height(RelatedRowPicture);
+    return SkinAtlas::instance()->height(SkinPicture::RelatedRow);
 }
 
 bool BroadcastDelegate::hasRelated(const QModelIndex& index) const
@@ -247,7 +248,7 @@ void BroadcastDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     SkinAtlas* atlas = SkinAtlas::instance();
     const int x = option.rect.left();
     const int y = option.rect.top();
-    const int starWidth = atlas->width(HoverButtonPicture) / 5;
+    const int starWidth = atlas->width(SkinPicture::RowHoverButton) / 5;
     const int textRight = option.rect.right() - starWidth - 4;
     const int textWidth = textRight - x - 72;
     const QList<cSendung*> related = relatedBroadcasts(index);
@@ -257,7 +258,8 @@ void BroadcastDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         QWidget* panel = view->indexWidget(index);
         auto* hover = qobject_cast<HoverWidget*>(panel);
         if (hover && !qobject_cast<BroadcastSmallHoverWidget*>(panel))
-            hover->setCornerPictures(32, related.isEmpty() ? 33 : 0);
+            hover->setCornerPictures(SkinPicture::HoveredRowTopRight,
+                                     related.isEmpty() ? SkinPicture::HoveredRowBottomRight : 0);
     }
 
     const bool series = !related.isEmpty() && broadcast->loadGroupInfo() == cSendung::SeriesGroup;
@@ -320,16 +322,16 @@ void BroadcastDelegate::drawStatus(QPainter* painter, cSendung& broadcast,
     const int bottom = y + 67;
     int picture = -1;
     if (recording) {
-        picture = RecordingPicture;
+        picture = SkinPicture::RecordingRowMark;
     } else if (planned) {
-        picture = overlapping ? OverlapPicture : PlannedPicture;
+        picture = overlapping ? SkinPicture::OverlapRowMark : SkinPicture::PlannedRowMark;
         if (overlapping)
-            self->setStartRect(x + 66, y + 69, atlas->width(OverlapPicture),
-                               atlas->height(OverlapPicture));
+            self->setStartRect(x + 66, y + 69, atlas->width(SkinPicture::OverlapRowMark),
+                               atlas->height(SkinPicture::OverlapRowMark));
         else
             self->setStartRect(0, 0, 0, 0);
     } else if (!recorded) {
-        picture = ProgrammePicture;
+        picture = SkinPicture::ProgrammeRowMark;
     }
     int left = x + 71;
     if (picture >= 0) {
@@ -337,8 +339,9 @@ void BroadcastDelegate::drawStatus(QPainter* painter, cSendung& broadcast,
         left = x + 71 + atlas->width(picture);
     }
     if (shutdown) {
-        atlas->draw(painter, left, bottom - atlas->height(ShutdownPicture) - 5, ShutdownPicture);
-        left += atlas->width(ShutdownPicture) + 5;
+        atlas->draw(painter, left, bottom - atlas->height(SkinPicture::ShutdownIcon) - 5,
+                    SkinPicture::ShutdownIcon);
+        left += atlas->width(SkinPicture::ShutdownIcon) + 5;
     }
     if (recorded && unheard) {
         const QSize text =
@@ -348,7 +351,8 @@ void BroadcastDelegate::drawStatus(QPainter* painter, cSendung& broadcast,
         left += text.width() + 5 + 6;
     }
     if (isProtected)
-        atlas->draw(painter, left, bottom - atlas->height(ProtectedPicture) - 5, ProtectedPicture);
+        atlas->draw(painter, left, bottom - atlas->height(SkinPicture::ProtectedIcon) - 5,
+                    SkinPicture::ProtectedIcon);
 }
 
 void BroadcastDelegate::drawRelatedRows(QPainter* painter, const QList<cSendung*>& rows, int x,
@@ -357,7 +361,7 @@ void BroadcastDelegate::drawRelatedRows(QPainter* painter, const QList<cSendung*
     SkinAtlas* atlas = SkinAtlas::instance();
     const AbstractListView* view = listView();
     const int width = viewportWidth(rowWidth());
-    const int buttonWidth = atlas->width(RelatedRowPicture) / 5;
+    const int buttonWidth = atlas->width(SkinPicture::RelatedRow) / 5;
     const int height = relatedLineHeight();
     const int buttonLeft = width - buttonWidth - 4;
     const QPoint cursor = QCursor::pos();
@@ -373,26 +377,29 @@ void BroadcastDelegate::drawRelatedRows(QPainter* painter, const QList<cSendung*
                 hovered = QRect(button, QSize(buttonWidth, height)).contains(cursor);
             }
         }
-        atlas->drawFrame(painter, buttonLeft, top, RelatedRowPicture, hovered ? 1 : 0);
+        atlas->drawFrame(painter, buttonLeft, top, SkinPicture::RelatedRow, hovered ? 1 : 0);
 
         int right = x + 66;
         const int bottom = top + 26;
         const int status = row->getStatus();
         if (status == 1 || status == 3) {
-            const int picture = status == 3                      ? RecordingPicture
-                                : row->hasOverlappingRecording() ? OverlapPicture
-                                                                 : PlannedPicture;
+            const int picture = status == 3                      ? SkinPicture::RecordingRowMark
+                                : row->hasOverlappingRecording() ? SkinPicture::OverlapRowMark
+                                                                 : SkinPicture::PlannedRowMark;
             atlas->draw(painter, right - atlas->width(picture), bottom - atlas->height(picture),
                         picture);
             if (row->shutdownAfterRecording())
                 atlas->draw(painter,
-                            right - atlas->width(picture) - atlas->width(ShutdownPicture) - 5,
-                            bottom - atlas->height(ShutdownPicture) - 5, ShutdownPicture);
+                            right - atlas->width(picture) -
+                                atlas->width(SkinPicture::ShutdownIcon) - 5,
+                            bottom - atlas->height(SkinPicture::ShutdownIcon) - 5,
+                            SkinPicture::ShutdownIcon);
         } else if (status == 2) {
             if (row->getGeschuetzt() == 1) {
-                atlas->draw(painter, right - atlas->width(ProtectedPicture),
-                            bottom - atlas->height(ProtectedPicture) - 5, ProtectedPicture);
-                right -= atlas->width(ProtectedPicture) + 5;
+                atlas->draw(painter, right - atlas->width(SkinPicture::ProtectedIcon),
+                            bottom - atlas->height(SkinPicture::ProtectedIcon) - 5,
+                            SkinPicture::ProtectedIcon);
+                right -= atlas->width(SkinPicture::ProtectedIcon) + 5;
             }
             if (row->getSchonGehoert() == 0)
                 drawBadge(painter, badgeTextBounds(painter, QRect(QPoint(right - 44, top),

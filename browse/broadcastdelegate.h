@@ -21,14 +21,6 @@ public:
         RelatedDateFont = 23,
         BadgeFont = 25
     };
-    enum StatusPicture {
-        ProtectedPicture = 149,
-        ShutdownPicture = 264,
-        RecordingPicture = 270,
-        PlannedPicture = 272,
-        OverlapPicture = 274,
-        ProgrammePicture = 275,
-    };
 
     explicit BroadcastDelegate(QObject* parent = nullptr);
 

@@ -21,6 +21,7 @@
 #include "popupwidget.h"
 #include "recordingclock.h"
 #include "recordingsettings.h"
+#include "recordingsteps.h"
 #include "screendialoghost.h"
 #include "sendung.h"
 #include "skinatlas.h"
@@ -42,18 +43,9 @@ constexpr int GenreFont = 52;
 constexpr int LineFont = 53;
 constexpr int OptionFont = 54;
 
-// Info line icons.
-constexpr int ProtectedIcon = 149;
-constexpr int TimeIcon = 265;
-constexpr int CutIcon = 266;
-constexpr int ShutdownIcon = 264;
-
 constexpr int CancelRefreshMs = 500;
 // Audio books: their cast reads.
 constexpr int kReadingGenre = 21;
-
-// Minutes of the lead and overtime indexes 0..9.
-constexpr int kWidenMinutes[] = {0, 1, 2, 3, 4, 5, 10, 15, 30, 60};
 
 QString translated(const char* key)
 {
@@ -87,9 +79,9 @@ QString formatText(const cRecordingSettings& settings)
 // "%1" filled with the minutes of a lead or overtime index; left unfilled outside the table.
 QString widened(const QString& text, int index)
 {
-    return index >= 0 && index <= 9
-               ? DetailPageActions::fillPlaceholders(text, {QString::number(kWidenMinutes[index])})
-               : text;
+    const int minutes = RecordingSteps::leadMinutes(index);
+    return minutes >= 0 ? DetailPageActions::fillPlaceholders(text, {QString::number(minutes)})
+                        : text;
 }
 
 QString cutText(int cut)
@@ -97,12 +89,13 @@ QString cutText(int cut)
     if (cut == 0)
         return translated("TEXT_DETAILS_TIMER_SETTINGS_CUT_PARAMS1");
     const QString text = translated("TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2");
-    static constexpr int kCutValues[] = {5, 10, 15, 30, 60, 700, 800};
-    if (cut < 1 || cut > 7)
+    const int amount = RecordingSteps::cutAmount(cut);
+    if (amount == 0)
         return text;
-    const char* unit = cut <= 5 ? "TEXT_SETTINGS_CUTDIRECT_MIN" : "TEXT_SETTINGS_CUTDIRECT_MB";
-    return DetailPageActions::fillPlaceholders(text, {QString::number(kCutValues[cut - 1])}) +
-           QLatin1Char(' ') + translated(unit);
+    const char* unit = RecordingSteps::cutByMegabytes(cut) ? "TEXT_SETTINGS_CUTDIRECT_MB"
+                                                           : "TEXT_SETTINGS_CUTDIRECT_MIN";
+    return DetailPageActions::fillPlaceholders(text, {QString::number(amount)}) + QLatin1Char(' ') +
+           translated(unit);
 }
 
 // An info line that shows a skin picture before its text (or only the picture).
@@ -325,7 +318,7 @@ void BroadcastDetailView::SetBild()
     QImage image = ImageManager::instance()->getImage(url, false);
     // While the picture is fetched the placeholder stands in; imageLoaded() comes back here.
     if (image.isNull())
-        image = SkinAtlas::instance()->picture(ImageManager::NoGenrePicture);
+        image = SkinAtlas::instance()->picture(SkinPicture::NoGenreCover);
     contentBlock()->setPixmap(QPixmap::fromImage(image));
 }
 
@@ -402,7 +395,7 @@ void BroadcastDetailView::addRecordingOptions()
     if (shown->getStatus() == cSendung::Recorded) {
         if (shown->getGeschuetzt()) {
             info->addInfoLine(OptionFont, format + QStringLiteral(" | "), true);
-            addIconLine(info, QString(), ProtectedIcon, 0);
+            addIconLine(info, QString(), SkinPicture::ProtectedIcon, 0);
             info->addInfoLine(0, QString());
         } else {
             info->addInfoLine(OptionFont, format);
@@ -413,12 +406,12 @@ void BroadcastDetailView::addRecordingOptions()
     const QString times =
         widened(QStringLiteral("-%1"), settings.getAnfangVerlaengern()) + QStringLiteral("/+") +
         widened(tr("TEXT_POPUP_TIMER_SETTINGS_OVERTIME_PARAMS"), settings.getEndeVerlaengern());
-    addIconLine(info, times, TimeIcon, 2);
+    addIconLine(info, times, SkinPicture::TimeIcon, 2);
     info->addInfoLine(OptionFont, QStringLiteral(" | "), true);
-    addIconLine(info, cutText(settings.getSchneiden()), CutIcon, 2);
+    addIconLine(info, cutText(settings.getSchneiden()), SkinPicture::CutIcon, 2);
     if (settings.getRunterfahren()) {
         info->addInfoLine(OptionFont, QStringLiteral(" | "), true);
-        addIconLine(info, QString(), ShutdownIcon, 0);
+        addIconLine(info, QString(), SkinPicture::ShutdownIcon, 0);
     }
     info->addInfoLine(0, QString());
 }
@@ -431,14 +424,14 @@ void BroadcastDetailView::fillStatus()
     const bool regular = shown->loadGroupInfo() != cSendung::NoGroup;
     if (shown->getStatus() == cSendung::Planned) {
         const bool overlap = shown->hasOverlappingRecording();
-        status->addStatusIcon(overlap ? RecordingOverlapIcon : RecordingOkIcon);
+        status->addStatusIcon(overlap ? SkinPicture::OverlapMark : SkinPicture::PlannedMark);
         status->addStatusLine(tr(overlap ? "TEXT_STATUS_RECOVERLAP" : "TEXT_STATUS_RECOK"));
         if (regular)
-            status->addStatusIcon(RegularIcon);
+            status->addStatusIcon(SkinPicture::RegularMark);
     } else if (shown->getStatus() == cSendung::Recording) {
-        status->addStatusIcon(RecordingNowIcon);
+        status->addStatusIcon(SkinPicture::RecordingNowMark);
         if (regular)
-            status->addStatusIcon(RegularIcon);
+            status->addStatusIcon(SkinPicture::RegularMark);
         status->addStatusLine(tr("TEXT_STATUS_RECON"));
     }
 }
@@ -455,36 +448,41 @@ void BroadcastDetailView::fillFunctions()
     switch (shown->getStatus()) {
     case cSendung::Programme:
         if (RecordingClock::now() < dateTimeFromString(shown->getDatum())) {
-            add(0, 268, "TEXT_OPTIONS_TIMER", SLOT(slotTimer()));
+            add(0, SkinPicture::RecordingTimerIcon, "TEXT_OPTIONS_TIMER", SLOT(slotTimer()));
         } else {
-            add(0, 257, "TEXT_OPTIONS_LISTEN", SLOT(slotWiedergebenSender()));
-            add(1, 150, "TEXT_OPTIONS_TIMER", SLOT(slotTimer()));
+            add(0, SkinPicture::ListenIcon, "TEXT_OPTIONS_LISTEN", SLOT(slotWiedergebenSender()));
+            add(1, SkinPicture::TimerIcon, "TEXT_OPTIONS_TIMER", SLOT(slotTimer()));
         }
         break;
     case cSendung::Planned:
     case cSendung::Recording:
         if (row->getStatus() == cSendung::Recording) {
-            add(0, 257, "TEXT_OPTIONS_LISTEN", SLOT(slotWiedergeben()));
-            add(1, 156, "TEXT_OPTIONS_SETTINGS_DET", SLOT(slotAufnahmeEinstellungen()));
+            add(0, SkinPicture::ListenIcon, "TEXT_OPTIONS_LISTEN", SLOT(slotWiedergeben()));
+            add(1, SkinPicture::SettingsIcon, "TEXT_OPTIONS_SETTINGS_DET",
+                SLOT(slotAufnahmeEinstellungen()));
         } else {
-            add(0, 267, "TEXT_OPTIONS_SETTINGS_DET", SLOT(slotAufnahmeEinstellungen()));
+            add(0, SkinPicture::RecordingSettingsIcon, "TEXT_OPTIONS_SETTINGS_DET",
+                SLOT(slotAufnahmeEinstellungen()));
         }
         if (row->getDauer() != 0)
-            add(1, 260,
+            add(1, SkinPicture::RegularRecordingIcon,
                 row->loadGroupInfo() != cSendung::NoGroup ? "TEXT_OPTIONS_REC_ONCE_DET"
                                                           : "TEXT_OPTIONS_REC_REGULAR_DET",
                 SLOT(slotRegelmaessigAufnehmen()));
-        add(1, 263, "TEXT_OPTIONS_REC_STOP_DET", SLOT(slotAufnahmeAbbrechen()));
+        add(1, SkinPicture::StopRecordingIcon, "TEXT_OPTIONS_REC_STOP_DET",
+            SLOT(slotAufnahmeAbbrechen()));
         // A timer the listener set by hand can be changed.
         if (shown->getStatus() != cSendung::Recording && shown->getSendungId() == 0 && !m_groupMode)
-            add(1, 156, "TEXT_OPTIONS_PROGRAMSETTINGS", SLOT(slotSendungsEinstellungen()));
+            add(1, SkinPicture::SettingsIcon, "TEXT_OPTIONS_PROGRAMSETTINGS",
+                SLOT(slotSendungsEinstellungen()));
         break;
     case cSendung::Recorded:
-        add(0, 257, "TEXT_OPTIONS_LISTEN", SLOT(slotWiedergeben()));
-        add(1, 149, shown->getGeschuetzt() ? "TEXT_OPTIONS_PROTECT_OFF" : "TEXT_OPTIONS_PROTECT",
+        add(0, SkinPicture::ListenIcon, "TEXT_OPTIONS_LISTEN", SLOT(slotWiedergeben()));
+        add(1, SkinPicture::ProtectedIcon,
+            shown->getGeschuetzt() ? "TEXT_OPTIONS_PROTECT_OFF" : "TEXT_OPTIONS_PROTECT",
             SLOT(slotProtect()));
-        add(1, 152, "TEXT_OPTIONS_KATEGORIE", SLOT(slotAddCategory()));
-        add(1, 157, "TEXT_OPTIONS_DELETE", SLOT(slotDelete()));
+        add(1, SkinPicture::CategoryIcon, "TEXT_OPTIONS_KATEGORIE", SLOT(slotAddCategory()));
+        add(1, SkinPicture::DeleteIcon, "TEXT_OPTIONS_DELETE", SLOT(slotDelete()));
         break;
     default:
         break;

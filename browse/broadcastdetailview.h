@@ -16,12 +16,6 @@ class BroadcastDetailView : public DetailView
 {
     Q_OBJECT
 public:
-    // Skin pictures of the status line.
-    static constexpr int RecordingOkIcon = 271;
-    static constexpr int RecordingOverlapIcon = 273;
-    static constexpr int RecordingNowIcon = 269;
-    static constexpr int RegularIcon = 261;
-
     explicit BroadcastDetailView(QWidget* parent = nullptr);
 
     cSendung* rowBroadcast() const { return m_rowBroadcast; }

@@ -10,6 +10,7 @@
 #include "playerextrascreen.h"
 #include "screendialoghost.h"
 #include "sendung.h"
+#include "skinapi.h"
 #include "texthelpers.h"
 
 #include <QCoreApplication>
@@ -94,7 +95,7 @@ void BroadcastHoverWidget::setup(int x, int y, int pictureId, int secondPictureI
     if (!m_broadcast)
         return;
 
-    addOption(LeftColumn, 5, 146, "TEXT_OPTIONS_DET", "TEXT_OPTIONS_TOOL_DET",
+    addOption(LeftColumn, 5, SkinPicture::DetailsIcon, "TEXT_OPTIONS_DET", "TEXT_OPTIONS_TOOL_DET",
               &BroadcastHoverWidget::slotDetail);
     const QString homepage = m_broadcast->getHomepage();
     const auto addHomepage = [&] {
@@ -102,40 +103,41 @@ void BroadcastHoverWidget::setup(int x, int y, int pictureId, int secondPictureI
                                "TEXT_OPTIONS_TOOL_HOME_BROADCAST",
                                &BroadcastHoverWidget::slotHomepage),
                      homepage);
-        addOption(RightColumn, 43, 153, "TEXT_OPTIONS_EMPFEHLEN",
+        addOption(RightColumn, 43, SkinPicture::RecommendIcon, "TEXT_OPTIONS_EMPFEHLEN",
                   "TEXT_OPTIONS_TOOL_EMPFEHLEN_BROADCAST", &BroadcastHoverWidget::slotRecommend);
     };
 
     switch (m_broadcast->getStatus()) {
     case cSendung::Programme:
-        addOption(RightColumn, 5, 150, "TEXT_OPTIONS_TIMER", "TEXT_OPTIONS_TOOL_TIMER",
-                  &BroadcastHoverWidget::slotRecord);
+        addOption(RightColumn, 5, SkinPicture::TimerIcon, "TEXT_OPTIONS_TIMER",
+                  "TEXT_OPTIONS_TOOL_TIMER", &BroadcastHoverWidget::slotRecord);
         addHomepage();
         break;
     case cSendung::Planned:
     case cSendung::Recording: {
-        addOption(LeftColumn, 24, 156, "TEXT_OPTIONS_SETTINGS", "TEXT_OPTIONS_TOOL_SETTINGS",
-                  &BroadcastHoverWidget::slotSettings);
+        addOption(LeftColumn, 24, SkinPicture::SettingsIcon, "TEXT_OPTIONS_SETTINGS",
+                  "TEXT_OPTIONS_TOOL_SETTINGS", &BroadcastHoverWidget::slotSettings);
         const bool regular = belongsToRegularRecording(m_broadcast);
-        addOption(LeftColumn, 43, 260,
+        addOption(LeftColumn, 43, SkinPicture::RegularRecordingIcon,
                   regular ? "TEXT_OPTIONS_REC_ONCE" : "TEXT_OPTIONS_REC_REGULAR",
                   regular ? "TEXT_OPTIONS_TOOL_REC_ONCE" : "TEXT_OPTIONS_TOOL_REC_REGULAR",
                   &BroadcastHoverWidget::slotToogleRegular, 2);
-        addOption(RightColumn, 5, 263, "TEXT_OPTIONS_REC_STOP", "TEXT_OPTIONS_TOOL_REC_STOP",
-                  &BroadcastHoverWidget::slotStopRecord);
+        addOption(RightColumn, 5, SkinPicture::StopRecordingIcon, "TEXT_OPTIONS_REC_STOP",
+                  "TEXT_OPTIONS_TOOL_REC_STOP", &BroadcastHoverWidget::slotStopRecord);
         addHomepage();
         break;
     }
     case cSendung::Recorded: {
-        addOption(LeftColumn, 24, 152, "TEXT_OPTIONS_KATEGORIE", "TEXT_OPTIONS_TOOL_KATEGORIE",
-                  &BroadcastHoverWidget::slotAddCategory);
+        addOption(LeftColumn, 24, SkinPicture::CategoryIcon, "TEXT_OPTIONS_KATEGORIE",
+                  "TEXT_OPTIONS_TOOL_KATEGORIE", &BroadcastHoverWidget::slotAddCategory);
         const bool isProtected = m_broadcast->getGeschuetzt() != 0;
-        m_protect = addOption(
-            RightColumn, 5, 149, isProtected ? "TEXT_OPTIONS_PROTECT_OFF" : "TEXT_OPTIONS_PROTECT",
-            isProtected ? "TEXT_OPTIONS_TOOL_PROTECT_OFF" : "TEXT_OPTIONS_TOOL_PROTECT",
-            &BroadcastHoverWidget::slotProtect);
-        addOption(RightColumn, 24, 157, "TEXT_OPTIONS_DELETE", "TEXT_OPTIONS_TOOL_DELETE_RECORD",
-                  &BroadcastHoverWidget::slotDeleteRecording);
+        m_protect =
+            addOption(RightColumn, 5, SkinPicture::ProtectedIcon,
+                      isProtected ? "TEXT_OPTIONS_PROTECT_OFF" : "TEXT_OPTIONS_PROTECT",
+                      isProtected ? "TEXT_OPTIONS_TOOL_PROTECT_OFF" : "TEXT_OPTIONS_TOOL_PROTECT",
+                      &BroadcastHoverWidget::slotProtect);
+        addOption(RightColumn, 24, SkinPicture::DeleteIcon, "TEXT_OPTIONS_DELETE",
+                  "TEXT_OPTIONS_TOOL_DELETE_RECORD", &BroadcastHoverWidget::slotDeleteRecording);
         break;
     }
     default:
@@ -265,31 +267,32 @@ void BroadcastSmallHoverWidget::setupRelated(int x, int y, int pictureId, int se
 
     const int status = m_related->getStatus();
     const bool planned = status == cSendung::Planned || status == cSendung::Recording;
-    int next = addTool(LeftColumn, 146, nullptr, "TEXT_OPTIONS_TOOL_DET",
+    int next = addTool(LeftColumn, SkinPicture::DetailsIcon, nullptr, "TEXT_OPTIONS_TOOL_DET",
                        &BroadcastSmallHoverWidget::slotButtonDetails);
     if (planned) {
-        next = addTool(next, 156, "TEXT_OPTIONS_SETTINGS_DET", "TEXT_OPTIONS_SETTINGS_DET",
-                       &BroadcastSmallHoverWidget::slotButtonSettings);
+        next = addTool(next, SkinPicture::SettingsIcon, "TEXT_OPTIONS_SETTINGS_DET",
+                       "TEXT_OPTIONS_SETTINGS_DET", &BroadcastSmallHoverWidget::slotButtonSettings);
         const bool regular = m_rowBroadcast && belongsToRegularRecording(m_rowBroadcast);
-        next =
-            addTool(next, 260, regular ? "TEXT_OPTIONS_REC_ONCE" : "TEXT_OPTIONS_REC_REGULAR_DET",
-                    regular ? "TEXT_OPTIONS_TOOL_REC_ONCE" : "TEXT_OPTIONS_REC_REGULAR_DET",
-                    &BroadcastSmallHoverWidget::slotButtonRecRegularily);
-        next = addTool(next, 263, "TEXT_OPTIONS_REC_STOP_DET", "TEXT_OPTIONS_REC_STOP_DET",
+        next = addTool(next, SkinPicture::RegularRecordingIcon,
+                       regular ? "TEXT_OPTIONS_REC_ONCE" : "TEXT_OPTIONS_REC_REGULAR_DET",
+                       regular ? "TEXT_OPTIONS_TOOL_REC_ONCE" : "TEXT_OPTIONS_REC_REGULAR_DET",
+                       &BroadcastSmallHoverWidget::slotButtonRecRegularily);
+        next = addTool(next, SkinPicture::StopRecordingIcon, "TEXT_OPTIONS_REC_STOP_DET",
+                       "TEXT_OPTIONS_REC_STOP_DET",
                        &BroadcastSmallHoverWidget::slotButtonStopRecording);
     } else if (status == cSendung::Recorded) {
-        next = addTool(next, 152, "TEXT_OPTIONS_KATEGORIE", "TEXT_OPTIONS_KATEGORIE",
-                       &BroadcastSmallHoverWidget::slotButtonAddCategory);
+        next = addTool(next, SkinPicture::CategoryIcon, "TEXT_OPTIONS_KATEGORIE",
+                       "TEXT_OPTIONS_KATEGORIE", &BroadcastSmallHoverWidget::slotButtonAddCategory);
         const char* protect = m_related->getGeschuetzt() != 0 ? "TEXT_OPTIONS_TOOL_PROTECT_OFF"
                                                               : "TEXT_OPTIONS_TOOL_PROTECT";
-        next = addTool(next, 149, protect, protect,
+        next = addTool(next, SkinPicture::ProtectedIcon, protect, protect,
                        &BroadcastSmallHoverWidget::slotButtonProtectSequence);
-        next = addTool(next, 157, "TEXT_OPTIONS_TOOL_DELETE_SENDUNG",
+        next = addTool(next, SkinPicture::DeleteIcon, "TEXT_OPTIONS_TOOL_DELETE_SENDUNG",
                        "TEXT_OPTIONS_TOOL_DELETE_SENDUNG",
                        &BroadcastSmallHoverWidget::slotButtonDeleteSequence);
     } else if (status == cSendung::Programme) {
-        next = addTool(next, 150, "TEXT_OPTIONS_TOOL_TIMER", "TEXT_OPTIONS_TOOL_TIMER",
-                       &BroadcastSmallHoverWidget::slotButtonTimer);
+        next = addTool(next, SkinPicture::TimerIcon, "TEXT_OPTIONS_TOOL_TIMER",
+                       "TEXT_OPTIONS_TOOL_TIMER", &BroadcastSmallHoverWidget::slotButtonTimer);
     }
     if (status != cSendung::Recorded) {
         const QString homepage = m_related->getHomepage();

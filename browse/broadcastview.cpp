@@ -5,6 +5,7 @@
 #include "hoverwidget.h"
 #include "listscreenhost.h"
 #include "sendung.h"
+#include "skinapi.h"
 
 namespace
 {
@@ -34,8 +35,9 @@ void BroadcastView::showHoverWidget(const QRect& button, int id, const QModelInd
     if (!panel)
         return;
     attachHoverWidget(panel, index);
-    panel->setCornerPictures(23, 24);
-    panel->setup(button.x(), button.y(), 36, 236, id);
+    panel->setCornerPictures(SkinPicture::RowTopRight, SkinPicture::RowBottomRight);
+    panel->setup(button.x(), button.y(), SkinPicture::RowHoverButton, SkinPicture::RowPanelShape,
+                 id);
 }
 
 void BroadcastView::showSmallHoverWidget(const QRect& line, int n, const QModelIndex& index,

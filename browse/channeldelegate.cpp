@@ -55,7 +55,8 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (AbstractListView* view = listView()) {
         // An open hover panel on this row continues the hovered row's right corners.
         if (auto* panel = qobject_cast<HoverWidget*>(view->indexWidget(index)))
-            panel->setCornerPictures(32, 33);
+            panel->setCornerPictures(SkinPicture::HoveredRowTopRight,
+                                     SkinPicture::HoveredRowBottomRight);
     }
 
     const cChannel* channel = Database::instance()->getChannel(index.data().toInt());
@@ -125,14 +126,15 @@ void ChannelDelegate::drawPlacing(QPainter* painter, const cChannel* channel, in
 
     if (previous >= 1 && previous <= 100) {
         if (previous == current) {
-            atlas->draw(painter, x + 90, y + 51, PlaceSamePicture);
+            atlas->draw(painter, x + 90, y + 51, SkinPicture::PlaceSameMark);
             return;
         }
         const int moved = previous - current;
         const QString text = moved > 0 ? QStringLiteral("+%1").arg(moved) : QString::number(moved);
         drawInRect(painter, QRect(QPoint(x + 90, y + 49), QPoint(x + 119, y + 69)),
                    Qt::AlignLeft | Qt::AlignVCenter, text, MoveFont);
-        atlas->draw(painter, x + 80, y + 51, moved > 0 ? PlaceUpPicture : PlaceDownPicture);
+        atlas->draw(painter, x + 80, y + 51,
+                    moved > 0 ? SkinPicture::PlaceUpMark : SkinPicture::PlaceDownMark);
         return;
     }
 

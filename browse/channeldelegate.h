@@ -14,7 +14,6 @@ class ChannelDelegate : public AbstractViewDelegate
     Q_OBJECT
 public:
     // Skin pictures and fonts of the row content.
-    enum Picture { PlaceUpPicture = 94, PlaceDownPicture = 95, PlaceSamePicture = 96 };
     enum FontIndex { GenreFont = 19, NameFont = 20, PlaceFont = 24, NewFont = 25, MoveFont = 26 };
     // Text lines start this far right in the top-stations group.
     static constexpr int TopTextOffset = 57;

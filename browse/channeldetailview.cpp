@@ -16,6 +16,7 @@
 #include "playerpopup.h"
 #include "popupwidget.h"
 #include "screendialoghost.h"
+#include "skinapi.h"
 #include "texthelpers.h"
 #include "userdefinedstation.h"
 
@@ -118,28 +119,28 @@ void ChannelDetailView::fillFunctions()
     const auto add = [&](int kind, int picture, const char* text, const char* slot) {
         functions->addFunction(kind, picture, tr(text), QString(), slot, this);
     };
-    add(DetailFunctionWidget::TopRow, ListenPicture, "TEXT_OPTIONS_LISTEN",
+    add(DetailFunctionWidget::TopRow, SkinPicture::ListenIcon, "TEXT_OPTIONS_LISTEN",
         SLOT(slotPlayChannel()));
     // An own station has no favourite of its own to toggle: the favourites hold catalogue ids.
     const bool own = m_channel->isUserDefined();
     if (!own) {
         if (m_channel->isFavorite()) {
-            add(DetailFunctionWidget::LeftColumn, FavoriteRemovePicture, "TEXT_OPTIONS_FAVDEL",
-                SLOT(slotAddToFavorites()));
-            add(DetailFunctionWidget::LeftColumn, CategoryPicture, "TEXT_OPTIONS_KATEGORIE",
-                SLOT(slotAddToCategory()));
+            add(DetailFunctionWidget::LeftColumn, SkinPicture::FavoriteRemoveIcon,
+                "TEXT_OPTIONS_FAVDEL", SLOT(slotAddToFavorites()));
+            add(DetailFunctionWidget::LeftColumn, SkinPicture::CategoryIcon,
+                "TEXT_OPTIONS_KATEGORIE", SLOT(slotAddToCategory()));
         } else {
-            add(DetailFunctionWidget::LeftColumn, FavoriteAddPicture, "TEXT_OPTIONS_FAVADD",
-                SLOT(slotAddToFavorites()));
+            add(DetailFunctionWidget::LeftColumn, SkinPicture::FavoriteAddIcon,
+                "TEXT_OPTIONS_FAVADD", SLOT(slotAddToFavorites()));
         }
     }
-    add(DetailFunctionWidget::LeftColumn, TimerPicture, "TEXT_OPTIONS_TIMER",
+    add(DetailFunctionWidget::LeftColumn, SkinPicture::TimerIcon, "TEXT_OPTIONS_TIMER",
         SLOT(slotRecording()));
     if (own) {
-        add(DetailFunctionWidget::RightColumn, DeletePicture, "TEXT_OPTIONS_DELETE",
+        add(DetailFunctionWidget::RightColumn, SkinPicture::DeleteIcon, "TEXT_OPTIONS_DELETE",
             SLOT(slotDeleteChannel()));
-        add(DetailFunctionWidget::RightColumn, SettingsPicture, "TEXT_OPTIONS_SETTINGS_DET",
-            SLOT(slotPreferences()));
+        add(DetailFunctionWidget::RightColumn, SkinPicture::SettingsIcon,
+            "TEXT_OPTIONS_SETTINGS_DET", SLOT(slotPreferences()));
     }
     functions->balanceColumns();
 }

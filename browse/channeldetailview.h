@@ -19,13 +19,6 @@ class ChannelDetailView : public DetailView
     Q_OBJECT
 public:
     // Function pictures.
-    static constexpr int ListenPicture = 257;
-    static constexpr int FavoriteRemovePicture = 148;
-    static constexpr int CategoryPicture = 152;
-    static constexpr int FavoriteAddPicture = 147;
-    static constexpr int TimerPicture = 150;
-    static constexpr int DeletePicture = 157;
-    static constexpr int SettingsPicture = 156;
     // Skin fonts of the info lines.
     static constexpr int GenreFont = 52;
     static constexpr int InfoFont = 53;

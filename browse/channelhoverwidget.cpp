@@ -6,6 +6,7 @@
 #include "filtermanager.h"
 #include "playerextrascreen.h"
 #include "screendialoghost.h"
+#include "skinapi.h"
 
 namespace
 {
@@ -26,26 +27,28 @@ void ChannelHoverWidget::setup(int x, int y, int pictureId, int secondPictureId,
     const bool own = m_channel->isUserDefined();
     const bool favorite = !own && m_channel->isFavorite();
 
-    addOption(LeftColumn, 5, 146, "TEXT_OPTIONS_DET", "TEXT_OPTIONS_TOOL_DET",
+    addOption(LeftColumn, 5, SkinPicture::DetailsIcon, "TEXT_OPTIONS_DET", "TEXT_OPTIONS_TOOL_DET",
               &ChannelHoverWidget::slotDetailView);
     if (!own) {
-        m_favorite = addOption(LeftColumn, 24, favorite ? FavoriteIcon : NoFavoriteIcon,
-                               favorite ? "TEXT_OPTIONS_FAVDEL" : "TEXT_OPTIONS_FAVADD",
-                               favorite ? "TEXT_OPTIONS_TOOL_FAVDEL" : "TEXT_OPTIONS_TOOL_FAVADD",
-                               &ChannelHoverWidget::slotToggleFavorites);
+        m_favorite =
+            addOption(LeftColumn, 24,
+                      favorite ? SkinPicture::FavoriteRemoveIcon : SkinPicture::FavoriteAddIcon,
+                      favorite ? "TEXT_OPTIONS_FAVDEL" : "TEXT_OPTIONS_FAVADD",
+                      favorite ? "TEXT_OPTIONS_TOOL_FAVDEL" : "TEXT_OPTIONS_TOOL_FAVADD",
+                      &ChannelHoverWidget::slotToggleFavorites);
         updateFavoriteLabel();
     }
     if (favorite)
-        addOption(LeftColumn, 43, 152, "TEXT_OPTIONS_KATEGORIE", "TEXT_OPTIONS_TOOL_KATEGORIE",
-                  &ChannelHoverWidget::slotAddCategory);
-    addOption(RightColumn, 5, 150, "TEXT_OPTIONS_TIMER", "TEXT_OPTIONS_TOOL_TIMER",
-              &ChannelHoverWidget::slotTimer);
+        addOption(LeftColumn, 43, SkinPicture::CategoryIcon, "TEXT_OPTIONS_KATEGORIE",
+                  "TEXT_OPTIONS_TOOL_KATEGORIE", &ChannelHoverWidget::slotAddCategory);
+    addOption(RightColumn, 5, SkinPicture::TimerIcon, "TEXT_OPTIONS_TIMER",
+              "TEXT_OPTIONS_TOOL_TIMER", &ChannelHoverWidget::slotTimer);
     const QString homepage = m_channel->getHomepage();
     markHomepage(addOption(RightColumn, 24, homepageIcon(homepage), "TEXT_OPTIONS_HOME",
                            "TEXT_OPTIONS_TOOL_HOME_STATION", &ChannelHoverWidget::slotOpenWebSite),
                  homepage);
-    addOption(RightColumn, 43, 153, "TEXT_OPTIONS_EMPFEHLEN", "TEXT_OPTIONS_TOOL_EMPFEHLEN_STATION",
-              &ChannelHoverWidget::slotRecommendStation);
+    addOption(RightColumn, 43, SkinPicture::RecommendIcon, "TEXT_OPTIONS_EMPFEHLEN",
+              "TEXT_OPTIONS_TOOL_EMPFEHLEN_STATION", &ChannelHoverWidget::slotRecommendStation);
 }
 
 void ChannelHoverWidget::updateFavoriteLabel()
@@ -56,7 +59,8 @@ void ChannelHoverWidget::updateFavoriteLabel()
     setCaption(m_favorite, favorite ? tr("TEXT_OPTIONS_FAVDEL") : tr("TEXT_OPTIONS_FAVADD"));
     m_favorite->setToolTip(QStringLiteral("  %1  ").arg(favorite ? tr("TEXT_OPTIONS_TOOL_FAVDEL")
                                                                  : tr("TEXT_OPTIONS_TOOL_FAVADD")));
-    m_favorite->setIcon(favorite ? FavoriteIcon : NoFavoriteIcon, 0, 5, 5, 200);
+    m_favorite->setIcon(favorite ? SkinPicture::FavoriteRemoveIcon : SkinPicture::FavoriteAddIcon,
+                        0, 5, 5, 200);
     m_favorite->update();
 }
 

@@ -11,9 +11,6 @@ class ChannelHoverWidget : public RowHoverWidget
 {
     Q_OBJECT
 public:
-    static constexpr int FavoriteIcon = 148;
-    static constexpr int NoFavoriteIcon = 147;
-
     ChannelHoverWidget(int row, QWidget* parent);
 
     void open() override;

@@ -5,6 +5,7 @@
 #include "hoverwidget.h"
 #include "listscreenhost.h"
 #include "playercontrol.h"
+#include "skinapi.h"
 
 #include <QMouseEvent>
 
@@ -66,8 +67,9 @@ void ChannelView::showHoverWidget(const QRect& button, int id, const QModelIndex
     if (!panel)
         return;
     attachHoverWidget(panel, index);
-    panel->setCornerPictures(23, 24);
-    panel->setup(button.x(), button.y(), 36, 236, id);
+    panel->setCornerPictures(SkinPicture::RowTopRight, SkinPicture::RowBottomRight);
+    panel->setup(button.x(), button.y(), SkinPicture::RowHoverButton, SkinPicture::RowPanelShape,
+                 id);
     panel->show();
 }
 

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr int EdgeLinePicture = 256;
 
 QString html(const QString& text)
 {
@@ -120,5 +119,5 @@ void DetailContentWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     SkinAtlas* atlas = SkinAtlas::instance();
-    atlas->drawStretched(&painter, width() - 1, 0, 1, height(), EdgeLinePicture);
+    atlas->drawStretched(&painter, width() - 1, 0, 1, height(), SkinPicture::DetailEdgeLine);
 }

@@ -10,7 +10,6 @@
 namespace
 {
 
-constexpr int IconCellPicture = 260;
 constexpr int IconInterval = 200;
 
 QVBoxLayout* column()
@@ -82,7 +81,7 @@ Label* DetailFunctionWidget::addFunction(int kind, int pictureId, const QString&
 void DetailFunctionWidget::prepareLabel(Label* label, int pictureId, const QString& toolTip)
 {
     SkinAtlas* atlas = SkinAtlas::instance();
-    const int cell = atlas->width(IconCellPicture);
+    const int cell = atlas->width(SkinPicture::RegularRecordingIcon);
     const int width = atlas->width(pictureId);
     const int offset = (cell - width) / 2;
     label->setClickable(true);

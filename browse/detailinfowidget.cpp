@@ -19,20 +19,6 @@
 namespace
 {
 
-enum Picture {
-    FullStars = 138,
-    EmptyStars = 139,
-    HoverStars = 140,
-    SecondIcon = 153,
-    TopIcon = 154,
-    BarTop = 253,
-    BarBottom = 254,
-    BarMiddle = 255,
-    CornerButton = 282,
-    TopIconDisabled = 329,
-    SecondIconDisabled = 335,
-};
-
 constexpr int CornerButtonFont = 40;
 constexpr int BarX = 7;
 
@@ -57,7 +43,7 @@ DetailInfoWidget::DetailInfoWidget(QWidget* parent) : QWidget(parent)
     m_infoLayout->setSpacing(0);
     main->addLayout(m_infoLayout);
     main->addStretch();
-    setMinimumWidth(SkinAtlas::instance()->width(BarTop) + 8);
+    setMinimumWidth(SkinAtlas::instance()->width(SkinPicture::InfoBarTop) + 8);
     setMinimumHeight(72);
     setAttribute(Qt::WA_MouseTracking);
     buildBackground();
@@ -69,13 +55,13 @@ void DetailInfoWidget::buildBackground()
     m_background.fill(Qt::transparent);
     QPainter painter(&m_background);
     SkinAtlas* atlas = SkinAtlas::instance();
-    const int topHeight = atlas->height(BarTop);
-    const int bottomTop = height() - atlas->height(BarBottom);
-    atlas->draw(&painter, BarX, 0, BarTop);
-    atlas->draw(&painter, BarX, bottomTop, BarBottom);
+    const int topHeight = atlas->height(SkinPicture::InfoBarTop);
+    const int bottomTop = height() - atlas->height(SkinPicture::InfoBarBottom);
+    atlas->draw(&painter, BarX, 0, SkinPicture::InfoBarTop);
+    atlas->draw(&painter, BarX, bottomTop, SkinPicture::InfoBarBottom);
     if (bottomTop > topHeight)
-        atlas->drawStretched(&painter, BarX, topHeight, atlas->width(BarMiddle),
-                             bottomTop - topHeight, BarMiddle);
+        atlas->drawStretched(&painter, BarX, topHeight, atlas->width(SkinPicture::InfoBarMiddle),
+                             bottomTop - topHeight, SkinPicture::InfoBarMiddle);
 }
 
 void DetailInfoWidget::setVoting(bool on, int kind)
@@ -88,7 +74,8 @@ void DetailInfoWidget::setVoting(bool on, int kind)
     m_voteSum = 0;
     if (on) {
         SkinAtlas* atlas = SkinAtlas::instance();
-        const QSize stars(atlas->width(EmptyStars), atlas->height(EmptyStars));
+        const QSize stars(atlas->width(SkinPicture::StarsEmpty),
+                          atlas->height(SkinPicture::StarsEmpty));
         m_starHeight = stars.height();
         m_oneStarWidth = stars.width() / StarCount;
         m_starRect = QRect(QPoint(15, 8), stars);
@@ -147,14 +134,15 @@ Label* DetailInfoWidget::addCornerButton(const QString& toolTip, bool enabled, i
 {
     SkinAtlas* atlas = SkinAtlas::instance();
     auto* button = new Label(CornerButtonFont, QString(), this);
-    button->setFixedSize(atlas->width(CornerButton), atlas->height(CornerButton));
+    button->setFixedSize(atlas->width(SkinPicture::ToolHover),
+                         atlas->height(SkinPicture::ToolHover));
     button->setClickable(enabled);
     button->setEnabled(enabled);
     button->setToolTip(toolTip);
-    button->setHoverPicture(enabled ? CornerButton : 0);
+    button->setHoverPicture(enabled ? SkinPicture::ToolHover : 0);
     button->setIcon(enabled ? icon : disabledIcon, 0, iconX, 5, 200);
     button->setHandCursor(enabled);
-    button->move(width() - atlas->width(CornerButton) - 6, y);
+    button->move(width() - atlas->width(SkinPicture::ToolHover) - 6, y);
     button->show();
     m_widgets.append(button);
     return button;
@@ -162,7 +150,8 @@ Label* DetailInfoWidget::addCornerButton(const QString& toolTip, bool enabled, i
 
 Label* DetailInfoWidget::addTopButton(const QString& toolTip, bool enabled)
 {
-    Label* button = addCornerButton(toolTip, enabled, TopIcon, TopIconDisabled, 5, 6);
+    Label* button = addCornerButton(toolTip, enabled, SkinPicture::HomepageIcon,
+                                    SkinPicture::NoHomepageIcon, 5, 6);
     QMargins margins = m_infoLayout->contentsMargins();
     margins.setRight(35);
     m_infoLayout->setContentsMargins(margins);
@@ -171,7 +160,8 @@ Label* DetailInfoWidget::addTopButton(const QString& toolTip, bool enabled)
 
 Label* DetailInfoWidget::addSecondButton(const QString& toolTip, bool enabled)
 {
-    return addCornerButton(toolTip, enabled, SecondIcon, SecondIconDisabled, 4, 26);
+    return addCornerButton(toolTip, enabled, SkinPicture::RecommendIcon,
+                           SkinPicture::NoRecommendIcon, 4, 26);
 }
 
 void DetailInfoWidget::clear()
@@ -263,11 +253,13 @@ void DetailInfoWidget::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, m_background);
     if (!m_votingOn)
         return;
-    SkinAtlas::instance()->draw(&painter, m_starRect.left(), m_starRect.top(), EmptyStars);
+    SkinAtlas::instance()->draw(&painter, m_starRect.left(), m_starRect.top(),
+                                SkinPicture::StarsEmpty);
     if (m_average > 0)
-        drawStarPart(&painter, m_starRect.topLeft(), FullStars, qMin(m_average, StarCount));
+        drawStarPart(&painter, m_starRect.topLeft(), SkinPicture::StarsFull,
+                     qMin(m_average, StarCount));
     if (m_hoveredStars > 0)
-        drawStarPart(&painter, m_starRect.topLeft(), HoverStars, m_hoveredStars);
+        drawStarPart(&painter, m_starRect.topLeft(), SkinPicture::StarsHover, m_hoveredStars);
 }
 
 void DetailInfoWidget::resizeEvent(QResizeEvent* event)

@@ -5,6 +5,7 @@
 #include "detailinfowidget.h"
 #include "detailstatuswidget.h"
 #include "playerextrascreen.h"
+#include "skinapi.h"
 #include "skinframe.h"
 #include "skinwidgethelpers.h"
 
@@ -22,7 +23,10 @@ namespace
 {
 
 // The page frame: corners at their own size, edges and centre stretched between them.
-constexpr SkinFrame kPageFrame{18, 23, 19, 24, 21, 22, 20, 25, 26};
+constexpr SkinFrame kPageFrame{
+    SkinPicture::RowTopLeft,     SkinPicture::RowTopRight, SkinPicture::RowBottomLeft,
+    SkinPicture::RowBottomRight, SkinPicture::RowTop,      SkinPicture::RowBottom,
+    SkinPicture::RowLeft,        SkinPicture::RowRight,    SkinPicture::RowMiddle};
 
 void makeTransparent(QWidget* widget)
 {
@@ -106,9 +110,9 @@ void DetailView::buildWidgets()
     QWidget* host = screenHost();
     if (!host)
         host = this;
-    m_upArrow = makeArrow(UpArrowPicture, tr("TEXT_DETAILS_PFEIL_UP"), host);
+    m_upArrow = makeArrow(SkinPicture::DetailUpArrow, tr("TEXT_DETAILS_PFEIL_UP"), host);
     connect(m_upArrow, &Button::clicked, this, &DetailView::backItem);
-    m_downArrow = makeArrow(DownArrowPicture, tr("TEXT_DETAILS_PFEIL_DOWN"), host);
+    m_downArrow = makeArrow(SkinPicture::DetailDownArrow, tr("TEXT_DETAILS_PFEIL_DOWN"), host);
     connect(m_downArrow, &Button::clicked, this, &DetailView::nextItem);
 
     auto* page = new QHBoxLayout(this);

@@ -26,8 +26,6 @@ class DetailView : public QWidget
     Q_OBJECT
 public:
     static constexpr int ZoomMs = 400;
-    static constexpr int UpArrowPicture = 251;
-    static constexpr int DownArrowPicture = 252;
 
     explicit DetailView(QWidget* parent = nullptr);
     ~DetailView() override;

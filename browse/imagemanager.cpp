@@ -51,7 +51,7 @@ ImageManager::ImageManager(QObject* parent) : QObject(parent) {}
 QImage ImageManager::getImage(const QString& url, bool normalise)
 {
     if (url == QLatin1String(kNoGenreKey))
-        return SkinAtlas::instance()->picture(NoGenrePicture);
+        return SkinAtlas::instance()->picture(SkinPicture::NoGenreCover);
     const auto known = m_images.constFind(url);
     if (known != m_images.constEnd())
         return known.value();
@@ -143,11 +143,11 @@ QImage ImageManager::normalisedCover(const QImage& image)
                           scaled);
     }
     SkinAtlas* atlas = SkinAtlas::instance();
-    const QBitmap mask = atlas->mask(NoGenrePicture);
+    const QBitmap mask = atlas->mask(SkinPicture::NoGenreCover);
     if (mask.size() == cover.size())
         cover.setMask(mask);
     QPainter painter(&cover);
-    atlas->draw(&painter, 0, 0, CoverFramePicture);
+    atlas->draw(&painter, 0, 0, SkinPicture::CoverFrame);
     painter.end();
     return cover.toImage();
 }
@@ -174,7 +174,7 @@ void ImageManager::deleteStored(const QString& url)
 
 void ImageManager::markFailed(const QString& url)
 {
-    m_images.insert(url, SkinAtlas::instance()->picture(FailedPicture));
+    m_images.insert(url, SkinAtlas::instance()->picture(SkinPicture::CoverFailed));
 }
 
 QString ImageManager::urlOf(const cInternet* request) const

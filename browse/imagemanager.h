@@ -11,8 +11,8 @@ class cInternet;
 // Station logos, broadcast pictures and podcast covers in three tiers: a hash in memory, the
 // table logos (url, logo) that survives restarts, and a download for what is in neither.
 // Painting never waits: a missing image is requested and a null image returned; imageLoaded()
-// tells the lists to repaint once the download is stored or has failed. Covers asked for with normalise are
-// stored as a 60 x 60 PNG with the skin's mask and frame.
+// tells the lists to repaint once the download is stored or has failed. Covers asked for with
+// normalise are stored as a 60 x 60 PNG with the skin's mask and frame.
 //
 // A URL is new, downloading, stored (table), loaded (memory) or failed (picture 98 in memory
 // for the rest of the run). Only http and https addresses are fetched, at most
@@ -24,9 +24,6 @@ public:
     static constexpr qint64 MaxDownloadBytes = 1000000;
     static constexpr int CoverSize = 60;
     static constexpr int CoverImageSize = 58;
-    static constexpr int FailedPicture = 98;
-    static constexpr int NoGenrePicture = 259;
-    static constexpr int CoverFramePicture = 337;
 
     static ImageManager* instance();
 

@@ -374,11 +374,12 @@ void NavigationViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         SkinAtlas* atlas = SkinAtlas::instance();
         // A picture taller than the room below the offset is fitted into the row, so that it
         // never covers the rows below.
-        if (atlas->height(BackgroundPicture) <= row.height() - offset)
-            atlas->drawFrame(painter, row.left(), row.top() + offset, BackgroundPicture, state);
+        if (atlas->height(SkinPicture::NavigationEntry) <= row.height() - offset)
+            atlas->drawFrame(painter, row.left(), row.top() + offset, SkinPicture::NavigationEntry,
+                             state);
         else
             atlas->drawFrameStretched(painter, row.left(), row.top(), row.width(), row.height(),
-                                      BackgroundPicture, state);
+                                      SkinPicture::NavigationEntry, state);
     }
     painter->setPen(font.color());
 

@@ -76,8 +76,6 @@ class NavigationViewDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    static constexpr int BackgroundPicture = 99;
-
     explicit NavigationViewDelegate(NavigationView* view);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

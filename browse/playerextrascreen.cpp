@@ -549,16 +549,24 @@ void PlayerExtraScreen::rebuildBackground()
         QPainter painter(&pixmap);
         if (barTop > 0)
             painter.drawPixmap(0, 0, paintSkinFrame(QSize(width, barTop), frame));
-        const int rightWidth = atlas->width(190);
-        const int barHeight = atlas->height(190);
-        atlas->draw(&painter, 0, barTop, 189);
-        atlas->drawStretched(&painter, atlas->width(189), barTop,
-                             width - atlas->width(189) - rightWidth, barHeight, 191);
-        atlas->draw(&painter, width - rightWidth, barTop, 190);
+        const int rightWidth = atlas->width(SkinPicture::ScreenBarRight);
+        const int barHeight = atlas->height(SkinPicture::ScreenBarRight);
+        atlas->draw(&painter, 0, barTop, SkinPicture::ScreenBarLeft);
+        atlas->drawStretched(&painter, atlas->width(SkinPicture::ScreenBarLeft), barTop,
+                             width - atlas->width(SkinPicture::ScreenBarLeft) - rightWidth,
+                             barHeight, SkinPicture::ScreenBarMiddle);
+        atlas->draw(&painter, width - rightWidth, barTop, SkinPicture::ScreenBarRight);
         return pixmap;
     };
-    m_background = paint(SkinFrame{42, 47, 43, 48, 45, 46, 44, 49, 50});
-    m_frame = paint(SkinFrame{63, 68, 64, 69, 66, 67, 65, 70, 71});
+    m_background = paint(SkinFrame{
+        SkinPicture::ScreenTopLeft, SkinPicture::ScreenTopRight, SkinPicture::ScreenBottomLeft,
+        SkinPicture::ScreenBottomRight, SkinPicture::ScreenTop, SkinPicture::ScreenBottom,
+        SkinPicture::ScreenLeft, SkinPicture::ScreenRight, SkinPicture::ScreenMiddle});
+    m_frame = paint(SkinFrame{SkinPicture::ScreenFrameTopLeft, SkinPicture::ScreenFrameTopRight,
+                              SkinPicture::ScreenFrameBottomLeft,
+                              SkinPicture::ScreenFrameBottomRight, SkinPicture::ScreenFrameTop,
+                              SkinPicture::ScreenFrameBottom, SkinPicture::ScreenFrameLeft,
+                              SkinPicture::ScreenFrameRight, SkinPicture::ScreenFrameMiddle});
 }
 
 void PlayerExtraScreen::rebuildMask()
@@ -568,7 +576,7 @@ void PlayerExtraScreen::rebuildMask()
     if (WindowHost* host = WindowHost::instance()) {
         PlayerView* panel = host->playerView();
         if (panel && parentWidget() && panel->parentWidget() == parentWidget()) {
-            const QBitmap panelShape = SkinAtlas::instance()->mask(41);
+            const QBitmap panelShape = SkinAtlas::instance()->mask(SkinPicture::MainShape);
             if (!panelShape.isNull())
                 shown -= QRegion(panelShape).translated(panel->x() - x() - 1, panel->y() - y());
         }

@@ -2,6 +2,7 @@
 
 #include "playerpopup.h"
 #include "podcast.h"
+#include "skinapi.h"
 #include "windowhost.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr int kWaitAnimationPicture = 193;
 constexpr int kStaysOpen = 3;
 } // namespace
 
@@ -25,7 +25,7 @@ void fetchPodcastWithPopup(cPodcast* podcast, QWidget* fallback)
             QCoreApplication::translate("PodcastsView", "TEXT_POPUP_PODCAST_MANUELL_UPDATE_TEXT"),
             kStaysOpen, parent);
         popup->setObjectName("podcastFetchPopup");
-        popup->setAnimation(kWaitAnimationPicture);
+        popup->setAnimation(SkinPicture::BusyAnimation);
         QObject::connect(podcast, &cPodcast::podcastsInserted, popup, &PlayerPopup::closePopup);
         QObject::connect(podcast, &cPodcast::podcastsFaild, popup, &PlayerPopup::closePopup);
     }

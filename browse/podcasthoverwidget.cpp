@@ -7,6 +7,7 @@
 #include "podcastfolge.h"
 #include "podcastsdetailview.h"
 #include "screendialoghost.h"
+#include "skinapi.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -36,24 +37,24 @@ void PodcastHoverWidget::setup(int x, int y, int pictureId, int secondPictureId,
     if (m_podcast) {
         const int state = m_podcast->getPodcastStatus();
         const bool subscribed = state == kSubscribed;
-        addOption(LeftColumn, 5, 146, "TEXT_OPTIONS_DET", "TEXT_OPTIONS_TOOL_DET",
-                  &PodcastHoverWidget::slotDetail);
+        addOption(LeftColumn, 5, SkinPicture::DetailsIcon, "TEXT_OPTIONS_DET",
+                  "TEXT_OPTIONS_TOOL_DET", &PodcastHoverWidget::slotDetail);
         if (state == 0 || state == kSubscribed)
-            addOption(LeftColumn, 24, 155,
+            addOption(LeftColumn, 24, SkinPicture::SubscribeIcon,
                       subscribed ? "TEXT_OPTIONS_PODABO_NO" : "TEXT_OPTIONS_PODABO",
                       subscribed ? "TEXT_OPTIONS_TOOL_PODABO_NO" : "TEXT_OPTIONS_TOOL_PODABO",
                       &PodcastHoverWidget::slotSubscribe);
         if (subscribed)
-            addOption(LeftColumn, 43, 152, "TEXT_OPTIONS_KATEGORIE", "TEXT_OPTIONS_TOOL_KATEGORIE",
-                      &PodcastHoverWidget::slotAddCategory);
+            addOption(LeftColumn, 43, SkinPicture::CategoryIcon, "TEXT_OPTIONS_KATEGORIE",
+                      "TEXT_OPTIONS_TOOL_KATEGORIE", &PodcastHoverWidget::slotAddCategory);
         const QString homepage = m_podcast->getHomepage();
         markHomepage(addOption(RightColumn, 5, homepageIcon(homepage), "TEXT_OPTIONS_HOME",
                                "TEXT_OPTIONS_TOOL_HOME_PODCAST", &PodcastHoverWidget::slotHome),
                      homepage);
-        addOption(RightColumn, 24, 153, "TEXT_OPTIONS_EMPFEHLEN",
+        addOption(RightColumn, 24, SkinPicture::RecommendIcon, "TEXT_OPTIONS_EMPFEHLEN",
                   "TEXT_OPTIONS_TOOL_EMPFEHLEN_PODCAST", &PodcastHoverWidget::slotRecommend);
         if (subscribed)
-            addOption(RightColumn, 43, 296, "TEXT_OPTIONS_POD_DOWNLOAD_ALL",
+            addOption(RightColumn, 43, SkinPicture::DownloadIcon, "TEXT_OPTIONS_POD_DOWNLOAD_ALL",
                       "TEXT_OPTIONS_TOOL_POD_DOWNLOAD_ALL", &PodcastHoverWidget::slotDownloadAll);
     }
     HoverWidget::setup(x, y, pictureId, secondPictureId, podcastId);
@@ -124,19 +125,20 @@ void PodcastSmallHoverWidget::setupRelated(int x, int y, int pictureId, int seco
         m_relatedRow = relatedRow;
     }
     if (m_podcast) {
-        const int next = addTool(LeftColumn, 146, nullptr, "TEXT_OPTIONS_TOOL_DET",
-                                 &PodcastSmallHoverWidget::slotDetails);
+        const int next = addTool(LeftColumn, SkinPicture::DetailsIcon, nullptr,
+                                 "TEXT_OPTIONS_TOOL_DET", &PodcastSmallHoverWidget::slotDetails);
         cPodcastFolge* folge = m_podcast->getPodcastStatus() == kSubscribed ? episode() : nullptr;
         if (folge && hasLocalFile(folge))
-            addTool(next, 157, "TEXT_OPTIONS_TOOL_DELETE_PODCAST_FOLGE",
+            addTool(next, SkinPicture::DeleteIcon, "TEXT_OPTIONS_TOOL_DELETE_PODCAST_FOLGE",
                     "TEXT_OPTIONS_TOOL_DELETE_PODCAST_FOLGE",
                     &PodcastSmallHoverWidget::slotDeleteSequence);
         else if (folge && folge->getDownloadState() == cPodcastFolge::Running)
-            addTool(next, 297, "TEXT_OPTIONS_TOOL_CANCEL_DOWNLOAD_PODCAST_FOLGE",
+            addTool(next, SkinPicture::CancelDownloadIcon,
+                    "TEXT_OPTIONS_TOOL_CANCEL_DOWNLOAD_PODCAST_FOLGE",
                     "TEXT_OPTIONS_TOOL_CANCEL_DOWNLOAD_PODCAST_FOLGE",
                     &PodcastSmallHoverWidget::slotCancelDownload);
         else if (folge)
-            addTool(next, 296, "TEXT_OPTIONS_TOOL_DOWNLOAD_PODCAST_FOLGE",
+            addTool(next, SkinPicture::DownloadIcon, "TEXT_OPTIONS_TOOL_DOWNLOAD_PODCAST_FOLGE",
                     "TEXT_OPTIONS_TOOL_DOWNLOAD_PODCAST_FOLGE",
                     &PodcastSmallHoverWidget::slotDownload);
     }

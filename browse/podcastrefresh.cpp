@@ -2,6 +2,7 @@
 
 #include "cinternet.h"
 #include "playerpopup.h"
+#include "skinapi.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -49,7 +50,7 @@ void PodcastRefresh::showPopup()
         return;
     auto* popup = new PlayerPopupBig(tr("TEXT_POPUP_PODCAST_UPDATE_TITEL"),
                                      tr("TEXT_POPUP_PODCAST_UPDATE_TEXT"), 3, m_host);
-    popup->setAnimation(193);
+    popup->setAnimation(SkinPicture::BusyAnimation);
     m_popup = popup;
 }
 

@@ -88,13 +88,14 @@ int PodcastsDelegate::relatedCount(const QModelIndex& index) const
 
 int PodcastsDelegate::episodeButtonLeft() const
 {
-    return viewportWidth(rowWidth()) - SkinAtlas::instance()->width(RelatedRowPicture) / 5 - 4;
+    return viewportWidth(rowWidth()) - SkinAtlas::instance()->width(SkinPicture::RelatedRow) / 5 -
+           4;
 }
 
 int PodcastsDelegate::relatedArea(const QModelIndex& index, QRect& area) const
 {
     const int lines = hasRelated(index) ? visibleRelatedCount(index) : 0;
-    const int height = SkinAtlas::instance()->height(RelatedRowPicture);
+    const int height = SkinAtlas::instance()->height(SkinPicture::RelatedRow);
     area = QRect(QPoint(episodeButtonLeft(), EpisodeTop),
                  QPoint(viewportWidth(rowWidth()) - 5, lines * height + EpisodeTop - 1));
     return lines;
@@ -105,7 +106,7 @@ QList<QRect> PodcastsDelegate::smallHoverWidgetRects(const QModelIndex& index) c
     QList<QRect> lines;
     if (!hasRelated(index))
         return lines;
-    const int height = SkinAtlas::instance()->height(RelatedRowPicture);
+    const int height = SkinAtlas::instance()->height(SkinPicture::RelatedRow);
     const int right = viewportWidth(rowWidth()) - 5;
     for (int i = 0; i < visibleRelatedCount(index); ++i)
         lines.append(QRect(QPoint(episodeButtonLeft(), EpisodeTop + i * height),
@@ -133,14 +134,15 @@ bool PodcastsDelegate::paintEpisode(QPainter* painter, int x, int top,
 {
     SkinAtlas* atlas = SkinAtlas::instance();
     const int width = viewportWidth(rowWidth());
-    const int buttonWidth = atlas->width(RelatedRowPicture) / 5;
-    const int height = atlas->height(RelatedRowPicture);
+    const int buttonWidth = atlas->width(SkinPicture::RelatedRow) / 5;
+    const int height = atlas->height(SkinPicture::RelatedRow);
     const AbstractListView* view = listView();
     const bool hovered = view && QRect(0, top, width, height).contains(view->lastMousePosition());
     if (hovered)
         painter->fillRect(QRect(QPoint(1, top), QPoint(width - buttonWidth - 4, top + height - 3)),
                           QColor(HoverBand));
-    atlas->drawFrame(painter, width - buttonWidth - 4, top, RelatedRowPicture, hovered ? 1 : 0);
+    atlas->drawFrame(painter, width - buttonWidth - 4, top, SkinPicture::RelatedRow,
+                     hovered ? 1 : 0);
 
     const QString date = episodeDate(folge->getDatum());
     int dateWidth = 0;
@@ -153,15 +155,16 @@ bool PodcastsDelegate::paintEpisode(QPainter* painter, int x, int top,
               elided(EpisodeTitleFont, folge->getTitel(), hoverButtonLeft() - dateWidth - 85),
               EpisodeTitleFont);
 
-    const int iconTop = top + (height - atlas->height(DownloadStatePicture)) / 2;
+    const int iconTop = top + (height - atlas->height(SkinPicture::DownloadState)) / 2;
     switch (folge->getDownloadState()) {
     case cPodcastFolge::Running:
-        atlas->drawFrame(painter, x + 10, iconTop, DownloadStatePicture, 0);
-        drawInBox(painter, QRect(x + atlas->width(DownloadStatePicture) / 5 + 18, top, 35, height),
+        atlas->drawFrame(painter, x + 10, iconTop, SkinPicture::DownloadState, 0);
+        drawInBox(painter,
+                  QRect(x + atlas->width(SkinPicture::DownloadState) / 5 + 18, top, 35, height),
                   Qt::AlignCenter, folge->getProgressText(), EpisodeDateFont);
         return false;
     case cPodcastFolge::Failed:
-        atlas->drawFrame(painter, x + 10, iconTop, DownloadStatePicture, 1);
+        atlas->drawFrame(painter, x + 10, iconTop, SkinPicture::DownloadState, 1);
         return false;
     case cPodcastFolge::Idle:
         if (folge->getSchonGehoert())
@@ -211,7 +214,7 @@ void PodcastsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QList<cPodcastFolge*> folgen = podcast->getFolgen();
     const int count = qMin(podcast->getFolgenCount(), int(folgen.size()));
     const int shown = podcast->isExpanded() ? count : qMin(count, 1);
-    const int height = atlas->height(RelatedRowPicture);
+    const int height = atlas->height(SkinPicture::RelatedRow);
     int top = y + EpisodeTop;
     bool badge = false;
     for (int i = 0; i < shown; ++i) {

@@ -19,7 +19,6 @@ public:
         EpisodeDateFont = 23,
         BadgeFont = 25
     };
-    enum Picture { DownloadStatePicture = 281 };
     static constexpr int EpisodeTop = 69;
     // Fill of the episode row under the mouse.
     static constexpr QRgb HoverBand = 0xf6e097;

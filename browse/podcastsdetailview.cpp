@@ -88,7 +88,7 @@ void PodcastsDetailView::SetId(int id, int index)
     fillInfo();
     statusBlock()->clear();
     if (podcast->getPodcastStatus() == 1) {
-        statusBlock()->addStatusIcon(SubscribedIcon);
+        statusBlock()->addStatusIcon(SkinPicture::SubscribedMark);
         statusBlock()->addStatusLine(tr("TEXT_STATUS_PODABO"));
     }
     fillFunctions();
@@ -109,7 +109,7 @@ void PodcastsDetailView::setLogo()
         return;
     QImage logo = ImageManager::instance()->getImage(m_podcast->getLogo(), true);
     if (logo.isNull())
-        logo = SkinAtlas::instance()->picture(ImageManager::NoGenrePicture);
+        logo = SkinAtlas::instance()->picture(SkinPicture::NoGenreCover);
     contentBlock()->setPixmap(QPixmap::fromImage(logo));
 }
 
@@ -164,25 +164,28 @@ void PodcastsDetailView::fillFunctions()
         functions->addFunction(kind, picture, tr(key), QString(), slot, this);
     };
     const bool subscribed = m_podcast->getPodcastStatus() == 1;
-    add(0, 257, "TEXT_OPTIONS_LISTEN", SLOT(slotPlay()));
-    add(1, 155, subscribed ? "TEXT_OPTIONS_PODABO_NO" : "TEXT_OPTIONS_PODABO",
-        SLOT(slotSubscribe()));
+    add(0, SkinPicture::ListenIcon, "TEXT_OPTIONS_LISTEN", SLOT(slotPlay()));
+    add(1, SkinPicture::SubscribeIcon,
+        subscribed ? "TEXT_OPTIONS_PODABO_NO" : "TEXT_OPTIONS_PODABO", SLOT(slotSubscribe()));
     if (subscribed)
-        add(1, 152, "TEXT_OPTIONS_KATEGORIE", SLOT(slotAddCategory()));
+        add(1, SkinPicture::CategoryIcon, "TEXT_OPTIONS_KATEGORIE", SLOT(slotAddCategory()));
     if (const cPodcastFolge* folge = episode()) {
         const bool downloading = folge->getDownloadState() == cPodcastFolge::Running;
         if (hasFile(folge))
-            add(1, 157, "TEXT_OPTIONS_TOOL_DELETE_PODCAST_FOLGE", SLOT(slotDeleteFolge()));
+            add(1, SkinPicture::DeleteIcon, "TEXT_OPTIONS_TOOL_DELETE_PODCAST_FOLGE",
+                SLOT(slotDeleteFolge()));
         else if (downloading)
-            add(1, 297, "TEXT_OPTIONS_TOOL_CANCEL_DOWNLOAD_PODCAST_FOLGE",
-                SLOT(slotCancelDownloadFolge()));
+            add(1, SkinPicture::CancelDownloadIcon,
+                "TEXT_OPTIONS_TOOL_CANCEL_DOWNLOAD_PODCAST_FOLGE", SLOT(slotCancelDownloadFolge()));
         else if (subscribed)
-            add(1, 296, "TEXT_OPTIONS_DOWNLOAD_PODCAST_FOLGE", SLOT(slotDownloadFolge()));
+            add(1, SkinPicture::DownloadIcon, "TEXT_OPTIONS_DOWNLOAD_PODCAST_FOLGE",
+                SLOT(slotDownloadFolge()));
     } else if (second() == 0 && subscribed) {
-        add(1, 296, "TEXT_OPTIONS_POD_DOWNLOAD_ALL", SLOT(slotDownloadAll()));
+        add(1, SkinPicture::DownloadIcon, "TEXT_OPTIONS_POD_DOWNLOAD_ALL", SLOT(slotDownloadAll()));
     }
     if (id() >= EditableFrom)
-        add(2, 267, "TEXT_OPTIONS_SETTINGS", SLOT(slotPreferences()));
+        add(2, SkinPicture::RecordingSettingsIcon, "TEXT_OPTIONS_SETTINGS",
+            SLOT(slotPreferences()));
     functions->balanceColumns();
 }
 

@@ -12,7 +12,6 @@ class PodcastsDetailView : public DetailView
 {
     Q_OBJECT
 public:
-    static constexpr int SubscribedIcon = 262;
     // Delays of a subscription change and of the page's renewal after it.
     static constexpr int ToggleDelayMs = 100;
     static constexpr int RenewDelayMs = 200;

@@ -9,6 +9,7 @@
 #include "playercontrol.h"
 #include "podcast.h"
 #include "podcastfetch.h"
+#include "skinapi.h"
 
 #include <QMouseEvent>
 
@@ -115,8 +116,9 @@ void PodcastsView::showHoverWidget(const QRect& button, int id, const QModelInde
     if (!panel)
         return;
     attachHoverWidget(panel, index);
-    panel->setCornerPictures(32, 33);
-    panel->setup(button.x(), button.y(), 36, 236, id);
+    panel->setCornerPictures(SkinPicture::HoveredRowTopRight, SkinPicture::HoveredRowBottomRight);
+    panel->setup(button.x(), button.y(), SkinPicture::RowHoverButton, SkinPicture::RowPanelShape,
+                 id);
 }
 
 void PodcastsView::showSmallHoverWidget(const QRect& line, int n, const QModelIndex& index,

@@ -9,6 +9,7 @@
 #include "lineedit.h"
 #include "listmodel.h"
 #include "playerextrascreen.h"
+#include "skinapi.h"
 #include "skinwidgethelpers.h"
 
 #include <QDateTime>
@@ -89,7 +90,7 @@ ExtraView::ExtraView() : QWidget(nullptr)
             [this] { m_search->setErrorStyle(false); });
     layout->addWidget(m_search);
 
-    m_up = makeArrow(12);
+    m_up = makeArrow(SkinPicture::ListUpArrow);
     layout->addWidget(m_up, 0, Qt::AlignHCenter);
 
     m_tree = new QTreeView(this);
@@ -122,7 +123,7 @@ ExtraView::ExtraView() : QWidget(nullptr)
     layout->addWidget(m_tree);
 
     layout->addSpacerItem(new QSpacerItem(1, 2, QSizePolicy::Fixed, QSizePolicy::Fixed));
-    m_down = makeArrow(13);
+    m_down = makeArrow(SkinPicture::ListDownArrow);
     layout->addWidget(m_down, 0, Qt::AlignHCenter);
     layout->addSpacing(3);
 

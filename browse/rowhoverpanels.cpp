@@ -3,6 +3,7 @@
 #include "broadcasthoverwidget.h"
 #include "channelhoverwidget.h"
 #include "podcasthoverwidget.h"
+#include "skinapi.h"
 
 #include <memory>
 
@@ -30,11 +31,11 @@ HoverWidget* createRelated(const QRect& line, int n, const QModelIndex& index, b
     // A row without the related record gets no panel: an empty one would cover the row.
     if (episode) {
         auto panel = std::make_unique<PodcastSmallHoverWidget>(index.row(), parent);
-        panel->setupRelated(line.x(), line.y() - 1, RelatedRowPicture, -1, index, n);
+        panel->setupRelated(line.x(), line.y() - 1, SkinPicture::RelatedRow, -1, index, n);
         return panel->podcast() ? panel.release() : nullptr;
     }
     auto panel = std::make_unique<BroadcastSmallHoverWidget>(index.row(), parent);
-    panel->setupRelated(line.x(), line.y() - 1, RelatedRowPicture, -1, index, n);
+    panel->setupRelated(line.x(), line.y() - 1, SkinPicture::RelatedRow, -1, index, n);
     return panel->relatedBroadcast() ? panel.release() : nullptr;
 }
 

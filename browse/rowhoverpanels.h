@@ -11,8 +11,6 @@ class QWidget;
 // Makes the hover panels of the result lists and of the main panel's option button.
 namespace RowHoverPanels
 {
-// Skin picture of the small panel of a related row.
-inline constexpr int RelatedRowPicture = 280;
 
 // A large panel of the kind, not yet set up (the list view places it).
 HoverWidget* create(ListScreenHost::Panel panel, QWidget* parent);

@@ -2,6 +2,7 @@
 
 #include "hoverwidget.h"
 #include "label.h"
+#include "skinapi.h"
 
 #include <QList>
 #include <QPointer>
@@ -23,8 +24,6 @@ public:
     static constexpr int LeftColumn = 29;
     static constexpr int RightColumn = 118;
     static constexpr int ToolLine = 3;
-    static constexpr int HomepageIcon = 154;
-    static constexpr int NoHomepageIcon = 329;
     static constexpr int DisabledFontState = 4;
 
     RowHoverWidget(int row, QWidget* parent);
@@ -74,7 +73,7 @@ protected:
     }
     static int homepageIcon(const QString& url)
     {
-        return url.isEmpty() ? NoHomepageIcon : HomepageIcon;
+        return url.isEmpty() ? SkinPicture::NoHomepageIcon : SkinPicture::HomepageIcon;
     }
     // Disables the label for good when there is no address.
     void markHomepage(Label* label, const QString& url);

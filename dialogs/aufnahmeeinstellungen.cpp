@@ -28,8 +28,6 @@ constexpr int kWarningFont = 35;
 constexpr int kBoxFont = 34;
 constexpr int kDescriptionFont = 41;
 constexpr int kDisabledState = 4;
-constexpr int kCheckPicture = 258;
-constexpr int kHelpPicture = 178;
 constexpr int kHelpFrames = 5;
 constexpr int kBubbleWidth = 480;
 constexpr int kDescriptionIndent = 19;
@@ -130,7 +128,7 @@ void AufnahmeEinstellungen::buildContent(QWidget* container)
     overtimeRow->addStretch();
     overtimeRow->addWidget(stopLabel);
     overtimeRow->addWidget(m_overrun);
-    const QRect helpRect = SkinAtlas::instance()->pictureRect(kHelpPicture);
+    const QRect helpRect = SkinAtlas::instance()->pictureRect(SkinPicture::HelpButton);
     grid->addWidget(overtime, 1, 0, labelAlignment);
     grid->addLayout(overtimeRow, 1, 1);
     grid->addItem(new QSpacerItem(helpRect.width() / kHelpFrames, helpRect.height(),
@@ -158,7 +156,7 @@ void AufnahmeEinstellungen::buildContent(QWidget* container)
     m_quality = makeBox(container, 170);
     RecordingOptionEntries::fillQuality(m_quality);
     formatLabel->setFocusProxy(m_format);
-    m_help = new Button(kHelpPicture, container);
+    m_help = new Button(SkinPicture::HelpButton, container);
     auto* formatRow = makeRow(5);
     formatRow->addWidget(m_format);
     formatRow->addWidget(m_quality);
@@ -171,7 +169,7 @@ void AufnahmeEinstellungen::buildContent(QWidget* container)
     grid->addItem(new QSpacerItem(1, 10, QSizePolicy::Minimum, QSizePolicy::Fixed), 7, 0, 1, 3);
 
     // Shutting down afterwards.
-    m_shutdown = new Button(kCheckPicture, container);
+    m_shutdown = new Button(SkinPicture::CheckBox, container);
     m_shutdown->setToggle(true);
     Label* shutdownLabel = addLabel(tr("TEXT_POPUP_TIMER_SETTINGS_SHUTDOWN"), container);
     grid->addWidget(m_shutdown, 8, 0, labelAlignment);

@@ -29,13 +29,6 @@
 
 namespace
 {
-enum Picture {
-    CloseButton = 181,
-    HelpPicture = 178,
-    CheckPicture = 258,
-    FolderPicture = 298,
-    Animation = 334
-};
 enum FontIndex {
     LinkFont = 13,
     StepFont = 14,
@@ -66,7 +59,7 @@ QPointer<ConfigWizard>& current()
 
 Button* checkBox(QWidget* parent, bool checked)
 {
-    auto* box = new Button(CheckPicture, parent);
+    auto* box = new Button(SkinPicture::CheckBox, parent);
     box->setToggle(true);
     box->setState(checked ? Button::Checked : 0);
     return box;
@@ -167,8 +160,9 @@ void ConfigWizard::setupUi()
     // Selected marks that there is nothing to go back to.
     m_back->setSelected(true);
 
-    auto* closeButton = new Button(CloseButton, this);
-    closeButton->move(width() - SkinAtlas::instance()->width(CloseButton) / 5 - 22, 16);
+    auto* closeButton = new Button(SkinPicture::CloseButton, this);
+    closeButton->move(width() - SkinAtlas::instance()->width(SkinPicture::CloseButton) / 5 - 22,
+                      16);
     closeButton->setToolTip(tr("TEXT_POPUP_CLOSE"));
     connect(closeButton, &Button::clicked, this, &ConfigWizard::close);
 
@@ -191,7 +185,7 @@ QWidget* ConfigWizard::buildNewsletterPage()
     titleRow->setSpacing(5);
     titleRow->addWidget(fixedLabel(PageTitleFont, tr("TEXT_SETTINGS_FIRST_NL_TITEL"), page, 300));
     titleRow->addStretch();
-    m_newsletterHelp = new Button(HelpPicture, page);
+    m_newsletterHelp = new Button(SkinPicture::HelpButton, page);
     connect(m_newsletterHelp, &Button::hoverActionStart, this, &ConfigWizard::onHelpNewsletter);
     titleRow->addWidget(m_newsletterHelp);
     grid->addLayout(titleRow, 1, 0, 1, 6);
@@ -271,7 +265,7 @@ QWidget* ConfigWizard::buildRecordPage()
     m_folder->move(90, y0 + 41);
     m_folder->setAccessibleName(folderLabel->text());
     folderLabel->setFocusProxy(m_folder);
-    m_folderButton = new Button(FolderPicture, m_folder);
+    m_folderButton = new Button(SkinPicture::FolderButton, m_folder);
     m_folderButton->move(233 - m_folderButton->width(), 2);
     connect(m_folderButton, &Button::clicked, this, &ConfigWizard::slotOpenSaveDir);
     return page;
@@ -287,7 +281,7 @@ QWidget* ConfigWizard::buildFinalPage()
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setGeometry(QRect(QPoint(0, 11), QPoint(189, 155)));
     auto* picture = new animPicture(page);
-    picture->setAnimation(Animation, 120);
+    picture->setAnimation(SkinPicture::WizardAnimation, 120);
     picture->move(205, 11);
     return page;
 }

@@ -6,6 +6,7 @@
 #include "log.h"
 #include "logcategories.h"
 #include "settingspage.h"
+#include "skinapi.h"
 
 #include <QHBoxLayout>
 #include <QSpacerItem>
@@ -14,8 +15,6 @@
 namespace
 {
 constexpr int kLinkFont = 15;
-constexpr int kLinkPicture = 327;
-constexpr int kLinkIcon = 328;
 } // namespace
 
 ContactForm::ContactForm(QWidget* parent)
@@ -41,8 +40,8 @@ ContactForm::ContactForm(QWidget* parent)
         auto* link = new Label(kLinkFont, text, this);
         link->setClickable(true);
         link->setHandCursor(true);
-        link->setBackgroundPicture(kLinkPicture);
-        link->setIcon(kLinkIcon, 0, 5, 5, 200);
+        link->setBackgroundPicture(SkinPicture::LinkButton);
+        link->setIcon(SkinPicture::LinkArrow, 0, 5, 5, 200);
         link->setAccessibleName(text);
         connect(link, &Label::clicked, this, slot);
         column->addWidget(link);

@@ -5,6 +5,7 @@
 #include "database.h"
 #include "label.h"
 #include "settingspage.h"
+#include "skinapi.h"
 #include "skinwidgethelpers.h"
 
 #include <QScrollArea>
@@ -13,8 +14,6 @@
 
 namespace
 {
-constexpr int kUpPicture = 12;
-constexpr int kDownPicture = 13;
 // Put between the player's name and its versions.
 const char* const kNameSuffix = " Radio ";
 
@@ -37,8 +36,8 @@ Button* makeScrollButton(int picture, QWidget* parent)
 
 Impressum::Impressum(QWidget* parent)
     : QWidget(parent), m_info(new Label(SettingsPage::TitleFont, QString(), this)),
-      m_up(makeScrollButton(kUpPicture, this)), m_scroll(new QScrollArea(this)),
-      m_down(makeScrollButton(kDownPicture, this))
+      m_up(makeScrollButton(SkinPicture::ListUpArrow, this)), m_scroll(new QScrollArea(this)),
+      m_down(makeScrollButton(SkinPicture::ListDownArrow, this))
 {
     Database* db = Database::instance();
     m_info->setMinimumHeight(36);

@@ -9,6 +9,7 @@
 #include "lineedit.h"
 #include "playerpopup.h"
 #include "podcast.h"
+#include "skinapi.h"
 
 #include <QGridLayout>
 #include <QSpacerItem>
@@ -18,7 +19,6 @@
 namespace
 {
 enum FontIndex { LabelFont = 32, FieldFont = 34 };
-enum Picture { HelpPicture = 178, WaitAnimation = 193 };
 } // namespace
 
 NewPodcasts::NewPodcasts(int podcastId, QWidget* host) : PopupWidget(host), m_host(host)
@@ -62,7 +62,7 @@ void NewPodcasts::buildContent(QWidget* container)
     m_url->setMinimumSize(190, 22);
     m_url->setAccessibleName(m_urlLabel->text());
     m_urlLabel->setFocusProxy(m_url);
-    m_help = new Button(HelpPicture, container);
+    m_help = new Button(SkinPicture::HelpButton, container);
     m_help->setToggle(false);
     connect(m_help, &Button::hoverActionStart, this, &NewPodcasts::slotShowHelp);
     grid->addWidget(m_urlLabel, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
@@ -125,7 +125,7 @@ void NewPodcasts::onOk()
     fadeOut();
     m_waitPopup = new PlayerPopupBig(tr("TEXT_POPUP_ADDOWN_WAIT_TITEL"),
                                      tr("TEXT_POPUP_PODOWN_WAIT_TEXT"), 3, this);
-    m_waitPopup->setAnimation(WaitAnimation);
+    m_waitPopup->setAnimation(SkinPicture::BusyAnimation);
     if (!m_podcast) {
         m_created = std::make_unique<cPodcast>();
         m_podcast = m_created.get();

@@ -9,6 +9,7 @@
 #include "label.h"
 #include "lineedit.h"
 #include "playerpopup.h"
+#include "skinapi.h"
 #include "userdefinedstation.h"
 
 #include <QGridLayout>
@@ -19,7 +20,6 @@
 namespace
 {
 enum FontIndex { LabelFont = 32, FieldFont = 34 };
-enum Picture { HelpPicture = 178, WaitAnimation = 193 };
 constexpr int kRealAudioFormat = 1;
 constexpr int kTestTickMs = 1000;
 
@@ -114,7 +114,7 @@ void NewStation::buildContent(QWidget* container)
     urlRow->addWidget(m_url);
     grid->addLayout(urlRow, 4, 1);
     // Beside the field in its row: a column of its own could be squeezed under the field.
-    m_help = new Button(HelpPicture, container);
+    m_help = new Button(SkinPicture::HelpButton, container);
     m_help->setToggle(false);
     connect(m_help, &Button::hoverActionStart, this, &NewStation::slotShowUrlHelp);
     urlRow->addWidget(m_help);
@@ -187,7 +187,7 @@ void NewStation::onOk()
     fadeOut();
     m_waitPopup = new PlayerPopupBig(tr("TEXT_POPUP_ADDOWN_WAIT_TITEL"),
                                      tr("TEXT_POPUP_ADDOWN_WAIT_TEXT"), 3, this);
-    m_waitPopup->setAnimation(WaitAnimation);
+    m_waitPopup->setAnimation(SkinPicture::BusyAnimation);
     connect(m_waitPopup->addButton(0, tr("TEXT_POPUP_CANCEL")), &Label::clicked, this,
             &NewStation::cancelStreamTest);
 

@@ -9,6 +9,7 @@
 #include "label.h"
 #include "lineedit.h"
 #include "playerextrascreen.h"
+#include "skinapi.h"
 
 #include <QGridLayout>
 #include <QSpacerItem>
@@ -20,7 +21,6 @@ namespace
 {
 constexpr int kWishListEntry = 3;
 constexpr int kSearchDays = 7;
-constexpr int kAutoRecordPicture = 258;
 enum FontIndex { LabelFont = 32, FieldFont = 34 };
 
 QWidget* noticeHost()
@@ -82,7 +82,7 @@ void NewWishList::buildContent(QWidget* container)
     grid->addWidget(reason, 4, 0, 1, 3);
     m_refusal = std::make_unique<RefusalNote>(reason);
 
-    m_autoRecord = new Button(kAutoRecordPicture, container);
+    m_autoRecord = new Button(SkinPicture::CheckBox, container);
     m_autoRecord->setToggle(true);
     auto* autoLabel = new Label(FieldFont, tr("TEXT_POPUP_WISHLIST_RECAUTO"), container);
     autoLabel->setWordWrap(false);

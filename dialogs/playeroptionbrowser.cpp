@@ -18,15 +18,6 @@
 
 namespace
 {
-// Panel pictures (top, stretched middle, bottom) and their shapes.
-constexpr int kTopPicture = 194;
-constexpr int kMiddlePicture = 196;
-constexpr int kBottomPicture = 195;
-constexpr int kTopShape = 197;
-constexpr int kMiddleShape = 199;
-constexpr int kBottomShape = 198;
-constexpr int kOptionButtonPicture = 100;
-constexpr int kAnimationPicture = 192;
 constexpr int kAnimationInterval = 1000;
 const QPoint kStackPos(92, 18);
 const char* const kPositionKey = "NavigationViewOption";
@@ -77,7 +68,7 @@ const NaviEntry kEntries[] = {
 } // namespace
 
 PlayerOptionBrowser::PlayerOptionBrowser(QWidget* parent)
-    : QWidget(parent), m_optionButton(new Button(kOptionButtonPicture, this)),
+    : QWidget(parent), m_optionButton(new Button(SkinPicture::PanelToggleButton, this)),
       m_pages(new PreferenceWidget(this)), m_animation(new animPicture(this))
 {
     m_optionButton->setToggle(true);
@@ -88,13 +79,14 @@ PlayerOptionBrowser::PlayerOptionBrowser(QWidget* parent)
     m_pages->move(kStackPos);
     m_pages->hide();
 
-    m_animation->setAnimation(kAnimationPicture, kAnimationInterval);
-    const QImage frame = SkinAtlas::instance()->pictureFrame(kAnimationPicture, 0);
+    m_animation->setAnimation(SkinPicture::OptionsAnimation, kAnimationInterval);
+    const QImage frame = SkinAtlas::instance()->pictureFrame(SkinPicture::OptionsAnimation, 0);
     if (!frame.isNull())
         m_animation->setMask(QBitmap::fromImage(frame.createAlphaMask()));
 
     const SkinAtlas* atlas = SkinAtlas::instance();
-    resize(atlas->width(kTopPicture), atlas->height(kBottomPicture) + atlas->height(kTopPicture));
+    resize(atlas->width(SkinPicture::OptionsTop),
+           atlas->height(SkinPicture::OptionsBottom) + atlas->height(SkinPicture::OptionsTop));
     show();
 }
 
@@ -116,7 +108,7 @@ void PlayerOptionBrowser::setPlacement(int width, int height, int expandedTop,
     m_visibleWhenCollapsed = visibleWhenCollapsed;
     // The page stack fills the panel beside the tree, above the bottom strip.
     const SkinAtlas* atlas = SkinAtlas::instance();
-    const int stackHeight = height - kStackPos.y() - atlas->height(kBottomPicture) - 4;
+    const int stackHeight = height - kStackPos.y() - atlas->height(SkinPicture::OptionsBottom) - 4;
     const int stackX = qMax(kStackPos.x(), treeRect().right() + 24);
     m_pages->move(stackX, kStackPos.y());
     m_pages->resize(qBound(173, width - stackX - 16, 420), qMax(279, stackHeight));
@@ -151,17 +143,19 @@ void PlayerOptionBrowser::rebuildPixmaps()
     shape.fill(Qt::transparent);
     {
         QPainter painter(&shape);
-        drawFrame(&painter, size(), kTopShape, kMiddleShape, kBottomShape);
+        drawFrame(&painter, size(), SkinPicture::OptionsShapeTop, SkinPicture::OptionsShapeMiddle,
+                  SkinPicture::OptionsShapeBottom);
     }
     QImage panel(size(), QImage::Format_ARGB32_Premultiplied);
-    const QImage middle = SkinAtlas::instance()->picture(kMiddlePicture);
+    const QImage middle = SkinAtlas::instance()->picture(SkinPicture::OptionsMiddle);
     QColor base = middle.isNull() ? palette().color(QPalette::Window)
                                   : middle.pixelColor(middle.width() / 2, middle.height() / 2);
     base.setAlpha(255);
     panel.fill(base);
     {
         QPainter painter(&panel);
-        drawFrame(&painter, size(), kTopPicture, kMiddlePicture, kBottomPicture);
+        drawFrame(&painter, size(), SkinPicture::OptionsTop, SkinPicture::OptionsMiddle,
+                  SkinPicture::OptionsBottom);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.drawImage(0, 0, shape);
     }

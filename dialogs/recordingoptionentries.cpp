@@ -5,19 +5,8 @@
 
 #include <QCoreApplication>
 
-#include <iterator>
-
 namespace
 {
-constexpr int kLeadMinutes[] = {0, 1, 2, 3, 4, 5, 10, 15, 30, 60};
-static_assert(std::size(kLeadMinutes) == RecordingOptionEntries::LeadSteps);
-
-// Cut entries after "no cutting": every n minutes, then every n megabytes.
-constexpr int kCutMinutes[] = {5, 10, 15, 30, 60};
-constexpr int kCutMegabytes[] = {700, 800};
-static_assert(1 + std::size(kCutMinutes) + std::size(kCutMegabytes) ==
-              RecordingOptionEntries::CutRules);
-
 QString text(const char* key)
 {
     return QCoreApplication::translate("RecordingOptionEntries", key);
@@ -31,22 +20,22 @@ QString withNumber(const char* key, int number)
 
 void RecordingOptionEntries::fillLead(ComboBox* box)
 {
-    for (int minutes : kLeadMinutes)
+    for (int minutes : RecordingSteps::LeadMinutes)
         box->addItem(withNumber("TEXT_POPUP_TIMER_SETTINGS_OVERTIME_PARAMS", -minutes));
 }
 
 void RecordingOptionEntries::fillOverrun(ComboBox* box)
 {
-    for (int minutes : kLeadMinutes)
+    for (int minutes : RecordingSteps::LeadMinutes)
         box->addItem("+" + withNumber("TEXT_POPUP_TIMER_SETTINGS_OVERTIME_PARAMS", minutes));
 }
 
 void RecordingOptionEntries::fillCut(ComboBox* box)
 {
     box->addItem(text("TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS1"));
-    for (int minutes : kCutMinutes)
+    for (int minutes : RecordingSteps::CutMinutes)
         box->addItem(withNumber("TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2_MIN", minutes));
-    for (int megabytes : kCutMegabytes)
+    for (int megabytes : RecordingSteps::CutMegabytes)
         box->addItem(withNumber("TEXT_POPUP_TIMER_SETTINGS_CUT_PARAMS2_MB", megabytes));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mp3presets.h"
+#include "recordingsteps.h"
 
 class ComboBox;
 class QString;
@@ -9,8 +10,8 @@ class QString;
 // recording defaults page. The stored value of each box is the entry's index.
 namespace RecordingOptionEntries
 {
-constexpr int LeadSteps = 10;
-constexpr int CutRules = 8;
+constexpr int LeadSteps = RecordingSteps::LeadCount;
+constexpr int CutRules = RecordingSteps::CutRuleCount;
 constexpr int Formats = 2;
 constexpr int QualityPresets = Mp3Presets::Count;
 

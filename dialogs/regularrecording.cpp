@@ -17,7 +17,6 @@ namespace
 constexpr int kLabelFont = 32;
 constexpr int kFieldFont = 34;
 constexpr int kMarkedFont = 35;
-constexpr int kCheckPicture = 258;
 constexpr int kRegularRecordingEntry = 4;
 
 // Grid places of the weekdays (Monday first): two columns, Thursday alone in the last row.
@@ -46,7 +45,7 @@ QString RegularRecording::buttonText() const
 
 Button* RegularRecording::addCheckBox(QWidget* parent, Label** label)
 {
-    auto* box = new Button(kCheckPicture, parent);
+    auto* box = new Button(SkinPicture::CheckBox, parent);
     box->setToggle(true);
     *label = new Label(kLabelFont, QString(), parent);
     (*label)->setWordWrap(false);

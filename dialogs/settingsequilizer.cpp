@@ -19,8 +19,6 @@ namespace
 {
 const char* const kButtonKey = "EQ_BUTTON";
 const char* const kValuesKey = "EQ_VALUES";
-constexpr int kPicture = 137;
-constexpr int kPresetPicture = 325;
 constexpr int kPresetFont = 15;
 
 const char* const kPresetKeys[SettingsEquilizer::Presets] = {
@@ -57,7 +55,7 @@ constexpr int kPresets[SettingsEquilizer::Presets][SettingsEquilizer::Bands] = {
 } // namespace
 
 EquilizerWidget::EquilizerWidget(QWidget* parent)
-    : QWidget(parent), m_picture(SkinAtlas::instance()->picture(kPicture))
+    : QWidget(parent), m_picture(SkinAtlas::instance()->picture(SkinPicture::EqualiserBackground))
 {
     resize(m_picture.size());
     setMinimumSize(m_picture.size());
@@ -93,7 +91,7 @@ SettingsEquilizer::SettingsEquilizer(QWidget* parent)
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(8);
     for (int i = 0; i < Presets; ++i) {
-        auto* button = new TextButton(i, kPresetPicture, this);
+        auto* button = new TextButton(i, SkinPicture::EqualiserPresetButton, this);
         button->setFontIndex(kPresetFont);
         button->setCaption(tr(kPresetKeys[i]));
         button->setAccessibleText(tr(kPresetKeys[i]));

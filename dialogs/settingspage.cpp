@@ -41,7 +41,7 @@ SettingsPage::SwitchRow SettingsPage::makeSwitchRow(QWidget* page, const QString
     SwitchRow row;
     row.layout = new QHBoxLayout();
     row.layout->setSpacing(3);
-    row.check = new Button(SwitchPicture, page);
+    row.check = new Button(SkinPicture::CheckBox, page);
     row.check->setExtraHeight(1);
     row.check->setToggle(true);
     row.check->setAccessibleText(text);
@@ -51,7 +51,7 @@ SettingsPage::SwitchRow SettingsPage::makeSwitchRow(QWidget* page, const QString
     row.layout->addWidget(row.check, 0, Qt::AlignTop);
     row.layout->addWidget(row.label, 1, Qt::AlignTop);
     if (withHelp) {
-        row.help = new Button(HelpPicture, page);
+        row.help = new Button(SkinPicture::HelpButton, page);
         row.help->setFocusPolicy(Qt::NoFocus);
         row.help->setAccessibleText(text +
                                     QCoreApplication::translate("SettingsPage", "TEXT_HILFE"));
@@ -152,7 +152,7 @@ bool SettingsWrite::commit()
 
 FolderField::FolderField(QWidget* parent)
     : QWidget(parent), m_edit(new LineEdit(SettingsPage::FieldFont, QString(), this)),
-      m_button(new Button(SettingsPage::FolderPicture, m_edit)),
+      m_button(new Button(SkinPicture::FolderButton, m_edit)),
       m_reason(new Label(SettingsPage::TextFont, QString(), this))
 {
     auto* layout = new QVBoxLayout(this);

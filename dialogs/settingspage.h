@@ -20,9 +20,6 @@ class QHBoxLayout;
 // the writes of one change, the notice of a failed write and the panel's tab order.
 namespace SettingsPage
 {
-constexpr int SwitchPicture = 258;
-constexpr int HelpPicture = 178;
-constexpr int FolderPicture = 298;
 constexpr int TextFont = 10;
 constexpr int TitleFont = 11;
 constexpr int FieldFont = 34;

@@ -10,6 +10,7 @@
 #include "optionshost.h"
 #include "recordingoptionentries.h"
 #include "settingspage.h"
+#include "skinapi.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -71,7 +72,7 @@ SettingsRecord::SettingsRecord(QWidget* parent)
       m_format(makeBox(this)), m_quality(makeBox(this)),
       m_description(new Label(SettingsPage::TextFont, QString(), this)),
       m_diskSpaceTitle(makeTitle(tr("TEXT_CONFIG_SETTINGS_RECORD_DISKSPACE"), this)),
-      m_help(new Button(SettingsPage::HelpPicture, this)), m_diskSpace(makeBox(this)),
+      m_help(new Button(SkinPicture::HelpButton, this)), m_diskSpace(makeBox(this)),
       m_folderTitle(makeTitle(tr("TEXT_CONFIG_SETTINGS_RECORD_FOLDER"), this)),
       m_folder(new FolderField(this)), m_step(new Label(kStepFont, QString(), this)),
       m_back(new Label(kLinkFont, tr("TEXT_SETTINGS_FIRST_BACK"), this)),

@@ -111,6 +111,35 @@ QString BroadcastAbstractFilterModel::dayFilter() const
     return " and " + dayOffset() + " = " + QString::number(day->id());
 }
 
+QString BroadcastAbstractFilterModel::searchFilter() const
+{
+    return searchClause().isEmpty() ? QString() : " and " + searchClause();
+}
+
+QString BroadcastAbstractFilterModel::relatedQuery(const QString& condition)
+{
+    return "select id from pdb_sendungen where id in ( select sendungen_id from "
+           "pdb_group_recording where periodical_recording_id in ( select "
+           "periodical_recording_id from pdb_group_recording where sendungen_id = ? ) ) and " +
+           condition + " order by datum";
+}
+
+void BroadcastAbstractFilterModel::setGenreTreeQuery(const QString& listed)
+{
+    const FilterItem* genre = branchNode(GenreBranch);
+    if (!genre || genre->level() >= 2) {
+        setTreeQuery(QString());
+        return;
+    }
+    const QString genres =
+        genre->level() == 0
+            ? "( select main_id from relation_sendung_genre_genre where id in ( " + listed + " ) )"
+            : "( select id from relation_sendung_genre_genre where main_id = " +
+                  QString::number(genre->id()) + " ) and id in ( " + listed + " )";
+    setTreeQuery("select id, name from define_sendung_genre where id in " + genres +
+                 " order by sequence");
+}
+
 void BroadcastAbstractFilterModel::updateStationFilter()
 {
     setTreeQuery(QString());

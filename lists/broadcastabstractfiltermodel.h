@@ -71,6 +71,14 @@ protected:
     // genreCondition and the chosen day as conditions each led by " and "; empty when none.
     QString genreFilter() const;
     QString dayFilter() const;
+    // The search clause led by " and "; empty without one.
+    QString searchFilter() const;
+    // The related query: the broadcasts of the regular recording that broadcast ? belongs to
+    // and that meet `condition`, by date.
+    static QString relatedQuery(const QString& condition);
+    // The genre branch's tree query over the genres of the broadcasts of `listed` (a statement
+    // of genre ids): the main genres, or the sub-genres of the chosen main genre; none below.
+    void setGenreTreeQuery(const QString& listed);
     // Adds a branch node at a position of the top rows (and of the branch list).
     void insertBranch(int position, const QString& name, int type);
     QList<FilterItem*> keptItems() const override;

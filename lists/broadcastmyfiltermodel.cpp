@@ -36,47 +36,24 @@ QString BroadcastMyFilterModel::stationCondition() const
 void BroadcastMyFilterModel::buildQuery()
 {
     QMutexLocker locker(&mutex());
-    QString filter = genreFilter() + dayFilter() + stationCondition();
-    if (!searchClause().isEmpty())
-        filter += " and " + searchClause();
-    const QString related =
-        "select id from pdb_sendungen where id in ( select sendungen_id from pdb_group_recording "
-        "where periodical_recording_id in ( select periodical_recording_id from "
-        "pdb_group_recording where sendungen_id = ? ) ) and " +
-        kMine + filter + " order by datum";
+    const QString filter = genreFilter() + dayFilter() + stationCondition() + searchFilter();
     announceQuery(baseQuery() + filter +
                       " order by datum desc) group by die_gruppe order by datum asc",
-                  related);
+                  relatedQuery(kMine + filter));
 }
 
 void BroadcastMyFilterModel::updateGenreItems()
 {
     QMutexLocker locker(&mutex());
-    const FilterItem* genre = branchNode(GenreBranch);
-    if (!genre || genre->level() >= 2) {
-        setTreeQuery(QString());
-        return;
-    }
-    QString narrow = dayFilter() + stationCondition();
-    if (!searchClause().isEmpty())
-        narrow += " and " + searchClause();
-    const QString listed =
-        "select genre from pdb_sendungen where ( id in (" + baseQuery() + ")) " + narrow + ")";
-    const QString genres =
-        genre->level() == 0
-            ? "( select main_id from relation_sendung_genre_genre where id in ( " + listed + "))"
-            : "( select id from relation_sendung_genre_genre where main_id = " +
-                  QString::number(genre->id()) + " ) and id in ( " + listed + ")";
-    setTreeQuery("select id, name from define_sendung_genre where id in " + genres +
-                 " order by sequence");
+    const QString narrow = dayFilter() + stationCondition() + searchFilter();
+    setGenreTreeQuery("select genre from pdb_sendungen where ( id in (" + baseQuery() + ")) " +
+                      narrow + ")");
 }
 
 void BroadcastMyFilterModel::updateDayItems()
 {
     QMutexLocker locker(&mutex());
-    QString narrow = genreFilter() + stationCondition();
-    if (!searchClause().isEmpty())
-        narrow += " and " + searchClause();
+    const QString narrow = genreFilter() + stationCondition() + searchFilter();
     setTreeQuery("select " + dayOffset() + " from pdb_sendungen where id in (" + baseQuery() +
                  ")) " + narrow + " group by 1 order by 1 limit 7");
 }
@@ -113,12 +90,10 @@ void SkinDependBroadcastMyFilterModel::updateStationFilter()
     QStringList channels;
     for (int id : skinChannels())
         channels.append(QString::number(id));
-    QString query = "select distinct rdb_channels.id, rdb_stations.name || ' - ' || "
-                    "rdb_channels.name from rdb_channels join rdb_stations on rdb_stations.id = "
-                    "rdb_channels.station_id join pdb_sendungen on pdb_sendungen.channel_id = "
-                    "rdb_channels.id where rdb_channels.id in (" +
-                    channels.join(',') + ") ";
-    if (!searchClause().isEmpty())
-        query += " and " + searchClause();
-    setTreeQuery(query + genreFilter() + dayFilter());
+    const QString query = "select distinct rdb_channels.id, rdb_stations.name || ' - ' || "
+                          "rdb_channels.name from rdb_channels join rdb_stations on "
+                          "rdb_stations.id = rdb_channels.station_id join pdb_sendungen on "
+                          "pdb_sendungen.channel_id = rdb_channels.id where rdb_channels.id in (" +
+                          channels.join(',') + ") ";
+    setTreeQuery(query + searchFilter() + genreFilter() + dayFilter());
 }

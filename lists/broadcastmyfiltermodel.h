@@ -22,8 +22,6 @@ public:
 protected:
     // The condition of the chosen station row (" and channel_id = n"), empty when none.
     QString stationCondition() const;
-    // The conditions of the chosen genre row.
-    QString genreCondition() const;
 };
 
 // The same list inside the skin's selection: the skin supplies the statement, and when its

@@ -101,26 +101,49 @@ void RecordingFilterModel::addRows(const QString& statement, int type)
 
 // ---------------------------------------------------------------------------------------------
 
-RecordingMyFilterModel::RecordingMyFilterModel(QObject* parent) : RecordingFilterModel(parent)
-{
-    updateFilterItems();
-    endTreeChange();
-}
-
-void RecordingMyFilterModel::updateFilterItems()
+void RecordedFilterModel::updateFilterItems()
 {
     QMutexLocker locker(&mutex());
     beginTreeChange();
     rootItem()->clearChildren();
     newItem(rootItem(), tr("TEXT_FILTER_RECORD_ALL"), AllRow, -1, 0);
-    addRows("select id, name from define_user_genre where id in ( select "
-            "genre_id from "
-            "relation_sendung_user_genre where sendung_id in ( select id from "
-            "pdb_sendungen "
-            "where status in ( 3, 2 ) " +
-                searchPart() + ") )",
-            CategoryRow);
-    addRows(kRecordedGenres + searchPart() + "))", GenreRow);
+    addRows(categoryRows(), CategoryRow);
+    addRows(genreRows(), GenreRow);
+}
+
+QString RecordedFilterModel::chosenRowCondition(const QString& categoryHead) const
+{
+    const FilterItem* row = chosenRow();
+    if (!row)
+        return QString();
+    if (row->type() == CategoryRow)
+        return categoryHead + QString::number(row->id()) + " )";
+    if (row->type() == GenreRow)
+        return " AND genre" + genreOf(row->id());
+    return QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RecordingMyFilterModel::RecordingMyFilterModel(QObject* parent) : RecordedFilterModel(parent)
+{
+    updateFilterItems();
+    endTreeChange();
+}
+
+QString RecordingMyFilterModel::categoryRows() const
+{
+    return "select id, name from define_user_genre where id in ( select "
+           "genre_id from "
+           "relation_sendung_user_genre where sendung_id in ( select id from "
+           "pdb_sendungen "
+           "where status in ( 3, 2 ) " +
+           searchPart() + ") )";
+}
+
+QString RecordingMyFilterModel::genreRows() const
+{
+    return kRecordedGenres + searchPart() + "))";
 }
 
 void RecordingMyFilterModel::selectIndex(const QModelIndex& index)
@@ -135,15 +158,9 @@ void RecordingMyFilterModel::buildQuery()
 {
     QMutexLocker locker(&mutex());
     QString condition = "status in ( 3, 2 )  ";
-    if (const FilterItem* row = chosenRow()) {
-        if (row->type() == CategoryRow)
-            condition += " AND id in ( select sendung_id from "
-                         "relation_sendung_user_genre where "
-                         "genre_id = " +
-                         QString::number(row->id()) + " )";
-        else if (row->type() == GenreRow)
-            condition += " AND genre" + genreOf(row->id());
-    }
+    condition += chosenRowCondition(" AND id in ( select sendung_id from "
+                                    "relation_sendung_user_genre where "
+                                    "genre_id = ");
     condition += searchPart();
     // Every selection re-runs the list.
     setForceFlag(true);
@@ -152,43 +169,36 @@ void RecordingMyFilterModel::buildQuery()
 
 // ---------------------------------------------------------------------------------------------
 
-RecordingNewFilterModel::RecordingNewFilterModel(QObject* parent) : RecordingFilterModel(parent)
+RecordingNewFilterModel::RecordingNewFilterModel(QObject* parent) : RecordedFilterModel(parent)
 {
     updateFilterItems();
     endTreeChange();
 }
 
-void RecordingNewFilterModel::updateFilterItems()
+QString RecordingNewFilterModel::categoryRows() const
 {
-    QMutexLocker locker(&mutex());
-    beginTreeChange();
-    rootItem()->clearChildren();
-    newItem(rootItem(), tr("TEXT_FILTER_RECORD_ALL"), AllRow, -1, 0);
-    addRows("select id, name from define_user_genre where id in ( select "
-            "genre_id from "
-            "relation_channel_user_genre where channel_id in ( select channel_id "
-            "from "
-            "pdb_sendungen where id in ( select id from pdb_sendungen where "
-            "status in ( 3, 2 ) "
-            "and schon_gehoert = 0 order by datum desc) " +
-                searchPart() + ") )",
-            CategoryRow);
-    addRows(kRecordedGenres + "and schon_gehoert = 0 " + searchPart() + "))", GenreRow);
+    return "select id, name from define_user_genre where id in ( select "
+           "genre_id from "
+           "relation_channel_user_genre where channel_id in ( select channel_id "
+           "from "
+           "pdb_sendungen where id in ( select id from pdb_sendungen where "
+           "status in ( 3, 2 ) "
+           "and schon_gehoert = 0 order by datum desc) " +
+           searchPart() + ") )";
+}
+
+QString RecordingNewFilterModel::genreRows() const
+{
+    return kRecordedGenres + "and schon_gehoert = 0 " + searchPart() + "))";
 }
 
 void RecordingNewFilterModel::buildQuery()
 {
     QMutexLocker locker(&mutex());
     QString condition = "status in ( 3, 2 ) AND  schon_gehoert = 0 ";
-    if (const FilterItem* row = chosenRow()) {
-        if (row->type() == CategoryRow)
-            condition += " AND channel_id in ( select channel_id from "
-                         "relation_channel_user_genre "
-                         "where genre_id = " +
-                         QString::number(row->id()) + " )";
-        else if (row->type() == GenreRow)
-            condition += " AND genre" + genreOf(row->id());
-    }
+    condition += chosenRowCondition(" AND channel_id in ( select channel_id from "
+                                    "relation_channel_user_genre "
+                                    "where genre_id = ");
     if (!searchClause().isEmpty())
         condition += " AND " + searchClause();
     announceRecorded(condition);

@@ -34,34 +34,57 @@ protected:
     const FilterItem* chosenRow() const { return currentItem(); }
 };
 
-// Every recording, recorded or recording now; by user category or main genre.
-class RecordingMyFilterModel : public RecordingFilterModel
+// The recorded lists: an "all" row, then user category and main genre rows; a chosen row
+// narrows the list to its category or genre.
+class RecordedFilterModel : public RecordingFilterModel
 {
     Q_OBJECT
 
 public:
     enum RowType { AllRow = 0, CategoryRow = 1, GenreRow = 2 };
 
+    using RecordingFilterModel::RecordingFilterModel;
+
+    void updateFilterItems() override;
+
+protected:
+    // The (id, name) statements of the category rows and of the genre rows.
+    virtual QString categoryRows() const = 0;
+    virtual QString genreRows() const = 0;
+    // The chosen row's condition: `categoryHead` + the category id + " )", or the genre's.
+    QString chosenRowCondition(const QString& categoryHead) const;
+};
+
+// Every recording, recorded or recording now; by user category or main genre.
+class RecordingMyFilterModel : public RecordedFilterModel
+{
+    Q_OBJECT
+
+public:
     explicit RecordingMyFilterModel(QObject* parent = nullptr);
 
     void selectIndex(const QModelIndex& index) override;
     void buildQuery() override;
-    void updateFilterItems() override;
+
+protected:
+    QString categoryRows() const override;
+    QString genreRows() const override;
 };
 
 // Recordings not heard yet; by the user category of their channel or by main
 // genre.
-class RecordingNewFilterModel : public RecordingFilterModel
+class RecordingNewFilterModel : public RecordedFilterModel
 {
     Q_OBJECT
 
 public:
-    enum RowType { AllRow = 0, CategoryRow = 1, GenreRow = 2 };
-
     explicit RecordingNewFilterModel(QObject* parent = nullptr);
 
     void buildQuery() override;
-    void updateFilterItems() override;
+
+protected:
+    QString categoryRows() const override;
+    QString genreRows() const override;
 };
 
 // Planned recordings; by main genre, or only those that overlap another planned

@@ -2,6 +2,7 @@
 
 #include "glyphs.h"
 #include "palette.h"
+#include "skinapi.h"
 #include "skinfonts.h"
 
 #include <QLinearGradient>
@@ -440,29 +441,32 @@ void mainPanelPictures(std::vector<PictureSpec>& out)
 
     // Main panel: background and window shape.
     add(single(
-        40, kPanelWidth, kPanelHeight, [](QPainter& p, const QRectF& r, int) { mainPanel(p, r); },
-        true));
+        SkinPicture::MainBackground, kPanelWidth, kPanelHeight,
+        [](QPainter& p, const QRectF& r, int) { mainPanel(p, r); }, true));
     add(single(
-        41, kPanelWidth, kPanelHeight, [](QPainter& p, const QRectF& r, int) { mainShape(p, r); },
-        true));
+        SkinPicture::MainShape, kPanelWidth, kPanelHeight,
+        [](QPainter& p, const QRectF& r, int) { mainShape(p, r); }, true));
 
     // Transport and panel buttons (element id = picture id).
-    add(strip(1, 44, 44, Plate::Round, Glyph::Play, 18));
-    add(strip(182, 32, 32, Plate::Raised, Glyph::Pause, 14));
-    add(strip(2, 32, 32, Plate::Raised, Glyph::Stop, 13));
-    add(strip(3, 32, 32, Plate::Raised, Glyph::Record, 13, recording(), recording()));
-    add(strip(183, 32, 32, Plate::Raised, Glyph::Back, 14));
-    add(strip(184, 32, 32, Plate::Raised, Glyph::Forward, 14));
+    add(strip(SkinPicture::PlayButton, 44, 44, Plate::Round, Glyph::Play, 18));
+    add(strip(SkinPicture::PauseButton, 32, 32, Plate::Raised, Glyph::Pause, 14));
+    add(strip(SkinPicture::StopButton, 32, 32, Plate::Raised, Glyph::Stop, 13));
+    add(strip(SkinPicture::RecordButton, 32, 32, Plate::Raised, Glyph::Record, 13, recording(),
+              recording()));
+    add(strip(SkinPicture::BackButton, 32, 32, Plate::Raised, Glyph::Back, 14));
+    add(strip(SkinPicture::ForwardButton, 32, 32, Plate::Raised, Glyph::Forward, 14));
     // Mute shows the loudspeaker; checked (muted) it is crossed out.
-    add(strip(145, 24, 24, Plate::Flat, Glyph::Volume, 16, textSecondary(), QColor(), Glyph::Mute));
-    add(strip(178, 20, 20, Plate::Flat, Glyph::Help, 13, textSecondary()));
-    add(strip(179, 20, 20, Plate::Flat, Glyph::Minimise, 13, textSecondary()));
-    add(strip(181, 20, 20, Plate::Flat, Glyph::Close, 12, textSecondary()));
-    add(strip(338, 28, 24, Plate::Raised, Glyph::List, 14));
-    add(strip(188, 28, 24, Plate::Raised, Glyph::Dots, 14));
+    add(strip(SkinPicture::MuteButton, 24, 24, Plate::Flat, Glyph::Volume, 16, textSecondary(),
+              QColor(), Glyph::Mute));
+    add(strip(SkinPicture::HelpButton, 20, 20, Plate::Flat, Glyph::Help, 13, textSecondary()));
+    add(strip(SkinPicture::MinimiseButton, 20, 20, Plate::Flat, Glyph::Minimise, 13,
+              textSecondary()));
+    add(strip(SkinPicture::CloseButton, 20, 20, Plate::Flat, Glyph::Close, 12, textSecondary()));
+    add(strip(SkinPicture::ExtraScreenButton, 28, 24, Plate::Raised, Glyph::List, 14));
+    add(strip(SkinPicture::OptionButton, 28, 24, Plate::Raised, Glyph::Dots, 14));
     {
         PictureSpec logo;
-        logo.id = 177;
+        logo.id = SkinPicture::LogoButton;
         logo.frameWidth = 112;
         logo.height = 22;
         logo.frames = 5;
@@ -480,16 +484,19 @@ void mainPanelPictures(std::vector<PictureSpec>& out)
     }
 
     // Time bar, volume, size grip.
-    add(single(187, 330, 6,
+    add(single(SkinPicture::TimebarTrack, 330, 6,
                [](QPainter& p, const QRectF& r, int) { track(p, r, lighter(deepPanel(), 0.18)); }));
-    add(single(186, 330, 6, [](QPainter& p, const QRectF& r, int) { fillBar(p, r, accent()); }));
-    add(single(240, 330, 6,
+    add(single(SkinPicture::TimebarPlayed, 330, 6,
+               [](QPainter& p, const QRectF& r, int) { fillBar(p, r, accent()); }));
+    add(single(SkinPicture::TimebarDisabled, 330, 6,
                [](QPainter& p, const QRectF& r, int) { track(p, r, lighter(deepPanel(), 0.09)); }));
-    add(single(142, 96, 4, [](QPainter& p, const QRectF& r, int) { track(p, r, panelEdge()); }));
-    add(single(143, 96, 4, [](QPainter& p, const QRectF& r, int) { fillBar(p, r, accent()); }));
+    add(single(SkinPicture::VolumeTrack, 96, 4,
+               [](QPainter& p, const QRectF& r, int) { track(p, r, panelEdge()); }));
+    add(single(SkinPicture::VolumeFilled, 96, 4,
+               [](QPainter& p, const QRectF& r, int) { fillBar(p, r, accent()); }));
     {
         PictureSpec knob;
-        knob.id = 185;
+        knob.id = SkinPicture::VolumeKnob;
         knob.frameWidth = 12;
         knob.height = 12;
         knob.frames = 5;
@@ -506,16 +513,16 @@ void mainPanelPictures(std::vector<PictureSpec>& out)
         };
         add(knob);
     }
-    add(strip(141, 16, 16, Plate::Bare, Glyph::Grip, 14, textDisabled()));
+    add(strip(SkinPicture::SizeGrip, 16, 16, Plate::Bare, Glyph::Grip, 14, textDisabled()));
 
     // Level meter: 18 slots and 18 bars, low bands wider.
     for (int i = 0; i < 18; ++i) {
-        add(single(101 + i, 6, 16, [](QPainter& p, const QRectF& r, int) {
+        add(single(SkinPicture::LevelSlotFirst + i, 6, 16, [](QPainter& p, const QRectF& r, int) {
             QColor slot = deepText();
             slot.setAlphaF(0.08);
             p.fillRect(QRectF(r.left(), r.top(), 5, r.height()), slot);
         }));
-        add(single(119 + i, 5, 16, [](QPainter& p, const QRectF& r, int) {
+        add(single(SkinPicture::LevelBarFirst + i, 5, 16, [](QPainter& p, const QRectF& r, int) {
             QLinearGradient g(r.topLeft(), r.bottomLeft());
             g.setColorAt(0, accentHover());
             g.setColorAt(1, accentPressed());
@@ -552,13 +559,13 @@ void windowPictures(std::vector<PictureSpec>& out)
         p.restore();
     };
     add(single(
-        194, kPanelWidth, 12,
+        SkinPicture::OptionsTop, kPanelWidth, 12,
         [=](QPainter& p, const QRectF& r, int) { optionsPiece(p, r, 0, false); }, true));
     add(single(
-        196, kPanelWidth, 4,
+        SkinPicture::OptionsMiddle, kPanelWidth, 4,
         [=](QPainter& p, const QRectF& r, int) { optionsPiece(p, r, 1, false); }, true));
     add(single(
-        195, kPanelWidth, 28,
+        SkinPicture::OptionsBottom, kPanelWidth, 28,
         [=](QPainter& p, const QRectF& r, int) {
             optionsPiece(p, r, 2, false);
             p.setPen(QPen(panelEdge(), 1.0));
@@ -567,23 +574,24 @@ void windowPictures(std::vector<PictureSpec>& out)
         },
         true));
     add(single(
-        197, kPanelWidth, 12,
+        SkinPicture::OptionsShapeTop, kPanelWidth, 12,
         [=](QPainter& p, const QRectF& r, int) { optionsPiece(p, r, 0, true); }, true));
     add(single(
-        199, kPanelWidth, 4,
+        SkinPicture::OptionsShapeMiddle, kPanelWidth, 4,
         [=](QPainter& p, const QRectF& r, int) { optionsPiece(p, r, 1, true); }, true));
     add(single(
-        198, kPanelWidth, 28,
+        SkinPicture::OptionsShapeBottom, kPanelWidth, 28,
         [=](QPainter& p, const QRectF& r, int) { optionsPiece(p, r, 2, true); }, true));
-    add(strip(100, 40, 14, Plate::Raised, Glyph::ChevronDown, 10));
-    add(animation(192, 20, 20, 4, [](QPainter& p, const QRectF& r, int f) {
-        p.setPen(Qt::NoPen);
-        QColor c = accent();
-        c.setAlphaF(0.35 + 0.2 * f);
-        p.setBrush(c);
-        const double radius = 4.0 + f;
-        p.drawEllipse(r.center(), radius, radius);
-    }));
+    add(strip(SkinPicture::PanelToggleButton, 40, 14, Plate::Raised, Glyph::ChevronDown, 10));
+    add(animation(SkinPicture::OptionsAnimation, 20, 20, 4,
+                  [](QPainter& p, const QRectF& r, int f) {
+                      p.setPen(Qt::NoPen);
+                      QColor c = accent();
+                      c.setAlphaF(0.35 + 0.2 * f);
+                      p.setBrush(c);
+                      const double radius = 4.0 + f;
+                      p.drawEllipse(r.center(), radius, radius);
+                  }));
     out.back().shaped = true; // its widget mask comes from its alpha channel
 
     // Window corners (the shape of the main window's rounded corners).
@@ -602,10 +610,10 @@ void windowPictures(std::vector<PictureSpec>& out)
             },
             true);
     };
-    add(corner(201, false, false));
-    add(corner(202, false, true));
-    add(corner(203, true, false));
-    add(corner(204, true, true));
+    add(corner(SkinPicture::CornerTopLeft, false, false));
+    add(corner(SkinPicture::CornerBottomLeft, false, true));
+    add(corner(SkinPicture::CornerTopRight, true, false));
+    add(corner(SkinPicture::CornerBottomRight, true, true));
 }
 
 // The content screen and the web panel frames.
@@ -614,9 +622,19 @@ void screenFramePictures(std::vector<PictureSpec>& out)
     const auto add = [&](PictureSpec s) { out.push_back(std::move(s)); };
 
     // Screen background, screen frame and the bar under them.
-    nineParts(out, {42, 45, 47, 44, 50, 49, 43, 46, 48}, 8, 8, 8,
-              [](QPainter& p, const QRectF& r) { surface(p, r, panel(), 6, panelEdge()); });
-    nineParts(out, {63, 66, 68, 65, 71, 70, 64, 67, 69}, 8, 8, 8,
+    nineParts(
+        out,
+        {SkinPicture::ScreenTopLeft, SkinPicture::ScreenTop, SkinPicture::ScreenTopRight,
+         SkinPicture::ScreenLeft, SkinPicture::ScreenMiddle, SkinPicture::ScreenRight,
+         SkinPicture::ScreenBottomLeft, SkinPicture::ScreenBottom, SkinPicture::ScreenBottomRight},
+        8, 8, 8, [](QPainter& p, const QRectF& r) { surface(p, r, panel(), 6, panelEdge()); });
+    nineParts(out,
+              {SkinPicture::ScreenFrameTopLeft, SkinPicture::ScreenFrameTop,
+               SkinPicture::ScreenFrameTopRight, SkinPicture::ScreenFrameLeft,
+               SkinPicture::ScreenFrameMiddle, SkinPicture::ScreenFrameRight,
+               SkinPicture::ScreenFrameBottomLeft, SkinPicture::ScreenFrameBottom,
+               SkinPicture::ScreenFrameBottomRight},
+              8, 8, 8,
               [](QPainter& p, const QRectF& r) { flatRounded(p, r, paper(), 6, panelEdge()); });
     const auto bar = [](QPainter& p, const QRectF& r) {
         QPainterPath path;
@@ -627,17 +645,28 @@ void screenFramePictures(std::vector<PictureSpec>& out)
         p.setPen(QPen(panelEdge(), 1.0));
         p.drawLine(QPointF(r.left(), r.top() + 0.5), QPointF(r.right() + 1, r.top() + 0.5));
     };
-    nineParts(out, {-1, -1, -1, -1, -1, -1, 189, 191, 190}, 8, 0, 18,
-              [=](QPainter& p, const QRectF& r) {
+    nineParts(out,
+              {-1, -1, -1, -1, -1, -1, SkinPicture::ScreenBarLeft, SkinPicture::ScreenBarMiddle,
+               SkinPicture::ScreenBarRight},
+              8, 0, 18, [=](QPainter& p, const QRectF& r) {
                   bar(p, QRectF(r.left(), r.bottom() - 17, r.width(), 18));
               });
 
     // Browser panel frame and its mask source: nine parts plus the left and right halves
     // of the tab that holds the open/close button.
-    nineParts(out, {52, 55, 57, 54, 60, 59, 53, 56, 58}, 8, 8, 8,
-              [](QPainter& p, const QRectF& r) { surface(p, r, panel(), 6, panelEdge()); });
-    nineParts(out, {73, 76, 78, 75, 81, 80, 74, 77, 79}, 8, 8, 8,
-              [](QPainter& p, const QRectF& r) { flatRounded(p, r, deepPanel(), 6); });
+    nineParts(
+        out,
+        {SkinPicture::WebFrameTopLeft, SkinPicture::WebFrameTop, SkinPicture::WebFrameTopRight,
+         SkinPicture::WebFrameLeft, SkinPicture::WebFrameMiddle, SkinPicture::WebFrameRight,
+         SkinPicture::WebFrameBottomLeft, SkinPicture::WebFrameBottom,
+         SkinPicture::WebFrameBottomRight},
+        8, 8, 8, [](QPainter& p, const QRectF& r) { surface(p, r, panel(), 6, panelEdge()); });
+    nineParts(out,
+              {SkinPicture::WebMaskTopLeft, SkinPicture::WebMaskTop, SkinPicture::WebMaskTopRight,
+               SkinPicture::WebMaskLeft, SkinPicture::WebMaskMiddle, SkinPicture::WebMaskRight,
+               SkinPicture::WebMaskBottomLeft, SkinPicture::WebMaskBottom,
+               SkinPicture::WebMaskBottomRight},
+              8, 8, 8, [](QPainter& p, const QRectF& r) { flatRounded(p, r, deepPanel(), 6); });
     const auto tabHalf = [](int id, bool right, bool mask) {
         return single(
             id, 12, 16,
@@ -651,10 +680,10 @@ void screenFramePictures(std::vector<PictureSpec>& out)
             },
             true);
     };
-    add(tabHalf(61, false, false));
-    add(tabHalf(62, true, false));
-    add(tabHalf(82, false, true));
-    add(tabHalf(83, true, true));
+    add(tabHalf(SkinPicture::WebFrameTabLeft, false, false));
+    add(tabHalf(SkinPicture::WebFrameTabRight, true, false));
+    add(tabHalf(SkinPicture::WebMaskTabLeft, false, true));
+    add(tabHalf(SkinPicture::WebMaskTabRight, true, true));
 }
 
 // List rows, hover panels, filter and navigation marks, sequence panel, stars, chart marks.
@@ -663,15 +692,25 @@ void listPictures(std::vector<PictureSpec>& out)
     const auto add = [&](PictureSpec s) { out.push_back(std::move(s)); };
 
     // List rows: plain and hovered or focused.
-    nineParts(out, {18, 21, 23, 20, 26, 25, 19, 22, 24}, 8, 8, 8,
+    nineParts(out,
+              {SkinPicture::RowTopLeft, SkinPicture::RowTop, SkinPicture::RowTopRight,
+               SkinPicture::RowLeft, SkinPicture::RowMiddle, SkinPicture::RowRight,
+               SkinPicture::RowBottomLeft, SkinPicture::RowBottom, SkinPicture::RowBottomRight},
+              8, 8, 8,
               [](QPainter& p, const QRectF& r) { flatRounded(p, r, white(), 6, panelEdge()); });
-    nineParts(out, {27, 30, 32, 29, 35, 34, 28, 31, 33}, 8, 8, 8,
+    nineParts(out,
+              {SkinPicture::HoveredRowTopLeft, SkinPicture::HoveredRowTop,
+               SkinPicture::HoveredRowTopRight, SkinPicture::HoveredRowLeft,
+               SkinPicture::HoveredRowMiddle, SkinPicture::HoveredRowRight,
+               SkinPicture::HoveredRowBottomLeft, SkinPicture::HoveredRowBottom,
+               SkinPicture::HoveredRowBottomRight},
+              8, 8, 8,
               [](QPainter& p, const QRectF& r) { flatRounded(p, r, white(), 6, accentHover()); });
 
     // Row hover handle and the shapes of open hover panels.
     {
         PictureSpec handle;
-        handle.id = 36;
+        handle.id = SkinPicture::RowHoverButton;
         handle.frameWidth = 14;
         handle.height = 66;
         handle.frames = 5;
@@ -697,27 +736,29 @@ void listPictures(std::vector<PictureSpec>& out)
         add(handle);
     }
     add(single(
-        236, 210, 66,
+        SkinPicture::RowPanelShape, 210, 66,
         [](QPainter& p, const QRectF& r, int) {
             flatRounded(p, r.adjusted(0, 4, 0, -4), deepPanel(), 6);
         },
         true));
     add(single(
-        235, 210, 24, [](QPainter& p, const QRectF& r, int) { flatRounded(p, r, deepPanel(), 6); },
-        true));
-    add(single(282, 22, 20,
+        SkinPicture::OptionPanelShape, 210, 24,
+        [](QPainter& p, const QRectF& r, int) { flatRounded(p, r, deepPanel(), 6); }, true));
+    add(single(SkinPicture::ToolHover, 22, 20,
                [](QPainter& p, const QRectF& r, int) { flatRounded(p, r, rowHover(), 4); }));
-    add(single(159, 86, 18,
+    add(single(SkinPicture::OptionHover, 86, 18,
                [](QPainter& p, const QRectF& r, int) { flatRounded(p, r, rowHover(), 4); }));
 
     // Filter arrows, detail arrows, navigation top entries, expand bars, headers.
-    add(strip(12, 113, 16, Plate::Flat, Glyph::ChevronUp, 12, textSecondary()));
-    add(strip(13, 113, 16, Plate::Flat, Glyph::ChevronDown, 12, textSecondary()));
-    add(strip(251, 28, 16, Plate::Raised, Glyph::ChevronUp, 11));
-    add(strip(252, 28, 16, Plate::Raised, Glyph::ChevronDown, 11));
+    add(strip(SkinPicture::ListUpArrow, 113, 16, Plate::Flat, Glyph::ChevronUp, 12,
+              textSecondary()));
+    add(strip(SkinPicture::ListDownArrow, 113, 16, Plate::Flat, Glyph::ChevronDown, 12,
+              textSecondary()));
+    add(strip(SkinPicture::DetailUpArrow, 28, 16, Plate::Raised, Glyph::ChevronUp, 11));
+    add(strip(SkinPicture::DetailDownArrow, 28, 16, Plate::Raised, Glyph::ChevronDown, 11));
     {
         PictureSpec navi;
-        navi.id = 99;
+        navi.id = SkinPicture::NavigationEntry;
         navi.frameWidth = 160;
         navi.height = 26;
         navi.frames = 5;
@@ -758,17 +799,18 @@ void listPictures(std::vector<PictureSpec>& out)
         };
         return s;
     };
-    add(capStrip(276, 8, 14, -1));
-    add(capStrip(277, 8, 14, 0));
-    add(capStrip(278, 8, 14, 1));
-    add(capStrip(284, 8, 20, -1));
-    add(capStrip(285, 8, 20, 0));
-    add(capStrip(286, 8, 20, 1));
-    add(strip(279, 16, 16, Plate::Bare, Glyph::ChevronDown, 12, textSecondary()));
-    add(strip(280, 20, 20, Plate::Flat, Glyph::Play, 10, textSecondary()));
+    add(capStrip(SkinPicture::RelatedBarLeft, 8, 14, -1));
+    add(capStrip(SkinPicture::RelatedBarMiddle, 8, 14, 0));
+    add(capStrip(SkinPicture::RelatedBarRight, 8, 14, 1));
+    add(capStrip(SkinPicture::SeqHeaderLeft, 8, 20, -1));
+    add(capStrip(SkinPicture::SeqHeaderMiddle, 8, 20, 0));
+    add(capStrip(SkinPicture::SeqHeaderRight, 8, 20, 1));
+    add(strip(SkinPicture::RelatedBarArrow, 16, 16, Plate::Bare, Glyph::ChevronDown, 12,
+              textSecondary()));
+    add(strip(SkinPicture::RelatedRow, 20, 20, Plate::Flat, Glyph::Play, 10, textSecondary()));
     {
         PictureSpec state;
-        state.id = 281;
+        state.id = SkinPicture::DownloadState;
         state.frameWidth = 16;
         state.height = 16;
         state.frames = 5;
@@ -781,31 +823,40 @@ void listPictures(std::vector<PictureSpec>& out)
     }
 
     // Sequence panel: normal and hover nine-part sets.
-    nineParts(out, {310, 308, 306, 302, 300, 304, 316, 314, 312}, 8, 8, 8,
+    nineParts(out,
+              {SkinPicture::SeqTopLeft, SkinPicture::SeqTop, SkinPicture::SeqTopRight,
+               SkinPicture::SeqLeft, SkinPicture::SeqMiddle, SkinPicture::SeqRight,
+               SkinPicture::SeqBottomLeft, SkinPicture::SeqBottom, SkinPicture::SeqBottomRight},
+              8, 8, 8,
               [](QPainter& p, const QRectF& r) { flatRounded(p, r, paper(), 6, panelEdge()); });
-    nineParts(out, {309, 307, 305, 301, -1, 303, 315, 313, 311}, 8, 8, 8,
+    nineParts(out,
+              {SkinPicture::SeqHoverTopLeft, SkinPicture::SeqHoverTop,
+               SkinPicture::SeqHoverTopRight, SkinPicture::SeqHoverLeft, -1,
+               SkinPicture::SeqHoverRight, SkinPicture::SeqHoverBottomLeft,
+               SkinPicture::SeqHoverBottom, SkinPicture::SeqHoverBottomRight},
+              8, 8, 8,
               [](QPainter& p, const QRectF& r) { flatRounded(p, r, paper(), 6, accentHover()); });
 
     // Stars: full, empty and hovered, five per picture.
-    add(single(138, 70, 14,
+    add(single(SkinPicture::StarsFull, 70, 14,
                [](QPainter& p, const QRectF& r, int) { stars(p, r, Glyph::Star, accent()); }));
-    add(single(139, 70, 14, [](QPainter& p, const QRectF& r, int) {
+    add(single(SkinPicture::StarsEmpty, 70, 14, [](QPainter& p, const QRectF& r, int) {
         stars(p, r, Glyph::StarOutline, darker(panelEdge(), 0.1));
     }));
-    add(single(140, 70, 14, [](QPainter& p, const QRectF& r, int) {
+    add(single(SkinPicture::StarsHover, 70, 14, [](QPainter& p, const QRectF& r, int) {
         stars(p, r, Glyph::StarOutline, accent());
     }));
 
     // Chart marks.
-    add(single(93, 28, 16, [](QPainter& p, const QRectF& r, int) {
+    add(single(SkinPicture::TopStationMark, 28, 16, [](QPainter& p, const QRectF& r, int) {
         flatRounded(p, r.adjusted(0, 1, 0, -1), accent(), 4);
         p.setPen(white());
         p.setFont(SkinFonts::font(SkinFonts::Face::Bold, 9));
         p.drawText(r, Qt::AlignCenter, QString::fromUtf8("TOP"));
     }));
-    add(icon(94, 10, Glyph::ArrowUp, success()));
-    add(icon(95, 10, Glyph::ArrowDown, recording()));
-    add(icon(96, 10, Glyph::Equal, textSecondary()));
+    add(icon(SkinPicture::PlaceUpMark, 10, Glyph::ArrowUp, success()));
+    add(icon(SkinPicture::PlaceDownMark, 10, Glyph::ArrowDown, recording()));
+    add(icon(SkinPicture::PlaceSameMark, 10, Glyph::Equal, textSecondary()));
 }
 
 // Icons, status marks, placeholders and animations.
@@ -815,61 +866,62 @@ void iconPictures(std::vector<PictureSpec>& out)
 
     // Option and tool icons.
     const QColor ink = textPrimary();
-    add(icon(146, 16, Glyph::Info, info()));
-    add(icon(147, 16, Glyph::HeartPlus, recording()));
-    add(icon(148, 16, Glyph::HeartMinus, textSecondary()));
-    add(icon(149, 16, Glyph::Lock, ink));
-    add(icon(150, 16, Glyph::Clock, ink));
-    add(icon(151, 16, Glyph::Pencil, ink));
-    add(icon(152, 16, Glyph::Tag, ink));
-    add(icon(153, 16, Glyph::Envelope, ink));
-    add(icon(154, 16, Glyph::Globe, info()));
-    add(icon(155, 16, Glyph::Feed, accent()));
-    add(icon(156, 16, Glyph::Gear, ink));
-    add(icon(157, 16, Glyph::Trash, ink));
-    add(icon(329, 16, Glyph::Globe, textDisabled()));
-    add(icon(335, 16, Glyph::Envelope, textDisabled()));
-    add(icon(257, 16, Glyph::Headphones, ink));
-    add(icon(260, 16, Glyph::Repeat, ink));
-    add(icon(263, 16, Glyph::Stop, recording()));
-    add(icon(264, 14, Glyph::Power, textSecondary()));
-    add(icon(265, 16, Glyph::Pencil, ink));
-    add(icon(266, 16, Glyph::Calendar, ink));
-    add(icon(267, 16, Glyph::Gear, ink));
-    add(icon(268, 16, Glyph::Clock, ink));
-    add(icon(270, 14, Glyph::Record, recording()));
-    add(icon(272, 14, Glyph::Clock, accent()));
-    add(icon(274, 14, Glyph::Warning, recording()));
-    add(icon(275, 14, Glyph::Calendar, info()));
+    add(icon(SkinPicture::DetailsIcon, 16, Glyph::Info, info()));
+    add(icon(SkinPicture::FavoriteAddIcon, 16, Glyph::HeartPlus, recording()));
+    add(icon(SkinPicture::FavoriteRemoveIcon, 16, Glyph::HeartMinus, textSecondary()));
+    add(icon(SkinPicture::ProtectedIcon, 16, Glyph::Lock, ink));
+    add(icon(SkinPicture::TimerIcon, 16, Glyph::Clock, ink));
+    add(icon(SkinPicture::EditIcon, 16, Glyph::Pencil, ink));
+    add(icon(SkinPicture::CategoryIcon, 16, Glyph::Tag, ink));
+    add(icon(SkinPicture::RecommendIcon, 16, Glyph::Envelope, ink));
+    add(icon(SkinPicture::HomepageIcon, 16, Glyph::Globe, info()));
+    add(icon(SkinPicture::SubscribeIcon, 16, Glyph::Feed, accent()));
+    add(icon(SkinPicture::SettingsIcon, 16, Glyph::Gear, ink));
+    add(icon(SkinPicture::DeleteIcon, 16, Glyph::Trash, ink));
+    add(icon(SkinPicture::NoHomepageIcon, 16, Glyph::Globe, textDisabled()));
+    add(icon(SkinPicture::NoRecommendIcon, 16, Glyph::Envelope, textDisabled()));
+    add(icon(SkinPicture::ListenIcon, 16, Glyph::Headphones, ink));
+    add(icon(SkinPicture::RegularRecordingIcon, 16, Glyph::Repeat, ink));
+    add(icon(SkinPicture::StopRecordingIcon, 16, Glyph::Stop, recording()));
+    add(icon(SkinPicture::ShutdownIcon, 14, Glyph::Power, textSecondary()));
+    add(icon(SkinPicture::TimeIcon, 16, Glyph::Pencil, ink));
+    add(icon(SkinPicture::CutIcon, 16, Glyph::Calendar, ink));
+    add(icon(SkinPicture::RecordingSettingsIcon, 16, Glyph::Gear, ink));
+    add(icon(SkinPicture::RecordingTimerIcon, 16, Glyph::Clock, ink));
+    add(icon(SkinPicture::RecordingRowMark, 14, Glyph::Record, recording()));
+    add(icon(SkinPicture::PlannedRowMark, 14, Glyph::Clock, accent()));
+    add(icon(SkinPicture::OverlapRowMark, 14, Glyph::Warning, recording()));
+    add(icon(SkinPicture::ProgrammeRowMark, 14, Glyph::Calendar, info()));
     // Status row of detail pages: planned, overlapping, regular, recording now, subscribed.
-    add(icon(271, 16, Glyph::Check, success()));
-    add(icon(273, 16, Glyph::Warning, recording()));
-    add(icon(261, 16, Glyph::Repeat, info()));
-    add(animation(269, 16, 16, 4, [](QPainter& p, const QRectF& r, int f) {
-        QColor c = recording();
-        c.setAlphaF(f == 3 ? 0.55 : 1.0);
-        drawGlyph(p, Glyph::Record, r.adjusted(1, 1, -1, -1), c);
-    }));
-    add(animation(262, 16, 16, 4, [](QPainter& p, const QRectF& r, int f) {
+    add(icon(SkinPicture::PlannedMark, 16, Glyph::Check, success()));
+    add(icon(SkinPicture::OverlapMark, 16, Glyph::Warning, recording()));
+    add(icon(SkinPicture::RegularMark, 16, Glyph::Repeat, info()));
+    add(animation(SkinPicture::RecordingNowMark, 16, 16, 4,
+                  [](QPainter& p, const QRectF& r, int f) {
+                      QColor c = recording();
+                      c.setAlphaF(f == 3 ? 0.55 : 1.0);
+                      drawGlyph(p, Glyph::Record, r.adjusted(1, 1, -1, -1), c);
+                  }));
+    add(animation(SkinPicture::SubscribedMark, 16, 16, 4, [](QPainter& p, const QRectF& r, int f) {
         QColor c = accent();
         c.setAlphaF(0.55 + 0.15 * f);
         drawGlyph(p, Glyph::Feed, r.adjusted(1, 1, -1, -1), c);
     }));
-    add(icon(296, 16, Glyph::Download, ink));
-    add(icon(297, 16, Glyph::Cancel, ink));
-    add(strip(298, 20, 18, Plate::Flat, Glyph::Folder, 13, textSecondary()));
-    add(strip(258, 16, 16, Plate::Bare, Glyph::None, 0));
+    add(icon(SkinPicture::DownloadIcon, 16, Glyph::Download, ink));
+    add(icon(SkinPicture::CancelDownloadIcon, 16, Glyph::Cancel, ink));
+    add(strip(SkinPicture::FolderButton, 20, 18, Plate::Flat, Glyph::Folder, 13, textSecondary()));
+    add(strip(SkinPicture::CheckBox, 16, 16, Plate::Bare, Glyph::None, 0));
     out.back().paint = [](QPainter& p, const QRectF& r, int f) { checkBox(p, r, f); };
 
     // Placeholders and covers.
-    add(single(98, 60, 60,
+    add(single(SkinPicture::CoverFailed, 60, 60,
                [](QPainter& p, const QRectF& r, int) { tile(p, r, Glyph::Feed, textDisabled()); }));
     add(single(
-        259, 60, 60,
+        SkinPicture::NoGenreCover, 60, 60,
         [](QPainter& p, const QRectF& r, int) { tile(p, r, Glyph::Headphones, textDisabled()); },
         true));
     add(single(
-        337, 60, 60,
+        SkinPicture::CoverFrame, 60, 60,
         [](QPainter& p, const QRectF& r, int) {
             p.setPen(QPen(panelEdge(), 1.0));
             p.setBrush(Qt::NoBrush);
@@ -878,12 +930,12 @@ void iconPictures(std::vector<PictureSpec>& out)
         true));
 
     // Busy and other animations.
-    add(animation(193, 24, 24, 8,
+    add(animation(SkinPicture::BusyAnimation, 24, 24, 8,
                   [](QPainter& p, const QRectF& r, int f) { spinnerFrame(p, r, f, 8); }));
-    add(animation(328, 12, 12, 4, [](QPainter& p, const QRectF& r, int f) {
+    add(animation(SkinPicture::LinkArrow, 12, 12, 4, [](QPainter& p, const QRectF& r, int f) {
         drawGlyph(p, Glyph::ChevronRight, r.translated(f < 2 ? f : 4 - f, 0), accent());
     }));
-    add(animation(334, 96, 96, 6, [](QPainter& p, const QRectF& r, int f) {
+    add(animation(SkinPicture::WizardAnimation, 96, 96, 6, [](QPainter& p, const QRectF& r, int f) {
         tile(p, r, Glyph::None, accent());
         waveFrame(p, r.adjusted(16, 24, -16, -24), f, 6, accent());
     }));
@@ -895,7 +947,7 @@ void dialogPictures(std::vector<PictureSpec>& out)
     const auto add = [&](PictureSpec s) { out.push_back(std::move(s)); };
 
     // Equaliser: background, band slider and preset buttons.
-    add(single(137, 300, 130, [](QPainter& p, const QRectF& r, int) {
+    add(single(SkinPicture::EqualiserBackground, 300, 130, [](QPainter& p, const QRectF& r, int) {
         flatRounded(p, r, deepPanel(), 6);
         QColor grid = deepText();
         grid.setAlphaF(0.12);
@@ -905,14 +957,14 @@ void dialogPictures(std::vector<PictureSpec>& out)
             p.drawLine(QPointF(r.left() + 8, y), QPointF(r.right() - 8, y));
         }
     }));
-    add(single(324, 14, 110, [](QPainter& p, const QRectF& r, int) {
+    add(single(SkinPicture::EqualiserTrack, 14, 110, [](QPainter& p, const QRectF& r, int) {
         track(p, QRectF(r.center().x() - 2, r.top(), 4, r.height()), lighter(deepPanel(), 0.2));
     }));
-    add(single(323, 14, 110, [](QPainter& p, const QRectF& r, int) {
+    add(single(SkinPicture::EqualiserFilled, 14, 110, [](QPainter& p, const QRectF& r, int) {
         fillBar(p, QRectF(r.center().x() - 2, r.top(), 4, r.height()), accent());
     }));
-    add(strip(325, 80, 22, Plate::Raised, Glyph::None, 0));
-    add(strip(327, 220, 24, Plate::Flat, Glyph::None, 0));
+    add(strip(SkinPicture::EqualiserPresetButton, 80, 22, Plate::Raised, Glyph::None, 0));
+    add(strip(SkinPicture::LinkButton, 220, 24, Plate::Flat, Glyph::None, 0));
 
     // Dialog frame: header and footer bands 48 px high, middle left open.
     const auto dialog = [](QPainter& p, const QRectF& r) {
@@ -936,7 +988,11 @@ void dialogPictures(std::vector<PictureSpec>& out)
         p.drawLine(QPointF(r.left() + 16, r.bottom() - 47.5),
                    QPointF(r.right() - 16, r.bottom() - 47.5));
     };
-    nineParts(out, {161, 162, 160, 167, -1, 166, 164, 165, 163}, 16, 48, 48, dialog);
+    nineParts(out,
+              {SkinPicture::DialogTopLeft, SkinPicture::DialogTop, SkinPicture::DialogTopRight,
+               SkinPicture::DialogLeft, -1, SkinPicture::DialogRight, SkinPicture::DialogBottomLeft,
+               SkinPicture::DialogBottom, SkinPicture::DialogBottomRight},
+              16, 48, 48, dialog);
 
     // Message popups: small and big backgrounds, and the big popup's parts.
     const auto popup = [](QPainter& p, const QRectF& r) {
@@ -946,9 +1002,11 @@ void dialogPictures(std::vector<PictureSpec>& out)
         accentTopLine(p, r.adjusted(1, 1, -1, -1));
     };
     add(single(
-        169, 300, 140, [=](QPainter& p, const QRectF& r, int) { popup(p, r); }, true));
+        SkinPicture::PopupBackground, 300, 140,
+        [=](QPainter& p, const QRectF& r, int) { popup(p, r); }, true));
     add(single(
-        170, 300, 180, [=](QPainter& p, const QRectF& r, int) { popup(p, r); }, true));
+        SkinPicture::PopupBigBackground, 300, 180,
+        [=](QPainter& p, const QRectF& r, int) { popup(p, r); }, true));
     const auto popupPart = [=](int id, int h, int part) {
         return single(
             id, 300, h,
@@ -961,40 +1019,53 @@ void dialogPictures(std::vector<PictureSpec>& out)
             },
             true);
     };
-    add(popupPart(171, 44, 0));
-    add(popupPart(172, 20, 1));
-    add(popupPart(173, 8, 2));
-    add(popupPart(174, 44, 0));
-    add(popupPart(175, 20, 1));
-    add(popupPart(176, 8, 2));
+    add(popupPart(SkinPicture::PopupTallTop, 44, 0));
+    add(popupPart(SkinPicture::PopupTallBottom, 20, 1));
+    add(popupPart(SkinPicture::PopupTallMiddle, 8, 2));
+    add(popupPart(SkinPicture::PopupBigTallTop, 44, 0));
+    add(popupPart(SkinPicture::PopupBigTallBottom, 20, 1));
+    add(popupPart(SkinPicture::PopupBigTallMiddle, 8, 2));
 
     // Help bubbles: the wide set and the compact set.
     const auto bubble = [](const QColor& fill, const QColor& edge) {
         return [=](QPainter& p, const QRectF& r) { flatRounded(p, r, fill, 8, edge); };
     };
-    nineParts(out, {217, 223, 219, 221, 225, 222, 218, 224, 220}, 10, 10, 10,
-              bubble(white(), panelEdge()));
-    nineParts(out, {226, 232, 228, 230, 234, 231, 227, 233, 229}, 10, 10, 10,
-              bubble(deepPanel(), darker(deepPanel(), 0.3)));
+    nineParts(out,
+              {SkinPicture::BubbleTopLeft, SkinPicture::BubbleTop, SkinPicture::BubbleTopRight,
+               SkinPicture::BubbleLeft, SkinPicture::BubbleMiddle, SkinPicture::BubbleRight,
+               SkinPicture::BubbleBottomLeft, SkinPicture::BubbleBottom,
+               SkinPicture::BubbleBottomRight},
+              10, 10, 10, bubble(white(), panelEdge()));
+    nineParts(out,
+              {SkinPicture::CompactBubbleTopLeft, SkinPicture::CompactBubbleTop,
+               SkinPicture::CompactBubbleTopRight, SkinPicture::CompactBubbleLeft,
+               SkinPicture::CompactBubbleMiddle, SkinPicture::CompactBubbleRight,
+               SkinPicture::CompactBubbleBottomLeft, SkinPicture::CompactBubbleBottom,
+               SkinPicture::CompactBubbleBottomRight},
+              10, 10, 10, bubble(deepPanel(), darker(deepPanel(), 0.3)));
 
     // First-steps panel and wizard frame.
-    nineParts(out, {242, 248, 245, 244, 250, 247, 243, 249, 246}, 12, 12, 12,
-              [](QPainter& p, const QRectF& r) {
+    nineParts(out,
+              {SkinPicture::PanelTopLeft, SkinPicture::PanelTop, SkinPicture::PanelTopRight,
+               SkinPicture::PanelLeft, SkinPicture::PanelMiddle, SkinPicture::PanelRight,
+               SkinPicture::PanelBottomLeft, SkinPicture::PanelBottom,
+               SkinPicture::PanelBottomRight},
+              12, 12, 12, [](QPainter& p, const QRectF& r) {
                   flatRounded(p, r, paper(), 6, panelEdge());
                   accentTopLine(p, r);
               });
-    add(single(283, 120, 140, [](QPainter& p, const QRectF& r, int) {
+    add(single(SkinPicture::FirstStepsFavorites, 120, 140, [](QPainter& p, const QRectF& r, int) {
         tile(p, r, Glyph::HeartPlus, recording());
     }));
-    add(single(318, 120, 140,
+    add(single(SkinPicture::FirstStepsRecordings, 120, 140,
                [](QPainter& p, const QRectF& r, int) { tile(p, r, Glyph::Record, recording()); }));
-    add(single(319, 120, 140,
+    add(single(SkinPicture::FirstStepsTimer, 120, 140,
                [](QPainter& p, const QRectF& r, int) { tile(p, r, Glyph::Clock, accent()); }));
-    add(single(320, 120, 140,
+    add(single(SkinPicture::FirstStepsPodcasts, 120, 140,
                [](QPainter& p, const QRectF& r, int) { tile(p, r, Glyph::Feed, accent()); }));
-    add(single(321, 120, 140,
+    add(single(SkinPicture::FirstStepsDownloads, 120, 140,
                [](QPainter& p, const QRectF& r, int) { tile(p, r, Glyph::Download, info()); }));
-    add(single(322, 120, 140,
+    add(single(SkinPicture::FirstStepsLists, 120, 140,
                [](QPainter& p, const QRectF& r, int) { tile(p, r, Glyph::List, info()); }));
 }
 
@@ -1004,22 +1075,24 @@ void detailPictures(std::vector<PictureSpec>& out)
     const auto add = [&](PictureSpec s) { out.push_back(std::move(s)); };
 
     // Detail pages: the info bar and the divider.
-    add(single(253, 4, 4, [](QPainter& p, const QRectF& r, int) {
+    add(single(SkinPicture::InfoBarTop, 4, 4, [](QPainter& p, const QRectF& r, int) {
         QPainterPath path;
         path.addRoundedRect(r.adjusted(0, 0, 0, 4), 2, 2);
         p.setPen(Qt::NoPen);
         p.setBrush(accent());
         p.drawPath(path);
     }));
-    add(single(254, 4, 4, [](QPainter& p, const QRectF& r, int) {
+    add(single(SkinPicture::InfoBarBottom, 4, 4, [](QPainter& p, const QRectF& r, int) {
         QPainterPath path;
         path.addRoundedRect(r.adjusted(0, -4, 0, 0), 2, 2);
         p.setPen(Qt::NoPen);
         p.setBrush(accent());
         p.drawPath(path);
     }));
-    add(single(255, 4, 8, [](QPainter& p, const QRectF& r, int) { p.fillRect(r, accent()); }));
-    add(single(256, 1, 8, [](QPainter& p, const QRectF& r, int) { p.fillRect(r, panelEdge()); }));
+    add(single(SkinPicture::InfoBarMiddle, 4, 8,
+               [](QPainter& p, const QRectF& r, int) { p.fillRect(r, accent()); }));
+    add(single(SkinPicture::DetailEdgeLine, 1, 8,
+               [](QPainter& p, const QRectF& r, int) { p.fillRect(r, panelEdge()); }));
 }
 
 // The splash screen.
@@ -1029,7 +1102,7 @@ void splashPictures(std::vector<PictureSpec>& out)
 
     // Splash screen.
     add(single(
-        216, 480, 220,
+        SkinPicture::SplashFrame, 480, 220,
         [](QPainter& p, const QRectF& r, int) {
             flatRounded(p, r.adjusted(1, 1, -1, -1), paper(), 6, panelEdge());
             QLinearGradient band(r.topLeft(), r.bottomLeft());
@@ -1042,13 +1115,15 @@ void splashPictures(std::vector<PictureSpec>& out)
             p.drawPath(top);
         },
         true));
-    add(single(205, 220, 30, [](QPainter& p, const QRectF& r, int) {
+    add(single(SkinPicture::SplashLogo, 220, 30, [](QPainter& p, const QRectF& r, int) {
         wordMark(p, r, textPrimary(), accent(), 24);
     }));
-    add(single(326, 220, 36,
+    add(single(SkinPicture::SplashWave, 220, 36,
                [](QPainter& p, const QRectF& r, int) { waveFrame(p, r, 1, 6, panelEdge()); }));
-    add(single(206, 200, 6, [](QPainter& p, const QRectF& r, int) { track(p, r, panelEdge()); }));
-    add(single(207, 200, 6, [](QPainter& p, const QRectF& r, int) { fillBar(p, r, accent()); }));
+    add(single(SkinPicture::SplashProgressTrack, 200, 6,
+               [](QPainter& p, const QRectF& r, int) { track(p, r, panelEdge()); }));
+    add(single(SkinPicture::SplashProgressFill, 200, 6,
+               [](QPainter& p, const QRectF& r, int) { fillBar(p, r, accent()); }));
 }
 
 } // namespace

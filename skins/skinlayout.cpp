@@ -31,19 +31,19 @@ struct ButtonPlace {
 };
 
 const ButtonPlace kButtons[] = {
-    {177, 14, 5, false},  // logo, links to the homepage
-    {178, 700, 5, false}, // help
-    {179, 726, 5, false}, // minimise
-    {181, 752, 5, false}, // close
-    {183, 506, 38, false},
-    {1, 544, 32, false},
-    {182, 594, 38, true}, // pause, lit while paused
-    {2, 632, 38, false},
-    {184, 670, 38, false},
-    {3, 708, 38, true},    // record, lit while a recording runs
-    {338, 746, 42, false}, // shows or hides the browse
-                           // screen
-    {145, 596, 76, true},  // mute, lit while muted
+    {SkinPicture::LogoButton, 14, 5, false},      // logo, links to the homepage
+    {SkinPicture::HelpButton, 700, 5, false},     // help
+    {SkinPicture::MinimiseButton, 726, 5, false}, // minimise
+    {SkinPicture::CloseButton, 752, 5, false},    // close
+    {SkinPicture::BackButton, 506, 38, false},
+    {SkinPicture::PlayButton, 544, 32, false},
+    {SkinPicture::PauseButton, 594, 38, true}, // pause, lit while paused
+    {SkinPicture::StopButton, 632, 38, false},
+    {SkinPicture::ForwardButton, 670, 38, false},
+    {SkinPicture::RecordButton, 708, 38, true},       // record, lit while a recording runs
+    {SkinPicture::ExtraScreenButton, 746, 42, false}, // shows or hides the browse
+                                                      // screen
+    {SkinPicture::MuteButton, 596, 76, true},         // mute, lit while muted
 };
 
 const char* const kValues[][2] = {

@@ -48,7 +48,7 @@ BubblePopup::BubblePopup(bool compact, const QString& text, QWidget* parent, int
 QPixmap BubblePopup::paintBackground() const
 {
     // The compact set is 226..234, the other 217..225, in the same order.
-    const int first = m_compact ? 226 : 217;
+    const int first = m_compact ? SkinPicture::CompactBubbleTopLeft : SkinPicture::BubbleTopLeft;
     SkinFrame frame;
     frame.topLeft = first;
     frame.bottomLeft = first + 1;

@@ -9,7 +9,6 @@
 
 namespace
 {
-enum CornerPicture { TopLeft = 201, BottomLeft = 202, TopRight = 203, BottomRight = 204 };
 const QColor VeilColour(255, 255, 255, 130);
 
 bool fits(const QSize& dialog, const QSize& room)
@@ -109,10 +108,11 @@ QBitmap DarkenDisplay::shape(const QSize& size)
     };
     const int w = size.width();
     const int h = size.height();
-    cut(TopLeft, 0, 0);
-    cut(TopRight, w - atlas->width(TopRight), 0);
-    cut(BottomLeft, 0, h - atlas->height(BottomLeft));
-    cut(BottomRight, w - atlas->width(BottomRight), h - atlas->height(BottomRight));
+    cut(SkinPicture::CornerTopLeft, 0, 0);
+    cut(SkinPicture::CornerTopRight, w - atlas->width(SkinPicture::CornerTopRight), 0);
+    cut(SkinPicture::CornerBottomLeft, 0, h - atlas->height(SkinPicture::CornerBottomLeft));
+    cut(SkinPicture::CornerBottomRight, w - atlas->width(SkinPicture::CornerBottomRight),
+        h - atlas->height(SkinPicture::CornerBottomRight));
     return QBitmap::fromImage(bits);
 }
 

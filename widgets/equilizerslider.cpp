@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr int Track = 324;
-constexpr int Filled = 323;
 } // namespace
 
 equilizerSlider::equilizerSlider(QWidget* parent, Qt::Orientation orientation)
@@ -20,12 +18,13 @@ equilizerSlider::equilizerSlider(QWidget* parent, Qt::Orientation orientation)
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
     const SkinAtlas* atlas = SkinAtlas::instance();
-    setFixedSize(atlas->width(Track), atlas->height(Track));
+    setFixedSize(atlas->width(SkinPicture::EqualiserTrack),
+                 atlas->height(SkinPicture::EqualiserTrack));
 }
 
 void equilizerSlider::setValueAt(int y)
 {
-    const int trackHeight = SkinAtlas::instance()->height(Track);
+    const int trackHeight = SkinAtlas::instance()->height(SkinPicture::EqualiserTrack);
     if (trackHeight > 0)
         setValue(int(qint64(maximum()) * (height() - y) / trackHeight));
 }
@@ -46,10 +45,13 @@ void equilizerSlider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     SkinAtlas* atlas = SkinAtlas::instance();
-    atlas->draw(&painter, 0, 0, Track);
-    const int trackHeight = atlas->height(Track);
-    const int fill = maximum() > 0 ? int(qint64(atlas->height(Filled)) * value() / maximum()) : 0;
+    atlas->draw(&painter, 0, 0, SkinPicture::EqualiserTrack);
+    const int trackHeight = atlas->height(SkinPicture::EqualiserTrack);
+    const int fill =
+        maximum() > 0
+            ? int(qint64(atlas->height(SkinPicture::EqualiserFilled)) * value() / maximum())
+            : 0;
     if (fill > 1)
-        atlas->drawPart(&painter, 0, trackHeight - fill, Filled,
-                        QRect(0, 0, atlas->width(Track), fill - 1));
+        atlas->drawPart(&painter, 0, trackHeight - fill, SkinPicture::EqualiserFilled,
+                        QRect(0, 0, atlas->width(SkinPicture::EqualiserTrack), fill - 1));
 }

@@ -46,22 +46,22 @@ int FirstHelpPopup::picture(int listKind)
 {
     switch (listKind) {
     case 3:
-        return 283;
+        return SkinPicture::FirstStepsFavorites;
     case 8:
     case 10:
-        return 320;
+        return SkinPicture::FirstStepsPodcasts;
     case 11:
-        return 321;
+        return SkinPicture::FirstStepsDownloads;
     case 12:
     case 17:
     case 19:
     case 20:
-        return 322;
+        return SkinPicture::FirstStepsLists;
     case 14:
     case 15:
-        return 318;
+        return SkinPicture::FirstStepsRecordings;
     case 16:
-        return 319;
+        return SkinPicture::FirstStepsTimer;
     default:
         return 0;
     }

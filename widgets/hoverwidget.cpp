@@ -119,8 +119,8 @@ void HoverWidget::retract()
 
 int HoverWidget::addToolIcon(Label* label, int x, int y, const QString& tooltip, int iconPictureId)
 {
-    addIcon(label, x, y, tooltip, iconPictureId, ToolHoverPicture, 5);
-    const int step = SkinAtlas::instance()->width(ToolHoverPicture) + 5;
+    addIcon(label, x, y, tooltip, iconPictureId, SkinPicture::ToolHover, 5);
+    const int step = SkinAtlas::instance()->width(SkinPicture::ToolHover) + 5;
     m_openWidth += step;
     return x + step;
 }
@@ -128,7 +128,7 @@ int HoverWidget::addToolIcon(Label* label, int x, int y, const QString& tooltip,
 void HoverWidget::addOptionIcon(Label* label, int x, int y, const QString& tooltip,
                                 int iconPictureId, int gap)
 {
-    addIcon(label, x, y, tooltip, iconPictureId, OptionHoverPicture, gap);
+    addIcon(label, x, y, tooltip, iconPictureId, SkinPicture::OptionHover, gap);
 }
 
 void HoverWidget::addIcon(Label* label, int x, int y, const QString& tooltip, int iconPictureId,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "skinapi.h"
+
 #include <QBitmap>
 #include <QList>
 #include <QPixmap>
@@ -24,9 +26,6 @@ class HoverWidget : public QWidget
 public:
     static constexpr int DelayMs = 200;
     static constexpr int AnimationMs = 400;
-    static constexpr int ToolHoverPicture = 282;
-    static constexpr int OptionHoverPicture = 159;
-    static constexpr int PlayerOptionPicture = 188;
 
     explicit HoverWidget(QWidget* parent = nullptr);
     ~HoverWidget() override;
@@ -45,7 +44,7 @@ public:
     void addOptionIcon(Label* label, int x, int y, const QString& tooltip, int iconPictureId,
                        int gap);
     void setCornerPictures(int topRightId, int bottomRightId);
-    bool isPlayerOptionWidget() const { return m_pictureId == PlayerOptionPicture; }
+    bool isPlayerOptionWidget() const { return m_pictureId == SkinPicture::OptionButton; }
     void retract();
 
     QRect closedRect() const { return m_closedRect; }

@@ -30,26 +30,10 @@
 
 namespace
 {
-// Ids of the main panel's elements.
-enum Element {
-    PlayButton = 1,
-    StopButton = 2,
-    RecordButton = 3,
-    MuteButton = 145,
-    LogoButton = 177,
-    HelpButton = 178,
-    MinimiseButton = 179,
-    CloseButton = 181,
-    PauseButton = 182,
-    BackButton = 183,
-    ForwardButton = 184,
-    ExtraScreenButton = 338,
-};
 enum Line { StatusLine = 0, NameLine = 1, TimeLine = 2, TotalLine = 3, BitrateLine = 4 };
 
 constexpr int kChecked = Button::Checked;
 // The busy animation of the status line: skin picture, offsets, gap and frame time.
-constexpr int kAnimationPicture = 193;
 constexpr int kAnimationFrameMs = 200;
 constexpr int kRecordingsFolder = 2;
 constexpr int kProgramFolder = 4;
@@ -160,7 +144,7 @@ void PlayerControl::startAnimation()
 {
     if (PlayerView* panel = view())
         if (Label* line = panel->displayWidget(StatusLine))
-            line->setIcon(kAnimationPicture, -1, 0, 5, kAnimationFrameMs);
+            line->setIcon(SkinPicture::BusyAnimation, -1, 0, 5, kAnimationFrameMs);
 }
 
 void PlayerControl::removeAnimation()
@@ -436,7 +420,7 @@ void PlayerControl::leaveRecording(int answer)
             // The recording goes on in the old player, which ends when the recording stops.
             releasePlayer(replaceChannelPlayer(), false);
         }
-        setChecked(RecordButton, false);
+        setChecked(SkinPicture::RecordButton, false);
     }
     startRequest(request);
 }
@@ -452,10 +436,10 @@ void PlayerControl::setPlaytyp(int type)
     else
         return;
     setElementVisible(BitrateLine, true, live);
-    setElementVisible(RecordButton, false, live);
+    setElementVisible(SkinPicture::RecordButton, false, live);
     setElementVisible(TotalLine, true, !live);
-    setElementVisible(BackButton, false, !live);
-    setElementVisible(ForwardButton, false, !live);
+    setElementVisible(SkinPicture::BackButton, false, !live);
+    setElementVisible(SkinPicture::ForwardButton, false, !live);
     if (live && m_recordings->isRunning())
         showRecording(true, m_recordings->elapsedSeconds());
 }
@@ -478,7 +462,7 @@ void PlayerControl::showPlayState()
     disconnectSeek();
     if (state == Stopped) {
         resetTimebar();
-        setChecked(PauseButton, false);
+        setChecked(SkinPicture::PauseButton, false);
     }
     emit PlayingChanged();
 }
@@ -520,18 +504,18 @@ void PlayerControl::takePlayStep(PlayState::Event event)
     switch (before) {
     case Playing:
     case TimeShiftPlaying:
-        setChecked(PlayButton, true);
+        setChecked(SkinPicture::PlayButton, true);
         return;
     case Paused:
         // The time bar seeks in a resumed list, not in the time-shift file.
         setTimebarActive(m_play.state() == Playing && isListType());
-        setChecked(PauseButton, false);
-        keepOnlyChecked(PlayButton);
+        setChecked(SkinPicture::PauseButton, false);
+        keepOnlyChecked(SkinPicture::PlayButton);
         return;
     case TimeShiftPaused:
         setTimebarActive(false);
-        setChecked(PauseButton, false);
-        setChecked(PlayButton, true);
+        setChecked(SkinPicture::PauseButton, false);
+        setChecked(SkinPicture::PlayButton, true);
         return;
     case Stopped:
         return;
@@ -577,17 +561,17 @@ void PlayerControl::startChannel()
     setDisplayText(NameLine, htmlToPlainText(channel->getDisplayName()));
     m_mainPlayer->PlayChannel(channel);
     channel->addToRecent();
-    setChecked(PlayButton, true);
+    setChecked(SkinPicture::PlayButton, true);
     takeEvent(PlayState::Started);
     showPlayState();
-    setButtonState(PauseButton, 0);
+    setButtonState(SkinPicture::PauseButton, 0);
 }
 
 void PlayerControl::startRecording()
 {
     cSendung* sendung = Database::instance()->getSendung(m_broadcastId);
     if (!sendung || m_queue.isEmpty()) {
-        setChecked(PlayButton, false);
+        setChecked(SkinPicture::PlayButton, false);
         return;
     }
     setDisplayText(NameLine, htmlToPlainText(sendung->getDisplayTitle()));
@@ -604,7 +588,7 @@ void PlayerControl::recordingStarted(cSendung* sendung)
     updateListButtons();
     takeEvent(PlayState::Started);
     showPlayState();
-    setButtonState(PauseButton, 0);
+    setButtonState(SkinPicture::PauseButton, 0);
     if (sendung->getStatus() == cSendung::Recorded && !sendung->getSchonGehoert()) {
         sendung->setSchonGehoert(1);
         sendung->save(true);
@@ -631,7 +615,7 @@ bool PlayerControl::playRecordingFile(cSendung* sendung)
             panel->initHoverWidget(m_broadcastId, m_requestedType);
         return true;
     }
-    setChecked(PlayButton, false);
+    setChecked(SkinPicture::PlayButton, false);
     if (!PlayerPanelHost::instance())
         return false;
     // The answer comes later: the recording starts from it when the listener finds its files.
@@ -678,15 +662,15 @@ void PlayerControl::missingRecordingFiles(int broadcastId, int answer)
     m_mainPlayer->PlayLocalFile(m_queue.file());
     if (PlayerView* panel = view())
         panel->initHoverWidget(m_broadcastId, m_requestedType);
-    setChecked(PlayButton, true);
+    setChecked(SkinPicture::PlayButton, true);
     recordingStarted(sendung);
 }
 
 void PlayerControl::updateListButtons()
 {
-    if (Button* back = button(BackButton))
+    if (Button* back = button(SkinPicture::BackButton))
         back->setEnabled(m_queue.canGoBack());
-    if (Button* forward = button(ForwardButton))
+    if (Button* forward = button(SkinPicture::ForwardButton))
         forward->setEnabled(m_queue.canGoForward());
 }
 
@@ -715,7 +699,7 @@ void PlayerControl::startPodcast()
     if (PlayerView* panel = view())
         panel->initHoverWidget(m_podcastId, m_requestedType);
     updateListButtons();
-    setButtonState(PauseButton, 0);
+    setButtonState(SkinPicture::PauseButton, 0);
     Database::instance()->addPodcastUsage(m_podcastId);
     takeEvent(PlayState::Started);
     showPlayState();
@@ -738,7 +722,7 @@ bool PlayerControl::playSource(const QString& source, bool localAllowed)
     Log::instance()->writeToFile(lcWidgets(),
                                  QStringLiteral("PlayerControl: refused to play %1").arg(source));
     setDisplayText(StatusLine, errorText(4));
-    setChecked(PlayButton, false);
+    setChecked(SkinPicture::PlayButton, false);
     return false;
 }
 
@@ -751,7 +735,7 @@ void PlayerControl::startLocalFile()
         return;
     if (PlayerView* panel = view())
         panel->initHoverWidget(0, m_requestedType);
-    setButtonState(PauseButton, 0);
+    setButtonState(SkinPicture::PauseButton, 0);
     setTimebarActive(isListType());
     takeEvent(PlayState::Started);
 }
@@ -766,9 +750,9 @@ void PlayerControl::OnStopButton()
     setTimebarActive(false);
     disconnectSeek();
     resetTimebar();
-    setChecked(PauseButton, false);
+    setChecked(SkinPicture::PauseButton, false);
     // Stopped shows at once: play no longer lit, no time and no bit rate.
-    setChecked(PlayButton, false);
+    setChecked(SkinPicture::PlayButton, false);
     for (const int line : {TimeLine, TotalLine, BitrateLine})
         setDisplayText(line, QString());
     if (m_recordings->isRunning())
@@ -792,18 +776,18 @@ void PlayerControl::restart()
     setTimebarActive(false);
     resetTimebar();
     disconnectSeek();
-    setChecked(PauseButton, false);
+    setChecked(SkinPicture::PauseButton, false);
     OnPlayButton();
 }
 
 void PlayerControl::endOfList()
 {
-    setChecked(PlayButton, false);
+    setChecked(SkinPicture::PlayButton, false);
     removeAnimation();
     setTimebarActive(false);
     disconnectSeek();
     resetTimebar();
-    setChecked(PauseButton, false);
+    setChecked(SkinPicture::PauseButton, false);
     takeEvent(PlayState::Ended);
     emit PlayingChanged();
 }
@@ -866,7 +850,7 @@ void PlayerControl::pauseLive()
         releasePlayer(recorder, true);
     }
     bindMainPlayer(createPlayer());
-    keepOnlyChecked(PauseButton);
+    keepOnlyChecked(SkinPicture::PauseButton);
 }
 
 // ---- buttons ----------------------------------------------------------------------------
@@ -882,7 +866,7 @@ void PlayerControl::buttonPressed(int id)
     PlayerPanelHost* host = PlayerPanelHost::instance();
     WindowHost* window = WindowHost::instance();
     switch (id) {
-    case PlayButton:
+    case SkinPicture::PlayButton:
         if (m_play.apply(PlayState::PlayPressed, stateSource()) & PlayState::ResumePlayer) {
             m_mainPlayer->Resume();
             showPlayState();
@@ -891,12 +875,12 @@ void PlayerControl::buttonPressed(int id)
         m_queue.rewindAfterEnd();
         restart();
         return;
-    case StopButton:
+    case SkinPicture::StopButton:
         m_queue.stopAtEnd();
         OnStopButton();
         removeAnimation();
         return;
-    case RecordButton:
+    case SkinPicture::RecordButton:
         if (m_mainPlayer->IsRecording()) {
             m_mainPlayer->StopRecording();
         } else if (m_channelId &&
@@ -906,47 +890,47 @@ void PlayerControl::buttonPressed(int id)
             sendung->setDatum(dateTimeToString(QDateTime::currentDateTime()));
             m_mainPlayer->StartRecordingWithDB(sendung);
         } else {
-            setChecked(RecordButton, false);
+            setChecked(SkinPicture::RecordButton, false);
         }
         return;
-    case MuteButton:
+    case SkinPicture::MuteButton:
         setMute(!m_speaker->isMuted());
         return;
-    case LogoButton:
+    case SkinPicture::LogoButton:
         if (host && view())
             host->openUrl(QUrl(view()->getSkinValue(QStringLiteral("MAIN-LogoHompage"))));
         return;
-    case HelpButton:
+    case SkinPicture::HelpButton:
         if (host)
             host->openUrl(QUrl::fromLocalFile(Folders::getPath(kProgramFolder) +
                                               QStringLiteral("hilfe.html")));
         return;
-    case MinimiseButton:
+    case SkinPicture::MinimiseButton:
         if (window)
             window->minimize();
-        setButtonState(MinimiseButton, 0);
+        setButtonState(SkinPicture::MinimiseButton, 0);
         return;
-    case CloseButton:
+    case SkinPicture::CloseButton:
         Log::instance()->writeToFile(lcWidgets(), QStringLiteral("user terminated"));
         if (window)
             window->closeMainWindow();
         return;
-    case PauseButton:
+    case SkinPicture::PauseButton:
         pausePressed();
         return;
-    case BackButton:
+    case SkinPicture::BackButton:
         if (m_queue.goBack()) {
             m_play.apply(PlayState::Skip, stateSource());
             restart();
         }
         return;
-    case ForwardButton:
+    case SkinPicture::ForwardButton:
         if (m_queue.goForward()) {
             m_play.apply(PlayState::Skip, stateSource());
             restart();
         }
         return;
-    case ExtraScreenButton:
+    case SkinPicture::ExtraScreenButton:
         if (window)
             window->toggleExtraScreen();
         return;
@@ -978,18 +962,18 @@ void PlayerControl::pausePressed()
     if (!channel) {
         if (actions & PlayState::ResumePlayer) {
             showPlayState();
-            setChecked(PauseButton, false);
+            setChecked(SkinPicture::PauseButton, false);
         } else {
             disconnectSeek();
-            keepOnlyChecked(PauseButton);
+            keepOnlyChecked(SkinPicture::PauseButton);
         }
         return;
     }
     setTimebarActive(false);
     if (actions & PlayState::PausePlayer)
-        keepOnlyChecked(PauseButton);
+        keepOnlyChecked(SkinPicture::PauseButton);
     else
-        setChecked(PauseButton, false);
+        setChecked(SkinPicture::PauseButton, false);
 }
 
 // ---- reports of the player --------------------------------------------------------------
@@ -1014,7 +998,7 @@ void PlayerControl::OnStatus(int status)
         Log::instance()->writeToFile(
             lcWidgets(), QStringLiteral("called PlayerControl::OnStatus -alter player"));
         if (status == 8) {
-            setChecked(RecordButton, false);
+            setChecked(SkinPicture::RecordButton, false);
             // A released player kept only for its recording has nothing left to do.
             auto* player = qobject_cast<cChannelPlayer*>(sender());
             if (player && player->disposeWhenFinished() && m_players.contains(player))
@@ -1028,8 +1012,8 @@ void PlayerControl::OnStatus(int status)
     switch (status) {
     case 0:
         showStatusText(tr("TEXT_STATUS_START"), true);
-        setChecked(PlayButton, true);
-        setChecked(StopButton, false);
+        setChecked(SkinPicture::PlayButton, true);
+        setChecked(SkinPicture::StopButton, false);
         break;
     case 1:
         m_buffering = false;
@@ -1062,7 +1046,7 @@ void PlayerControl::OnStatus(int status)
         }
         m_buffering = false;
         setDisplayText(StatusLine, errorText(status));
-        setChecked(PlayButton, false);
+        setChecked(SkinPicture::PlayButton, false);
         removeAnimation();
         // Nothing plays any more: play starts anew, and the list no longer marks the station.
         if (takeEvent(PlayState::Failed))
@@ -1077,11 +1061,11 @@ void PlayerControl::OnStatus(int status)
         showStatusText(tr("TEXT_STATUS_CONNECT"), true);
         break;
     case 7:
-        setChecked(RecordButton, true);
+        setChecked(SkinPicture::RecordButton, true);
         m_recordings->refresh();
         break;
     case 8:
-        setChecked(RecordButton, false);
+        setChecked(SkinPicture::RecordButton, false);
         m_recordings->refresh();
         break;
     default:
@@ -1156,7 +1140,7 @@ void PlayerControl::OnOutputError(int code)
     // Without a device the player would go on reading and counting time in silence.
     if (m_play.state() != Stopped) {
         OnStopButton();
-        setChecked(PlayButton, false);
+        setChecked(SkinPicture::PlayButton, false);
         removeAnimation();
     }
     setDisplayText(StatusLine, tr("TEXT_STATUS_ERROR_SOUNDDEVICE"));
@@ -1174,7 +1158,7 @@ void PlayerControl::reportFailure(const QString& title, const QString& text)
 void PlayerControl::setMute(bool mute)
 {
     m_speaker->setMute(mute);
-    setChecked(MuteButton, mute);
+    setChecked(SkinPicture::MuteButton, mute);
 }
 
 bool PlayerControl::isLiveType() const
@@ -1185,7 +1169,7 @@ bool PlayerControl::isLiveType() const
 void PlayerControl::showRecording(bool running, int elapsedSeconds)
 {
     const bool recording = running || (m_mainPlayer && m_mainPlayer->IsRecording());
-    setChecked(RecordButton, recording);
+    setChecked(SkinPicture::RecordButton, recording);
     if (!isLiveType())
         return;
     setElementVisible(TotalLine, true, running);

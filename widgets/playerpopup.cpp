@@ -18,16 +18,6 @@
 
 namespace
 {
-enum Picture {
-    Background = 169,
-    BigBackground = 170,
-    TallTop = 171,
-    TallBottom = 172,
-    TallMiddle = 173,
-    BigTallTop = 174,
-    BigTallBottom = 175,
-    BigTallMiddle = 176,
-};
 enum FontIndex { AnswerFont = 33, TitleFont = 36, TextFont = 37, NoticeFont = 46 };
 constexpr int MainWindowLift = 140;
 
@@ -55,7 +45,8 @@ PlayerPopup::PlayerPopup(const QString& title, const QString& text, int kind, QW
     if (host)
         connect(host, &WindowHost::windowMoved, this, &PlayerPopup::onParentWindowMoved);
 
-    const int picture = hasBigBackground() ? BigBackground : Background;
+    const int picture =
+        hasBigBackground() ? SkinPicture::PopupBigBackground : SkinPicture::PopupBackground;
     const SkinAtlas* atlas = SkinAtlas::instance();
     resize(atlas->width(picture), atlas->height(picture));
 
@@ -191,16 +182,16 @@ void PlayerPopup::drawBackground(QPainter& painter) const
 {
     const SkinAtlas* atlas = SkinAtlas::instance();
     const bool big = hasBigBackground();
-    const int picture = big ? BigBackground : Background;
+    const int picture = big ? SkinPicture::PopupBigBackground : SkinPicture::PopupBackground;
     if (height() <= atlas->height(picture)) {
         atlas->draw(&painter, 0, 0, picture);
         return;
     }
     // Taller than the picture (a long text or the big form): top and bottom pieces with the
     // middle stretched between them.
-    const int top = big ? BigTallTop : TallTop;
-    const int bottom = big ? BigTallBottom : TallBottom;
-    const int middle = big ? BigTallMiddle : TallMiddle;
+    const int top = big ? SkinPicture::PopupBigTallTop : SkinPicture::PopupTallTop;
+    const int bottom = big ? SkinPicture::PopupBigTallBottom : SkinPicture::PopupTallBottom;
+    const int middle = big ? SkinPicture::PopupBigTallMiddle : SkinPicture::PopupTallMiddle;
     atlas->draw(&painter, 0, 0, top);
     atlas->draw(&painter, 0, height() - atlas->height(bottom), bottom);
     const int middleHeight = height() - atlas->height(top) - atlas->height(bottom);

@@ -20,10 +20,6 @@
 
 namespace
 {
-constexpr int BackgroundPicture = 40;
-constexpr int ShapePicture = 41;
-constexpr int OptionButtonPicture = 188;
-constexpr int OptionShapePicture = 235;
 constexpr int HoverWindowWidth = 210;
 
 // Two integers separated by a comma; missing parts read 0.
@@ -51,9 +47,9 @@ PlayerView::~PlayerView() = default;
 void PlayerView::loadBackground()
 {
     const SkinAtlas* atlas = SkinAtlas::instance();
-    m_background = QPixmap::fromImage(atlas->picture(BackgroundPicture));
-    m_shapePicture = QPixmap::fromImage(atlas->picture(ShapePicture));
-    m_shapeMask = atlas->mask(ShapePicture);
+    m_background = QPixmap::fromImage(atlas->picture(SkinPicture::MainBackground));
+    m_shapePicture = QPixmap::fromImage(atlas->picture(SkinPicture::MainShape));
+    m_shapeMask = atlas->mask(SkinPicture::MainShape);
     // Without a shape picture the panel stays rectangular rather than vanishing.
     if (m_shapeMask.isNull())
         clearMask();
@@ -116,42 +112,42 @@ void PlayerView::setDisplayText(int lineId, const QString& text)
     line->setText(text);
     line->setAccessibleName(text);
     if (lineId == 1)
-        if (Button* play = playerButton(1))
-            play->setAccessibleText(text + QLatin1Char(' ') + buttonText(1));
+        if (Button* play = playerButton(SkinPicture::PlayButton))
+            play->setAccessibleText(text + QLatin1Char(' ') + buttonText(SkinPicture::PlayButton));
 }
 
 QString PlayerView::buttonText(int id)
 {
     const char* key = nullptr;
     switch (id) {
-    case 1:
+    case SkinPicture::PlayButton:
         key = "TEXT_BTN_PLAY";
         break;
-    case 2:
+    case SkinPicture::StopButton:
         key = "TEXT_BTN_STOP";
         break;
-    case 3:
+    case SkinPicture::RecordButton:
         key = "TEXT_BTN_RECORD";
         break;
-    case 145:
+    case SkinPicture::MuteButton:
         key = "TEXT_BTN_MUTE";
         break;
-    case 178:
+    case SkinPicture::HelpButton:
         key = "TEXT_MAIN_HELP";
         break;
-    case 179:
+    case SkinPicture::MinimiseButton:
         key = "TEXT_MAIN_MINIMIZE";
         break;
-    case 181:
+    case SkinPicture::CloseButton:
         key = "TEXT_MAIN_CLOSE";
         break;
-    case 182:
+    case SkinPicture::PauseButton:
         key = "TEXT_BTN_PAUSE";
         break;
-    case 183:
+    case SkinPicture::BackButton:
         key = "TEXT_BTN_BACK";
         break;
-    case 184:
+    case SkinPicture::ForwardButton:
         key = "TEXT_BTN_FORWARD";
         break;
     default:
@@ -278,8 +274,8 @@ void PlayerView::initHoverWidget(int id, int type)
     closeHoverWidget();
 
     const SkinAtlas* atlas = SkinAtlas::instance();
-    const int w = atlas->width(OptionButtonPicture) / 5;
-    const int h = atlas->height(OptionButtonPicture);
+    const int w = atlas->width(SkinPicture::OptionButton) / 5;
+    const int h = atlas->height(SkinPicture::OptionButton);
     PlayerPanelHost* host = PlayerPanelHost::instance();
 
     auto* window = new followWindow(this);
@@ -295,7 +291,8 @@ void PlayerView::initHoverWidget(int id, int type)
     m_hoverWidget = panel;
     window->setFixedSize(HoverWindowWidth, h);
 
-    panel->setup(HoverWindowWidth - w, 0, OptionButtonPicture, OptionShapePicture, id);
+    panel->setup(HoverWindowWidth - w, 0, SkinPicture::OptionButton, SkinPicture::OptionPanelShape,
+                 id);
     panel->setVisible(true);
     panel->setCornerPictures(-1, -1);
     panel->update();

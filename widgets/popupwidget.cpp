@@ -22,17 +22,6 @@ Q_LOGGING_CATEGORY(lcPopupFocus, "quillmere.widgets.popupfocus", QtInfoMsg)
 
 namespace
 {
-enum Picture {
-    CloseButton = 181,
-    TopRight = 160,
-    TopLeft = 161,
-    TopEdge = 162,
-    BottomRight = 163,
-    BottomLeft = 164,
-    BottomEdge = 165,
-    RightEdge = 166,
-    LeftEdge = 167,
-};
 enum FontIndex { TitleFont = 31, OkFont = 33 };
 const QMargins SideMargins(32, 0, 35, 0);
 const QColor ContentColour(0xfd, 0xf9, 0xed);
@@ -100,7 +89,7 @@ void PopupWidget::buildFrame()
     }
     m_footer->setFocusPolicy(Qt::NoFocus);
 
-    m_closeButton = new Button(CloseButton, m_header);
+    m_closeButton = new Button(SkinPicture::CloseButton, m_header);
     m_closeButton->move(width() - m_closeButton->width() - 11, 9);
     m_closeButton->setToolTip(tr("TEXT_POPUP_CLOSE"));
     connect(m_closeButton, &Button::clicked, this, &PopupWidget::onClose);
@@ -145,14 +134,18 @@ void PopupWidget::makeRoom()
 
 QPixmap PopupWidget::paintBackground() const
 {
-    QPixmap background = paintSkinFrame(size(), {TopLeft, TopRight, BottomLeft, BottomRight,
-                                                 TopEdge, BottomEdge, LeftEdge, RightEdge, 0});
+    QPixmap background =
+        paintSkinFrame(size(), {SkinPicture::DialogTopLeft, SkinPicture::DialogTopRight,
+                                SkinPicture::DialogBottomLeft, SkinPicture::DialogBottomRight,
+                                SkinPicture::DialogTop, SkinPicture::DialogBottom,
+                                SkinPicture::DialogLeft, SkinPicture::DialogRight, 0});
     // The frame has no middle picture; left open, the veiled list would show through the
     // content, so it takes the content colour.
     const SkinAtlas* atlas = SkinAtlas::instance();
     const QRect middle(
-        QPoint(atlas->width(LeftEdge), atlas->height(TopLeft)),
-        QPoint(width() - atlas->width(RightEdge) - 1, height() - atlas->height(BottomLeft) - 1));
+        QPoint(atlas->width(SkinPicture::DialogLeft), atlas->height(SkinPicture::DialogTopLeft)),
+        QPoint(width() - atlas->width(SkinPicture::DialogRight) - 1,
+               height() - atlas->height(SkinPicture::DialogBottomLeft) - 1));
     if (middle.isValid())
         QPainter(&background).fillRect(middle, ContentColour);
     return background;

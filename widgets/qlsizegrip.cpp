@@ -6,13 +6,12 @@
 
 namespace
 {
-constexpr int GripPicture = 141;
 }
 
 qlSizeGrip::qlSizeGrip(QWidget* parent) : QSizeGrip(parent)
 {
     const SkinAtlas* atlas = SkinAtlas::instance();
-    resize(atlas->width(GripPicture) / 5, atlas->height(GripPicture));
+    resize(atlas->width(SkinPicture::SizeGrip) / 5, atlas->height(SkinPicture::SizeGrip));
 }
 
 void qlSizeGrip::setOffset(int x, int y)
@@ -31,7 +30,7 @@ void qlSizeGrip::updatePosition()
 void qlSizeGrip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    SkinAtlas::instance()->drawFrame(&painter, 0, 0, GripPicture,
+    SkinAtlas::instance()->drawFrame(&painter, 0, 0, SkinPicture::SizeGrip,
                                      testAttribute(Qt::WA_UnderMouse) ? 1 : 0);
 }
 

@@ -16,8 +16,15 @@ namespace
 struct Frame {
     int topLeft, topRight, bottomLeft, bottomRight, top, bottom, left, right, centre;
 };
-constexpr Frame NormalFrame{310, 306, 316, 312, 308, 314, 302, 304, 300};
-constexpr Frame HoverFrame{309, 305, 315, 311, 307, 313, 301, 303, 300};
+constexpr Frame NormalFrame{
+    SkinPicture::SeqTopLeft,     SkinPicture::SeqTopRight, SkinPicture::SeqBottomLeft,
+    SkinPicture::SeqBottomRight, SkinPicture::SeqTop,      SkinPicture::SeqBottom,
+    SkinPicture::SeqLeft,        SkinPicture::SeqRight,    SkinPicture::SeqMiddle};
+constexpr Frame HoverFrame{SkinPicture::SeqHoverTopLeft,    SkinPicture::SeqHoverTopRight,
+                           SkinPicture::SeqHoverBottomLeft, SkinPicture::SeqHoverBottomRight,
+                           SkinPicture::SeqHoverTop,        SkinPicture::SeqHoverBottom,
+                           SkinPicture::SeqHoverLeft,       SkinPicture::SeqHoverRight,
+                           SkinPicture::SeqMiddle};
 } // namespace
 
 SeqWidget::SeqWidget(QWidget* parent)
@@ -30,8 +37,9 @@ SeqWidget::SeqWidget(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 4, 5);
     outer->setSpacing(0);
-    m_headerButton->setPictures(284, 285, 286, 279);
-    m_headerButton->setMaximumHeight(SkinAtlas::instance()->height(284));
+    m_headerButton->setPictures(SkinPicture::SeqHeaderLeft, SkinPicture::SeqHeaderMiddle,
+                                SkinPicture::SeqHeaderRight, SkinPicture::RelatedBarArrow);
+    m_headerButton->setMaximumHeight(SkinAtlas::instance()->height(SkinPicture::SeqHeaderLeft));
     m_headerButton->setMinimumHeight(9);
     outer->addWidget(m_headerButton, 5);
     connect(m_headerButton, &Button::clicked, this, &SeqWidget::onClickWidget);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "skinapi.h"
+
 #include <QPixmap>
 #include <QSize>
 
@@ -19,7 +21,10 @@ struct SkinFrame {
 
 // The framed panel of the first-steps help, the update offer and the first-start wizard
 // (pictures 242 to 250).
-constexpr SkinFrame kPanelFrame{242, 245, 243, 246, 248, 249, 244, 247, 250};
+constexpr SkinFrame kPanelFrame{
+    SkinPicture::PanelTopLeft,     SkinPicture::PanelTopRight, SkinPicture::PanelBottomLeft,
+    SkinPicture::PanelBottomRight, SkinPicture::PanelTop,      SkinPicture::PanelBottom,
+    SkinPicture::PanelLeft,        SkinPicture::PanelRight,    SkinPicture::PanelMiddle};
 
 // A transparent pixmap of `size` with the frame painted: the top edge as tall as the top
 // left corner, the bottom edge, left and right edges at their own thickness. Absent pictures

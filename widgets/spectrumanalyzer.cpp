@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr int FirstSlot = 101;
-constexpr int FirstBar = 119;
 constexpr int Decay = 5;
 } // namespace
 
@@ -21,7 +19,7 @@ SpectrumAnalyzer::SpectrumAnalyzer(QWidget* parent) : followWindow(parent)
     setAttribute(Qt::WA_NoSystemBackground);
     const SkinAtlas* atlas = SkinAtlas::instance();
     for (int i = 0; i < BarCount; ++i)
-        m_bars[i] = atlas->picture(FirstBar + i);
+        m_bars[i] = atlas->picture(SkinPicture::LevelBarFirst + i);
 }
 
 void SpectrumAnalyzer::tickWhileRaised()
@@ -37,15 +35,15 @@ void SpectrumAnalyzer::buildBackground() const
     const SkinAtlas* atlas = SkinAtlas::instance();
     int total = 0;
     for (int i = 0; i < BarCount; ++i) {
-        m_widths[i] = atlas->width(FirstSlot + i);
+        m_widths[i] = atlas->width(SkinPicture::LevelSlotFirst + i);
         total += m_widths[i];
     }
-    m_background = QPixmap(qMax(total, 1), qMax(atlas->height(FirstSlot), 1));
+    m_background = QPixmap(qMax(total, 1), qMax(atlas->height(SkinPicture::LevelSlotFirst), 1));
     m_background.fill(Qt::transparent);
     QPainter painter(&m_background);
     int x = 0;
     for (int i = 0; i < BarCount; ++i) {
-        atlas->draw(&painter, x, 0, FirstSlot + i);
+        atlas->draw(&painter, x, 0, SkinPicture::LevelSlotFirst + i);
         x += m_widths[i];
     }
 }
@@ -56,7 +54,7 @@ QSize SpectrumAnalyzer::sizeHint() const
     int total = 0;
     for (int width : m_widths)
         total += width;
-    return QSize(total, SkinAtlas::instance()->height(FirstSlot));
+    return QSize(total, SkinAtlas::instance()->height(SkinPicture::LevelSlotFirst));
 }
 
 void SpectrumAnalyzer::placeAt(int x, int y)

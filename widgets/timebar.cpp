@@ -10,16 +10,14 @@
 
 namespace
 {
-constexpr int Track = 187;
-constexpr int Played = 186;
-constexpr int Disabled = 240;
 constexpr int TooltipFont = 27;
 } // namespace
 
 Timebar::Timebar(QWidget* parent, Qt::Orientation orientation) : QSlider(orientation, parent)
 {
     const SkinAtlas* atlas = SkinAtlas::instance();
-    setGeometry(0, 0, atlas->width(Track), atlas->height(Track));
+    setGeometry(0, 0, atlas->width(SkinPicture::TimebarTrack),
+                atlas->height(SkinPicture::TimebarTrack));
 }
 
 QString Timebar::timeText(int seconds)
@@ -29,7 +27,7 @@ QString Timebar::timeText(int seconds)
 
 int Timebar::secondsAt(int x) const
 {
-    const int width = SkinAtlas::instance()->width(Track);
+    const int width = SkinAtlas::instance()->width(SkinPicture::TimebarTrack);
     return width > 0 ? int(qint64(x) * maximum() / width) : 0;
 }
 
@@ -66,8 +64,8 @@ void Timebar::stopFollowing()
 void Timebar::updateTooltip(QPoint position)
 {
     const SkinAtlas* atlas = SkinAtlas::instance();
-    const int w = atlas->width(Track);
-    const int h = atlas->height(Track);
+    const int w = atlas->width(SkinPicture::TimebarTrack);
+    const int h = atlas->height(SkinPicture::TimebarTrack);
     const int x = position.x();
     const QString text = timeText(secondsAt(x));
     if (!m_tooltip) {
@@ -143,11 +141,14 @@ void Timebar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     SkinAtlas* atlas = SkinAtlas::instance();
     if (!isEnabled()) {
-        atlas->draw(&painter, 0, 0, Disabled);
+        atlas->draw(&painter, 0, 0, SkinPicture::TimebarDisabled);
         return;
     }
-    atlas->draw(&painter, 0, 0, Track);
-    const int fill = maximum() > 0 ? int(qint64(atlas->width(Track)) * value() / maximum()) : 0;
+    atlas->draw(&painter, 0, 0, SkinPicture::TimebarTrack);
+    const int fill =
+        maximum() > 0 ? int(qint64(atlas->width(SkinPicture::TimebarTrack)) * value() / maximum())
+                      : 0;
     if (fill > 0)
-        atlas->drawPart(&painter, 0, 0, Played, QRect(0, 0, fill, atlas->height(Track)));
+        atlas->drawPart(&painter, 0, 0, SkinPicture::TimebarPlayed,
+                        QRect(0, 0, fill, atlas->height(SkinPicture::TimebarTrack)));
 }

@@ -5,6 +5,7 @@
 #include "label.h"
 #include "log.h"
 #include "logcategories.h"
+#include "skinapi.h"
 #include "skinframe.h"
 #include "texthelpers.h"
 #include "windowshape.h"
@@ -18,7 +19,6 @@
 
 namespace
 {
-enum Picture { BusyIcon = 193 };
 enum FontIndex { AnswerFont = 33, TitleFont = 36, HintFont = 37, StatusFont = 48 };
 
 constexpr int kMargin = 20;
@@ -223,7 +223,7 @@ void UpdateInfo::onOk()
     }
     delete statusLabel;
     statusLabel = new Label(StatusFont, withNumber(tr("TEXT_UPDATE_STATUS"), 0), this);
-    statusLabel->setIcon(BusyIcon, -3, 0, 5, 200);
+    statusLabel->setIcon(SkinPicture::BusyAnimation, -3, 0, 5, 200);
     statusLabel->setGeometry(64, 80, width() - 64, 40);
     statusLabel->show();
 

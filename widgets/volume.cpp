@@ -9,16 +9,15 @@
 
 namespace
 {
-constexpr int Track = 142;
-constexpr int Filled = 143;
-constexpr int Knob = 185;
 const QString StoredKey = QStringLiteral("lastVolume");
 } // namespace
 
 Volume::Volume(QWidget* parent, Qt::Orientation orientation) : QSlider(orientation, parent)
 {
     const SkinAtlas* atlas = SkinAtlas::instance();
-    setGeometry(0, 0, atlas->width(Track), qMax(atlas->height(Track), atlas->height(Knob)));
+    setGeometry(
+        0, 0, atlas->width(SkinPicture::VolumeTrack),
+        qMax(atlas->height(SkinPicture::VolumeTrack), atlas->height(SkinPicture::VolumeKnob)));
     setRange(0, 100);
     setValue(100);
     setEnabled(true);
@@ -43,7 +42,7 @@ int Volume::storedVolume()
 
 void Volume::setValueAt(int x)
 {
-    const int width = SkinAtlas::instance()->width(Track);
+    const int width = SkinAtlas::instance()->width(SkinPicture::VolumeTrack);
     if (width > 0)
         setValue(int(qint64(x) * maximum() / width));
 }
@@ -63,11 +62,15 @@ void Volume::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     SkinAtlas* atlas = SkinAtlas::instance();
-    const int trackHeight = atlas->height(Track);
+    const int trackHeight = atlas->height(SkinPicture::VolumeTrack);
     const int top = (height() - trackHeight) / 2;
-    atlas->draw(&painter, 0, top, Track);
-    const int fill = maximum() > 0 ? int(qint64(atlas->width(Track) - 1) * value() / maximum()) : 0;
+    atlas->draw(&painter, 0, top, SkinPicture::VolumeTrack);
+    const int fill =
+        maximum() > 0
+            ? int(qint64(atlas->width(SkinPicture::VolumeTrack) - 1) * value() / maximum())
+            : 0;
     if (fill > 0)
-        atlas->drawPart(&painter, 0, top, Filled, QRect(0, 0, fill, trackHeight));
-    atlas->drawFrame(&painter, qMax(0, fill), 0, Knob, 0);
+        atlas->drawPart(&painter, 0, top, SkinPicture::VolumeFilled,
+                        QRect(0, 0, fill, trackHeight));
+    atlas->drawFrame(&painter, qMax(0, fill), 0, SkinPicture::VolumeKnob, 0);
 }

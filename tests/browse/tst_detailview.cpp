@@ -123,8 +123,8 @@ private slots:
         QTest::mousePress(m_page->upArrow(), Qt::LeftButton);
         QCOMPARE(next.size(), 1);
         QCOMPARE(back.size(), 1);
-        QCOMPARE(m_page->upArrow()->id(), int(DetailView::UpArrowPicture));
-        QCOMPARE(m_page->downArrow()->id(), int(DetailView::DownArrowPicture));
+        QCOMPARE(m_page->upArrow()->id(), int(SkinPicture::DetailUpArrow));
+        QCOMPARE(m_page->downArrow()->id(), int(SkinPicture::DetailDownArrow));
     }
 
     void movingToANeighbour_data()

@@ -54,7 +54,7 @@ private slots:
         const int id = Fixture::sendung(201, "2030-01-02T10:00:00", 3600, 1, "Gespielt");
         QWidget holder;
         BroadcastHoverWidget panel(0, &holder);
-        panel.setup(0, 0, HoverWidget::PlayerOptionPicture, 235, id);
+        panel.setup(0, 0, SkinPicture::OptionButton, 235, id);
         QVERIFY(panel.isPlayerOptionWidget());
 
         emit panel.icons().first()->clicked();
@@ -70,4 +70,5 @@ private slots:
 };
 
 QL_TEST_WIDGETS_MAIN(HoverOptionTest)
+#include "skinapi.h"
 #include "tst_hoveroption.moc"

@@ -197,7 +197,7 @@ class TestHoverPopups : public QObject
     {
         auto* panel = new T(index.row(), &m_area);
         m_panel.reset(panel);
-        panel->setupRelated(300, 100, RowHoverPanels::RelatedRowPicture, -1, index, n);
+        panel->setupRelated(300, 100, SkinPicture::RelatedRow, -1, index, n);
         return panel;
     }
 
@@ -363,7 +363,7 @@ private Q_SLOTS:
         QCOMPARE(pictures(panel), icons);
         // One line from x 29, each icon one hover picture and 5 px further; the panel opens
         // to cover them.
-        const int step = SkinAtlas::instance()->width(HoverWidget::ToolHoverPicture) + 5;
+        const int step = SkinAtlas::instance()->width(SkinPicture::ToolHover) + 5;
         for (int i = 0; i < panel->icons().size(); ++i)
             QCOMPARE(panel->icons().at(i)->pos(), QPoint(29 + i * step, 3));
         QCOMPARE(panel->openWidth(), 40 + int(icons.size()) * step);
@@ -438,10 +438,9 @@ private Q_SLOTS:
         QFETCH(int, id);
         UrlSpy spy;
         HoverWidget* panel = makeOf(Kind(kind), id ? id : m_programme);
-        Label* home =
-            iconWith(panel, {RowHoverWidget::HomepageIcon, RowHoverWidget::NoHomepageIcon});
+        Label* home = iconWith(panel, {SkinPicture::HomepageIcon, SkinPicture::NoHomepageIcon});
         QVERIFY(home);
-        QCOMPARE(pictureOf(home), int(RowHoverWidget::NoHomepageIcon));
+        QCOMPARE(pictureOf(home), int(SkinPicture::NoHomepageIcon));
         for (int pass = 0; pass < 2; ++pass) {
             QVERIFY(!home->isEnabled());
             QCOMPARE(home->skinFont()->state(), int(RowHoverWidget::DisabledFontState));
@@ -479,7 +478,7 @@ private Q_SLOTS:
             setColumn("pdb_sendungen", "homepage", homepage, id);
         }
         HoverWidget* panel = makeOf(Kind(kind), id);
-        Label* home = iconWith(panel, {RowHoverWidget::HomepageIcon});
+        Label* home = iconWith(panel, {SkinPicture::HomepageIcon});
         QVERIFY(home && home->isEnabled());
         emit home->clicked();
         QCOMPARE(spy.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
@@ -488,7 +487,7 @@ private Q_SLOTS:
         if (kind == Broadcast) {
             spy.opened.clear();
             auto* small = makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {id}), 0);
-            emit iconWith(small, {RowHoverWidget::HomepageIcon})->clicked();
+            emit iconWith(small, {SkinPicture::HomepageIcon})->clicked();
             QCOMPARE(spy.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
         }
     }
@@ -505,7 +504,7 @@ private Q_SLOTS:
         QVERIFY(channel->isFavorite());
         QCOMPARE(favourite->accessibleName(), QString("TEXT_OPTIONS_FAVDEL"));
         QCOMPARE(favourite->toolTip(), QString("  TEXT_OPTIONS_TOOL_FAVDEL  "));
-        QCOMPARE(pictureOf(favourite), int(ChannelHoverWidget::FavoriteIcon));
+        QCOMPARE(pictureOf(favourite), int(SkinPicture::FavoriteRemoveIcon));
         QCOMPARE(popups().size(), 1);
         QCOMPARE(popups().first()->titleLabel()->text(), QString("TEXT_POPUP_FAVADD_OK_TITEL"));
 
@@ -514,7 +513,7 @@ private Q_SLOTS:
         panel->open();
         QCOMPARE(favourite->accessibleName(), QString("TEXT_OPTIONS_FAVADD"));
         QCOMPARE(favourite->toolTip(), QString("  TEXT_OPTIONS_TOOL_FAVADD  "));
-        QCOMPARE(pictureOf(favourite), int(ChannelHoverWidget::NoFavoriteIcon));
+        QCOMPARE(pictureOf(favourite), int(SkinPicture::FavoriteAddIcon));
         QVERIFY(!channel->isFavorite());
     }
 

@@ -76,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(m_server.startAsService());
         QVERIFY(Database::instance()->isOpen());
         SkinFixture::load(QStringLiteral("default"));
-        QVERIFY(!picture(ImageManager::FailedPicture).isNull());
+        QVERIFY(!picture(SkinPicture::CoverFailed).isNull());
     }
 
     void cleanup() { settle(); }
@@ -84,7 +84,7 @@ private Q_SLOTS:
     void noGenreKeyIsTheSkinPicture()
     {
         QCOMPARE(manager()->getImage("DEF_IMAGE_NO_GENRE", false),
-                 picture(ImageManager::NoGenrePicture));
+                 picture(SkinPicture::NoGenreCover));
         QCOMPARE(m_server.requests().size(), 0);
     }
 
@@ -191,8 +191,8 @@ private Q_SLOTS:
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(loaded.at(0).at(0).toString(), logo);
         QCOMPARE(storedRows(logo), 0);
-        QCOMPARE(manager()->getImage(logo, false), picture(ImageManager::FailedPicture));
-        QCOMPARE(manager()->getImage(logo, true), picture(ImageManager::FailedPicture));
+        QCOMPARE(manager()->getImage(logo, false), picture(SkinPicture::CoverFailed));
+        QCOMPARE(manager()->getImage(logo, true), picture(SkinPicture::CoverFailed));
         settle();
         QCOMPARE(requestsTo(path), 1);
         // The failed request is freed like a successful one.
@@ -212,7 +212,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, logo);
         const int before = m_server.requests().size();
-        QCOMPARE(manager()->getImage(logo, false), picture(ImageManager::FailedPicture));
+        QCOMPARE(manager()->getImage(logo, false), picture(SkinPicture::CoverFailed));
         QVERIFY(!manager()->isDownloading(logo));
         QCOMPARE(manager()->findChildren<cInternet*>().size(), 0);
         QCOMPARE(m_server.requests().size(), before);
@@ -256,7 +256,7 @@ private Q_SLOTS:
         if (shown.isValid())
             QCOMPARE(image.size(), shown);
         else
-            QCOMPARE(image, picture(ImageManager::FailedPicture));
+            QCOMPARE(image, picture(SkinPicture::CoverFailed));
         QCOMPARE(storedRows(logo), rowKept ? 1 : 0);
         QCOMPARE(storedRows("keep-me"), 1);
         Fixture::exec("delete from logos where url = 'keep-me'");
