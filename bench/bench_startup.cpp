@@ -38,6 +38,7 @@
 
 namespace
 {
+const int kRounds = 5;
 const int kSettleMs = 3000;
 
 qint64 monotonicNs()
