@@ -3,16 +3,18 @@
 // as on a first start) and on a home whose database holds a large catalogue (10,000 stations,
 // 15,000 channels, 40,000 streams, 20,000 broadcasts) with the web panel closed, playing a local
 // stream. Every start runs in a fresh process, five times; the figures (min, median, max) are the
-// time from the process's start to the open database and to the splash's first paint, the time
-// to the shown window, and the PSS of the process tree (the web engine's helpers included) three
-// seconds after the start, while playing where a stream plays. Offscreen unless DISPLAY names an
-// X server (then the starts draw there).
+// time from the process's start to main(), from main() to the open database and to the splash's
+// first paint, the shared libraries mapped at that paint, the time from the process's start to
+// the shown window, and the PSS of the process tree (the web engine's helpers included) three
+// seconds after the start, while playing where a stream plays. The machine's load is printed
+// before and after. Offscreen unless DISPLAY names an X server (then the starts draw there).
 #include "apppaths.h"
 #include "browserdummy.h"
 #include "browserview.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
 #include "icyserver.h"
+#include "medialibrary.h"
 #include "mp3fixture.h"
 #include "player.h"
 #include "playercontrol.h"
@@ -25,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -49,6 +52,27 @@ qint64 monotonicNs()
 qint64 sinceProcessStartMs()
 {
     return (monotonicNs() - qEnvironmentVariable("QL_BENCH_T0").toLongLong()) / 1000000;
+}
+
+// The shared libraries this process has mapped.
+int mappedLibraries()
+{
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    QSet<QByteArray> files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const int slash = line.indexOf('/');
+        if (slash >= 0 && (line.endsWith(".so") || line.contains(".so.")))
+            files.insert(line.mid(slash));
+    }
+    return files.size();
+}
+
+QByteArray loadAverage()
+{
+    QFile file("/proc/loadavg");
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
 }
 
 long pssKib(const QString& pid)
@@ -153,28 +177,33 @@ int fill()
     return 0;
 }
 
-// One start, printing "database_ms splash_ms window_ms tree_pss_kib engine" (engine: 1 when the
-// web engine was loaded).
-int start(int argc, char* argv[])
+// One start, printing "main_ms database_ms splash_ms libraries window_ms tree_pss_kib engine
+// media" (database and splash from main(); engine and media: 1 when the web engine or the
+// media library was loaded).
+int start(int argc, char* argv[], qint64 mainMs)
 {
     QApplication app(argc, argv);
     copyFirstRunFiles();
     if (!DbCore::instance()->isOpen())
         return 1;
-    const qint64 storageMs = sinceProcessStartMs();
+    const qint64 storageMs = sinceProcessStartMs() - mainMs;
 
     // The splash's first paint.
     qint64 splashMs = -1;
+    int libraries = -1;
     struct PaintWatch : QObject {
         qint64* stamp;
-        explicit PaintWatch(qint64* target) : stamp(target) {}
+        int* libraries;
+        PaintWatch(qint64* target, int* count) : stamp(target), libraries(count) {}
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (*stamp < 0 && event->type() == QEvent::Paint && qobject_cast<Splash*>(watched))
+            if (*stamp < 0 && event->type() == QEvent::Paint && qobject_cast<Splash*>(watched)) {
                 *stamp = sinceProcessStartMs();
+                *libraries = mappedLibraries();
+            }
             return false;
         }
-    } watch(&splashMs);
+    } watch(&splashMs, &libraries);
     app.installEventFilter(&watch);
 
     Player::setStartupDelays({0, 10, 15000});
@@ -196,8 +225,9 @@ int start(int argc, char* argv[])
     player->splash_closed();
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(1); });
     QApplication::exec();
-    std::printf("%lld %lld %lld %ld %d\n", storageMs, splashMs, windowMs, treePssKib(),
-                BrowserEngine::isLoaded() ? 1 : 0);
+    std::printf("%lld %lld %lld %d %lld %ld %d %d\n", mainMs, storageMs, splashMs - mainMs,
+                libraries, windowMs, treePssKib(), BrowserEngine::isLoaded() ? 1 : 0,
+                MediaLibrary::isLoaded() ? 1 : 0);
     return windowMs < 0 ? 1 : 0;
 }
 
@@ -235,6 +265,7 @@ QByteArray child(const QString& root, const QString& program, const QString& mod
 
 int main(int argc, char* argv[])
 {
+    const qint64 mainMs = qEnvironmentVariableIsSet("QL_BENCH_T0") ? sinceProcessStartMs() : 0;
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (!mode.isEmpty()) {
         AppPaths::setProgramFolder(qEnvironmentVariable("QUILLMERE_PROGRAM_FOLDER"));
@@ -242,7 +273,7 @@ int main(int argc, char* argv[])
             QCoreApplication app(argc, argv);
             return fill();
         }
-        return start(argc, argv);
+        return start(argc, argv, mainMs);
     }
 
     QCoreApplication app(argc, argv);
@@ -256,10 +287,17 @@ int main(int argc, char* argv[])
         return 1;
     stream.setRoute("/live", IcyServer::liveRoute(toneFile.readAll(), 32 * 1024));
     qputenv("QL_BENCH_STREAM", stream.url("/live").toUtf8());
-    std::printf("%s, %d starts each (min / median / max)\n",
-                qEnvironmentVariableIsSet("DISPLAY") ? "X server" : "offscreen", kRounds);
-    std::printf("%-34s %16s %16s %16s %18s %6s\n", "home", "database ms", "splash ms", "window ms",
-                "tree PSS MiB", "engine");
+    std::printf("%s, %d starts each (min / median / max), load average %s\n",
+                qEnvironmentVariableIsSet("DISPLAY") ? "X server" : "offscreen", kRounds,
+                loadAverage().constData());
+    // Child columns: main, database, splash (both from main()), libraries, window, PSS.
+    const char* const headings[] = {"start>main ms",   "main>db ms", "main>splash ms",
+                                    "start>splash ms", "libraries",  "start>window ms",
+                                    "tree PSS MiB"};
+    std::printf("%-34s", "home");
+    for (const char* heading : headings)
+        std::printf(" %16s", heading);
+    std::printf(" %6s %6s\n", "engine", "media");
     for (const char* scenario : {"empty (panel open)", "large catalogue (closed, playing)"}) {
         QTemporaryDir root;
         const QString program = programFolder(root.path(), service.serviceIni());
@@ -267,28 +305,36 @@ int main(int argc, char* argv[])
         if (large)
             child(root.path(), program, "--fill", app);
         qputenv("QL_BENCH_PLAY", large ? "1" : "");
-        QList<double> columns[4];
+        QList<double> columns[7];
         int engine = 0;
+        int media = 0;
         for (int i = 0; i < kRounds; ++i) {
             const QList<QByteArray> figures =
                 child(root.path(), program, "--start", app).split(' ');
-            if (figures.size() != 5) {
+            if (figures.size() != 8) {
                 std::printf("%-34s start failed\n", scenario);
                 continue;
             }
-            for (int c = 0; c < 4; ++c)
-                columns[c] << figures[c].toDouble() / (c == 3 ? 1024.0 : 1.0);
-            engine += figures[4].toInt();
+            columns[0] << figures[0].toDouble();
+            columns[1] << figures[1].toDouble();
+            columns[2] << figures[2].toDouble();
+            columns[3] << figures[0].toDouble() + figures[2].toDouble();
+            columns[4] << figures[3].toDouble();
+            columns[5] << figures[4].toDouble();
+            columns[6] << figures[5].toDouble() / 1024.0;
+            engine += figures[6].toInt();
+            media += figures[7].toInt();
         }
         std::printf("%-34s", scenario);
         for (QList<double>& column : columns) {
             std::sort(column.begin(), column.end());
             if (column.isEmpty())
                 column << -1;
-            std::printf(" %5.0f/%5.0f/%5.0f", column.first(), column.at(column.size() / 2),
+            std::printf("  %4.0f/%4.0f/%4.0f", column.first(), column.at(column.size() / 2),
                         column.last());
         }
-        std::printf(" %3d/%d\n", engine, kRounds);
+        std::printf(" %4d/%d %4d/%d\n", engine, kRounds, media, kRounds);
     }
+    std::printf("load average after: %s\n", loadAverage().constData());
     return 0;
 }

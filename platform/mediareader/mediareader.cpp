@@ -1,6 +1,6 @@
 #include "mediareader.h"
 
-#include "ffmpegreader.h"
+#include "medialibrary.h"
 
 #include <mutex>
 
@@ -19,7 +19,7 @@ std::unique_ptr<MediaReader> MediaReader::create()
     }
     if (factory)
         return factory();
-    return std::make_unique<FfmpegReader>();
+    return std::make_unique<DeferredReader>();
 }
 
 void MediaReader::setFactory(Factory factory)

@@ -173,7 +173,8 @@ class MediaReader
 public:
     using Factory = std::function<std::unique_ptr<MediaReader>()>;
 
-    // A reader of the kind that the factory makes (FFmpeg unless tests installed another).
+    // A reader of the kind that the factory makes (FFmpeg unless tests installed another; its
+    // library loads on the reader's first open).
     static std::unique_ptr<MediaReader> create();
     // Replaces the kind of reader that create() makes; an empty factory restores FFmpeg.
     static void setFactory(Factory factory);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -45,6 +46,13 @@ Snapshot snapshot(const QString& file)
     return result;
 }
 
+// The files a running process has mapped.
+QByteArray mapsOf(QProcess& process)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
 constexpr int kStartTimeoutMs = 30000;
 } // namespace
 
@@ -64,6 +72,12 @@ private Q_SLOTS:
         StartedProgram first(folder + "quillmere", env);
         QVERIFY2(first.waitForOutput("Hauptfenster angezeigt", kStartTimeoutMs),
                  qPrintable(first.output()));
+        // Shown without FFmpeg: the media library loads with the first source opened, so it
+        // was not mapped either when the splash painted before the window.
+        const QByteArray maps = mapsOf(first.process());
+        QVERIFY(maps.contains("libQt6Widgets"));
+        for (const char* library : {"libavformat", "libavcodec", "libquillmere_media"})
+            QVERIFY2(!maps.contains(library), library);
 
         const QString file = root.path() + "/home/.local/share/quillmere GmbH/startplayer/ql_db.db";
         QVERIFY(QFile::exists(file));

@@ -21,8 +21,8 @@
 class StartedProgram
 {
 public:
-    // A program folder under root: the program with its web library, the default skin (unless
-    // withSkin is false) and quillmere.ini with the player name and the extra ini text.
+    // A program folder under root: the program with its web and media libraries, the default skin
+    // (unless withSkin is false) and quillmere.ini with the player name and the extra ini text.
     static QString makeProgramFolder(const QString& root, const QString& playerName,
                                      const QString& extraIni, bool withSkin = true)
     {
@@ -32,6 +32,8 @@ public:
         QFile::copy(built + "/quillmere", folder + "quillmere");
         // The web engine's library, loaded when the first web view is made.
         QFile::copy(built + "/libquillmere_web.so", folder + "libquillmere_web.so");
+        // The media reader's library, loaded when the first source is opened.
+        QFile::copy(built + "/libquillmere_media.so", folder + "libquillmere_media.so");
         if (withSkin)
             QFile::copy(built + "/skins/quillmereSkin.so", folder + "skins/quillmereSkin.so");
         QFile ini(folder + "quillmere.ini");
