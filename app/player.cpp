@@ -1,11 +1,11 @@
 #include "player.h"
 
 #include "apppaths.h"
-#include "browserdummy.h"
 #include "cchannelplayer.h"
 #include "channelupdate.h"
 #include "crecordingengine.h"
 #include "database.h"
+#include "datareset.h"
 #include "dbupdater.h"
 #include "folders.h"
 #include "links.h"
@@ -13,12 +13,12 @@
 #include "logcategories.h"
 #include "playerclosing.h"
 #include "playercontrol.h"
-#include "playerextrascreen.h"
 #include "playerkeys.h"
 #include "playerlinkswindow.h"
 #include "playeroptionbrowser.h"
 #include "playerpowerwindow.h"
 #include "playertray.h"
+#include "playerwebpanel.h"
 #include "proxystyle.h"
 #include "recordingcontrol.h"
 #include "recordingstate.h"
@@ -61,6 +61,7 @@ Player::Player()
     m_startup = std::make_unique<PlayerStartup>(this, m_surface.get(), m_keys.get());
     m_closing = std::make_unique<PlayerClosing>(this, m_surface.get());
     m_channelUpdate = std::make_unique<ChannelUpdate>(this);
+    m_webPanel = std::make_unique<PlayerWebPanel>(this);
     m_tray = std::make_unique<PlayerTray>(this, [this] {
         return isSignalConnected(QMetaMethod::fromSignal(&Player::trayIconRequested));
     });
@@ -169,16 +170,9 @@ void Player::setOptionBrowser(PlayerOptionBrowser* browser)
 
 void Player::setBrowserPanel(QWidget* panel)
 {
-    if (auto* previous = qobject_cast<BrowserDummy*>(m_browserPanel))
-        previous->disconnect(this);
+    QWidget* previous = m_browserPanel;
     m_browserPanel = panel;
-    if (auto* web = qobject_cast<BrowserDummy*>(panel)) {
-        // The lists end where the web panel's part in view begins.
-        if (auto* screen = qobject_cast<PlayerExtraScreen*>(m_contentArea.data()))
-            connect(web, &BrowserDummy::shownHeightChanged, screen,
-                    &PlayerExtraScreen::setWebPanelHeight);
-        connect(web, &BrowserDummy::MaskChanged, this, &Player::OnChildMaskChanged);
-    }
+    m_webPanel->replace(previous, panel);
 }
 
 void Player::setSizeGrip(qlSizeGrip* grip)
@@ -221,6 +215,11 @@ void Player::requestChannelUpdate(int channelId)
 void Player::UpdateChannelOnPlayReady(int)
 {
     m_channelUpdate->finished(qobject_cast<cInternet*>(sender()));
+}
+
+void Player::db_cleanup()
+{
+    resetListenerData();
 }
 
 void Player::PeriodicalUpdateDB()

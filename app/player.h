@@ -21,6 +21,7 @@ class ChannelUpdate;
 class PlayerClosing;
 class PlayerKeys;
 class PlayerTray;
+class PlayerWebPanel;
 class QChildEvent;
 class QCloseEvent;
 class QMoveEvent;
@@ -40,8 +41,9 @@ class cRecordingEngine;
 //
 // Made of owned parts, each with one job: the start-up sequence (PlayerStartup), the window
 // surface (WindowSurface), the keyboard (PlayerKeys), closing (PlayerClosing), the channel
-// update (ChannelUpdate), the tray (PlayerTray), links (PlayerLinksWindow) and power
-// (PlayerPowerWindow). The window keeps the panels and its slots forward to the parts.
+// update (ChannelUpdate), the web panel's ties (PlayerWebPanel), the tray (PlayerTray), links
+// (PlayerLinksWindow) and power (PlayerPowerWindow). The window keeps the panels and its slots
+// forward to the parts.
 class Player : public QWidget
 {
     Q_OBJECT
@@ -232,6 +234,7 @@ public slots:
     void OnKeyR();
     void OnKeyM();
     void FocusToListe();
+    // The full reset of the listener's data; the process ends with it.
     void db_cleanup();
     void splash_closed();
     void OnChildMaskChanged();
@@ -281,6 +284,7 @@ private:
     std::unique_ptr<PlayerStartup> m_startup;
     std::unique_ptr<PlayerClosing> m_closing;
     std::unique_ptr<ChannelUpdate> m_channelUpdate;
+    std::unique_ptr<PlayerWebPanel> m_webPanel;
     std::unique_ptr<PlayerTray> m_tray;
     std::unique_ptr<cRecordingEngine> m_recordingEngine;
     std::unique_ptr<ShellPorts> m_ports;
