@@ -1,28 +1,30 @@
 #include "player.h"
 
 #include "apppaths.h"
-#include "browserdummy.h"
 #include "cchannelplayer.h"
-#include "channel.h"
-#include "cinternet.h"
+#include "channelupdate.h"
 #include "crecordingengine.h"
 #include "database.h"
+#include "datareset.h"
 #include "dbupdater.h"
 #include "folders.h"
+#include "links.h"
 #include "log.h"
+#include "logcategories.h"
+#include "playerclosing.h"
 #include "playercontrol.h"
-#include "playerextrascreen.h"
+#include "playerkeys.h"
+#include "playerlinkswindow.h"
 #include "playeroptionbrowser.h"
-#include "playerpopup.h"
+#include "playerpowerwindow.h"
+#include "playertray.h"
+#include "playerwebpanel.h"
 #include "proxystyle.h"
 #include "recordingcontrol.h"
 #include "recordingstate.h"
 #include "servicenotice.h"
 #include "shellports.h"
-#include "skinapi.h"
-#include "texthelpers.h"
-#include "windowframehandler.h"
-#include "windowshape.h"
+#include "windowsurface.h"
 
 #include <QApplication>
 #include <QMetaMethod>
@@ -32,7 +34,6 @@
 namespace
 {
 QPointer<Player> g_player;
-
 } // namespace
 
 Player* Player::instance()
@@ -47,23 +48,26 @@ Player* Player::existingInstance()
     return g_player;
 }
 
-Player::Player() : QWidget(nullptr)
+Player::Player()
+    : QWidget(nullptr), m_links(new PlayerLinksWindow(this)), m_power(new PlayerPowerWindow(this))
 {
     g_player = this;
-    // Translucent only where a compositing manager runs; otherwise the window mask gives the
-    // shape and the layer behind the panels is painted opaque.
-    m_translucent = WindowShape::translucent();
-    setAttribute(Qt::WA_TranslucentBackground, m_translucent);
+    m_surface = std::make_unique<WindowSurface>(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setAttribute(Qt::WA_NoSystemBackground);
     setWindowTitle(QCoreApplication::applicationName());
-    m_frameHandler = new WindowFrameHandler(this);
+    m_keys = std::make_unique<PlayerKeys>(this);
+    m_startup = std::make_unique<PlayerStartup>(this, m_surface.get(), m_keys.get());
+    m_closing = std::make_unique<PlayerClosing>(this, m_surface.get());
+    m_channelUpdate = std::make_unique<ChannelUpdate>(this);
+    m_webPanel = std::make_unique<PlayerWebPanel>(this);
+    m_tray = std::make_unique<PlayerTray>(this, [this] {
+        return isSignalConnected(QMetaMethod::fromSignal(&Player::trayIconRequested));
+    });
 
     m_mode = AppPaths::modus();
     m_playerName = AppPaths::playerName();
-    m_useLocal =
-        AppPaths::iniValue(QStringLiteral("player/use_local"), QStringLiteral("0")).toInt();
 
     setContentArea(createExtraScreen());
     registerHosts();
@@ -166,16 +170,9 @@ void Player::setOptionBrowser(PlayerOptionBrowser* browser)
 
 void Player::setBrowserPanel(QWidget* panel)
 {
-    if (auto* previous = qobject_cast<BrowserDummy*>(m_browserPanel))
-        previous->disconnect(this);
+    QWidget* previous = m_browserPanel;
     m_browserPanel = panel;
-    if (auto* web = qobject_cast<BrowserDummy*>(panel)) {
-        // The lists end where the web panel's part in view begins.
-        if (auto* screen = qobject_cast<PlayerExtraScreen*>(m_contentArea.data()))
-            connect(web, &BrowserDummy::shownHeightChanged, screen,
-                    &PlayerExtraScreen::setWebPanelHeight);
-        connect(web, &BrowserDummy::MaskChanged, this, &Player::OnChildMaskChanged);
-    }
+    m_webPanel->replace(previous, panel);
 }
 
 void Player::setSizeGrip(qlSizeGrip* grip)
@@ -205,48 +202,24 @@ void Player::setChannelPlayer(cChannelPlayer* player)
     m_channelPlayer = player;
 }
 
-void Player::waitForPendingRequest()
+cInternet* Player::pendingRequest() const
 {
-    while (m_pendingRequest)
-        waitMs(100);
+    return m_channelUpdate->pending();
 }
 
 void Player::requestChannelUpdate(int channelId)
 {
-    auto* popup = new PlayerPopupBig(QStringLiteral("Achtung"),
-                                     QStringLiteral("Keine Channel-Daten gefunden, hole aktuelle "
-                                                    "Daten..."),
-                                     3, this);
-    popup->setAnimation(SkinPicture::BusyAnimation);
-    popup->setProperty("channelId", channelId);
-    waitMs(50);
-    waitForPendingRequest();
-
-    auto* request = new cInternet(this);
-    m_pendingRequest = request;
-    m_channelPopup = popup;
-    request->setProperty("channelId", channelId);
-    connect(request, &cInternet::RequestComplete, this, &Player::UpdateChannelOnPlayReady);
-    request->UpdateChannel(channelId);
+    m_channelUpdate->request(channelId);
 }
 
 void Player::UpdateChannelOnPlayReady(int)
 {
-    auto* request = qobject_cast<cInternet*>(sender());
-    if (!request)
-        return;
-    const int channelId = request->property("channelId").toInt();
-    request->deleteLater();
-    if (m_pendingRequest == request)
-        m_pendingRequest = nullptr;
-    if (m_channelPopup)
-        m_channelPopup->closePopup();
-    m_channelPopup = nullptr;
-    if (channelId >= kUserStationOffset)
-        return;
-    cChannel* channel = Database::instance()->getChannel(channelId);
-    if (channel && !channel->getStreams().isEmpty())
-        PlayerControl::instance()->playChannel(channelId);
+    m_channelUpdate->finished(qobject_cast<cInternet*>(sender()));
+}
+
+void Player::db_cleanup()
+{
+    resetListenerData();
 }
 
 void Player::PeriodicalUpdateDB()
@@ -258,4 +231,19 @@ void Player::PeriodicalUpdateDB()
     updater->start(QThread::InheritPriority);
     QTimer::singleShot(kPeriodicUpdateMs, this, &Player::PeriodicalUpdateDB);
     startRecordTimers();
+}
+
+void Player::onInstanceMessage(const QString& message)
+{
+    if (message.isEmpty()) {
+        // Before the start has shown the window there is nothing to bring forward yet.
+        if (m_startup->isShown()) {
+            restoreWindow();
+            raise();
+            activateWindow();
+        }
+        return;
+    }
+    Log::instance()->writeToFile(lcApp(), "Aufruf von aussen: " + Link::parse(message).forLog());
+    OnExternCall(message);
 }

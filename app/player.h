@@ -3,12 +3,11 @@
 #include "cchannelplayer.h"
 #include "cinternet.h"
 #include "playeroptionbrowser.h"
+#include "playerstartup.h"
 #include "playerview.h"
 #include "qlsizegrip.h"
 #include "skinentrypoints.h"
 
-#include <QColor>
-#include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -18,23 +17,21 @@
 #include <functional>
 #include <memory>
 
-class PlayerPopupBig;
+class ChannelUpdate;
+class PlayerClosing;
+class PlayerKeys;
+class PlayerTray;
+class PlayerWebPanel;
 class QChildEvent;
 class QCloseEvent;
-class QLibrary;
 class QMoveEvent;
 class QPaintEvent;
 class QResizeEvent;
-class QShortcut;
 class QShowEvent;
 class ShellPorts;
-class WindowFrameHandler;
-class cRecordingEngine;
-class Splash;
 class UpdateInfo;
-class cTestMaster;
-class db_updater;
-class fs_maintenance;
+class WindowSurface;
+class cRecordingEngine;
 
 // The program's main window and hub: a frameless, translucent window whose visible surface is
 // the union of the skinned panels (main panel, options panel, content area, web panel). It
@@ -42,8 +39,11 @@ class fs_maintenance;
 // main channel player bound to the playback controller and offers the shared services (folders,
 // player name, recording state).
 //
-// The class is shared by several parts of the shell: each keeps its members inside its own
-// marked block below and defines them in its own source file (player_<part>.cpp).
+// Made of owned parts, each with one job: the start-up sequence (PlayerStartup), the window
+// surface (WindowSurface), the keyboard (PlayerKeys), closing (PlayerClosing), the channel
+// update (ChannelUpdate), the web panel's ties (PlayerWebPanel), the tray (PlayerTray), links
+// (PlayerLinksWindow) and power (PlayerPowerWindow). The window keeps the panels and its slots
+// forward to the parts.
 class Player : public QWidget
 {
     Q_OBJECT
@@ -99,8 +99,8 @@ public:
     // --- Background ---
     void createBackgroundImage();
     void resetBackgroundPixmaps();
-    const QPixmap& backgroundPixmap() const { return m_background; }
-    const QPixmap& maskPixmap() const { return m_mask; }
+    const QPixmap& backgroundPixmap() const;
+    const QPixmap& maskPixmap() const;
 
     // --- Main channel player ---
     void setChannelPlayer(cChannelPlayer* player);
@@ -110,9 +110,7 @@ public:
     void requestChannelUpdate(int channelId);
     // The pending web-service request (channel update, timer search, encoder list); null when
     // none. Later requests wait until it is gone.
-    cInternet* pendingRequest() const { return m_pendingRequest; }
-    // Waits, with events running, until no request is pending.
-    void waitForPendingRequest();
+    cInternet* pendingRequest() const;
 
     void restoreWindow();
     // Hands the shutdown countdown on; false when nothing provides one.
@@ -121,10 +119,8 @@ public:
     bool isShutdownInProgress() const { return m_shutdownInProgress; }
     void setShutdownInProgress(bool on) { m_shutdownInProgress = on; }
     void setEntryToShow(int id) { m_entryToShow = id; }
-    int entryToShow() const { return m_entryToShow; }
 
-    // Whether the desktop shows tray icons; the system's answer unless a probe is set (tests).
-    static bool isTrayAvailable();
+    // The tray probe: whether the desktop shows tray icons (tests; else the system's answer).
     static void setTrayProbe(std::function<bool()> probe);
 
     // Bound of the wait for running recordings after closing (retries of 200 ms).
@@ -132,15 +128,9 @@ public:
     static constexpr int kMaxCloseRetries = 10;
     static constexpr int kPeriodicUpdateMs = 43200000;
 
-    // ----- start-up (S) -----
-    // Delays of the start-up stages; tests and the start-up benchmark shorten them.
-    struct StartupDelays {
-        int initStartupMs = 3000; // from init() to initStartup()
-        int readyPollMs = 200;    // readyToStart() waiting for the splash to close
-        int scanStartMs = 15000;  // stream-scanner mode: from initStartup() to the scan
-    };
+    // --- Start-up ---
+    using StartupDelays = PlayerStartup::Delays;
     static void setStartupDelays(const StartupDelays& delays);
-    static StartupDelays startupDelays();
 
     // First stage of the start, called once by main: the file log in debug mode, the version
     // rows, the main channel player with its sink, the skin (the stored one, else the ini's
@@ -157,37 +147,9 @@ public:
     // Offers a newer program version when its version row announces one (status neither 0 nor
     // 9); returns the offer shown, else null.
     UpdateInfo* offerUpdate();
-    const VersionInfo& programVersion() const { return m_programVersion; }
-    const VersionInfo& skinVersion() const { return m_skinVersion; }
-    const SkinEntryPoints& skinEntryPoints() const { return m_skinTable; }
+    const VersionInfo& skinVersion() const;
 
-Q_SIGNALS:
-    // The window is shown and its start-up checks have run.
-    void startupFinished();
-
-public Q_SLOTS:
-    void initStartup();
-    void readyToStart();
-    // A message of a later start: a link goes to the link handler, an empty message brings
-    // the window to the front.
-    void onInstanceMessage(const QString& message);
-
-private:
-    void buildSkinnedAreas();
-
-    SkinEntryPoints m_skinTable;
-    VersionInfo m_programVersion;
-    VersionInfo m_skinVersion;
-    QPointer<Splash> m_splash;
-    QPointer<db_updater> m_startUpdater;
-    QPointer<fs_maintenance> m_maintenance;
-    QPointer<cTestMaster> m_scanner;
-    bool m_startupShown = false;
-
-public:
-    // ----- end start-up (S) -----
-
-    // ----- links and power (L) -----
+    // --- Links and power ---
     // Makes this program the desktop's handler of "qlradio:" links; writes only what changed.
     void registerLinkProtocol();
     // The desktop session's autostart entry (the settings pages).
@@ -200,11 +162,33 @@ public:
     // The desktop session is about to end: true when it may. Asks while recordings run or
     // are near; a yes lets every later end pass.
     bool allowSessionEnd();
+
+    // --- Keyboard ---
     // The main window's keyboard tab order.
     void buildTabOrder();
     void updateTabOrder();
 
+    // --- Tray ---
+    // The tray agent; null until the first minimise to the tray.
+    class QuillmereAgent* trayAgent() const;
+
+    // --- Browse screen ---
+    // Creates the browse screen as the content area: registers the list groups' models and
+    // the dialogs it opens, and follows the window's navigation requests. The screen builds
+    // its widgets once the skin is loaded.
+    QWidget* createBrowseScreen();
+
+Q_SIGNALS:
+    // The window is shown and its start-up checks have run.
+    void startupFinished();
+
 public Q_SLOTS:
+    void initStartup();
+    void readyToStart();
+    // A message of a later start: a link goes to the link handler, an empty message brings
+    // the window to the front.
+    void onInstanceMessage(const QString& message);
+
     // A "qlradio" link from a second start, the command line or a web page. Links that come
     // before the window was first shown wait for it (or for runPendingLinks()).
     void OnExternCall(const QString& link);
@@ -216,43 +200,11 @@ public Q_SLOTS:
     void SystemSuspend();
     void SystemShutdown();
 
-private:
-    class LinksWindowHost* makeLinksHost();
-    class PowerWindowHost* makePowerHost();
-    LinksWindowHost* m_linksHost = makeLinksHost();
-    PowerWindowHost* m_powerHost = makePowerHost();
-
-public:
-    // ----- end links and power (L) -----
-
-    // ----- web panel, tray, encoder (X) -----
-    // The web panel (BrowserDummy, made by the skin loader) reports its mask changes and links
-    // to the window by itself.
-    // The tray agent; null until the first minimise to the tray.
-    class QuillmereAgent* trayAgent() const { return m_trayAgent; }
-
-public slots:
     // True when the MP3 encoder library loads; otherwise says so and makes WAV the default
     // recording format.
     bool checkLameEncDll();
     // Shows the tray icon, creating the agent on first use (connected to trayIconRequested()).
     void showTrayIcon();
-
-private:
-    QuillmereAgent* m_trayAgent = nullptr; // a child of the window
-    // Made while the window is built, so that minimising finds the tray agent's connection.
-    QMetaObject::Connection m_trayConnection =
-        connect(this, &Player::trayIconRequested, this, &Player::showTrayIcon);
-
-public:
-    // ----- end web panel, tray, encoder (X) -----
-
-    // ----- browse screen (B) -----
-    // Creates the browse screen as the content area: registers the list groups' models and
-    // the dialogs it opens, and follows the window's navigation requests. The screen builds
-    // its widgets once the skin is loaded.
-    QWidget* createBrowseScreen();
-    // ----- end browse screen (B) -----
 
 signals:
     void windowMoved(QPoint position);
@@ -282,6 +234,7 @@ public slots:
     void OnKeyR();
     void OnKeyM();
     void FocusToListe();
+    // The full reset of the listener's data; the process ends with it.
     void db_cleanup();
     void splash_closed();
     void OnChildMaskChanged();
@@ -290,8 +243,6 @@ public slots:
     void showNormal();
     void switchToDetails();
     void Minimize();
-    // Minimising hides the window behind the tray icon (setting, a connected icon, a tray).
-    bool minimisesToTray() const;
     void UpdateChannelOnPlayReady(int type);
     void TermAfterRecordingClosed();
     QString GetModus() const { return m_mode; }
@@ -308,28 +259,14 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void childEvent(QChildEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Creates the plain content area until the browse screen takes its place.
     QWidget* createExtraScreen();
-    // Asks whether to quit while recordings run; true for "yes".
-    bool confirmCloseWhileRecording();
-    // Stops every running recording and waits, bounded, until their sinks have finished.
-    void stopAllRecordings();
-    void saveGeometry();
-    QColor layerColour() const;
-    // The window's shape: the panels, and dialog veils that lie over the whole window.
-    void applyWindowMask(const QImage& panels);
-    QPixmap shapeOf(QWidget* panel) const;
-    void pressButton(int id);
 
-    QPixmap m_background;
-    QPixmap m_mask;
-    QPixmap m_mainPicture;
-    QPixmap m_optionPicture;
-    QPixmap m_contentPicture;
-    QPixmap m_browserPicture;
+    // Links and power come first: they watch the window's first show.
+    class PlayerLinksWindow* m_links;
+    class PlayerPowerWindow* m_power;
     QPointer<QWidget> m_contentArea;
     QPointer<QWidget> m_browserPanel;
     QPointer<PlayerOptionBrowser> m_optionBrowser;
@@ -337,18 +274,18 @@ private:
     QPointer<PlayerView> m_playerView;
     bool m_splashClosed = false;
     QPointer<cChannelPlayer> m_channelPlayer;
-    int m_useLocal = 0;
     QString m_playerName;
     QString m_mode;
-    QPointer<cInternet> m_pendingRequest;
-    QPointer<PlayerPopupBig> m_channelPopup;
     int m_entryToShow = 0;
     bool m_shutdownInProgress = false;
     std::atomic<bool> m_useTimeActive{false};
-    QList<QWidget*> m_tabOrder;
-    QList<QShortcut*> m_shortcuts;
-    WindowFrameHandler* m_frameHandler = nullptr;
-    bool m_translucent = false;
+    std::unique_ptr<WindowSurface> m_surface;
+    std::unique_ptr<PlayerKeys> m_keys;
+    std::unique_ptr<PlayerStartup> m_startup;
+    std::unique_ptr<PlayerClosing> m_closing;
+    std::unique_ptr<ChannelUpdate> m_channelUpdate;
+    std::unique_ptr<PlayerWebPanel> m_webPanel;
+    std::unique_ptr<PlayerTray> m_tray;
     std::unique_ptr<cRecordingEngine> m_recordingEngine;
     std::unique_ptr<ShellPorts> m_ports;
 };

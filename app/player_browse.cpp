@@ -1,13 +1,11 @@
 #include "player.h"
 
 #include "browsedialogs.h"
-#include "browserdummy.h"
 #include "filtermanager.h"
 #include "listregistration.h"
 #include "navigationview.h"
 #include "playerextrascreen.h"
-
-#include <memory>
+#include "playerwebpanel.h"
 
 QWidget* Player::createBrowseScreen()
 {
@@ -21,15 +19,6 @@ QWidget* Player::createBrowseScreen()
     });
     connect(this, &Player::currentModelRefreshRequested, FilterManager::instance(),
             &FilterManager::updateModel);
-    // The web panel lies over the screen's lower part: it follows the screen's height and width.
-    auto lastHeight = std::make_shared<int>(0);
-    connect(screen, &PlayerExtraScreen::resized, this, [this, screen, lastHeight] {
-        auto* panel = qobject_cast<BrowserDummy*>(browserPanel());
-        if (panel && *lastHeight > 0) {
-            panel->shiftBy(screen->height() - *lastHeight);
-            panel->resize(screen->width(), panel->height());
-        }
-        *lastHeight = screen->height();
-    });
+    m_webPanel->followScreen(screen);
     return screen;
 }

@@ -1,42 +1,29 @@
-// The main window's part of power and the desktop session: keeping awake, suspend and
-// power-off, the autostart entry and the question before the session ends.
+// The main window's part of power and the desktop session forwards to its power window.
 
 #include "player.h"
 
-#include "desktopentry.h"
-#include "keyring.h"
-#include "log.h"
-#include "logcategories.h"
+#include "playerpowerwindow.h"
 #include "poweractions.h"
 #include "powercycle.h"
-#include "powerwindowhost.h"
-#include "recordingclock.h"
-
-#include <QCoreApplication>
-
-PowerWindowHost* Player::makePowerHost()
-{
-    return new PowerWindowHost(this);
-}
 
 PowerCycle* Player::powerCycle() const
 {
-    return m_powerHost->cycle();
+    return m_power->cycle();
 }
 
 ProxyKeyring* Player::proxyKeyring() const
 {
-    return m_powerHost->keyring();
+    return m_power->keyring();
 }
 
 bool Player::allowSessionEnd()
 {
-    return m_powerHost->allowSessionEnd();
+    return m_power->allowSessionEnd();
 }
 
 void Player::PreventFromHypernate()
 {
-    m_powerHost->cycle()->PreventFromHypernate();
+    m_power->cycle()->PreventFromHypernate();
 }
 
 void Player::SystemSuspend()
@@ -46,20 +33,15 @@ void Player::SystemSuspend()
 
 void Player::SystemShutdown()
 {
-    // The end of the session that follows passes without a question.
-    if (PowerActions::mayPowerOff(0, RecordingClock::now()))
-        setShutdownInProgress(true);
-    PowerActions::systemShutdown(0);
+    m_power->shutdown();
 }
 
 void Player::setAutostart(bool on)
 {
-    QString error;
-    if (!DesktopEntry::setAutostart(GetName(), QCoreApplication::applicationFilePath(), on, &error))
-        Log::instance()->writeToFile(lcApp(), "setAutostart: " + error);
+    m_power->setAutostart(on);
 }
 
 bool Player::isAutostart() const
 {
-    return DesktopEntry::isAutostart(GetName(), QCoreApplication::applicationFilePath());
+    return m_power->isAutostart();
 }

@@ -1,8 +1,8 @@
-// The main window's tray agent and encoder check.
+// The main window's tray and encoder check.
 #include "player.h"
 
-#include "agent.h"
 #include "lamecheck.h"
+#include "playertray.h"
 
 bool Player::checkLameEncDll()
 {
@@ -11,11 +11,20 @@ bool Player::checkLameEncDll()
 
 void Player::showTrayIcon()
 {
-    if (!m_trayAgent) {
-        m_trayAgent = new QuillmereAgent(this);
-        connect(m_trayAgent, &QuillmereAgent::restoreRequested, this, &Player::restoreWindow);
-        // The window's own close asks about running recordings and ends the program.
-        connect(m_trayAgent, &QuillmereAgent::quitRequested, this, &QWidget::close);
-    }
-    m_trayAgent->showIcon();
+    m_tray->showIcon();
+}
+
+QuillmereAgent* Player::trayAgent() const
+{
+    return m_tray->agent();
+}
+
+void Player::setTrayProbe(std::function<bool()> probe)
+{
+    PlayerTray::setTrayProbe(std::move(probe));
+}
+
+void Player::Minimize()
+{
+    m_tray->minimize();
 }

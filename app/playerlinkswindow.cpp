@@ -1,7 +1,11 @@
-#include "linkswindowhost.h"
+#include "playerlinkswindow.h"
 
+#include "browserplugin.h"
 #include "button.h"
+#include "desktopentry.h"
 #include "linkshandler.h"
+#include "log.h"
+#include "logcategories.h"
 #include "noticehost.h"
 #include "player.h"
 #include "playerpanelhost.h"
@@ -9,31 +13,34 @@
 #include "playerview.h"
 #include "windowhost.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QTimer>
 
 namespace
 {
+const QString kScheme = QStringLiteral("qlradio");
 constexpr int kRecordButton = 3;
 constexpr int kAnswerYes = 1;
 constexpr int kAnswerNo = 0;
 } // namespace
 
-LinksWindowHost::LinksWindowHost(Player* window)
+PlayerLinksWindow::PlayerLinksWindow(Player* window)
     : QObject(window), m_window(window), m_handler(new LinksHandler(*this, this))
 {
     window->installEventFilter(this);
 }
 
-bool LinksWindowHost::eventFilter(QObject* watched, QEvent* event)
+bool PlayerLinksWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The window shows itself once start-up has finished.
     if (watched == m_window && event->type() == QEvent::Show && !m_started)
-        QTimer::singleShot(0, this, &LinksWindowHost::setStarted);
+        QTimer::singleShot(0, this, &PlayerLinksWindow::setStarted);
     return QObject::eventFilter(watched, event);
 }
 
-void LinksWindowHost::setStarted()
+void PlayerLinksWindow::setStarted()
 {
     if (m_started)
         return;
@@ -42,7 +49,7 @@ void LinksWindowHost::setStarted()
     m_handler->runQueued();
 }
 
-void LinksWindowHost::bringToFront()
+void PlayerLinksWindow::bringToFront()
 {
     // From the tray or the task bar alike.
     if (m_window->isHidden() || m_window->isMinimized())
@@ -51,63 +58,82 @@ void LinksWindowHost::bringToFront()
     m_window->activateWindow();
 }
 
-QWidget* LinksWindowHost::popupParent() const
+QWidget* PlayerLinksWindow::popupParent() const
 {
     if (QWidget* area = m_window->contentArea())
         return area;
     return m_window;
 }
 
-void LinksWindowHost::confirm(const QString& title, const QString& text,
-                              const std::function<void(bool)>& done)
+void PlayerLinksWindow::confirm(const QString& title, const QString& text,
+                                const std::function<void(bool)>& done)
 {
     NoticeHost::question(NoticeHost::OverWindow, title, text,
                          {{kAnswerYes, tr("TEXT_POPUP_JA")}, {kAnswerNo, tr("TEXT_POPUP_NEIN")}},
                          [done](int answer) { done(answer == kAnswerYes); });
 }
 
-void LinksWindowHost::notify(const QString& title, const QString& text, int kind)
+void PlayerLinksWindow::notify(const QString& title, const QString& text, int kind)
 {
     auto* popup = new PlayerPopup(title, text, kind, popupParent());
     // Questions' kinds stay after closing unless told otherwise.
     popup->setAttribute(Qt::WA_DeleteOnClose);
 }
 
-bool LinksWindowHost::hasNavigation() const
+bool PlayerLinksWindow::hasNavigation() const
 {
     const WindowHost* host = WindowHost::instance();
     return host && host->navigationTree();
 }
 
-void LinksWindowHost::navigate(int topId, int menuId)
+void PlayerLinksWindow::navigate(int topId, int menuId)
 {
     emit m_window->navigationItemRequested(topId, menuId);
 }
 
-void LinksWindowHost::showBroadcast(int broadcastId)
+void PlayerLinksWindow::showBroadcast(int broadcastId)
 {
     m_window->setEntryToShow(broadcastId);
     m_window->switchToDetails();
 }
 
-void LinksWindowHost::setSplashTimer(int seconds)
+void PlayerLinksWindow::setSplashTimer(int seconds)
 {
     emit m_window->setSplashTimer(seconds);
 }
 
-void LinksWindowHost::pressRecordButton()
+void PlayerLinksWindow::pressRecordButton()
 {
     PlayerView* view = m_window->playerView();
     if (auto* button = view ? qobject_cast<Button*>(view->button(kRecordButton)) : nullptr)
         button->firePressedEvent();
 }
 
-void LinksWindowHost::podcastInserted()
+void PlayerLinksWindow::podcastInserted()
 {
     m_window->OnPodcastInserted();
 }
 
-void LinksWindowHost::podcastFailed()
+void PlayerLinksWindow::podcastFailed()
 {
     m_window->OnPodcastFailed();
+}
+
+void PlayerLinksWindow::registerProtocol()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    QString error;
+    switch (DesktopEntry::registerUrlScheme(kScheme, program, m_window->GetName(), &error)) {
+    case DesktopEntry::Result::Unchanged:
+        break;
+    case DesktopEntry::Result::Written:
+        Log::instance()->writeToFile(
+            lcApp(), "registerLinkProtocol: " + DesktopEntry::schemeHandlerFile(kScheme) +
+                         " wert: " + QDir::toNativeSeparators(program));
+        break;
+    case DesktopEntry::Result::Failed:
+        Log::instance()->writeToFile(lcApp(), "registerLinkProtocol: unable to write " + error);
+        break;
+    }
+    BrowserPlugin::registerBrowserPlugin();
 }

@@ -1,6 +1,4 @@
-// The full reset of the listener's data.
-
-#include "player.h"
+#include "datareset.h"
 
 #include "dbcore.h"
 #include "log.h"
@@ -72,7 +70,7 @@ void clearTable(const char* table)
 }
 } // namespace
 
-void Player::db_cleanup()
+void resetListenerData()
 {
     Log::instance()->writeToFile(lcApp(), QStringLiteral("db_cleanup"));
     for (const char* table : kClearedFirst)

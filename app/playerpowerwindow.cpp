@@ -1,6 +1,9 @@
-#include "powerwindowhost.h"
+#include "playerpowerwindow.h"
 
+#include "desktopentry.h"
 #include "keyring.h"
+#include "log.h"
+#include "logcategories.h"
 #include "player.h"
 #include "poweractions.h"
 #include "powercycle.h"
@@ -8,20 +11,21 @@
 #include "recordingclock.h"
 #include "sessionend.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
-PowerWindowHost::PowerWindowHost(Player* window)
+PlayerPowerWindow::PlayerPowerWindow(Player* window)
     : QObject(window), m_window(window), m_cycle(new PowerCycle(this)),
       m_keyring(new ProxyKeyring(this)), m_sessionEnd(new SessionEnd(this))
 {
     connect(window, &Player::shutdownCountdownRequested, this,
-            &PowerWindowHost::openShutdownCountdown);
+            &PlayerPowerWindow::openShutdownCountdown);
     m_sessionEnd->setHandler([this] { return allowSessionEnd(); });
     window->installEventFilter(this);
     m_keyring->load();
 }
 
-bool PowerWindowHost::eventFilter(QObject* watched, QEvent* event)
+bool PlayerPowerWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::Show) {
         m_window->removeEventFilter(this);
@@ -30,7 +34,7 @@ bool PowerWindowHost::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void PowerWindowHost::openShutdownCountdown(std::function<void()> whenElapsed)
+void PlayerPowerWindow::openShutdownCountdown(std::function<void()> whenElapsed)
 {
     Player* window = m_window;
     new SystemShutdownDlg(window, [window, whenElapsed] {
@@ -41,7 +45,7 @@ void PowerWindowHost::openShutdownCountdown(std::function<void()> whenElapsed)
     });
 }
 
-bool PowerWindowHost::allowSessionEnd()
+bool PlayerPowerWindow::allowSessionEnd()
 {
     bool asked = false;
     const bool allowed =
@@ -50,4 +54,24 @@ bool PowerWindowHost::allowSessionEnd()
     if (allowed && asked)
         m_window->setShutdownInProgress(true);
     return allowed;
+}
+
+void PlayerPowerWindow::shutdown()
+{
+    if (PowerActions::mayPowerOff(0, RecordingClock::now()))
+        m_window->setShutdownInProgress(true);
+    PowerActions::systemShutdown(0);
+}
+
+void PlayerPowerWindow::setAutostart(bool on)
+{
+    QString error;
+    if (!DesktopEntry::setAutostart(m_window->GetName(), QCoreApplication::applicationFilePath(),
+                                    on, &error))
+        Log::instance()->writeToFile(lcApp(), "setAutostart: " + error);
+}
+
+bool PlayerPowerWindow::isAutostart() const
+{
+    return DesktopEntry::isAutostart(m_window->GetName(), QCoreApplication::applicationFilePath());
 }

@@ -8,19 +8,22 @@
 class LinksHandler;
 class Player;
 
-// The main window's side of the link handler: it brings the window up, asks and tells over it,
-// hands navigation and details to the browse screen through the window's signals and holds
-// links back until the window has been shown the first time (or start-up said it is done).
-class LinksWindowHost : public QObject, public LinksWindow
+// The main window's side of "qlradio" links: the link handler's window (it brings the window up,
+// asks and tells over it, hands navigation and details to the browse screen through the
+// window's signals and holds links back until the window has been shown the first time, or
+// start-up said it is done) and the scheme's registration with the desktop.
+class PlayerLinksWindow : public QObject, public LinksWindow
 {
     Q_OBJECT
 
 public:
-    explicit LinksWindowHost(Player* window);
+    explicit PlayerLinksWindow(Player* window);
 
     LinksHandler* handler() const { return m_handler; }
     // Start-up has finished: waiting links run.
     void setStarted();
+    // Makes this program the desktop's handler of the links; writes only what changed.
+    void registerProtocol();
 
     bool isStarted() const override { return m_started; }
     void bringToFront() override;

@@ -1,0 +1,89 @@
+#include "playerclosing.h"
+
+#include "cchannelplayer.h"
+#include "database.h"
+#include "player.h"
+#include "playerpopup.h"
+#include "recordingcontrol.h"
+#include "sendung.h"
+#include "sqlhelpers.h"
+#include "windowsurface.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace
+{
+// Answers of the close question.
+constexpr int kAnswerYes = 1;
+constexpr int kAnswerNo = 0;
+
+// Retries of endAfterRecordingsClosed() in the program's life.
+int g_closeRetries = 0;
+
+QString withPlayerName(const char* key, const QString& name)
+{
+    return QCoreApplication::translate("Player", key).replace(QStringLiteral("##player##"), name);
+}
+} // namespace
+
+PlayerClosing::PlayerClosing(Player* window, WindowSurface* surface)
+    : m_window(window), m_surface(surface)
+{
+}
+
+bool PlayerClosing::confirmCloseWhileRecording()
+{
+    const QString name = m_window->GetName();
+    QPointer<PlayerPopup> popup =
+        new PlayerPopup(withPlayerName("TEXT_POPUP_CLOSE_TITEL", name),
+                        withPlayerName("TEXT_POPUP_CLOSE_TEXT", name), 4, m_window);
+    popup->addButton(kAnswerYes, tr("TEXT_POPUP_JA"));
+    popup->addButton(kAnswerNo, tr("TEXT_POPUP_NEIN"));
+    const int answer = popup->waitForClose();
+    delete popup.data();
+    return answer == kAnswerYes;
+}
+
+void PlayerClosing::stopAllRecordings()
+{
+    // Scheduled recordings run on players of their own: each running broadcast leaves the
+    // schedule and stops, and its sink finishes the file and the row.
+    const QVariantList running =
+        Sql::column("select id from pdb_sendungen where status=?", {cSendung::Recording});
+    for (const QVariant& id : running) {
+        const int broadcastId = id.toInt();
+        RecordingControl::instance()->removeTimer(broadcastId);
+        if (cSendung* sendung = Database::instance()->getSendung(broadcastId))
+            sendung->OnStopRecordTimer(false);
+    }
+}
+
+void PlayerClosing::closeRequested()
+{
+    if (Player::isRecordingRunning() && !m_window->isShutdownInProgress() &&
+        !confirmCloseWhileRecording())
+        return;
+    emit m_window->closingApp();
+    if (cChannelPlayer* player = m_window->channelPlayer()) {
+        player->Stop();
+        if (player->IsRecording())
+            player->StopRecording();
+    }
+    stopAllRecordings();
+    m_surface->saveGeometry();
+    QTimer::singleShot(100, this, &PlayerClosing::endAfterRecordingsClosed);
+}
+
+void PlayerClosing::endAfterRecordingsClosed()
+{
+    if (Player::isRecordingRunning() && g_closeRetries < Player::kMaxCloseRetries) {
+        ++g_closeRetries;
+        QTimer::singleShot(Player::kCloseRetryMs, this, &PlayerClosing::endAfterRecordingsClosed);
+        return;
+    }
+    emit m_window->quitting();
+    // exit() rather than quit(): quit() would first ask every window to close again.
+    QTimer::singleShot(100, qApp, [] { QCoreApplication::exit(0); });
+}

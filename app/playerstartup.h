@@ -1,0 +1,67 @@
+#pragma once
+
+#include "skinentrypoints.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class PlayerKeys;
+class Player;
+class Splash;
+class UpdateInfo;
+class WindowSurface;
+class cTestMaster;
+class db_updater;
+class fs_maintenance;
+
+// The start of the main window, stage by stage: the version rows, the skin (with the splash
+// shown before the skinned areas are built), the start updater, the file maintenance or the
+// stream scanner, showing the window once the splash has closed and the checks of the first
+// shown window (first run, update offer, encoder, last channel).
+class PlayerStartup : public QObject
+{
+    Q_OBJECT
+public:
+    // Delays of the stages; tests and the start-up benchmark shorten them.
+    struct Delays {
+        int initStartupMs = 3000; // from init() to initStartup()
+        int readyPollMs = 200;    // readyToStart() waiting for the splash to close
+        int scanStartMs = 15000;  // stream-scanner mode: from initStartup() to the scan
+    };
+    static void setDelays(const Delays& delays);
+    static Delays delays();
+
+    PlayerStartup(Player* window, WindowSurface* surface, PlayerKeys* keys);
+
+    // The first stage: false when no skin loads.
+    bool init();
+    bool loadSkin(const QString& name);
+    // The second stage: maintenance or scanner, the start updater.
+    void initStartup();
+    // Shows the window once the start updater allows it and the splash has closed.
+    void readyToStart();
+    void finishStartup();
+    void resetInterruptedRecordings();
+    UpdateInfo* offerUpdate();
+
+    // The window was shown by the start.
+    bool isShown() const { return m_shown; }
+    const VersionInfo& skinVersion() const { return m_skinVersion; }
+
+private:
+    void showSplash();
+    void buildSkinnedAreas();
+
+    Player* m_window;
+    WindowSurface* m_surface;
+    PlayerKeys* m_keys;
+    // The loaded skin's entry points; the picture atlas keeps a pointer to them.
+    SkinEntryPoints m_skinTable;
+    VersionInfo m_skinVersion;
+    QPointer<Splash> m_splash;
+    QPointer<db_updater> m_startUpdater;
+    QPointer<fs_maintenance> m_maintenance;
+    QPointer<cTestMaster> m_scanner;
+    bool m_shown = false;
+};

@@ -1,0 +1,79 @@
+#include "playertray.h"
+
+#include "agent.h"
+#include "dbcore.h"
+#include "player.h"
+
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace
+{
+std::function<bool()>& trayProbe()
+{
+    static std::function<bool()> probe;
+    return probe;
+}
+} // namespace
+
+PlayerTray::PlayerTray(Player* window, std::function<bool()> iconConnected)
+    : m_window(window), m_iconConnected(std::move(iconConnected))
+{
+    // Made while the window is built, so that minimising finds the icon's connection.
+    connect(window, &Player::trayIconRequested, this, &PlayerTray::showIcon);
+}
+
+bool PlayerTray::isTrayAvailable()
+{
+    const std::function<bool()>& probe = trayProbe();
+    return probe ? probe() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void PlayerTray::setTrayProbe(std::function<bool()> probe)
+{
+    trayProbe() = std::move(probe);
+}
+
+void PlayerTray::showIcon()
+{
+    if (!m_agent) {
+        m_agent = new QuillmereAgent(m_window);
+        connect(m_agent, &QuillmereAgent::restoreRequested, m_window, &Player::restoreWindow);
+        // The window's own close asks about running recordings and ends the program.
+        connect(m_agent, &QuillmereAgent::quitRequested, m_window, &QWidget::close);
+    }
+    m_agent->showIcon();
+}
+
+bool PlayerTray::minimisesToTray() const
+{
+    const bool trayWanted = DbCore::instance()->getSysVal("CFG_General_Player_in_SystemTray",
+                                                          false) == QLatin1String("1");
+    return trayWanted && m_iconConnected() && isTrayAvailable();
+}
+
+void PlayerTray::hideWindow()
+{
+    emit m_window->trayIconRequested();
+    m_window->hide();
+}
+
+void PlayerTray::minimize()
+{
+    if (!minimisesToTray()) {
+        QTimer::singleShot(20, m_window, &QWidget::showMinimized);
+        return;
+    }
+    hideWindow();
+}
+
+void PlayerTray::minimizedByWindowManager()
+{
+    if (!m_window->isMinimized() || !m_window->isVisible())
+        return;
+    // Hidden after the state change has been handled; restoring shows it normal again.
+    QTimer::singleShot(0, this, [this] {
+        if (m_window->isMinimized() && m_window->isVisible() && minimisesToTray())
+            hideWindow();
+    });
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class Player;
+class QuillmereAgent;
+
+// The main window's tray icon: minimising hides the window behind the icon when the listener
+// wants it, an icon is connected and the desktop shows tray icons; otherwise the window is
+// minimised the ordinary way.
+class PlayerTray : public QObject
+{
+    Q_OBJECT
+public:
+    // iconConnected: whether anything shows an icon for the window's trayIconRequested().
+    PlayerTray(Player* window, std::function<bool()> iconConnected);
+
+    // The tray agent; null until the icon was first shown.
+    QuillmereAgent* agent() const { return m_agent; }
+    // Shows the icon, creating the agent on first use.
+    void showIcon();
+    bool minimisesToTray() const;
+    // The minimise button and key.
+    void minimize();
+    // The window manager minimised the window (its button, a key, the task bar).
+    void minimizedByWindowManager();
+
+    // Whether the desktop shows tray icons; the system's answer unless a probe is set (tests).
+    static bool isTrayAvailable();
+    static void setTrayProbe(std::function<bool()> probe);
+
+private:
+    // To the tray: the icon shows and the window hides.
+    void hideWindow();
+
+    Player* m_window;
+    std::function<bool()> m_iconConnected;
+    QuillmereAgent* m_agent = nullptr; // a child of the window
+};

@@ -1,0 +1,224 @@
+#include "windowsurface.h"
+
+#include "browserdummy.h"
+#include "darkendisplay.h"
+#include "dbcore.h"
+#include "logcategories.h"
+#include "player.h"
+#include "playeroptionbrowser.h"
+#include "playerview.h"
+#include "qlsizegrip.h"
+#include "skinapi.h"
+#include "skinatlas.h"
+#include "startupgeometry.h"
+#include "windowframehandler.h"
+#include "windowshape.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+namespace
+{
+const QColor kDefaultLayerColour(255, 255, 255, 150);
+} // namespace
+
+WindowSurface::WindowSurface(Player* window)
+    : m_window(window), m_translucent(WindowShape::translucent())
+{
+    window->setAttribute(Qt::WA_TranslucentBackground, m_translucent);
+    m_frameHandler = new WindowFrameHandler(window);
+}
+
+// ---- background ---------------------------------------------------------------------------
+
+QColor WindowSurface::layerColour() const
+{
+    PlayerView* view = m_window->playerView();
+    const QString value = view ? view->getSkinValue("RGBA_COLOR_LAYER") : QString();
+    const QStringList parts = value.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return kDefaultLayerColour;
+    return QColor(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(),
+                  parts[2].trimmed().toInt(), parts[3].trimmed().toInt());
+}
+
+QPixmap WindowSurface::shapeOf(QWidget* panel) const
+{
+    if (!panel)
+        return QPixmap();
+    if (auto* web = qobject_cast<BrowserDummy*>(panel))
+        return web->shapePicture();
+    if (auto* options = qobject_cast<PlayerOptionBrowser*>(panel))
+        return options->shapePicture();
+    // Another panel with a shape of its own offers it as an invokable "shapePicture".
+    QPixmap picture;
+    const QMetaObject* meta = panel->metaObject();
+    if (meta->indexOfMethod("shapePicture()") >= 0 &&
+        QMetaObject::invokeMethod(panel, "shapePicture", Qt::DirectConnection,
+                                  Q_RETURN_ARG(QPixmap, picture)))
+        return picture;
+    if (panel == m_window->playerView()) {
+        picture = QPixmap::fromImage(SkinAtlas::instance()->picture(SkinPicture::MainShape));
+        if (!picture.isNull())
+            return picture;
+    }
+    // Otherwise the panel's widget mask, or its whole rectangle.
+    picture = QPixmap(panel->size());
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const QRegion region = panel->mask().isEmpty() ? QRegion(panel->rect()) : panel->mask();
+    painter.setClipRegion(region);
+    painter.fillRect(panel->rect(), Qt::black);
+    return picture;
+}
+
+void WindowSurface::resetPixmaps()
+{
+    m_background = QPixmap(m_window->size());
+    m_mask = QPixmap(m_window->size());
+}
+
+void WindowSurface::compose()
+{
+    const QSize size = m_window->size();
+    if (m_mask.size() != size)
+        resetPixmaps();
+    m_mask.fill(Qt::transparent);
+
+    PlayerView* view = m_window->playerView();
+    PlayerOptionBrowser* options = m_window->optionBrowser();
+    QWidget* content = m_window->contentArea();
+    QWidget* browser = m_window->browserPanel();
+    m_mainPicture = shapeOf(view);
+    m_optionPicture = shapeOf(options);
+    const bool contentShown = content && content->isVisibleTo(m_window);
+    m_contentPicture = contentShown ? shapeOf(content) : QPixmap();
+    const bool browserShown = browser && browser->isVisibleTo(m_window);
+    m_browserPicture = browserShown ? shapeOf(browser) : QPixmap();
+
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        if (contentShown && !m_contentPicture.isNull())
+            painter.drawPixmap(content->pos(), m_contentPicture);
+        painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        if (view && !m_mainPicture.isNull())
+            painter.drawPixmap(view->pos(), m_mainPicture);
+        if (options && !m_optionPicture.isNull())
+            painter.drawPixmap(options->x(),
+                               options->geometry().bottom() + 1 - m_optionPicture.height(),
+                               m_optionPicture);
+        if (browserShown && !m_browserPicture.isNull())
+            painter.drawPixmap(browser->x(),
+                               browser->geometry().bottom() + 1 - m_browserPicture.height(),
+                               m_browserPicture);
+    }
+    m_mask = QPixmap::fromImage(mask);
+
+    applyWindowMask(mask);
+
+    QImage background(size, QImage::Format_ARGB32_Premultiplied);
+    QColor layer = layerColour();
+    // Without a compositor nothing behind the window shows through: the layer is opaque.
+    if (!m_translucent)
+        layer.setAlpha(255);
+    background.fill(layer);
+    {
+        // The mask's alpha multiplies the colour's.
+        QPainter painter(&background);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, mask);
+    }
+    m_background = QPixmap::fromImage(background);
+    m_window->update();
+}
+
+void WindowSurface::applyWindowMask(const QImage& panels)
+{
+    QRegion shape = WindowShape::regionOf(panels, m_translucent ? 1 : 128);
+    for (const DarkenDisplay* veil :
+         m_window->findChildren<DarkenDisplay*>(Qt::FindDirectChildrenOnly))
+        if (veil->isVisible() && veil->coversWindow())
+            shape += veil->geometry();
+    if (shape.isEmpty())
+        m_window->clearMask();
+    else if (shape != m_window->mask())
+        m_window->setMask(shape);
+}
+
+void WindowSurface::paint(const QRect& area)
+{
+    QPainter painter(m_window);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(area, m_background, area);
+}
+
+void WindowSurface::resized(const QSize& old, const QSize& now)
+{
+    qCDebug(lcApp) << old << " -> " << now;
+    if (QWidget* content = m_window->contentArea())
+        content->resize(content->size() + (now - old));
+    resetPixmaps();
+    compose();
+    if (qlSizeGrip* grip = m_window->sizeGrip())
+        grip->updatePosition();
+}
+
+void WindowSurface::watchChild(QObject* child)
+{
+    if (auto* veil = qobject_cast<DarkenDisplay*>(child))
+        veil->installEventFilter(this);
+}
+
+bool WindowSurface::eventFilter(QObject* watched, QEvent* event)
+{
+    if (qobject_cast<DarkenDisplay*>(watched)) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Resize:
+        case QEvent::Move:
+            QTimer::singleShot(0, this, &WindowSurface::compose);
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- geometry -----------------------------------------------------------------------------
+
+QPoint WindowSurface::openingPosition() const
+{
+    DbCore* db = DbCore::instance();
+    const QPoint stored(db->getSysVal("PlayerMainWindowPosX", true).toInt(),
+                        db->getSysVal("PlayerMainWindowPosY", true).toInt());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return mainWindowPosition(available, stored, m_window->size());
+}
+
+void WindowSurface::restoreSize()
+{
+    DbCore* db = DbCore::instance();
+    const QSize stored = storedWindowSize(db->getSysVal("PlayerMainWindowWidth", true),
+                                          db->getSysVal("PlayerMainWindowHeight", true),
+                                          m_window->minimumSize(), m_window->maximumSize());
+    if (stored.isValid())
+        m_window->resize(stored);
+}
+
+void WindowSurface::saveGeometry()
+{
+    DbCore* db = DbCore::instance();
+    db->setSysVal("PlayerMainWindowWidth", QString::number(m_window->width()), true);
+    db->setSysVal("PlayerMainWindowHeight", QString::number(m_window->height()), true);
+    db->setSysVal("PlayerMainWindowPosX", QString::number(m_window->x()), true);
+    db->setSysVal("PlayerMainWindowPosY", QString::number(m_window->y()), true);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+#include <QPoint>
+#include <QSize>
+
+class Player;
+class QRect;
+class WindowFrameHandler;
+
+// The main window's visible surface: the background and mask composed from the panels' shapes,
+// the window's shape (the panels, and dialog veils that lie over the whole window), painting,
+// moving and resizing the frameless window by mouse, and its stored geometry. Translucent only
+// where a compositing manager runs; otherwise the mask gives the shape and the layer behind the
+// panels is painted opaque.
+class WindowSurface : public QObject
+{
+    Q_OBJECT
+public:
+    explicit WindowSurface(Player* window);
+
+    bool isTranslucent() const { return m_translucent; }
+    const QPixmap& background() const { return m_background; }
+    const QPixmap& mask() const { return m_mask; }
+
+    // Empty pictures of the window's size.
+    void resetPixmaps();
+    // Composes mask and background from the panels shown now and shapes the window.
+    void compose();
+    // Paints the background into that area of the window (from the window's paint event).
+    void paint(const QRect& area);
+    // The window was resized: the content area takes the difference, the pictures follow.
+    void resized(const QSize& old, const QSize& now);
+    // A child was added: a veil over the whole window widens the shape while it is shown.
+    void watchChild(QObject* child);
+
+    // Where the window opens: the stored position on the primary screen, else centred.
+    QPoint openingPosition() const;
+    // The stored size when it lies within the window's bounds.
+    void restoreSize();
+    void saveGeometry();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QColor layerColour() const;
+    QPixmap shapeOf(QWidget* panel) const;
+    void applyWindowMask(const QImage& panels);
+
+    Player* m_window;
+    bool m_translucent = false;
+    WindowFrameHandler* m_frameHandler = nullptr; // a child of the window
+    QPixmap m_background;
+    QPixmap m_mask;
+    QPixmap m_mainPicture;
+    QPixmap m_optionPicture;
+    QPixmap m_contentPicture;
+    QPixmap m_browserPicture;
+};
