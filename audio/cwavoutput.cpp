@@ -135,7 +135,7 @@ void cWavOutput::report(Reports& reports,
 
 void cWavOutput::reportLevels(Reports& reports, const cWavOutputDsp::Levels& levels)
 {
-    if (!levels.valid || !m_levelsWanted)
+    if (!levels.valid)
         return;
     reports.push_back([this, levels] {
         const int* v = levels.values;

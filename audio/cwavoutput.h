@@ -66,12 +66,13 @@ signals:
 
 public slots:
     void onEQ_SettingsChanged();
-    // Whether anything shows the levels: SpectrumChanged() reports them only then (from any
+    // Whether anything shows the levels: SpectrumChanged() reports them only then, and the
+    // meter's filter bands run only then or while the equaliser changes the sound (from any
     // thread). The silent report of an Init or DeInit comes either way.
-    void setLevelsWanted(bool wanted) { m_levelsWanted = wanted; }
+    void setLevelsWanted(bool wanted) { m_dsp.setLevelsWanted(wanted); }
 
 public:
-    bool levelsWanted() const { return m_levelsWanted; }
+    bool levelsWanted() const { return m_dsp.levelsWanted(); }
     void onBufferChanged();
 
 private:
@@ -108,7 +109,6 @@ private:
     std::unique_ptr<CSoundFile> m_soundFile;
     std::unique_ptr<CBuffer> m_fileBuffer; // reused for every read of the file
     std::atomic<bool> m_filePlaying{false};
-    std::atomic<bool> m_levelsWanted{true};
     cStreamPlayer* m_streamPlayer = nullptr;
     cLocalPlaybackReports* m_host = nullptr;
     int m_fileId = -1;
