@@ -242,9 +242,13 @@ int PlayerView::addSpectrum(int x, int y)
         connect(output, SIGNAL(SpectrumChanged(int, int, int, int, int, int, int, int, int, int)),
                 meter, SLOT(setLevel(int, int, int, int, int, int, int, int, int, int)),
                 Qt::QueuedConnection);
-        if (output->metaObject()->indexOfSlot("setLevelsWanted(bool)") >= 0)
+        if (output->metaObject()->indexOfSlot("setLevelsWanted(bool)") >= 0) {
             connect(meter, SIGNAL(levelsWanted(bool)), output, SLOT(setLevelsWanted(bool)),
                     Qt::DirectConnection);
+            // A window that starts hidden (in the tray) wants none until it shows.
+            QMetaObject::invokeMethod(output, "setLevelsWanted", Qt::DirectConnection,
+                                      Q_ARG(bool, meter->isVisible()));
+        }
     }
     return 0;
 }
