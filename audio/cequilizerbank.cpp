@@ -99,7 +99,7 @@ inline float filterSample(float x, float* state, BankRun& run)
 }
 } // namespace
 
-bool cEquilizerBank::process(float* samples, int frames, int channels)
+bool cEquilizerBank::process(float* samples, int frames, int channels, bool measure)
 {
     if (channels < 1 || channels > kMaxChannels)
         return false;
@@ -112,6 +112,13 @@ bool cEquilizerBank::process(float* samples, int frames, int channels)
         active = m_active;
     }
     const float g = m_mute ? 0.0f : m_masterGain.load();
+    if (!active && !measure) {
+        std::transform(samples, samples + size_t(frames) * size_t(channels), samples,
+                       [g](float sample) { return g * sample; });
+        std::fill(std::begin(m_state), std::end(m_state), 0.0f);
+        std::fill(std::begin(m_levels), std::end(m_levels), 0.0f);
+        return true;
+    }
     BankRun run;
     for (int k = 0; k < kBands; ++k) {
         run.coefficients[k] = m_coefficients[k];

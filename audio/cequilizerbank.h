@@ -32,8 +32,10 @@ public:
     void setRate(int rate);
 
     // Processes frames of each channel in place: channel 0's samples first, then channel 1's.
-    // Returns false (and changes nothing) for more than kMaxChannels channels.
-    bool process(float* samples, int frames, int channels);
+    // Returns false (and changes nothing) for more than kMaxChannels channels. Without
+    // measure, an inactive filter only applies the master gain: the bands are not run, their
+    // levels read 0 and the filter state starts again from silence.
+    bool process(float* samples, int frames, int channels, bool measure = true);
 
     // Largest absolute output of a band in the last processed buffer.
     float level(int band) const { return m_levels[band]; }

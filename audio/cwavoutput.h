@@ -66,6 +66,13 @@ signals:
 
 public slots:
     void onEQ_SettingsChanged();
+    // Whether anything shows the levels: SpectrumChanged() reports them only then, and the
+    // meter's filter bands run only then or while the equaliser changes the sound (from any
+    // thread). The silent report of an Init or DeInit comes either way.
+    void setLevelsWanted(bool wanted) { m_dsp.setLevelsWanted(wanted); }
+
+public:
+    bool levelsWanted() const { return m_dsp.levelsWanted(); }
     void onBufferChanged();
 
 private:

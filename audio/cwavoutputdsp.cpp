@@ -87,7 +87,8 @@ cWavOutputDsp::Levels cWavOutputDsp::process16(char* data, quint32 length)
             scratch[size_t(c) * frames + f] = float(sample) * kFromInt16;
         }
     }
-    m_equalizer.process(scratch, frames, channels);
+    const bool measure = m_levelsWanted;
+    m_equalizer.process(scratch, frames, channels, measure);
     for (int f = 0; f < frames; ++f) {
         for (int c = 0; c < channels; ++c) {
             const qint16 sample = toInt16(scratch[size_t(c) * frames + f]);
@@ -96,7 +97,7 @@ cWavOutputDsp::Levels cWavOutputDsp::process16(char* data, quint32 length)
     }
 
     Levels levels;
-    levels.valid = true;
+    levels.valid = measure;
     for (int k = 0; k < cEquilizerBank::kBands; ++k)
         levels.values[k] = m_equalizer.levelValue(k);
     return levels;
@@ -119,7 +120,7 @@ cWavOutputDsp::Levels cWavOutputDsp::processFloat(char* data, quint32 length)
     }
     // Left and right level; mono shows its level on both.
     Levels levels;
-    levels.valid = true;
+    levels.valid = m_levelsWanted;
     levels.values[0] = cEquilizerBank::meterValue(float(peaks[0]));
     levels.values[1] = cEquilizerBank::meterValue(float(peaks[channels - 1]));
     return levels;

@@ -33,6 +33,10 @@ public:
     float volume() const { return m_volume; }
     void setMute(bool mute) { m_equalizer.setMute(mute); }
     bool isMuted() const { return m_equalizer.isMuted(); }
+    // Whether levels are wanted (from any thread): without them process() yields none, and
+    // 16-bit PCM skips the equaliser's bands while they change nothing.
+    void setLevelsWanted(bool wanted) { m_levelsWanted = wanted; }
+    bool levelsWanted() const { return m_levelsWanted; }
 
 private:
     Levels process16(char* data, quint32 length);
@@ -47,4 +51,5 @@ private:
     PcmFormat m_format;
     std::vector<float> m_scratch; // grows, never shrinks
     std::atomic<float> m_volume{1.0f};
+    std::atomic<bool> m_levelsWanted{true};
 };

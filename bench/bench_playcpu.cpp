@@ -12,9 +12,9 @@
 //   PULSE_SERVER=unix:/tmp/pa/pulse/native QUILLMERE_AUDIO_DEVICE=default bench_playcpu
 // Offscreen unless DISPLAY names an X server.
 //
-// "bench_playcpu paints" runs the main window in this process instead and counts the paint
-// and timer events of every class over kSeconds of playing: what repaints or wakes while nothing
-// changes.
+// "bench_playcpu paints" runs the main window in this process instead and counts the paint,
+// timer and queued call events of every class over kSeconds of playing: what repaints or wakes
+// while nothing changes.
 #include "apppaths.h"
 #include "browserdummy.h"
 #include "dbcore.h"
@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -131,14 +132,18 @@ int paints(int argc, char* argv[])
         QMap<QString, int> counts;
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            const bool paint = event->type() == QEvent::Paint;
-            if (counting && (paint || event->type() == QEvent::Timer)) {
-                QString name = QString::fromLatin1(watched->metaObject()->className());
+            const QEvent::Type type = event->type();
+            const char* kind = type == QEvent::Paint      ? "paint "
+                               : type == QEvent::Timer    ? "timer "
+                               : type == QEvent::MetaCall ? "queued call "
+                                                          : nullptr;
+            if (counting && kind) {
+                QString name = QString::fromLatin1(kind) + watched->metaObject()->className();
                 if (!watched->objectName().isEmpty())
                     name += " " + watched->objectName();
-                if (!paint && watched->parent())
+                if (type != QEvent::Paint && watched->parent())
                     name += QStringLiteral(" in ") + watched->parent()->metaObject()->className();
-                ++counts[(paint ? QStringLiteral("paint ") : QStringLiteral("timer ")) + name];
+                ++counts[name];
             }
             return false;
         }
@@ -155,7 +160,8 @@ int paints(int argc, char* argv[])
         return 1;
     QTimer::singleShot(100, player, &Player::splash_closed);
     QApplication::exec();
-    std::printf("Paint and timer events in %d s of playing, by receiver class:\n", kSeconds);
+    std::printf("Paint, timer and queued call events in %d s of playing, by receiver class:\n",
+                kSeconds);
     QList<QPair<int, QString>> sorted;
     for (auto it = count.counts.cbegin(); it != count.counts.cend(); ++it)
         sorted.append({it.value(), it.key()});
@@ -163,6 +169,14 @@ int paints(int argc, char* argv[])
     for (const auto& [n, name] : sorted)
         std::printf("  %6d  %5.1f/s  %s\n", n, double(n) / kSeconds, qPrintable(name));
     return 0;
+}
+
+// Serves events for up to ms without spinning: the bench must not load the machine it measures.
+void serveEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QProcessEnvironment environment(const QString& root, const QString& program)
@@ -199,7 +213,7 @@ Round playRound(const QString& root, const QString& program, IcyServer& stream)
         QElapsedTimer clock;
         clock.start();
         while (!done() && clock.elapsed() < ms && process.state() == QProcess::Running)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            serveEvents(20);
         return done();
     };
     if (waitFor([&] { return stream.openConnections() > 0; }, 20000)) {
@@ -277,8 +291,8 @@ int main(int argc, char* argv[])
         QProcess child;
         child.setProcessEnvironment(environment(root.path(), program));
         child.start(QCoreApplication::applicationFilePath(), {childMode});
-        while (!child.waitForFinished(20))
-            app.processEvents();
+        while (child.state() != QProcess::NotRunning)
+            serveEvents(20);
         if (print)
             std::printf("%s", child.readAllStandardOutput().constData());
         return child.exitCode() == 0;

@@ -26,7 +26,8 @@ void animPicture::setAnimation(int pictureId, int interval)
         resize(size);
         setMinimumSize(size);
     }
-    if (m_frameCount > 1)
+    m_animating = m_frameCount > 1;
+    if (m_animating && !m_hidden)
         m_timer.start(interval);
     update();
 }
@@ -51,6 +52,7 @@ void animPicture::onTimer()
     ++m_currentFrame;
     if (m_currentFrame > m_frameCount - 1) {
         if (playOnce) {
+            m_animating = false;
             m_timer.stop();
             m_currentFrame = m_frameCount - 1;
         } else {
@@ -68,6 +70,21 @@ void animPicture::paintEvent(QPaintEvent*)
     else
         SkinAtlas::instance()->drawAnimFrame(&painter, 0, 0, m_pictureId, m_currentFrame,
                                              m_frameCount);
+}
+
+void animPicture::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_hidden = false;
+    if (m_animating && !m_timer.isActive())
+        m_timer.start(m_interval);
+}
+
+void animPicture::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_hidden = true;
+    m_timer.stop();
 }
 
 void animPicture::mousePressEvent(QMouseEvent* event)

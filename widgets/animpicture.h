@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // Animated picture: steps through the frames of a skin picture strip (or an own strip image)
-// on a timer. A picture of one frame is shown still.
+// on a timer. A picture of one frame is shown still. The timer rests while the picture is hidden
+// (also with its window minimised) and goes on where it stopped when it shows again.
 class animPicture : public QWidget
 {
     Q_OBJECT
@@ -33,6 +34,8 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -40,6 +43,8 @@ private:
     int m_frameCount = 1;
     int m_interval = 0;
     int m_currentFrame = 0;
+    bool m_animating = false; // has frames to step through
+    bool m_hidden = false;    // hidden since it was last shown
     QTimer m_timer;
     QImage m_image;
 };

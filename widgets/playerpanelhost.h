@@ -30,7 +30,8 @@ public:
     // unconnected.
     virtual QObject* playerControl() const { return nullptr; }
     // The loudspeaker sink: an object with the signal SpectrumChanged(int x 10). The level
-    // meter is connected to it queued.
+    // meter is connected to it queued; a slot setLevelsWanted(bool), where the sink has one,
+    // hears whether the meter is on screen (called on the GUI thread).
     virtual QObject* audioOutput() const { return nullptr; }
     // The source of the playing position on the GUI thread: an object with the signal
     // TimeChanged(int position, int duration), emitted from the controller's queued time

@@ -50,6 +50,8 @@ void PlayerView::loadBackground()
     m_background = QPixmap::fromImage(atlas->picture(SkinPicture::MainBackground));
     m_shapePicture = QPixmap::fromImage(atlas->picture(SkinPicture::MainShape));
     m_shapeMask = atlas->mask(SkinPicture::MainShape);
+    if (m_spectrum)
+        m_spectrum->setBackdrop(m_background.copy(m_spectrum->geometry()));
     // Without a shape picture the panel stays rectangular rather than vanishing.
     if (m_shapeMask.isNull())
         clearMask();
@@ -228,13 +230,22 @@ int PlayerView::addSpectrum(int x, int y)
 {
     auto* meter = new SpectrumAnalyzer(this);
     meter->placeAt(x, y);
+    meter->setBackdrop(m_background.copy(meter->geometry()));
     meter->initFollow();
     m_spectrum = meter;
     PlayerPanelHost* host = PlayerPanelHost::instance();
-    if (QObject* output = host ? host->audioOutput() : nullptr)
+    if (QObject* output = host ? host->audioOutput() : nullptr) {
         connect(output, SIGNAL(SpectrumChanged(int, int, int, int, int, int, int, int, int, int)),
                 meter, SLOT(setLevel(int, int, int, int, int, int, int, int, int, int)),
                 Qt::QueuedConnection);
+        if (output->metaObject()->indexOfSlot("setLevelsWanted(bool)") >= 0) {
+            connect(meter, SIGNAL(levelsWanted(bool)), output, SLOT(setLevelsWanted(bool)),
+                    Qt::DirectConnection);
+            // A window that starts hidden (in the tray) wants none until it shows.
+            QMetaObject::invokeMethod(output, "setLevelsWanted", Qt::DirectConnection,
+                                      Q_ARG(bool, meter->isVisible()));
+        }
+    }
     return 0;
 }
 

@@ -41,6 +41,8 @@ void SpectrumAnalyzer::buildBackground() const
     m_background = QPixmap(qMax(total, 1), qMax(atlas->height(SkinPicture::LevelSlotFirst), 1));
     m_background.fill(Qt::transparent);
     QPainter painter(&m_background);
+    if (testAttribute(Qt::WA_OpaquePaintEvent))
+        painter.drawPixmap(0, 0, m_backdrop);
     int x = 0;
     for (int i = 0; i < BarCount; ++i) {
         atlas->draw(&painter, x, 0, SkinPicture::LevelSlotFirst + i);
@@ -60,6 +62,38 @@ QSize SpectrumAnalyzer::sizeHint() const
 void SpectrumAnalyzer::placeAt(int x, int y)
 {
     setGeometry(QRect(QPoint(x, y), sizeHint()));
+}
+
+void SpectrumAnalyzer::setBackdrop(const QPixmap& backdrop)
+{
+    m_backdrop = backdrop;
+    const QSize size = sizeHint();
+    bool opaque = backdrop.width() >= size.width() && backdrop.height() >= size.height();
+    if (opaque && backdrop.hasAlphaChannel()) {
+        const QImage image = backdrop.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; opaque && y < size.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            opaque = std::all_of(line, line + size.width(),
+                                 [](QRgb pixel) { return qAlpha(pixel) == 255; });
+        }
+    }
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    m_background = QPixmap();
+    update();
+}
+
+void SpectrumAnalyzer::showEvent(QShowEvent* event)
+{
+    followWindow::showEvent(event);
+    emit levelsWanted(true);
+}
+
+void SpectrumAnalyzer::hideEvent(QHideEvent* event)
+{
+    followWindow::hideEvent(event);
+    m_timer.stop();
+    m_levels.fill(0);
+    emit levelsWanted(false);
 }
 
 void SpectrumAnalyzer::setLevel(int b1, int b2, int b3, int b4, int b5, int b6, int b7, int b8,

@@ -10,7 +10,8 @@
 
 // The level meter of the main panel: 18 bars painted from skin pictures (slots 101..118,
 // bars 119..136). Levels arrive as ten bands; each bar holds its peak and falls by 5 every
-// 80 ms, and the meter repaints only while a bar is above 0; its timer runs only then.
+// 80 ms, and the meter repaints only while a bar is above 0; its timer runs only then. Hidden,
+// it holds no levels and says it wants none.
 class SpectrumAnalyzer : public followWindow
 {
     Q_OBJECT
@@ -23,10 +24,17 @@ public:
     QSize sizeHint() const override;
     // Geometry at (x, y) with the size hint.
     void placeAt(int x, int y);
+    // The parent's picture under the meter. While it is opaque and covers the meter, the meter
+    // paints it itself, so its repaints leave the panel behind it alone.
+    void setBackdrop(const QPixmap& backdrop);
 
     int level(int bar) const { return m_levels.at(bar); }
     // Whether the next setLevel() feeds the odd bars (the choice alternates program-wide).
     static bool nextFeedsOddBars() { return !feedOddBars; }
+
+signals:
+    // True when the meter comes on screen, false when it leaves it (hidden or minimised).
+    void levelsWanted(bool wanted);
 
 public slots:
     void setLevel(int b1, int b2, int b3, int b4, int b5, int b6, int b7, int b8, int b9, int b10);
@@ -35,6 +43,8 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildBackground() const;
@@ -46,6 +56,7 @@ private:
     std::array<int, BarCount> m_levels{};
     mutable std::array<int, BarCount> m_widths{};
     std::array<QImage, BarCount> m_bars;
+    QPixmap m_backdrop;
     mutable QPixmap m_background;
     QBasicTimer m_timer;
 };

@@ -10,11 +10,13 @@
 
 namespace
 {
-// Device buffer: long enough to ride out a busy system, short enough that a stop is heard
-// at once.
-const unsigned int kLatencyUs = 150000;
-// The device wakes its writer once a period: three periods in the buffer, at most 20 wake-ups a
-// second while playing.
+// Device buffer: long enough to ride out a busy system; a stop or seek drops it, so it is heard
+// at once all the same.
+const unsigned int kLatencyUs = 240000;
+// The device wakes its writer once a period: three periods in the buffer, 12.5 wake-ups a second
+// while playing. Through PulseAudio's ALSA plug-in a period is the stream's request size and the
+// server keeps the buffer less two periods in its sink, so two periods would leave the sink none
+// and shorter periods at the same buffer wake the client more often.
 const unsigned int kPeriodUs = kLatencyUs / 3;
 // Longest wait for room in the device buffer before the caller is asked whether to go on (room
 // comes once a period).

@@ -300,6 +300,12 @@ private slots:
         for (qint64 s : out)
             peak = qMax(peak, std::abs(s));
         QVERIFY2(peak > 0.3 * 32768 * 1.8, qPrintable(QString::number(peak)));
+        // With nothing showing the levels the buffers play without reports.
+        sink.setLevelsWanted(false);
+        const int reports = spectrum.size();
+        sink.Write(0, 0, 0, 0, reinterpret_cast<const uchar*>(input.constData()), 17640);
+        QVERIFY(drained(sink));
+        QCOMPARE(spectrum.size(), reports);
         sink.DeInit();
         QCOMPARE(levelsOf(spectrum.last()), kZeroLevels);
     }

@@ -186,6 +186,40 @@ private slots:
         QVERIFY(bank.level(5) > 0.0f); // the meter still moves while muted
     }
 
+    // Unmeasured, an inactive bank gives what a measured one gives, without levels; measured
+    // again it starts from silence as after setRate. An active bank runs its bands either way.
+    void unmeasuredBankKeepsTheSound()
+    {
+        cEquilizerBank measured;
+        cEquilizerBank bare;
+        measured.setMasterGain(0.5f);
+        bare.setMasterGain(0.5f);
+        const std::vector<float> input = noise(2 * 2000, 5);
+        std::vector<float> expected = input;
+        std::vector<float> output = input;
+        QVERIFY(measured.process(expected.data(), 2000, 2));
+        QVERIFY(bare.process(output.data(), 2000, 2, false));
+        QCOMPARE(output, expected);
+        QVERIFY(measured.level(3) > 0.0f);
+        QCOMPARE(bare.level(3), 0.0f);
+
+        std::vector<float> next = input;
+        std::vector<float> fresh = input;
+        QVERIFY(bare.process(next.data(), 2000, 2));
+        measured.setRate(44100);
+        QVERIFY(measured.process(fresh.data(), 2000, 2));
+        for (int band = 0; band < cEquilizerBank::kBands; ++band)
+            QCOMPARE(bare.level(band), measured.level(band));
+
+        bare.setGainValues(valuesWith(4, "300"));
+        measured.setGainValues(valuesWith(4, "300"));
+        std::vector<float> shaped = input;
+        std::vector<float> shapedBare = input;
+        measured.process(shaped.data(), 2000, 2);
+        bare.process(shapedBare.data(), 2000, 2, false);
+        QCOMPARE(shapedBare, shaped);
+    }
+
     void refusesMoreThanTwoChannels()
     {
         cEquilizerBank bank;

@@ -248,6 +248,40 @@ private slots:
         QCOMPARE(anim.isRunning(), picture == Busy && !playOnce);
     }
 
+    // Hidden (or with its window minimised) the animation rests on its frame; shown again it goes
+    // on from there. One that played once stays at its end.
+    void animationRestsWhileHidden()
+    {
+        QWidget window;
+        window.resize(100, 100);
+        auto* anim = new animPicture(&window);
+        anim->setAnimation(Busy, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(anim->isRunning());
+        anim->onTimer();
+        anim->hide();
+        QVERIFY(!anim->isRunning());
+        QTest::qWait(120);
+        QCOMPARE(anim->currentFrame(), 1);
+        anim->show();
+        QVERIFY(anim->isRunning());
+        QTRY_VERIFY(anim->currentFrame() > 1);
+
+        window.setWindowState(Qt::WindowMinimized);
+        QVERIFY(!anim->isRunning());
+        window.setWindowState(Qt::WindowNoState);
+        QVERIFY(anim->isRunning());
+
+        anim->playOnce = true;
+        while (anim->isRunning())
+            anim->onTimer();
+        anim->hide();
+        anim->show();
+        QVERIFY(!anim->isRunning());
+        QCOMPARE(anim->currentFrame(), anim->frameCount() - 1);
+    }
+
     void scrollLabelKeepsShortTextStill()
     {
         ScrollLabel label;

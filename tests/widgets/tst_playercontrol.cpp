@@ -321,6 +321,11 @@ private slots:
                 return false;
             }(),
             10000);
+        // Out of sight the meter wants no levels from the loudspeaker.
+        m_host->main->hide();
+        QVERIFY(!control()->loudspeaker()->levelsWanted());
+        m_host->main->show();
+        QVERIFY(control()->loudspeaker()->levelsWanted());
 
         click(145);
         QVERIFY(control()->loudspeaker()->isMuted());

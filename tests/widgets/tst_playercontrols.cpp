@@ -271,6 +271,62 @@ private slots:
         QCOMPARE(counter.paints, paints);
     }
 
+    // Over an opaque backdrop the meter paints the panel's picture itself: its repaints leave
+    // the panel alone. Hidden or minimised it holds no levels and wants none.
+    void levelMeterRepaintsAloneAndOnlyWhileShown()
+    {
+        QWidget panel;
+        panel.resize(300, 80);
+        auto* meter = new SpectrumAnalyzer(&panel);
+        meter->placeAt(10, 10);
+        QPixmap backdrop(meter->size());
+        backdrop.fill(Qt::darkBlue);
+        meter->setBackdrop(backdrop);
+        QVERIFY(meter->testAttribute(Qt::WA_OpaquePaintEvent));
+        QSignalSpy wanted(meter, &SpectrumAnalyzer::levelsWanted);
+        PaintCounter panelPaints;
+        PaintCounter meterPaints;
+        panel.installEventFilter(&panelPaints);
+        meter->installEventFilter(&meterPaints);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(wanted.last().at(0).toBool(), true);
+        QTRY_VERIFY(meterPaints.paints > 0);
+        const int panelBefore = panelPaints.paints;
+        const int meterBefore = meterPaints.paints;
+        meter->setLevel(80, 80, 80, 80, 80, 80, 80, 80, 80, 80);
+        meter->OnTimer();
+        QTRY_VERIFY(meterPaints.paints > meterBefore);
+        QCOMPARE(panelPaints.paints, panelBefore);
+        // Painting alone, it leaves nothing unpainted.
+        const QImage shot = meter->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                QCOMPARE(qAlpha(shot.pixel(x, y)), 255);
+
+        // A backdrop with holes shows the panel through: the panel paints under the meter.
+        QPixmap holed(meter->size());
+        holed.fill(Qt::transparent);
+        meter->setBackdrop(holed);
+        QVERIFY(!meter->testAttribute(Qt::WA_OpaquePaintEvent));
+
+        for (const bool minimise : {false, true}) {
+            meter->setLevel(80, 80, 80, 80, 80, 80, 80, 80, 80, 80);
+            if (minimise)
+                panel.setWindowState(Qt::WindowMinimized);
+            else
+                panel.hide();
+            QCOMPARE(wanted.last().at(0).toBool(), false);
+            for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
+                QCOMPARE(meter->level(bar), 0);
+            if (minimise)
+                panel.setWindowState(Qt::WindowNoState);
+            else
+                panel.show();
+            QCOMPARE(wanted.last().at(0).toBool(), true);
+        }
+    }
+
     void levelMeterSizeFromItsSlots()
     {
         SpectrumAnalyzer meter;
