@@ -2,6 +2,7 @@
 
 #include "playerpanelhost.h"
 #include "skinatlas.h"
+#include "skinframe.h"
 #include "skinwidgethelpers.h"
 #include "stretchbutton.h"
 
@@ -13,18 +14,15 @@
 namespace
 {
 // The panel's nine-slice frame: normal and hover pictures.
-struct Frame {
-    int topLeft, topRight, bottomLeft, bottomRight, top, bottom, left, right, centre;
-};
-constexpr Frame NormalFrame{
+constexpr SkinFrame NormalFrame{
     SkinPicture::SeqTopLeft,     SkinPicture::SeqTopRight, SkinPicture::SeqBottomLeft,
     SkinPicture::SeqBottomRight, SkinPicture::SeqTop,      SkinPicture::SeqBottom,
     SkinPicture::SeqLeft,        SkinPicture::SeqRight,    SkinPicture::SeqMiddle};
-constexpr Frame HoverFrame{SkinPicture::SeqHoverTopLeft,    SkinPicture::SeqHoverTopRight,
-                           SkinPicture::SeqHoverBottomLeft, SkinPicture::SeqHoverBottomRight,
-                           SkinPicture::SeqHoverTop,        SkinPicture::SeqHoverBottom,
-                           SkinPicture::SeqHoverLeft,       SkinPicture::SeqHoverRight,
-                           SkinPicture::SeqMiddle};
+constexpr SkinFrame HoverFrame{SkinPicture::SeqHoverTopLeft,    SkinPicture::SeqHoverTopRight,
+                               SkinPicture::SeqHoverBottomLeft, SkinPicture::SeqHoverBottomRight,
+                               SkinPicture::SeqHoverTop,        SkinPicture::SeqHoverBottom,
+                               SkinPicture::SeqHoverLeft,       SkinPicture::SeqHoverRight,
+                               SkinPicture::SeqMiddle};
 } // namespace
 
 SeqWidget::SeqWidget(QWidget* parent)
@@ -142,8 +140,8 @@ void SeqWidget::leaveEvent(QEvent* event)
 void SeqWidget::paintEvent(QPaintEvent*)
 {
     const SkinAtlas* atlas = SkinAtlas::instance();
-    const Frame& shown = underMouse() ? HoverFrame : NormalFrame;
-    const Frame& n = NormalFrame;
+    const SkinFrame& shown = underMouse() ? HoverFrame : NormalFrame;
+    const SkinFrame& n = NormalFrame;
     const auto w = [atlas](int id) { return atlas->width(id); };
     const auto h = [atlas](int id) { return atlas->height(id); };
     const int W = width();
@@ -164,5 +162,5 @@ void SeqWidget::paintEvent(QPaintEvent*)
     stretch(W - w(n.right), h(n.topRight), w(n.right), H - h(n.bottomRight) - h(n.topRight),
             shown.right);
     stretch(w(n.left), h(n.topLeft), W - w(n.topRight) - w(n.topLeft),
-            H - h(n.bottomLeft) - h(n.topLeft), shown.centre);
+            H - h(n.bottomLeft) - h(n.topLeft), shown.middle);
 }
