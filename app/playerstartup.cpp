@@ -14,6 +14,7 @@
 #include "lamecheck.h"
 #include "log.h"
 #include "logcategories.h"
+#include "medialibrary.h"
 #include "optionspanel.h"
 #include "player.h"
 #include "playercontrol.h"
@@ -34,6 +35,7 @@
 #include "windowsurface.h"
 
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace
@@ -264,6 +266,9 @@ void PlayerStartup::readyToStart()
     m_keys->focusPlayButton();
     m_window->runPendingLinks();
     emit m_window->startupFinished();
+    // FFmpeg stays out of the start; it loads in the background now, before a first play
+    // would have to wait for it.
+    QThreadPool::globalInstance()->start([] { MediaLibrary::preload(); });
 }
 
 void PlayerStartup::finishStartup()

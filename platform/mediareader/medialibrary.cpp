@@ -40,6 +40,8 @@ CreateMediaReaderFunction load()
         reinterpret_cast<CreateMediaReaderFunction>(file.resolve(QL_MEDIA_READER_ENTRY));
     if (!create)
         qCWarning(lcMediaLibrary).noquote() << "no entry in" << file.fileName();
+    else
+        qCDebug(lcMediaLibrary) << "media library loaded";
     lib.create = create;
     return create;
 }
@@ -54,6 +56,11 @@ std::unique_ptr<MediaReader> MediaLibrary::createReader()
 {
     const CreateMediaReaderFunction create = load();
     return std::unique_ptr<MediaReader>(create ? create() : nullptr);
+}
+
+void MediaLibrary::preload()
+{
+    load();
 }
 
 bool MediaLibrary::isLoaded()

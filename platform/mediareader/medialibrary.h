@@ -23,6 +23,8 @@ public:
     // A new FFmpeg reader, or none (logged once) when the library cannot be loaded. The first
     // call loads the library; any thread may call.
     static std::unique_ptr<MediaReader> createReader();
+    // Loads the library now (any thread) so that the first open does not wait for it.
+    static void preload();
     // Whether the library was loaded by this program.
     static bool isLoaded();
 };

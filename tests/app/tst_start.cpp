@@ -72,12 +72,16 @@ private Q_SLOTS:
         StartedProgram first(folder + "quillmere", env);
         QVERIFY2(first.waitForOutput("Hauptfenster angezeigt", kStartTimeoutMs),
                  qPrintable(first.output()));
-        // Shown without FFmpeg: the media library loads with the first source opened, so it
-        // was not mapped either when the splash painted before the window.
+        // Shown without FFmpeg: the media library loads in the background once the window is
+        // shown (or with the first source opened), so the splash painted without it.
+        QVERIFY2(first.waitForOutput("media library loaded", kStartTimeoutMs),
+                 qPrintable(first.output()));
+        const QString output = first.output();
+        QVERIFY2(output.indexOf("Hauptfenster angezeigt") < output.indexOf("media library loaded"),
+                 qPrintable(output));
         const QByteArray maps = mapsOf(first.process());
-        QVERIFY(maps.contains("libQt6Widgets"));
         for (const char* library : {"libavformat", "libavcodec", "libquillmere_media"})
-            QVERIFY2(!maps.contains(library), library);
+            QVERIFY2(maps.contains(library), library);
 
         const QString file = root.path() + "/home/.local/share/quillmere GmbH/startplayer/ql_db.db";
         QVERIFY(QFile::exists(file));

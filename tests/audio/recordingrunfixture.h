@@ -9,6 +9,7 @@
 #include "cchannelplayerowner.h"
 #include "clamemp3.h"
 #include "crecordingengine.h"
+#include "medialibrary.h"
 #include "mp3fixtureprobe.h"
 #include "noticehostdouble.h"
 #include "recordingclock.h"
@@ -93,6 +94,14 @@ inline cSendung* plan(int channelId, const QDateTime& start, int seconds, const 
 inline int storedStatus(int id)
 {
     return Fixture::value("select status from pdb_sendungen where id=?", {id}).toInt();
+}
+
+// Loads the media reader's library before the first timed recording, so that the first case
+// does not spend its first second mapping FFmpeg on a busy machine.
+inline void preloadMediaLibrary()
+{
+    QVERIFY(MediaLibrary::createReader() != nullptr);
+    QVERIFY(MediaLibrary::isLoaded());
 }
 
 // Registered files of the broadcast in their order.

@@ -39,6 +39,7 @@ void TestRecordingRun::initTestCase()
     QVERIFY(QFile::copy(Mp3Fixture::libraryPath(), m_programFolder + cLameMP3::libraryFileName()));
     Database::instance()->setSysVal("AUFNAHME_ORDNER", m_dir.path(), false);
     watchThreadWarnings();
+    preloadMediaLibrary();
 }
 
 void TestRecordingRun::init()

@@ -19,6 +19,7 @@ private slots:
         QVERIFY(QFile::copy(Mp3Fixture::libraryPath(),
                             AppPaths::programFolder() + cLameMP3::libraryFileName()));
         Database::instance()->setSysVal("AUFNAHME_ORDNER", m_dir.path(), false);
+        preloadMediaLibrary();
         if (!m_icecast.available())
             QSKIP(qPrintable(m_icecast.unavailableReason()));
         const QString tone = m_dir.filePath("source/Tone.mp3");
