@@ -112,6 +112,7 @@ void BrowserDummy::setShownHeight(int height)
     if (height == m_shownHeight)
         return;
     m_shownHeight = height;
+    fitPictures();
     updateMask();
     update();
     emit shownHeightChanged(height);
@@ -225,7 +226,8 @@ QPixmap BrowserDummy::shapePicture() const
 {
     // The lines from the open top down; the window places them against the panel's bottom.
     const int hidden = hiddenLines();
-    return m_maskSource.copy(0, hidden, width(), height() - hidden);
+    return QPixmap::fromImage(
+        m_maskSource.copy(0, hidden - m_pictureTop, width(), height() - hidden));
 }
 
 void BrowserDummy::shiftBy(int distance)
@@ -278,6 +280,7 @@ void BrowserDummy::slotAnimationStart()
 void BrowserDummy::slotAnimationFinish()
 {
     m_button->blockSignals(false);
+    fitPictures();
     // Presses during the slide were not taken: the button shows the state reached.
     if (!(m_button->state() & Button::Disabled))
         m_button->setState((m_button->state() & Button::Hover) | (m_open ? Button::Checked : 0));
@@ -304,19 +307,36 @@ void BrowserDummy::paintEvent(QPaintEvent*)
 {
     const int hidden = hiddenLines();
     QPainter painter(this);
-    painter.drawPixmap(QPoint(0, hidden), m_frame, QRect(0, hidden, width(), height() - hidden));
+    painter.drawPixmap(QPoint(0, hidden), m_frame,
+                       QRect(0, hidden - m_pictureTop, width(), height() - hidden));
 }
 
 void BrowserDummy::resizeEvent(QResizeEvent*)
 {
+    m_button->move((width() - m_button->width()) / 2, height() - m_buttonDistance);
     if (!isSliding())
         setShownHeight(m_open ? height() : closedHeight());
-    m_button->move((width() - m_button->width()) / 2, height() - m_buttonDistance);
-    m_maskSource = paintPanel(size(), kMaskFrame, kMaskTab, m_button->geometry());
-    m_mask = m_maskSource.mask();
-    m_frame = paintPanel(size(), kFrame, kFrameTab, m_button->geometry());
+    rebuildPictures(!m_open && !isSliding() ? hiddenLines() : 0);
     placeBrowser();
     updateMask();
+}
+
+void BrowserDummy::rebuildPictures(int from)
+{
+    const QPixmap maskPicture = paintPanel(size(), kMaskFrame, kMaskTab, m_button->geometry());
+    m_mask = maskPicture.mask();
+    m_pictureTop = qBound(0, from, height());
+    const QRect kept(0, m_pictureTop, width(), height() - m_pictureTop);
+    m_maskSource = maskPicture.toImage().copy(kept).convertToFormat(QImage::Format_Alpha8);
+    m_frame = paintPanel(size(), kFrame, kFrameTab, m_button->geometry()).copy(kept);
+}
+
+void BrowserDummy::fitPictures()
+{
+    const int hidden = hiddenLines();
+    const bool restingClosed = !m_open && !isSliding();
+    if (hidden < m_pictureTop || (restingClosed && hidden != m_pictureTop))
+        rebuildPictures(restingClosed ? hidden : 0);
 }
 
 void BrowserDummy::moveEvent(QMoveEvent*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBitmap>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -102,6 +103,10 @@ private:
     // Lines of the panel above its part in view.
     int hiddenLines() const { return qBound(0, height() - m_shownHeight, height()); }
     void updateMask();
+    // The frame and mask pictures keep the rows from `from` down: at rest closed only the part
+    // in view, otherwise the whole panel.
+    void rebuildPictures(int from);
+    void fitPictures();
     void placeBrowser();
     void setButtonText(bool open);
     void loadUrl();
@@ -118,8 +123,9 @@ private:
     int m_xPosition = 0;
     int m_closedOffset = 0;
     int m_buttonDistance = 0;
-    QPixmap m_frame;
-    QPixmap m_maskSource;
+    QPixmap m_frame;     // rows from m_pictureTop down
+    QImage m_maskSource; // the mask frame's alpha, rows from m_pictureTop down
+    int m_pictureTop = 0;
     QBitmap m_mask;
     QUrl m_url;
 };

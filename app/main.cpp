@@ -20,6 +20,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <unistd.h>
 
 namespace
@@ -40,6 +42,15 @@ void allowWebEngineForRoot()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+// Window-sized pictures get mappings of their own, so a freed one goes back to the system
+// instead of leaving a hole in the heap; two arenas serve all threads, where one per thread
+// would each keep their own free memory.
+void tuneAllocator()
+{
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 2);
+}
+
 QIcon programIcon(const QString& folder)
 {
     QIcon icon(folder + "512.png");
@@ -51,6 +62,7 @@ QIcon programIcon(const QString& folder)
 
 int main(int argc, char* argv[])
 {
+    tuneAllocator();
     chooseWindowSystem();
     allowWebEngineForRoot();
     SessionBus::avoidAutolaunch();

@@ -99,8 +99,7 @@ public:
     // --- Background ---
     void createBackgroundImage();
     void resetBackgroundPixmaps();
-    const QPixmap& backgroundPixmap() const;
-    const QPixmap& maskPixmap() const;
+    QPixmap backgroundPixmap() const;
 
     // --- Main channel player ---
     void setChannelPlayer(cChannelPlayer* player);

@@ -33,14 +33,9 @@ void Player::createBackgroundImage()
     m_surface->compose();
 }
 
-const QPixmap& Player::backgroundPixmap() const
+QPixmap Player::backgroundPixmap() const
 {
     return m_surface->background();
-}
-
-const QPixmap& Player::maskPixmap() const
-{
-    return m_surface->mask();
 }
 
 void Player::OnChildMaskChanged()

@@ -78,64 +78,71 @@ QPixmap WindowSurface::shapeOf(QWidget* panel) const
 
 void WindowSurface::resetPixmaps()
 {
-    m_background = QPixmap(m_window->size());
-    m_mask = QPixmap(m_window->size());
+    m_shape = QImage();
 }
 
 void WindowSurface::compose()
 {
     const QSize size = m_window->size();
-    if (m_mask.size() != size)
-        resetPixmaps();
-    m_mask.fill(Qt::transparent);
-
     PlayerView* view = m_window->playerView();
     PlayerOptionBrowser* options = m_window->optionBrowser();
     QWidget* content = m_window->contentArea();
     QWidget* browser = m_window->browserPanel();
-    m_mainPicture = shapeOf(view);
-    m_optionPicture = shapeOf(options);
     const bool contentShown = content && content->isVisibleTo(m_window);
-    m_contentPicture = contentShown ? shapeOf(content) : QPixmap();
     const bool browserShown = browser && browser->isVisibleTo(m_window);
-    m_browserPicture = browserShown ? shapeOf(browser) : QPixmap();
 
+    // The panels' shapes are drawn one at a time and dropped: only the window's shape is kept.
     QImage mask(size, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {
         QPainter painter(&mask);
-        if (contentShown && !m_contentPicture.isNull())
-            painter.drawPixmap(content->pos(), m_contentPicture);
+        if (contentShown)
+            drawShape(painter, content->pos(), shapeOf(content));
         painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-        if (view && !m_mainPicture.isNull())
-            painter.drawPixmap(view->pos(), m_mainPicture);
-        if (options && !m_optionPicture.isNull())
-            painter.drawPixmap(options->x(),
-                               options->geometry().bottom() + 1 - m_optionPicture.height(),
-                               m_optionPicture);
-        if (browserShown && !m_browserPicture.isNull())
-            painter.drawPixmap(browser->x(),
-                               browser->geometry().bottom() + 1 - m_browserPicture.height(),
-                               m_browserPicture);
+        if (view)
+            drawShape(painter, view->pos(), shapeOf(view));
+        if (options)
+            drawShape(painter, options, shapeOf(options));
+        if (browserShown)
+            drawShape(painter, browser, shapeOf(browser));
     }
-    m_mask = QPixmap::fromImage(mask);
 
     applyWindowMask(mask);
 
-    QImage background(size, QImage::Format_ARGB32_Premultiplied);
-    QColor layer = layerColour();
+    m_layer = layerColour();
     // Without a compositor nothing behind the window shows through: the layer is opaque.
     if (!m_translucent)
-        layer.setAlpha(255);
-    background.fill(layer);
-    {
-        // The mask's alpha multiplies the colour's.
-        QPainter painter(&background);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.drawImage(0, 0, mask);
-    }
-    m_background = QPixmap::fromImage(background);
+        m_layer.setAlpha(255);
+    m_shape = mask.convertToFormat(QImage::Format_Alpha8);
     m_window->update();
+}
+
+QImage WindowSurface::backgroundOf(const QRect& area) const
+{
+    QImage part(area.size(), QImage::Format_ARGB32_Premultiplied);
+    part.fill(m_layer);
+    // The shape's alpha multiplies the colour's.
+    QPainter painter(&part);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(QPoint(0, 0), m_shape, area);
+    return part;
+}
+
+QPixmap WindowSurface::background() const
+{
+    return m_shape.isNull() ? QPixmap() : QPixmap::fromImage(backgroundOf(m_shape.rect()));
+}
+
+void WindowSurface::drawShape(QPainter& painter, const QPoint& at, const QPixmap& shape)
+{
+    if (!shape.isNull())
+        painter.drawPixmap(at, shape);
+}
+
+void WindowSurface::drawShape(QPainter& painter, const QWidget* panel, const QPixmap& shape)
+{
+    // A sliding panel's shape is its visible part, placed against the panel's bottom edge.
+    drawShape(painter, QPoint(panel->x(), panel->geometry().bottom() + 1 - shape.height()), shape);
 }
 
 void WindowSurface::applyWindowMask(const QImage& panels)
@@ -153,9 +160,12 @@ void WindowSurface::applyWindowMask(const QImage& panels)
 
 void WindowSurface::paint(const QRect& area)
 {
+    const QRect shown = area & m_shape.rect();
+    if (shown.isEmpty())
+        return;
     QPainter painter(m_window);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawPixmap(area, m_background, area);
+    painter.drawImage(shown.topLeft(), backgroundOf(shown));
 }
 
 void WindowSurface::resized(const QSize& old, const QSize& now)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
 #include <QSize>
 
 class Player;
+class QPainter;
 class QRect;
 class WindowFrameHandler;
 
@@ -21,12 +24,13 @@ public:
     explicit WindowSurface(Player* window);
 
     bool isTranslucent() const { return m_translucent; }
-    const QPixmap& background() const { return m_background; }
-    const QPixmap& mask() const { return m_mask; }
+    // The layer colour cut to the window's shape, at the window's size.
+    QPixmap background() const;
 
-    // Empty pictures of the window's size.
+    // Drops the shape; the next compose() makes it at the window's size.
     void resetPixmaps();
-    // Composes mask and background from the panels shown now and shapes the window.
+    // Composes the window's shape from the panels shown now; paint() fills it with the layer
+    // colour, whose alpha the shape's edges multiply.
     void compose();
     // Paints the background into that area of the window (from the window's paint event).
     void paint(const QRect& area);
@@ -48,14 +52,13 @@ private:
     QColor layerColour() const;
     QPixmap shapeOf(QWidget* panel) const;
     void applyWindowMask(const QImage& panels);
+    QImage backgroundOf(const QRect& area) const;
+    static void drawShape(QPainter& painter, const QPoint& at, const QPixmap& shape);
+    static void drawShape(QPainter& painter, const QWidget* panel, const QPixmap& shape);
 
     Player* m_window;
     bool m_translucent = false;
     WindowFrameHandler* m_frameHandler = nullptr; // a child of the window
-    QPixmap m_background;
-    QPixmap m_mask;
-    QPixmap m_mainPicture;
-    QPixmap m_optionPicture;
-    QPixmap m_contentPicture;
-    QPixmap m_browserPicture;
+    QImage m_shape; // alpha only: a quarter of a coloured picture of the window's size
+    QColor m_layer;
 };

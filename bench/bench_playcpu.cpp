@@ -3,7 +3,8 @@
 // every 16 KiB, fake web service), the web panel closed. Once the stream has played for a few
 // seconds, the program's CPU time and the voluntary context switches of each of its threads
 // (how often they sleep and wake) are read from /proc over kSeconds; five rounds, min, median
-// and max, then the threads of the median round.
+// and max, then the threads of the median round. The PSS of the program's process tree is read
+// at the end of each round, while it plays.
 //
 // Sound goes where QUILLMERE_AUDIO_DEVICE says ("null" unless set). For PulseAudio start a
 // server with a null sink and name its socket, e.g.
@@ -16,6 +17,7 @@
 // timer and queued call events of every class over kSeconds of playing: what repaints or wakes
 // while nothing changes.
 #include "apppaths.h"
+#include "benchmemory.h"
 #include "browserdummy.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
@@ -195,6 +197,7 @@ QProcessEnvironment environment(const QString& root, const QString& program)
 struct Round {
     double cpuPerMinute = -1;
     double switchesPerSecond = -1;
+    BenchMemory::Pss pss; // at the end of the measured time
     QMap<QString, ThreadUsage> before;
     QMap<QString, ThreadUsage> after;
 };
@@ -221,6 +224,7 @@ Round playRound(const QString& root, const QString& program, IcyServer& stream)
         round.before = threads(process.processId());
         waitFor([] { return false; }, kSeconds * 1000);
         round.after = threads(process.processId());
+        round.pss = BenchMemory::treePss(process.processId());
         if (stream.openConnections() > 0 && !round.after.isEmpty()) {
             round.cpuPerMinute = (sum(round.after, true) - sum(round.before, true)) * 60 / kSeconds;
             round.switchesPerSecond =
@@ -333,6 +337,16 @@ int main(int argc, char* argv[])
     }
     std::printf("  CPU per minute      %s\n", qPrintable(spread(cpu, "s")));
     std::printf("  context switches    %s\n", qPrintable(spread(switches, "/s")));
+    QList<double> pss[3];
+    for (const Round& round : played) {
+        pss[0] << round.pss.totalKib / 1024.0;
+        pss[1] << round.pss.anonKib / 1024.0;
+        pss[2] << round.pss.fileKib / 1024.0;
+    }
+    std::printf("  process tree PSS    %s\n", qPrintable(spread(pss[0], "MiB")));
+    std::printf("    anonymous         %s\n", qPrintable(spread(pss[1], "MiB")));
+    std::printf("    files             %s\n", qPrintable(spread(pss[2], "MiB")));
+    std::printf("  load average after  %s\n", BenchMemory::loadAverage().constData());
     if (!played.isEmpty()) {
         std::sort(played.begin(), played.end(),
                   [](const Round& a, const Round& b) { return a.cpuPerMinute < b.cpuPerMinute; });

@@ -1,23 +1,21 @@
 // Start of the player to its shown main window (the fake web service answering at once, the
 // splash's time line and the fixed stage timers left out), on an empty home (the web panel open,
 // as on a first start) and on a home whose database holds a large catalogue (10,000 stations,
-// 15,000 channels, 40,000 streams, 20,000 broadcasts) with the web panel closed, playing a local
-// stream. Every start runs in a fresh process, five times; the figures (min, median, max) are the
-// time from the process's start to main(), from main() to the open database and to the splash's
-// first paint, the shared libraries mapped at that paint, the time from the process's start to
-// the shown window, and the PSS of the process tree (the web engine's helpers included) three
-// seconds after the start, while playing where a stream plays. The machine's load is printed
-// before and after. Offscreen unless DISPLAY names an X server (then the starts draw there).
+// 15,000 channels, 40,000 streams, 20,000 broadcasts) with the web panel closed. Every start runs
+// in a fresh process, five times; the figures (min, median, max) are the time from the process's
+// start to main(), from main() to the open database and to the splash's first paint, the shared
+// libraries mapped at that paint, the time from the process's start to the shown window, and the
+// PSS of the process tree (the web engine's helpers included) three seconds after the start
+// (bench_playcpu gives it while playing). The machine's load is printed before and after. Offscreen
+// unless DISPLAY names an X server (then the starts draw there).
 #include "apppaths.h"
+#include "benchmemory.h"
 #include "browserdummy.h"
 #include "browserview.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
-#include "icyserver.h"
 #include "medialibrary.h"
-#include "mp3fixture.h"
 #include "player.h"
-#include "playercontrol.h"
 #include "splash.h"
 #include "startfixture.h"
 #include "startupfirstrun.h"
@@ -67,50 +65,6 @@ int mappedLibraries()
             files.insert(line.mid(slash));
     }
     return files.size();
-}
-
-QByteArray loadAverage()
-{
-    QFile file("/proc/loadavg");
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
-}
-
-long pssKib(const QString& pid)
-{
-    QFile file("/proc/" + pid + "/smaps_rollup");
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-// The PSS of this process and all of its descendants.
-long treePssKib()
-{
-    QHash<QString, QString> parents;
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile stat("/proc/" + pid + "/stat");
-        if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold spaces, the fields after it do not.
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        parents.insert(pid, QString::fromLatin1(fields.value(1)));
-    }
-    QStringList tree{QString::number(QCoreApplication::applicationPid())};
-    for (int i = 0; i < tree.size(); ++i) {
-        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-            if (it.value() == tree.at(i))
-                tree.append(it.key());
-        }
-    }
-    long sum = 0;
-    for (const QString& pid : tree)
-        sum += pssKib(pid);
-    return sum;
 }
 
 bool run(QSqlQuery& query, const QString& sql)
@@ -166,10 +120,6 @@ int fill()
         query.addBindValue(i % 50 == 0 ? 1 : 0);
         query.exec();
     }
-    // Channel 1 plays the local stream.
-    query.prepare("update rdb_streams set url=? where channel_id=1");
-    query.addBindValue(qEnvironmentVariable("QL_BENCH_STREAM"));
-    query.exec();
     run(query, "COMMIT");
     // Not the first start: no wizard; the web panel closed.
     db->setSysVal("ErsterStart", "nein", true);
@@ -209,11 +159,8 @@ int start(int argc, char* argv[], qint64 mainMs)
     Player::setStartupDelays({0, 10, 15000});
     Player* player = Player::instance();
     qint64 windowMs = -1;
-    const bool play = !qEnvironmentVariableIsEmpty("QL_BENCH_PLAY");
     QObject::connect(player, &Player::startupFinished, &app, [&] {
         windowMs = sinceProcessStartMs();
-        if (play)
-            PlayerControl::instance()->playChannel(1);
         QTimer::singleShot(kSettleMs, &app, [] { QCoreApplication::exit(0); });
     });
     if (!player->init())
@@ -226,8 +173,9 @@ int start(int argc, char* argv[], qint64 mainMs)
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(1); });
     QApplication::exec();
     std::printf("%lld %lld %lld %d %lld %ld %d %d\n", mainMs, storageMs, splashMs - mainMs,
-                libraries, windowMs, treePssKib(), BrowserEngine::isLoaded() ? 1 : 0,
-                MediaLibrary::isLoaded() ? 1 : 0);
+                libraries, windowMs,
+                BenchMemory::treePss(QCoreApplication::applicationPid()).totalKib,
+                BrowserEngine::isLoaded() ? 1 : 0, MediaLibrary::isLoaded() ? 1 : 0);
     return windowMs < 0 ? 1 : 0;
 }
 
@@ -278,18 +226,11 @@ int main(int argc, char* argv[])
 
     QCoreApplication app(argc, argv);
     FakeWebService service;
-    IcyServer stream;
-    const QTemporaryDir files;
-    const QString tone = files.filePath("tone.mp3");
-    QFile toneFile(tone);
-    if (!service.start() || !Mp3Fixture::writeTone(tone, 4.0) ||
-        !toneFile.open(QIODevice::ReadOnly))
+    if (!service.start())
         return 1;
-    stream.setRoute("/live", IcyServer::liveRoute(toneFile.readAll(), 32 * 1024));
-    qputenv("QL_BENCH_STREAM", stream.url("/live").toUtf8());
     std::printf("%s, %d starts each (min / median / max), load average %s\n",
                 qEnvironmentVariableIsSet("DISPLAY") ? "X server" : "offscreen", kRounds,
-                loadAverage().constData());
+                BenchMemory::loadAverage().constData());
     // Child columns: main, database, splash (both from main()), libraries, window, PSS.
     const char* const headings[] = {"start>main ms",   "main>db ms", "main>splash ms",
                                     "start>splash ms", "libraries",  "start>window ms",
@@ -298,13 +239,12 @@ int main(int argc, char* argv[])
     for (const char* heading : headings)
         std::printf(" %16s", heading);
     std::printf(" %6s %6s\n", "engine", "media");
-    for (const char* scenario : {"empty (panel open)", "large catalogue (closed, playing)"}) {
+    for (const char* scenario : {"empty (panel open)", "large catalogue (panel closed)"}) {
         QTemporaryDir root;
         const QString program = programFolder(root.path(), service.serviceIni());
         const bool large = QByteArray(scenario).startsWith("large");
         if (large)
             child(root.path(), program, "--fill", app);
-        qputenv("QL_BENCH_PLAY", large ? "1" : "");
         QList<double> columns[7];
         int engine = 0;
         int media = 0;
@@ -335,6 +275,6 @@ int main(int argc, char* argv[])
         }
         std::printf(" %4d/%d %4d/%d\n", engine, kRounds, media, kRounds);
     }
-    std::printf("load average after: %s\n", loadAverage().constData());
+    std::printf("load average after: %s\n", BenchMemory::loadAverage().constData());
     return 0;
 }

@@ -562,17 +562,19 @@ void PlayerExtraScreen::rebuildBackground()
         SkinPicture::ScreenTopLeft, SkinPicture::ScreenTopRight, SkinPicture::ScreenBottomLeft,
         SkinPicture::ScreenBottomRight, SkinPicture::ScreenTop, SkinPicture::ScreenBottom,
         SkinPicture::ScreenLeft, SkinPicture::ScreenRight, SkinPicture::ScreenMiddle});
-    m_frame = paint(SkinFrame{SkinPicture::ScreenFrameTopLeft, SkinPicture::ScreenFrameTopRight,
-                              SkinPicture::ScreenFrameBottomLeft,
-                              SkinPicture::ScreenFrameBottomRight, SkinPicture::ScreenFrameTop,
-                              SkinPicture::ScreenFrameBottom, SkinPicture::ScreenFrameLeft,
-                              SkinPicture::ScreenFrameRight, SkinPicture::ScreenFrameMiddle});
+    // Of the frame picture only its shape is kept.
+    const QPixmap frame = paint(SkinFrame{
+        SkinPicture::ScreenFrameTopLeft, SkinPicture::ScreenFrameTopRight,
+        SkinPicture::ScreenFrameBottomLeft, SkinPicture::ScreenFrameBottomRight,
+        SkinPicture::ScreenFrameTop, SkinPicture::ScreenFrameBottom, SkinPicture::ScreenFrameLeft,
+        SkinPicture::ScreenFrameRight, SkinPicture::ScreenFrameMiddle});
+    m_frameShape = QRegion(QBitmap::fromImage(frame.toImage().createAlphaMask()));
 }
 
 void PlayerExtraScreen::rebuildMask()
 {
     // The screen shows where its frame is drawn, except where the main panel lies over it.
-    QRegion shown(QBitmap::fromImage(m_frame.toImage().createAlphaMask()));
+    QRegion shown = m_frameShape;
     if (WindowHost* host = WindowHost::instance()) {
         PlayerView* panel = host->playerView();
         if (panel && parentWidget() && panel->parentWidget() == parentWidget()) {

@@ -90,7 +90,6 @@ public:
     const QList<SkinNaviEntry*>& skinEntries() const { return m_skinEntries; }
     const QBitmap& windowMask() const { return m_windowMask; }
     const QPixmap& backgroundPixmap() const { return m_background; }
-    const QPixmap& framePixmap() const { return m_frame; }
 
     // The action labels; null until the screen is built.
     ActionLabels* actionLabels() const { return m_labels; }
@@ -159,7 +158,7 @@ private:
     QHBoxLayout* m_listLayout = nullptr;
     QWidget* m_detailArea = nullptr;
     QPixmap m_background;
-    QPixmap m_frame;
+    QRegion m_frameShape; // where the frame picture is drawn
     QBitmap m_windowMask;
     int m_barHeightKey = 260;
     // Set by setWebPanelHeight(); negative until then.

@@ -120,6 +120,8 @@ void PlayerOptionBrowser::setExpandedTop(int top)
 {
     m_expandedTop = top;
     m_currentTop = top;
+    if (cutRow() < m_pictureTop)
+        rebuildPixmaps(0);
 }
 
 void PlayerOptionBrowser::setVisibleWhenCollapsed(int rows)
@@ -137,16 +139,25 @@ void PlayerOptionBrowser::setAnimationPos(int buttonOffset)
 
 void PlayerOptionBrowser::rebuildPixmaps()
 {
+    rebuildPixmaps(isCollapsed() ? cutRow() : 0);
+}
+
+void PlayerOptionBrowser::rebuildPixmaps(int fromRow)
+{
     // The panel paints itself opaque: the frame over a solid base, cut to the shape, so the
-    // content area under it never shows through where no compositor blends.
-    QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
+    // content area under it never shows through where no compositor blends. Only the rows from
+    // fromRow down are kept: at rest collapsed that is the strip in view.
+    fromRow = qBound(0, fromRow, qMax(0, height() - 1));
+    const QSize pictureSize(width(), height() - fromRow);
+    QImage shape(pictureSize, QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);
     {
         QPainter painter(&shape);
+        painter.translate(0, -fromRow);
         drawFrame(&painter, size(), SkinPicture::OptionsShapeTop, SkinPicture::OptionsShapeMiddle,
                   SkinPicture::OptionsShapeBottom);
     }
-    QImage panel(size(), QImage::Format_ARGB32_Premultiplied);
+    QImage panel(pictureSize, QImage::Format_ARGB32_Premultiplied);
     const QImage middle = SkinAtlas::instance()->picture(SkinPicture::OptionsMiddle);
     QColor base = middle.isNull() ? palette().color(QPalette::Window)
                                   : middle.pixelColor(middle.width() / 2, middle.height() / 2);
@@ -154,13 +165,17 @@ void PlayerOptionBrowser::rebuildPixmaps()
     panel.fill(base);
     {
         QPainter painter(&panel);
+        painter.translate(0, -fromRow);
         drawFrame(&painter, size(), SkinPicture::OptionsTop, SkinPicture::OptionsMiddle,
                   SkinPicture::OptionsBottom);
+        painter.resetTransform();
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.drawImage(0, 0, shape);
     }
-    m_panelPicture = QPixmap::fromImage(panel);
-    m_maskPicture = QPixmap::fromImage(shape);
+    // Cut to the shape over an opaque base, the panel's alpha is the shape's: it serves as the
+    // mask too.
+    m_panelPicture = QPixmap::fromImage(std::move(panel));
+    m_pictureTop = fromRow;
     emit MaskChanged();
 }
 
@@ -207,7 +222,8 @@ void PlayerOptionBrowser::setCollapsed(bool collapsed)
 QPixmap PlayerOptionBrowser::maskPixmap() const
 {
     const int cut = cutRow();
-    return m_maskPicture.copy(0, cut, m_maskPicture.width(), m_maskPicture.height() - cut);
+    return m_panelPicture.copy(0, cut - m_pictureTop, m_panelPicture.width(),
+                               m_panelPicture.height() - (cut - m_pictureTop));
 }
 
 void PlayerOptionBrowser::slideTo(const QRect& target)
@@ -254,6 +270,10 @@ void PlayerOptionBrowser::slotValueChanged(const QVariant& value)
 {
     m_currentTop = value.toRect().top();
     const int cut = cutRow();
+    if (cut < m_pictureTop)
+        rebuildPixmaps(0); // coming out: the rows above the strip are needed
+    else if (cut != m_pictureTop && isCollapsed() && value.toRect() == collapsedRect())
+        rebuildPixmaps(cut); // at rest collapsed: only the strip is kept
     m_animation->move(9, cut + 2);
     // Neither painted nor under the mouse above the line the panel comes out at.
     setMask(QRegion(0, cut, width(), height() - cut));
@@ -337,8 +357,8 @@ void PlayerOptionBrowser::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int cut = cutRow();
-    painter.drawPixmap(0, cut, m_panelPicture, 0, cut, m_panelPicture.width(),
-                       m_panelPicture.height() - cut);
+    painter.drawPixmap(0, cut, m_panelPicture, 0, cut - m_pictureTop, m_panelPicture.width(),
+                       m_panelPicture.height() - (cut - m_pictureTop));
 }
 
 void PlayerOptionBrowser::showEvent(QShowEvent* event)

@@ -48,7 +48,7 @@ public:
     QRect expandedRect() const;
     QRect collapsedRect() const;
 
-    // The shape of the part below expandedTop, full width.
+    // The shape of the part below expandedTop, full width: a picture whose alpha is the shape.
     QPixmap maskPixmap() const;
     Q_INVOKABLE QPixmap shapePicture() const { return maskPixmap(); }
 
@@ -78,6 +78,7 @@ protected:
 
 private:
     void rebuildPixmaps();
+    void rebuildPixmaps(int fromRow);
     void slideTo(const QRect& target);
     void setButtonText(const char* key);
     // True when the keyboard focus is on the tree or a page.
@@ -91,8 +92,8 @@ private:
     int cutRow() const { return qBound(0, m_expandedTop - m_currentTop, height()); }
 
     Button* m_optionButton;
-    QPixmap m_panelPicture;
-    QPixmap m_maskPicture;
+    QPixmap m_panelPicture; // the panel's rows from m_pictureTop down
+    int m_pictureTop = 0;
     PreferenceWidget* m_pages;
     QPointer<NavigationView> m_navigation;
     animPicture* m_animation;

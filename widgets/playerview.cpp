@@ -48,7 +48,6 @@ void PlayerView::loadBackground()
 {
     const SkinAtlas* atlas = SkinAtlas::instance();
     m_background = QPixmap::fromImage(atlas->picture(SkinPicture::MainBackground));
-    m_shapePicture = QPixmap::fromImage(atlas->picture(SkinPicture::MainShape));
     m_shapeMask = atlas->mask(SkinPicture::MainShape);
     if (m_spectrum)
         m_spectrum->setBackdrop(m_background.copy(m_spectrum->geometry()));

@@ -76,7 +76,6 @@ private:
     void closeHoverWidget();
 
     QPixmap m_background;
-    QPixmap m_shapePicture;
     QBitmap m_shapeMask;
     QPointer<Volume> m_volume;
     QPointer<SpectrumAnalyzer> m_spectrum;

@@ -86,7 +86,7 @@ private slots:
         m_window->createBackgroundImage();
         const QColor painted = backgroundAt(insideMainPanel());
         QVERIFY2(channelDistance(painted, colour) <= 2, qPrintable(painted.name(QColor::HexArgb)));
-        QCOMPARE(m_window->maskPixmap().toImage().pixelColor(insideMainPanel()).alpha(), 255);
+        QVERIFY(m_window->mask().contains(insideMainPanel()));
     }
 
     void maskIsTheUnionOfTheShownPanels()
@@ -97,20 +97,19 @@ private slots:
         const QPoint inContent =
             content->pos() + (shape.isEmpty() ? content->rect().center() : shape.begin()->center());
         m_window->createBackgroundImage();
-        QCOMPARE(m_window->maskPixmap().toImage().pixelColor(inContent).alpha(), 255);
         QVERIFY(backgroundAt(inContent).alpha() > 0);
         QVERIFY(m_window->mask().contains(inContent));
 
         // A hidden content area leaves its place transparent.
         m_window->contentArea()->hide();
         m_window->createBackgroundImage();
-        QCOMPARE(m_window->maskPixmap().toImage().pixelColor(inContent).alpha(), 0);
         QCOMPARE(backgroundAt(inContent).alpha(), 0);
         QVERIFY(!m_window->mask().contains(inContent));
         // The options panel is drawn at its bottom edge.
         const QWidget* options = m_window->optionBrowser();
         const QPoint inOptions(options->geometry().center().x(), options->geometry().bottom() - 2);
-        QCOMPARE(m_window->maskPixmap().toImage().pixelColor(inOptions).alpha(), 255);
+        QVERIFY(m_window->mask().contains(inOptions));
+        QVERIFY(backgroundAt(inOptions).alpha() > 0);
     }
 
     void optionPanelShapeChangesRebuildTheBackground()
@@ -121,9 +120,9 @@ private slots:
         m_window->createBackgroundImage();
         const QPoint lowInOpenPanel(options->geometry().center().x(),
                                     options->expandedTop() + options->height() - 40);
-        QCOMPARE(m_window->maskPixmap().toImage().pixelColor(lowInOpenPanel).alpha(), 0);
+        QVERIFY(!m_window->mask().contains(lowInOpenPanel));
         options->setCollapsed(false);
-        QCOMPARE(m_window->maskPixmap().toImage().pixelColor(lowInOpenPanel).alpha(), 255);
+        QVERIFY(m_window->mask().contains(lowInOpenPanel));
         options->setCollapsed(true);
     }
 
@@ -131,11 +130,11 @@ private slots:
     {
         QWidget* content = m_window->contentArea();
         const QSize contentSize = content->size();
-        const qint64 background = m_window->backgroundPixmap().cacheKey();
+        const QSize background = m_window->backgroundPixmap().size();
         QResizeEvent first(m_window->size() + QSize(50, 50), QSize(-1, -1));
         QCoreApplication::sendEvent(m_window, &first);
         QCOMPARE(content->size(), contentSize);
-        QCOMPARE(m_window->backgroundPixmap().cacheKey(), background);
+        QCOMPARE(m_window->backgroundPixmap().size(), background);
     }
 
     void resizeMovesTheContentAreaAndRebuilds()

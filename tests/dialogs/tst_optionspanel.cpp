@@ -91,6 +91,27 @@ private Q_SLOTS:
             QCOMPARE(grabbed.pixelColor(at).alpha(), 255);
     }
 
+    // At rest collapsed only the strip in view is kept; it matches the lower rows of the whole
+    // panel, before and after a trip out and back.
+    void collapsedStripIsTheOpenPanelsLowerRows()
+    {
+        const QImage strip = m_panel->maskPixmap().toImage();
+        m_panel->setCollapsed(false);
+        const QImage whole = m_panel->maskPixmap().toImage();
+        const QImage lowerRows = whole.copy(0, kHeight - kVisible, 780, kVisible);
+        QCOMPARE(whole.height(), kHeight);
+        QCOMPARE(strip, lowerRows);
+
+        m_panel->setCollapsed(true);
+        QCOMPARE(m_panel->maskPixmap().toImage(), lowerRows);
+        // Sliding out shows the rows above the strip at once.
+        m_panel->optionButton()->firePressedEvent();
+        QTRY_VERIFY(m_panel->maskPixmap().height() > kVisible + 40);
+        const QImage sliding = m_panel->maskPixmap().toImage();
+        QCOMPARE(sliding, whole.copy(0, kHeight - sliding.height(), 780, sliding.height()));
+        m_panel->setCollapsed(true);
+    }
+
     void slideTakes600msAndHidesThePagesEarlyOnCollapse()
     {
         QElapsedTimer clock;

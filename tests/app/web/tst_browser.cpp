@@ -434,6 +434,9 @@ void BrowserTest::slideAndStoredState()
     QCOMPARE(DbCore::instance()->getSysVal(BrowserDummy::StateKey, true), QString("true"));
     QCOMPARE(panel->mask().boundingRect().top(), 0);
     QCOMPARE(panel->shapePicture().size(), QSize(400, 260));
+    // Closed, the panel keeps only the lines in view; open, the whole shape, whose lowest lines
+    // are the closed one's.
+    QCOMPARE(panel->shapePicture().toImage().copy(0, 260 - 24, 400, 24), shape);
 }
 
 void BrowserTest::cookiesAcrossRuns()
