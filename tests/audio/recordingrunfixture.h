@@ -19,6 +19,7 @@
 #include "tst_cstreamplayer_support.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 
 namespace RecordingRunTest
@@ -115,11 +116,57 @@ inline QStringList files(int id)
     return paths;
 }
 
-// Checks a finished recording of one file against the time it recorded: the row holds the
-// duration in whole seconds, and the file holds that audio, less at most `missing` seconds
-// and plus at most `extra` seconds of audio the player had buffered before it began.
-inline void verifyRecording(int id, double recorded, const QString& container, double missing,
-                            double extra)
+// When a scheduled recording ran, as the test thread saw it. The schedule's tick runs on this
+// thread: the stop reached the player after the last look that found it pending, and the
+// player had let go of the sink before the broadcast stored "recorded".
+struct RecordingTimes {
+    QDateTime plannedStart; // no stream is asked for before
+    QDateTime actualStart;  // the stream plays already
+    QDateTime plannedStop;  // the stop comes with the first tick after
+    QDateTime stopPending;  // the last look that found the stop still due
+    QDateTime stopSeen;     // the first look that found it taken
+    QDateTime recordedSeen; // the broadcast stored "recorded"
+
+    // Seconds from the recording's start to the stop.
+    double recorded() const { return actualStart.msecsTo(stopSeen) / 1e3; }
+    // The player let go of the sink after this.
+    QDateTime earliestStop() const
+    {
+        return stopPending.isValid() ? qMax(plannedStop, stopPending) : plannedStop;
+    }
+};
+
+// Waits until the scheduled recording has begun, its stop is due and it has stopped.
+inline RecordingTimes awaitScheduledRecording(cSendung* sendung)
+{
+    const int id = sendung->getId();
+    RecordingTimes times;
+    times.plannedStart = sendung->getRecordStart();
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recording), 20000); }();
+    times.actualStart = sendung->getActualStart();
+    times.plannedStop = sendung->getRecordEnd();
+    QDeadlineTimer limit(30000);
+    for (;;) {
+        const QDateTime look = QDateTime::currentDateTime();
+        if (RecordingControl::instance()->stopList().isEmpty()) {
+            times.stopSeen = look;
+            break;
+        }
+        if (limit.hasExpired()) {
+            QTest::qFail("the recording's stop never came", __FILE__, __LINE__);
+            return times;
+        }
+        times.stopPending = look;
+        QTest::qWait(20);
+    }
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recorded), 10000); }();
+    times.recordedSeen = QDateTime::currentDateTime();
+    return times;
+}
+
+// The one file of a finished recording: its row holds the recorded duration in whole seconds;
+// the file has the container's format, decodes without error, and holds `seconds` of audio.
+inline void verifyRecordedFile(int id, double recorded, const QString& container, double* seconds)
 {
     const int dauer = Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt();
     QVERIFY2(dauer >= 2 && qAbs(recorded - dauer) < 1.5,
@@ -131,21 +178,21 @@ inline void verifyRecording(int id, double recorded, const QString& container, d
     QVERIFY2(probe.ok, qPrintable(probe.error));
     QCOMPARE(probe.format, container);
     QCOMPARE(probe.decodeErrors, 0);
-    const double seconds = double(probe.decodedFrames) / probe.sampleRate;
-    QVERIFY2(seconds >= recorded - missing && seconds <= recorded + extra,
-             qPrintable(QString("%1 s of audio, %2 s recorded").arg(seconds).arg(recorded)));
+    *seconds = double(probe.decodedFrames) / probe.sampleRate;
 }
 
-// Waits until the scheduled recording has begun and its stop is due, and until it has
-// stopped; the seconds recorded (from the recording's start to the stop).
-inline double awaitScheduledRecording(cSendung* sendung)
+// Checks a finished recording of one file against the time it recorded: the file holds that
+// audio, less at most `missing` seconds and plus at most `extra` seconds of audio the player
+// had buffered before it began.
+inline void verifyRecording(int id, double recorded, const QString& container, double missing,
+                            double extra)
 {
-    const int id = sendung->getId();
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recording), 20000); }();
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(RecordingControl::instance()->stopList().isEmpty(), 30000); }();
-    const double recorded = sendung->getActualStart().msecsTo(QDateTime::currentDateTime()) / 1e3;
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recorded), 10000); }();
-    return recorded;
+    double seconds = 0;
+    verifyRecordedFile(id, recorded, container, &seconds);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(seconds >= recorded - missing && seconds <= recorded + extra,
+             qPrintable(QString("%1 s of audio, %2 s recorded").arg(seconds).arg(recorded)));
 }
 
 inline double audioSeconds(const QString& path)

@@ -134,11 +134,29 @@ void TestRecordingRun::recordsAtTheStreamsPace()
     const QDateTime start = now.addSecs(1).addMSecs(-now.time().msec());
     cSendung* sendung = plan(channel, start, 6, {0, 0, format, 0});
     // The schedule's own tick starts and stops it.
-    const double recorded = awaitScheduledRecording(sendung);
+    const RecordingTimes times = awaitScheduledRecording(sendung);
     QVERIFY(!QTest::currentTestFailed());
-    // Nothing missing beyond a second, and up to 3 s more: the audio the player had taken in
-    // before the stream began to play (about one second here; more on a busy machine).
-    verifyRecording(sendung->getId(), recorded, container, 1.0, 3.0);
+    double seconds = 0;
+    verifyRecordedFile(sendung->getId(), times.recorded(), container, &seconds);
+    QVERIFY(!QTest::currentTestFailed());
+
+    // The file holds the stream from its first byte on (taken in before the recording began,
+    // while the player buffered) up to what the player had passed on at the stop. The stream
+    // began after the planned start and at least the open's first read before the recording.
+    constexpr double kBytesPerSecond = 16000;
+    constexpr double kFirstRead = 8192 / kBytesPerSecond;
+    const double sentAtLeast = (times.actualStart.msecsTo(times.earliestStop()) / 1e3) + kFirstRead;
+    const double sentAtMost = times.plannedStart.msecsTo(times.recordedSeen) / 1e3;
+    // Received and not yet passed on, whatever the load: the stream's read buffer (it hands on
+    // blocks of 32000 bytes), the decoder's input buffer of 8192 bytes and less than one
+    // delivery of an eighth of a second. Nothing beyond what was sent, but for one MP3 frame.
+    constexpr double kHeldBack = (32000 + 8192) / kBytesPerSecond + 0.125;
+    constexpr double kFrame = 1152.0 / 44100;
+    QVERIFY2(seconds >= sentAtLeast - kHeldBack && seconds <= sentAtMost + kFrame,
+             qPrintable(QString("%1 s of audio; %2 s to %3 s of the stream sent by the stop")
+                            .arg(seconds)
+                            .arg(sentAtLeast)
+                            .arg(sentAtMost)));
 }
 
 void TestRecordingRun::instantRecordingOfThePlayingChannel()

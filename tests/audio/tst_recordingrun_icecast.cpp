@@ -52,7 +52,7 @@ private slots:
         const QDateTime start = now.addSecs(2).addMSecs(-now.time().msec());
         cSendung* sendung = plan(650, start, 10, {0, 0, format, 0});
         const int id = sendung->getId();
-        const double recorded = awaitScheduledRecording(sendung);
+        const double recorded = awaitScheduledRecording(sendung).recorded();
         QVERIFY(!QTest::currentTestFailed());
         // The server sends what its queue holds ahead of real time (its burst and its source
         // client's lead, which vary from run to run), and its source lags on a busy machine:
