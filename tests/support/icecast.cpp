@@ -269,6 +269,12 @@ void IcecastServer::feed(const QString& mount, const QByteArray& contentType,
 
 bool IcecastServer::waitForBurst(const QString& mount, int bytes, int timeoutMs)
 {
+    // The burst comes at once when the server starts sending to a listener; the stream's pace
+    // adds little within kBurstWindowMs. That start may lag the request on a loaded machine (an
+    // Ogg listener waits for the next page), so the window opens with the first byte of the
+    // body, not with the request.
+    constexpr int kBurstWindowMs = 300;
+    constexpr int kFirstByteMs = 5000;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
@@ -276,12 +282,21 @@ bool IcecastServer::waitForBurst(const QString& mount, int bytes, int timeoutMs)
         probe.connectToHost(QHostAddress::LocalHost, m_port);
         if (probe.waitForConnected(500)) {
             probe.write("GET " + mount.toUtf8() + " HTTP/1.0\r\n\r\n");
+            QByteArray head;
+            qint64 received = 0;
+            QElapsedTimer asked;
+            asked.start();
+            while (received == 0 && asked.elapsed() < kFirstByteMs &&
+                   probe.waitForReadyRead(int(kFirstByteMs - asked.elapsed()))) {
+                head += probe.readAll();
+                const int end = head.indexOf("\r\n\r\n");
+                if (end >= 0)
+                    received = head.size() - (end + 4);
+            }
             QElapsedTimer joined;
             joined.start();
-            qint64 received = 0;
-            // The burst comes at once; the stream's pace adds little within this window.
-            while (received < bytes && joined.elapsed() < 300 &&
-                   probe.waitForReadyRead(int(300 - joined.elapsed())))
+            while (received > 0 && received < bytes && joined.elapsed() < kBurstWindowMs &&
+                   probe.waitForReadyRead(int(kBurstWindowMs - joined.elapsed())))
                 received += probe.readAll().size();
             if (received >= bytes)
                 return true;
