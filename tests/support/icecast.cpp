@@ -105,6 +105,30 @@ bool IcecastServer::start(const QStringList& mp3Files, int timeoutMs)
         m_error = m_reason;
         return false;
     }
+    // Debian's icecast2 (2.4.4) now and then dies of a segmentation fault in its first moments
+    // on a loaded machine, before the source client has logged in; a fresh server then starts
+    // on another port.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        if (startOnce(mp3Files, timeoutMs))
+            return true;
+        if (attempt == kAttempts || !serverCrashed())
+            return false;
+        qInfo("icecast2 crashed while starting (%s); starting it again", qPrintable(m_error));
+        stop(m_sourceProcess);
+    }
+}
+
+bool IcecastServer::serverCrashed()
+{
+    if (m_serverProcess.state() != QProcess::NotRunning)
+        m_serverProcess.waitForFinished(0); // notes an end without an event loop
+    return m_serverProcess.state() == QProcess::NotRunning &&
+           m_serverProcess.exitStatus() == QProcess::CrashExit;
+}
+
+bool IcecastServer::startOnce(const QStringList& mp3Files, int timeoutMs)
+{
     m_port = freePort();
     m_sourcePassword = randomPassword();
     const QByteArray& sourcePassword = m_sourcePassword;
@@ -189,7 +213,7 @@ bool IcecastServer::start(const QStringList& mp3Files, int timeoutMs)
         probe.connectToHost(QHostAddress::LocalHost, m_port);
         if (probe.waitForConnected(200))
             break;
-        if (m_serverProcess.state() == QProcess::NotRunning) {
+        if (serverCrashed() || m_serverProcess.state() == QProcess::NotRunning) {
             m_error = QStringLiteral("icecast2 ended: ") +
                       QString::fromLocal8Bit(m_serverProcess.readAll());
             return false;
@@ -312,7 +336,8 @@ bool IcecastServer::waitForMount(const QString& mount, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        if (mount == mountPoint() && m_sourceProcess.state() == QProcess::NotRunning)
+        if (serverCrashed() ||
+            (mount == mountPoint() && m_sourceProcess.state() == QProcess::NotRunning))
             return false;
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, m_port);
