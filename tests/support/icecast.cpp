@@ -249,13 +249,11 @@ bool IcecastServer::addSource(const QString& mount, const QByteArray& contentTyp
 }
 
 // A source client on a plain socket: "PUT" with the source password, then the body paced in
-// steps of a tenth of a second.
+// steps of a tenth of a second. Like a real source client it connects again, from the start of
+// the body, when the server refuses or drops it (a loaded server now and then does).
 void IcecastServer::feed(const QString& mount, const QByteArray& contentType,
                          const QByteArray& body, int bytesPerSecond)
 {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (socket < 0)
-        return;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(m_port);
@@ -264,31 +262,40 @@ void IcecastServer::feed(const QString& mount, const QByteArray& contentType,
                                "Authorization: Basic " + ("source:" + m_sourcePassword).toBase64() +
                                "\r\n" + "Content-Type: " + contentType + "\r\nIce-Public: 0\r\n" +
                                "Ice-Name: " + streamName().toUtf8() + "\r\n\r\n";
-    const auto sendAll = [socket](const char* data, qint64 size) {
-        while (size > 0) {
-            const ssize_t sent = ::send(socket, data, size_t(size), MSG_NOSIGNAL);
-            if (sent <= 0)
-                return false;
-            data += sent;
-            size -= sent;
+    const qint64 step = qMax(1, bytesPerSecond / 10);
+    while (!m_stopping) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (socket < 0)
+            return;
+        const auto sendAll = [socket](const char* data, qint64 size) {
+            while (size > 0) {
+                const ssize_t sent = ::send(socket, data, size_t(size), MSG_NOSIGNAL);
+                if (sent <= 0)
+                    return false;
+                data += sent;
+                size -= sent;
+            }
+            return true;
+        };
+        if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            sendAll(request.constData(), request.size())) {
+            qint64 at = 0;
+            auto next = std::chrono::steady_clock::now();
+            while (!m_stopping) {
+                const qint64 count = qMin<qint64>(step, body.size() - at);
+                if (!sendAll(body.constData() + at, count))
+                    break;
+                at = (at + count) % body.size();
+                next += std::chrono::milliseconds(100);
+                std::this_thread::sleep_until(next);
+            }
         }
-        return true;
-    };
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        sendAll(request.constData(), request.size())) {
-        const qint64 step = qMax(1, bytesPerSecond / 10);
-        qint64 at = 0;
-        auto next = std::chrono::steady_clock::now();
-        while (!m_stopping) {
-            const qint64 count = qMin<qint64>(step, body.size() - at);
-            if (!sendAll(body.constData() + at, count))
-                break;
-            at = (at + count) % body.size();
-            next += std::chrono::milliseconds(100);
-            std::this_thread::sleep_until(next);
+        ::close(socket);
+        if (!m_stopping) {
+            qInfo("the source of %s lost its connection; connecting again", qPrintable(mount));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }
-    ::close(socket);
 }
 
 bool IcecastServer::waitForBurst(const QString& mount, int bytes, int timeoutMs)
