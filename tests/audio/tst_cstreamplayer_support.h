@@ -40,47 +40,36 @@ inline void watchThreadWarnings()
     static ThreadWarningGuard guard;
 }
 
-// What a player's signals carried, from whatever thread they were emitted on.
+// What a player's signals carried, from whatever thread they were emitted on. The connections
+// hold the record too: a player's thread may emit while the log is being destroyed (Qt drops
+// the connections only after the log's own members are gone, and a call under way runs to its
+// end), and such a late report must land in a record that still exists.
 class SignalLog : public QObject
 {
 public:
     template <class Player> explicit SignalLog(Player* player)
     {
+        const std::shared_ptr<Record> record = m_record;
         connect(
             player, &Player::StatusChanged, this,
-            [this](int s) {
-                QMutexLocker locker(&m_lock);
-                m_statuses.append(PlayerStatus::Status(s));
-            },
+            [record](int s) { record->add(record->statuses, PlayerStatus::Status(s)); },
             Qt::DirectConnection);
         connect(
-            player, &Player::BitrateChanged, this, [this](int b) { add(m_bitrates, b); },
-            Qt::DirectConnection);
+            player, &Player::BitrateChanged, this,
+            [record](int b) { record->add(record->bitrates, b); }, Qt::DirectConnection);
         connect(
             player, &Player::TitleChanged, this,
-            [this](const QString& t) {
-                QMutexLocker locker(&m_lock);
-                m_titles.append(t);
-            },
-            Qt::DirectConnection);
+            [record](const QString& t) { record->add(record->titles, t); }, Qt::DirectConnection);
         connect(
-            player, &Player::TimeChanged, this, [this](int s, int) { add(m_times, s); },
-            Qt::DirectConnection);
+            player, &Player::TimeChanged, this,
+            [record](int s, int) { record->add(record->times, s); }, Qt::DirectConnection);
     }
 
     // By name in test output ("Buffering", not 5).
-    QList<PlayerStatus::Status> statuses() const
-    {
-        QMutexLocker locker(&m_lock);
-        return m_statuses;
-    }
-    QList<int> bitrates() const { return get(m_bitrates); }
-    QList<int> times() const { return get(m_times); }
-    QStringList titles() const
-    {
-        QMutexLocker locker(&m_lock);
-        return m_titles;
-    }
+    QList<PlayerStatus::Status> statuses() const { return m_record->get(m_record->statuses); }
+    QList<int> bitrates() const { return m_record->get(m_record->bitrates); }
+    QList<int> times() const { return m_record->get(m_record->times); }
+    QStringList titles() const { return m_record->get(m_record->titles); }
     int count(int status) const { return int(statuses().count(status)); }
     bool has(int status) const { return statuses().contains(status); }
     // True when the statuses hold these in this order (others may lie between).
@@ -94,30 +83,34 @@ public:
     }
     void clear()
     {
-        QMutexLocker locker(&m_lock);
-        m_statuses.clear();
-        m_titles.clear();
-        m_times.clear();
-        m_bitrates.clear();
+        QMutexLocker locker(&m_record->lock);
+        m_record->statuses.clear();
+        m_record->titles.clear();
+        m_record->times.clear();
+        m_record->bitrates.clear();
     }
 
 private:
-    void add(QList<int>& list, int value)
-    {
-        QMutexLocker locker(&m_lock);
-        list.append(value);
-    }
-    QList<int> get(const QList<int>& list) const
-    {
-        QMutexLocker locker(&m_lock);
-        return list;
-    }
+    struct Record {
+        template <class T> void add(QList<T>& list, const T& value)
+        {
+            QMutexLocker locker(&lock);
+            list.append(value);
+        }
+        template <class T> QList<T> get(const QList<T>& list) const
+        {
+            QMutexLocker locker(&lock);
+            return list;
+        }
 
-    mutable QMutex m_lock;
-    QList<PlayerStatus::Status> m_statuses;
-    QList<int> m_bitrates;
-    QList<int> m_times;
-    QStringList m_titles;
+        mutable QMutex lock;
+        QList<PlayerStatus::Status> statuses;
+        QList<int> bitrates;
+        QList<int> times;
+        QStringList titles;
+    };
+
+    const std::shared_ptr<Record> m_record = std::make_shared<Record>();
 };
 
 // A sink that counts what it gets.

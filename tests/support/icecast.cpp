@@ -105,6 +105,30 @@ bool IcecastServer::start(const QStringList& mp3Files, int timeoutMs)
         m_error = m_reason;
         return false;
     }
+    // Debian's icecast2 (2.4.4) now and then dies of a segmentation fault in its first moments
+    // on a loaded machine, before the source client has logged in; a fresh server then starts
+    // on another port.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        if (startOnce(mp3Files, timeoutMs))
+            return true;
+        if (attempt == kAttempts || !serverCrashed())
+            return false;
+        qInfo("icecast2 crashed while starting (%s); starting it again", qPrintable(m_error));
+        stop(m_sourceProcess);
+    }
+}
+
+bool IcecastServer::serverCrashed()
+{
+    if (m_serverProcess.state() != QProcess::NotRunning)
+        m_serverProcess.waitForFinished(0); // notes an end without an event loop
+    return m_serverProcess.state() == QProcess::NotRunning &&
+           m_serverProcess.exitStatus() == QProcess::CrashExit;
+}
+
+bool IcecastServer::startOnce(const QStringList& mp3Files, int timeoutMs)
+{
     m_port = freePort();
     m_sourcePassword = randomPassword();
     const QByteArray& sourcePassword = m_sourcePassword;
@@ -189,7 +213,7 @@ bool IcecastServer::start(const QStringList& mp3Files, int timeoutMs)
         probe.connectToHost(QHostAddress::LocalHost, m_port);
         if (probe.waitForConnected(200))
             break;
-        if (m_serverProcess.state() == QProcess::NotRunning) {
+        if (serverCrashed() || m_serverProcess.state() == QProcess::NotRunning) {
             m_error = QStringLiteral("icecast2 ended: ") +
                       QString::fromLocal8Bit(m_serverProcess.readAll());
             return false;
@@ -225,13 +249,11 @@ bool IcecastServer::addSource(const QString& mount, const QByteArray& contentTyp
 }
 
 // A source client on a plain socket: "PUT" with the source password, then the body paced in
-// steps of a tenth of a second.
+// steps of a tenth of a second. Like a real source client it connects again, from the start of
+// the body, when the server refuses or drops it (a loaded server now and then does).
 void IcecastServer::feed(const QString& mount, const QByteArray& contentType,
                          const QByteArray& body, int bytesPerSecond)
 {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (socket < 0)
-        return;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(m_port);
@@ -240,35 +262,50 @@ void IcecastServer::feed(const QString& mount, const QByteArray& contentType,
                                "Authorization: Basic " + ("source:" + m_sourcePassword).toBase64() +
                                "\r\n" + "Content-Type: " + contentType + "\r\nIce-Public: 0\r\n" +
                                "Ice-Name: " + streamName().toUtf8() + "\r\n\r\n";
-    const auto sendAll = [socket](const char* data, qint64 size) {
-        while (size > 0) {
-            const ssize_t sent = ::send(socket, data, size_t(size), MSG_NOSIGNAL);
-            if (sent <= 0)
-                return false;
-            data += sent;
-            size -= sent;
+    const qint64 step = qMax(1, bytesPerSecond / 10);
+    while (!m_stopping) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (socket < 0)
+            return;
+        const auto sendAll = [socket](const char* data, qint64 size) {
+            while (size > 0) {
+                const ssize_t sent = ::send(socket, data, size_t(size), MSG_NOSIGNAL);
+                if (sent <= 0)
+                    return false;
+                data += sent;
+                size -= sent;
+            }
+            return true;
+        };
+        if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            sendAll(request.constData(), request.size())) {
+            qint64 at = 0;
+            auto next = std::chrono::steady_clock::now();
+            while (!m_stopping) {
+                const qint64 count = qMin<qint64>(step, body.size() - at);
+                if (!sendAll(body.constData() + at, count))
+                    break;
+                at = (at + count) % body.size();
+                next += std::chrono::milliseconds(100);
+                std::this_thread::sleep_until(next);
+            }
         }
-        return true;
-    };
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        sendAll(request.constData(), request.size())) {
-        const qint64 step = qMax(1, bytesPerSecond / 10);
-        qint64 at = 0;
-        auto next = std::chrono::steady_clock::now();
-        while (!m_stopping) {
-            const qint64 count = qMin<qint64>(step, body.size() - at);
-            if (!sendAll(body.constData() + at, count))
-                break;
-            at = (at + count) % body.size();
-            next += std::chrono::milliseconds(100);
-            std::this_thread::sleep_until(next);
+        ::close(socket);
+        if (!m_stopping) {
+            qInfo("the source of %s lost its connection; connecting again", qPrintable(mount));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }
-    ::close(socket);
 }
 
 bool IcecastServer::waitForBurst(const QString& mount, int bytes, int timeoutMs)
 {
+    // The burst comes at once when the server starts sending to a listener; the stream's pace
+    // adds little within kBurstWindowMs. That start may lag the request on a loaded machine (an
+    // Ogg listener waits for the next page), so the window opens with the first byte of the
+    // body, not with the request.
+    constexpr int kBurstWindowMs = 300;
+    constexpr int kFirstByteMs = 5000;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
@@ -276,12 +313,21 @@ bool IcecastServer::waitForBurst(const QString& mount, int bytes, int timeoutMs)
         probe.connectToHost(QHostAddress::LocalHost, m_port);
         if (probe.waitForConnected(500)) {
             probe.write("GET " + mount.toUtf8() + " HTTP/1.0\r\n\r\n");
+            QByteArray head;
+            qint64 received = 0;
+            QElapsedTimer asked;
+            asked.start();
+            while (received == 0 && asked.elapsed() < kFirstByteMs &&
+                   probe.waitForReadyRead(int(kFirstByteMs - asked.elapsed()))) {
+                head += probe.readAll();
+                const int end = head.indexOf("\r\n\r\n");
+                if (end >= 0)
+                    received = head.size() - (end + 4);
+            }
             QElapsedTimer joined;
             joined.start();
-            qint64 received = 0;
-            // The burst comes at once; the stream's pace adds little within this window.
-            while (received < bytes && joined.elapsed() < 300 &&
-                   probe.waitForReadyRead(int(300 - joined.elapsed())))
+            while (received > 0 && received < bytes && joined.elapsed() < kBurstWindowMs &&
+                   probe.waitForReadyRead(int(kBurstWindowMs - joined.elapsed())))
                 received += probe.readAll().size();
             if (received >= bytes)
                 return true;
@@ -297,7 +343,8 @@ bool IcecastServer::waitForMount(const QString& mount, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        if (mount == mountPoint() && m_sourceProcess.state() == QProcess::NotRunning)
+        if (serverCrashed() ||
+            (mount == mountPoint() && m_sourceProcess.state() == QProcess::NotRunning))
             return false;
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, m_port);

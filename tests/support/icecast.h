@@ -47,6 +47,9 @@ public:
     static QString mountPoint() { return QStringLiteral("/test.mp3"); }
 
 private:
+    bool startOnce(const QStringList& mp3Files, int timeoutMs);
+    // The server process ended through a signal.
+    bool serverCrashed();
     bool writeFile(const QString& name, const QByteArray& content, int mode);
     bool waitForMount(const QString& mount, int timeoutMs);
     void feed(const QString& mount, const QByteArray& contentType, const QByteArray& body,
