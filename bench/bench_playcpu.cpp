@@ -4,7 +4,8 @@
 // seconds, the program's CPU time and the voluntary context switches of each of its threads
 // (how often they sleep and wake) are read from /proc over kSeconds; five rounds, min, median
 // and max, then the threads of the median round. The PSS of the program's process tree is read
-// at the end of each round, while it plays.
+// at the end of each round, while it plays. Where mpv is installed it plays the same stream
+// through the same ALSA device in every round, measured the same way.
 //
 // Sound goes where QUILLMERE_AUDIO_DEVICE says ("null" unless set). For PulseAudio start a
 // server with a null sink and name its socket, e.g.
@@ -36,6 +37,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -202,14 +204,16 @@ struct Round {
     QMap<QString, ThreadUsage> after;
 };
 
-Round playRound(const QString& root, const QString& program, IcyServer& stream)
+// One round of a player: `command` started with `arguments`, its output in `log`.
+Round playRound(const QString& command, const QStringList& arguments,
+                const QProcessEnvironment& env, const QString& log, IcyServer& stream)
 {
     Round round;
     QProcess process;
-    process.setProcessEnvironment(environment(root, program));
+    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardOutputFile(root + "/program.log");
-    process.start(program + "quillmere");
+    process.setStandardOutputFile(log);
+    process.start(command, arguments);
     if (!process.waitForStarted(10000))
         return round;
     const auto waitFor = [&](const std::function<bool()>& done, int ms) {
@@ -312,41 +316,71 @@ int main(int argc, char* argv[])
                            ? qEnvironmentVariableIntValue("QL_BENCH_ROUNDS")
                            : kRounds;
     std::printf("Whole program playing a 128 kbit/s MP3 stream, %s, sound device \"%s\", %d s a "
-                "round, %d rounds\n",
+                "round, %d rounds, load average %s\n",
                 qEnvironmentVariableIsSet("DISPLAY") ? "X server" : "offscreen",
                 qPrintable(qEnvironmentVariable("QUILLMERE_AUDIO_DEVICE", "null")), kSeconds,
-                rounds);
-    QList<Round> played;
-    QList<double> cpu;
-    QList<double> switches;
+                rounds, BenchMemory::loadAverage().constData());
+    // The peer plays the same stream through the same ALSA device.
+    struct Contender {
+        QString name;
+        QString command;
+        QStringList arguments;
+        QProcessEnvironment env;
+        QList<Round> played;
+    };
+    QList<Contender> contenders{
+        {"quillmere", program + "quillmere", {}, environment(root.path(), program), {}}};
+    const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
+    if (!mpv.isEmpty()) {
+        const QString device = qEnvironmentVariable("QUILLMERE_AUDIO_DEVICE", "null");
+        contenders.append({"mpv",
+                           mpv,
+                           {"--no-config", "--really-quiet", "--no-video",
+                            device == "null" ? QString("--ao=null") : QString("--ao=alsa"),
+                            "--audio-device=alsa/" + device, stream.url("/live")},
+                           QProcessEnvironment::systemEnvironment(),
+                           {}});
+    }
     for (int i = 0; i < rounds; ++i) {
-        const Round round = playRound(root.path(), program, stream);
-        if (round.cpuPerMinute < 0) {
-            QFile log(root.path() + "/program.log");
-            log.open(QIODevice::ReadOnly);
-            std::printf("  round %d: the program did not play; its output ends:\n%s\n", i + 1,
-                        log.readAll()
-                            .replace("This plugin does not support setting window opacity\n", "")
-                            .right(3000)
-                            .constData());
-            continue;
+        for (Contender& contender : contenders) {
+            const QString log = root.path() + "/program.log";
+            const Round round =
+                playRound(contender.command, contender.arguments, contender.env, log, stream);
+            if (round.cpuPerMinute < 0) {
+                QFile output(log);
+                output.open(QIODevice::ReadOnly);
+                std::printf(
+                    "  round %d: %s did not play; its output ends:\n%s\n", i + 1,
+                    qPrintable(contender.name),
+                    output.readAll()
+                        .replace("This plugin does not support setting window opacity\n", "")
+                        .right(3000)
+                        .constData());
+                continue;
+            }
+            contender.played.append(round);
         }
-        played.append(round);
-        cpu.append(round.cpuPerMinute);
-        switches.append(round.switchesPerSecond);
     }
-    std::printf("  CPU per minute      %s\n", qPrintable(spread(cpu, "s")));
-    std::printf("  context switches    %s\n", qPrintable(spread(switches, "/s")));
-    QList<double> pss[3];
-    for (const Round& round : played) {
-        pss[0] << round.pss.totalKib / 1024.0;
-        pss[1] << round.pss.anonKib / 1024.0;
-        pss[2] << round.pss.fileKib / 1024.0;
+    for (Contender& contender : contenders) {
+        QList<double> cpu;
+        QList<double> switches;
+        QList<double> pss[3];
+        for (const Round& round : contender.played) {
+            cpu << round.cpuPerMinute;
+            switches << round.switchesPerSecond;
+            pss[0] << round.pss.totalKib / 1024.0;
+            pss[1] << round.pss.anonKib / 1024.0;
+            pss[2] << round.pss.fileKib / 1024.0;
+        }
+        std::printf("%s\n", qPrintable(contender.name));
+        std::printf("  CPU per minute      %s\n", qPrintable(spread(cpu, "s")));
+        std::printf("  context switches    %s\n", qPrintable(spread(switches, "/s")));
+        std::printf("  process tree PSS    %s\n", qPrintable(spread(pss[0], "MiB")));
+        std::printf("    anonymous         %s\n", qPrintable(spread(pss[1], "MiB")));
+        std::printf("    files             %s\n", qPrintable(spread(pss[2], "MiB")));
     }
-    std::printf("  process tree PSS    %s\n", qPrintable(spread(pss[0], "MiB")));
-    std::printf("    anonymous         %s\n", qPrintable(spread(pss[1], "MiB")));
-    std::printf("    files             %s\n", qPrintable(spread(pss[2], "MiB")));
-    std::printf("  load average after  %s\n", BenchMemory::loadAverage().constData());
+    std::printf("load average after: %s\n", BenchMemory::loadAverage().constData());
+    QList<Round>& played = contenders.first().played;
     if (!played.isEmpty()) {
         std::sort(played.begin(), played.end(),
                   [](const Round& a, const Round& b) { return a.cpuPerMinute < b.cpuPerMinute; });

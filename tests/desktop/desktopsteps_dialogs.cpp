@@ -470,7 +470,10 @@ void DesktopTest::optionsPanelStoresAValueOnEveryPage()
         findings.check(ScreenPicture::changedShare(before, m_shot, value) > kChangedShare,
                        QStringLiteral("%1: the click on the %2 page changed nothing in %3")
                            .arg(m_shots.lastName(), name, rectText(value)));
-        m_optionPages.insert(name, m_shot.copy(value));
+        // Kept as the page shows after the restart: chosen from the tree, the focus there and the
+        // control clicked no longer under the pointer or focused.
+        showOptionsPage(page.entry);
+        m_optionPages.insert(name, m_x.grab().copy(value));
         if (name == QLatin1String("record")) {
             const QImage firstScreen = m_shot;
             click(at(kRecordForward), "the recording page's forward link");
