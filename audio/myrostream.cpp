@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <limits>
 
 namespace
 {
@@ -36,6 +37,17 @@ constexpr QIODevice::OpenMode kPlainOpenMode = QIODevice::ReadWrite | QIODevice:
 constexpr int kGrowthPollMs = 100;
 const char* const kUserAgent = "WinampMPEG/5.09";
 const char* const kRedirectUserAgent = "quillmere-Player/3.1.8";
+
+// The least a read of the socket asks for, so that an unbuffered socket reads (and so finds
+// the end of the connection) even when it announces nothing.
+constexpr qint64 kMinRead = 16 * 1024;
+
+// What the socket holds now (at least kMinRead, at most `limit`). Never "all there is": from a
+// sender faster than this thread such a read would not return and would grow without bound.
+QByteArray readAvailable(QTcpSocket* socket, qint64 limit)
+{
+    return socket->read(qMin(limit, qMax(socket->bytesAvailable(), kMinRead)));
+}
 
 qint64 steadyMs()
 {
@@ -228,7 +240,7 @@ void myROstream::downloadReadyRead()
         // While the buffer holds enough, arriving data stays in the socket, which then reads
         // nothing more, and this thread sleeps until the reader runs low.
         if (m_buffer.size() < kRefillBelow || m_readWants > 0) {
-            m_buffer += socket->readAll();
+            m_buffer += readAvailable(socket, std::numeric_limits<qint64>::max());
             // A waiting read wakes once it can go on, not for every piece that comes in.
             if (m_buffer.size() >= m_readWants)
                 m_dataArrived.wakeAll();
@@ -248,7 +260,7 @@ void myROstream::requestRefill()
 
 void myROstream::readHeader()
 {
-    m_header += m_socket->readAll();
+    m_header += readAvailable(m_socket, kMaxHeaderBytes + 1 - m_header.size());
     int end = m_header.indexOf("\r\n\r\n");
     int separator = 4;
     if (end < 0) {

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPropertyAnimation>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTreeWidgetItem>
@@ -119,8 +120,13 @@ private Q_SLOTS:
         m_panel->optionButton()->firePressedEvent();
         QVERIFY(!m_panel->isCollapsed());
         QVERIFY(m_panel->geometry().top() < kExpandedTop);
+        // The slide is an animation of the panel's geometry over SlideMs. (Its wall time is not
+        // asked: on a starved machine Qt's animation clock may jump ahead.)
+        const auto* slide = m_panel->findChild<QPropertyAnimation*>();
+        QVERIFY(slide);
+        QCOMPARE(slide->propertyName(), QByteArray("geometry"));
+        QCOMPARE(slide->duration(), PlayerOptionBrowser::SlideMs);
         QTRY_COMPARE_WITH_TIMEOUT(m_panel->geometry().top(), kExpandedTop, 5000);
-        QVERIFY(clock.elapsed() >= PlayerOptionBrowser::SlideMs - 20);
         QTRY_VERIFY(m_panel->preferenceWidget()->isVisibleTo(m_panel));
         QCOMPARE(m_panel->optionButton()->toolTip(), QString("Optionen schließen"));
         QVERIFY(m_panel->navigation()->isVisibleTo(m_panel));
