@@ -1,6 +1,7 @@
 #include "clamemp3.h"
 
 #include "apppaths.h"
+#include "folderfile.h"
 #include "lame_enc_digest.h"
 #include "log.h"
 #include "logcategories.h"
@@ -147,8 +148,10 @@ void cLameMP3::fillConfig()
 
 std::unique_ptr<QFile> cLameMP3::createFile(const QString& path) const
 {
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    // A link under the file's name is not followed: the file goes where its name says.
+    auto file = std::make_unique<QFile>();
+    if (!FolderFile::open(*file, path,
+                          QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         Log::instance()->writeToFile(lcAudio(), "fehler beim erzeugen der datei " + path);
         return nullptr;
     }

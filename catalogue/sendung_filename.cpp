@@ -2,14 +2,13 @@
 #include "sendung.h"
 
 #include "channel.h"
+#include "folderfile.h"
 #include "folders.h"
 #include "log.h"
 #include "logcategories.h"
 #include "texthelpers.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace
 {
@@ -29,21 +28,12 @@ QString partSuffix(int part)
     return part < 10 ? "_0" + QString::number(part) : "_" + QString::number(part);
 }
 
+// By its name and, its links resolved, by its place: a series folder that is a link to
+// another place is not inside.
 bool insideFolder(const QString& path, const QString& root)
 {
     const QString cleanRoot = QDir::cleanPath(root) + "/";
-    return QDir::cleanPath(path).startsWith(cleanRoot);
-}
-
-// Creates the file for writing and removes it again.
-bool probeWritable(const QString& path)
-{
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly))
-        return false;
-    probe.close();
-    probe.remove();
-    return true;
+    return QDir::cleanPath(path).startsWith(cleanRoot) && FolderFile::staysInside(path, root);
 }
 } // namespace
 
@@ -135,9 +125,9 @@ QString cSendung::CreateFileName(const cChannel* channel)
             const QString path = root + base + partSuffix(part) + extension;
             if (!insideFolder(path, root))
                 break;
-            if (QFileInfo::exists(path))
+            if (FolderFile::isTaken(path)) // a dangling link as well
                 continue;
-            if (!probeWritable(path))
+            if (!FolderFile::canCreate(path))
                 break;
             addDatei(path);
             Log::instance()->writeToFile(lcCatalogue(),

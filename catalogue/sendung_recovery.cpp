@@ -3,6 +3,7 @@
 #include "sendung.h"
 
 #include "database.h"
+#include "folderfile.h"
 #include "log.h"
 #include "logcategories.h"
 #include "recordingclock.h"
@@ -22,10 +23,11 @@ quint32 le32(const char* data)
 
 // Seconds of audio in a WAV file; its RIFF and data sizes are set from the file's length first
 // when a writer that never finished left them at 0 (or too large). -1 when it is no WAV file.
+// A chunk before "data" that runs past the end of the file ends the walk.
 double repairWav(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    QFile file;
+    if (!FolderFile::open(file, path, QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return -1;
     const qint64 length = file.size();
     const QByteArray head = file.read(12);
@@ -56,7 +58,7 @@ double repairWav(const QString& path)
                 writeSize(at + 4, data);
             return byteRate > 0 ? double(data) / byteRate : -1;
         }
-        at += 8 + size + (size & 1);
+        at += 8 + qint64(size) + (size & 1);
     }
     return -1;
 }

@@ -1,6 +1,10 @@
 #include "rifffile.h"
 
+#include "folderfile.h"
+
 #include <QtEndian>
+
+#include <cerrno>
 
 namespace
 {
@@ -18,11 +22,18 @@ bool RiffFile::open(const QString& path, Mode mode)
     if (m_file.isOpen())
         return false;
     m_mode = mode;
-    m_file.setFileName(path);
-    const QIODevice::OpenMode flags =
-        mode == Mode::Read ? QIODevice::ReadOnly
-                           : (QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered);
-    return m_file.open(flags);
+    m_path = path;
+    m_openError.clear();
+    if (mode == Mode::Read) {
+        m_file.setFileName(path);
+        return m_file.open(QIODevice::ReadOnly);
+    }
+    // A link under the new file's name is not followed: the file goes where its name says.
+    if (FolderFile::open(m_file, path,
+                         QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+        return true;
+    m_openError = qt_error_string(errno);
+    return false;
 }
 
 bool RiffFile::close()
@@ -41,12 +52,12 @@ bool RiffFile::isOpen() const
 
 QString RiffFile::fileName() const
 {
-    return m_file.fileName();
+    return m_path;
 }
 
 QString RiffFile::errorString() const
 {
-    return m_file.errorString();
+    return m_openError.isEmpty() ? m_file.errorString() : m_openError;
 }
 
 bool RiffFile::readHeader(quint32& id, quint32& size)

@@ -36,7 +36,7 @@ public:
     RiffFile(const RiffFile&) = delete;
     RiffFile& operator=(const RiffFile&) = delete;
 
-    // Create truncates or makes the file.
+    // Create truncates or makes the file; it fails on a symbolic link at path.
     bool open(const QString& path, Mode mode);
     // False when the file could not be flushed.
     bool close();
@@ -67,5 +67,7 @@ private:
     bool writeHeader(quint32 id, quint32 size);
 
     QFile m_file;
+    QString m_path;
+    QString m_openError;
     Mode m_mode = Mode::Read;
 };

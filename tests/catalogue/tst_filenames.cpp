@@ -202,6 +202,29 @@ private Q_SLOTS:
         QVERIFY(path.startsWith(recordingsRoot()));
     }
 
+    // Links in the recordings folder are never followed out of it: a dangling one under the
+    // next name takes that name, a series folder that links elsewhere takes no file.
+    void linksLeadNothingOutOfTheFolder()
+    {
+        const QString outside = TestEnvironment::root() + "/outside/";
+        QVERIFY(QDir(outside).removeRecursively());
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QDir().mkpath(recordingsRoot()));
+        const QString linked = recordingsRoot() + "Nachrichten(Station - Kanal)_00.mp3";
+        QVERIFY(QFile::link(outside + "target.mp3", linked));
+        auto broadcast = load(Fixture::sendung(1, "2026-05-01T20:00:00", 3600, 1, "Nachrichten"));
+        QCOMPARE(broadcast->CreateFileName(m_channel),
+                 recordingsRoot() + "Nachrichten(Station - Kanal)_01.mp3");
+        QVERIFY(QFileInfo(linked).isSymLink());
+
+        QVERIFY(QFile::link(outside, recordingsRoot() + "Der Krimi"));
+        auto series = load(seriesPart(12, 3));
+        const QString path = series->CreateFileName(m_channel);
+        QVERIFY2(path.startsWith(Folders::defaultPath(2) + "Der Krimi/"), qPrintable(path));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList());
+    }
+
     void unusableFolderFallsBackOnce()
     {
         // The recordings folder lies below a regular file.

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <future>
+#include <thread>
+
 namespace
 {
 // Stands in for the recording engine: a started recording "records" until it is ended.
@@ -93,7 +96,7 @@ QList<int> ids(const QList<RecordingTimerEntry>& list)
 }
 
 // A WAV file (16-bit stereo, 44100 Hz) as a killed writer leaves it: both RIFF sizes still 0.
-void killedWav(const QString& path, double seconds)
+void killedWav(const QString& path, double seconds, const QByteArray& chunkBeforeData = {})
 {
     QByteArray head("RIFF\0\0\0\0WAVEfmt ", 16);
     const auto add32 = [&head](quint32 value) {
@@ -105,6 +108,7 @@ void killedWav(const QString& path, double seconds)
     add32(44100);
     add32(176400);
     head.append(QByteArray::fromHex("04001000")); // block 4, 16 bits
+    head.append(chunkBeforeData);
     head.append("data\0\0\0\0", 8);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -392,6 +396,39 @@ private slots:
         m_now = m_now.addSecs(60);
         sendung->saveDauerStatus();
         QCOMPARE(sendung->getDauer(), 63);
+    }
+
+    // A chunk size near 4 GiB must not wrap the walk back to where it was.
+    void recoveryWalkEndsAtTheFileEnd_data()
+    {
+        QTest::addColumn<quint32>("size");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("a chunk that fits") << quint32(4) << 1.0;
+        QTest::newRow("0xFFFFFFF7") << quint32(0xFFFFFFF7) << 0.0;
+        QTest::newRow("0xFFFFFFF8") << quint32(0xFFFFFFF8) << 0.0;
+        QTest::newRow("0xFFFFFFFF") << quint32(0xFFFFFFFF) << 0.0;
+        QTest::newRow("past the end") << quint32(200000) << 0.0;
+    }
+
+    void recoveryWalkEndsAtTheFileEnd()
+    {
+        QFETCH(quint32, size);
+        QFETCH(double, seconds);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/crafted_00.wav";
+        QByteArray chunk("LIST");
+        for (int i = 0; i < 4; ++i)
+            chunk.append(char(size >> (8 * i)));
+        chunk.append("INFO");
+        killedWav(path, 1, chunk);
+        // A walk that never ends must fail the test, not hang it.
+        auto walk =
+            std::async(std::launch::async, [path] { return cSendung::recordedSeconds(path); });
+        if (walk.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            std::thread([walk = std::move(walk)]() mutable { walk.wait(); }).detach();
+            QFAIL("the walk over the chunks does not end");
+        }
+        QCOMPARE(walk.get(), seconds);
     }
 
 private:

@@ -104,6 +104,13 @@ private slots:
         // The chunk claims more than the file holds: skipping it ends the search.
         QByteArray huge("RIFF\0\0\0\0WAVEjunk\xff\xff\xff\x7f", 20);
         QTest::newRow("oversized chunk") << huge << true;
+        // Sizes whose 32-bit sum with the header and pad byte wraps to 0.
+        QByteArray wrapping("RIFF\0\0\0\0WAVEjunk\xf7\xff\xff\xff"
+                            "data\0\0\0\0",
+                            28);
+        QTest::newRow("chunk of 0xFFFFFFF7") << wrapping << true;
+        wrapping[16] = '\xf8';
+        QTest::newRow("chunk of 0xFFFFFFF8") << wrapping << true;
     }
     void findFailsCleanly()
     {
@@ -134,6 +141,27 @@ private slots:
         QCOMPARE(file.read(nullptr, 0), qint64(-1));
         QVERIFY(!file.open(m_dir.filePath("missing/folder/x.wav"), RiffFile::Mode::Create));
         QVERIFY(!file.open(m_dir.filePath("absent.wav"), RiffFile::Mode::Read));
+    }
+
+    // A link under the new file's name is neither followed nor replaced.
+    void createRefusesALink()
+    {
+        const QString outside = m_dir.filePath("outside.wav");
+        const QString linked = m_dir.filePath("linked.wav");
+        QVERIFY(QFile::link(outside, linked));
+        RiffFile file;
+        QVERIFY(!file.open(linked, RiffFile::Mode::Create));
+        QVERIFY(!file.errorString().isEmpty());
+        QVERIFY(!QFile::exists(outside));
+        QFile existing(outside);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("kept");
+        existing.close();
+        QVERIFY(!file.open(linked, RiffFile::Mode::Create));
+        QCOMPARE(readAll(outside), QByteArray("kept"));
+
+        QVERIFY(file.open(m_dir.filePath("plain.wav"), RiffFile::Mode::Create));
+        QCOMPARE(file.fileName(), m_dir.filePath("plain.wav"));
     }
 
 private:
