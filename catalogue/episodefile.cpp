@@ -1,11 +1,11 @@
 #include "episodefile.h"
 
+#include "folderfile.h"
 #include "texthelpers.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
@@ -15,6 +15,8 @@ namespace
 // Well below the 255-byte limit of a file name, with room for the counter and the extension.
 const int kMaxComponent = 120;
 const int kMaxCounter = 999;
+// Partial files carry a name no other program uses, so the clean-up touches only ours.
+const char kPartSuffix[] = ".quillmere-part";
 
 QString component(const QString& text)
 {
@@ -72,7 +74,8 @@ QString EpisodeFile::freePath(const QString& folder, const QString& base, const 
 {
     const QString stem = folder + base;
     QString path = stem + extension;
-    for (int counter = 2; QFileInfo::exists(path) || QFileInfo::exists(path + ".part"); ++counter) {
+    for (int counter = 2; FolderFile::isTaken(path) || FolderFile::isTaken(partPath(path));
+         ++counter) {
         if (counter > kMaxCounter)
             return QString();
         path = stem + QString(" (%1)").arg(counter) + extension;
@@ -80,9 +83,15 @@ QString EpisodeFile::freePath(const QString& folder, const QString& base, const 
     return insideFolder(path, folder) ? path : QString();
 }
 
+QString EpisodeFile::partPath(const QString& path)
+{
+    return path + kPartSuffix;
+}
+
 int EpisodeFile::removeStaleParts(const QString& folder)
 {
-    static const QRegularExpression ours("^([A-Za-z0-9 ()_-]+)(\\.[A-Za-z0-9]{1,8})?\\.part$");
+    static const QRegularExpression ours(QString("^([A-Za-z0-9 ()_-]+)(\\.[A-Za-z0-9]{1,8})?%1$")
+                                             .arg(QRegularExpression::escape(kPartSuffix)));
     int removed = 0;
     QStringList folders{folder};
     const QDir top(folder);
@@ -90,7 +99,8 @@ int EpisodeFile::removeStaleParts(const QString& folder)
         folders.append(top.filePath(sub));
     for (const QString& path : folders) {
         const QDir dir(path);
-        for (const QString& name : dir.entryList({"*.part"}, QDir::Files | QDir::NoSymLinks)) {
+        for (const QString& name :
+             dir.entryList({QString("*") + kPartSuffix}, QDir::Files | QDir::NoSymLinks)) {
             const QRegularExpressionMatch match = ours.match(name);
             if (match.hasMatch() && makeFileName(match.captured(1)) == match.captured(1) &&
                 QFile::remove(dir.filePath(name)))

@@ -12,13 +12,16 @@ QString extension(const QString& enclosureUrl, const QString& mimeType);
 // The episode's base name: the title, else the date when it is a real one, else the enclosure URL
 // without its extension (query and fragment dropped).
 QString baseName(const QString& titel, const QString& datum, const QString& enclosureUrl);
-// A path that does not exist yet in folder (ending with a separator), with no ".part" file of a
-// download under way: base + extension, else base + " (2)" + extension, " (3)", ...; empty when
-// the result would leave the folder or no name is free.
+// A name that nothing in folder (ending with a separator) has yet, not even a dangling link,
+// with no partial file of a download under way: base + extension, else base + " (2)" +
+// extension, " (3)", ...; empty when the result would leave the folder or no name is free.
 QString freePath(const QString& folder, const QString& base, const QString& extension);
-// Removes the ".part" files of downloads that a kill or quit left in folder and its direct
-// subfolders; only names this namespace can produce are touched. Call it while no episode
-// downloads. The number of files removed.
+// The partial file of a download to path while its body arrives: a name only this program
+// gives (path + ".quillmere-part").
+QString partPath(const QString& path);
+// Removes the partial files of downloads that a kill or quit left in folder and its direct
+// subfolders; only names partPath gives to names this namespace produces are touched. Call it
+// while no episode downloads. The number of files removed.
 int removeStaleParts(const QString& folder);
 // folder (ending with a separator) + the safe form of name + a separator.
 QString subFolder(const QString& folder, const QString& name);

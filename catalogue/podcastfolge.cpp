@@ -2,10 +2,11 @@
 
 #include "database.h"
 #include "episodefile.h"
+#include "folderfile.h"
 #include "folders.h"
 #include "log.h"
-#include "noticehost.h"
 #include "logcategories.h"
+#include "noticehost.h"
 #include "podcast.h"
 #include "sqlhelpers.h"
 #include "transfer.h"
@@ -161,7 +162,8 @@ void cPodcastFolge::DownloadEpisode()
 
 bool cPodcastFolge::openTarget()
 {
-    QString folder = Folders::getPath(1);
+    const QString root = Folders::getPath(1);
+    QString folder = root;
     if (cPodcast* podcast = Database::instance()->getPodcast(m_podcastId))
         folder = EpisodeFile::subFolder(folder, podcast->getTitel());
     if (!QDir().mkpath(folder)) {
@@ -180,7 +182,11 @@ bool cPodcastFolge::openTarget()
         failDownload("Kein freier Dateiname für die Folge in " + folder);
         return false;
     }
-    m_part.setFileName(m_targetPath + ".part");
+    if (!FolderFile::staysInside(m_targetPath, root)) { // a podcast's folder links elsewhere
+        failDownload("Podcast-Ordner liegt nicht im Podcast-Ordner: " + folder);
+        return false;
+    }
+    m_part.setFileName(EpisodeFile::partPath(m_targetPath));
     if (!m_part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         failDownload("Datei kann nicht angelegt werden: " + m_part.fileName() + ": " +
                      m_part.errorString());
@@ -266,16 +272,18 @@ void cPodcastFolge::ReceivedData()
                          .arg(shownUrl(m_enclosureUrl)));
         return;
     }
-    if (QFileInfo::exists(m_targetPath)) { // the name was taken meanwhile
+    if (FolderFile::isTaken(m_targetPath)) { // the name was taken meanwhile
         const QFileInfo target(m_targetPath);
         m_targetPath = EpisodeFile::freePath(
             target.absolutePath() + "/", EpisodeFile::baseName(m_titel, m_datum, m_enclosureUrl),
             EpisodeFile::extension(m_enclosureUrl, m_enclosureMimeType));
     }
-    if (m_targetPath.isEmpty() || !m_part.rename(m_targetPath)) {
+    // Never onto a link nor by a copy through one.
+    if (m_targetPath.isEmpty() || !FolderFile::renameNew(m_part.fileName(), m_targetPath)) {
         failDownload("Datei kann nicht umbenannt werden: " + m_part.fileName());
         return;
     }
+    m_part.setFileName(QString());
     m_dateiPfad = QDir::toNativeSeparators(m_targetPath);
     if (!save())
         Log::instance()->writeToFile(lcCatalogue(), "Folge nicht gespeichert: " + m_dateiPfad);

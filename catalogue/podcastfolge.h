@@ -39,7 +39,7 @@ public:
 
     // Downloads running now, in the whole program.
     static int runningDownloads();
-    // Removes the ".part" files that downloads ended by a kill or quit left in the podcast
+    // Removes the partial files that downloads ended by a kill or quit left in the podcast
     // folder; nothing while a download runs.
     static void removeStaleDownloads();
     // Whether a download of the URL is waiting or running.
@@ -104,5 +104,5 @@ private:
     bool m_waiting = false;
     qint64 m_limit = -1;
     QString m_targetPath; // the file the download becomes
-    QFile m_part;         // "<target>.part" while the body arrives
+    QFile m_part;         // EpisodeFile::partPath(target) while the body arrives
 };

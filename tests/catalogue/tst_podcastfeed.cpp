@@ -376,8 +376,11 @@ private Q_SLOTS:
         QCOMPARE(EpisodeFile::freePath(folder, "Title", ".mp3"), folder + "Title.mp3");
         QFile(folder + "Title.mp3").open(QIODevice::WriteOnly);
         QCOMPARE(EpisodeFile::freePath(folder, "Title", ".mp3"), folder + "Title (2).mp3");
-        QFile(folder + "Title (2).mp3.part").open(QIODevice::WriteOnly);
+        QFile(folder + "Title (2).mp3.quillmere-part").open(QIODevice::WriteOnly);
         QCOMPARE(EpisodeFile::freePath(folder, "Title", ".mp3"), folder + "Title (3).mp3");
+        // A dangling link takes its name as a file does.
+        QVERIFY(QFile::link(dir.path() + "-outside.mp3", folder + "Title (3).mp3"));
+        QCOMPARE(EpisodeFile::freePath(folder, "Title", ".mp3"), folder + "Title (4).mp3");
         // "Episode 1" with a counter must not read as "Episode 1001".
         QFile(folder + "Episode 1.mp3").open(QIODevice::WriteOnly);
         QCOMPARE(EpisodeFile::freePath(folder, "Episode 1", ".mp3"), folder + "Episode 1 (2).mp3");
@@ -388,10 +391,18 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.path() + "/";
         QVERIFY(QDir().mkpath(folder + "Some Show"));
-        const QStringList stale{"Episode 1.mp3.part", "Some Show/Episode 2 (2).m4a.part",
-                                "noext.part"};
-        const QStringList kept{"Episode 1.mp3", "Some Show/Episode 2.m4a", "other.crdownload",
-                               "Fremd.name.mp3.part", "Some Show/Umlaut\u00e4.mp3.part"};
+        const QStringList stale{"Episode 1.mp3.quillmere-part",
+                                "Some Show/Episode 2 (2).m4a.quillmere-part",
+                                "noext.quillmere-part"};
+        // Partial files of other programs (a browser's download into the same folder) stay.
+        const QStringList kept{"Episode 1.mp3",
+                               "Some Show/Episode 2.m4a",
+                               "other.crdownload",
+                               "Some Song.mp3.part",
+                               "Some Show/Episode 3.m4a.part",
+                               "noext.part",
+                               "Fremd.name.mp3.quillmere-part",
+                               "Some Show/Umlaut\u00e4.mp3.quillmere-part"};
         for (const QString& name : stale + kept)
             QVERIFY(QFile(folder + name).open(QIODevice::WriteOnly));
         QCOMPARE(EpisodeFile::removeStaleParts(folder), stale.size());

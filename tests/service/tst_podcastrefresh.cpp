@@ -245,8 +245,8 @@ private Q_SLOTS:
         // The streamed body grows in its partial file while it arrives.
         const QString folder = podcastFolder() + "Gaerten _ Kuechen_ Folgen/";
         QTRY_VERIFY_WITH_TIMEOUT(
-            !filesIn(folder).filter(".part").isEmpty() &&
-                QFileInfo(folder + filesIn(folder).filter(".part").first()).size() > 0,
+            !filesIn(folder).filter(".quillmere-part").isEmpty() &&
+                QFileInfo(folder + filesIn(folder).filter(".quillmere-part").first()).size() > 0,
             10000);
         QVERIFY(folgen.at(2)->getBytesReceived() < 200000);
         for (cPodcastFolge* folge : folgen)
@@ -430,6 +430,32 @@ private Q_SLOTS:
         QCOMPARE(cPodcastFolge::runningDownloads(), 0);
         QTest::qWait(100); // nothing happens: no request
         QCOMPARE(m_service.requestsTo("/ep.mp3").size(), 0);
+    }
+
+    // Links in the podcast folder lead nothing out of it: a dangling one under the episode's
+    // name takes that name, a podcast's folder that links elsewhere takes no file.
+    void linksLeadNothingOutOfTheFolder()
+    {
+        QTemporaryDir outside;
+        QVERIFY(QFile::link(outside.path() + "/target.mp3", podcastFolder() + "Episode.mp3"));
+        m_service.setRoute("/ep.mp3", FakeWebReply::ok("audio"));
+        auto folge = episode(url("/ep.mp3"), "Episode");
+        folge->DownloadEpisode();
+        waitIdle(folge.get());
+        QCOMPARE(folge->getDownloadState(), int(cPodcastFolge::Idle));
+        QCOMPARE(folge->getDateiPfad(), podcastFolder() + "Episode (2).mp3");
+        QVERIFY(QFileInfo(podcastFolder() + "Episode.mp3").isSymLink());
+
+        SqlTest::exec(
+            "insert into pdb_podcasts (id,url,titel,podcast_status) values (32,'','Linked',0)");
+        QVERIFY(QFile::link(outside.path(), podcastFolder() + "Linked"));
+        auto linked = episode(url("/ep.mp3"), "Other");
+        linked->setPodcastId(32);
+        linked->DownloadEpisode();
+        waitIdle(linked.get());
+        QCOMPARE(linked->getDownloadState(), int(cPodcastFolge::Failed));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void slotsAndOneTransferPerAddress()
