@@ -24,12 +24,16 @@ constexpr int kReceiveTimeoutMs = 10000;
 constexpr int kProbeTimeoutMs = 1000;
 constexpr int kLockTimeoutMs = 5000;
 
-// A folder of this user's alone: made with mode 0700 when missing; empty when the path is
-// something else, belongs to another user or others may enter it.
+// A folder of this user's alone: made with mode 0700 when missing, and so are its missing
+// parents (a fresh home has no cache folder yet); empty when the path is something else,
+// belongs to another user or others may enter it.
 QString privateFolder(const QString& path)
 {
     if (path.isEmpty())
         return QString();
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    for (int slash = clean.indexOf('/', 1); slash > 0; slash = clean.indexOf('/', slash + 1))
+        ::mkdir(QFile::encodeName(clean.left(slash)).constData(), 0700);
     const QByteArray name = QFile::encodeName(path);
     ::mkdir(name.constData(), 0700);
     struct stat info {
@@ -71,10 +75,9 @@ QString SingleInstance::serverName(const QString& id)
     if (folder.isEmpty())
         folder = privateFolder(
             QDir(QDir::tempPath()).filePath(QString("quillmere-%1").arg(uint(::getuid()))));
-    if (folder.isEmpty())
-        folder = privateFolder(
-            QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
-                .filePath("quillmere-sockets"));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (folder.isEmpty() && !cache.isEmpty())
+        folder = privateFolder(QDir(cache).filePath("quillmere-sockets"));
     if (folder.isEmpty())
         return QString();
     // Socket paths are short (108 bytes): the id enters as a digest.

@@ -125,9 +125,11 @@ private slots:
         QTemporaryDir base;
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         const QByteArray tmp = qgetenv("TMPDIR");
+        const QByteArray cache = qgetenv("XDG_CACHE_HOME");
         const auto restore = qScopeGuard([&] {
             qputenv("XDG_RUNTIME_DIR", runtime);
             qputenv("TMPDIR", tmp);
+            qputenv("XDG_CACHE_HOME", cache);
         });
         // A runtime folder of another user is unusable; so is the shared temp folder itself.
         QVERIFY(QDir().mkpath(base.path() + "/foreign-runtime"));
@@ -155,12 +157,24 @@ private slots:
         QVERIFY(instance.isListening());
         QVERIFY(sendFromThread("fallback", "hello", 5000));
 
-        // Another user made that folder first: it is not used.
+        // Another user made that folder first: it is not used. The socket goes to the cache
+        // folder, which a fresh home does not have yet.
         QVERIFY(QDir(folder).removeRecursively());
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(::chown(QFile::encodeName(folder), 65534, 65534) == 0);
-        const QString elsewhere = SingleInstance::serverName("fallback");
-        QVERIFY2(!elsewhere.startsWith(base.path() + "/tmp/"), qPrintable(elsewhere));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(base.path() + "/home/.cache"));
+        const QString cacheFolder = base.path() + "/home/.cache/quillmere-sockets";
+        const QFileInfo elsewhere(SingleInstance::serverName("squatted"));
+        QCOMPARE(elsewhere.absolutePath(), cacheFolder);
+        for (const QString& made :
+             {base.path() + "/home", base.path() + "/home/.cache", cacheFolder}) {
+            QVERIFY2(::stat(QFile::encodeName(made).constData(), &info) == 0, qPrintable(made));
+            QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        }
+        SingleInstance squatted("squatted");
+        QVERIFY(!squatted.isRunning());
+        QVERIFY(squatted.isListening());
+        QVERIFY(sendFromThread("squatted", "hello", 5000));
     }
 
     void aSocketOfAnotherUserIsNeverUsed()
