@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -192,8 +194,15 @@ QList<int> SkinPlacement::numbers(const QString& value, int count)
 {
     const QStringList parts = value.split(',');
     QList<int> result;
-    for (int i = 0; i < count; ++i)
-        result.append(i < parts.size() ? parts.at(i).trimmed().toInt(nullptr, 10) : 0);
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    for (int i = 0; i < count; ++i) {
+        const QString text = parts.value(i).trimmed();
+        bool ok = false;
+        qlonglong number = text.toLongLong(&ok, 10);
+        if (!ok && digits.match(text).hasMatch()) // beyond 64 bits: to its end of the range
+            number = text.startsWith('-') ? -kLimit : kLimit;
+        result.append(int(std::clamp<qlonglong>(number, -kLimit, kLimit)));
+    }
     return result;
 }
 

@@ -67,8 +67,11 @@ private:
 };
 
 // Where the skin's string values put the main window's areas. Every value is a list of
-// comma-separated base-10 numbers; numbers a value lacks count as 0.
+// comma-separated base-10 numbers; numbers a value lacks count as 0, and every number is kept
+// within +-kLimit, so sums with window sizes cannot overflow.
 struct SkinPlacement {
+    static constexpr int kLimit = 32767;
+
     QPoint mainPanel;             // "MAIN-Pos"
     QPoint optionPanel;           // "MAIN-PlayerOptionPos": the panel's top left
     int optionHeight = 0;         // "MAIN-OptionHeight", first number: the open height
@@ -84,6 +87,6 @@ struct SkinPlacement {
 
     static SkinPlacement read(const std::function<QString(const QString&)>& value,
                               const QSize& windowSize, bool scannerMode);
-    // The first count numbers of a value.
+    // The first count numbers of a value, each within +-kLimit.
     static QList<int> numbers(const QString& value, int count);
 };

@@ -297,6 +297,35 @@ private slots:
         QCOMPARE(SkinPlacement::numbers("1,x,3", 3), (QList<int>{1, 0, 3}));
     }
 
+    // Numbers near the ends of int would overflow in the sums with the window's size.
+    void outOfRangeNumbersAreClamped_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QList<int>>("numbers");
+        const int limit = SkinPlacement::kLimit;
+        QTest::newRow("ends of int") << "2147483647,-2147483648" << QList<int>{limit, -limit};
+        QTest::newRow("beyond 64 bits")
+            << "99999999999999999999999, -99999999999999999999999" << QList<int>{limit, -limit};
+        QTest::newRow("at the limit") << "32767,-32767" << QList<int>{limit, -limit};
+    }
+
+    void outOfRangeNumbersAreClamped()
+    {
+        QFETCH(QString, value);
+        QFETCH(QList<int>, numbers);
+        QCOMPARE(SkinPlacement::numbers(value, 2), numbers);
+        const SkinPlacement placement = SkinPlacement::read(
+            [&](const QString& key) {
+                return key == "EXTRA-Pos" || key == "MAIN-Navi-Option-Pos" ? value + "," + value
+                                                                           : QString();
+            },
+            QSize(800, 600), false);
+        const QPoint extra(numbers.at(0), numbers.at(1));
+        QCOMPARE(placement.contentArea, QRect(extra, QSize(800 - extra.x(), 600 - extra.y())));
+        QCOMPARE(placement.optionNavigation,
+                 QRect(numbers.at(0), numbers.at(1), numbers.at(0), numbers.at(1)));
+    }
+
 private:
     QString userFolder() const { return m_dir->path() + "/user/skins/"; }
     QString programFolder() const { return m_dir->path() + "/program/skins/"; }
