@@ -123,10 +123,11 @@ private slots:
 
         m_window->requestChannelUpdate(45);
         QVERIFY(m_window->pendingRequest());
-        m_window->requestChannelUpdate(46); // returns once its own request is sent
-        // The first was answered before the second went out.
+        m_window->requestChannelUpdate(46); // returns at once; its request waits
+        // Both notices show; the second request goes out only after the first was answered.
+        QCOMPARE(m_window->findChildren<PlayerPopupBig*>().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.serviceRequests("UpdateChannel").size() == 2, 10000);
         QCOMPARE(m_service.serviceRequests("UpdateChannel").first().answeredStatus, 200);
-        QTRY_COMPARE(m_service.serviceRequests("UpdateChannel").size(), 2);
         const QList<FakeWebRequest> requests = m_service.serviceRequests("UpdateChannel");
         QCOMPARE(requests.at(0).element("ChannelId"), QStringLiteral("45"));
         QCOMPARE(requests.at(1).element("ChannelId"), QStringLiteral("46"));
