@@ -7,15 +7,8 @@
 #include "playercontrol.h"
 #include "playerpopup.h"
 #include "skinapi.h"
-#include "texthelpers.h"
 
 ChannelUpdate::ChannelUpdate(Player* window) : m_window(window) {}
-
-void ChannelUpdate::waitForPending()
-{
-    while (m_pending)
-        waitMs(100);
-}
 
 void ChannelUpdate::request(int channelId)
 {
@@ -24,29 +17,33 @@ void ChannelUpdate::request(int channelId)
                                                     "Daten..."),
                                      3, m_window);
     popup->setAnimation(SkinPicture::BusyAnimation);
-    popup->setProperty("channelId", channelId);
-    waitMs(50);
-    waitForPending();
+    m_waiting.append({channelId, popup});
+    sendNext();
+}
 
+void ChannelUpdate::sendNext()
+{
+    if (m_pending || m_waiting.isEmpty())
+        return;
+    const Waiting next = m_waiting.takeFirst();
     auto* request = new cInternet(m_window);
     m_pending = request;
-    m_popup = popup;
-    request->setProperty("channelId", channelId);
-    connect(request, &cInternet::RequestComplete, m_window, &Player::UpdateChannelOnPlayReady);
+    const int channelId = next.channelId;
+    const QPointer<PlayerPopupBig> popup = next.popup;
+    connect(request, &cInternet::RequestComplete, this,
+            [this, request, channelId, popup] { finished(request, channelId, popup); });
     request->UpdateChannel(channelId);
 }
 
-void ChannelUpdate::finished(cInternet* request)
+void ChannelUpdate::finished(cInternet* request, int channelId, PlayerPopupBig* popup)
 {
-    if (!request)
-        return;
-    const int channelId = request->property("channelId").toInt();
     request->deleteLater();
     if (m_pending == request)
         m_pending = nullptr;
-    if (m_popup)
-        m_popup->closePopup();
-    m_popup = nullptr;
+    if (popup)
+        popup->closePopup();
+    // Queued: the next request goes out once this one's handling is over.
+    QMetaObject::invokeMethod(this, &ChannelUpdate::sendNext, Qt::QueuedConnection);
     if (channelId >= kUserStationOffset)
         return;
     cChannel* channel = Database::instance()->getChannel(channelId);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -8,23 +9,32 @@ class PlayerPopupBig;
 class cInternet;
 
 // Fetches a channel without data from the web service, with a notice over the window, and plays
-// it once it has streams. One web-service request at a time: a later one waits for the pending.
+// it once it has streams. One web-service request at a time: a later one waits, with its notice
+// shown, until the earlier ones have answered.
 class ChannelUpdate : public QObject
 {
     Q_OBJECT
 public:
     explicit ChannelUpdate(Player* window);
 
+    // Shows the notice and sends the request, or queues it behind the pending one.
     void request(int channelId);
-    // The request has answered: the notice closes and the channel plays when it can.
-    void finished(cInternet* request);
     // The pending web-service request; null when none.
     cInternet* pending() const { return m_pending; }
-    // Waits, with events running, until no request is pending.
-    void waitForPending();
 
 private:
+    struct Waiting {
+        int channelId = 0;
+        QPointer<PlayerPopupBig> popup;
+    };
+
+    // Sends the first waiting request unless one is pending.
+    void sendNext();
+    // The request has answered: its notice closes and the channel plays when it can; the next
+    // waiting request goes out.
+    void finished(cInternet* request, int channelId, PlayerPopupBig* popup);
+
     Player* m_window;
     QPointer<cInternet> m_pending;
-    QPointer<PlayerPopupBig> m_popup;
+    QList<Waiting> m_waiting;
 };

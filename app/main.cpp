@@ -115,7 +115,9 @@ int main(int argc, char* argv[])
         QTimer::singleShot(0, player, [player, link] { player->onInstanceMessage(link); });
     }
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, player, &QWidget::close);
+    QObject::connect(&termination, &TerminationSignals::received, player, [player](int number) {
+        player->endWithoutAsking(QStringLiteral("Signal %1").arg(number));
+    });
 
     const int result = QApplication::exec();
     Log::instance()->writeToFile(lcApp(), "exit application");

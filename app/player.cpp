@@ -212,11 +212,6 @@ void Player::requestChannelUpdate(int channelId)
     m_channelUpdate->request(channelId);
 }
 
-void Player::UpdateChannelOnPlayReady(int)
-{
-    m_channelUpdate->finished(qobject_cast<cInternet*>(sender()));
-}
-
 void Player::db_cleanup()
 {
     resetListenerData();

@@ -122,6 +122,12 @@ public:
     // The tray probe: whether the desktop shows tray icons (tests; else the system's answer).
     static void setTrayProbe(std::function<bool()> probe);
 
+    // Ends the program as closing does, without the question while recording: a termination
+    // signal or the end of the session asks it (why goes to the log).
+    void endWithoutAsking(const QString& why);
+    // The open question whether to quit while recording; null when none is open.
+    class PlayerPopup* closeQuestion() const;
+
     // Bound of the wait for running recordings after closing (retries of 200 ms).
     static constexpr int kCloseRetryMs = 200;
     static constexpr int kMaxCloseRetries = 10;
@@ -158,8 +164,8 @@ public:
     class PowerCycle* powerCycle() const;
     // The proxy password in the desktop keyring (loaded when the window is made).
     class ProxyKeyring* proxyKeyring() const;
-    // The desktop session is about to end: true when it may. Asks while recordings run or
-    // are near; a yes lets every later end pass.
+    // The desktop session is about to end: it may, without a question; the end that follows
+    // stops the recordings in order.
     bool allowSessionEnd();
 
     // --- Keyboard ---
@@ -242,7 +248,6 @@ public slots:
     void showNormal();
     void switchToDetails();
     void Minimize();
-    void UpdateChannelOnPlayReady(int type);
     void TermAfterRecordingClosed();
     QString GetModus() const { return m_mode; }
     void PeriodicalUpdateDB();

@@ -104,6 +104,16 @@ void Player::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
+void Player::endWithoutAsking(const QString& why)
+{
+    m_closing->endWithoutAsking(why);
+}
+
+PlayerPopup* Player::closeQuestion() const
+{
+    return m_closing->question();
+}
+
 void Player::TermAfterRecordingClosed()
 {
     m_closing->endAfterRecordingsClosed();

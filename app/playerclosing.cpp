@@ -2,6 +2,8 @@
 
 #include "cchannelplayer.h"
 #include "database.h"
+#include "log.h"
+#include "logcategories.h"
 #include "player.h"
 #include "playerpopup.h"
 #include "recordingcontrol.h"
@@ -10,7 +12,7 @@
 #include "windowsurface.h"
 
 #include <QCoreApplication>
-#include <QPointer>
+#include <QEvent>
 #include <QTimer>
 
 namespace
@@ -31,19 +33,38 @@ QString withPlayerName(const char* key, const QString& name)
 PlayerClosing::PlayerClosing(Player* window, WindowSurface* surface)
     : m_window(window), m_surface(surface)
 {
+    qApp->installEventFilter(this);
 }
 
-bool PlayerClosing::confirmCloseWhileRecording()
+bool PlayerClosing::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only the platform's quit is spontaneous; the one after the last window closed is not.
+    if (watched == qApp && event->type() == QEvent::Quit && event->spontaneous()) {
+        endWithoutAsking(QStringLiteral("Ende der Sitzung"));
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+PlayerPopup* PlayerClosing::question() const
+{
+    return m_question;
+}
+
+void PlayerClosing::askThenClose()
+{
+    if (m_question)
+        return; // one question at a time
     const QString name = m_window->GetName();
-    QPointer<PlayerPopup> popup =
-        new PlayerPopup(withPlayerName("TEXT_POPUP_CLOSE_TITEL", name),
-                        withPlayerName("TEXT_POPUP_CLOSE_TEXT", name), 4, m_window);
-    popup->addButton(kAnswerYes, tr("TEXT_POPUP_JA"));
-    popup->addButton(kAnswerNo, tr("TEXT_POPUP_NEIN"));
-    const int answer = popup->waitForClose();
-    delete popup.data();
-    return answer == kAnswerYes;
+    m_question = new PlayerPopup(withPlayerName("TEXT_POPUP_CLOSE_TITEL", name),
+                                 withPlayerName("TEXT_POPUP_CLOSE_TEXT", name), 4, m_window);
+    m_question->addButton(kAnswerYes, tr("TEXT_POPUP_JA"));
+    m_question->addButton(kAnswerNo, tr("TEXT_POPUP_NEIN"));
+    m_question->ask(this, [this](int answer) {
+        m_question = nullptr;
+        if (answer == kAnswerYes)
+            closeNow();
+    });
 }
 
 void PlayerClosing::stopAllRecordings()
@@ -62,9 +83,26 @@ void PlayerClosing::stopAllRecordings()
 
 void PlayerClosing::closeRequested()
 {
-    if (Player::isRecordingRunning() && !m_window->isShutdownInProgress() &&
-        !confirmCloseWhileRecording())
-        return;
+    if (Player::isRecordingRunning() && !m_window->isShutdownInProgress())
+        askThenClose();
+    else
+        closeNow();
+}
+
+void PlayerClosing::endWithoutAsking(const QString& why)
+{
+    Log::instance()->writeToFile(lcApp(), QStringLiteral("Programmende ohne Rückfrage: ") + why);
+    if (m_question) {
+        // Dropped unanswered: the program ends anyway.
+        m_question->disconnect(this);
+        m_question->deleteLater();
+        m_question = nullptr;
+    }
+    closeNow();
+}
+
+void PlayerClosing::closeNow()
+{
     emit m_window->closingApp();
     if (cChannelPlayer* player = m_window->channelPlayer()) {
         player->Stop();

@@ -8,7 +8,9 @@
 #include "poweractions.h"
 #include "powercycle.h"
 #include "powerdialogs.h"
+#include "powerrules.h"
 #include "recordingclock.h"
+#include "recordingcontrol.h"
 #include "sessionend.h"
 
 #include <QCoreApplication>
@@ -47,13 +49,23 @@ void PlayerPowerWindow::openShutdownCountdown(std::function<void()> whenElapsed)
 
 bool PlayerPowerWindow::allowSessionEnd()
 {
-    bool asked = false;
-    const bool allowed =
-        SystemShutdownAlert::askSessionEnd(m_window, m_window->isShutdownInProgress(), &asked);
-    // A yes lets every later end of the session pass.
-    if (allowed && asked)
-        m_window->setShutdownInProgress(true);
-    return allowed;
+    noteSessionEnd(m_window->isShutdownInProgress());
+    return true;
+}
+
+PowerRules::SessionEnd PlayerPowerWindow::noteSessionEnd(bool shutdownInProgress)
+{
+    const QDateTime now = RecordingClock::now();
+    const PowerRules::SessionEnd decision =
+        PowerRules::sessionEnd(RecordingControl::isRecordingRunning(),
+                               PowerRules::nextPlannedStart(now), now, shutdownInProgress);
+    if (decision == PowerRules::SessionEnd::AskWhileRecording)
+        Log::instance()->writeToFile(
+            lcApp(), QStringLiteral("Sitzungsende während einer Aufnahme: sie wird beendet"));
+    else if (decision == PowerRules::SessionEnd::AskPlanned)
+        Log::instance()->writeToFile(lcApp(),
+                                     QStringLiteral("Sitzungsende vor einer geplanten Aufnahme"));
+    return decision;
 }
 
 void PlayerPowerWindow::shutdown()

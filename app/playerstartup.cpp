@@ -38,6 +38,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <utility>
+
 namespace
 {
 const char* const kProgramVersion = "3.02.4";
@@ -113,11 +115,16 @@ bool PlayerStartup::init()
 
     if (!m_splash)
         showSplash();
+    if (!m_areasPending)
+        startStages();
+    return true;
+}
 
+void PlayerStartup::startStages()
+{
     QTimer::singleShot(delays().initStartupMs, m_window, &Player::initStartup);
     m_keys->buildTabOrder();
     m_keys->updateTabOrder();
-    return true;
 }
 
 bool PlayerStartup::loadSkin(const QString& name)
@@ -141,13 +148,22 @@ bool PlayerStartup::loadSkin(const QString& name)
     SkinAtlas::instance()->load(&m_skinTable);
     if (!m_skinTable.getResourceRect)
         return true;
-    // The splash is on screen before the skinned areas, the heaviest part of the start, are
-    // built.
-    if (!m_splash) {
-        showSplash();
-        m_splash->paintNow();
+    if (m_splash) {
+        buildSkinnedAreas();
+        return true;
     }
-    buildSkinnedAreas();
+    // The splash is on screen before the skinned areas, the heaviest part of the start, are
+    // built; the later stages follow them.
+    showSplash();
+    m_areasPending = true;
+    const auto build = [this] {
+        if (!std::exchange(m_areasPending, false))
+            return;
+        buildSkinnedAreas();
+        startStages();
+    };
+    connect(m_splash, &Splash::shownOnScreen, this, build);
+    QTimer::singleShot(Splash::kShowWaitMs, this, build);
     return true;
 }
 

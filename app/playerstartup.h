@@ -34,7 +34,8 @@ public:
 
     PlayerStartup(Player* window, WindowSurface* surface, PlayerKeys* keys);
 
-    // The first stage: false when no skin loads.
+    // The first stage: false when no skin loads. The skinned areas are built, and the later
+    // stages armed, once the splash shows (at once when the splash showed before).
     bool init();
     bool loadSkin(const QString& name);
     // The second stage: maintenance or scanner, the start updater.
@@ -52,6 +53,8 @@ public:
 private:
     void showSplash();
     void buildSkinnedAreas();
+    // Arms the second stage and builds the keyboard order of the built areas.
+    void startStages();
 
     Player* m_window;
     WindowSurface* m_surface;
@@ -64,4 +67,6 @@ private:
     QPointer<fs_maintenance> m_maintenance;
     QPointer<cTestMaster> m_scanner;
     bool m_shown = false;
+    // The skinned areas wait for the splash to show.
+    bool m_areasPending = false;
 };

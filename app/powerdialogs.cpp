@@ -1,11 +1,6 @@
 #include "powerdialogs.h"
 
-#include "powerrules.h"
-#include "recordingclock.h"
-#include "recordingcontrol.h"
-
 #include <QCoreApplication>
-#include <QPointer>
 
 QString withSeconds(const QString& textTemplate, int seconds)
 {
@@ -68,38 +63,4 @@ void SystemShutdownDlg::elapsed()
             action();
     });
     close();
-}
-
-SystemShutdownAlert::SystemShutdownAlert(QWidget* parent, const QString& title,
-                                         const QString& textTemplate)
-    : CountdownPopup(title, textTemplate, 4, parent)
-{
-    addButton(1, tr("TEXT_POPUP_JA"));
-    addButton(0, tr("TEXT_POPUP_NEIN"));
-}
-
-void SystemShutdownAlert::elapsed()
-{
-    // Silence counts as yes.
-    chosenAnswer = 1;
-    close();
-}
-
-bool SystemShutdownAlert::askSessionEnd(QWidget* parent, bool shutdownInProgress, bool* asked)
-{
-    const QDateTime now = RecordingClock::now();
-    const QDateTime next = PowerRules::nextPlannedStart(now);
-    const PowerRules::SessionEnd decision = PowerRules::sessionEnd(
-        RecordingControl::isRecordingRunning(), next, now, shutdownInProgress);
-    if (asked)
-        *asked = decision != PowerRules::SessionEnd::Pass;
-    if (decision == PowerRules::SessionEnd::Pass)
-        return true;
-    const bool recording = decision == PowerRules::SessionEnd::AskWhileRecording;
-    QPointer<SystemShutdownAlert> alert = new SystemShutdownAlert(
-        parent, tr(recording ? "TEXT_POPUP_SHUTDOWN2_TITEL" : "TEXT_POPUP_SHUTDOWN1_TITEL"),
-        tr(recording ? "TEXT_POPUP_SHUTDOWN2_TEXT" : "TEXT_POPUP_SHUTDOWN1_TEXT"));
-    const int answer = alert->waitForClose();
-    delete alert.data();
-    return answer != 0;
 }

@@ -55,26 +55,7 @@ private:
     std::function<void()> m_whenElapsed;
 };
 
-// The question before the session ends while recordings run or are near: yes (1) or no (0);
-// after 30 s without an answer it answers yes by itself. Its creator waits for it and deletes
-// it.
-class SystemShutdownAlert : public CountdownPopup
-{
-    Q_OBJECT
-
-public:
-    SystemShutdownAlert(QWidget* parent, const QString& title, const QString& textTemplate);
-
-    // Whether the session may end now. Asks when a recording runs or one is planned within
-    // 12 hours, unless the program powers the machine off itself; yes or silence let it end.
-    // asked tells whether the question was put.
-    static bool askSessionEnd(QWidget* parent, bool shutdownInProgress, bool* asked = nullptr);
-
-protected:
-    void elapsed() override;
-};
-
-// Length of one countdown step of both popups; 1000 ms unless changed (tests).
+// Length of one countdown step; 1000 ms unless changed (tests).
 void setCountdownTickMs(int ms);
 
 // The text of a translated template with its "%1" filled (appended when it has none).

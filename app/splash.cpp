@@ -7,12 +7,10 @@
 #include "skinentrypoints.h"
 #include "windowshape.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTimeLine>
-#include <QTimer>
 #include <QWindow>
 
 namespace
@@ -22,8 +20,6 @@ constexpr int kLabelFont = 43;
 // The close link's place; a splash picture too small for it gets the link at its bottom.
 const QRect kCloseLabelRect(QPoint(115, 405), QPoint(284, 454));
 constexpr int kCloseLabelBottomMargin = 8;
-// Longest wait for the window system to show the splash before the start goes on.
-constexpr int kExposeWaitMs = 500;
 
 // The skin's layout values, read without building the main panel.
 class SkinValues final : public cSkinLayoutInterface
@@ -138,18 +134,6 @@ void Splash::setup()
     raise();
 }
 
-void Splash::paintNow()
-{
-    // The window system shows the window after a round trip; the paint goes to it once it does.
-    QTimer limit; // ends the wait at the latest
-    limit.setSingleShot(true);
-    limit.start(kExposeWaitMs);
-    while (isVisible() && !(windowHandle() && windowHandle()->isExposed()) && limit.isActive())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::WaitForMoreEvents);
-    repaint();
-}
-
 void Splash::timerStart()
 {
     m_timeLine->setEasingCurve(QEasingCurve::Linear);
@@ -193,4 +177,9 @@ void Splash::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_frame);
+    // Queued: the paint reaches the screen when this event is over.
+    if (!m_shownSent && windowHandle() && windowHandle()->isExposed()) {
+        m_shownSent = true;
+        QMetaObject::invokeMethod(this, &Splash::shownOnScreen, Qt::QueuedConnection);
+    }
 }

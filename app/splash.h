@@ -28,8 +28,8 @@ public:
     // Lays the splash out from the loaded skin (its pictures and layout values; the main panel
     // need not exist yet), starts its time line and shows it.
     void setup();
-    // Paints the shown splash at once, before the start goes on with heavier work.
-    void paintNow();
+    // Longest wait for the window system to show the splash before the start goes on.
+    static constexpr int kShowWaitMs = 500;
 
     int duration() const { return m_duration; }
     int elapsed() const { return m_elapsed; }
@@ -40,6 +40,8 @@ public:
 
 signals:
     void splash_closed();
+    // Once, after the splash was first painted on the screen: heavier start-up work may go on.
+    void shownOnScreen();
 
 public slots:
     void timeInterval(qreal value);
@@ -65,4 +67,5 @@ private:
     int m_elapsed = 0;
     bool m_closeLabelAfter25s = true;
     bool m_closedSent = false;
+    bool m_shownSent = false;
 };

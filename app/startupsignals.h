@@ -5,8 +5,8 @@
 class QSocketNotifier;
 
 // Turns SIGTERM and SIGINT into a signal on the GUI thread, so that a request to end (from the
-// session, a service manager or a terminal) closes the main window the ordinary way. One object
-// at a time; the default handling returns when it is destroyed.
+// session, a service manager or a terminal) ends the program in order. One object at a time;
+// the default handling returns when it is destroyed.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

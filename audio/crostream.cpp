@@ -4,11 +4,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 namespace
 {
-constexpr int kGrowthPollMs = 100;
+// Step between two looks at a file that is still being written.
+constexpr int kGrowthCheckMs = 100;
 } // namespace
 
 CROStream::CROStream() = default;
@@ -39,7 +39,12 @@ int CROStream::Read(void* buffer, quint32 count, quint32* read)
         return MediaResult::Reverted;
     qint64 got = m_file->read(static_cast<char*>(buffer), count);
     while (got == 0 && m_followGrowth && !m_cancelled) {
-        QThread::msleep(kGrowthPollMs);
+        // The file has no growth signal: look again after a step, or at once when cancelled.
+        {
+            std::unique_lock<std::mutex> locker(m_wakeLock);
+            m_wake.wait_for(locker, std::chrono::milliseconds(kGrowthCheckMs),
+                            [this] { return m_cancelled || !m_followGrowth; });
+        }
         got = m_file->read(static_cast<char*>(buffer), count);
     }
     if (got <= 0)
@@ -87,7 +92,20 @@ int CROStream::Stat(quint64* size)
 
 void CROStream::cancel()
 {
-    m_cancelled = true;
+    {
+        std::lock_guard<std::mutex> locker(m_wakeLock);
+        m_cancelled = true;
+    }
+    m_wake.notify_all();
+}
+
+void CROStream::setFollowGrowth(bool follow)
+{
+    {
+        std::lock_guard<std::mutex> locker(m_wakeLock);
+        m_followGrowth = follow;
+    }
+    m_wake.notify_all();
 }
 
 quint32 CROStream::AddRef()

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class QFile;
 
@@ -37,7 +39,7 @@ public:
     void setReportSize(bool report) { m_reportSize = report; }
     // While set, a read at the end of the file waits for the file to grow (a recording that is
     // still being written) instead of reporting the end. May be changed from any thread.
-    void setFollowGrowth(bool follow) { m_followGrowth = follow; }
+    void setFollowGrowth(bool follow);
 
 protected:
     ~CROStream() override;
@@ -50,4 +52,7 @@ private:
     std::atomic<int> m_context{0};
     std::atomic<bool> m_reportSize{false};
     std::atomic<bool> m_followGrowth{false};
+    // Wakes a read waiting for growth when it is cancelled or stops following.
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
 };

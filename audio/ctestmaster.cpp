@@ -7,7 +7,6 @@
 #include "log.h"
 #include "logcategories.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QTimerEvent>
@@ -29,12 +28,6 @@ QString clockText(qint64 seconds)
         .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
         .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
-// Lets the window show a changed status line before a longer step.
-void showPendingChanges()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
 }
 
 } // namespace
@@ -376,11 +369,18 @@ void cTestMaster::endPassOrReport()
 
 void cTestMaster::sendReport()
 {
+    // Each longer step waits for the next turn of the event loop, so the window shows the
+    // status line before it.
     showLine(2, QStringLiteral("Stelle Daten zusammen..."));
-    showPendingChanges();
-    const QString xml = ScannerResultFiles::reportXml(m_reportItems);
-    showLine(2, QStringLiteral("Übertrage Daten..."));
-    showPendingChanges();
+    QTimer::singleShot(0, this, [this] {
+        const QString xml = ScannerResultFiles::reportXml(m_reportItems);
+        showLine(2, QStringLiteral("Übertrage Daten..."));
+        QTimer::singleShot(0, this, [this, xml] { transmitReport(xml); });
+    });
+}
+
+void cTestMaster::transmitReport(const QString& xml)
+{
     m_files->flush();
     if (!m_files->appendReport(xml))
         Log::instance()->writeToFile(lcAudio(),
@@ -396,7 +396,6 @@ void cTestMaster::ReceivedData()
 {
     const bool ok = m_reportClient && m_reportClient->success();
     showLine(2, ok ? QStringLiteral("Daten Übertragen") : QStringLiteral("Daten nicht übertragen"));
-    showPendingChanges();
     if (m_reportClient) {
         m_reportClient->deleteLater();
         m_reportClient = nullptr;

@@ -105,6 +105,8 @@ private:
     void restartTick();
     void endPassOrReport();
     void sendReport();
+    // Writes the report file and sends the report.
+    void transmitReport(const QString& xml);
     void updateLabels();
     void showLine(int line, const QString& text);
     QString channelName(int channelId) const;

@@ -5,8 +5,6 @@
 #include "logcategories.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +12,6 @@
 
 namespace
 {
-// Poll step while the device is full or still playing.
-const int kPollMs = 10;
 // Longest wait for the device to return a buffer before the sink gives up on it: a device
 // that stalls must not hang the reader or a close.
 const int kStallMs = 5000;
@@ -52,19 +48,6 @@ WaveOutFormat toWaveOutFormat(const PcmFormat& format)
     result.bitsPerSample = format.bitsPerSample;
     return result;
 }
-
-// Waits in poll steps until done() holds; false when it did not within kStallMs.
-template <typename Done> bool pollUntil(Done done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > kStallMs)
-            return false;
-        QThread::msleep(kPollMs);
-    }
-    return true;
-}
 } // namespace
 
 cWavOutput::cWavOutput(QObject* parent) : cOutputDevice(parent)
@@ -88,7 +71,12 @@ cWavOutput::~cWavOutput()
     closeFileLocked();
     if (!m_device)
         return;
-    pollUntil([this] { return buffersInFlight() <= 0; });
+    {
+        // Every returned buffer wakes this wait (bufferDone); a stalled device is given up on.
+        std::unique_lock<std::mutex> room(m_roomLock);
+        m_roomWake.wait_for(room, std::chrono::milliseconds(kStallMs),
+                            [this] { return buffersInFlight() <= 0; });
+    }
     if (!closeDeviceLocked("cWavOutput::~cWavOutput - error")) {
         m_device->close();
         m_device.reset(); // returns the last buffers while this object still exists

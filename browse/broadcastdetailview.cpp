@@ -657,12 +657,18 @@ void BroadcastDetailView::slotDelete()
     cSendung* row = m_rowBroadcast;
     if (!row)
         return;
-    // The question waits in an event loop, in which the page may move on or go away.
+    // The answer comes later: the page may have moved on or gone by then.
     const QPointer<BroadcastDetailView> self(this);
-    const bool yes = DetailPageActions::askYes(this, tr("TEXT_POPUP_DELETE_TITEL"),
-                                               tr("TEXT_POPUP_DELETE_TEXT"));
-    if (!yes || !self || row != m_rowBroadcast)
-        return;
+    DetailPageActions::askYes(this, tr("TEXT_POPUP_DELETE_TITEL"), tr("TEXT_POPUP_DELETE_TEXT"),
+                              [self, row] {
+                                  if (self && row == self->m_rowBroadcast)
+                                      self->deleteShown();
+                              });
+}
+
+void BroadcastDetailView::deleteShown()
+{
+    cSendung* row = m_rowBroadcast;
     const int rowId = row->getId();
     (new deleteSendung(row, DetailPageActions::popupHost(this), this))->DoDelete();
     // The rows go only when every file went; otherwise the page keeps the broadcast.

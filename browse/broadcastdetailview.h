@@ -51,6 +51,8 @@ private:
     void popup(const char* title, const char* text, int kind);
     // Back to a neighbouring row, else to the list, once the shown row went away.
     void leaveItem();
+    // Deletes the shown broadcast's recording (the listener said yes).
+    void deleteShown();
 
     bool m_groupMode = false;
     cSendung* m_rowBroadcast = nullptr;   // the cache's

@@ -191,16 +191,19 @@ void ChannelDetailView::slotDeleteChannel()
     // The page may show another station or be gone once answered: the answer is about this one.
     const int recordId = m_channel->getId();
     QPointer<ChannelDetailView> self(this);
-    if (!DetailPageActions::askYes(this, tr("TEXT_POPUP_DELETE_TITEL"),
-                                   tr("TEXT_POPUP_DELETE_STATION_TEXT")))
-        return;
+    DetailPageActions::askYes(this, tr("TEXT_POPUP_DELETE_TITEL"),
+                              tr("TEXT_POPUP_DELETE_STATION_TEXT"), [self, recordId] {
+                                  cUserDefinedStation station;
+                                  const bool removed = station.load(recordId) && station.remove();
+                                  if (removed)
+                                      FilterManager::instance()->slotRefreshListModel();
+                                  if (self)
+                                      self->reportDeleted(removed);
+                              });
+}
 
-    cUserDefinedStation station;
-    const bool removed = station.load(recordId) && station.remove();
-    if (removed)
-        FilterManager::instance()->slotRefreshListModel();
-    if (!self)
-        return;
+void ChannelDetailView::reportDeleted(bool removed)
+{
     if (!removed) {
         DetailPageActions::showPopup(this, tr("TEXT_POPUP_DELETE_FAIL_TITEL"),
                                      tr("TEXT_POPUP_DELETE_FAIL_TEXT"), 1);

@@ -47,6 +47,8 @@ public slots:
     void slotGoHome();
 
 private:
+    // Tells whether the own station went, and shows the list when it did.
+    void reportDeleted(bool removed);
     void fillContent();
     void fillInfo();
     void fillFunctions();

@@ -39,15 +39,16 @@ void showPopup(QWidget* page, const QString& title, const QString& text, int kin
     new PlayerPopup(title, text, kind, popupHost(page));
 }
 
-bool askYes(QWidget* page, const QString& title, const QString& text)
+void askYes(QWidget* page, const QString& title, const QString& text, std::function<void()> onYes)
 {
     enum { No = 0, Yes = 1 };
-    QPointer<PlayerPopup> question = new PlayerPopup(title, text, 5, popupHost(page));
+    auto* question = new PlayerPopup(title, text, 5, popupHost(page));
     question->addButton(Yes, QCoreApplication::translate("DetailView", "TEXT_POPUP_JA"));
     question->addButton(No, QCoreApplication::translate("DetailView", "TEXT_POPUP_NEIN"));
-    const int answer = question->waitForClose();
-    delete question.data();
-    return answer == Yes;
+    question->ask(nullptr, [onYes = std::move(onYes)](int answer) {
+        if (answer == Yes && onYes)
+            onYes();
+    });
 }
 
 bool openHomepage(const QString& address)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class DetailView;
 class QWidget;
 
@@ -18,8 +20,9 @@ QString fillPlaceholders(QString text, const QStringList& values);
 QWidget* popupHost(QWidget* page);
 // A message popup (kind 0 information, 1 failure) of two translated texts.
 void showPopup(QWidget* page, const QString& title, const QString& text, int kind);
-// Asks a yes/no question and waits for the answer; true only for "yes".
-bool askYes(QWidget* page, const QString& title, const QString& text);
+// Asks a yes/no question; onYes runs once the listener answers "yes", also when the page has
+// gone meanwhile (it must check what it touches).
+void askYes(QWidget* page, const QString& title, const QString& text, std::function<void()> onYes);
 // Opens a home page in the desktop's browser; only http and https addresses open (one without a
 // scheme counts as http), others are logged and dropped. False when nothing was opened.
 bool openHomepage(const QString& address);

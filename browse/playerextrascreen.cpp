@@ -474,14 +474,13 @@ void PlayerExtraScreen::slotDeleteWishlist()
                                      tr("TEXT_POPUP_DELETE_WISHLIST_TEXT"), 4, m_host);
     question->addButton(1, tr("TEXT_POPUP_JA"));
     question->addButton(0, tr("TEXT_POPUP_NEIN"));
-    QPointer<PlayerPopup> guard(question);
-    const int answer = question->waitForClose();
-    delete guard.data();
-    if (answer != 1)
-        return;
-    if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
-        dialogs->deleteWishList(m_wishListIndex, false);
-    FilterManager::instance()->updateModel();
+    question->ask(this, [this](int answer) {
+        if (answer != 1)
+            return;
+        if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
+            dialogs->deleteWishList(m_wishListIndex, false);
+        FilterManager::instance()->updateModel();
+    });
 }
 
 void PlayerExtraScreen::slotCurrentWishListIndexChanged(int index)

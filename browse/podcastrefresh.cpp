@@ -4,22 +4,7 @@
 #include "playerpopup.h"
 #include "skinapi.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QWidget>
-
-namespace
-{
-// Lets the event loop run for at most `ms` so that the update notice animates.
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        loop.processEvents(QEventLoop::AllEvents, ms - int(clock.elapsed()));
-}
-} // namespace
 
 PodcastRefresh::PodcastRefresh(QWidget* screen) : QObject(screen), m_screen(screen) {}
 
@@ -60,7 +45,6 @@ void PodcastRefresh::downloadProgress(qint64 bytes)
     if (m_pending <= 0 || !m_screen->isVisible() || m_popup)
         return;
     showPopup();
-    runEvents(100);
 }
 
 void PodcastRefresh::downloadComplete(int type)
@@ -69,7 +53,6 @@ void PodcastRefresh::downloadComplete(int type)
     if (m_pending <= 0 || !m_screen->isVisible())
         return;
     showPopup();
-    runEvents(10);
 }
 
 void PodcastRefresh::requestComplete(int type)

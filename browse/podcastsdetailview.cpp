@@ -268,12 +268,17 @@ void PodcastsDetailView::slotDeleteFolge()
     cPodcastFolge* folge = episode();
     if (!folge)
         return;
-    // The question waits in an event loop, in which the page may move on or go away.
+    // The answer comes later: the page may have moved on or gone by then.
     const QPointer<PodcastsDetailView> self(this);
-    const bool yes = DetailPageActions::askYes(this, tr("TEXT_POPUP_DELETE_TITEL"),
-                                               tr("TEXT_POPUP_DELETE_PODCAST_FOLGE_TEXT"));
-    if (!yes || !self || folge != episode())
-        return;
+    DetailPageActions::askYes(this, tr("TEXT_POPUP_DELETE_TITEL"),
+                              tr("TEXT_POPUP_DELETE_PODCAST_FOLGE_TEXT"), [self, folge] {
+                                  if (self && folge == self->episode())
+                                      self->deleteEpisodeFile(folge);
+                              });
+}
+
+void PodcastsDetailView::deleteEpisodeFile(cPodcastFolge* folge)
+{
     if (folge->deleteFile())
         DetailPageActions::showPopup(this, tr("TEXT_POPUP_DELETE_OK_TITEL"),
                                      tr("TEXT_POPUP_DELETE_PODCAST_FOLGE_OK_TEXT"), 0);

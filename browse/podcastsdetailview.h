@@ -37,6 +37,8 @@ public slots:
     void slotDownloadAll();
 
 private:
+    // Deletes the episode's file (the listener said yes) and tells how it went.
+    void deleteEpisodeFile(cPodcastFolge* folge);
     // The shown episode, null for the podcast itself or an index past the list.
     cPodcastFolge* episode() const;
     void setLogo();

@@ -1,10 +1,8 @@
 #include "texthelpers.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QLocale>
 #include <QTextDocumentFragment>
-#include <QTimer>
 
 namespace
 {
@@ -106,11 +104,4 @@ QString makeFileName(const QString& title)
 QString htmlToPlainText(const QString& html)
 {
     return QTextDocumentFragment::fromHtml("<html><body>" + html + "</body></html>").toPlainText();
-}
-
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(qMax(0, ms), &loop, &QEventLoop::quit);
-    loop.exec();
 }

@@ -27,6 +27,3 @@ QString makeFileName(const QString& title);
 
 // Plain text of an HTML fragment; no scripts run and nothing is fetched.
 QString htmlToPlainText(const QString& html);
-
-// Processes events for ms milliseconds; needs an event loop on the calling thread.
-void waitMs(int ms);

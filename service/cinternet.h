@@ -20,6 +20,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class StatisticsBatch;
 class XmlDefaultHandler;
+struct XmlReadResult;
 
 // The one client of the web service and of plain HTTP downloads. An object carries one request
 // at a time: its creator connects RequestComplete(int), calls one request operation and reads
@@ -208,11 +209,14 @@ private:
     // Reads and deciphers the reply; counts its bytes and, with progress, reports them.
     QByteArray readServiceReply(bool* empty, bool progress = true);
     // Reads the reply with the handler; false (the request has then failed) when the document
-    // is not well-formed or, where roots are given, its root is none of them. With ownThread the
-    // document is read on a thread of its own while this thread's events run; false as well
-    // when the client was deleted meanwhile (nothing of it may be touched then).
+    // is not well-formed or, where roots are given, its root is none of them.
     bool parseReply(const QByteArray& xml, XmlDefaultHandler& handler,
-                    const QStringList& roots = QStringList(), bool ownThread = false);
+                    const QStringList& roots = QStringList());
+    // The check of parseReply on a document read already.
+    bool checkRead(const XmlReadResult& read, const QStringList& roots);
+    // Runs work on a thread of its own; then runs on this client's thread, unless the request
+    // was aborted, has ended or another one started meanwhile (or the client was deleted).
+    void inBackground(std::function<bool()> work, std::function<void(bool)> then);
     // Both steps: an empty reply fails the request as well.
     bool readReply(XmlDefaultHandler& handler, const QStringList& roots = QStringList(),
                    bool progress = true);
@@ -233,10 +237,10 @@ private:
     // Ends the request after its keys were stored: finishReply(true) when stored, else
     // failReply(failure).
     void finishStored(bool stored, const QString& failure);
-    // Runs writers that let this thread's events run. The result record moves into held first,
-    // so it stays alive whatever they do; keep puts it back into the client afterwards. True
-    // when the writers succeeded; false when they failed (the request has then failed with
-    // failure) or when the client was deleted meanwhile (nothing of it may be touched then).
+    // Runs writers. The result record moves into held first, so it stays alive whatever they
+    // do; keep puts it back into the client afterwards. True when the writers succeeded; false
+    // when they failed (the request has then failed with failure) or when the client was
+    // deleted meanwhile (nothing of it may be touched then).
     bool runWriters(std::unique_ptr<ServiceResult>& held, const std::function<bool()>& writers,
                     const QString& failure, bool keep = false);
 
@@ -260,11 +264,13 @@ private:
     void ProcessUnsupported();
 
     // Shared steps of the processors above.
-    // Reads a station feed into the record (from xml when given, else from the reply) and
-    // takes over its paging values; ownThread as for parseReply (with xml only).
-    bool readStationFeed(StationFeedResult& result, const QStringList& roots, bool progress,
-                         const QByteArray* xml = nullptr, bool ownThread = false);
-    bool writeStationFeed(const StationFeedResult& result);
+    // Reads a station feed from the reply into the record and takes over its paging values.
+    bool readStationFeed(StationFeedResult& result, const QStringList& roots, bool progress);
+    static bool writeStationFeed(const StationFeedResult& result);
+    // A page of the station catalogue was read: asks for the next one, or after the last one
+    // merges them all on a thread of their own and then stores the reply's times.
+    void stationPageRead(StationFeedResult& result);
+    void storeStationTimes(const StationFeedResult& result);
     void processTopList(const QString& timestampKey, bool stations);
     // Reads a programme reply into the record and takes over its paging values.
     bool readProgramme(ProgrammResult& result);

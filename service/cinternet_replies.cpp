@@ -3,6 +3,7 @@
 #include "cinternet.h"
 
 #include "apppaths.h"
+#include "backgroundrun.h"
 #include "channel.h"
 #include "database.h"
 #include "dbtransaction.h"
@@ -17,7 +18,6 @@
 #include "topsenderxmlhandler.h"
 
 #include <QDateTime>
-#include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 
@@ -38,21 +38,6 @@ const int kMaxPages = 500;
 // Bound of the replies a paged request holds until its last page; ini service/max_paged_kb.
 const qint64 kDefaultPagedLimitKb = 65536;
 
-// Runs work on a thread of its own (with its own database connection) and lets this thread's
-// events run until it has ended, so that a large merge does not block the GUI thread.
-bool runOnOwnThread(const std::function<bool()>& work)
-{
-    bool done = false;
-    std::unique_ptr<QThread> thread(QThread::create([&] { done = work(); }));
-    QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit,
-                     Qt::QueuedConnection);
-    thread->start();
-    loop.exec();
-    thread->wait();
-    return done;
-}
-
 qint64 pagedLimit()
 {
     bool ok = false;
@@ -65,20 +50,13 @@ qint64 pagedLimit()
 // Shared steps.
 
 bool cInternet::parseReply(const QByteArray& xml, XmlDefaultHandler& handler,
-                           const QStringList& roots, bool ownThread)
+                           const QStringList& roots)
 {
-    XmlReadResult read;
-    if (ownThread) {
-        const QPointer<cInternet> self(this);
-        runOnOwnThread([&] {
-            read = XmlReader::parse(xml, handler);
-            return true;
-        });
-        if (!self)
-            return false;
-    } else {
-        read = XmlReader::parse(xml, handler);
-    }
+    return checkRead(XmlReader::parse(xml, handler), roots);
+}
+
+bool cInternet::checkRead(const XmlReadResult& read, const QStringList& roots)
+{
     if (!read.wellFormed) {
         failReply(QString("Antwort vom Typ %1 ist kein gültiges XML (Zeile %2, Spalte %3): %4")
                       .arg(m_requestType)
@@ -94,6 +72,16 @@ bool cInternet::parseReply(const QByteArray& xml, XmlDefaultHandler& handler,
         return false;
     }
     return true;
+}
+
+void cInternet::inBackground(std::function<bool()> work, std::function<void(bool)> then)
+{
+    const int id = m_requestId;
+    BackgroundRun::start(this, std::move(work), [this, id, then = std::move(then)](bool done) {
+        // A request aborted, ended or replaced meanwhile is not continued.
+        if (id == m_requestId && m_underWay)
+            then(done);
+    });
 }
 
 bool cInternet::readReply(XmlDefaultHandler& handler, const QStringList& roots, bool progress)
@@ -180,12 +168,11 @@ bool cInternet::runWriters(std::unique_ptr<ServiceResult>& held,
     return true;
 }
 
-bool cInternet::readStationFeed(StationFeedResult& result, const QStringList& roots, bool progress,
-                                const QByteArray* xml, bool ownThread)
+bool cInternet::readStationFeed(StationFeedResult& result, const QStringList& roots, bool progress)
 {
     SenderXMLHandler handler;
     result.bind(handler);
-    if (!(xml ? parseReply(*xml, handler, roots, ownThread) : readReply(handler, roots, progress)))
+    if (!readReply(handler, roots, progress))
         return false;
     result.page = handler.getPage();
     result.morePages = handler.getMorePages();
@@ -215,44 +202,65 @@ void cInternet::ProcessUpdateDB()
         return;
     }
     result->emptyReplies = 0;
-    // A page is read on a thread of its own. The record is held meanwhile, so a client deleted
-    // during the read frees nothing the reading thread fills; a failed read has failed the
-    // request already.
-    bool read = false;
-    std::unique_ptr<ServiceResult> reading;
-    if (!runWriters(
-            reading,
-            [&] {
-                read = readStationFeed(*result, {kStationFeedRoot}, true, &xml, true);
-                return true;
-            },
-            QString(), true) ||
-        !read)
-        return;
-    if (result->morePages >= 1) {
-        requestPage(*result, RequestDocument("UpdateDB")
-                                 .add("PId", result->pid)
-                                 .addNumber("Page", result->page + 1)
-                                 .add("Timestamp", result->sentTimestamp)
-                                 .text());
+    // A page is read on a thread of its own. The record goes with the reading meanwhile, so a
+    // client deleted during the read frees nothing the reading thread fills.
+    auto held = std::make_shared<std::unique_ptr<ServiceResult>>(std::move(m_result));
+    auto handler = std::make_shared<SenderXMLHandler>();
+    result->bind(*handler);
+    auto read = std::make_shared<XmlReadResult>();
+    inBackground(
+        [xml, held, handler, read] {
+            *read = XmlReader::parse(xml, *handler);
+            return true;
+        },
+        [this, held, handler, read](bool) {
+            m_result = std::move(*held);
+            if (!checkRead(*read, {kStationFeedRoot}))
+                return;
+            auto* result = static_cast<StationFeedResult*>(m_result.get());
+            result->page = handler->getPage();
+            result->morePages = handler->getMorePages();
+            stationPageRead(*result);
+        });
+}
+
+void cInternet::stationPageRead(StationFeedResult& result)
+{
+    if (result.morePages >= 1) {
+        requestPage(result, RequestDocument("UpdateDB")
+                                .add("PId", result.pid)
+                                .addNumber("Page", result.page + 1)
+                                .add("Timestamp", result.sentTimestamp)
+                                .text());
         return;
     }
-    std::unique_ptr<ServiceResult> held;
     // The whole catalogue is merged on a thread of its own; the station writers touch no cache.
-    if (!runWriters(
-            held, [&] { return runOnOwnThread([&] { return writeStationFeed(*result); }); },
-            "DB_Update nicht gespeichert; die Zeit bleibt " + result->sentTimestamp))
-        return;
-    Log::instance()->writeToFile(lcService(), "DB_Update komplett. Time: " + result->timestamp);
+    // The record goes with the merge.
+    auto held = std::make_shared<std::unique_ptr<ServiceResult>>(std::move(m_result));
+    const auto* feed = static_cast<const StationFeedResult*>(held->get());
+    inBackground([held, feed] { return writeStationFeed(*feed); },
+                 [this, held, feed](bool written) {
+                     if (!written) {
+                         failReply("DB_Update nicht gespeichert; die Zeit bleibt " +
+                                   feed->sentTimestamp);
+                         return;
+                     }
+                     storeStationTimes(*feed);
+                 });
+}
+
+void cInternet::storeStationTimes(const StationFeedResult& result)
+{
+    Log::instance()->writeToFile(lcService(), "DB_Update komplett. Time: " + result.timestamp);
     // The time stamp and the logo addresses of the same reply are stored together or not at all.
     bool stored = false;
     {
         DbTransaction unit;
-        stored = unit.isActive() && storeValue("DB_Time", result->timestamp);
-        if (!result->senderLogoBaseUrl.isEmpty())
-            stored = stored && storeValue("SenderLogoBaseUrl", result->senderLogoBaseUrl);
-        if (!result->sendungLogoBaseUrl.isEmpty())
-            stored = stored && storeValue("SendungLogoBaseUrl", result->sendungLogoBaseUrl);
+        stored = unit.isActive() && storeValue("DB_Time", result.timestamp);
+        if (!result.senderLogoBaseUrl.isEmpty())
+            stored = stored && storeValue("SenderLogoBaseUrl", result.senderLogoBaseUrl);
+        if (!result.sendungLogoBaseUrl.isEmpty())
+            stored = stored && storeValue("SendungLogoBaseUrl", result.sendungLogoBaseUrl);
         stored = stored && unit.commit();
     }
     m_success = stored;

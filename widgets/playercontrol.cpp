@@ -411,12 +411,10 @@ void PlayerControl::leaveRecording(int answer)
         if (answer == kStopRecording) {
             NoticeHost::windowNotice(tr("TEXT_POPUP_STATIONCHANGE_OK_TITEL"),
                                      tr("TEXT_POPUP_STATIONCHANGE_OK_RECSTOP_TEXT"), 2);
-            QCoreApplication::processEvents();
             m_mainPlayer->StopRecording();
         } else {
             NoticeHost::windowNotice(tr("TEXT_POPUP_STATIONCHANGE_OK_TITEL"),
                                      tr("TEXT_POPUP_STATIONCHANGE_OK_RECON_TEXT_VANTO"), 2);
-            QCoreApplication::processEvents();
             // The recording goes on in the old player, which ends when the recording stops.
             releasePlayer(replaceChannelPlayer(), false);
         }

@@ -7,7 +7,6 @@
 #include "windowhost.h"
 #include "windowshape.h"
 
-#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -15,6 +14,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -139,19 +141,23 @@ void PlayerPopup::removeButtons()
     }
 }
 
-int PlayerPopup::waitForClose()
+void PlayerPopup::ask(QObject* context, std::function<void(int)> onAnswer)
 {
-    if (!isWindow() || !isVisible())
-        return chosenAnswer;
-    int answer = chosenAnswer;
-    QEventLoop loop;
-    connect(this, &PlayerPopup::closed, &loop, [&] {
-        answer = chosenAnswer;
-        loop.quit();
-    });
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    loop.exec();
-    return answer;
+    auto answered = std::make_shared<bool>(false);
+    auto finish = [this, answered, onAnswer = std::move(onAnswer)] {
+        if (std::exchange(*answered, true))
+            return;
+        const int answer = chosenAnswer;
+        deleteLater();
+        if (onAnswer)
+            onAnswer(answer);
+    };
+    QObject* receiver = context ? context : this;
+    if (!isWindow() || !isVisible()) {
+        QMetaObject::invokeMethod(receiver, finish, Qt::QueuedConnection);
+        return;
+    }
+    connect(this, &PlayerPopup::closed, receiver, finish);
 }
 
 void PlayerPopup::setText(const QString& text)

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 
 class Fader;
@@ -23,8 +25,8 @@ class QTimer;
 //  3   |    169     |      no       |       yes        |   yes    | fades out, closes
 //  4   |    169     |   3000 ms     |       no         |   no     | closes at once
 //  5   |    170     |   3000 ms     |       no         |   yes    | fades out, closes
-// A popup with answers never closes by itself. Questions (kinds 4 and 5) are deleted by
-// their creator after waitForClose().
+// A popup with answers never closes by itself. A question (kind 4 or 5) reports its answer
+// through ask(), which deletes it after the answer.
 class PlayerPopup : public QLabel
 {
     Q_OBJECT
@@ -37,9 +39,10 @@ public:
     Label* addButton(int id, const QString& text);
     // Takes the answers away again and restarts the 3000 ms countdown.
     void removeButtons();
-    // Runs a nested event loop until the popup is closed (or deleted); returns the chosen
-    // answer, 0 when it closed without one.
-    int waitForClose();
+    // Once the popup closes, onAnswer runs once (in context's thread, unless context is gone)
+    // with the chosen answer, 0 when it closed without one; the popup is deleted then. A popup
+    // deleted before it closes answers nothing. A popup closed already answers at once.
+    void ask(QObject* context, std::function<void(int answer)> onAnswer);
     void setText(const QString& text);
 
     int kind() const { return m_kind; }

@@ -4,6 +4,12 @@
 
 #include <limits>
 
+namespace
+{
+// Step before another read of a source that had nothing yet.
+constexpr int kRetryReadMs = 10;
+} // namespace
+
 using FfmpegSupport::codecOf;
 using FfmpegSupport::kHundredNsPerSecond;
 using FfmpegSupport::mapError;
@@ -116,7 +122,11 @@ int FfmpegSession::readAndDecode()
 {
     const int result = av_read_frame(m_fmt, m_packet);
     if (result == AVERROR(EAGAIN)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Nothing to read yet: look again after a short step, or at once on a request.
+        std::unique_lock<std::mutex> locker(m_requestLock);
+        m_requestWake.wait_for(locker, std::chrono::milliseconds(kRetryReadMs), [this] {
+            return m_closing || m_startPending || m_stopPending || m_pauseWanted;
+        });
         return 0;
     }
     if (result < 0) {

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -122,11 +123,15 @@ private slots:
         m_service.setServiceReply("UpdateChannel", channelReply(46, m_stream.url("/live")));
 
         m_window->requestChannelUpdate(45);
-        QVERIFY(m_window->pendingRequest());
-        m_window->requestChannelUpdate(46); // returns once its own request is sent
-        // The first was answered before the second went out.
+        const QPointer<cInternet> first = m_window->pendingRequest();
+        QVERIFY(first);
+        m_window->requestChannelUpdate(46); // returns at once; its request waits
+        QVERIFY(first);
+        QCOMPARE(m_window->pendingRequest(), first.data());
+        // Both notices show; the second request goes out only after the first was answered.
+        QCOMPARE(m_window->findChildren<PlayerPopupBig*>().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.serviceRequests("UpdateChannel").size() == 2, 10000);
         QCOMPARE(m_service.serviceRequests("UpdateChannel").first().answeredStatus, 200);
-        QTRY_COMPARE(m_service.serviceRequests("UpdateChannel").size(), 2);
         const QList<FakeWebRequest> requests = m_service.serviceRequests("UpdateChannel");
         QCOMPARE(requests.at(0).element("ChannelId"), QStringLiteral("45"));
         QCOMPARE(requests.at(1).element("ChannelId"), QStringLiteral("46"));

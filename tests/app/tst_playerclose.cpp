@@ -1,5 +1,5 @@
-// Closing the main window while a scheduled recording runs: the question, and on "yes" the
-// recording's orderly end before the program quits.
+// Closing the main window while a scheduled recording runs: the question, and on "yes" (or an
+// end of the session, without the question) the recording's orderly end before the program quits.
 
 #include "playerfixture.h"
 
@@ -71,26 +71,69 @@ class TestPlayerClose : public QObject
     Player* m_window = nullptr;
     int m_broadcast = 0;
 
-    // Closes the window as the user does and answers the question with the given id, from
-    // inside the question's own event loop. The question's title, or empty when none came.
+    // Closes the window as the user does and answers the question with the given id. The
+    // question's title, or empty when none came.
     QString closeAnswering(int answer)
     {
-        QString title;
-        QTimer answering;
-        answering.setInterval(50);
-        connect(&answering, &QTimer::timeout, this, [&] {
-            auto* question = m_window->findChild<PlayerPopup*>();
-            if (!question || question->kind() != 4 || question->answers().size() != 2)
-                return;
-            answering.stop();
-            title = question->titleLabel()->text();
-            for (Label* label : question->answers())
-                if (label->id == answer)
-                    emit label->clicked();
-        });
-        answering.start();
         m_window->close();
+        PlayerPopup* question = m_window->closeQuestion();
+        if (!question || question->kind() != 4 || question->answers().size() != 2)
+            return QString();
+        const QString title = question->titleLabel()->text();
+        for (Label* label : question->answers())
+            if (label->id == answer)
+                emit label->clicked();
         return title;
+    }
+
+    // A WAV recording planned from now for ten minutes, running; its id.
+    int startRecording(const QString& name)
+    {
+        const QString start =
+            QDateTime::currentDateTime().addSecs(1).toString("yyyy-MM-ddTHH:mm:ss");
+        const int id = Fixture::sendung(kChannel, start, 600, cSendung::Planned, name);
+        Fixture::exec("insert into pdb_recording_settings (sendungen_id,runterfahren,"
+                      "anfang_verlaengern,ende_verlaengern,aufnahme_format,format_setting,"
+                      "schneiden) values (?,0,0,0,1,4,0)",
+                      {id});
+        cSendung* sendung = Database::instance()->getSendung(id);
+        sendung->RefreshSettings();
+        sendung->StartTimer();
+        return id;
+    }
+
+    // Waits until the recording holds more than two seconds of audio from its noted start.
+    bool recordedTwoSeconds(int id)
+    {
+        // More than two seconds of WAV audio (44.1 kHz, 16 bit, stereo).
+        if (!QTest::qWaitFor([&] { return recordedBytes(id) > 2 * 176400 + 44; }, 15000))
+            return false;
+        // The stored length counts from the noted start, which may come after the first audio.
+        const cSendung* sendung = Database::instance()->getSendung(id);
+        return QTest::qWaitFor(
+            [&] {
+                return sendung->getActualStart().isValid() &&
+                       sendung->getActualStart().secsTo(RecordingClock::now()) >= 2;
+            },
+            15000);
+    }
+
+    // Nothing records any more once the program quits, and the row and its file are complete.
+    void verifyFinished(int id)
+    {
+        QCOMPARE(storedStatus(id), int(cSendung::Recorded));
+        QVERIFY(Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt() >= 2);
+        QVERIFY(RecordingControl::instance()->stopList().isEmpty());
+
+        const QStringList files = recordedFiles(id);
+        QCOMPARE(files.size(), 1);
+        const Mp3Probe probe = Mp3Probe::probe(files.first());
+        QVERIFY2(probe.ok, qPrintable(probe.error));
+        QCOMPARE(probe.format, QStringLiteral("wav"));
+        QCOMPARE(probe.decodeErrors, 0);
+        // The header holds the data size written: the file is complete.
+        QVERIFY(probe.duration >= 2.0);
+        QVERIFY(qAbs(probe.duration - double(probe.decodedFrames) / probe.sampleRate) < 0.1);
     }
 
 private slots:
@@ -114,17 +157,7 @@ private slots:
         Fixture::channel(kChannel, kChannel, "Channel");
         Fixture::stream(kChannel * 10, kChannel, m_server.url("/live"), 3, 100);
 
-        // A WAV recording planned from now for ten minutes.
-        const QString start =
-            QDateTime::currentDateTime().addSecs(1).toString("yyyy-MM-ddTHH:mm:ss");
-        m_broadcast = Fixture::sendung(kChannel, start, 600, cSendung::Planned, "Abendkonzert");
-        Fixture::exec("insert into pdb_recording_settings (sendungen_id,runterfahren,"
-                      "anfang_verlaengern,ende_verlaengern,aufnahme_format,format_setting,"
-                      "schneiden) values (?,0,0,0,1,4,0)",
-                      {m_broadcast});
-        cSendung* sendung = Database::instance()->getSendung(m_broadcast);
-        sendung->RefreshSettings();
-        sendung->StartTimer();
+        m_broadcast = startRecording("Abendkonzert");
         QTRY_COMPARE_WITH_TIMEOUT(storedStatus(m_broadcast), int(cSendung::Recording), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(recordedBytes(m_broadcast) > 64000, 15000);
     }
@@ -144,34 +177,13 @@ private slots:
 
     void answerYesFinishesTheRecordingAndQuits()
     {
-        // More than two seconds of WAV audio (44.1 kHz, 16 bit, stereo).
-        QTRY_VERIFY_WITH_TIMEOUT(recordedBytes(m_broadcast) > 2 * 176400 + 44, 15000);
-        // The stored length counts from the noted start, which may come after the first audio.
-        const cSendung* sendung = Database::instance()->getSendung(m_broadcast);
-        QTRY_VERIFY_WITH_TIMEOUT(sendung->getActualStart().isValid() &&
-                                     sendung->getActualStart().secsTo(RecordingClock::now()) >= 2,
-                                 15000);
+        QVERIFY(recordedTwoSeconds(m_broadcast));
         QSignalSpy closing(m_window, &Player::closingApp);
         QSignalSpy quitting(m_window, &Player::quitting);
         QCOMPARE(closeAnswering(1), QStringLiteral("TEXT_POPUP_CLOSE_TITEL"));
         QCOMPARE(closing.count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(quitting.count(), 1, 15000);
-        // Nothing records any more once the program quits, and the row is complete.
-        QCOMPARE(storedStatus(m_broadcast), int(cSendung::Recorded));
-        QVERIFY(
-            Fixture::value("select dauer from pdb_sendungen where id=?", {m_broadcast}).toInt() >=
-            2);
-        QVERIFY(RecordingControl::instance()->stopList().isEmpty());
-
-        const QStringList files = recordedFiles(m_broadcast);
-        QCOMPARE(files.size(), 1);
-        const Mp3Probe probe = Mp3Probe::probe(files.first());
-        QVERIFY2(probe.ok, qPrintable(probe.error));
-        QCOMPARE(probe.format, QStringLiteral("wav"));
-        QCOMPARE(probe.decodeErrors, 0);
-        // The header holds the data size written: the file is complete.
-        QVERIFY(probe.duration >= 2.0);
-        QVERIFY(qAbs(probe.duration - double(probe.decodedFrames) / probe.sampleRate) < 0.1);
+        verifyFinished(m_broadcast);
 
         const auto stored = [](const char* key) {
             return DbCore::instance()->getSysVal(QString::fromLatin1(key), true).toInt();
@@ -182,6 +194,27 @@ private slots:
         QCOMPARE(stored("PlayerMainWindowPosY"), m_window->y());
         // The window is not closed by the event; the program ends through quit().
         QVERIFY(m_window->isVisible());
+    }
+
+    // The platform's quit (the session manager ends the session) while the question is open:
+    // the question goes unanswered and the recording ends in order.
+    void sessionQuitEndsWithoutAsking()
+    {
+        const int id = startRecording("Nachtkonzert");
+        QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recording), 20000);
+        QVERIFY(recordedTwoSeconds(id));
+        m_window->close();
+        QVERIFY(m_window->closeQuestion());
+
+        QSignalSpy closing(m_window, &Player::closingApp);
+        QSignalSpy quitting(m_window, &Player::quitting);
+        QEvent quit(QEvent::Quit);
+        QSpontaneKeyEvent::setSpontaneous(&quit);
+        QVERIFY(qApp->notify(qApp, &quit));
+        QVERIFY(!m_window->closeQuestion());
+        QCOMPARE(closing.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(quitting.count(), 1, 15000);
+        verifyFinished(id);
     }
 };
 

@@ -156,11 +156,13 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
-    void sessionEndIsVetoedByNo()
+    // The end of the session is never vetoed: nothing asks, and the end that follows stops
+    // the recording in order.
+    void sessionEndPassesWhileRecording()
     {
         addRecording();
-        answerQuestion(0);
-        QVERIFY(!m_window->allowSessionEnd());
+        QVERIFY(m_window->allowSessionEnd());
+        QVERIFY(!m_window->closeQuestion());
         QVERIFY(!m_window->isShutdownInProgress());
     }
 

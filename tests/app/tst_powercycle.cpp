@@ -5,6 +5,7 @@
 #include "logindstandin.h"
 #include "memorypower.h"
 #include "noticehostdouble.h"
+#include "playerpowerwindow.h"
 #include "poweractions.h"
 #include "powercycle.h"
 #include "powerdialogs.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QWidget>
 #include <QtTest>
 
 namespace
@@ -292,56 +294,42 @@ private slots:
         QTRY_COMPARE(notes(), QByteArray("-shutdown"));
     }
 
-    void sessionEndQuestion_data()
+    // The end of the session asks nothing (the program then ends and stops its recordings in
+    // order); it notes what it meets.
+    void sessionEndPassesWithoutAQuestion_data()
     {
         QTest::addColumn<qint64>("start"); // of a planned recording; 0 for none
         QTest::addColumn<bool>("recording");
-        QTest::addColumn<int>("click"); // answer id clicked; -1: none, the countdown ends
-        QTest::addColumn<bool>("mayEnd");
-        QTest::addColumn<QString>("title"); // of the question; empty: none asked
-        QTest::newRow("nothing planned") << qint64(0) << false << -1 << true << QString();
-        QTest::newRow("far ahead") << qint64(43200) << false << -1 << true << QString();
-        QTest::newRow("planned, silence")
-            << qint64(43199) << false << -1 << true << "TEXT_POPUP_SHUTDOWN1_TITEL";
-        QTest::newRow("recording, no")
-            << qint64(0) << true << 0 << false << "TEXT_POPUP_SHUTDOWN2_TITEL";
-        QTest::newRow("recording, yes")
-            << qint64(0) << true << 1 << true << "TEXT_POPUP_SHUTDOWN2_TITEL";
+        QTest::addColumn<QString>("note"); // logged; empty: nothing
+        QTest::newRow("nothing planned") << qint64(0) << false << QString();
+        QTest::newRow("far ahead") << qint64(43200) << false << QString();
+        QTest::newRow("planned") << qint64(43199) << false
+                                 << "Sitzungsende vor einer geplanten Aufnahme";
+        QTest::newRow("recording") << qint64(0) << true << "Sitzungsende während einer Aufnahme";
     }
 
-    void sessionEndQuestion()
+    void sessionEndPassesWithoutAQuestion()
     {
         QFETCH(qint64, start);
         QFETCH(bool, recording);
-        QFETCH(int, click);
-        QFETCH(bool, mayEnd);
-        QFETCH(QString, title);
+        QFETCH(QString, note);
         if (start != 0)
             plan(start);
         if (recording)
             plan(-60, 3600, 3);
-        QWidget window;
-        QString asked;
-        QTimer watcher;
-        connect(&watcher, &QTimer::timeout, this, [&] {
-            const auto alerts = window.findChildren<SystemShutdownAlert*>();
-            if (alerts.isEmpty() || !asked.isEmpty())
-                return;
-            asked = alerts.first()->titleLabel()->text();
-            for (Label* answer : alerts.first()->answers()) {
-                if (answer->id == click)
-                    emit answer->clicked();
-            }
-        });
-        if (click >= 0)
-            setCountdownTickMs(1000); // the click comes first
-        watcher.start(1);
-        QCOMPARE(SystemShutdownAlert::askSessionEnd(&window, false), mayEnd);
-        setCountdownTickMs(5);
-        QCOMPARE(asked, title);
-        QVERIFY(window.findChildren<SystemShutdownAlert*>().isEmpty());
-        // Once the program powers off itself nothing is asked.
-        QVERIFY(SystemShutdownAlert::askSessionEnd(&window, true));
+        {
+            LogCapture log;
+            PlayerPowerWindow::noteSessionEnd(false);
+            QCOMPARE(log.contains("Sitzungsende"), !note.isEmpty());
+            if (!note.isEmpty())
+                QVERIFY(log.contains(note));
+        }
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<PlayerPopup*>(window));
+        // Once the program powers off itself nothing is noted.
+        LogCapture log;
+        QCOMPARE(PlayerPowerWindow::noteSessionEnd(true), PowerRules::SessionEnd::Pass);
+        QVERIFY(!log.contains("Sitzungsende"));
     }
 
     void shutdownCountdownRunsItsActionUnlessCancelled()

@@ -91,8 +91,11 @@ private slots:
         } splashPaints;
         qApp->installEventFilter(&splashPaints);
         const bool started = player->init();
-        qApp->removeEventFilter(&splashPaints);
         QVERIFY(started);
+        // The areas are built once the splash shows, after init() has returned.
+        QVERIFY(!player->playerView());
+        QTRY_VERIFY_WITH_TIMEOUT(player->playerView(), 5000);
+        qApp->removeEventFilter(&splashPaints);
         QVERIFY(splashPaints.count > 0);
         QVERIFY(!splashPaints.panelAtFirst);
         QCOMPARE(DbCore::instance()->getSysVal("skin", false), QString("quillmereSkin"));

@@ -40,6 +40,7 @@ private slots:
         LogCapture log;
         Player* player = Player::instance();
         QVERIFY(player->init());
+        QTRY_VERIFY_WITH_TIMEOUT(player->sizeGrip(), 5000);
         QVERIFY(!player->browserPanel());
         QVERIFY(player->sizeGrip());
         QCOMPARE(player->sizeGrip()->parentWidget(), static_cast<QWidget*>(player->playerView()));
@@ -54,8 +55,7 @@ private slots:
                 lines.append(label);
         }
         QCOMPARE(lines.size(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(lines.at(1)->text().startsWith("erzeuge tester-Instanzen"),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lines.at(1)->text().startsWith("erzeuge tester-Instanzen"), 10000);
         QVERIFY(!log.contains("FS maintenance started"));
     }
 

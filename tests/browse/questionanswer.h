@@ -3,16 +3,16 @@
 #include "label.h"
 #include "playerpopup.h"
 
-#include <QTimer>
 #include <QWidget>
 
-// Answers the next question popup on `host` with the answer `id`, once the question waits.
-inline void answerNextQuestion(QWidget* host, int id)
+// Answers the question popup open on `host` with the answer `id`; false when none is open.
+inline bool answerQuestion(QWidget* host, int id)
 {
-    QTimer::singleShot(50, host, [host, id] {
-        for (PlayerPopup* popup : host->findChildren<PlayerPopup*>())
-            for (Label* answer : popup->answers())
-                if (answer->id == id)
-                    emit answer->clicked();
-    });
+    for (PlayerPopup* popup : host->findChildren<PlayerPopup*>())
+        for (Label* answer : popup->answers())
+            if (answer->id == id && popup->isVisible()) {
+                emit answer->clicked();
+                return true;
+            }
+    return false;
 }

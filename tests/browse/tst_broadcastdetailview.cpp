@@ -391,14 +391,15 @@ private slots:
         const QString path = m_files.filePath("Feature.mp3");
         m_page->SetId(id, 0);
 
-        answerNextQuestion(m_screen->hostArea(), 0);
         emit functionLabel(m_page.get(), "TEXT_OPTIONS_DELETE")->clicked();
+        QVERIFY(answerQuestion(m_screen->hostArea(), 0));
         QVERIFY(stored("id", id).isValid());
         QVERIFY(QFile::exists(path));
         QCOMPARE(page()->rowBroadcast()->getId(), id);
 
-        answerNextQuestion(m_screen->hostArea(), 1);
         emit functionLabel(m_page.get(), "TEXT_OPTIONS_DELETE")->clicked();
+        QVERIFY(stored("id", id).isValid());
+        QVERIFY(answerQuestion(m_screen->hostArea(), 1));
         QVERIFY(!stored("id", id).isValid());
         QVERIFY(!QFile::exists(path));
         QVERIFY(!page()->rowBroadcast());
@@ -410,9 +411,9 @@ private slots:
         const int asked = recordedWithFile("Reportage");
         const int next = recordedWithFile("Interview");
         m_page->SetId(asked, 0);
-        QTimer::singleShot(10, m_page.get(), [this, next] { m_page->SetId(next, 0); });
-        answerNextQuestion(m_screen->hostArea(), 1);
         emit functionLabel(m_page.get(), "TEXT_OPTIONS_DELETE")->clicked();
+        m_page->SetId(next, 0);
+        QVERIFY(answerQuestion(m_screen->hostArea(), 1));
         QVERIFY(stored("id", asked).isValid());
         QVERIFY(stored("id", next).isValid());
         QCOMPARE(page()->rowBroadcast()->getId(), next);
@@ -426,8 +427,8 @@ private slots:
         m_page->SetId(id, 0);
         QCOMPARE(page()->rowBroadcast()->getStatus(), int(cSendung::Recording));
 
-        answerNextQuestion(m_screen->hostArea(), 1);
         page()->slotDelete();
+        QVERIFY(answerQuestion(m_screen->hostArea(), 1));
         QCOMPARE(m_recordings.stopped, QList<int>{id});
         QVERIFY(m_recordings.filesAtStop);
         QVERIFY(!QFile::exists(m_recordings.watchedFile));

@@ -414,16 +414,18 @@ private Q_SLOTS:
     void deleteAsksFirst()
     {
         Page page(Doomed);
-        answerNextQuestion(&page.window, 0);
+        page.click("TEXT_OPTIONS_DELETE");
+        QVERIFY(answerQuestion(&page.window, 0));
+        QCOMPARE(Fixture::count("rdb_user_stations", "id = 8"), 1);
+        // The answered question goes with the next turn of the event loop.
+        QTRY_VERIFY(page.popups().isEmpty());
+
         page.click("TEXT_OPTIONS_DELETE");
         QCOMPARE(Fixture::count("rdb_user_stations", "id = 8"), 1);
-        QVERIFY(page.popups().isEmpty());
-
-        answerNextQuestion(&page.window, 1);
-        page.click("TEXT_OPTIONS_DELETE");
+        QVERIFY(answerQuestion(&page.window, 1));
         QCOMPARE(Fixture::count("rdb_user_stations", "id = 8"), 0);
         QCOMPARE(Fixture::count("rdb_recent_sender", "id = ?", {int(Doomed)}), 0);
-        QCOMPARE(page.popups(), QStringList{"TEXT_POPUP_DELETE_OK_TITEL"});
+        QTRY_COMPARE(page.popups(), QStringList{"TEXT_POPUP_DELETE_OK_TITEL"});
 
         // The gone station stays on the page until another one is shown.
         page.page->refresh();

@@ -224,13 +224,14 @@ private slots:
     {
         QTest::qWait(300); // queued list work of the group change
         m_screen->slotCurrentWishListIndexChanged(2);
-        answerNextQuestion(m_screen->hostArea(), 0);
         m_screen->slotDeleteWishlist();
+        QVERIFY(answerQuestion(m_screen->hostArea(), 0));
         QVERIFY(m_dialogs.opened.isEmpty());
 
         m_screen->slotCurrentWishListIndexChanged(2);
-        answerNextQuestion(m_screen->hostArea(), 1);
         m_screen->slotDeleteWishlist();
+        QVERIFY(m_dialogs.opened.isEmpty());
+        QVERIFY(answerQuestion(m_screen->hostArea(), 1));
         QCOMPARE(m_dialogs.opened, (QList<QPair<QString, int>>{{"delete", 2}}));
         m_dialogs.opened.clear();
     }

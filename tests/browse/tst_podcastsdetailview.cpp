@@ -182,12 +182,13 @@ private slots:
     void deletingAnEpisodeAsksFirst()
     {
         m_page->SetId(Subscribed, 1);
-        answerNextQuestion(&m_window, 0);
         emit functionLabel(m_page.get(), "TEXT_OPTIONS_TOOL_DELETE_PODCAST_FOLGE")->clicked();
+        QVERIFY(answerQuestion(&m_window, 0));
         QVERIFY(QFile::exists(m_episodeFile));
 
-        answerNextQuestion(&m_window, 1);
         emit functionLabel(m_page.get(), "TEXT_OPTIONS_TOOL_DELETE_PODCAST_FOLGE")->clicked();
+        QVERIFY(QFile::exists(m_episodeFile));
+        QVERIFY(answerQuestion(&m_window, 1));
         QVERIFY(!QFile::exists(m_episodeFile));
         QVERIFY(functionLabel(m_page.get(), "TEXT_OPTIONS_DOWNLOAD_PODCAST_FOLGE"));
     }

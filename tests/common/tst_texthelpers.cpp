@@ -1,8 +1,6 @@
 #include "testenv.h"
 #include "texthelpers.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QtTest>
 
 class TestTextHelpers : public QObject
@@ -98,17 +96,6 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(QString, logged);
         QCOMPARE(urlForLog(url), logged);
-    }
-
-    void waitProcessesEvents()
-    {
-        bool fired = false;
-        QTimer::singleShot(20, [&fired] { fired = true; });
-        QElapsedTimer clock;
-        clock.start();
-        waitMs(100);
-        QVERIFY(fired);
-        QVERIFY(clock.elapsed() >= 95);
     }
 };
 

@@ -7,10 +7,14 @@
 #include "testenv.h"
 
 #include <QDateTime>
+#include <QEventLoop>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 using ServiceTest::Outcome;
@@ -170,6 +174,65 @@ private Q_SLOTS:
         QCOMPARE(stored("DB_Time"), QString("T3"));
         QCOMPARE(stored("SenderLogoBaseUrl"), QString("http://old/s/"));
         QCOMPARE(stored("SendungLogoBaseUrl"), QString("http://b3/"));
+    }
+
+    // Each page is read, and the catalogue merged, on a thread of its own while the GUI
+    // thread's own event loop goes on: no event loop runs nested inside the reply's handling,
+    // and a client deleted during the merge completes nothing.
+    void pagesAndMergeRunWithoutANestedLoop_data()
+    {
+        QTest::addColumn<bool>("deleteDuringMerge");
+        QTest::newRow("whole") << false;
+        QTest::newRow("client deleted during the merge") << true;
+    }
+
+    void pagesAndMergeRunWithoutANestedLoop()
+    {
+        QFETCH(bool, deleteDuringMerge);
+        QByteArray records;
+        for (int id = 1; id <= 2000; ++id)
+            records += stationRecords(id);
+        m_service.setServicePages(
+            "UpdateDB",
+            {stationPage(1, 1, "T1", records), stationPage(2, 0, "T2", stationRecords(2001))}, 1);
+        int deepest = 0;
+        int ticks = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            ++ticks;
+            deepest = qMax(deepest, QThread::currentThread()->loopLevel());
+        });
+        watch.start(1);
+        QPointer<cInternet> client = new cInternet;
+        QList<int> completions;
+        connect(client.data(), &cInternet::RequestComplete, [&](int type) { completions << type; });
+        QObject context;
+        if (deleteDuringMerge)
+            connect(Database::instance(), &Database::updateProgress, &context,
+                    [&](int, int) { delete client.data(); });
+        // Run inside an event loop of level 1: a loop nested in the reply's handling would show
+        // as level 2.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] { client->UpdateDB(); });
+        QTimer done;
+        connect(&done, &QTimer::timeout, &loop, [&] {
+            if (!completions.isEmpty() || !client || ticks > 20000)
+                loop.quit();
+        });
+        done.start(5);
+        loop.exec();
+        QVERIFY(ticks > 0);
+        QCOMPARE(deepest, 1);
+        if (deleteDuringMerge) {
+            QVERIFY(completions.isEmpty());
+            // The merge ends whole although its client is gone.
+            QTRY_COMPARE_WITH_TIMEOUT(count("rdb_stations"), 2001, 10000);
+            QCOMPARE(stored("DB_Time"), QString("T0"));
+        } else {
+            QCOMPARE(completions, QList<int>{0});
+            QCOMPARE(count("rdb_stations"), 2001);
+            QCOMPARE(stored("DB_Time"), QString("T2"));
+        }
     }
 
     // A page over the reply bound, and pages that never end, fail cleanly once their replies

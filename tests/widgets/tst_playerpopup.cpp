@@ -33,8 +33,8 @@ private slots:
     void closesItselfAfterThreeSeconds();
     void answers();
     void removeButtons();
-    void waitForClose_data();
-    void waitForClose();
+    void askAnswersOnce_data();
+    void askAnswersOnce();
     void placement();
     void big_data();
     void big();
@@ -174,7 +174,7 @@ void tst_PlayerPopup::removeButtons()
     delete popup;
 }
 
-void tst_PlayerPopup::waitForClose_data()
+void tst_PlayerPopup::askAnswersOnce_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("how");
@@ -183,10 +183,11 @@ void tst_PlayerPopup::waitForClose_data()
     QTest::newRow("question closed") << 4 << "close" << 0;
     QTest::newRow("big question faded out") << 5 << "closePopup" << 0;
     QTest::newRow("answer of a notice deleted on close") << 0 << "answer" << 7;
-    QTest::newRow("question deleted while waiting") << 4 << "delete" << 0;
+    QTest::newRow("question deleted before an answer") << 4 << "delete" << -1;
+    QTest::newRow("question closed before it was asked") << 4 << "closed first" << 0;
 }
 
-void tst_PlayerPopup::waitForClose()
+void tst_PlayerPopup::askAnswersOnce()
 {
     QFETCH(int, kind);
     QFETCH(QString, how);
@@ -195,27 +196,27 @@ void tst_PlayerPopup::waitForClose()
     QPointer<PlayerPopup> popup = new PlayerPopup("Title", "Text", kind, host.mainWindow());
     popup->addButton(3, "Other");
     Label* seven = popup->addButton(7, "Seven");
+    if (how == "closed first")
+        popup->close();
 
-    // Other timers go on while the caller waits.
-    int ticks = 0;
-    QTimer other;
-    connect(&other, &QTimer::timeout, [&] { ++ticks; });
-    other.start(20);
-    QTimer::singleShot(200, [&] {
+    QList<int> answers;
+    QObject context;
+    popup->ask(&context, [&answers](int chosen) { answers.append(chosen); });
+    // The caller goes on at once; the answer comes later.
+    QVERIFY(answers.isEmpty());
+    QTimer::singleShot(50, popup, [&] {
         if (how == "answer")
             QTest::mouseClick(seven, Qt::LeftButton);
         else if (how == "close")
             popup->close();
         else if (how == "closePopup")
             popup->closePopup();
-        else
+        else if (how == "delete")
             popup->deleteLater();
     });
-    QCOMPARE(popup->waitForClose(), answer);
-    QVERIFY(ticks >= 3);
-    if (popup && kind >= 4)
-        QCOMPARE(popup->chosenAnswer, answer);
-    delete popup;
+    // The popup goes once it has answered (or was deleted).
+    QTRY_VERIFY_WITH_TIMEOUT(!popup, 5000);
+    QCOMPARE(answers, answer < 0 ? QList<int>() : QList<int>{answer});
 }
 
 void tst_PlayerPopup::placement()
