@@ -243,8 +243,23 @@ bool cLameMP3::writeTagFrame()
     return true;
 }
 
+bool cLameMP3::flushEarly()
+{
+    if (m_source != Source::Undecided || m_early.isEmpty())
+        return true;
+    // The file ends before the source said what it is: what came is encoded.
+    encodeFrom(std::numeric_limits<qint64>::min(), "the source gives no packets");
+    qint64 written = 0;
+    qint64 duration = 0;
+    const bool flushed = encodeEarly(&written, &duration) == 0;
+    m_progress.add(written, duration);
+    return flushed;
+}
+
 int cLameMP3::switchFile(const QString& next)
 {
+    if (!flushEarly())
+        return 2;
     std::unique_ptr<QFile> created = createFile(next);
     if (!created)
         return 2;
@@ -462,16 +477,8 @@ int cLameMP3::writeSamples(const uchar* data, quint32 length, qint64 sampleTime,
 
 bool cLameMP3::closeFile()
 {
-    bool failed = false;
+    bool failed = !flushEarly();
     quint32 produced = 0;
-    if (m_source == Source::Undecided && !m_early.isEmpty()) {
-        // Stopped before the source said what it is: what came is encoded.
-        encodeFrom(std::numeric_limits<qint64>::min(), "the source gives no packets");
-        qint64 written = 0;
-        qint64 duration = 0;
-        failed = encodeEarly(&written, &duration) != 0;
-        m_progress.add(written, duration);
-    }
     if (m_awaitingPart)
         Log::instance()->writeToFile(
             lcAudio(), QString("cLameMP3: the recording ended before its next part; %1 ms of "

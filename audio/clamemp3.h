@@ -73,6 +73,9 @@ private:
     void changeFormat(qint64 time);
     // Encodes PCM into m_encoded; 0 or the code for Error(int).
     int encode(const uchar* data, quint32 length);
+    // Encodes into the current file the PCM that came before any packet, when the file ends
+    // first; false on a failure.
+    bool flushEarly();
     // Encodes the PCM that came before the first packet; *duration the audio it holds.
     int encodeEarly(qint64* written, qint64* duration);
     // Writes the encoded output, or holds it for the next part; *written the bytes in the file.

@@ -31,7 +31,7 @@ bool stampTagFrame(uint8_t* output, size_t length, bool variableRate);
 // stream whose first frame header is firstHeader, marked as an unfilled "Info" tag, and returns
 // its size; 0 when firstHeader is no valid layer III header.
 size_t makeTagFrame(const uint8_t* firstHeader, uint8_t* output);
-constexpr size_t kMp3MaxTagFrameSize = 1152; // 128 kbit/s at 8 kHz (MPEG-2.5), no padding
+constexpr size_t kMp3MaxTagFrameSize = 1440; // the largest frame without padding
 
 // Fills an unfilled tag frame at the start of the file with frame count, byte count and seek
 // table. Files without one are left alone. False when the file cannot be read or written.
