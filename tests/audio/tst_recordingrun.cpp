@@ -169,14 +169,17 @@ void TestRecordingRun::recordsAtTheStreamsPace()
 void TestRecordingRun::recordsOneKindOfFramesWithTheirRealLength()
 {
     // A minute of a 128 kbit/s station with song titles, sent eight times faster than real time,
-    // then gone; the default quality (256 kbit/s) lies above the stream's.
+    // then gone; the default quality (256 kbit/s) lies above the stream's. The first 2.5 s
+    // (less than the player buffers before it plays) come, then nothing for a while: the
+    // recording has begun before the first audio is passed on, however busy the machine.
     IcyServer server;
     IcyServer::Route route;
     route.body = toneMp3(60.0);
     route.metaInterval = 8192;
     route.metaBlocks = {IcyServer::streamTitle("Eins"), IcyServer::streamTitle("Zwei")};
     route.bytesPerSecond = 16000 * 8;
-    route.burstBytes = 64 * 1024;
+    route.stallAfter = 40000;
+    route.stallMs = 2500;
     server.setRoute("/minute", route);
     addChannel(680, {server.url("/minute")});
 
