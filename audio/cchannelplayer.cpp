@@ -436,36 +436,23 @@ void cChannelPlayer::beginRecording(cOutputDevice* device)
     m_streamPlayer->StartRecording(device);
 }
 
-void cChannelPlayer::StartRecordingWithDB(cSendung* sendung)
+void cChannelPlayer::StartRecordingWithDB(int channelId, const QDateTime& start)
 {
-    if (!sendung)
-        return;
     cRecordingHandOver* recordings = m_recordings;
     if (!recordings) {
         Log::instance()->writeToFile(
             lcAudio(),
             QStringLiteral("cChannelPlayer::StartRecordingWithDB: recordings are not available"));
-        delete sendung;
         return;
     }
-    cOutputDevice* device = recordings->initInstantRecording(sendung);
-    qCDebug(lcAudio) << "m_sendung->PrepareRecording Device" << device;
-    const int id = sendung->getId();
-    recordings->insertChannelPlayer(id, this);
-    cSendung* cached = Database::instance()->getSendung(id);
-    qCDebug(lcAudio) << "StartRecordingWithDB m_sendung sendung Start" << cached << sendung
-                     << sendung->getActualStart();
-    if (cached) {
-        cached->setActualStart(sendung->getActualStart());
-        if (device)
-            recordings->attachRecordingDevice(cached, device);
-    }
-    if (sendung != cached)
-        delete sendung;
-    runInThread([this, cached, device] {
-        m_recordingBroadcast = cached;
-        if (device)
-            beginRecording(device);
+    const cRecordingHandOver::InstantRecording recording =
+        recordings->startInstantRecording(channelId, start, this);
+    qCDebug(lcAudio) << "StartRecordingWithDB m_sendung sendung Start" << recording.broadcast;
+    if (!recording.device)
+        return;
+    runInThread([this, recording] {
+        m_recordingBroadcast = recording.broadcast;
+        beginRecording(recording.device);
     });
 }
 

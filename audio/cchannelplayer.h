@@ -3,6 +3,7 @@
 #include "playerclock.h"
 #include "playerstatus.h"
 
+#include <QDateTime>
 #include <QMutex>
 #include <QSemaphore>
 #include <QString>
@@ -72,9 +73,9 @@ public:
     // Safe on any thread; it outlives the player.
     void setRecordingHandOver(cRecordingHandOver* recordings) { m_recordings = recordings; }
     cRecordingHandOver* recordingHandOver() const { return m_recordings; }
-    // An instant recording of a fresh broadcast (channel id and start set), through the
-    // recording hand-over; takes the object.
-    void StartRecordingWithDB(cSendung* sendung);
+    // An instant recording of the channel from start on, through the recording hand-over,
+    // which makes its broadcast.
+    void StartRecordingWithDB(int channelId, const QDateTime& start);
     // The broadcast whose scheduled recording this player writes (cached record, not owned).
     void setRecordingBroadcast(cSendung* sendung);
     void StopRecording();

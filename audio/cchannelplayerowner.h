@@ -1,5 +1,6 @@
 #pragma once
 
+class QDateTime;
 class cChannelPlayer;
 class cOutputDevice;
 class cSendung;
@@ -22,7 +23,7 @@ public:
 };
 
 // What a channel player needs of the recording run of a broadcast (the recording engine): the
-// hand-over of instant recordings and the end of a broadcast's recording. Handed to the player
+// start of instant recordings and the end of a broadcast's recording. Handed to the player
 // (cChannelPlayer::setRecordingHandOver()); without one, instant recordings cannot start and a
 // stopped recording leaves the broadcast as it is. It outlives the player.
 class cRecordingHandOver
@@ -30,16 +31,20 @@ class cRecordingHandOver
 public:
     virtual ~cRecordingHandOver() = default;
 
-    // Prepares the instant recording of a fresh broadcast (channel and start set) and returns
-    // its recording sink, or null. Called on the caller's thread of StartRecordingWithDB.
-    virtual cOutputDevice* initInstantRecording(cSendung* sendung) = 0;
-    // The cached broadcast takes the device as its recording device and follows its
-    // FileSizeChanged() (directly) and Error(int) (queued).
-    virtual void attachRecordingDevice(cSendung* sendung, cOutputDevice* device) = 0;
+    // The broadcast (a cached record) that an instant recording writes, and its sink.
+    struct InstantRecording {
+        cSendung* broadcast = nullptr;
+        cOutputDevice* device = nullptr;
+    };
+    // Starts the instant recording of the channel from start on, played by player: the engine
+    // makes its broadcast (named after the channel and start, its first file registered),
+    // registers the player under its id and follows the sink. Nothing (both null) when no sink
+    // could be made. Called on the engine's thread.
+    virtual InstantRecording startInstantRecording(int channelId, const QDateTime& start,
+                                                   cChannelPlayer* player) = 0;
     // The recording of the broadcast has stopped: it stores its duration and status. Called on
     // the player's thread.
     virtual void saveDauerStatus(cSendung* sendung) = 0;
-    // The player records the broadcast from now on / no longer. Safe on any thread.
-    virtual void insertChannelPlayer(int broadcastId, cChannelPlayer* player) = 0;
+    // The player no longer records the broadcast. Safe on any thread.
     virtual int removeChannelPlayer(int broadcastId) = 0;
 };

@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 
 #include <climits>
+#include <utility>
 
 void RecordingProgress::reset()
 {
@@ -94,17 +95,17 @@ void cFileRecorder::record(qint64 duration, const std::function<int(qint64*, qin
 {
     int error = 0;
     bool grown = false;
+    bool partWanted = false;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_isOpen)
             return;
         QString next;
         if (m_switch.take(next)) {
+            m_progress.reset();
             error = switchFile(next);
-            if (!error) {
+            if (!error)
                 m_fileName = next;
-                m_progress.reset();
-            }
         }
         qint64 written = 0;
         if (!error)
@@ -115,11 +116,14 @@ void cFileRecorder::record(qint64 duration, const std::function<int(qint64*, qin
         } else {
             grown = m_progress.add(written, duration);
         }
+        partWanted = std::exchange(m_partWanted, false);
     }
     if (error)
         emit Error(error);
     else if (grown)
         emit FileSizeChanged();
+    if (partWanted && !error)
+        emit NewPartNeeded();
 }
 
 void cFileRecorder::DeInit()

@@ -73,7 +73,8 @@ public:
 protected:
     // Opens m_fileName for m_format.
     virtual int openFile() = 0;
-    // Continues in the file next; after a failure closeAfterFailure() follows.
+    // Continues in the file next (its counts start from zero); after a failure
+    // closeAfterFailure() follows.
     virtual int switchFile(const QString& next) = 0;
     // Writes one piece of PCM; *written the bytes that went into the file, *duration (the
     // piece's own on entry) the audio they hold.
@@ -92,6 +93,7 @@ protected:
     RecordingProgress m_progress;
     PcmFormat m_format;
     bool m_isOpen = false;
+    bool m_partWanted = false; // a step asks for a new file: NewPartNeeded() follows it
 
 private:
     // Runs one write step under the lock, continuing in the requested file first; step gets

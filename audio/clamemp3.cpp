@@ -8,9 +8,11 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QMetaMethod>
 #include <QMutexLocker>
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -180,6 +182,8 @@ void cLameMP3::Init(const PcmFormat* format)
     // A new source starts its own time line: none of its samples went into the file yet.
     QMutexLocker locker(&m_mutex);
     m_encodeFrom = std::numeric_limits<qint64>::min();
+    m_early.clear();
+    m_earlyDuration = 0;
 }
 
 bool cLameMP3::isCopying() const
@@ -192,6 +196,11 @@ int cLameMP3::openFile()
 {
     m_source = Source::Undecided;
     m_encodeFrom = std::numeric_limits<qint64>::min();
+    m_early.clear();
+    m_earlyDuration = 0;
+    m_awaitingPart = false;
+    m_held.clear();
+    m_heldDuration = 0;
     m_samplesPerChunk = 0;
     m_outputBufferSize = 0;
     if (!m_beInitStream) {
@@ -224,13 +233,52 @@ int cLameMP3::openFile()
     return 0;
 }
 
+bool cLameMP3::writeTagFrame()
+{
+    uint8_t frame[kMp3MaxTagFrameSize];
+    const size_t size =
+        makeTagFrame(reinterpret_cast<const uint8_t*>(m_copiedHeader.constData()), frame);
+    if (size == 0)
+        return true; // a stream without room for it: its length is estimated
+    if (m_file->write(reinterpret_cast<const char*>(frame), qint64(size)) != qint64(size))
+        return false;
+    m_progress.add(qint64(size), 0);
+    return true;
+}
+
+bool cLameMP3::flushEarly()
+{
+    if (m_source != Source::Undecided || m_early.isEmpty())
+        return true;
+    // The file ends before the source said what it is: what came is encoded.
+    encodeFrom(std::numeric_limits<qint64>::min(), "the source gives no packets");
+    qint64 written = 0;
+    qint64 duration = 0;
+    const bool flushed = encodeEarly(&written, &duration) == 0;
+    m_progress.add(written, duration);
+    return flushed;
+}
+
 int cLameMP3::switchFile(const QString& next)
 {
+    if (!flushEarly())
+        return 2;
     std::unique_ptr<QFile> created = createFile(next);
     if (!created)
         return 2;
     finishFile();
     m_file = std::move(created);
+    if (m_awaitingPart) {
+        // The encoded audio since the change of format begins the new part.
+        m_awaitingPart = false;
+        if (!m_held.isEmpty() && m_file->write(m_held) != m_held.size())
+            return 2;
+        m_progress.add(m_held.size(), m_heldDuration);
+        m_held.clear();
+        m_heldDuration = 0;
+    } else if (m_source == Source::Copy && !writeTagFrame()) {
+        return 2;
+    }
     return 0;
 }
 
@@ -255,6 +303,43 @@ bool isTagFrame(const Mp3FrameHeader& frame, const uchar* data, quint32 length)
 }
 } // namespace
 
+void cLameMP3::decide(const MediaPacket& packet, const Mp3FrameHeader& frame, bool mp3)
+{
+    const qint64 kbps = packet.bitrate > 0 ? packet.bitrate / 1000 : frame.bitrate;
+    // An encoded file takes all the audio that comes, the early one first.
+    const qint64 all = std::numeric_limits<qint64>::min();
+    if (!mp3) {
+        encodeFrom(all, "the source is not MP3");
+    } else if (kbps > chosenKbps()) {
+        encodeFrom(all, "the stream's bit rate is above the chosen quality");
+    } else {
+        Log::instance()->writeToFile(
+            lcAudio(),
+            QString("cLameMP3: the stream's own MP3 frames are recorded (%1 kbit/s)").arg(kbps));
+        if (m_earlyDuration > 0)
+            Log::instance()->writeToFile(
+                lcAudio(), QString("cLameMP3: %1 ms before the first whole frame are left out")
+                               .arg(m_earlyDuration / 10000));
+        m_early.clear();
+        m_earlyDuration = 0;
+        m_source = Source::Copy;
+        m_copied = frame;
+        m_copiedHeader = QByteArray(reinterpret_cast<const char*>(packet.data), 4);
+    }
+}
+
+void cLameMP3::changeFormat(qint64 time)
+{
+    // isSignalConnected() may be asked on any thread.
+    const bool followed = isSignalConnected(QMetaMethod::fromSignal(&cOutputDevice::NewPartNeeded));
+    encodeFrom(time, followed ? "the stream changed its format; a new part begins"
+                              : "the stream changed its format");
+    if (followed) {
+        m_awaitingPart = true;
+        m_partWanted = true;
+    }
+}
+
 int cLameMP3::writePacket(const MediaPacket& packet, qint64* written, qint64* duration)
 {
     *written = 0;
@@ -265,26 +350,24 @@ int cLameMP3::writePacket(const MediaPacket& packet, qint64* written, qint64* du
     Mp3FrameHeader frame;
     const bool mp3 = packet.codec == MediaCodec::Mp3 && packet.length >= 4 &&
                      Mp3FrameHeader::parse(packet.data, frame);
-    if (mp3 && quint32(frame.frameSize) > packet.length) {
-        // A frame cut off where a connection ended: no whole frame, nothing to copy.
+    if ((mp3 && quint32(frame.frameSize) > packet.length) ||
+        (!mp3 && packet.codec == MediaCodec::Mp3 && m_source == Source::Copy)) {
+        // A frame cut off where a connection ended, or bytes between frames: nothing to copy.
         *duration = 0;
         return 0;
     }
     if (m_source == Source::Undecided) {
-        const qint64 kbps = packet.bitrate > 0 ? packet.bitrate / 1000 : frame.bitrate;
-        if (!mp3) {
-            encodeFrom(packet.time, "the source is not MP3");
-        } else if (kbps > chosenKbps()) {
-            encodeFrom(packet.time, "the stream's bit rate is above the chosen quality");
-        } else {
-            Log::instance()->writeToFile(
-                lcAudio(), QString("cLameMP3: the stream's own MP3 frames are recorded (%1 kbit/s)")
-                               .arg(kbps));
-            m_source = Source::Copy;
-            m_copied = frame;
+        decide(packet, frame, mp3);
+        if (m_source == Source::Encode) {
+            // The PCM that came first is the start of the encoded file.
+            return encodeEarly(written, duration);
+        }
+        if (!writeTagFrame()) {
+            Log::instance()->writeToFile(lcAudio(), "cLameMP3 error write to file");
+            return 2;
         }
     } else if (!mp3 || !frame.sameStream(m_copied)) {
-        encodeFrom(packet.time, "the stream changed its format");
+        changeFormat(packet.time);
     }
     if (m_source != Source::Copy || isTagFrame(frame, packet.data, packet.length)) {
         *duration = 0;
@@ -301,28 +384,8 @@ int cLameMP3::writePacket(const MediaPacket& packet, qint64* written, qint64* du
     return 0;
 }
 
-int cLameMP3::writeSamples(const uchar* data, quint32 length, qint64 sampleTime, qint64* written,
-                           qint64* duration)
+int cLameMP3::encode(const uchar* data, quint32 length)
 {
-    *written = 0;
-    if (m_source == Source::Copy) {
-        *duration = 0;
-        return 0;
-    }
-    // A source that gives no packets is encoded.
-    m_source = Source::Encode;
-    if (sampleTime < m_encodeFrom) {
-        // The start of this piece went into the file as the source's own frames.
-        const quint32 frameBytes = quint32(qMax<int>(1, m_format.blockAlign));
-        const qint64 skipFrames =
-            (m_encodeFrom - sampleTime) * qint64(m_format.samplesPerSec) / 10'000'000;
-        const qint64 skip = qMin<qint64>(length / frameBytes, skipFrames) * frameBytes;
-        data += skip;
-        length -= quint32(skip);
-        *duration = qMax<qint64>(0, *duration - (m_encodeFrom - sampleTime));
-        if (length == 0)
-            return 0;
-    }
     // The encoder takes at most samplesPerChunk samples a call.
     const auto* samples = reinterpret_cast<const qint16*>(data);
     const quint32 total = length / 2;
@@ -339,6 +402,33 @@ int cLameMP3::writeSamples(const uchar* data, quint32 length, qint64 sampleTime,
         m_encoded.append(m_output.constData(), int(produced));
         done += count;
     }
+    return 0;
+}
+
+int cLameMP3::encodeEarly(qint64* written, qint64* duration)
+{
+    *duration = std::exchange(m_earlyDuration, 0);
+    const QByteArray early = std::exchange(m_early, QByteArray());
+    const int error =
+        encode(reinterpret_cast<const uchar*>(early.constData()), quint32(early.size()));
+    return error ? error : putEncoded(*duration, written);
+}
+
+int cLameMP3::putEncoded(qint64 duration, qint64* written)
+{
+    *written = 0;
+    if (m_awaitingPart) {
+        m_held.append(m_encoded);
+        m_heldDuration += duration;
+        if (m_held.size() <= kHeldLimit)
+            return 0;
+        // No new part came: nothing of the audio is lost.
+        Log::instance()->writeToFile(
+            lcAudio(), "cLameMP3: no new part for the changed stream; it goes on in " + m_fileName);
+        m_awaitingPart = false;
+        m_encoded = std::exchange(m_held, QByteArray());
+        m_heldDuration = 0;
+    }
     if (!m_encoded.isEmpty() && m_file->write(m_encoded) != m_encoded.size()) {
         Log::instance()->writeToFile(lcAudio(), "cLameMP3 error write to file");
         return 2;
@@ -347,15 +437,61 @@ int cLameMP3::writeSamples(const uchar* data, quint32 length, qint64 sampleTime,
     return 0;
 }
 
+int cLameMP3::writeSamples(const uchar* data, quint32 length, qint64 sampleTime, qint64* written,
+                           qint64* duration)
+{
+    *written = 0;
+    if (m_source == Source::Copy) {
+        *duration = 0;
+        return 0;
+    }
+    if (m_source == Source::Undecided) {
+        // The packets of this audio went by before the recording began; the next ones decide.
+        m_early.append(reinterpret_cast<const char*>(data), int(length));
+        m_earlyDuration += qMax<qint64>(0, *duration);
+        if (m_earlyDuration < kEarlyLimit) {
+            *duration = 0;
+            return 0;
+        }
+        // A source that gives no packets is encoded.
+        encodeFrom(std::numeric_limits<qint64>::min(), "the source gives no packets");
+        return encodeEarly(written, duration);
+    }
+    if (sampleTime < m_encodeFrom) {
+        // The start of this piece went into the file as the source's own frames.
+        const quint32 frameBytes = quint32(qMax<int>(1, m_format.blockAlign));
+        const qint64 skipFrames =
+            (m_encodeFrom - sampleTime) * qint64(m_format.samplesPerSec) / 10'000'000;
+        const qint64 skip = qMin<qint64>(length / frameBytes, skipFrames) * frameBytes;
+        data += skip;
+        length -= quint32(skip);
+        *duration = qMax<qint64>(0, *duration - (m_encodeFrom - sampleTime));
+        if (length == 0)
+            return 0;
+    }
+    const int error = encode(data, length);
+    if (error)
+        return error;
+    const qint64 encoded = *duration;
+    if (m_awaitingPart)
+        *duration = 0; // counted in the next part
+    return putEncoded(encoded, written);
+}
+
 bool cLameMP3::closeFile()
 {
-    bool failed = false;
+    bool failed = !flushEarly();
     quint32 produced = 0;
+    if (m_awaitingPart)
+        Log::instance()->writeToFile(
+            lcAudio(), QString("cLameMP3: the recording ended before its next part; %1 ms of "
+                               "the changed stream are left out")
+                           .arg(m_heldDuration / 10000));
     // A file of copied frames ends with the last one: the encoder had nothing to flush.
-    if (m_source == Source::Encode &&
-        m_beDeinitStream(m_stream, reinterpret_cast<uint8_t*>(m_output.data()), &produced) ==
-            BE_OK &&
-        produced > 0 && produced <= m_outputBufferSize) {
+    else if (!failed && m_source == Source::Encode &&
+             m_beDeinitStream(m_stream, reinterpret_cast<uint8_t*>(m_output.data()), &produced) ==
+                 BE_OK &&
+             produced > 0 && produced <= m_outputBufferSize) {
         failed = m_file->write(m_output.constData(), produced) != qint64(produced);
         if (!failed)
             m_progress.add(produced, 0);

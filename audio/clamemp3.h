@@ -16,11 +16,15 @@
 
 // Records a source as an MP3 file. When the source is MP3 at a bit rate at or below the chosen
 // one, the source's own frames go into the file unchanged, whole frames from the first one
-// after the start to the last one before the stop. Otherwise, and from the first frame on where
-// such a source changes its format, the decoded 16-bit PCM is encoded through the encoder
-// library "lame_enc", loaded at run time from the program folder (or a byte-identical copy in
-// the user data folder). The target file can change during a recording without restarting
-// the encoder stream. Failures close the sink: Error(2) for the file, Error(3) for the encoder.
+// after the start to the last one before the stop, behind an "Info" tag frame that holds their
+// count once the file is closed. Otherwise the decoded 16-bit PCM is encoded through the
+// encoder library "lame_enc", loaded at run time from the program folder (or a byte-identical
+// copy in the user data folder). A file holds one kind of frames: decoded audio that comes
+// before the source's first packet waits for it (and goes when the frames are copied), and
+// when a copied stream changes its format the encoded rest goes into a new file, asked for by
+// NewPartNeeded() (without a listener to that signal it stays in the same file). The target
+// file can change during a recording without restarting the encoder stream. Failures close
+// the sink: Error(2) for the file, Error(3) for the encoder.
 class cLameMP3 : public cFileRecorder
 {
 public:
@@ -63,6 +67,21 @@ private:
     void finishFile();
     // The source is encoded from time on.
     void encodeFrom(qint64 time, const char* why);
+    // Decides what goes into the file on the source's first whole packet.
+    void decide(const MediaPacket& packet, const Mp3FrameHeader& frame, bool mp3);
+    // Copied frames change format: the rest is encoded, into a new part where one can follow.
+    void changeFormat(qint64 time);
+    // Encodes PCM into m_encoded; 0 or the code for Error(int).
+    int encode(const uchar* data, quint32 length);
+    // Encodes into the current file the PCM that came before any packet, when the file ends
+    // first; false on a failure.
+    bool flushEarly();
+    // Encodes the PCM that came before the first packet; *duration the audio it holds.
+    int encodeEarly(qint64* written, qint64* duration);
+    // Writes the encoded output, or holds it for the next part; *written the bytes in the file.
+    int putEncoded(qint64 duration, qint64* written);
+    // The unfilled tag frame of the copied stream at the start of the current file.
+    bool writeTagFrame();
     int chosenKbps() const { return m_bitrate > 0 ? m_bitrate : 128; }
 
     // What goes into the file: undecided until the first piece of the source comes.
@@ -92,5 +111,19 @@ private:
 
     Source m_source = Source::Undecided;
     Mp3FrameHeader m_copied;                                  // the first frame copied
+    QByteArray m_copiedHeader;                                // its four header bytes
     qint64 m_encodeFrom = std::numeric_limits<qint64>::min(); // PCM before it was copied
+    // PCM that came before the first packet, and its audio.
+    QByteArray m_early;
+    qint64 m_earlyDuration = 0;
+    // Encoded audio waiting for the next part, and its duration.
+    bool m_awaitingPart = false;
+    QByteArray m_held;
+    qint64 m_heldDuration = 0;
+
+public:
+    // Decoded audio without a packet before it is encoded once it reaches this length.
+    static constexpr qint64 kEarlyLimit = 5'000'000; // half a second in 100-ns units
+    // Held audio beyond this size goes into the current file after all.
+    static constexpr int kHeldLimit = 4 * 1024 * 1024;
 };

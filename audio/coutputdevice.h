@@ -77,6 +77,9 @@ signals:
     void SpectrumChanged(int, int, int, int, int, int, int, int, int, int);
     // The recorded file has grown by another five seconds of audio.
     void FileSizeChanged();
+    // The recorder goes on only in a new file (what the source gives changed kind); it holds
+    // the audio until SetNextFileName() names one.
+    void NewPartNeeded();
     void BufferCountChanged(int);
     void Error(int code);
 };

@@ -8,28 +8,17 @@
 #include "database.h"
 #include "log.h"
 #include "logcategories.h"
-#include "recordingcontrol.h"
 #include "sendung.h"
+#include "texthelpers.h"
 
+#include <QDebug>
 #include <QSemaphore>
-#include <QThread>
 
 #include <memory>
 
 cRecordingEngine::cRecordingEngine(QObject* parent) : QObject(parent) {}
 
 cRecordingEngine::~cRecordingEngine() = default;
-
-void cRecordingEngine::removeTimers(int broadcastId)
-{
-    // The schedule lives on this object's thread (the quota calls from its own thread).
-    if (QThread::currentThread() == thread())
-        RecordingControl::instance()->removeTimer(broadcastId);
-    else
-        QMetaObject::invokeMethod(
-            this, [broadcastId] { RecordingControl::instance()->removeTimer(broadcastId); },
-            Qt::QueuedConnection);
-}
 
 bool cRecordingEngine::isRecording(int broadcastId) const
 {
@@ -60,12 +49,7 @@ bool cRecordingEngine::stopRecording(int broadcastId)
 
 void cRecordingEngine::startRecording(cSendung* sendung)
 {
-    const int id = sendung->getId();
-    if (m_runs.contains(id))
-        cancelRecording(id);
-    auto* run = new cRecordingRun(sendung, this);
-    m_runs.insert(id, run);
-    run->start();
+    newRun(sendung)->start();
 }
 
 bool cRecordingEngine::endRecording(int broadcastId)
@@ -78,6 +62,9 @@ bool cRecordingEngine::endRecording(int broadcastId)
         cancelRecording(broadcastId); // still connecting: nothing was recorded
         return true;
     }
+    // The sink goes first: a player between two connections has no source whose end would
+    // take it along.
+    player->StopRecording();
     player->Stop();
     return true;
 }
@@ -130,20 +117,33 @@ cOutputDevice* cRecordingEngine::createOutputDevice(cSendung* sendung, const cCh
     return sink.release(); // the stream player takes it when the recording starts
 }
 
-cOutputDevice* cRecordingEngine::initInstantRecording(cSendung* sendung)
+cRecordingHandOver::InstantRecording cRecordingEngine::startInstantRecording(int channelId,
+                                                                             const QDateTime& start,
+                                                                             cChannelPlayer* player)
 {
-    sendung->prepareInstantRecording();
-    return createOutputDevice(sendung, Database::instance()->getChannel(sendung->getChannelId()));
-}
-
-void cRecordingEngine::attachRecordingDevice(cSendung* sendung, cOutputDevice* device)
-{
-    const int id = sendung->getId();
-    if (m_runs.contains(id))
-        cancelRecording(id);
-    auto* run = new cRecordingRun(sendung, this);
-    m_runs.insert(id, run);
-    run->adoptSink(device);
+    // The broadcast is made here; once its first file gave it an id, the cached record of that
+    // id takes its place.
+    cSendung fresh;
+    fresh.setChannelId(channelId);
+    fresh.setDatum(dateTimeToString(start));
+    fresh.prepareInstantRecording();
+    cOutputDevice* device = createOutputDevice(&fresh, Database::instance()->getChannel(channelId));
+    qCDebug(lcAudio) << "m_sendung->PrepareRecording Device" << device;
+    if (!device)
+        return {};
+    const int id = fresh.getId();
+    // Registered before the record is loaded: a row "recording now" stays so only while a
+    // player records it.
+    insertChannelPlayer(id, player);
+    cSendung* cached = Database::instance()->getSendung(id);
+    if (!cached) {
+        removeChannelPlayer(id);
+        delete device;
+        return {};
+    }
+    cached->setActualStart(fresh.getActualStart());
+    newRun(cached)->adoptSink(device);
+    return {cached, device};
 }
 
 void cRecordingEngine::saveDauerStatus(cSendung* sendung)
@@ -186,6 +186,16 @@ cChannelPlayer* cRecordingEngine::createRecordingPlayer()
     auto* player = new cChannelPlayer(true, m_playerOwner);
     player->setRecordingHandOver(this);
     return player;
+}
+
+cRecordingRun* cRecordingEngine::newRun(cSendung* sendung)
+{
+    const int id = sendung->getId();
+    if (m_runs.contains(id))
+        cancelRecording(id);
+    auto* run = new cRecordingRun(sendung, this);
+    m_runs.insert(id, run);
+    return run;
 }
 
 void cRecordingEngine::finishRun(int broadcastId)

@@ -13,8 +13,10 @@ class cRecordingRun;
 
 // The recording engine: it runs the recordings of the broadcast records (RecordingHost) and
 // serves the channel players' recording hand-over (cRecordingHandOver), keeping the players of
-// running recordings. One object, created by the shell on the thread of the application object;
-// its recording players are made with the player owner handed to setPlayerOwner().
+// running recordings. It owns every run: the records ask it through RecordingHost, it tells a
+// record what became of its recording by plain calls, never through the port. One object, created
+// by the shell on the thread of the application object; its recording players are made with the
+// player owner handed to setPlayerOwner().
 class cRecordingEngine : public QObject, public RecordingHost, public cRecordingHandOver
 {
     Q_OBJECT
@@ -24,7 +26,6 @@ public:
     ~cRecordingEngine() override;
 
     // RecordingHost
-    void removeTimers(int broadcastId) override;
     bool isRecording(int broadcastId) const override;
     bool stopRecording(int broadcastId) override;
     void startRecording(cSendung* sendung) override;
@@ -32,14 +33,15 @@ public:
     void cancelRecording(int broadcastId) override;
 
     // cRecordingHandOver
-    cOutputDevice* initInstantRecording(cSendung* sendung) override;
-    void attachRecordingDevice(cSendung* sendung, cOutputDevice* device) override;
+    InstantRecording startInstantRecording(int channelId, const QDateTime& start,
+                                           cChannelPlayer* player) override;
     void saveDauerStatus(cSendung* sendung) override;
-    void insertChannelPlayer(int broadcastId, cChannelPlayer* player) override;
     int removeChannelPlayer(int broadcastId) override;
 
     // The channel player of the broadcast's running recording, or null. Safe on any thread.
     cChannelPlayer* getChannelPlayer(int broadcastId) const;
+    // The player records the broadcast from now on. Safe on any thread.
+    void insertChannelPlayer(int broadcastId, cChannelPlayer* player);
     // A new recording player: ends once its recording stopped and goes to the player owner; it
     // hands its recording over to this engine.
     cChannelPlayer* createRecordingPlayer();
@@ -56,6 +58,8 @@ public:
     static constexpr int kStopWaitMs = 3000;
 
 private:
+    // The broadcast's run, in place of an earlier one.
+    cRecordingRun* newRun(cSendung* sendung);
     void finishRun(int broadcastId);
 
     QHash<int, QPointer<cRecordingRun>> m_runs;

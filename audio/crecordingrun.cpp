@@ -9,7 +9,6 @@
 #include "logcategories.h"
 #include "noticehost.h"
 #include "recordingclock.h"
-#include "recordingcontrol.h"
 #include "sendung.h"
 
 #include <QCoreApplication>
@@ -94,8 +93,7 @@ void cRecordingRun::WaitForReadyForRecording(int status)
                 lcAudio(),
                 QString("verbindungsfehler! aufnahme nicht möglich, sender nihct erreichbar! id%1")
                     .arg(id));
-            discard();
-            m_sendung->cancelAfterFailure(); // ends this run through the engine
+            giveUp();
             return;
         }
         if (status == PlayerStatus::Reconnect)
@@ -134,18 +132,24 @@ void cRecordingRun::beginRecording(cChannelPlayer* player)
         return;
     }
     followSink(sink, false);
-    m_sendung->setActualStart(RecordingClock::now());
+    m_sendung->recordingStarted(); // its actual start, and its stop is armed
     player->StartRecording(sink);
-    Database::instance()->emitUpdateRecording();
-    RecordingControl::instance()->addStopTimer(id);
 }
 
 void cRecordingRun::failWithoutSink()
 {
     // Nothing would be recorded: the player must not stream on, and the listener learns why.
+    const QString failure = m_sinkFailure;
+    giveUp();
+    tellListener(failure);
+}
+
+void cRecordingRun::giveUp()
+{
     discard();
-    m_sendung->cancelAfterFailure();
-    tellListener(m_sinkFailure);
+    cSendung* sendung = m_sendung;
+    m_engine->cancelRecording(broadcastId()); // this run ends (deleted later) with its player
+    sendung->cancelAfterFailure();
 }
 
 void cRecordingRun::adoptSink(cOutputDevice* sink)
@@ -157,6 +161,9 @@ void cRecordingRun::followSink(cOutputDevice* sink, bool alwaysSplit)
 {
     m_sink = sink;
     connect(sink, &cOutputDevice::Error, this, &cRecordingRun::OnOutputDeviceError,
+            Qt::QueuedConnection);
+    // A file holds one kind of frames: a stream that changes goes on in the next part.
+    connect(sink, &cOutputDevice::NewPartNeeded, this, &cRecordingRun::OnReconnectDuringRecording,
             Qt::QueuedConnection);
     if (alwaysSplit || m_sendung->getRecordingSettings()->getSchneiden() != 0)
         connect(sink, &cOutputDevice::FileSizeChanged, this, &cRecordingRun::OnFileSizeChanged,

@@ -45,6 +45,8 @@ private:
     void dropPlayer();
     void beginRecording(cChannelPlayer* player);
     void failWithoutSink();
+    // The recording cannot be made: the engine ends this run, the broadcast forgets it.
+    void giveUp();
     void followSink(cOutputDevice* sink, bool alwaysSplit);
 
     cSendung* m_sendung;

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
 
 #include <algorithm>
 
@@ -112,6 +113,12 @@ void RecordingControl::updateTimer(int broadcastId)
 
 void RecordingControl::removeTimer(int broadcastId)
 {
+    if (QThread::currentThread() != thread()) {
+        // Records deleted on the maintenance thread: the lists live on this one.
+        QMetaObject::invokeMethod(
+            this, [this, broadcastId] { removeTimer(broadcastId); }, Qt::QueuedConnection);
+        return;
+    }
     removeId(m_startList, broadcastId);
     removeId(m_stopList, broadcastId);
 }
@@ -151,13 +158,10 @@ void RecordingControl::OnTimer()
         nextStart = m_startList.first().time;
         if (nextStart > now)
             break;
-        // Taken off first: starting may change the lists.
+        // Taken off first: starting may change the lists. Every due start begins at once.
         const RecordingTimerEntry entry = m_startList.takeFirst();
-        cSendung* sendung = broadcast(entry.broadcastId);
-        if (sendung && !sendung->WaitForFreeSlot()) {
-            m_startList.prepend(entry); // tried again at the next tick, ahead of later ones
-            break;
-        }
+        if (cSendung* sendung = broadcast(entry.broadcastId))
+            sendung->WaitForFreeSlot();
     }
 
     keepAwake(now, nextStart);

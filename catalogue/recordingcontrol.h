@@ -32,6 +32,7 @@ public:
     // Moves the broadcast's start entry to its current recording start or, without one, its
     // first stop entry to its current recording end.
     void updateTimer(int broadcastId);
+    // Forgets every entry of the broadcast; from another thread a little later.
     void removeTimer(int broadcastId);
     // Restarts the tick (after the machine woke).
     void restartTimer();

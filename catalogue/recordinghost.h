@@ -11,8 +11,6 @@ class RecordingHost : public RegisteredHost<RecordingHost>
 public:
     virtual ~RecordingHost() = default;
 
-    // Drops the start and stop timers of the broadcast, if any.
-    virtual void removeTimers(int broadcastId) = 0;
     // True while a channel player records the broadcast.
     virtual bool isRecording(int broadcastId) const = 0;
     // Stops the broadcast's running recording. True once no sink writes its files any more.

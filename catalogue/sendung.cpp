@@ -6,6 +6,7 @@
 #include "listrefresh.h"
 #include "log.h"
 #include "logcategories.h"
+#include "recordingcontrol.h"
 #include "recordinghost.h"
 #include "sqlhelpers.h"
 
@@ -165,8 +166,7 @@ bool cSendung::remove()
             lcCatalogue(), QString("Aufnahme %1 läuft noch und wird nicht gelöscht").arg(m_id));
         return false;
     }
-    if (host)
-        host->removeTimers(m_id);
+    RecordingControl::instance()->removeTimer(m_id);
 
     QStringList deleted;
     bool allGone = true;

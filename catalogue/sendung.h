@@ -200,16 +200,19 @@ public:
     // Reloads the options and moves the armed start (a running recording keeps its start) or
     // end.
     void RefreshSettings();
-    // The start has come: a recording player of its own plays the channel. True when the
-    // start was handled.
-    bool WaitForFreeSlot();
+    // The start has come: the recording engine starts the recording at once (a recording
+    // player of its own plays the channel).
+    void WaitForFreeSlot();
+    // The engine's sink records the broadcast from now on: its actual start, and its stop is
+    // armed.
+    void recordingStarted();
     // Stores the real duration and status "recorded" once the recording stopped.
     void saveDauerStatus();
     // Cancels a planned or running recording: timers, player and sink go. resetStatus makes
     // the row a programme entry again (which ends an order it is the template of).
     void AbortTimer(bool resetStatus);
-    // The recording failed (no connection, no sink): as AbortTimer, but the row becomes a
-    // programme entry without ending the listener's order.
+    // The engine gave the recording up (no connection, no sink) and ended its run: the timers
+    // go and the row becomes a programme entry without ending the listener's order.
     void cancelAfterFailure();
     // Whether the machine powers off after this recording.
     bool shutdownAfterRecording();

@@ -88,7 +88,7 @@ void cSendung::RefreshSettings()
     RecordingControl::instance()->updateTimer(m_id);
 }
 
-bool cSendung::WaitForFreeSlot()
+void cSendung::WaitForFreeSlot()
 {
     Log::instance()->writeToFile(lcCatalogue(),
                                  QString("calling OnStartRecordTimer id %1").arg(m_id));
@@ -96,11 +96,17 @@ bool cSendung::WaitForFreeSlot()
     if (!host) {
         Log::instance()->writeToFile(lcCatalogue(),
                                      QString("alarm...keine Aufnahme möglich id %1").arg(m_id));
-        return true; // nothing will take it later either; later starts must not wait on it
+        return;
     }
     m_connectionErrors = 0;
     host->startRecording(this);
-    return true;
+}
+
+void cSendung::recordingStarted()
+{
+    m_actualStart = RecordingClock::now();
+    Database::instance()->emitUpdateRecording();
+    RecordingControl::instance()->addStopTimer(m_id);
 }
 
 bool cSendung::OnStopRecordTimer(bool scheduled)
@@ -184,7 +190,7 @@ void cSendung::AbortTimer(bool resetStatus)
 void cSendung::cancelAfterFailure()
 {
     Log::instance()->writeToFile(lcCatalogue(), QString("AbortTimer ID:%1").arg(m_id));
-    stopEngine();
+    RecordingControl::instance()->removeTimer(m_id);
     m_status = Programme;
     // Not through save(): that would end the order this broadcast is the template of.
     Sql::exec("update pdb_sendungen set status=? where id=?", {m_status, m_id});

@@ -6,7 +6,7 @@
 #include "log.h"
 #include "logcategories.h"
 #include "periodicalrecording.h"
-#include "recordinghost.h"
+#include "recordingcontrol.h"
 #include "servicereports.h"
 #include "sqlhelpers.h"
 #include "texthelpers.h"
@@ -152,11 +152,9 @@ bool cSendung::deletePeriodicalRecording()
     }
 
     Database* db = Database::instance();
-    RecordingHost* host = RecordingHost::instance();
     for (int id : removed) {
         // A planned member that is gone must not record any more.
-        if (host)
-            host->removeTimers(id);
+        RecordingControl::instance()->removeTimer(id);
         db->removeSendung(id);
     }
     db->emitUpdateRecording();

@@ -883,10 +883,7 @@ void PlayerControl::buttonPressed(int id)
             m_mainPlayer->StopRecording();
         } else if (m_channelId &&
                    (m_play.state() == Playing || m_play.state() == TimeShiftPlaying)) {
-            auto* sendung = new cSendung;
-            sendung->setChannelId(m_channelId);
-            sendung->setDatum(dateTimeToString(QDateTime::currentDateTime()));
-            m_mainPlayer->StartRecordingWithDB(sendung);
+            m_mainPlayer->StartRecordingWithDB(m_channelId, QDateTime::currentDateTime());
         } else {
             setChecked(SkinPicture::RecordButton, false);
         }

@@ -124,6 +124,29 @@ bool stampTagFrame(uint8_t* output, size_t length, bool variableRate)
     return true;
 }
 
+size_t makeTagFrame(const uint8_t* firstHeader, uint8_t* output)
+{
+    Mp3FrameHeader first;
+    if (!Mp3FrameHeader::parse(firstHeader, first))
+        return 0;
+    // The stream's own header without checksum and padding, so that a file left unfilled still
+    // gives its rate; at 128 kbit/s where such a frame has no room for the tag.
+    const int ownRate = firstHeader[2] >> 4;
+    const int roomyRate = first.version == 1 ? 9 : 12;
+    for (int rate : {ownRate, roomyRate}) {
+        const uint8_t header[4] = {firstHeader[0], uint8_t(firstHeader[1] | 0x01),
+                                   uint8_t(rate << 4 | (firstHeader[2] & 0x0C)), firstHeader[3]};
+        Mp3FrameHeader frame;
+        if (!Mp3FrameHeader::parse(header, frame) || size_t(frame.frameSize) > kMp3MaxTagFrameSize)
+            return 0;
+        std::memset(output, 0, size_t(frame.frameSize));
+        std::memcpy(output, header, 4);
+        if (stampTagFrame(output, size_t(frame.frameSize), false))
+            return size_t(frame.frameSize);
+    }
+    return 0;
+}
+
 bool fillTagFrame(const char* path)
 {
     if (!path)

@@ -27,6 +27,12 @@ constexpr int kMp3TagFieldsSize = 4 + 4 + 4 + 100 + 4;
 // empty frame.
 bool stampTagFrame(uint8_t* output, size_t length, bool variableRate);
 
+// Writes into output (room for at least kMp3MaxTagFrameSize bytes) an empty frame of the
+// stream whose first frame header is firstHeader, marked as an unfilled "Info" tag, and returns
+// its size; 0 when firstHeader is no valid layer III header.
+size_t makeTagFrame(const uint8_t* firstHeader, uint8_t* output);
+constexpr size_t kMp3MaxTagFrameSize = 1440; // the largest frame without padding
+
 // Fills an unfilled tag frame at the start of the file with frame count, byte count and seek
 // table. Files without one are left alone. False when the file cannot be read or written.
 bool fillTagFrame(const char* path);

@@ -68,12 +68,14 @@ public:
     cRecordingEngine engine;
 };
 
-// Options of a broadcast: lead and overtime index, format (0 MP3, 1 WAV), split rule.
+// Options of a broadcast: lead and overtime index, format (0 MP3, 1 WAV), split rule, MP3
+// quality (4: 128 kbit/s, 0: 256 kbit/s).
 struct Options {
     int lead = 0;
     int overtime = 0;
     int format = 0;
     int schneiden = 0;
+    int formatSetting = 4;
 };
 
 // A planned broadcast of the channel with its options, armed; the cached record.
@@ -84,8 +86,9 @@ inline cSendung* plan(int channelId, const QDateTime& start, int seconds, const 
                          cSendung::Planned, QStringLiteral("Aufnahme %1").arg(channelId));
     Fixture::exec("insert into pdb_recording_settings (sendungen_id,runterfahren,"
                   "anfang_verlaengern,ende_verlaengern,aufnahme_format,format_setting,schneiden) "
-                  "values (?,0,?,?,?,4,?)",
-                  {id, options.lead, options.overtime, options.format, options.schneiden});
+                  "values (?,0,?,?,?,?,?)",
+                  {id, options.lead, options.overtime, options.format, options.formatSetting,
+                   options.schneiden});
     cSendung* sendung = Database::instance()->getSendung(id);
     sendung->RefreshSettings();
     sendung->StartTimer();

@@ -34,21 +34,18 @@ public:
 class TestRecordingHost : public cRecordingHandOver
 {
 public:
-    cOutputDevice* initInstantRecording(cSendung*) override
+    InstantRecording startInstantRecording(int channelId, const QDateTime& start,
+                                           cChannelPlayer* player) override
     {
+        requested = {channelId, start};
+        {
+            QMutexLocker locker(&lock);
+            players.insert(broadcastId, player);
+        }
         sink = new CountingSink;
-        return sink;
-    }
-    void attachRecordingDevice(cSendung* sendung, cOutputDevice* device) override
-    {
-        attached = {sendung, device};
+        return {Database::instance()->getSendung(broadcastId), sink};
     }
     void saveDauerStatus(cSendung* sendung) override { saved = sendung; }
-    void insertChannelPlayer(int broadcastId, cChannelPlayer* player) override
-    {
-        QMutexLocker locker(&lock);
-        players.insert(broadcastId, player);
-    }
     int removeChannelPlayer(int broadcastId) override
     {
         QMutexLocker locker(&lock);
@@ -60,8 +57,9 @@ public:
         return players.value(broadcastId);
     }
 
+    int broadcastId = 0; // of the instant recording's broadcast
     QPointer<CountingSink> sink;
-    QPair<cSendung*, cOutputDevice*> attached{nullptr, nullptr};
+    QPair<int, QDateTime> requested;
     std::atomic<cSendung*> saved{nullptr};
     QMutex lock;
     QHash<int, cChannelPlayer*> players;
@@ -359,19 +357,14 @@ void tst_cChannelPlayer::instantRecordingThroughHost()
     stored.save(false);
     QVERIFY(stored.getId() > 0);
     QVERIFY(play.playChannel());
-    auto* fresh = new cSendung;
-    fresh->setId(stored.getId());
-    fresh->setChannelId(play.id);
+    host.broadcastId = stored.getId();
     const QDateTime start = QDateTime::currentDateTime();
-    fresh->setActualStart(start);
-    player.StartRecordingWithDB(fresh);
+    player.StartRecordingWithDB(play.id, start);
     QTRY_VERIFY(log.has(7));
+    QCOMPARE(host.requested, qMakePair(play.id, start));
     cSendung* cached = Database::instance()->getSendung(stored.getId());
     QVERIFY(cached);
     QCOMPARE(host.getChannelPlayer(stored.getId()), &player);
-    QCOMPARE(cached->getActualStart(), start);
-    QCOMPARE(host.attached.first, cached);
-    QCOMPARE(host.attached.second, static_cast<cOutputDevice*>(host.sink.data()));
     QVERIFY(player.IsRecording());
 
     // Under a second: no row yet, the recording clock keeps running.

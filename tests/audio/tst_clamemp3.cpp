@@ -153,6 +153,88 @@ private slots:
         QVERIFY(readAll(second).mid(36, 4) != "Xing");
     }
 
+    void copiesWholeFramesBehindTheirTag_data()
+    {
+        QTest::addColumn<qint64>("earlyFrames"); // decoded audio before the first packet
+        QTest::addColumn<bool>("split");
+        QTest::newRow("from the first packet") << qint64(0) << false;
+        // The recording began inside a delivery: its packets went by before.
+        QTest::newRow("early audio waits for the first frame") << qint64(8820) << false;
+        QTest::newRow("a new part begins with its own tag") << qint64(0) << true;
+    }
+    void copiesWholeFramesBehindTheirTag()
+    {
+        QFETCH(qint64, earlyFrames);
+        QFETCH(bool, split);
+        // Four seconds of a 128 kbit/s stream, packet by packet with their decoded audio, to a
+        // recorder at 256 kbit/s.
+        const QString source = m_dir.filePath("stream128.mp3");
+        QVERIFY(QFile::exists(source) || Mp3Fixture::writeTone(source, 4.0));
+        const QByteArray stream = readAll(source);
+        const RecorderTest::FrameWalk frames = RecorderTest::walkFrames(stream);
+        QCOMPARE(frames.end, qint64(stream.size()));
+        const QString first = m_dir.filePath(QString("copy-%1-%2.mp3").arg(earlyFrames).arg(split));
+        const QString second =
+            m_dir.filePath(QString("copy-%1-%2-b.mp3").arg(earlyFrames).arg(split));
+        cLameMP3 recorder(first);
+        QCOMPARE(recorder.LoadEncoder(256, false, false, 48000), 1);
+        QSignalSpy errors(&recorder, &cOutputDevice::Error);
+        const PcmFormat format = PcmFormat::make(44100, 2, 16);
+        recorder.Init(&format);
+        const QByteArray pcm = Tone::pcm16(1152, 44100, 2);
+        if (earlyFrames > 0)
+            recorder.Write(
+                0, 0, earlyFrames * 10000000 / 44100, 0,
+                reinterpret_cast<const uchar*>(Tone::pcm16(earlyFrames, 44100, 2).constData()),
+                quint32(earlyFrames * 4));
+        const int switchAt = split ? int(frames.frames.size() / 2) : -1;
+        for (int i = 0; i < frames.frames.size(); ++i) {
+            if (i == switchAt)
+                recorder.SetNextFileName(second);
+            MediaPacket packet;
+            packet.codec = MediaCodec::Mp3;
+            packet.bitrate = 128000;
+            packet.time = (earlyFrames + qint64(i) * 1152) * 10000000 / 44100;
+            packet.duration = 1152 * 10000000LL / 44100;
+            packet.data = reinterpret_cast<const uchar*>(stream.constData()) + frames.starts.at(i);
+            packet.length = quint32(frames.frames.at(i).frameSize);
+            recorder.WritePacket(0, packet);
+            recorder.Write(0, packet.time, packet.duration, 0,
+                           reinterpret_cast<const uchar*>(pcm.constData()), quint32(pcm.size()));
+        }
+        QVERIFY(recorder.isCopying());
+        recorder.DeInit();
+        QCOMPARE(errors.count(), 0);
+
+        // Each file: a filled "Info" tag frame, then the stream's frames bit for bit.
+        QStringList parts = {first};
+        if (split)
+            parts.append(second);
+        qint64 at = 0;
+        for (const QString& part : parts) {
+            const QByteArray bytes = readAll(part);
+            const RecorderTest::FrameWalk walk = RecorderTest::walkFrames(bytes);
+            QCOMPARE(walk.end, qint64(bytes.size()));
+            const int tagAt = walk.frames.first().tagOffset();
+            QCOMPARE(bytes.mid(tagAt, 4), QByteArray("Info"));
+            const auto* tag = reinterpret_cast<const uchar*>(bytes.constData()) + tagAt + 4;
+            QCOMPARE(qFromBigEndian<quint32>(tag + 4), quint32(walk.frames.size() - 1));
+            QCOMPARE(qFromBigEndian<quint32>(tag + 8), quint32(bytes.size()));
+            const QByteArray copied = bytes.mid(walk.starts.at(1));
+            QCOMPARE(stream.mid(frames.starts.at(int(at)), copied.size()), copied);
+            at += walk.frames.size() - 1;
+            for (int i = 1; i < walk.frames.size(); ++i)
+                QCOMPARE(walk.frames.at(i).bitrate, 128);
+            // The length FFmpeg gives is the frames' own.
+            const Mp3Probe probe = Mp3Probe::probe(part);
+            QVERIFY2(probe.ok, qPrintable(probe.error));
+            QCOMPARE(probe.decodedFrames, qint64(walk.frames.size() - 1) * 1152);
+            QVERIFY2(qAbs(probe.duration - (walk.frames.size() - 1) * 1152.0 / 44100) < 0.03,
+                     qPrintable(QString::number(probe.duration)));
+        }
+        QCOMPARE(at, qint64(frames.frames.size()));
+    }
+
     void loadFailures_data()
     {
         QTest::addColumn<QString>("build");

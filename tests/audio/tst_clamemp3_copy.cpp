@@ -6,12 +6,14 @@
 #include "mp3frames.h"
 #include "testenv.h"
 #include "tst_cstreamplayer_support.h"
+#include "tst_recorderhelpers.h"
 
 using namespace LivePlayTest;
+using namespace RecorderTest;
 
 // The MP3 recorder on a live MP3 stream played by the real reader: the stream's own frames
-// when the chosen quality is at or above the stream's bit rate, encoding otherwise and from
-// the frame on where the stream changes its format.
+// when the chosen quality is at or above the stream's bit rate, encoding otherwise; where the
+// stream changes its format the encoded rest goes into a new part.
 class tst_cLameMP3Copy : public QObject
 {
     Q_OBJECT
@@ -39,34 +41,6 @@ QByteArray tone(const QString& name, double seconds, int rate, int kbps)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The frames of an MP3 byte sequence from its start; the walk stops at the first byte that is
-// no frame header.
-struct FrameWalk {
-    QList<qint64> starts;
-    QList<Mp3FrameHeader> frames;
-    qint64 end = 0; // the byte after the last whole frame
-};
-
-FrameWalk walk(const QByteArray& bytes)
-{
-    FrameWalk result;
-    Mp3FrameHeader frame;
-    while (result.end + 4 <= bytes.size() &&
-           Mp3FrameHeader::parse(reinterpret_cast<const uint8_t*>(bytes.constData()) + result.end,
-                                 frame) &&
-           result.end + frame.frameSize <= bytes.size()) {
-        result.starts.append(result.end);
-        result.frames.append(frame);
-        result.end += frame.frameSize;
-    }
-    return result;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 void tst_cLameMP3Copy::initTestCase()
@@ -90,7 +64,7 @@ void tst_cLameMP3Copy::recordsStream_data()
     QTest::newRow("chosen quality above the stream") << tone128 << 256 << -1 << true;
     QTest::newRow("stream above the chosen quality")
         << tone("a192.mp3", 8.0, 44100, 192) << 128 << -1 << false;
-    // 48 kHz after the first eight seconds: copied up to there, encoded after.
+    // 48 kHz after the first eight seconds: copied up to there, encoded in a second part.
     QTest::newRow("stream changes its format")
         << tone128 + tone("b48k.mp3", 4.0, 48000, 128) << 128 << int(tone128.size()) << true;
 }
@@ -119,15 +93,23 @@ void tst_cLameMP3Copy::recordsStream()
     player.PlayChannel(Database::instance()->getChannel(channelId));
     QTRY_VERIFY_WITH_TIMEOUT(log.has(0), 10000);
     const QString path = m_dir.filePath(QStringLiteral("%1.mp3").arg(channelId));
+    const QString nextPart = m_dir.filePath(QStringLiteral("%1_01.mp3").arg(channelId));
     auto* recorder = new cLameMP3(path);
     QCOMPARE(recorder->LoadEncoder(chosenKbps, false, false, 0), 1);
+    QAtomicInt partsAsked;
+    QObject::connect(
+        recorder, &cOutputDevice::NewPartNeeded, recorder,
+        [&, recorder] {
+            partsAsked.ref();
+            recorder->SetNextFileName(nextPart);
+        },
+        Qt::DirectConnection);
     player.StartRecording(recorder);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 2 * 16000, 15000); // two seconds
     if (changes) {
         // Recorded into the second format for a second (its audio is encoded at 128 kbit/s).
         QTRY_VERIFY_WITH_TIMEOUT(!recorder->isCopying(), 15000);
-        const qint64 atChange = QFileInfo(path).size();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > atChange + 16000, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(nextPart).size() > 16000, 15000);
     } else {
         QCOMPARE(recorder->isCopying(), copies);
     }
@@ -135,8 +117,9 @@ void tst_cLameMP3Copy::recordsStream()
     QTRY_VERIFY(log.has(8));
     player.Stop();
 
+    QCOMPARE(partsAsked.loadRelaxed(), changes ? 1 : 0);
     const QByteArray file = readAll(path);
-    const FrameWalk frames = walk(file);
+    const FrameWalk frames = walkFrames(file);
     // Whole frames from the first byte to the last, all in the format of the first.
     QCOMPARE(frames.end, qint64(file.size()));
     QVERIFY(frames.frames.size() > 20);
@@ -144,30 +127,35 @@ void tst_cLameMP3Copy::recordsStream()
         QVERIFY(frame.sameStream(frames.frames.first()));
     QCOMPARE(frames.frames.first().sampleRate, 44100);
 
-    const FrameWalk streamFrames = walk(stream);
-    const qint64 at = stream.indexOf(file.left(4096));
+    const FrameWalk streamFrames = walkFrames(stream);
     if (!copies) {
-        QCOMPARE(at, qint64(-1));
-        QCOMPARE(frames.frames.first().bitrate, chosenKbps);
+        QCOMPARE(stream.indexOf(file.left(4096)), qint64(-1));
+        for (const Mp3FrameHeader& frame : frames.frames)
+            QCOMPARE(frame.bitrate, chosenKbps);
     } else {
-        // The file begins at a frame of the stream, bit for bit ...
+        // A tag frame, then the stream from one of its frames on, bit for bit ...
+        QCOMPARE(file.mid(frames.frames.first().tagOffset(), 4), QByteArray("Info"));
+        const QByteArray copied = file.mid(frames.starts.at(1));
+        const qint64 at = stream.indexOf(copied.left(4096));
         QVERIFY(at >= 0);
         QVERIFY(streamFrames.starts.contains(at));
-        qint64 copied = 0;
-        for (int i = 0; i < frames.frames.size(); ++i) {
-            const int size = frames.frames.at(i).frameSize;
-            if (file.mid(copied, size) != stream.mid(at + copied, size))
-                break;
-            copied += size;
-        }
+        QCOMPARE(stream.mid(at, copied.size()), copied);
         if (changes) {
-            // ... up to where the stream's format changed, then encoded frames follow.
-            QCOMPARE(at + copied, qint64(copiedFormatEnd));
-            QVERIFY(copied < file.size());
+            // ... up to where the stream's format changed; the next part is encoded.
+            QCOMPARE(at + copied.size(), qint64(copiedFormatEnd));
+            const QByteArray next = readAll(nextPart);
+            const FrameWalk encoded = walkFrames(next);
+            QCOMPARE(encoded.end, qint64(next.size()));
+            QVERIFY(encoded.frames.size() > 20);
+            for (const Mp3FrameHeader& frame : encoded.frames) {
+                QCOMPARE(frame.sampleRate, 44100);
+                QCOMPARE(frame.bitrate, chosenKbps);
+            }
+            QCOMPARE(stream.indexOf(next.mid(encoded.starts.at(1), 1024)), qint64(-1));
         } else {
             // ... and ends with a whole frame of the stream.
-            QCOMPARE(copied, qint64(file.size()));
-            QVERIFY(streamFrames.starts.contains(at + copied) || at + copied == stream.size());
+            QVERIFY(streamFrames.starts.contains(at + copied.size()) ||
+                    at + copied.size() == stream.size());
         }
     }
 

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 #include <csignal>
@@ -57,6 +58,29 @@ inline QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The frames of an MP3 byte sequence from its start; the walk stops at the first byte that is
+// no frame header.
+struct FrameWalk {
+    QList<qint64> starts;
+    QList<Mp3FrameHeader> frames;
+    qint64 end = 0; // the byte after the last whole frame
+};
+
+inline FrameWalk walkFrames(const QByteArray& bytes)
+{
+    FrameWalk result;
+    Mp3FrameHeader frame;
+    while (result.end + 4 <= bytes.size() &&
+           Mp3FrameHeader::parse(reinterpret_cast<const uint8_t*>(bytes.constData()) + result.end,
+                                 frame) &&
+           result.end + frame.frameSize <= bytes.size()) {
+        result.starts.append(result.end);
+        result.frames.append(frame);
+        result.end += frame.frameSize;
+    }
+    return result;
 }
 
 // Limits the size of files this process writes while it lives.

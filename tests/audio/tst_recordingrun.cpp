@@ -1,9 +1,15 @@
 #include "crecordingrun.h"
 #include "mp3fixtureprobe.h"
 #include "recordingrunfixture.h"
+#include "tst_recorderhelpers.h"
+
+#include <QtEndian>
+
+#include <atomic>
 
 using namespace LivePlayTest;
 using namespace RecordingRunTest;
+using namespace RecorderTest;
 
 // Scheduled recordings with the real channel player against streams served on 127.0.0.1.
 class TestRecordingRun : public QObject
@@ -17,6 +23,7 @@ private slots:
     void recordsTheWidenedWindowInParts();
     void recordsAtTheStreamsPace_data();
     void recordsAtTheStreamsPace();
+    void recordsOneKindOfFramesWithTheirRealLength();
     void instantRecordingOfThePlayingChannel();
     void connectionFailuresCancelOnTheThird_data();
     void connectionFailuresCancelOnTheThird();
@@ -159,6 +166,68 @@ void TestRecordingRun::recordsAtTheStreamsPace()
                             .arg(sentAtMost)));
 }
 
+void TestRecordingRun::recordsOneKindOfFramesWithTheirRealLength()
+{
+    // A minute of a 128 kbit/s station with song titles, sent eight times faster than real time,
+    // then gone; the default quality (256 kbit/s) lies above the stream's. The first 2.5 s
+    // (less than the player buffers before it plays) come, then nothing for a while: the
+    // recording has begun before the first audio is passed on, however busy the machine.
+    IcyServer server;
+    IcyServer::Route route;
+    route.body = toneMp3(60.0);
+    route.metaInterval = 8192;
+    route.metaBlocks = {IcyServer::streamTitle("Eins"), IcyServer::streamTitle("Zwei")};
+    route.bytesPerSecond = 16000 * 8;
+    route.stallAfter = 40000;
+    route.stallMs = 2500;
+    server.setRoute("/minute", route);
+    addChannel(680, {server.url("/minute")});
+
+    cSendung* sendung = plan(680, QDateTime::currentDateTime(), 600, {0, 0, 0, 0, 0});
+    const int id = sendung->getId();
+    RecordingControl::instance()->OnTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recording), 10000);
+    IcyServer::Route gone;
+    gone.status = 404;
+    server.setRoute("/minute", gone);
+    // The whole minute went through the player once it asks for the stream again.
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() >= 2, 60000);
+    QVERIFY(sendung->OnStopRecordTimer(false));
+    QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recorded), 10000);
+
+    // One file: a tag frame that holds the count of the frames behind it, all at the stream's
+    // rate, and a minute of audio.
+    const QStringList paths = files(id);
+    QCOMPARE(paths.size(), 1);
+    const QByteArray file = readAll(paths.first());
+    const FrameWalk frames = walkFrames(file);
+    QCOMPARE(frames.end, qint64(file.size()));
+    QVERIFY(frames.frames.size() > 2000);
+    const int tagAt = frames.frames.first().tagOffset();
+    QCOMPARE(file.mid(tagAt, 4), QByteArray("Info"));
+    const quint32 counted =
+        qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(file.constData()) + tagAt + 8);
+    QCOMPARE(counted, quint32(frames.frames.size() - 1));
+    for (int i = 1; i < frames.frames.size(); ++i)
+        QCOMPARE(frames.frames.at(i).bitrate, 128);
+    const Mp3Probe probe = Mp3Probe::probe(paths.first());
+    QVERIFY2(probe.ok, qPrintable(probe.error));
+    const double seconds = double(probe.decodedFrames) / probe.sampleRate;
+    QVERIFY2(qAbs(seconds - 60) <= 1, qPrintable(QString::number(seconds)));
+
+    // The player gives the file that length.
+    cChannelPlayer player;
+    std::atomic<int> total{-1};
+    connect(
+        &player, &cChannelPlayer::TimeChanged, &player, [&total](int, int t) { total = t; },
+        Qt::DirectConnection);
+    player.startThread();
+    player.PlayLocalFile(paths.first());
+    QTRY_VERIFY_WITH_TIMEOUT(total > 0, 10000);
+    QVERIFY2(qAbs(total - 60) <= 1, qPrintable(QString::number(total)));
+    player.Stop();
+}
+
 void TestRecordingRun::instantRecordingOfThePlayingChannel()
 {
     IcyServer server;
@@ -171,11 +240,10 @@ void TestRecordingRun::instantRecordingOfThePlayingChannel()
     player.PlayChannel(Database::instance()->getChannel(670));
     QTRY_VERIFY_WITH_TIMEOUT(log.has(PlayerStatus::Started), 10000);
 
-    auto* fresh = new cSendung; // the record button's broadcast: channel and start only
-    fresh->setChannelId(670);
-    fresh->setDatum(QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss"));
-    const QString uhr = fresh->getDatum().mid(11, 5) + " Uhr";
-    player.StartRecordingWithDB(fresh);
+    // The record button's request: channel and start only.
+    const QDateTime start = QDateTime::currentDateTime();
+    const QString uhr = start.toString("HH:mm") + " Uhr";
+    player.StartRecordingWithDB(670, start);
     QTRY_VERIFY(log.has(PlayerStatus::RecordingStarted));
     const int id = Fixture::value("select max(id) from pdb_sendungen").toInt();
     QCOMPARE(storedStatus(id), int(cSendung::Recording));

@@ -48,7 +48,6 @@ class RecordingDouble : public RecordingHost
 public:
     RecordingDouble() { setInstance(this); }
     ~RecordingDouble() override { setInstance(nullptr); }
-    void removeTimers(int) override {}
     bool isRecording(int id) const override { return running.contains(id); }
     bool stopRecording(int id) override
     {

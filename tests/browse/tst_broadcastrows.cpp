@@ -92,7 +92,6 @@ class RunningRecording : public RecordingHost
 public:
     RunningRecording() { setInstance(this); }
     ~RunningRecording() override { setInstance(nullptr); }
-    void removeTimers(int) override {}
     bool isRecording(int id) const override { return id == 3; }
     bool stopRecording(int) override { return true; }
     void startRecording(cSendung*) override {}

@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "database.h"
+#include "recordingcontrol.h"
 #include "testenv.h"
 
 #include <QSqlError>
@@ -22,6 +23,17 @@ inline const QStringList kGuideTables = {"pdb_sendungen", "pdb_recording_setting
 
 // Points the program folder at a fresh one whose service host never resolves; true when the
 // test's database is open.
+// Whether the recording schedule holds a start or a stop of the broadcast.
+inline bool hasTimer(int broadcastId)
+{
+    const RecordingControl* control = RecordingControl::instance();
+    for (const QList<RecordingTimerEntry>& list : {control->startList(), control->stopList()})
+        for (const RecordingTimerEntry& entry : list)
+            if (entry.broadcastId == broadcastId)
+                return true;
+    return false;
+}
+
 inline bool openDatabase()
 {
     AppPaths::setProgramFolder(

@@ -89,7 +89,6 @@ public:
     QString watched;
     int running = 0;
 
-    void removeTimers(int id) override { calls.append(QString("timers %1").arg(id)); }
     bool isRecording(int id) const override { return id == running; }
     bool stopRecording(int id) override
     {
@@ -379,10 +378,11 @@ private Q_SLOTS:
         RecordingHost::setInstance(&host);
         cSendung sendung;
         QVERIFY(sendung.loadById(id));
+        RecordingControl::instance()->addStopTimer(id);
         (new deleteSendung(&sendung, nullptr))->DoDelete();
         RecordingHost::setInstance(nullptr);
-        QCOMPARE(host.calls,
-                 (QStringList{QString("stop %1").arg(id), QString("timers %1").arg(id)}));
+        QCOMPARE(host.calls, (QStringList{QString("stop %1").arg(id)}));
+        QVERIFY(!Fixture::hasTimer(id));
         QVERIFY(host.filesExistedWhenStopped);
         QVERIFY(!QFile::exists(file));
         QCOMPARE(m_screen.titles(), QStringList{"TEXT_POPUP_DELETE_OK_TITEL"});

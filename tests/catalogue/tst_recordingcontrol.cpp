@@ -23,7 +23,6 @@ class EngineDouble : public RecordingHost
 {
 public:
     QStringList calls;
-    void removeTimers(int id) override { RecordingControl::instance()->removeTimer(id); }
     bool isRecording(int) const override { return false; }
     bool stopRecording(int) override { return true; }
     void startRecording(cSendung* sendung) override

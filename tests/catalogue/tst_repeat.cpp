@@ -11,8 +11,6 @@ namespace
 class TimerHostDouble : public RecordingHost
 {
 public:
-    QList<int> removedTimers;
-    void removeTimers(int broadcastId) override { removedTimers.append(broadcastId); }
     bool isRecording(int) const override { return false; }
     bool stopRecording(int) override { return true; }
     void startRecording(cSendung*) override {}
@@ -243,6 +241,8 @@ private Q_SLOTS:
         const int otherGroup = order(1);
         const int other = member(otherGroup, "2030-01-03T20:00:00", cSendung::Planned);
 
+        for (int id : {programme, planned, other})
+            RecordingControl::instance()->addStartTimer(id);
         cSendung sendung;
         QVERIFY(sendung.load(cSendung::ById, origin));
         QSignalSpy changed(Database::instance(), &Database::updateRecording);
@@ -260,7 +260,9 @@ private Q_SLOTS:
         QCOMPARE(Fixture::count("pdb_group_recording", "sendungen_id=?", {origin}), 0);
         QCOMPARE(Fixture::count("pdb_group_recording", "periodical_recording_id=?", {otherGroup}),
                  1);
-        QCOMPARE(host.removedTimers, QList<int>({programme, planned}));
+        QVERIFY(!Fixture::hasTimer(programme) && !Fixture::hasTimer(planned));
+        QVERIFY(Fixture::hasTimer(other));
+        RecordingControl::instance()->removeTimer(other);
         QCOMPARE(changed.count(), 1);
     }
 

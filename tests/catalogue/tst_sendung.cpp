@@ -23,10 +23,6 @@ public:
     bool filesExistedWhenStopped = false;
     bool stops = true;
 
-    void removeTimers(int broadcastId) override
-    {
-        calls.append(QString("timers %1").arg(broadcastId));
-    }
     bool isRecording(int broadcastId) const override { return running.contains(broadcastId); }
     bool stopRecording(int broadcastId) override
     {
@@ -453,11 +449,12 @@ private Q_SLOTS:
         cSendung* sendung = Database::instance()->getSendung(id);
         QCOMPARE(sendung->getStatus(), int(cSendung::Recording));
 
+        RecordingControl::instance()->addStopTimer(id);
         host.watchedFiles = {file};
         QVERIFY(sendung->remove());
         // The timers go once the recording has stopped.
-        QCOMPARE(host.calls,
-                 QStringList({QString("stop %1").arg(id), QString("timers %1").arg(id)}));
+        QCOMPARE(host.calls, QStringList({QString("stop %1").arg(id)}));
+        QVERIFY(!Fixture::hasTimer(id));
         QVERIFY(host.filesExistedWhenStopped);
         QVERIFY(!QFile::exists(file));
         QCOMPARE(rowsOf(id), 0);
@@ -473,12 +470,15 @@ private Q_SLOTS:
         RecordingHost::setInstance(&host);
         cSendung sendung;
         QVERIFY(sendung.loadById(id));
+        RecordingControl::instance()->addStopTimer(id);
 
         QVERIFY(!sendung.remove());
         QVERIFY(QFile::exists(file));
         QCOMPARE(rowsOf(id), 4);
         // The running recording keeps its stop timer.
         QCOMPARE(host.calls, QStringList({QString("stop %1").arg(id)}));
+        QVERIFY(Fixture::hasTimer(id));
+        RecordingControl::instance()->removeTimer(id);
     }
 
     void destroyedHostUnregistersItself()
@@ -503,8 +503,11 @@ private Q_SLOTS:
         const int id = Fixture::sendung(3, "2030-01-01T10:00:00", 600, cSendung::Planned);
         cSendung sendung;
         QVERIFY(sendung.loadById(id));
+        RecordingControl::instance()->addStartTimer(id);
+        QVERIFY(Fixture::hasTimer(id));
         QVERIFY(sendung.remove());
-        QCOMPARE(host.calls, QStringList({QString("timers %1").arg(id)}));
+        QVERIFY(host.calls.isEmpty());
+        QVERIFY(!Fixture::hasTimer(id));
     }
 
     void filesAndTheirTitles()
