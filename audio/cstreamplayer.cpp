@@ -241,16 +241,18 @@ void cStreamPlayer::Start_NextEntry()
 {
     if (!m_playing)
         return; // the request has ended (stopped or failed): nothing follows
-    const int index = m_playlistIndex;
-    const QString entry = index < m_playlist.size() ? m_playlist.at(index) : QString();
-    if (entry.isEmpty()) {
+    // An empty entry names nothing: the walk goes on behind it.
+    int index = m_playlistIndex;
+    while (index < m_playlist.size() && m_playlist.at(index).trimmed().isEmpty())
+        ++index;
+    if (index >= m_playlist.size()) {
         m_playing = false;
         reportStatus(PlayerStatus::Closed);
         m_attempts = 0;
         return;
     }
     m_playlistIndex = index + 1;
-    if (!PlayUrl(entry, false)) {
+    if (!PlayUrl(m_playlist.at(index), false)) {
         m_playing = false;
         reportStatus(PlayerStatus::Failed);
     }

@@ -4,14 +4,15 @@
 #include "episodefile.h"
 #include "folders.h"
 #include "log.h"
-#include "noticehost.h"
 #include "logcategories.h"
+#include "noticehost.h"
 #include "podcast.h"
 #include "sqlhelpers.h"
 #include "transfer.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTimer>
@@ -32,6 +33,23 @@ qint64 maxDownloadBytes()
     const qint64 mb =
         Database::instance()->getSysVal("PODCAST_MAX_DOWNLOAD_MB", false).trimmed().toLongLong(&ok);
     return (ok && mb > 0 ? mb : cPodcastFolge::kDefaultMaxDownloadMb) * 1024 * 1024;
+}
+
+// The body length the server announced for its final answer: its Content-Length, else the
+// span of its Content-Range; -1 when it announced none.
+qint64 announcedLength(const Transfer& transfer)
+{
+    bool ok = false;
+    const qint64 length = transfer.header("Content-Length").trimmed().toLongLong(&ok);
+    if (ok && length >= 0)
+        return length;
+    static const QRegularExpression span(QStringLiteral("^bytes\\s+(\\d+)-(\\d+)/"));
+    const QRegularExpressionMatch match = span.match(transfer.header("Content-Range").trimmed());
+    if (!match.hasMatch())
+        return -1;
+    const qint64 first = match.captured(1).toLongLong();
+    const qint64 last = match.captured(2).toLongLong();
+    return last >= first ? last - first + 1 : -1;
 }
 
 QString shownUrl(const QString& url)
@@ -243,6 +261,7 @@ void cPodcastFolge::ReceivedData()
                      shownUrl(m_enclosureUrl));
         return;
     }
+    const qint64 announced = announcedLength(*m_request);
     endTransfer();
     if (!ok) {
         failDownload(m_downloadState == CancelRequested
@@ -257,12 +276,12 @@ void cPodcastFolge::ReceivedData()
         failDownload("Datei nicht vollständig geschrieben: " + m_part.fileName());
         return;
     }
-    // A connection that ends early without a Content-Length looks like a complete body; the
-    // length the server or the feed announced tells.
-    if (m_enclosureSize > kMinAnnouncedSize && size < m_enclosureSize) {
+    // Only a length the server announced for this answer makes the body short; the feed's
+    // length is often stale and only a hint.
+    if (announced >= 0 && size < announced) {
         failDownload(QString("Download unvollständig (%1 von %2 Bytes): %3")
                          .arg(size)
-                         .arg(m_enclosureSize)
+                         .arg(announced)
                          .arg(shownUrl(m_enclosureUrl)));
         return;
     }

@@ -33,6 +33,7 @@ private slots:
     void newRequestForgetsOldPlaylist();
     void stoppedRequestIgnoresLatePlaylist();
     void relativeEntriesFollowThePlaylistAddress();
+    void invalidEntryDoesNotEndTheWalk();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -325,6 +326,28 @@ void tst_cStreamPlayer::relativeEntriesFollowThePlaylistAddress()
     QVERIFY(player.PlayUrl(server.url("/list"), true));
     QTRY_VERIFY_WITH_TIMEOUT(requestedTargets(server).contains("/radio/live"), 5000);
     QCOMPARE(player.getPlaylist().value(0), server.url("/radio/live"));
+    player.StopPlaying();
+    player.RemoveOutputDevice(&sink);
+}
+
+void tst_cStreamPlayer::invalidEntryDoesNotEndTheWalk()
+{
+    // The second entry makes no valid address (its port is no number): the walk to the next
+    // entry passes it by instead of ending the list there.
+    IcyServer server;
+    server.setRoute("/live", liveRoute());
+    server.setRoute("/list.pls", textRoute("[playlist]\nFile1=/live?id=first\n"
+                                           "File2=//b:x/one.mp3\nFile3=/live?id=third\n",
+                                           "audio/x-scpls"));
+    cStreamPlayerWin player;
+    CountingSink sink;
+    player.SetOutputDevice(&sink);
+    QVERIFY(player.PlayUrl(server.url("/list.pls"), true));
+    QTRY_VERIFY_WITH_TIMEOUT(requestedTargets(server).contains("/live?id=first"), 5000);
+    QVERIFY(!player.getPlaylist().contains(QString()));
+    player.Start_NextEntry(); // as when the first stream has ended
+    QTRY_VERIFY_WITH_TIMEOUT(requestedTargets(server).contains("/live?id=third"), 5000);
+    QVERIFY(player.isPlaying());
     player.StopPlaying();
     player.RemoveOutputDevice(&sink);
 }
