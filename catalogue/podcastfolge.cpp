@@ -8,6 +8,7 @@
 #include "noticehost.h"
 #include "podcast.h"
 #include "sqlhelpers.h"
+#include "texthelpers.h"
 #include "transfer.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <QTimer>
-#include <QUrl>
 
 namespace
 {
@@ -50,11 +50,6 @@ qint64 announcedLength(const Transfer& transfer)
     const qint64 first = match.captured(1).toLongLong();
     const qint64 last = match.captured(2).toLongLong();
     return last >= first ? last - first + 1 : -1;
-}
-
-QString shownUrl(const QString& url)
-{
-    return QUrl(url).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
 }
 } // namespace
 
@@ -160,7 +155,7 @@ void cPodcastFolge::DownloadEpisode()
     if (m_enclosureSize > m_limit) {
         failDownload(QString("Folge größer als erlaubt (%1 Bytes): %2")
                          .arg(m_enclosureSize)
-                         .arg(shownUrl(m_enclosureUrl)));
+                         .arg(urlForLog(m_enclosureUrl)));
         return;
     }
     if (!openTarget())
@@ -227,7 +222,7 @@ void cPodcastFolge::ReceivedProgress(qint64 received)
             (storage.isValid() && announced > storage.bytesAvailable() + received)) {
             Log::instance()->writeToFile(lcCatalogue(), QString("Folge (%1 Bytes) passt nicht: %2")
                                                             .arg(announced)
-                                                            .arg(shownUrl(m_enclosureUrl)));
+                                                            .arg(urlForLog(m_enclosureUrl)));
             m_request->abort();
             return;
         }
@@ -258,15 +253,15 @@ void cPodcastFolge::ReceivedData()
         NoticeHost::notice(nullptr, tr("TEXT_POPUP_DOWNLOAD_DISK_FULL_TITEL"),
                            tr("TEXT_POPUP_DOWNLOAD_DISK_FULL_TEXT"), 1);
         failDownload("Download fehlgeschlagen, der Datenträger ist voll: " +
-                     shownUrl(m_enclosureUrl));
+                     urlForLog(m_enclosureUrl));
         return;
     }
     const qint64 announced = announcedLength(*m_request);
     endTransfer();
     if (!ok) {
         failDownload(m_downloadState == CancelRequested
-                         ? "Download abgebrochen: " + shownUrl(m_enclosureUrl)
-                         : "Download fehlgeschlagen: " + shownUrl(m_enclosureUrl));
+                         ? "Download abgebrochen: " + urlForLog(m_enclosureUrl)
+                         : "Download fehlgeschlagen: " + urlForLog(m_enclosureUrl));
         return;
     }
     const bool flushed = m_part.flush();
@@ -282,7 +277,7 @@ void cPodcastFolge::ReceivedData()
         failDownload(QString("Download unvollständig (%1 von %2 Bytes): %3")
                          .arg(size)
                          .arg(announced)
-                         .arg(shownUrl(m_enclosureUrl)));
+                         .arg(urlForLog(m_enclosureUrl)));
         return;
     }
     if (QFileInfo::exists(m_targetPath)) { // the name was taken meanwhile

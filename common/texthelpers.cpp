@@ -33,10 +33,6 @@ QString urlForLog(const QUrl& url)
 {
     if (!url.isValid())
         return urlForLog(url.toString(QUrl::None));
-    // Scripts and inline data carry their content where an address has its path.
-    if (url.host().isEmpty() && url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) &&
-        !url.scheme().isEmpty())
-        return url.scheme() + QLatin1String(":…");
     return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 

@@ -18,8 +18,8 @@ void setDisplayLanguage(const QString& language);
 QString displayDateText(const QDateTime& dateTime, const QString& format);
 
 // Every address as the logs show it: without user name, password, query and fragment (where
-// stations put their tokens), also without a host (file:, invalid addresses); a script or data
-// address shows its scheme only. A local path comes back as it is.
+// stations put their tokens), also one without a host (file:, javascript:) or an invalid one.
+// A local path comes back as it is.
 QString urlForLog(const QUrl& url);
 QString urlForLog(const QString& url);
 

@@ -262,13 +262,13 @@ bool PlainHttpReply::takeBody(const QByteArray& data)
 
 bool PlainHttpReply::takeLine(QByteArray* line)
 {
-    const int end = m_pending.indexOf('\n');
+    const qsizetype end = m_pending.indexOf('\n', m_pendingAt);
     if (end < 0)
         return false;
-    *line = m_pending.left(end);
+    *line = m_pending.mid(m_pendingAt, end - m_pendingAt);
     if (line->endsWith('\r'))
         line->chop(1);
-    m_pending.remove(0, end + 1);
+    m_pendingAt = end + 1;
     return true;
 }
 
@@ -276,13 +276,27 @@ bool PlainHttpReply::takeChunked(const QByteArray& data)
 {
     m_pending += data;
     QByteArray line;
-    for (;;) {
-        switch (m_chunkState) {
-        case ChunkState::Size: {
-            if (!takeLine(&line))
+    bool last = false;
+    while (!last) {
+        if (m_chunkState == ChunkState::Data) {
+            const qint64 taken = qMin<qint64>(m_chunkLeft, m_pending.size() - m_pendingAt);
+            m_body.append(m_pending.constData() + m_pendingAt, taken);
+            m_pendingAt += taken;
+            m_chunkLeft -= taken;
+            if (m_chunkLeft > 0)
                 break;
+            m_chunkState = ChunkState::DataEnd;
+            continue;
+        }
+        if (!takeLine(&line))
+            break;
+        if (m_chunkState == ChunkState::DataEnd) {
+            m_chunkState = ChunkState::Size;
+        } else if (m_chunkState == ChunkState::Trailer) {
+            last = line.isEmpty(); // the last chunk and its trailer are complete
+        } else {
             bool ok = false;
-            const int extension = line.indexOf(';');
+            const qsizetype extension = line.indexOf(';');
             m_chunkLeft =
                 (extension < 0 ? line : line.left(extension)).trimmed().toLongLong(&ok, 16);
             if (!ok || m_chunkLeft < 0) {
@@ -290,36 +304,15 @@ bool PlainHttpReply::takeChunked(const QByteArray& data)
                 return false;
             }
             m_chunkState = m_chunkLeft == 0 ? ChunkState::Trailer : ChunkState::Data;
-            continue;
         }
-        case ChunkState::Data: {
-            const qint64 taken = qMin<qint64>(m_chunkLeft, m_pending.size());
-            m_body += m_pending.left(taken);
-            m_pending.remove(0, taken);
-            m_chunkLeft -= taken;
-            if (m_chunkLeft > 0)
-                break;
-            m_chunkState = ChunkState::DataEnd;
-            continue;
-        }
-        case ChunkState::DataEnd:
-            if (!takeLine(&line))
-                break;
-            m_chunkState = ChunkState::Size;
-            continue;
-        case ChunkState::Trailer:
-            if (!takeLine(&line))
-                break;
-            if (line.isEmpty()) {
-                m_chunkLeft = -1; // the last chunk and its trailer are complete
-                m_pending.clear();
-                return true;
-            }
-            continue;
-        }
-        break;
     }
-    if (m_pending.size() > kMaxHeaderBytes && m_chunkState != ChunkState::Data) {
+    // Once per arrival, so that many small chunks cost no more than a few large ones.
+    m_pending.remove(0, m_pendingAt);
+    m_pendingAt = 0;
+    if (last) {
+        m_chunkLeft = -1;
+        m_pending.clear();
+    } else if (m_pending.size() > kMaxHeaderBytes && m_chunkState != ChunkState::Data) {
         fail(ProtocolFailure, tr("The server sent a broken chunk"));
         return false;
     }
@@ -404,16 +397,24 @@ void PlainHttpReply::closeSocket()
 
 qint64 PlainHttpReply::bytesAvailable() const
 {
-    return m_body.size() + QNetworkReply::bytesAvailable();
+    return m_body.size() - m_bodyRead + QNetworkReply::bytesAvailable();
 }
 
 qint64 PlainHttpReply::readData(char* data, qint64 maxSize)
 {
-    if (m_body.isEmpty())
+    const qint64 count = qMin<qint64>(maxSize, m_body.size() - m_bodyRead);
+    if (count <= 0)
         return 0;
-    const qint64 count = qMin<qint64>(maxSize, m_body.size());
-    std::memcpy(data, m_body.constData(), size_t(count));
-    m_body.remove(0, count);
+    std::memcpy(data, m_body.constData() + m_bodyRead, size_t(count));
+    m_bodyRead += count;
+    // The bytes read are dropped once they are the larger part: reading stays linear.
+    if (m_bodyRead == m_body.size()) {
+        m_body.clear();
+        m_bodyRead = 0;
+    } else if (m_bodyRead * 2 > m_body.size()) {
+        m_body.remove(0, m_bodyRead);
+        m_bodyRead = 0;
+    }
     return count;
 }
 

@@ -54,7 +54,8 @@ private:
     // Moves body bytes of the socket's data into the readable body; false when it failed.
     bool takeBody(const QByteArray& data);
     bool takeChunked(const QByteArray& data);
-    // Reads one line ending in LF from m_pending (CR dropped); false while none is complete.
+    // Reads one line ending in LF from m_pending at m_pendingAt (CR dropped); false while none
+    // is complete.
     bool takeLine(QByteArray* line);
     void fail(NetworkError code, const QString& text);
     void complete();
@@ -71,6 +72,8 @@ private:
     qint64 m_remaining = 0; // Length: body bytes still to come
     ChunkState m_chunkState = ChunkState::Size;
     qint64 m_chunkLeft = 0;
-    QByteArray m_pending; // Chunked: bytes not decoded yet
-    QByteArray m_body;    // body bytes not read yet
+    QByteArray m_pending; // Chunked: bytes not decoded yet, from m_pendingAt on
+    qsizetype m_pendingAt = 0;
+    QByteArray m_body; // body bytes, read from m_bodyRead on
+    qint64 m_bodyRead = 0;
 };

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QTest::newRow("file address with a token") << "file:///home/u/x.pls?token=abc#t"
                                                    << "file:///home/u/x.pls";
         QTest::newRow("script link") << "javascript:fetch('/x?token=abc')"
-                                     << "javascript:…";
+                                     << "javascript:fetch('/x";
         QTest::newRow("invalid address") << "http://u:pw@h:port/x?token=abc"
                                          << "http://h:port/x";
         QTest::newRow("no scheme") << "radio.example/live?token=abc"
