@@ -132,10 +132,7 @@ void Browser::onLoadingChanged(const QWebEngineLoadingInfo& info)
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
     const QUrl own = unavailablePage();
-    // Without user, query and fragment, as the log writes addresses.
-    const QString address =
-        info.url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    qInfo().noquote() << "Browser: page not loaded:" << address << info.errorString();
+    qInfo().noquote() << "Browser: page not loaded:" << urlForLog(info.url()) << info.errorString();
     if (info.url().matches(own, QUrl::None)) {
         // Even the own page is missing: a short text of its own.
         setHtml(QStringLiteral("<html lang='de'><body style='font-family:sans-serif;"

@@ -112,6 +112,7 @@ void cStreamPlayer::beginRequest()
     m_attempts = 0;
     m_playlistIndex = 0;
     m_nestedIndex = -1;
+    m_entriesTaken = 0;
     m_playlist.clear(); // a playlist of an earlier request is not this request's
     m_playing = true;
     QMutexLocker locker(&m_textLock);
@@ -195,7 +196,7 @@ void cStreamPlayer::PlayPlaylist()
         return;
     const QStringList entries = m_playlist;
     const int start = playlistStartIndex();
-    for (int i = start; i < entries.size(); ++i) {
+    for (int i = start; i < entries.size() && takePlaylistEntry(); ++i) {
         if (PlayStream(entries.at(i))) {
             m_playlistIndex = i + 1;
             reportStatus(PlayerStatus::Started);
@@ -214,6 +215,8 @@ void cStreamPlayer::fetchNested(int index)
         const QString scheme = url.scheme().toLower();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
             continue;
+        if (!takePlaylistEntry())
+            break;
         m_nestedIndex = index;
         fetchPlaylist(m_playlist.at(index));
         return;
@@ -227,6 +230,8 @@ void cStreamPlayer::playNested(const QStringList& entries)
 {
     const int index = m_nestedIndex;
     for (const QString& entry : entries) {
+        if (!takePlaylistEntry())
+            break;
         if (PlayStream(entry)) {
             m_nestedIndex = -1;
             m_playlistIndex = index + 1;
@@ -237,20 +242,36 @@ void cStreamPlayer::playNested(const QStringList& entries)
     fetchNested(index + 1);
 }
 
+bool cStreamPlayer::takePlaylistEntry()
+{
+    if (m_entriesTaken < kMaxPlaylistEntries) {
+        ++m_entriesTaken;
+        return true;
+    }
+    if (m_entriesTaken++ == kMaxPlaylistEntries)
+        Log::instance()->writeToFile(
+            lcAudio(), QStringLiteral("cStreamPlayer: nach %1 Einträgen der Wiedergabelisten "
+                                      "werden keine weiteren versucht")
+                           .arg(kMaxPlaylistEntries));
+    return false;
+}
+
 void cStreamPlayer::Start_NextEntry()
 {
     if (!m_playing)
         return; // the request has ended (stopped or failed): nothing follows
-    const int index = m_playlistIndex;
-    const QString entry = index < m_playlist.size() ? m_playlist.at(index) : QString();
-    if (entry.isEmpty()) {
+    // An empty entry names nothing: the walk goes on behind it.
+    int index = m_playlistIndex;
+    while (index < m_playlist.size() && m_playlist.at(index).trimmed().isEmpty())
+        ++index;
+    if (index >= m_playlist.size()) {
         m_playing = false;
         reportStatus(PlayerStatus::Closed);
         m_attempts = 0;
         return;
     }
     m_playlistIndex = index + 1;
-    if (!PlayUrl(entry, false)) {
+    if (!PlayUrl(m_playlist.at(index), false)) {
         m_playing = false;
         reportStatus(PlayerStatus::Failed);
     }

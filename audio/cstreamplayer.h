@@ -21,7 +21,8 @@ class QTimer;
 
 // Front end that a channel player drives to play one source: a stream URL, a playlist naming
 // streams (ASX, ASF reference, PLS, plain list, fetched with cInternet::Download; an entry that
-// does not open as a stream is fetched as a playlist of its own, one level deep), a local media
+// does not open as a stream is fetched as a playlist of its own, one level deep; at most
+// kMaxPlaylistEntries entries per request over both levels), a local media
 // file or a local WAV file. It turns the reader's reports into player status codes and hands
 // the loudspeaker and recording sinks to its reader callback. The object lives on its channel
 // player's thread; the reader's reports arrive on the reader's own thread and every signal of
@@ -96,6 +97,9 @@ public:
     static constexpr int kGrowthIdleMs = 30000;
     static constexpr qint64 kPlaylistByteLimit = 200000;
     static constexpr int kMaxAttempts = 4;
+    // Entries of one request's playlists that are tried at most, over both levels: each stream
+    // opened and each nested playlist fetched counts.
+    static constexpr int kMaxPlaylistEntries = 64;
 
 signals:
     void TimeChanged(int seconds, int total);
@@ -146,6 +150,8 @@ private:
     void fetchNested(int index);
     // The entries of the nested playlist fetched: played as streams, else the next entry.
     void playNested(const QStringList& entries);
+    // Takes one entry of the request's playlists; false (logged once) when they are used up.
+    bool takePlaylistEntry();
     void watchGrowth(CROStream* file, const QString& path);
     void checkGrowth();
     void stopGrowthWatch();
@@ -163,6 +169,7 @@ private:
     std::atomic<bool> m_recording{false};
     std::atomic<int> m_playlistIndex{0};
     int m_nestedIndex = -1; // the entry fetched as a nested playlist, -1 for none
+    int m_entriesTaken = 0; // entries of this request's playlists tried so far
     std::atomic<int> m_attempts{0};
     std::atomic<int> m_bitrate{0};
     std::atomic<int> m_context{0};

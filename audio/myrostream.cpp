@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -27,6 +28,9 @@ constexpr int kWaitStepMs = 500;
 constexpr int kReadWaitLimitMs = 29999;
 constexpr int kOpenAnswerMs = 500;
 constexpr qint64 kTitleResendMs = 3000;
+// A stream may send a new title in every metadata block: titles go out at most this often, the
+// latest one winning.
+constexpr qint64 kTitleIntervalMs = 250;
 // The read buffer of an encrypted socket (a plain one reads unbuffered).
 constexpr qint64 kSocketReadBuffer = 64 * 1024;
 constexpr int kMaxHeaderBytes = 64 * 1024;
@@ -367,7 +371,7 @@ void myROstream::metaDataChanged()
         if (header.first == "icy-metaint")
             m_metaInterval = qMax(0, header.second.toInt());
         else if (header.first == "icy-name")
-            setTitle(IcyMetadata::decodeText(header.second));
+            setTitle(IcyMetadata::decodeText(header.second).left(IcyMetadata::kMaxTitleLength));
     }
 }
 
@@ -461,14 +465,18 @@ int myROstream::Read(void* buffer, quint32 count, quint32* read)
             strip(&out, count, &newTitle);
         m_delivered = m_delivered || !out.isEmpty();
         titleFound = !newTitle.isNull() && newTitle != m_title;
-        if (titleFound)
+        if (titleFound) {
             m_title = newTitle;
+            m_pendingTitle = newTitle;
+        }
         // Data left in the socket comes in once the buffer runs low.
         if (m_buffer.size() < kRefillBelow)
             requestRefill();
     }
-    if (titleFound)
-        emit TitleChanged(newTitle);
+    if (!m_pendingTitle.isNull() && steadyMs() - m_titleSentAt >= kTitleIntervalMs) {
+        m_titleSentAt = steadyMs();
+        emit TitleChanged(std::exchange(m_pendingTitle, QString()));
+    }
     if (!out.isEmpty()) {
         memcpy(buffer, out.constData(), size_t(out.size()));
         if (read)

@@ -120,6 +120,8 @@ private:
     int m_audioCount = 0;
     int m_metaRemaining = 0;
     QByteArray m_metaBytes;
+    QString m_pendingTitle;          // found, not sent yet (null when none)
+    qint64 m_titleSentAt = -1000000; // steady clock, ms
     // When the title is sent once more (steady clock, ms); -1 when done.
     std::atomic<qint64> m_titleResendAt{-1};
 };

@@ -158,15 +158,19 @@ QStringList Playlist::resolve(const QStringList& entries, const QUrl& base)
     QStringList resolved;
     for (const QString& entry : entries) {
         const QUrl url(entry);
+        if (!url.isValid())
+            continue;
         if (!url.isRelative()) {
             resolved.append(entry);
             continue;
         }
         const QUrl target = base.resolved(url);
         const QString scheme = target.scheme().toLower();
-        if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+        const QString address = target.toString(QUrl::FullyEncoded);
+        if (target.isValid() && !address.isEmpty() &&
+            (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
             !target.host().isEmpty())
-            resolved.append(target.toString(QUrl::FullyEncoded));
+            resolved.append(address);
     }
     return resolved;
 }

@@ -14,8 +14,8 @@ namespace Playlist
 {
 constexpr int kMaxEntries = 16;
 QStringList parse(const QString& body);
-// The entries of a playlist fetched from base, with relative entries resolved against it. A
-// relative entry that does not resolve to an http or https address is left out; absolute entries
-// stay as they are.
+// The entries of a playlist fetched from base, with relative entries resolved against it. An
+// entry that is no valid address, or a relative one that does not resolve to a valid http or
+// https address, is left out; valid absolute entries stay as they are.
 QStringList resolve(const QStringList& entries, const QUrl& base);
 } // namespace Playlist

@@ -4,12 +4,13 @@
 #include "dbtransaction.h"
 #include "listrefresh.h"
 #include "log.h"
-#include "noticehost.h"
 #include "logcategories.h"
+#include "noticehost.h"
 #include "podcastfeed.h"
 #include "podcastfolge.h"
 #include "servicereports.h"
 #include "sqlhelpers.h"
+#include "texthelpers.h"
 #include "transfer.h"
 
 #include <QCoreApplication>
@@ -23,11 +24,6 @@
 
 namespace
 {
-QString shownUrl(const QString& url)
-{
-    return QUrl(url).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
-}
-
 bool isFeedAddress(const QString& url)
 {
     const QUrl parsed(url.trimmed());
@@ -129,7 +125,7 @@ void cPodcast::update()
     if (m_feedRequest)
         return; // the running refresh answers for this call too
     if (!isFeedAddress(m_url)) {
-        failLater("Podcast-Adresse abgelehnt: " + shownUrl(m_url));
+        failLater("Podcast-Adresse abgelehnt: " + urlForLog(m_url));
         return;
     }
     m_feedRequest = Transfer::create();
@@ -158,7 +154,7 @@ void cPodcast::ReceivedData()
     m_unheardCount = -1;
     if (!request->succeeded()) {
         Log::instance()->writeToFile(
-            lcCatalogue(), "SORRY: cPodcast::ReceivedData() did not succeed. " + shownUrl(m_url));
+            lcCatalogue(), "SORRY: cPodcast::ReceivedData() did not succeed. " + urlForLog(m_url));
         Q_EMIT podcastsFaild();
         return;
     }

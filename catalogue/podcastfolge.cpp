@@ -9,14 +9,15 @@
 #include "noticehost.h"
 #include "podcast.h"
 #include "sqlhelpers.h"
+#include "texthelpers.h"
 #include "transfer.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTimer>
-#include <QUrl>
 
 namespace
 {
@@ -35,9 +36,21 @@ qint64 maxDownloadBytes()
     return (ok && mb > 0 ? mb : cPodcastFolge::kDefaultMaxDownloadMb) * 1024 * 1024;
 }
 
-QString shownUrl(const QString& url)
+// The body length the server announced for its final answer: its Content-Length, else the
+// span of its Content-Range; -1 when it announced none.
+qint64 announcedLength(const Transfer& transfer)
 {
-    return QUrl(url).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+    bool ok = false;
+    const qint64 length = transfer.header("Content-Length").trimmed().toLongLong(&ok);
+    if (ok && length >= 0)
+        return length;
+    static const QRegularExpression span(QStringLiteral("^bytes\\s+(\\d+)-(\\d+)/"));
+    const QRegularExpressionMatch match = span.match(transfer.header("Content-Range").trimmed());
+    if (!match.hasMatch())
+        return -1;
+    const qint64 first = match.captured(1).toLongLong();
+    const qint64 last = match.captured(2).toLongLong();
+    return last >= first ? last - first + 1 : -1;
 }
 } // namespace
 
@@ -143,7 +156,7 @@ void cPodcastFolge::DownloadEpisode()
     if (m_enclosureSize > m_limit) {
         failDownload(QString("Folge größer als erlaubt (%1 Bytes): %2")
                          .arg(m_enclosureSize)
-                         .arg(shownUrl(m_enclosureUrl)));
+                         .arg(urlForLog(m_enclosureUrl)));
         return;
     }
     if (!openTarget())
@@ -215,7 +228,7 @@ void cPodcastFolge::ReceivedProgress(qint64 received)
             (storage.isValid() && announced > storage.bytesAvailable() + received)) {
             Log::instance()->writeToFile(lcCatalogue(), QString("Folge (%1 Bytes) passt nicht: %2")
                                                             .arg(announced)
-                                                            .arg(shownUrl(m_enclosureUrl)));
+                                                            .arg(urlForLog(m_enclosureUrl)));
             m_request->abort();
             return;
         }
@@ -246,14 +259,15 @@ void cPodcastFolge::ReceivedData()
         NoticeHost::notice(nullptr, tr("TEXT_POPUP_DOWNLOAD_DISK_FULL_TITEL"),
                            tr("TEXT_POPUP_DOWNLOAD_DISK_FULL_TEXT"), 1);
         failDownload("Download fehlgeschlagen, der Datenträger ist voll: " +
-                     shownUrl(m_enclosureUrl));
+                     urlForLog(m_enclosureUrl));
         return;
     }
+    const qint64 announced = announcedLength(*m_request);
     endTransfer();
     if (!ok) {
         failDownload(m_downloadState == CancelRequested
-                         ? "Download abgebrochen: " + shownUrl(m_enclosureUrl)
-                         : "Download fehlgeschlagen: " + shownUrl(m_enclosureUrl));
+                         ? "Download abgebrochen: " + urlForLog(m_enclosureUrl)
+                         : "Download fehlgeschlagen: " + urlForLog(m_enclosureUrl));
         return;
     }
     const bool flushed = m_part.flush();
@@ -263,13 +277,13 @@ void cPodcastFolge::ReceivedData()
         failDownload("Datei nicht vollständig geschrieben: " + m_part.fileName());
         return;
     }
-    // A connection that ends early without a Content-Length looks like a complete body; the
-    // length the server or the feed announced tells.
-    if (m_enclosureSize > kMinAnnouncedSize && size < m_enclosureSize) {
+    // Only a length the server announced for this answer makes the body short; the feed's
+    // length is often stale and only a hint.
+    if (announced >= 0 && size < announced) {
         failDownload(QString("Download unvollständig (%1 von %2 Bytes): %3")
                          .arg(size)
-                         .arg(m_enclosureSize)
-                         .arg(shownUrl(m_enclosureUrl)));
+                         .arg(announced)
+                         .arg(urlForLog(m_enclosureUrl)));
         return;
     }
     if (FolderFile::isTaken(m_targetPath)) { // the name was taken meanwhile

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTextDocumentFragment>
 
 namespace
@@ -28,15 +29,24 @@ QString displayDateText(const QDateTime& dateTime, const QString& format)
 
 QString urlForLog(const QUrl& url)
 {
+    if (!url.isValid())
+        return urlForLog(url.toString(QUrl::None));
     return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
 QString urlForLog(const QString& url)
 {
-    const QUrl parsed(url.trimmed());
-    if (parsed.scheme().isEmpty() || parsed.host().isEmpty())
+    const QString text = url.trimmed();
+    // A local path has no query or user part: it stays as it is.
+    if (text.startsWith(QLatin1Char('/')))
         return url;
-    return urlForLog(parsed);
+    const QUrl parsed(text);
+    if (parsed.isValid())
+        return urlForLog(parsed);
+    // Not even a valid address: the same parts are cut from its text.
+    static const QRegularExpression userInfo(QStringLiteral("^([^:/?#]*://)[^/?#]*@"));
+    QString shown = text.left(text.indexOf(QRegularExpression(QStringLiteral("[?#]"))));
+    return shown.replace(userInfo, QStringLiteral("\\1"));
 }
 
 QDateTime dateTimeFromString(const QString& text)

@@ -17,8 +17,9 @@ QString dayDateString(const QString& text);
 void setDisplayLanguage(const QString& language);
 QString displayDateText(const QDateTime& dateTime, const QString& format);
 
-// A network address as the logs show it: without user name, password, query and fragment (where
-// stations put their tokens). Text that is no network address comes back as it is.
+// Every address as the logs show it: without user name, password, query and fragment (where
+// stations put their tokens), also one without a host (file:, javascript:) or an invalid one.
+// A local path comes back as it is.
 QString urlForLog(const QUrl& url);
 QString urlForLog(const QString& url);
 

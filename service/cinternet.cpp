@@ -4,6 +4,7 @@
 #include "database.h"
 #include "log.h"
 #include "logcategories.h"
+#include "plainhttpreply.h"
 #include "proxysettings.h"
 #include "requestresult.h"
 #include "serviceaddress.h"
@@ -482,9 +483,10 @@ void cInternet::Download(const QString& url, qint64 byteLimit, QIODevice* sink)
 void cInternet::startGet(const QUrl& url)
 {
     m_downloadUrl = url;
-    ApplyProxy();
     m_requestType = TypeDownload;
-    attachReply(manager()->get(makeRequest(url)), m_byteLimit);
+    // Downloads come from any server: read on a socket of this client's own, which a failure
+    // or an abort closes at once.
+    attachReply(new PlainHttpReply(makeRequest(url), ProxySettings::current(), this), m_byteLimit);
 }
 
 bool cInternet::streamsToSink(const QNetworkReply* reply) const

@@ -55,6 +55,7 @@ void Log::enableFileLog()
 {
     QMutexLocker locker(&m_lock);
     m_fileLogOn = true;
+    m_modeChecked = false;
     m_file = std::make_unique<QFile>(QDir::toNativeSeparators(QDir::homePath()) +
                                      QDir::separator() + "quillmere.log");
 }
@@ -68,8 +69,13 @@ int Log::writeToFile(const QLoggingCategory& category, const QString& text, bool
     qCDebug(category).noquote() << "Log::writeToFile" << text;
     if (removeOldFile && m_file->exists() && !m_file->remove())
         return 0;
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append))
+    // The log names stations, folders and errors of this user: only its owner reads it, also
+    // when an older file was made readable for others.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly))
         return 1;
+    if (!m_modeChecked)
+        m_modeChecked = m_file->setPermissions(ownerOnly);
     {
         QTextStream stream(m_file.get());
         stream << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << text << "\r\n";

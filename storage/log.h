@@ -9,8 +9,8 @@
 class QFile;
 
 // Program-wide log: every line goes to its folder's logging category (common/logcategories.h)
-// and, once enabled, is appended to "quillmere.log" in the home folder. Named events go to the
-// table logging_data.
+// and, once enabled, is appended to "quillmere.log" in the home folder (mode 0600). Named events go
+// to the table logging_data.
 class Log
 {
 public:
@@ -39,5 +39,6 @@ private:
 
     std::unique_ptr<QFile> m_file;
     bool m_fileLogOn = false;
+    bool m_modeChecked = false; // the file's mode was set to owner-only
     QMutex m_lock;
 };

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cstdarg>
@@ -41,6 +42,29 @@ constexpr unsigned kTypeCheckBytes = 8192;
 constexpr int kReplayLimit = 512 * 1024;
 constexpr char kCaFile[] = "/etc/ssl/certs/ca-certificates.crt";
 
+// FFmpeg's tracing names addresses and sends whole requests (query, credentials, cookies): every
+// address takes the log form, and a request shows its method and path only.
+QString ffmpegLineForLog(const QString& line)
+{
+    static const QRegularExpression request(QStringLiteral("request:\\s*([A-Z]+)\\s+([^\\s?#]*)"));
+    const QRegularExpressionMatch sent = request.match(line);
+    if (sent.hasMatch())
+        return line.left(sent.capturedStart()) + QLatin1String("request: ") + sent.captured(1) +
+               QLatin1Char(' ') + sent.captured(2);
+    static const QRegularExpression address(
+        QStringLiteral("\\b(?:[A-Za-z][A-Za-z0-9+.-]*://|(?:file|javascript|data):)[^\\s'\"<>]+"));
+    QString shown = line;
+    for (qsizetype at = 0;;) {
+        const QRegularExpressionMatch found = address.match(shown, at);
+        if (!found.hasMatch())
+            break;
+        const QString replacement = urlForLog(found.captured());
+        shown.replace(found.capturedStart(), found.capturedLength(), replacement);
+        at = found.capturedStart() + replacement.size();
+    }
+    return shown;
+}
+
 void forwardFfmpegLog(void* object, int level, const char* format, va_list args)
 {
     if (level > av_log_get_level())
@@ -51,7 +75,7 @@ void forwardFfmpegLog(void* object, int level, const char* format, va_list args)
     va_copy(copy, args);
     av_log_format_line2(object, level, format, copy, line, sizeof line, &prefix);
     va_end(copy);
-    const QString text = QString::fromUtf8(line).trimmed();
+    const QString text = ffmpegLineForLog(QString::fromUtf8(line).trimmed());
     if (level <= AV_LOG_ERROR)
         qCWarning(lcFfmpeg).noquote() << text;
     else

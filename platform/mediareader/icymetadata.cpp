@@ -55,5 +55,5 @@ std::optional<QString> IcyMetadata::streamTitle(const QByteArray& block)
     // A block cut off before its "';" keeps what it has, without a lone closing quote.
     if (!closed && bytes.endsWith('\''))
         bytes.chop(1);
-    return decodeText(bytes).trimmed();
+    return decodeText(bytes).trimmed().left(kMaxTitleLength);
 }

@@ -122,6 +122,7 @@ private slots:
     void openReportsMissingFile();
     void followsGrowingFile();
     void stripsIcyMetadata();
+    void titlesAreCappedAndCoalesced();
     void readAfterEndReturnsPendingAtOnce();
     void answersWithIcyStatusLine();
     void followsRedirectWithSecondAgent();
@@ -228,7 +229,7 @@ void tst_CROStream::stripsIcyMetadata()
 {
     Served served;
     IcyServer::Route route;
-    route.body = randomBytes(120000, 2);
+    route.body = randomBytes(60000, 2);
     route.name = "Test Radio";
     route.metaInterval = 8192;
     route.metaBlocks = {
@@ -250,7 +251,8 @@ void tst_CROStream::stripsIcyMetadata()
     QCOMPARE(stream->metaInterval(), 8192);
     QCOMPARE(stream->title(), QStringLiteral("Test Radio"));
 
-    StreamDrain drain(stream, 5000);
+    // Reads paced as a player's, slower than titles are let through, so that every title shows.
+    StreamDrain drain(stream, 5000, 300);
     QVERIFY(drain.wait());
     QCOMPARE(drain.lastResult(), MediaResult::Pending);
     // Exactly the audio bytes: every metadata block is gone, the long one included.
@@ -264,6 +266,39 @@ void tst_CROStream::stripsIcyMetadata()
     QCOMPARE(requests.first().headers.value("user-agent"), QByteArray("WinampMPEG/5.09"));
     QCOMPARE(requests.first().headers.value("host"),
              QByteArray("127.0.0.1:") + QByteArray::number(served.server.port()));
+}
+
+// A stream sending a new title of some 4,000 characters in every metadata block: titles are cut
+// and go out a few times a second at most, the latest one winning.
+void tst_CROStream::titlesAreCappedAndCoalesced()
+{
+    Served served;
+    IcyServer::Route route;
+    route.body = randomBytes(4096, 5);
+    route.metaInterval = 16;
+    for (char c = 'a'; c < 'i'; ++c)
+        route.metaBlocks.append(IcyServer::streamTitle(QByteArray(4000, c)));
+    myROstream* stream = served.stream;
+    QSignalSpy titles(stream, &myROstream::TitleChanged);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(served.open("/chatty", route), MediaResult::Ok);
+    // Small reads, each past a metadata block with a new title.
+    QByteArray data;
+    char chunk[16];
+    while (data.size() < route.body.size() && !clock.hasExpired(20000)) {
+        quint32 got = 0;
+        QVERIFY(stream->Read(chunk, sizeof chunk, &got) >= 0);
+        data.append(chunk, int(got));
+    }
+    QCOMPARE(data, route.body);
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(!titles.isEmpty());
+    QVERIFY2(titles.size() <= elapsed / 250 + 2,
+             qPrintable(QString("%1 titles in %2 ms").arg(titles.size()).arg(elapsed)));
+    for (const QList<QVariant>& title : qAsConst(titles))
+        QVERIFY(title.first().toString().size() <= 256);
+    QCOMPARE(stream->title().size(), 256); // the latest title is kept, cut as well
 }
 
 void tst_CROStream::readAfterEndReturnsPendingAtOnce()

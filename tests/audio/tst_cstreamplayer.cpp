@@ -33,6 +33,8 @@ private slots:
     void newRequestForgetsOldPlaylist();
     void stoppedRequestIgnoresLatePlaylist();
     void relativeEntriesFollowThePlaylistAddress();
+    void invalidEntryDoesNotEndTheWalk();
+    void nestedPlaylistsAreBounded();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -326,6 +328,61 @@ void tst_cStreamPlayer::relativeEntriesFollowThePlaylistAddress()
     QTRY_VERIFY_WITH_TIMEOUT(requestedTargets(server).contains("/radio/live"), 5000);
     QCOMPARE(player.getPlaylist().value(0), server.url("/radio/live"));
     player.StopPlaying();
+    player.RemoveOutputDevice(&sink);
+}
+
+void tst_cStreamPlayer::invalidEntryDoesNotEndTheWalk()
+{
+    // The second entry makes no valid address (its port is no number): the walk to the next
+    // entry passes it by instead of ending the list there.
+    IcyServer server;
+    server.setRoute("/live", liveRoute());
+    server.setRoute("/list.pls", textRoute("[playlist]\nFile1=/live?id=first\n"
+                                           "File2=//b:x/one.mp3\nFile3=/live?id=third\n",
+                                           "audio/x-scpls"));
+    cStreamPlayerWin player;
+    CountingSink sink;
+    player.SetOutputDevice(&sink);
+    QVERIFY(player.PlayUrl(server.url("/list.pls"), true));
+    QTRY_VERIFY_WITH_TIMEOUT(requestedTargets(server).contains("/live?id=first"), 5000);
+    QVERIFY(!player.getPlaylist().contains(QString()));
+    player.Start_NextEntry(); // as when the first stream has ended
+    QTRY_VERIFY_WITH_TIMEOUT(requestedTargets(server).contains("/live?id=third"), 5000);
+    QVERIFY(player.isPlaying());
+    player.StopPlaying();
+    player.RemoveOutputDevice(&sink);
+}
+
+void tst_cStreamPlayer::nestedPlaylistsAreBounded()
+{
+    // 16 entries that are playlists of 16 dead entries each: one request tries at most
+    // kMaxPlaylistEntries of them over both levels, not all 16 + 16 * 17, and says so once.
+    IcyServer server; // the dead entries answer 404
+    QString inner = "[playlist]\n";
+    QString outer = "[playlist]\n";
+    for (int i = 1; i <= 16; ++i) {
+        inner += QString("File%1=/dead?n=%1\n").arg(i);
+        outer += QString("File%1=/inner.pls?n=%1\n").arg(i);
+    }
+    server.setRoute("/inner.pls", textRoute(inner.toUtf8(), "audio/x-scpls"));
+    server.setRoute("/outer.pls", textRoute(outer.toUtf8(), "audio/x-scpls"));
+    const LogCapture log;
+    cStreamPlayerWin player;
+    CountingSink sink;
+    player.SetOutputDevice(&sink);
+    QSignalSpy statuses(&player, &cStreamPlayer::StatusChanged);
+    QVERIFY(player.PlayUrl(server.url("/outer.pls"), true));
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 60000);
+    QTRY_VERIFY(statuses.contains({PlayerStatus::Failed}));
+    const int requests = requestedTargets(server).size();
+    QTest::qWait(300); // nothing happens: no request after the failure
+    QCOMPARE(requestedTargets(server).size(), requests);
+    // The address and each entry of the budget are tried as a stream (own reader, then
+    // FFmpeg) or fetched as a playlist: two requests each at most.
+    QVERIFY2(requests <= 2 * (1 + cStreamPlayer::kMaxPlaylistEntries),
+             qPrintable(QString::number(requests)));
+    QCOMPARE(log.lines().filter("keine weiteren versucht").size(), 1);
+    qInfo("requests of one round: %d", requests);
     player.RemoveOutputDevice(&sink);
 }
 

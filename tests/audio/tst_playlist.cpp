@@ -106,6 +106,10 @@ void tst_Playlist::resolvesRelativeEntries_data()
         << "file:///tmp/list.pls" << QStringList{"stream.mp3", "http://h/a"}
         << QStringList{"http://h/a"};
     QTest::newRow("no base") << QString() << QStringList{"stream.mp3"} << QStringList{};
+    // An entry that makes no valid address is dropped; the entries after it stay.
+    QTest::newRow("invalid entries dropped, later ones kept")
+        << base << QStringList{"//b:x/one.mp3", "http://h:port/two", "three.mp3"}
+        << QStringList{"http://radio.example:8000/lists/three.mp3"};
 }
 
 void tst_Playlist::resolvesRelativeEntries()

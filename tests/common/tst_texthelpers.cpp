@@ -89,6 +89,15 @@ private Q_SLOTS:
                                        << "http://radio.example/;";
         QTest::newRow("local path") << "/home/u/rec.mp3"
                                     << "/home/u/rec.mp3";
+        // Addresses without a host take the same form.
+        QTest::newRow("file address with a token") << "file:///home/u/x.pls?token=abc#t"
+                                                   << "file:///home/u/x.pls";
+        QTest::newRow("script link") << "javascript:fetch('/x?token=abc')"
+                                     << "javascript:fetch('/x";
+        QTest::newRow("invalid address") << "http://u:pw@h:port/x?token=abc"
+                                         << "http://h:port/x";
+        QTest::newRow("no scheme") << "radio.example/live?token=abc"
+                                   << "radio.example/live";
     }
 
     void urlsForLogs()

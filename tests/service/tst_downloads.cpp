@@ -13,9 +13,37 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(FakeWebReply::Framing)
+
+// A server on 127.0.0.1 that answers every connection with its own script and counts the
+// connections still open.
+class HostileServer : public QTcpServer
+{
+public:
+    explicit HostileServer(std::function<void(QTcpSocket*)> answer) : m_answer(std::move(answer))
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                ++m_open;
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    --m_open;
+                    socket->deleteLater();
+                });
+                m_answer(socket);
+            }
+        });
+    }
+    QString url() const { return QString("http://127.0.0.1:%1/x").arg(serverPort()); }
+    bool allClosed() const { return m_open == 0; }
+
+private:
+    std::function<void(QTcpSocket*)> m_answer;
+    int m_open = 0;
+};
 
 // Plain downloads and the scanner report against the fake service.
 class TestDownloads : public QObject
@@ -270,45 +298,64 @@ private Q_SLOTS:
     }
 
     // The header and the whole transfer have limits of their own (here 1 s and 3 s): a server
-    // that sends header lines without end, or trickles its body, cannot hold a download.
+    // that stops within its header, or trickles its body, cannot hold a download.
     void overdueAnswersEnd()
     {
         AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(
             "testplayer",
             m_service.serviceIni(5000) + "header_timeout_ms=1000\ntransfer_deadline_s=3\n"));
-        QTcpServer endless;
-        QVERIFY(endless.listen(QHostAddress::LocalHost));
-        qint64 sent = 0;
-        QTimer pump; // 64 KiB of header lines every 50 ms
-        connect(&endless, &QTcpServer::newConnection, this, [&] {
-            QTcpSocket* socket = endless.nextPendingConnection();
-            socket->write("HTTP/1.1 200 OK\r\n");
-            connect(&pump, &QTimer::timeout, socket, [&sent, socket] {
-                QByteArray lines;
-                while (lines.size() < 65536)
-                    lines += "X-Filler-" + QByteArray::number(sent++) + ": " +
-                             QByteArray(100, 'a') + "\r\n";
-                socket->write(lines);
-            });
-            pump.start(50);
+        HostileServer stalled([](QTcpSocket* socket) {
+            socket->write("HTTP/1.1 200 OK\r\nX-Filler: a\r\n"); // and nothing more
         });
         FakeWebReply trickle = FakeWebReply::ok(FakeWebService::sizedBody(1000));
         trickle.pieceSize = 10;
         trickle.pieceDelayMs = 200; // 20 s for the body, never idle for long
         m_service.setRoute("/trickle", trickle);
 
-        for (const QString& address :
-             {QString("http://127.0.0.1:%1/endless").arg(endless.serverPort()), url("/trickle")}) {
+        for (const QString& address : {stalled.url(), url("/trickle")}) {
             QElapsedTimer clock;
             clock.start();
             const auto run = download(address, 200000);
             QVERIFY(!run->client->success());
             QVERIFY(run->client->overdue());
             QVERIFY2(clock.elapsed() < 8000, qPrintable(address));
+            // The abort closed the connection while the client lives on.
+            QTRY_VERIFY_WITH_TIMEOUT(stalled.allClosed(), 3000);
         }
-        QVERIFY(sent > 0);
         AppPaths::setProgramFolder(
             TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(3000)));
+    }
+
+    // A server that sends header lines without end, as fast as they are read: the download
+    // fails and its connection is closed at once, while the client lives on; nothing goes on
+    // reading the server's lines behind the failed download.
+    void endlessHeaderClosesTheConnection()
+    {
+        qint64 sent = 0;
+        HostileServer endless([&sent](QTcpSocket* socket) {
+            socket->write("HTTP/1.1 200 OK\r\n");
+            auto* pump = new QTimer(socket);
+            QObject::connect(pump, &QTimer::timeout, socket, [&sent, socket] {
+                for (int i = 0; i < 64 && socket->state() == QAbstractSocket::ConnectedState &&
+                                socket->bytesToWrite() < 1024 * 1024;
+                     ++i) {
+                    const QByteArray line = "X-Filler-" + QByteArray::number(sent++) + ": " +
+                                            QByteArray(100, 'a') + "\r\n";
+                    socket->write(line.repeated(64));
+                }
+            });
+            pump->start(0);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const auto run = download(endless.url(), 200000);
+        QVERIFY(!run->client->success());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(endless.allClosed(), 3000);
+        const qint64 sentAtClose = sent;
+        QTest::qWait(200); // nothing happens: the server has no reader left
+        QCOMPARE(sent, sentAtClose);
+        QVERIFY(run->client->getData().isEmpty());
     }
 
     void fullDiskIsNamedInTheLog()

@@ -358,36 +358,50 @@ private Q_SLOTS:
         QVERIFY(!cPodcastFolge::isTransferring(url("/ep.mp3")));
     }
 
-    // A connection that ends early without a Content-Length is checked against the length the
-    // feed announced; without one there is nothing to tell the body is short.
-    void resetBodyAgainstTheFeedLength_data()
+    // Only a length the server announced makes a body short: a complete answer without one
+    // (chunked, or ended by the server's close) is kept whatever length the feed names, which is
+    // often stale.
+    void bodyIsShortOnlyAgainstTheServersLength_data()
     {
-        QTest::addColumn<qint64>("announced");
-        QTest::addColumn<int>("state");
-        QTest::newRow("feed announced 10 MiB")
-            << qint64(10 * 1024 * 1024) << int(cPodcastFolge::Failed);
-        QTest::newRow("feed announced nothing") << qint64(0) << int(cPodcastFolge::Idle);
+        QTest::addColumn<FakeWebReply>("reply");
+        QTest::addColumn<qint64>("feedSize");
+        QTest::addColumn<qint64>("kept"); // bytes of the file kept, -1 for a failed download
+        FakeWebReply closed = FakeWebReply::ok(FakeWebService::sizedBody(102400));
+        closed.framing = FakeWebReply::Framing::CloseDelimited;
+        closed.pieceSize = 16384;
+        QTest::newRow("closed, feed says 10 MiB")
+            << closed << qint64(10 * 1024 * 1024) << qint64(102400);
+        FakeWebReply chunked = closed;
+        chunked.framing = FakeWebReply::Framing::Chunked;
+        QTest::newRow("chunked, feed says 10 MiB")
+            << chunked << qint64(10 * 1024 * 1024) << qint64(102400);
+        FakeWebReply cut = FakeWebReply::ok(FakeWebService::sizedBody(10 * 1024 * 1024));
+        cut.pieceSize = 16384;
+        cut.resetAfterBytes = 65536;
+        QTest::newRow("server announced 10 MiB, reset") << cut << qint64(0) << qint64(-1);
+        FakeWebReply ranged = closed;
+        ranged.status = 206;
+        ranged.header("Content-Range", "bytes 0-204799/204800");
+        QTest::newRow("range of 200 KiB, 100 KiB came") << ranged << qint64(0) << qint64(-1);
     }
 
-    void resetBodyAgainstTheFeedLength()
+    void bodyIsShortOnlyAgainstTheServersLength()
     {
-        QFETCH(qint64, announced);
-        QFETCH(int, state);
-        FakeWebReply reply = FakeWebReply::ok(FakeWebService::sizedBody(10 * 1024 * 1024));
-        reply.framing = FakeWebReply::Framing::CloseDelimited;
-        reply.pieceSize = 16384;
-        reply.resetAfterBytes = 65536;
+        QFETCH(FakeWebReply, reply);
+        QFETCH(qint64, feedSize);
+        QFETCH(qint64, kept);
         m_service.setRoute("/cut.mp3", reply);
         auto folge = episode(url("/cut.mp3"), "Cut");
-        folge->setEnclosureSize(announced);
+        folge->setEnclosureSize(feedSize);
         folge->DownloadEpisode();
         waitIdle(folge.get());
-        QCOMPARE(folge->getDownloadState(), state);
-        if (state == cPodcastFolge::Failed) {
+        if (kept < 0) {
+            QCOMPARE(folge->getDownloadState(), int(cPodcastFolge::Failed));
             QCOMPARE(folge->getDateiPfad(), QString());
             QCOMPARE(filesIn(podcastFolder()), QStringList());
         } else {
-            QCOMPARE(QFileInfo(folge->getDateiPfad()).size(), qint64(65536));
+            QCOMPARE(folge->getDownloadState(), int(cPodcastFolge::Idle));
+            QCOMPARE(QFileInfo(folge->getDateiPfad()).size(), kept);
         }
     }
 

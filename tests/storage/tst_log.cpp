@@ -78,6 +78,27 @@ private Q_SLOTS:
         QCOMPARE(file.size(), qint64(QByteArray("2026-01-01T00:00:00 neu\r\n").size()));
     }
 
+    // Only its owner reads the log: a new file, and one made readable for others before.
+    void fileIsOwnerOnly()
+    {
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+        for (const bool existing : {false, true}) {
+            QFile::remove(logPath());
+            if (existing) {
+                QFile old(logPath());
+                QVERIFY(old.open(QIODevice::WriteOnly));
+                QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            }
+            Log::instance()->enableFileLog();
+            QCOMPARE(Log::instance()->writeToFile(lcStorage(), "eine Zeile"), 3);
+            const QFileDevice::Permissions mode = QFile::permissions(logPath());
+            QVERIFY2(!(mode & others), qPrintable(QString::number(int(mode), 16)));
+            QVERIFY(mode & QFileDevice::ReadOwner && mode & QFileDevice::WriteOwner);
+        }
+    }
+
     void failuresGiveTheirCodes()
     {
         // The log file's name is taken by a folder that cannot be removed.
