@@ -288,7 +288,8 @@ void tst_CROStream::titlesAreCappedAndCoalesced()
     char chunk[16];
     while (data.size() < route.body.size() && !clock.hasExpired(20000)) {
         quint32 got = 0;
-        QVERIFY(stream->Read(chunk, sizeof chunk, &got) >= 0);
+        const int result = stream->Read(chunk, sizeof chunk, &got);
+        QVERIFY(result == MediaResult::Ok || result == MediaResult::Pending);
         data.append(chunk, int(got));
     }
     QCOMPARE(data, route.body);
