@@ -298,6 +298,8 @@ private slots:
         QTRY_COMPARE(model()->rowCount(), int(kStations.size()));
         openRow(1);
         QTRY_VERIFY(page()->upArrow()->isVisible());
+        // As a click on the entry: the top entry's list kind, then its list.
+        emit m_screen->navigation()->menuChanged(topId);
         m_screen->navigation()->setCurrentNavItem(topId, rowId);
         QTRY_VERIFY(page()->isHidden());
         QVERIFY(!page()->upArrow()->isVisibleTo(m_screen->hostArea()));
