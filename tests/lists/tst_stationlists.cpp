@@ -60,6 +60,15 @@ public:
     ListModel* currentResultModel() override { return nullptr; }
 };
 
+// Takes out channels and stations a test added to the catalogue (ids as SQL lists).
+void dropStations(const QString& channels, const QString& stations)
+{
+    exec("delete from rdb_channels where id in (" + channels + ")");
+    exec("delete from relation_channel_genre where channel_id in (" + channels + ")");
+    exec("delete from relation_channel_sprachen where channel_id in (" + channels + ")");
+    exec("delete from rdb_stations where id in (" + stations + ")");
+}
+
 const QList<int> kByName = {80, 50, 30, 20, 60, 70, 11, 10, 40};
 } // namespace
 
@@ -324,12 +333,7 @@ private Q_SLOTS:
         StationFixture::station(10, "Radio 5", 2, 101);
         StationFixture::channel(90, 9, "Radio 5 Live Sport", {11}, {1});
         StationFixture::channel(91, 10, "Live", {11}, {1});
-        const auto drop = qScopeGuard([] {
-            exec("delete from rdb_channels where id in (90, 91)");
-            exec("delete from relation_channel_genre where channel_id in (90, 91)");
-            exec("delete from relation_channel_sprachen where channel_id in (90, 91)");
-            exec("delete from rdb_stations where id in (9, 10)");
-        });
+        const auto drop = qScopeGuard([] { dropStations("90, 91", "9, 10"); });
         ChannelSearchFilterModel model;
         model.setSearchString("Radio 5");
         QCOMPARE(listOf(model), (QList<int>{91, 90}));
@@ -345,10 +349,7 @@ private Q_SLOTS:
         StationFixture::station(11, "Alpenwelle", 2, 101);
         StationFixture::channel(92, 11, "Live", {3}, {1});
         const auto drop = qScopeGuard([] {
-            exec("delete from rdb_channels where id = 92");
-            exec("delete from relation_channel_genre where channel_id = 92");
-            exec("delete from relation_channel_sprachen where channel_id = 92");
-            exec("delete from rdb_stations where id = 11");
+            dropStations("92", "11");
             exec("delete from define_genre where id = 3");
         });
         exec("insert into rdb_favoriten (id) values (92),(20)");
