@@ -40,7 +40,8 @@ FilterItem* AbstractFilterModel::itemOf(const QModelIndex& index) const
 QModelIndex AbstractFilterModel::index(int row, int column, const QModelIndex& parent) const
 {
     QMutexLocker locker(&m_mutex);
-    if (column < 0 || column > 1)
+    // Only the first column of a row has children (the second one shows the back link).
+    if (column < 0 || column > 1 || (parent.isValid() && parent.column() != 0))
         return {};
     FilterItem* parentItem = parent.isValid() ? itemOf(parent) : m_root;
     if (!parentItem)

@@ -188,6 +188,9 @@ void DetailView::keyPressEvent(QKeyEvent* event)
 void DetailView::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
+    // The arrows live on the host area above the page: a page put away takes them along.
+    if (!visible)
+        setArrowsVisible(false);
     updateShortcuts();
     if (visible)
         setFocus(Qt::OtherFocusReason);

@@ -160,7 +160,8 @@ void FilterManager::slotClicked(const QModelIndex& index)
         m_model->setCurrentRow(-1);
         return;
     }
-    if (!m_model->index(0, 0, index).isValid()) {
+    // A back link (second column) has no children: it goes to the model like a leaf.
+    if (!m_model->hasChildren(index)) {
         if (ListScreenHost* host = ListScreenHost::instance()) {
             host->hideEmptyListPopup();
             if (ListModel* list = host->currentResultModel())

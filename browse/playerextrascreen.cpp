@@ -73,6 +73,13 @@ PlayerExtraScreen::PlayerExtraScreen()
     g_screen = this;
     setAttribute(Qt::WA_NoSystemBackground);
     connect(m_lists, &ListPanels::rowsChanged, m_pager, &DetailPager::followRows);
+    // A list that shows rows again needs no notice that it is empty (a list opened again
+    // first runs its former query, which may have found nothing, then the current one).
+    connect(m_lists, &ListPanels::rowsChanged, this, [this](int kind) {
+        const ListModel* model = m_lists->model(kind);
+        if (m_lists->emptyNotice() && kind == m_lists->currentKind() && model->rowCount() > 0)
+            hideEmptyListPopup();
+    });
     connect(m_refresh, &PodcastRefresh::finished, this, [this] {
         if (m_lists->emptyNotice())
             hideEmptyListPopup();
@@ -501,8 +508,14 @@ void PlayerExtraScreen::slotCurrentWishListIndexChanged(int index)
 
 bool PlayerExtraScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host && event->type() == QEvent::Resize && m_labels)
-        m_labels->placeToggles();
+    if (watched == m_host && event->type() == QEvent::Resize) {
+        if (m_labels)
+            m_labels->placeToggles();
+        // The first-steps notice stays centred on the host, also when the host first gets its
+        // size after the notice was made (on a first start, behind the wizard).
+        if (m_firstHelp)
+            m_firstHelp->onResize();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

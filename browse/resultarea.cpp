@@ -167,7 +167,9 @@ QString ExtraView::resultText(int count, int group)
         const QString stored =
             Database::instance()->getSysVal(QStringLiteral("DB_Topsender_Time"), true);
         const QDateTime time = QDateTime::fromString(stored, QStringLiteral("yyyyMMddhhmmss"));
-        return tr("TEXT_FILTER_TOPDATE %1").arg(time.toString(QStringLiteral("dd.MM.")));
+        // Charts never fetched have no date: their (empty) list counts as any station list.
+        if (time.isValid())
+            return tr("TEXT_FILTER_TOPDATE %1").arg(time.toString(QStringLiteral("dd.MM.")));
     }
     if (group >= 14 && group <= 16)
         return (count == 1 ? tr("%1 TEXT_FILTER_RESULT_RECORD")

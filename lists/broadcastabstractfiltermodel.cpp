@@ -9,6 +9,8 @@
 
 namespace
 {
+const QString kGenreRelation = QStringLiteral("relation_sendung_genre_genre");
+
 // The condition of one word over a broadcast (table names the broadcast table or its alias).
 QString broadcastWordCondition(const QString& word, const QString& table)
 {
@@ -92,8 +94,7 @@ QString BroadcastAbstractFilterModel::genreCondition() const
     if (!genre)
         return {};
     if (genre->level() == 1)
-        return "genre in ( select id from relation_sendung_genre_genre where main_id = " +
-               QString::number(genre->id()) + " )";
+        return "genre in ( " + genresOfMain(kGenreRelation, genre->id()) + " )";
     return "genre = " + QString::number(genre->id());
 }
 
@@ -131,12 +132,12 @@ void BroadcastAbstractFilterModel::setGenreTreeQuery(const QString& listed)
         setTreeQuery(QString());
         return;
     }
-    const QString genres =
-        genre->level() == 0
-            ? "( select main_id from relation_sendung_genre_genre where id in ( " + listed + " ) )"
-            : "( select id from relation_sendung_genre_genre where main_id = " +
-                  QString::number(genre->id()) + " ) and id in ( " + listed + " )";
-    setTreeQuery("select id, name from define_sendung_genre where id in " + genres +
+    const QString genres = genre->level() == 0
+                               ? isMainGenreOf("id", kGenreRelation, listed)
+                               : "id in ( select id from " + kGenreRelation +
+                                     " where main_id = " + QString::number(genre->id()) +
+                                     " ) and id in ( " + listed + " )";
+    setTreeQuery("select id, name from define_sendung_genre where " + genres +
                  " order by sequence");
 }
 

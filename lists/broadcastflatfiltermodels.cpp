@@ -10,6 +10,7 @@ namespace
 {
 constexpr int kAllRowType = 0;
 constexpr int kFilterRowType = 1;
+const QString kGenreRelation = QStringLiteral("relation_sendung_genre_genre");
 
 // The condition of one word over a broadcast's name, preview headline, genre and channel.
 QString shortWordCondition(const QString& word)
@@ -131,10 +132,12 @@ void BroadcastNowRunningFilterModel::buildTree()
     beginTreeChange();
     rootItem()->clearChildren();
     newItem(rootItem(), tr("TEXT_FILTER_BROADCAST_ALL"), kAllRowType, 0, 0);
-    QSqlQuery query = runQuery(
-        "select id, name from define_sendung_genre where id in ( select main_id from "
-        "relation_sendung_genre_genre where id in ( select genre from pdb_sendungen where " +
-        onAirCondition() + kConcernsListener + searchFilter() + " ) ) order by sequence");
+    QSqlQuery query =
+        runQuery("select id, name from define_sendung_genre where " +
+                 isMainGenreOf("id", kGenreRelation,
+                               "select genre from pdb_sendungen where " + onAirCondition() +
+                                   kConcernsListener + searchFilter()) +
+                 " order by sequence");
     while (query.next())
         newItem(rootItem(), query.value(1).toString(), kFilterRowType, query.value(0).toInt(), 0);
 }
@@ -147,9 +150,7 @@ void BroadcastNowRunningFilterModel::buildQuery()
         return;
     QString condition = kConcernsListener;
     if (item->type() == kFilterRowType)
-        condition += " and genre in ( select id from relation_sendung_genre_genre where main_id "
-                     "= " +
-                     QString::number(item->id()) + " )";
+        condition += " and genre in ( " + genresOfMain(kGenreRelation, item->id()) + " )";
     condition += searchFilter();
     announceQuery("select id from pdb_sendungen where " + onAirCondition() + condition +
                       " order by datum asc",

@@ -61,8 +61,8 @@ QString ChannelFavoriteFilterModel::searchPart() const
 QString ChannelFavoriteFilterModel::mainGenreCondition(int mainGenre)
 {
     return "rdb_channels.id in ( select channel_id from relation_channel_genre where genre_id in "
-           "( select id from relation_genre_genre where main_id = " +
-           QString::number(mainGenre) + "  ) )";
+           "( " +
+           genresOfMain(QStringLiteral("relation_genre_genre"), mainGenre) + " ) )";
 }
 
 QString ChannelFavoriteFilterModel::genreRowsQuery(const QString& channels) const
@@ -73,10 +73,11 @@ QString ChannelFavoriteFilterModel::genreRowsQuery(const QString& channels) cons
                                  "rdb_channels join rdb_stations on rdb_channels.station_id = "
                                  "rdb_stations.id where " +
                                      searchClause() + " ) ";
-    return "select define_genre.id, define_genre.name from define_genre where define_genre.id in "
-           "( select main_id from relation_genre_genre where id in ( select genre_id from "
-           "relation_channel_genre where channel_id in ( " +
-           channels + " ) " + search + " ) ) order by sequence";
+    return "select define_genre.id, define_genre.name from define_genre where " +
+           isMainGenreOf(QStringLiteral("define_genre.id"), QStringLiteral("relation_genre_genre"),
+                         "select genre_id from relation_channel_genre where channel_id in ( " +
+                             channels + " ) " + search) +
+           " order by sequence";
 }
 
 void ChannelFavoriteFilterModel::updateFilterItems()

@@ -16,6 +16,8 @@ const char* const kCategoryKeys[] = {
     QT_TRANSLATE_NOOP("ChannelSearchFilterModel", "TEXT_FILTER_TYPE"),
 };
 
+const QString kGenreRelation = QStringLiteral("relation_genre_genre");
+
 const QString kNameOrder =
     " order by rdb_stations.name collate NOCASE,rdb_channels.name collate NOCASE";
 
@@ -79,8 +81,8 @@ QString ChannelSearchFilterModel::categoryCondition(int category) const
     switch (category) {
     case Genre:
         return first ? "rdb_channels.id in ( select channel_id from relation_channel_genre where "
-                       "genre_id in ( select id from relation_genre_genre where main_id = " +
-                           id + " ) )"
+                       "genre_id in ( " +
+                           genresOfMain(kGenreRelation, item->id()) + " ) )"
                      : "rdb_channels.id in ( select channel_id from relation_channel_genre where "
                        "genre_id = " +
                            id + " )";
@@ -123,12 +125,9 @@ void ChannelSearchFilterModel::updateMainGenreQuery()
     const QString channels =
         fill("( " + baseQuery() + " where %1 )", otherConditions({Type, Language, Country}));
     const QString genres =
-        fill("where id in ( select genre_id from relation_channel_genre where channel_id in %1 )",
-             channels);
-    setTreeQuery(fill("select define_genre.id, define_genre.name from define_genre where "
-                      "define_genre.id in ( select main_id from relation_genre_genre %1 ) order "
-                      "by sequence",
-                      genres));
+        fill("select genre_id from relation_channel_genre where channel_id in %1", channels);
+    setTreeQuery("select define_genre.id, define_genre.name from define_genre where " +
+                 isMainGenreOf("define_genre.id", kGenreRelation, genres) + " order by sequence");
 }
 
 void ChannelSearchFilterModel::updateSubGenreQuery(int mainGenre)
@@ -137,8 +136,8 @@ void ChannelSearchFilterModel::updateSubGenreQuery(int mainGenre)
     const QString channels =
         fill("( " + baseQuery() +
                  " where rdb_channels.id in ( select channel_id from relation_channel_genre "
-                 "where genre_id in ( select id from relation_genre_genre where main_id = " +
-                 n + " ) ) and %1 )",
+                 "where genre_id in ( " +
+                 genresOfMain(kGenreRelation, mainGenre) + " ) ) and %1 )",
              otherConditions({Type, Language, Country}));
     const QString genres = fill("and define_genre.id in ( select genre_id from "
                                 "relation_channel_genre where channel_id in %1 ) ",

@@ -10,12 +10,19 @@ namespace
 constexpr int kFirstRowType = 0;
 constexpr int kTopFirstRowType = 1;
 constexpr int kGenreRowType = 1;
+const QString kGenreRelation = QStringLiteral("relation_genre_genre");
 
 QString genreChannels(int mainGenre)
 {
-    return "select channel_id from relation_channel_genre where genre_id in ( select id from "
-           "relation_genre_genre where main_id = " +
-           QString::number(mainGenre) + " )";
+    return "select channel_id from relation_channel_genre where genre_id in ( " +
+           genresOfMain(kGenreRelation, mainGenre) + " )";
+}
+
+// The genre rows: the main genres of the genres of the channels a statement lists.
+QString genreRowsOf(const QString& genres)
+{
+    return "select define_genre.id, define_genre.name from define_genre where " +
+           isMainGenreOf("define_genre.id", kGenreRelation, genres) + " order by sequence";
 }
 } // namespace
 
@@ -28,8 +35,8 @@ ChannelTopFilterModel::ChannelTopFilterModel(QObject* parent) : StationFilterMod
 void ChannelTopFilterModel::updateFilterItems()
 {
     fillRows(tr("TEXT_FILTER_TOPALL"), kTopFirstRowType, -1,
-             "select define_genre.id, define_genre.name from define_genre where define_genre.id "
-             "in ( select main_id from relation_genre_genre ) order by sequence",
+             "select define_genre.id, define_genre.name from define_genre where " +
+                 isMainGenre("define_genre.id", kGenreRelation) + " order by sequence",
              kGenreRowType);
 }
 
@@ -118,10 +125,9 @@ void ChannelLastHeardFilterModel::updateFilterItems()
 {
     const QString search = searchClause().isEmpty() ? QString() : searchedChannels() + " ";
     fillRows(tr("TEXT_FILTER_STATIONALL"), kFirstRowType, -1,
-             "select define_genre.id, define_genre.name from define_genre where define_genre.id "
-             "in ( select main_id from relation_genre_genre where id in ( select genre_id from "
-             "relation_channel_genre where channel_id in ( select id from rdb_recent_sender ) " +
-                 search + " ) ) order by sequence",
+             genreRowsOf("select genre_id from relation_channel_genre where channel_id in ( "
+                         "select id from rdb_recent_sender ) " +
+                         search),
              kGenreRowType);
 }
 
@@ -161,11 +167,9 @@ ChannelNewFilterModel::ChannelNewFilterModel(QObject* parent) : ChannelRecentFil
 void ChannelNewFilterModel::updateFilterItems()
 {
     fillRows(tr("TEXT_FILTER_STATIONALL"), kFirstRowType, -1,
-             "select define_genre.id, define_genre.name from define_genre where define_genre.id "
-             "in ( select main_id from relation_genre_genre where id in ( select genre_id from "
-             "relation_channel_genre where channel_id in ( select id from rdb_channels order by "
-             "changetime desc limit 50 ) " +
-                 searchedChannels() + " ) ) order by sequence",
+             genreRowsOf("select genre_id from relation_channel_genre where channel_id in ( "
+                         "select id from rdb_channels order by changetime desc limit 50 ) " +
+                         searchedChannels()),
              kGenreRowType);
 }
 

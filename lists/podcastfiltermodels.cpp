@@ -15,6 +15,8 @@
 
 namespace
 {
+const QString kGenreRelation = QStringLiteral("relation_podcast_genre_genre");
+
 const QString kOwnPodcastCount =
     QStringLiteral("select count(1) from pdb_podcasts where id > %1").arg(cPodcast::kOwnIdBase);
 
@@ -146,10 +148,10 @@ void PodcastMyFilterModel::updateFilterItems()
             "relation_podcast_user_genre where podcast_id in ( " +
                 subscribed + ") )",
             CategoryRow);
-    addRows("select id, name from define_podcast_genre where id in ( select main_id from "
-            "relation_podcast_genre_genre where id in ( select genre_id from "
-            "relation_podcast_genre where podcast_id in ( " +
-                subscribed + ") ) )",
+    addRows("select id, name from define_podcast_genre where " +
+                isMainGenreOf("id", kGenreRelation,
+                              "select genre_id from relation_podcast_genre where podcast_id in ( " +
+                                  subscribed + ")"),
             GenreRow);
 }
 
@@ -167,9 +169,8 @@ void PodcastMyFilterModel::buildQuery()
                  QString::number(row->id()) + " )";
         break;
     case GenreRow:
-        query += " and id in ( select podcast_id from relation_podcast_genre where genre_id in ( "
-                 "select id from relation_podcast_genre_genre where main_id = " +
-                 QString::number(row->id()) + " ) )";
+        query += " and id in ( select podcast_id from relation_podcast_genre where genre_id in ( " +
+                 genresOfMain(kGenreRelation, row->id()) + " ) )";
         break;
     case OwnRow:
         query += " and id >" + QString::number(cPodcast::kOwnIdBase);
@@ -195,9 +196,10 @@ QString PodcastTopFilterModel::clauseFor(const QString& text) const
 
 void PodcastTopFilterModel::updateFilterItems()
 {
-    QString statement = "select id, name from define_podcast_genre where id in ( select main_id "
-                        "from relation_podcast_genre_genre ) and id in ( select distinct "
-                        "main_genre_id from pdb_toppodcast_platzierung )";
+    QString statement = "select id, name from define_podcast_genre where " +
+                        isMainGenre("id", kGenreRelation) +
+                        " and id in ( select distinct main_genre_id from "
+                        "pdb_toppodcast_platzierung )";
     if (!searchClause().isEmpty()) {
         // Podcasts carry sub-genres; a main genre row stands for the genres under it too.
         const QString genres = "select genre_id from relation_podcast_genre where podcast_id in "
@@ -273,8 +275,8 @@ void PodcastSearchFilterModel::buildQuery()
     if (const FilterItem* genre = branchRow(GenreBranch)) {
         if (genre->level() == 1)
             query += " and id in ( select podcast_id from relation_podcast_genre where genre_id "
-                     "in ( select id from relation_podcast_genre_genre where main_id = " +
-                     QString::number(genre->id()) + " ) )";
+                     "in ( " +
+                     genresOfMain(kGenreRelation, genre->id()) + " ) )";
         else if (genre->level() == 2)
             query += " and id in ( select podcast_id from relation_podcast_genre where genre_id "
                      "= " +
@@ -336,9 +338,13 @@ void PodcastSearchFilterModel::updateGenreQuery()
             conditions.append(genresOf(searchClause()));
         const QString where =
             conditions.isEmpty() ? QString() : " where " + conditions.join(" and ");
+        const QString alsoMet =
+            conditions.isEmpty() ? QString() : " and " + conditions.join(" and ");
+        // A main genre counts through its sub-genres, or by itself when no sub-genre.
         setTreeQuery("select id, name from define_podcast_genre where id in ( select main_id from "
                      "relation_podcast_genre_genre" +
-                     where + " ) order by sequence");
+                     where + " ) or ( " + isMainGenre("id", kGenreRelation) + alsoMet +
+                     " ) order by sequence");
         return;
     }
     QString query = "select id, name from define_podcast_genre where id in ( select id from "
@@ -365,9 +371,8 @@ void PodcastSearchFilterModel::updateLanguageQuery()
     if (const FilterItem* genre = branchRow(GenreBranch)) {
         if (genre->level() == 1)
             query += languagesOf("id in ( select podcast_id from relation_podcast_genre where "
-                                 "genre_id in ( select id from relation_podcast_genre_genre "
-                                 "where main_id = " +
-                                 QString::number(genre->id()) + " ) )");
+                                 "genre_id in ( " +
+                                 genresOfMain(kGenreRelation, genre->id()) + " ) )");
         else if (genre->level() == 2)
             query += languagesOf(
                 "id in ( select podcast_id from relation_podcast_genre where genre_id = " +
@@ -506,9 +511,8 @@ void SkinDependPodcastSearchFilterModel::updateStationQuery()
     if (const FilterItem* genre = branchRow(GenreBranch)) {
         if (genre->level() == 1)
             query += " and pdb_podcasts.id in ( select podcast_id from relation_podcast_genre "
-                     "where genre_id in ( select id from relation_podcast_genre_genre where "
-                     "main_id = " +
-                     QString::number(genre->id()) + " ) )";
+                     "where genre_id in ( " +
+                     genresOfMain(kGenreRelation, genre->id()) + " ) )";
         else if (genre->level() == 2)
             query += " and pdb_podcasts.id in ( select podcast_id from relation_podcast_genre "
                      "where genre_id = " +

@@ -22,18 +22,25 @@ const QString kRelatedGroup = " where id in ( select sendungen_id from pdb_group
                               "pdb_group_recording where sendungen_id = ? ) )";
 const QString kRelatedHead = "select id from pdb_sendungen" + kRelatedGroup;
 
-const QString kRecordedGenres =
-    "select id, name from define_sendung_genre where id in ( select main_id "
-    "from "
-    "relation_sendung_genre_genre where id in ( select genre from "
-    "pdb_sendungen where status in "
-    "( 3, 2 ) ";
+const QString kGenreRelation = QStringLiteral("relation_sendung_genre_genre");
 
-// " in ( sub-genres of the main genre )".
+// The genre rows: the main genres of the genres of the broadcasts a statement lists.
+QString genreRowsOf(const QString& listed)
+{
+    return "select id, name from define_sendung_genre where " +
+           isMainGenreOf("id", kGenreRelation, listed);
+}
+
+// The genres of recordings (recorded or being recorded) meeting the further conditions.
+QString recordedGenres(const QString& conditions)
+{
+    return genreRowsOf("select genre from pdb_sendungen where status in ( 3, 2 ) " + conditions);
+}
+
+// " in ( the genres the main genre stands for )".
 QString genreOf(int mainGenre)
 {
-    return " in ( select id from relation_sendung_genre_genre where main_id = " +
-           QString::number(mainGenre) + " )";
+    return " in ( " + genresOfMain(kGenreRelation, mainGenre) + " )";
 }
 
 // A planned recording (ql1) whose span, start to end less its last minute,
@@ -143,7 +150,7 @@ QString RecordingMyFilterModel::categoryRows() const
 
 QString RecordingMyFilterModel::genreRows() const
 {
-    return kRecordedGenres + searchPart() + "))";
+    return recordedGenres(searchPart());
 }
 
 void RecordingMyFilterModel::selectIndex(const QModelIndex& index)
@@ -189,7 +196,7 @@ QString RecordingNewFilterModel::categoryRows() const
 
 QString RecordingNewFilterModel::genreRows() const
 {
-    return kRecordedGenres + "and schon_gehoert = 0 " + searchPart() + "))";
+    return recordedGenres("and schon_gehoert = 0 " + searchPart());
 }
 
 void RecordingNewFilterModel::buildQuery()
@@ -226,13 +233,9 @@ void RecordingPlannedFilterModel::updateFilterItems()
     rootItem()->clearChildren();
     newItem(rootItem(), tr("TEXT_FILTER_RECORD_ALL"), AllRow, -1, 0);
     // The clause names the broadcast ql1, so the genre statement does too.
-    addRows("select id, name from define_sendung_genre where id in ( select "
-            "main_id from "
-            "relation_sendung_genre_genre where id in ( select genre from "
-            "pdb_sendungen as ql1 "
-            "where ql1.status = 1" +
-                searchClause() + "))",
-            GenreRow);
+    addRows(
+        genreRowsOf("select genre from pdb_sendungen as ql1 where ql1.status = 1" + searchClause()),
+        GenreRow);
     newItem(rootItem(), tr("TEXT_FILTER_INTERSECT"), OverlapRow, -1, 0);
 }
 

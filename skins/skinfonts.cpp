@@ -92,7 +92,7 @@ const Entry kEntries[60] = {
     /* 25 "new" badge            */ {XS, true, Ink::Accent, false, true},
     /* 26 chart difference       */ {XS, false, Ink::Secondary},
     /* 27 tooltips (grey box)     */ {S, false, Ink::White},
-    /* 28 filter headers         */ {S, true, Ink::Primary, false, true},
+    /* 28 filter headers         */ {S, true, Ink::Link, true, true}, // chosen: amber, underlined
     /* 29 row hint               */ {XS, false, Ink::Secondary},
     /* 30 row extra              */ {XS, false, Ink::Secondary},
     /* 31 dialog titles          */ {L, true, Ink::Primary},

@@ -446,6 +446,33 @@ qint64 relevance(const Entry& entry, const std::vector<std::string>& words,
     return sum;
 }
 
+// Whether the words read together (one blank between) are the station's name or the
+// channel's full name, "station - channel": such a channel is what the listener typed.
+bool namedExactly(const Entry& entry, const std::string& phrase)
+{
+    const std::string_view station = entry.span(entry.stationBegin, entry.stationEnd);
+    if (station == phrase)
+        return true;
+    const std::string_view channel = entry.span(0, entry.channelEnd);
+    const std::string_view typed(phrase);
+    return typed.size() == station.size() + 3 + channel.size() &&
+           typed.substr(0, station.size()) == station && typed.substr(station.size(), 3) == " - " &&
+           typed.substr(station.size() + 3) == channel;
+}
+
+std::string phraseOf(const std::vector<std::string>& words)
+{
+    std::string phrase;
+    for (const std::string& word : words) {
+        if (word.empty())
+            continue;
+        if (!phrase.empty())
+            phrase += ' ';
+        phrase += word;
+    }
+    return phrase;
+}
+
 void searchHit(sqlite3_context* context, int, sqlite3_value** arguments)
 {
     withSearch(context, arguments[1], [&](const Search& search) {
@@ -461,11 +488,18 @@ std::vector<qint64> foundIds(const Snapshot& snapshot, const std::vector<std::st
     const std::vector<std::string> needed = matchWords(words);
     const std::vector<qint64> scores =
         relevanceFirst ? genreScores(snapshot, words) : std::vector<qint64>();
+    // A channel named exactly as typed comes before any relevance of single words.
+    constexpr qint64 kExactName = qint64(1) << 40;
+    const std::string phrase = phraseOf(words);
     std::vector<std::pair<qint64, qint64>> found; // relevance, id
     for (const int at : snapshot.byName) {
         const Entry& entry = snapshot.entries[size_t(at)];
-        if (hits(entry, needed))
-            found.emplace_back(relevanceFirst ? relevance(entry, words, scores) : 0, entry.id);
+        if (!hits(entry, needed))
+            continue;
+        qint64 rank = 0;
+        if (relevanceFirst)
+            rank = relevance(entry, words, scores) + (namedExactly(entry, phrase) ? kExactName : 0);
+        found.emplace_back(rank, entry.id);
     }
     if (relevanceFirst) {
         std::stable_sort(found.begin(), found.end(),

@@ -14,8 +14,9 @@
 //     channel_id, position), in name order (station name, then channel name, each ignoring the
 //     case of ASCII letters, then id), after the words' relevance when relevance is 1 (station
 //     name begins with the word 20, equals it 10 more, channel name holds it 5, each genre whose
-//     name holds it 2, equals it 50 more). Read in position order, the first rows come without
-//     the rest being sorted.
+//     name holds it 2, equals it 50 more), a channel whose station (or "station - channel")
+//     is named exactly as the words read together first of all. Read in position order, the first
+//     rows come without the rest being sorted.
 // `words` is a text of words joined by blanks; a word is found in any case of ASCII letters and
 // umlauts.
 //

@@ -280,6 +280,36 @@ private slots:
         QVERIFY(page()->isHidden());
     }
 
+    // Another list chosen while a page shows: the page goes, and with it its arrows, which sit
+    // on the host area above every list.
+    void aPageLeftForAnotherListTakesItsArrows_data()
+    {
+        QTest::addColumn<int>("topId");
+        QTest::addColumn<int>("rowId");
+        QTest::newRow("a list of the same kind without the page's row") << 0 << 3;
+        QTest::newRow("a list of another kind") << 15 << 19;
+    }
+
+    void aPageLeftForAnotherListTakesItsArrows()
+    {
+        QFETCH(int, topId);
+        QFETCH(int, rowId);
+        m_screen->navigation()->setCurrentNavItem(0, 1);
+        QTRY_COMPARE(model()->rowCount(), int(kStations.size()));
+        openRow(1);
+        QTRY_VERIFY(page()->upArrow()->isVisible());
+        // As a click on the entry: the top entry's list kind, then its list.
+        emit m_screen->navigation()->menuChanged(topId);
+        m_screen->navigation()->setCurrentNavItem(topId, rowId);
+        QTRY_VERIFY(page()->isHidden());
+        QVERIFY(!page()->upArrow()->isVisibleTo(m_screen->hostArea()));
+        QVERIFY(!page()->downArrow()->isVisibleTo(m_screen->hostArea()));
+        m_screen->navigation()->setCurrentNavItem(0, 1);
+        QTRY_COMPARE(model()->rowCount(), int(kStations.size()));
+        QVERIFY(!page()->upArrow()->isVisibleTo(m_screen->hostArea()));
+        verifyListMode();
+    }
+
     void resizingFitsTheShownPage()
     {
         m_screen->navigation()->setCurrentNavItem(0, 1);

@@ -15,11 +15,13 @@
 #include "playerpopup.h"
 #include "playerview.h"
 #include "questionanswer.h"
+#include "recordingclock.h"
 #include "resultarea.h"
 #include "screendialoghost.h"
 #include "screenfixture.h"
 #include "skinwidgethelpers.h"
 
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -255,6 +257,61 @@ private slots:
         ExtraView::instance()->onResultCountChanged(3);
         QVERIFY(!m_screen->firstHelpPopup());
         QVERIFY(m_screen->contentArea()->isVisibleTo(m_screen));
+    }
+
+    // Opened again, a list first runs its former query, then the current one: when only the
+    // former found nothing, the list shows without the notice that it is empty.
+    void aListOpenedAgainShowsItsRowsWithoutTheEmptyNotice()
+    {
+        const QDateTime before(QDate(2026, 12, 13), QTime(19, 30));
+        RecordingClock::setSource([&before] { return before; });
+        const auto restore = qScopeGuard([] { RecordingClock::setSource(nullptr); });
+        QSqlQuery query(Database::instance()->connection());
+        // The one being recorded from the hour on, and a planned one tomorrow.
+        QVERIFY(query.exec("insert into pdb_sendungen (id,channel_id,sendung_name,genre,datum,"
+                           "dauer,status) values (9001,10,'Zur vollen Stunde',0,"
+                           "'2026-12-13T20:00:00',3600,3),(9002,10,'Morgen',0,"
+                           "'2026-12-14T20:00:00',3600,1)"));
+        const auto drop = qScopeGuard([] {
+            QSqlQuery(Database::instance()->connection())
+                .exec("delete from pdb_sendungen where id in (9001,9002)");
+        });
+        m_screen->navigation()->setCurrentNavItem(15, 17); // running now
+        QCOMPARE(m_screen->currentResultModel()->rowCount(), 0);
+        QVERIFY(m_screen->emptyListPopup());
+        m_screen->navigation()->setCurrentNavItem(15, 16);
+
+        // A minute after the hour the broadcast being recorded runs.
+        const QDateTime after(QDate(2026, 12, 13), QTime(20, 1));
+        RecordingClock::setSource([&after] { return after; });
+        m_screen->navigation()->setCurrentNavItem(15, 17);
+        QCOMPARE(FilterManager::instance()->currentGroup(),
+                 int(FilterManager::BroadcastNowRunning));
+        QCOMPARE(m_screen->currentResultModel()->rowCount(), 1);
+        QVERIFY(!m_screen->emptyListPopup());
+        QVERIFY(m_screen->currentListView()->isVisibleTo(m_screen));
+    }
+
+    // The first-steps notice made before its host has its final size is centred on the host
+    // once it has.
+    void firstHelpStaysCentredOnItsHost()
+    {
+        if (FirstHelpPopup::picture(16) == 0)
+            QSKIP("the skin has no first-steps help for the planned recordings");
+        m_screen->navigation()->setCurrentNavItem(11, 13); // planned recordings
+        m_screen->showFirstHelp(16);
+        FirstHelpPopup* help = m_screen->firstHelpPopup();
+        QVERIFY(help);
+        m_screen->resize(m_screen->width() + 60, m_screen->height() + 40);
+        const auto centred = [this, help] {
+            const QWidget* host = m_screen->hostArea();
+            return QPoint((host->width() - help->width()) / 2,
+                          (host->height() - help->height()) / 2 + 10);
+        };
+        QTRY_COMPARE(help->pos(), centred());
+        m_screen->resize(m_screen->width() - 60, m_screen->height() - 40);
+        QTRY_COMPARE(help->pos(), centred());
+        m_screen->hideFirstHelp();
     }
 
     void resizeEmitsResizedAndRebuildsTheMask()

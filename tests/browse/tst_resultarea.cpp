@@ -73,6 +73,9 @@ private slots:
     {
         Database::instance()->setSysVal("DB_Topsender_Time", "20261107093000", true);
         QCOMPARE(ExtraView::resultText(100, 5), QString("TEXT_FILTER_TOPDATE 07.11."));
+        // Charts never fetched (as offline on a first start): no empty date, the count.
+        Database::instance()->setSysVal("DB_Topsender_Time", "", true);
+        QCOMPARE(ExtraView::resultText(0, 5), QString("0 TEXT_FILTER_RESULTS_STATION"));
     }
 
     void countReachesTheLabel()

@@ -258,6 +258,13 @@ constexpr QPoint kPodcastSearchEntry(53, 236);
 constexpr QPoint kDayRow(215, 211);
 constexpr QPoint kTomorrowRow(222, 243);
 constexpr QPoint kBackLink(294, 213);
+// With a day chosen: the genre branch above it, its rows once opened, the back link beside a
+// chosen genre; the column's first rows.
+constexpr QPoint kGenreRow(215, 195);
+constexpr QPoint kSecondGenreRow(222, 227);
+constexpr QPoint kGenreBackLink(294, 197);
+constexpr QPoint kDayBackLinkBelowGenres(294, 243);
+constexpr QRect kFilterColumn(196, 186, 113, 80);
 constexpr QPoint kSearchField(250, 149);
 // The strip of a detail page's sequence list.
 constexpr QPoint kSequenceStrip(320, 478);
@@ -361,39 +368,59 @@ void DesktopTest::aChosenDayShowsItsBroadcastsAndAllReturns()
     const QRect list = onScreen(kList);
     shoot("tips-all-days");
     const QImage all = m_shot;
-    click(at(kDayRow), "the filter row Tag");
-    parkPointer();
-    waitForStillScreen(4000);
-    shoot("tips-day-rows");
-    click(at(kTomorrowRow), "the day row Morgen");
-    parkPointer();
-    QTest::qWait(1000);
-    waitForStillScreen(4000);
-    shoot("tips-tomorrow");
-    // Tomorrow's four tips: the fifth row stays empty.
-    for (int row = 0; row < 4; ++row)
-        findings.check(ScreenPicture::inkPixels(m_shot, listRow(row)) >= 10 * kTextInk,
-                       QStringLiteral("%1: no row %2 among tomorrow's tips")
-                           .arg(m_shots.lastName())
-                           .arg(row + 1));
-    findings.check(
-        ScreenPicture::inkPixels(m_shot, listRow(4)) < kTextInk,
-        QStringLiteral("%1: a fifth row among tomorrow's four tips").arg(m_shots.lastName()));
+    clickFilterRow(kDayRow, "the filter row Tag", "tips-day-rows");
+    clickFilterRow(kTomorrowRow, "the day row Morgen", "tips-tomorrow");
+    checkListedRows(4, "tomorrow's tips");
     findings.check(
         ScreenPicture::changedShare(all, m_shot, list) > 0.05,
         QStringLiteral("%1: the list did not change for the chosen day").arg(m_shots.lastName()));
 
     // The back link beside the chosen day shows every day again.
-    click(at(kBackLink), "the back link Alle");
-    parkPointer();
-    QTest::qWait(1000);
-    waitForStillScreen(4000);
-    shoot("tips-all-days-again");
+    clickFilterRow(kBackLink, "the back link Alle", "tips-all-days-again");
     findings.check(ScreenPicture::changedShare(all, m_shot, list.adjusted(kLogoWidth, 0, 0, 0)) <
                        0.01,
                    QStringLiteral("%1: the back link did not bring back the list of all days")
                        .arg(m_shots.lastName()));
     QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::searchFor(const QString& text, const QString& shot)
+{
+    click(at(kSearchField), "the search field");
+    Xdotool::key("ctrl+a");
+    if (text.isEmpty())
+        Xdotool::key("BackSpace");
+    else
+        Xdotool::run({"type", "--delay", "60", text});
+    parkPointer();
+    // The list follows the typed words once the typing pauses.
+    QTest::qWait(1500);
+    waitForStillScreen(4000);
+    shoot(shot);
+}
+
+void DesktopTest::checkListedRows(int rows, const QString& what)
+{
+    for (int row = 0; row < rows; ++row)
+        m_findings.check(ScreenPicture::inkPixels(m_shot, listRow(row)) >= 10 * kTextInk,
+                         QStringLiteral("%1: no row %2 among %3")
+                             .arg(m_shots.lastName())
+                             .arg(row + 1)
+                             .arg(what));
+    m_findings.check(ScreenPicture::inkPixels(m_shot, listRow(rows)) < kTextInk,
+                     QStringLiteral("%1: more rows than the %2 of %3")
+                         .arg(m_shots.lastName())
+                         .arg(rows)
+                         .arg(what));
+}
+
+void DesktopTest::clickFilterRow(const QPoint& place, const QString& what, const QString& shot)
+{
+    click(at(place), what);
+    parkPointer();
+    QTest::qWait(1000);
+    waitForStillScreen(4000);
+    shoot(shot);
 }
 
 void DesktopTest::aSearchShowsItsHitsAndSaysOnceWhenNoneAreFound()
@@ -402,28 +429,10 @@ void DesktopTest::aSearchShowsItsHitsAndSaysOnceWhenNoneAreFound()
     const QRect list = onScreen(kList);
     shoot("before-search");
     const QImage all = m_shot;
-    const auto search = [&](const QString& text, const QString& what) {
-        click(at(kSearchField), "the search field");
-        Xdotool::key("ctrl+a");
-        if (text.isEmpty())
-            Xdotool::key("BackSpace");
-        else
-            Xdotool::run({"type", "--delay", "60", text});
-        parkPointer();
-        // The list follows the typed words once the typing pauses.
-        QTest::qWait(1500);
-        waitForStillScreen(4000);
-        shoot(what);
-    };
+    const auto search = [this](const QString& text, const QString& what) { searchFor(text, what); };
 
     search("jazz", "search-jazz");
-    for (int row = 0; row < 2; ++row)
-        findings.check(ScreenPicture::inkPixels(m_shot, listRow(row)) >= 10 * kTextInk,
-                       QStringLiteral("%1: no hit in row %2 of the search for jazz")
-                           .arg(m_shots.lastName())
-                           .arg(row + 1));
-    findings.check(ScreenPicture::inkPixels(m_shot, listRow(2)) < kTextInk,
-                   QStringLiteral("%1: more than the two jazz tips found").arg(m_shots.lastName()));
+    checkListedRows(2, "the jazz tips");
 
     const QImage hits = m_shot;
     search("zirkus", "search-no-hits");
@@ -441,6 +450,46 @@ void DesktopTest::aSearchShowsItsHitsAndSaysOnceWhenNoneAreFound()
     findings.check(ScreenPicture::changedShare(all, m_shot, list.adjusted(kLogoWidth, 0, 0, 0)) <
                        0.01,
                    QStringLiteral("%1: the emptied search field did not bring back every tip")
+                       .arg(m_shots.lastName()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::theGenresBackLinkKeepsTheChosenDay()
+{
+    Findings& findings = m_findings;
+    const QRect list = onScreen(kList).adjusted(kLogoWidth, 0, 0, 0);
+    const QRect column = onScreen(kFilterColumn);
+    shoot("tips-before-genre");
+    const QImage all = m_shot;
+    // The day rows stand open since the search step.
+    clickFilterRow(kTomorrowRow, "the day row Morgen", "tips-tomorrow-again");
+    const QImage tomorrow = m_shot;
+    clickFilterRow(kGenreRow, "the filter row Genre", "tips-tomorrow-genres");
+    const QImage genres = m_shot;
+    clickFilterRow(kSecondGenreRow, "the genre row Wort", "tips-tomorrow-wort");
+    // Nachtjournal, the radio play and the crime series.
+    checkListedRows(3, "tomorrow's tips of Wort");
+
+    // The back link beside the genre takes the genre off; the day stays chosen and the column
+    // reads as before the genre was chosen: the genres, then the chosen day.
+    clickFilterRow(kGenreBackLink, "the back link Alle beside the genre", "tips-genre-off");
+    findings.check(ScreenPicture::changedShare(tomorrow, m_shot, list) < 0.01,
+                   QStringLiteral("%1: the list is not tomorrow's tips of every genre again")
+                       .arg(m_shots.lastName()));
+    findings.check(ScreenPicture::changedShare(genres, m_shot, column) < 0.01,
+                   QStringLiteral("%1: the filter column (%2) does not read as before the genre "
+                                  "was chosen")
+                       .arg(m_shots.lastName(), rectText(column)));
+
+    // A search finds within the chosen day.
+    searchFor("jazz", "tips-tomorrow-jazz");
+    checkListedRows(1, "tomorrow's jazz tips");
+    searchFor(QString(), "tips-tomorrow-search-cleared");
+
+    // The day's back link, below the open genre rows, brings back every tip.
+    clickFilterRow(kDayBackLinkBelowGenres, "the back link Alle beside the day", "tips-day-off");
+    findings.check(ScreenPicture::changedShare(all, m_shot, list) < 0.01,
+                   QStringLiteral("%1: the back link beside the day did not bring back every tip")
                        .arg(m_shots.lastName()));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

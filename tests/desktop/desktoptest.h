@@ -123,6 +123,7 @@ private Q_SLOTS:
     void programmeTipsShowDateTimeStationAndTitle();
     void aChosenDayShowsItsBroadcastsAndAllReturns();
     void aSearchShowsItsHitsAndSaysOnceWhenNoneAreFound();
+    void theGenresBackLinkKeepsTheChosenDay();
     void aPlannedSeriesPagesThroughItsParts();
     void aRecordingPlaysFromItsRow();
     void anExpandedPodcastDownloadsAnEpisode();
@@ -140,6 +141,12 @@ private:
     void openList(const QList<QPoint>& entries);
     // A row of the result list (plain rows are of the same height) on the screen.
     QRect listRow(int row) const;
+    // Types a text into the search field (an empty one clears it) and shoots the list found.
+    void searchFor(const QString& text, const QString& shot);
+    // The list of the last shot shows that many rows (of what), and no row after them.
+    void checkListedRows(int rows, const QString& what);
+    // Clicks a place in the filter column and shoots the list once it has followed.
+    void clickFilterRow(const QPoint& place, const QString& what, const QString& shot);
     void addDialogFixtures();
 
     // Helpers of the dialog steps (desktopsteps_dialogs.cpp).

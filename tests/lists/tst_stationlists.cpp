@@ -4,6 +4,7 @@
 #include "filtermanager.h"
 #include "stationfixture.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -58,6 +59,15 @@ public:
     void hideEmptyListPopup() override {}
     ListModel* currentResultModel() override { return nullptr; }
 };
+
+// Takes out channels and stations a test added to the catalogue (ids as SQL lists).
+void dropStations(const QString& channels, const QString& stations)
+{
+    exec("delete from rdb_channels where id in (" + channels + ")");
+    exec("delete from relation_channel_genre where channel_id in (" + channels + ")");
+    exec("delete from relation_channel_sprachen where channel_id in (" + channels + ")");
+    exec("delete from rdb_stations where id in (" + stations + ")");
+}
 
 const QList<int> kByName = {80, 50, 30, 20, 60, 70, 11, 10, 40};
 } // namespace
@@ -313,6 +323,64 @@ private Q_SLOTS:
         QCOMPARE(listOf(model), QList<int>{40});
         model.setSearchString("Hits");
         QCOMPARE(listOf(model), (QList<int>{50, 80}));
+    }
+
+    // The station search lists a channel named exactly as typed first, before channels whose
+    // names hold the words more often.
+    void searchRanksAnExactNameFirst()
+    {
+        StationFixture::station(9, "Radio 5 Live", 2, 101);
+        StationFixture::station(10, "Radio 5", 2, 101);
+        StationFixture::channel(90, 9, "Radio 5 Live Sport", {11}, {1});
+        StationFixture::channel(91, 10, "Live", {11}, {1});
+        const auto drop = qScopeGuard([] { dropStations("90, 91", "9, 10"); });
+        ChannelSearchFilterModel model;
+        model.setSearchString("Radio 5");
+        QCOMPARE(listOf(model), (QList<int>{91, 90}));
+        model.setSearchString("radio 5 live");
+        QCOMPARE(listOf(model), (QList<int>{90, 91}));
+    }
+
+    // A main genre without sub-genres, given to a channel directly, is a genre row of every
+    // station list and lists its channels.
+    void aMainGenreWithoutSubGenresIsARow()
+    {
+        StationFixture::define("define_genre", 3, "Volksmusik", 7);
+        StationFixture::station(11, "Alpenwelle", 2, 101);
+        StationFixture::channel(92, 11, "Live", {3}, {1});
+        const auto drop = qScopeGuard([] {
+            dropStations("92", "11");
+            exec("delete from define_genre where id = 3");
+        });
+        exec("insert into rdb_favoriten (id) values (92),(20)");
+        exec("insert into rdb_topsender (id,time) values (92,100),(20,200)");
+        exec("insert into rdb_recent_sender (id) values (92),(20)");
+
+        ChannelSearchFilterModel search;
+        search.selectIndex(search.index(ChannelSearchFilterModel::Genre, 0));
+        QCOMPARE(rowNames(search, search.index(0, 0)), (QStringList{"Rock", "Jazz", "Volksmusik"}));
+        search.selectIndex(rowNamed(search, "Volksmusik", search.index(0, 0)));
+        QCOMPARE(listOf(search), QList<int>{92});
+        QCOMPARE(search.rowCount(search.index(0, 0)), 0);
+
+        ChannelFavoriteFilterModel favourites;
+        QVERIFY(rowNames(favourites).contains("Volksmusik"));
+        favourites.selectIndex(rowNamed(favourites, "Volksmusik"));
+        QCOMPARE(listOf(favourites), QList<int>{92});
+
+        ChannelTopFilterModel top;
+        QVERIFY(rowNames(top).contains("Volksmusik"));
+        top.selectIndex(rowNamed(top, "Volksmusik"));
+        QCOMPARE(listOf(top), QList<int>{92});
+
+        ChannelLastHeardFilterModel lastHeard;
+        QCOMPARE(rowNames(lastHeard),
+                 (QStringList{"TEXT_FILTER_STATIONALL", "Jazz", "Volksmusik"}));
+        lastHeard.selectIndex(rowNamed(lastHeard, "Volksmusik"));
+        QCOMPARE(listOf(lastHeard), QList<int>{92});
+        // Choosing a main genre with sub-genres still lists the channels of its sub-genres.
+        lastHeard.selectIndex(rowNamed(lastHeard, "Jazz"));
+        QCOMPARE(listOf(lastHeard), QList<int>{20});
     }
 
     void lastHeardLimitedToFifty()
