@@ -247,6 +247,28 @@ private slots:
         QCOMPARE(meter.level(odd ? 14 : 15), 70);
     }
 
+    // The meter's height is the level in decibels over its range, full scale at the top: a
+    // quiet tone shows, where a linear height would leave it at the bottom.
+    void levelMeterHeightIsInDecibels_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("height");
+        QTest::newRow("silence") << 0 << 0;
+        QTest::newRow("full scale") << 100 << 16;
+        QTest::newRow("over full scale") << 140 << 16;
+        QTest::newRow("-6 dB") << 50 << 14;
+        QTest::newRow("-12 dB, music peaking near full scale") << 25 << 11;
+        QTest::newRow("-20 dB") << 10 << 8;
+        QTest::newRow("-26 dB, a tone at -18 dBFS in its band") << 5 << 6;
+        QTest::newRow("-40 dB, the lowest step") << 1 << 1;
+    }
+    void levelMeterHeightIsInDecibels()
+    {
+        QFETCH(int, level);
+        QFETCH(int, height);
+        QCOMPARE(SpectrumAnalyzer::barHeight(level, 16), height);
+    }
+
     void levelMeterDecaysAndThenStopsPainting()
     {
         SpectrumAnalyzer meter;
