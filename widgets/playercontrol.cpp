@@ -38,8 +38,10 @@ constexpr int kChecked = Button::Checked;
 constexpr int kAnimationFrameMs = 200;
 constexpr int kRecordingsFolder = 2;
 constexpr int kProgramFolder = 4;
-// Time reports queued before a seek are through after this long.
+// Time reports queued before a seek are through after this long; a position this close to the
+// target is the one the seek reached.
 constexpr int kSeekSettleMs = 500;
+constexpr int kSeekReached = 2;
 
 // Answers of the question before leaving a recording. A popup closed without an answer gives 0.
 constexpr int kKeepRecording = 1;
@@ -1106,6 +1108,16 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
     // The player counts time only while sound comes out.
     if (sender() && sender() == m_mainPlayer && m_noSoundTimer.isActive())
         soundHeard();
+    // The position a seek reached, from every report (one may be passed over below when a
+    // newer is on its way), or the one reached once the reports queued before it are through.
+    if (m_seekTarget >= 0 && sender() && sender() == m_mainPlayer &&
+        (qAbs(seconds - m_seekTarget) <= kSeekReached || m_seekClock.elapsed() >= kSeekSettleMs)) {
+        Log::instance()->writeToFile(
+            lcWidgets(), QStringLiteral("PlayerControl: position %1 s after a seek to %2 s")
+                             .arg(seconds)
+                             .arg(m_seekTarget));
+        m_seekTarget = -1;
+    }
     const int pending = m_pendingTime;
     if (pending >= 0 && pending != seconds)
         return; // a newer time is on its way
@@ -1114,14 +1126,6 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
     if (playsTimeShift())
         seconds += m_timeShiftStart;
     m_shownSeconds = seconds;
-    // The first position shown once the reports queued before a seek are through.
-    if (m_seekTarget >= 0 && sender() && m_seekClock.elapsed() >= kSeekSettleMs) {
-        Log::instance()->writeToFile(
-            lcWidgets(), QStringLiteral("PlayerControl: position %1 s after a seek to %2 s")
-                             .arg(seconds)
-                             .arg(m_seekTarget));
-        m_seekTarget = -1;
-    }
     setDisplayText(TimeLine, timeText(seconds));
     // While a live source plays, line 3 shows a running recording's time instead.
     if (!(isLiveType() && m_recordings->isRunning()))

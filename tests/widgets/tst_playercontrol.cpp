@@ -719,10 +719,12 @@ private slots:
         }
         const int id = Fixture::sendung(500, "2024-05-06T10:00:00", 1200, 2, "Long recording");
         const QStringList files{file};
+        // Every position the player reports (the panel paints only the newest of a backlog).
         QList<int> shown;
-        connect(control(), &PlayerControl::TimeChanged, this,
-                [&shown](int seconds, int) { shown.append(seconds); });
         control()->playRecording(id, &files, nullptr, 0);
+        connect(
+            control()->mainPlayer(), &cChannelPlayer::TimeChanged, this,
+            [&shown](int seconds, int) { shown.append(seconds); }, Qt::QueuedConnection);
         Timebar* bar = view()->timebar();
         QTRY_VERIFY_WITH_TIMEOUT(bar->isEnabled() && !shown.isEmpty() && shown.last() > 0, 15000);
         // About twenty minutes (each copy of the tone carries the encoder's padding).
@@ -732,12 +734,12 @@ private slots:
         const int y = bar->height() / 2;
         // Position reports from the next one on: the first at or past the target comes at
         // once, with only earlier positions before it, and the position goes on from there.
-        const auto jumpsTo = [&shown](int from, int target) {
-            const QList<int> after = shown.mid(from);
-            const auto first =
-                std::find_if(after.begin(), after.end(), [target](int s) { return s >= target; });
-            return first != after.end() && *first <= target + 2 &&
-                   std::next(first) != after.end() && *std::next(first) > *first;
+        // Since a report index: a position at the target (or just past it) that goes on.
+        const auto reaches = [&shown](int from, int target) {
+            for (int i = from; i + 1 < shown.size(); ++i)
+                if (shown[i] >= target && shown[i] <= target + 2 && shown[i + 1] > shown[i])
+                    return true;
+            return false;
         };
 
         // A drag from the start to a quarter seeks where the knob is let go.
@@ -751,16 +753,15 @@ private slots:
         QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 4, y));
         QCOMPARE(seeks.size(), 2);
         QCOMPARE(seeks.last().first().toInt(), quarter);
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && shown.last() > quarter + 2, 15000);
-        QVERIFY(jumpsTo(from, quarter));
+        QTRY_VERIFY_WITH_TIMEOUT(reaches(from, quarter), 15000);
 
-        // A click at the middle goes on from there.
-        const int middle = bar->secondsAt(bar->width() / 2);
+        // A click behind the position goes back there and plays on (the position the file had
+        // reached lies past it already).
+        QTRY_VERIFY_WITH_TIMEOUT(shown.last() > quarter + 10, 15000);
+        const int eighth = bar->secondsAt(bar->width() / 8);
         from = shown.size();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, y));
-        QTRY_VERIFY_WITH_TIMEOUT(shown.last() > middle + 2, 15000);
-        QVERIFY(jumpsTo(from, middle));
-        QVERIFY(control()->getPlaytyp() == 1 || shown.last() >= bar->maximum() - 1);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 8, y));
+        QTRY_VERIFY_WITH_TIMEOUT(reaches(from, eighth), 15000);
         press(2);
     }
 

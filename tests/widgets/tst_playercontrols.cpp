@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -136,6 +137,36 @@ private slots:
         QCOMPARE(bar.secondsAt(0), 0);
     }
 
+    // A drag of the knob, as the window system delivers it: the bar follows the pointer and
+    // seeks once more where the knob is let go.
+    void timebarDragSeeksWhereLetGo()
+    {
+        QWidget panel;
+        auto* bar = new Timebar(&panel);
+        bar->move(20, 80);
+        bar->OnTimeChanged(10, 1200);
+        panel.resize(400, 120);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QSignalSpy seek(bar, &Timebar::MoveToTime);
+        const int w = SkinAtlas::instance()->width(187);
+        QWindow* window = panel.windowHandle();
+        const QPoint middle(20 + w / 2, 81);
+        const QPoint quarter(20 + w / 4, 81);
+        QTest::mousePress(window, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(window, quarter + QPoint(20, 0));
+        QTest::mouseMove(window, quarter);
+        QCOMPARE(bar->value(), bar->secondsAt(w / 4));
+        bar->OnTimeChanged(700, 1200); // the player reports meanwhile
+        QCOMPARE(bar->value(), bar->secondsAt(w / 4));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, quarter);
+        QCOMPARE(seek.count(), 2);
+        QCOMPARE(seek.at(0).at(0).toInt(), bar->secondsAt(w / 2));
+        QCOMPARE(seek.at(1).at(0).toInt(), bar->secondsAt(w / 4));
+        bar->OnTimeChanged(310, 1200);
+        QCOMPARE(bar->value(), 310);
+    }
+
     void timebarTooltipShowsTheTimeUnderTheMouse()
     {
         QWidget panel;
@@ -258,8 +289,8 @@ private slots:
         QTest::newRow("over full scale") << 140 << 16;
         QTest::newRow("-6 dB") << 50 << 14;
         QTest::newRow("-12 dB, music peaking near full scale") << 25 << 11;
-        QTest::newRow("-20 dB") << 10 << 8;
-        QTest::newRow("-26 dB, a tone at -18 dBFS in its band") << 5 << 6;
+        QTest::newRow("-20 dB, a tone at -18 dBFS in its band") << 10 << 8;
+        QTest::newRow("-26 dB") << 5 << 6;
         QTest::newRow("-40 dB, the lowest step") << 1 << 1;
     }
     void levelMeterHeightIsInDecibels()
