@@ -720,10 +720,12 @@ private slots:
         const int id = Fixture::sendung(500, "2024-05-06T10:00:00", 1200, 2, "Long recording");
         const QStringList files{file};
         // Every position the player reports (the panel paints only the newest of a backlog).
+        // The receiver goes with the test, and with it the reports still queued.
         QList<int> shown;
+        QObject receiver;
         control()->playRecording(id, &files, nullptr, 0);
         connect(
-            control()->mainPlayer(), &cChannelPlayer::TimeChanged, this,
+            control()->mainPlayer(), &cChannelPlayer::TimeChanged, &receiver,
             [&shown](int seconds, int) { shown.append(seconds); }, Qt::QueuedConnection);
         Timebar* bar = view()->timebar();
         QTRY_VERIFY_WITH_TIMEOUT(bar->isEnabled() && !shown.isEmpty() && shown.last() > 0, 15000);
@@ -804,7 +806,8 @@ private slots:
         const QString paused = line(2);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(control()->timeShiftFile()).size() > 32000, 15000);
         QStringList times;
-        connect(control(), &PlayerControl::TimeChanged, this,
+        QObject receiver;
+        connect(control(), &PlayerControl::TimeChanged, &receiver,
                 [&times](int seconds, int) { times.append(PlayerControl::timeText(seconds)); });
         press(182);
         QCOMPARE(control()->getPlaytyp(), 3);
