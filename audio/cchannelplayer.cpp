@@ -211,6 +211,13 @@ void cChannelPlayer::PlayUrl(const QString& url)
         [this, url] { queueStart(UrlMode, url, false, "cChannelPlayer::PlayUrl stream "); });
 }
 
+void cChannelPlayer::PlayFileUrl(const QString& url)
+{
+    runInThread([this, url] {
+        queueStart(FileUrlMode, url, false, "cChannelPlayer::PlayFileUrl stream ");
+    });
+}
+
 void cChannelPlayer::PlayLocalFile(const QString& path)
 {
     runInThread([this, path] {

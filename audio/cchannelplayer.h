@@ -37,7 +37,15 @@ class cChannelPlayer : public QThread
     Q_OBJECT
 
 public:
-    enum Mode { ChannelMode = 0, UrlMode = 1, LocalFileMode = 2, LocalStreamMode = 3 };
+    // FileUrlMode: an address of a whole file (a podcast episode), read so that its length is
+    // known and it can seek.
+    enum Mode {
+        ChannelMode = 0,
+        UrlMode = 1,
+        LocalFileMode = 2,
+        LocalStreamMode = 3,
+        FileUrlMode = 4
+    };
     enum RunState { Idle = 0, Stopped = 1, StartQueued = 2, Playing = 3 };
 
     // owner: who deletes the finished player and connects the end-of-program notice (may be
@@ -53,6 +61,7 @@ public:
     // one while recording).
     void PlayChannel(cChannel* channel);
     void PlayUrl(const QString& url);
+    void PlayFileUrl(const QString& url);
     void PlayLocalFile(const QString& path);
     void PlayLocalStream(const QString& name);
 
@@ -91,6 +100,8 @@ public:
     int playlistStartIndex() const { return m_playlistStartIndex; }
     void setPlaylistStartIndex(int index) { m_playlistStartIndex = index; }
     int runState() const { return m_runState; }
+    // The mode of the current request; on the player's thread.
+    int mode() const { return m_mode; }
 
     // What the stream player knew of the playing entry at the first time tick (status 10).
     struct EntryInfo {

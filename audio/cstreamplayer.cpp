@@ -551,6 +551,11 @@ int cStreamPlayer::reconnectCount() const
     return m_channelPlayer ? m_channelPlayer->reconnectCount() : 0;
 }
 
+bool cStreamPlayer::playsFileUrl() const
+{
+    return m_channelPlayer && m_channelPlayer->mode() == cChannelPlayer::FileUrlMode;
+}
+
 int cStreamPlayer::playlistStartIndex() const
 {
     return m_channelPlayer ? m_channelPlayer->playlistStartIndex() : 0;

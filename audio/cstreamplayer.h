@@ -128,6 +128,8 @@ protected:
     // Releases the byte stream of the current source.
     void releaseStream();
     int reconnectCount() const;
+    // The request plays a whole file from an address (it has a length and can seek).
+    bool playsFileUrl() const;
     int playlistStartIndex() const;
     void setUrl(const QString& url);
     // Starts the open context; the new context.

@@ -40,7 +40,9 @@ bool cStreamPlayerWin::PlayStream(const QString& address)
         return false;
     const QString url = address.trimmed();
     bool opened = false;
-    if (!AppPaths::isScannerMode() && reconnectCount() == 0 &&
+    // A live stream through the own reader (quick first sound, titles); a whole file through
+    // the reader's HTTP, which knows its length and seeks.
+    if (!AppPaths::isScannerMode() && reconnectCount() == 0 && !playsFileUrl() &&
         url.startsWith(QLatin1String("http://")) && m_ownStreamOpens <= kMaxOwnStreamOpens)
         opened = openOwnStream(url);
     if (!opened)

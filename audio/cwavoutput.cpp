@@ -194,6 +194,18 @@ bool cWavOutput::closeDeviceLocked(const char* errorLine)
     return true;
 }
 
+void cWavOutput::setVolume(float volume)
+{
+    qCDebug(lcAudio, "loudspeaker volume %.2f", double(volume));
+    m_dsp.setVolume(volume);
+}
+
+void cWavOutput::setMute(bool mute)
+{
+    qCDebug(lcAudio, "loudspeaker %s", mute ? "muted" : "unmuted");
+    m_dsp.setMute(mute);
+}
+
 void cWavOutput::Write(quint32, qint64 sampleTime, qint64, quint32, const uchar* data,
                        quint32 length)
 {

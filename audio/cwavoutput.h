@@ -49,9 +49,10 @@ public:
     void setLocalPlaybackReports(cLocalPlaybackReports* host);
 
     // Volume of every format (slider value v gives (v + v) / 100) and mute.
-    void setVolume(float volume) { m_dsp.setVolume(volume); }
+    // Both log what they set (the level a listener's control reached).
+    void setVolume(float volume);
     float volume() const { return m_dsp.volume(); }
-    void setMute(bool mute) { m_dsp.setMute(mute); }
+    void setMute(bool mute);
     bool isMuted() const { return m_dsp.isMuted(); }
     cEquilizerBank& equalizer() { return m_dsp.equalizer(); }
 

@@ -57,9 +57,6 @@ void HoverWidget::setup(int x, int y, int pictureId, int secondPictureId, int)
     m_openRect = QRect(QPoint(x + m_frameWidth - m_openWidth, y),
                        QPoint(x + m_frameWidth - 1, y + m_frameHeight - 1));
     m_closedRect = QRect(x, y, m_frameWidth, m_frameHeight);
-    setGeometry(m_closedRect);
-    m_currentRect = m_closedRect;
-    buildShape();
 
     for (QPropertyAnimation* animation : {m_closeAnimation.get(), m_openAnimation.get()}) {
         animation->disconnect(this);
@@ -69,9 +66,28 @@ void HoverWidget::setup(int x, int y, int pictureId, int secondPictureId, int)
         animation->setEasingCurve(QEasingCurve::InOutCubic);
         connect(animation, &QPropertyAnimation::valueChanged, this, &HoverWidget::slotValueChanged);
     }
+    connect(m_closeAnimation.get(), &QPropertyAnimation::finished, this, &HoverWidget::slotDelete);
+    setAnimationRects();
+}
+
+void HoverWidget::setOpenHeight(int height)
+{
+    const int added = height - m_frameHeight;
+    if (added <= 0 || m_closedRect.isNull())
+        return;
+    const int top = m_closedRect.top();
+    m_closedRect.translate(0, added);
+    m_openRect = QRect(QPoint(m_openRect.left(), top), m_closedRect.bottomRight());
+    setAnimationRects();
+}
+
+void HoverWidget::setAnimationRects()
+{
+    setGeometry(m_closedRect);
+    m_currentRect = m_closedRect;
+    buildShape();
     m_closeAnimation->setStartValue(m_openRect);
     m_closeAnimation->setEndValue(m_closedRect);
-    connect(m_closeAnimation.get(), &QPropertyAnimation::finished, this, &HoverWidget::slotDelete);
     m_openAnimation->setStartValue(m_closedRect);
     m_openAnimation->setEndValue(m_openRect);
 }
@@ -332,6 +348,9 @@ void HoverWidget::buildShape()
         if (m_cornerBottomRight != -1)
             drawCornerMask(m_cornerBottomRight, w + 4 - m_cornerBottomRightWidth,
                            h + 3 - atlas->height(m_cornerBottomRight));
+        // Opening upward, the panel leaves the row beside its button to what lies below.
+        if (opensUpward() && h > m_frameHeight)
+            painter.fillRect(0, h - m_frameHeight, w - m_frameWidth, m_frameHeight, Qt::black);
     }
     m_shape = QPixmap::fromImage(shape);
     m_mask = cutBlack(shape);
@@ -339,8 +358,11 @@ void HoverWidget::buildShape()
 
     const QImage hover = atlas->pictureFrame(m_pictureId, 1);
     QPainter painter(&m_background);
-    if (!hover.isNull() && hover.width() > 7 && w > m_frameWidth)
-        painter.drawImage(QRect(m_frameWidth, 0, w - m_frameWidth, h), hover,
+    // The button sits at the left end of a panel opening sideways, at the bottom right of one
+    // opening upward.
+    const int fillFrom = opensUpward() ? 0 : m_frameWidth;
+    if (!hover.isNull() && hover.width() > 7 && w > fillFrom)
+        painter.drawImage(QRect(fillFrom, 0, w - fillFrom, h), hover,
                           QRect(7, 0, 1, hover.height()));
     drawCorners(&painter, w, h);
 }
@@ -352,7 +374,9 @@ void HoverWidget::paintEvent(QPaintEvent*)
     const SkinAtlas* atlas = SkinAtlas::instance();
     if (isPlayerOptionWidget()) {
         const bool hover = underMouse() || width() != m_closedRect.width();
-        atlas->drawFrame(&painter, 0, 0, m_pictureId, hover ? 1 : 0);
+        const QPoint button =
+            opensUpward() ? QPoint(width() - m_frameWidth, height() - m_frameHeight) : QPoint(0, 0);
+        atlas->drawFrame(&painter, button.x(), button.y(), m_pictureId, hover ? 1 : 0);
         return;
     }
     atlas->drawFrame(&painter, 0, 0, m_pictureId, 1);

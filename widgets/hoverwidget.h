@@ -34,6 +34,11 @@ public:
     // Places the closed panel at (x, y) in the parent; the open panel grows to the left. The
     // record id is for subclasses.
     virtual void setup(int x, int y, int pictureId, int secondPictureId, int recordId);
+    // After setup: the panel opens upward as well, to this height, its closed button staying at
+    // the bottom right of the open panel; the row left of that button stays free for what lies
+    // below it. The closed panel moves down by the added height. A height not above the
+    // picture's leaves the panel as it is.
+    void setOpenHeight(int height);
     virtual void setIndex(int index) { m_index = index; }
     virtual int index() const { return m_index; }
     virtual void addIcon(Label* label, int x, int y, const QString& tooltip, int iconPictureId,
@@ -52,6 +57,7 @@ public:
     QRect currentRect() const { return m_currentRect; }
     int openWidth() const { return m_openWidth; }
     const QList<QPointer<Label>>& icons() const { return m_icons; }
+    bool opensUpward() const { return m_openRect.height() > m_frameHeight; }
     bool isOpening() const;
     bool isClosing() const;
 
@@ -88,6 +94,7 @@ private:
     bool keepsOpen() const;
     bool hasFocusedIcon() const;
     void setIconsEnabled(bool enabled);
+    void setAnimationRects();
 
     int m_frameWidth = 0;
     int m_frameHeight = 0;

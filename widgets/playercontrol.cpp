@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QUrl>
 
 namespace
@@ -37,6 +38,10 @@ constexpr int kChecked = Button::Checked;
 constexpr int kAnimationFrameMs = 200;
 constexpr int kRecordingsFolder = 2;
 constexpr int kProgramFolder = 4;
+// Time reports queued before a seek are through after this long; a position this close to the
+// target is the one the seek reached.
+constexpr int kSeekSettleMs = 500;
+constexpr int kSeekReached = 2;
 
 // Answers of the question before leaving a recording. A popup closed without an answer gives 0.
 constexpr int kKeepRecording = 1;
@@ -79,6 +84,9 @@ PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
             Qt::QueuedConnection);
     m_recordings = new RecordingIndicator(this);
     connect(m_recordings, &RecordingIndicator::changed, this, &PlayerControl::showRecording);
+    m_noSoundTimer.setSingleShot(true);
+    m_noSoundTimer.setInterval(NoSoundMs);
+    connect(&m_noSoundTimer, &QTimer::timeout, this, &PlayerControl::noSound);
     if (cChannel* last = getLastRecentChannel())
         m_channelId = last->getId() + (last->isUserDefined() ? kUserStationOffset : 0);
     bindMainPlayer(createPlayer());
@@ -488,10 +496,11 @@ void PlayerControl::takePlayStep(PlayState::Event event)
 {
     Log::instance()->writeToFile(
         lcWidgets(), QStringLiteral("PlayerControl::OnPlayButton id %1").arg(m_channelId));
-    m_storedTitle.clear();
     const PlayState::State before = m_play.state();
     const PlayState::Actions actions = m_play.apply(event, stateSource());
+    // A resumed source keeps its title (the time-shift file has none of its own).
     if (actions & PlayState::StartAnew) {
+        m_storedTitle.clear();
         startAnew();
         return;
     }
@@ -524,6 +533,8 @@ void PlayerControl::startAnew()
 {
     m_failureReported = false;
     m_outputFailed = false;
+    soundHeard();
+    m_noSoundTimer.start();
     OnTimeChangedQueued(0, 0);
     switch (m_requestedType) {
     case ChannelType:
@@ -692,7 +703,7 @@ void PlayerControl::startPodcast()
         window->updateExtraScreen();
     // A downloaded episode plays from its file, any other from its feed address.
     const QString source = m_queue.file();
-    if (!playSource(source, QFileInfo(source).isFile()))
+    if (!playSource(source, QFileInfo(source).isFile(), true))
         return;
     if (PlayerView* panel = view())
         panel->initHoverWidget(m_podcastId, m_requestedType);
@@ -703,14 +714,17 @@ void PlayerControl::startPodcast()
     showPlayState();
 }
 
-bool PlayerControl::playSource(const QString& source, bool localAllowed)
+bool PlayerControl::playSource(const QString& source, bool localAllowed, bool wholeFile)
 {
     // Addresses from outside play through the network path, http and https only; a local
     // path only where the listener chose it (or our own download wrote it).
     const QUrl url(source);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        m_mainPlayer->PlayUrl(source);
+        if (wholeFile)
+            m_mainPlayer->PlayFileUrl(source);
+        else
+            m_mainPlayer->PlayUrl(source);
         return true;
     }
     if (localAllowed && (url.isLocalFile() || QFileInfo(source).isAbsolute())) {
@@ -740,6 +754,7 @@ void PlayerControl::startLocalFile()
 
 void PlayerControl::OnStopButton()
 {
+    soundHeard();
     const PlayState::Actions actions = m_play.apply(PlayState::Stop, stateSource());
     if (m_mainPlayer && (actions & PlayState::StopPlayer))
         m_mainPlayer->Stop();
@@ -780,6 +795,7 @@ void PlayerControl::restart()
 
 void PlayerControl::endOfList()
 {
+    soundHeard();
     setChecked(SkinPicture::PlayButton, false);
     removeAnimation();
     setTimebarActive(false);
@@ -831,6 +847,7 @@ void PlayerControl::pauseLive()
 {
     disconnectSeek();
     releaseTimeShift();
+    m_timeShiftStart = m_shownSeconds;
     cChannelPlayer* recorder = m_mainPlayer;
     recorder->RemoveOutputDevice(m_speaker);
     m_speaker->DeInit();
@@ -1040,6 +1057,7 @@ void PlayerControl::OnStatus(int status)
             break;
         }
         m_buffering = false;
+        soundHeard();
         setDisplayText(StatusLine, errorText(status));
         setChecked(SkinPicture::PlayButton, false);
         removeAnimation();
@@ -1049,11 +1067,13 @@ void PlayerControl::OnStatus(int status)
         reportFailure(errorText(status), tr("TEXT_POPUP_PLAY_FAIL_TEXT"));
         break;
     case 5:
-        showStatusText(tr("TEXT_STATUS_BUFFER"), true);
-        m_buffering = true;
+        // Once told that nothing comes, the line keeps saying so while the player tries on.
+        showStatusText(m_silenceTold ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_BUFFER"), true);
+        m_buffering = !m_silenceTold;
         break;
     case 6:
-        showStatusText(tr("TEXT_STATUS_CONNECT"), true);
+        showStatusText(m_silenceTold ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_CONNECT"),
+                       true);
         break;
     case 7:
         setChecked(SkinPicture::RecordButton, true);
@@ -1080,14 +1100,31 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
     // A report the player queued before it was stopped would paint over the cleared line.
     if (m_outputFailed || (sender() && m_play.state() == Stopped))
         return;
+    // The player counts time only while sound comes out.
+    if (sender() && sender() == m_mainPlayer && m_noSoundTimer.isActive())
+        soundHeard();
+    // The position a seek reached, from every report (one may be passed over below when a
+    // newer is on its way), or the one reached once the reports queued before it are through.
+    if (m_seekTarget >= 0 && sender() && sender() == m_mainPlayer &&
+        (qAbs(seconds - m_seekTarget) <= kSeekReached || m_seekClock.elapsed() >= kSeekSettleMs)) {
+        Log::instance()->writeToFile(
+            lcWidgets(), QStringLiteral("PlayerControl: position %1 s after a seek to %2 s")
+                             .arg(seconds)
+                             .arg(m_seekTarget));
+        m_seekTarget = -1;
+    }
     const int pending = m_pendingTime;
     if (pending >= 0 && pending != seconds)
         return; // a newer time is on its way
+    m_pendingTime = -1;
+    // The time-shift file begins where the live channel was paused: its time goes on from there.
+    if (playsTimeShift())
+        seconds += m_timeShiftStart;
+    m_shownSeconds = seconds;
     setDisplayText(TimeLine, timeText(seconds));
     // While a live source plays, line 3 shows a running recording's time instead.
     if (!(isLiveType() && m_recordings->isRunning()))
         setDisplayText(TotalLine, timeText(total));
-    m_pendingTime = -1;
     emit TimeChanged(seconds, total);
 }
 
@@ -1102,7 +1139,9 @@ void PlayerControl::OnTitleChanged(const QString& title)
 {
     if (m_outputFailed)
         return;
-    if (!m_queue.hasTitles())
+    // A list's own titles name its entries; the title of a channel or an address comes from
+    // its stream (a local file's list holds only the name shown in line 1).
+    if (!(isListType() && m_queue.hasTitles()) && !playsTimeShift())
         m_storedTitle = title;
     setDisplayText(StatusLine, m_storedTitle);
     removeAnimation();
@@ -1142,6 +1181,28 @@ void PlayerControl::OnOutputError(int code)
     reportFailure(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"), tr("TEXT_POPUP_SOUNDDEVICE_TEXT"));
 }
 
+void PlayerControl::noSound()
+{
+    if (m_outputFailed || m_play.state() != Playing)
+        return;
+    Log::instance()->writeToFile(
+        lcWidgets(), QStringLiteral("PlayerControl: no sound %1 ms after the play request")
+                         .arg(m_noSoundTimer.interval()));
+    m_silenceTold = true;
+    m_buffering = false;
+    showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);
+    PlayerView* panel = view();
+    const Label* name = panel ? panel->displayWidget(NameLine) : nullptr;
+    reportFailure(tr("TEXT_POPUP_NO_SOUND_TITLE"),
+                  tr("TEXT_POPUP_NO_SOUND_TEXT").arg(name ? name->accessibleName() : QString()));
+}
+
+void PlayerControl::soundHeard()
+{
+    m_noSoundTimer.stop();
+    m_silenceTold = false;
+}
+
 void PlayerControl::reportFailure(const QString& title, const QString& text)
 {
     if (m_failureReported)
@@ -1156,6 +1217,12 @@ void PlayerControl::setMute(bool mute)
     setChecked(SkinPicture::MuteButton, mute);
 }
 
+bool PlayerControl::playsTimeShift() const
+{
+    return m_requestedType == ChannelType && !m_timeShiftFile.isEmpty() &&
+           (m_play.state() == TimeShiftPlaying || m_play.state() == TimeShiftPaused);
+}
+
 bool PlayerControl::isLiveType() const
 {
     return m_requestedType == ChannelType || m_requestedType == LocalType;
@@ -1168,12 +1235,42 @@ void PlayerControl::showRecording(bool running, int elapsedSeconds)
     if (!isLiveType())
         return;
     setElementVisible(TotalLine, true, running);
-    setDisplayText(TotalLine, running ? tr("%1 TEXT_RECORDING_TIME").arg(timeText(elapsedSeconds))
-                                      : QString());
+    setDisplayText(TotalLine, running ? recordingText(elapsedSeconds) : QString());
+}
+
+QString PlayerControl::recordingText(int elapsedSeconds) const
+{
+    const QString time = timeText(elapsedSeconds);
+    const int recorded = m_recordings->channelId();
+    // The channel that plays is the one recorded: the time says enough.
+    if (!recorded ||
+        (m_requestedType == ChannelType && m_play.state() != Stopped && recorded == m_channelId))
+        return tr("%1 TEXT_RECORDING_TIME").arg(time);
+    const cChannel* channel = Database::instance()->getChannel(recorded);
+    const QString name = channel ? htmlToPlainText(channel->getDisplayName()) : QString();
+    if (name.isEmpty())
+        return tr("%1 TEXT_RECORDING_TIME").arg(time);
+    // The station's name is shortened to what the line can show beside the time.
+    const QString rest = QLatin1Char(' ') + time;
+    PlayerView* panel = view();
+    const Label* line = panel ? panel->displayWidget(TotalLine) : nullptr;
+    if (!line)
+        return tr("TEXT_RECORDING_STATION %1").arg(name) + rest;
+    const QFontMetrics metrics(line->font());
+    const int room = line->width() - metrics.horizontalAdvance(
+                                         tr("TEXT_RECORDING_STATION %1").arg(QString()) + rest);
+    return tr("TEXT_RECORDING_STATION %1")
+               .arg(metrics.elidedText(name, Qt::ElideRight, qMax(0, room))) +
+           rest;
 }
 
 void PlayerControl::OnTimebarChange(int seconds)
 {
-    if (m_mainPlayer)
-        m_mainPlayer->Seek(seconds);
+    if (!m_mainPlayer)
+        return;
+    Log::instance()->writeToFile(lcWidgets(),
+                                 QStringLiteral("PlayerControl: seek to %1 s").arg(seconds));
+    m_seekTarget = seconds;
+    m_seekClock.start();
+    m_mainPlayer->Seek(seconds);
 }

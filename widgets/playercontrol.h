@@ -4,6 +4,7 @@
 #include "playqueue.h"
 #include "playstate.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMetaObject>
 #include <QMutex>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -98,6 +100,13 @@ public:
     // Mutes or unmutes the loudspeaker; the mute button shows it.
     void setMute(bool mute);
     RecordingIndicator* recordingIndicator() const { return m_recordings; }
+    // How long a play request may go without sound before the listener is told.
+    static constexpr int NoSoundMs = 15000;
+    void setNoSoundTimeout(int ms) { m_noSoundTimer.setInterval(ms); }
+    // The listener was told that the current request brings no sound; the player tries on.
+    bool isSilenceTold() const { return m_silenceTold; }
+    // The current request has not brought sound yet.
+    bool isWaitingForSound() const { return m_noSoundTimer.isActive() || m_silenceTold; }
 
     // The recording engine that takes over instant recordings of the players made here (also
     // of those made already); null: none.
@@ -184,7 +193,8 @@ private:
     void startPodcast();
     void startLocalFile();
     // Plays an http or https address, or a local path when allowed; false when refused.
-    bool playSource(const QString& source, bool localAllowed);
+    // A whole file (a podcast episode) is read so that it has a length and seeks.
+    bool playSource(const QString& source, bool localAllowed, bool wholeFile = false);
     // False when the recording's file is missing: the listener is asked to delete the
     // recording or to find its files, and missingRecordingFiles() starts it from the answer.
     bool playRecordingFile(class cSendung* sendung);
@@ -202,7 +212,16 @@ private:
     // A recording runs (instant or planned): record button lit, elapsed time in line 3 while a
     // live source plays (that line shows the total time of files otherwise).
     void showRecording(bool running, int elapsedSeconds);
+    // The running recording's time, with the recorded station's name unless it is the one that
+    // plays.
+    QString recordingText(int elapsedSeconds) const;
     bool isLiveType() const;
+    // The time-shift file of a paused live channel plays (or rests).
+    bool playsTimeShift() const;
+    // No sound since the request started: the listener is told once, the player tries on.
+    void noSound();
+    // Sound arrived (or the request ended): no more waiting for it.
+    void soundHeard();
 
     std::atomic<int> m_pendingTime{-1};
     cChannelPlayer* m_mainPlayer = nullptr;
@@ -222,6 +241,14 @@ private:
     cWavOutput* m_speaker = nullptr;
     RecordingIndicator* m_recordings = nullptr;
     bool m_failureReported = false;
+    // The time last shown, and where the time-shift file began in it.
+    int m_shownSeconds = 0;
+    int m_timeShiftStart = 0;
+    // The last seek asked for, until the position after it was shown (-1: none).
+    int m_seekTarget = -1;
+    QElapsedTimer m_seekClock;
+    QTimer m_noSoundTimer;
+    bool m_silenceTold = false;
     // No sound device could be opened for the current request: the player's later reports
     // leave the panel alone.
     bool m_outputFailed = false;

@@ -29,6 +29,24 @@ QPoint parsePair(const QString& text)
     return QPoint(parts.value(0).trimmed().toInt(), parts.value(1).trimmed().toInt());
 }
 
+// The height the option rows of a panel need: their lowest edge and the same margin below
+// as above the first row, with the button's row below them.
+int optionsHeight(const QWidget* panel)
+{
+    int top = -1;
+    int bottom = -1;
+    for (const QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden())
+            continue;
+        top = top < 0 ? child->y() : qMin(top, child->y());
+        bottom = qMax(bottom, child->geometry().bottom());
+    }
+    if (bottom < 0)
+        return 0;
+    const int buttonRow = SkinAtlas::instance()->height(SkinPicture::OptionButton);
+    return bottom + 1 + top + buttonRow;
+}
+
 QObject* hostPlayerControl()
 {
     PlayerPanelHost* host = PlayerPanelHost::instance();
@@ -289,7 +307,6 @@ void PlayerView::initHoverWidget(int id, int type)
     PlayerPanelHost* host = PlayerPanelHost::instance();
 
     auto* window = new followWindow(this);
-    window->move(option.x() + w - HoverWindowWidth, option.y());
     window->initFollow();
     HoverWidget* panel = host ? host->createHoverWidget(type, id, window) : nullptr;
     if (!panel) {
@@ -299,10 +316,26 @@ void PlayerView::initHoverWidget(int id, int type)
     }
     m_hoverWindow = window;
     m_hoverWidget = panel;
-    window->setFixedSize(HoverWindowWidth, h);
 
     panel->setup(HoverWindowWidth - w, 0, SkinPicture::OptionButton, SkinPicture::OptionPanelShape,
                  id);
+    // Rows of options taller than the button open upward, inside the panel, so that none is
+    // cut at its lower edge.
+    const int height = qMin(qMax(h, optionsHeight(panel)), option.y() + h);
+    panel->setOpenHeight(height);
+    window->setGeometry(option.x() + w - HoverWindowWidth, option.y() + h - height,
+                        HoverWindowWidth, height);
+    // The window takes the mouse only where its panel is: the slider and buttons beside the
+    // closed option button stay within reach.
+    const auto followPanel = [window, panel] {
+        // The panel's mask is built for its current rectangle at every animation step.
+        const QRegion shape = panel->mask();
+        const bool shaped = !shape.isEmpty() && panel->geometry() == panel->currentRect();
+        window->setMask(shaped ? shape.translated(panel->pos()) : QRegion(panel->geometry()));
+    };
+    connect(panel, &HoverWidget::animDisplayed, window, followPanel);
+    connect(panel, &HoverWidget::geometrieChanged, window, followPanel);
+    followPanel();
     panel->setVisible(true);
     panel->setCornerPictures(-1, -1);
     panel->update();
@@ -318,6 +351,9 @@ void PlayerView::openHoverWidget()
     if (!m_hoverWidget)
         return;
     m_hoverWidget->window()->activateWindow();
+    // Opened from the keyboard: its first option takes the focus, and the panel closes when
+    // the focus leaves it (or by Esc) as after any keyboard opening.
+    m_hoverWidget->setFocus(Qt::ShortcutFocusReason);
     m_hoverWidget->open();
 }
 

@@ -4,6 +4,7 @@
 #include "sendung.h"
 #include "sqlhelpers.h"
 
+#include <QSqlQuery>
 #include <QVariant>
 
 namespace
@@ -20,26 +21,45 @@ RecordingIndicator::RecordingIndicator(QObject* parent) : QObject(parent)
             Qt::QueuedConnection);
 }
 
+int RecordingIndicator::oldest() const
+{
+    int found = 0;
+    QDateTime first;
+    for (auto it = m_started.cbegin(); it != m_started.cend(); ++it)
+        if (!first.isValid() || it.value() < first || (it.value() == first && it.key() < found)) {
+            first = it.value();
+            found = it.key();
+        }
+    return found;
+}
+
 int RecordingIndicator::elapsedSeconds() const
 {
     if (m_started.isEmpty())
         return 0;
-    QDateTime oldest = QDateTime::currentDateTime();
-    for (const QDateTime& start : m_started)
-        oldest = qMin(oldest, start);
-    return int(oldest.secsTo(QDateTime::currentDateTime()));
+    return int(m_started.value(oldest()).secsTo(QDateTime::currentDateTime()));
+}
+
+int RecordingIndicator::channelId() const
+{
+    return m_channels.value(oldest());
 }
 
 void RecordingIndicator::refresh()
 {
     const bool wasRunning = isRunning();
-    const QVariantList running =
-        Sql::column("select id from pdb_sendungen where status=?", {cSendung::Recording});
+    QSqlQuery query =
+        Sql::run("select id, channel_id from pdb_sendungen where status=?", {cSendung::Recording});
     QHash<int, QDateTime> started;
+    QHash<int, int> channels;
     const QDateTime now = QDateTime::currentDateTime();
-    for (const QVariant& id : running)
-        started.insert(id.toInt(), m_started.value(id.toInt(), now));
+    while (query.next()) {
+        const int id = query.value(0).toInt();
+        started.insert(id, m_started.value(id, now));
+        channels.insert(id, query.value(1).toInt());
+    }
     m_started = started;
+    m_channels = channels;
     if (isRunning() && !m_clock.isActive())
         m_clock.start();
     else if (!isRunning())

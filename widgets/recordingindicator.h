@@ -17,6 +17,9 @@ public:
 
     bool isRunning() const { return !m_started.isEmpty(); }
     int elapsedSeconds() const;
+    // The channel of the oldest running recording (own stations with their offset), 0 when
+    // none runs.
+    int channelId() const;
 
 public slots:
     // Reads the running recordings again (the broadcast table changed).
@@ -26,6 +29,10 @@ signals:
     void changed(bool running, int elapsedSeconds);
 
 private:
+    // The oldest running recording.
+    int oldest() const;
+
     QHash<int, QDateTime> m_started;
+    QHash<int, int> m_channels; // channel by recording
     QTimer m_clock;
 };

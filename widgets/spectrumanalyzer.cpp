@@ -6,6 +6,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -131,6 +132,15 @@ void SpectrumAnalyzer::OnTimer()
         level = level > Decay ? level - Decay : 0;
 }
 
+int SpectrumAnalyzer::barHeight(int level, int h)
+{
+    if (level <= 0 || h <= 0)
+        return 0;
+    const double db = 20.0 * std::log10(std::min(level, 100) / 100.0);
+    const double share = std::max(0.0, 1.0 + db / RangeDb);
+    return std::clamp(int(std::lround(share * h)), 1, h);
+}
+
 void SpectrumAnalyzer::paintEvent(QPaintEvent*)
 {
     m_timer.stop();
@@ -141,8 +151,7 @@ void SpectrumAnalyzer::paintEvent(QPaintEvent*)
     const int h = height();
     int x = 0;
     for (int i = 0; i < BarCount; ++i) {
-        const int level = std::clamp(m_levels[i], 0, 100);
-        const int top = h - level * h / 100;
+        const int top = h - barHeight(m_levels[i], h);
         if (top < h && m_widths[i] > 0)
             painter.drawImage(QPoint(x, top), m_bars[i], QRect(0, top, m_widths[i], h - top));
         x += m_widths[i];

@@ -29,6 +29,11 @@ public:
     void setBackdrop(const QPixmap& backdrop);
 
     int level(int bar) const { return m_levels.at(bar); }
+    // The height of a bar at a level (percent of full scale, linear) in a meter h pixels high:
+    // the level in decibels over the meter's range, so that quiet sound shows as well as loud.
+    static int barHeight(int level, int h);
+    // Decibels below full scale that the meter shows; a level of 1 % is its lowest step.
+    static constexpr int RangeDb = 40;
     // Whether the next setLevel() feeds the odd bars (the choice alternates program-wide).
     static bool nextFeedsOddBars() { return !feedOddBars; }
 

@@ -102,7 +102,9 @@ void Timebar::OnTimeChanged(int position, int duration)
         return;
     }
     setRange(0, duration);
-    setValue(position);
+    // While the knob is dragged the bar shows where it would go.
+    if (!m_dragged)
+        setValue(position);
     if (!isEnabled())
         setActive(true);
 }
@@ -114,11 +116,31 @@ void Timebar::slotToolTipVisible()
 
 void Timebar::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton) {
+        m_pressedAt = event->position().toPoint();
+        m_dragged = false;
+    }
     emit MoveToTime(secondsAt(event->position().toPoint().x()));
+}
+
+void Timebar::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool dragged = m_dragged;
+    m_pressedAt.reset();
+    m_dragged = false;
+    if (dragged && event->button() == Qt::LeftButton)
+        emit MoveToTime(secondsAt(qBound(0, event->position().toPoint().x(), width())));
 }
 
 void Timebar::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint point = event->position().toPoint();
+    if (m_pressedAt && (event->buttons() & Qt::LeftButton) &&
+        (m_dragged || (point - *m_pressedAt).manhattanLength() >= 2)) {
+        m_dragged = true;
+        setValue(secondsAt(qBound(0, point.x(), width())));
+        update();
+    }
     if (testAttribute(Qt::WA_UnderMouse)) {
         emit moveOverTimeBar(event->position().toPoint());
         updateTooltip(event->position().toPoint());

@@ -6,9 +6,12 @@
 #include <QSlider>
 #include <QString>
 
+#include <optional>
+
 // The playing position of the main panel: range 0..duration in seconds, painted from skin
 // pictures 187 (track), 186 (played part) and 240 (disabled). A press asks to seek with
-// MoveToTime(); the bar itself moves only with the reported time.
+// MoveToTime(); the bar itself moves only with the reported time, except while the knob is
+// dragged: it then follows the pointer and the release asks to seek there.
 class TooltipPopup;
 
 class Timebar : public QSlider
@@ -41,6 +44,7 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -53,4 +57,7 @@ private:
     QMetaObject::Connection m_timeConnection;
     QPointer<TooltipPopup> m_tooltip;
     bool m_tooltipShown = false;
+    // Pressed at this point and not released yet; dragged once the pointer left it.
+    std::optional<QPoint> m_pressedAt;
+    bool m_dragged = false;
 };

@@ -48,6 +48,22 @@
         <translation>Aufnahme %1</translation>
     </message>
     <message>
+        <source>TEXT_RECORDING_STATION %1</source>
+        <translation>● %1</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_NO_SOUND</source>
+        <translation>Keine Antwort – neuer Versuch läuft</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_NO_SOUND_TITLE</source>
+        <translation>Keine Verbindung</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_NO_SOUND_TEXT</source>
+        <translation>„%1“ antwortet seit 15 Sekunden nicht. Der Player versucht es weiter; mit Stopp hören Sie auf.</translation>
+    </message>
+    <message>
         <source>ACTION_MUTE</source>
         <translation>Ton aus</translation>
     </message>

@@ -241,6 +241,22 @@ private slots:
         QVERIFY(std::fabs(dsp.equalizer().coefficient(4) - 6.283185307f * 1000 / 44100) < 1e-6f);
     }
 
+    // A 1 kHz tone at -18 dBFS: the bands share it, and its own band carries a level value of
+    // about a tenth of full scale, which a linear meter of 16 pixels shows as one.
+    void quietToneInItsBand()
+    {
+        cEquilizerBank bank;
+        bank.setRate(44100);
+        std::vector<float> tone = sine(44100, 1000.0);
+        for (float& s : tone)
+            s *= 0.5012f; // -12 dBFS to -18 dBFS
+        QVERIFY(bank.process(tone.data(), int(tone.size()), 1));
+        int loudest = 0;
+        for (int band = 0; band < cEquilizerBank::kBands; ++band)
+            loudest = std::max(loudest, bank.levelValue(band));
+        QVERIFY2(loudest >= 8 && loudest <= 12, qPrintable(QString::number(loudest)));
+    }
+
     void meterValues_data()
     {
         QTest::addColumn<float>("level");

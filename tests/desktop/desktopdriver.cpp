@@ -34,16 +34,8 @@ void DesktopTest::initTestCase()
     // station.
     const QString tone = m_root.filePath("tone.mp3");
     QVERIFY2(Mp3Fixture::writeTone(tone, 4.0), qPrintable(Mp3Fixture::errorString()));
-    QFile toneFile(tone);
-    QVERIFY(toneFile.open(QIODevice::ReadOnly));
-    const QByteArray mp3 = toneFile.readAll();
-    for (int i = 1; i <= kStations; ++i) {
-        IcyServer::Route route = IcyServer::liveRoute(mp3, 32 * 1024);
-        route.metaInterval = 8192;
-        route.metaBlocks = {IcyServer::streamTitle("Testlied " + QByteArray::number(i))};
-        route.name = "Testkanal " + QByteArray::number(i);
-        m_stream.setRoute("/live" + QByteArray::number(i), route);
-    }
+    for (int i = 1; i <= kStations; ++i)
+        m_stream.setRoute("/live" + QByteArray::number(i), stationRoute(i));
 
     // The catalogue service with a web panel page of its own.
     QVERIFY(m_service.start());
@@ -83,6 +75,17 @@ void DesktopTest::initTestCase()
                         m_program->output().right(3000)));
     m_home = m_main.geometry.topLeft();
     m_mainId = m_main.client;
+}
+
+IcyServer::Route DesktopTest::stationRoute(int station) const
+{
+    QFile tone(m_root.filePath("tone.mp3"));
+    IcyServer::Route route = IcyServer::liveRoute(
+        tone.open(QIODevice::ReadOnly) ? tone.readAll() : QByteArray(), 32 * 1024);
+    route.metaInterval = 8192;
+    route.metaBlocks = {IcyServer::streamTitle("Testlied " + QByteArray::number(station))};
+    route.name = "Testkanal " + QByteArray::number(station);
+    return route;
 }
 
 void DesktopTest::init()

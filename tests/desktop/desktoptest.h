@@ -112,6 +112,10 @@ private Q_SLOTS:
     void firstStartShowsTheWizardAboveTheWindow();
     void playingShowsTheStationInTheDisplay();
     void recordingLightsTheRecordButton();
+    // The player panel's controls while something plays (desktopsteps_player.cpp).
+    void theVolumeAndMuteAnswerWhilePlaying();
+    void aClickOnTheTimeBarSeeksInARecording();
+    void aSilentStationIsTold();
     void minimisingLeavesNothingBehind();
     void aTapDoesNotMoveTheWindow_data();
     void aTapDoesNotMoveTheWindow();
@@ -135,6 +139,8 @@ private Q_SLOTS:
     void aLinkFromASecondStartPlaysItsChannel();
 
 private:
+    // The live stream of a catalogue station: the tone with its song title.
+    IcyServer::Route stationRoute(int station) const;
     // Service routes and data of the steps by topic, set before the program starts.
     void addListFixtures();
     // The lists' steps: clicks the navigation entries in turn and waits for the list shown.

@@ -26,8 +26,16 @@ public:
         m_places->m_spectrum = QPoint(x, y);
         return 0;
     }
-    int addTimebar(int, int) override { return 0; }
-    int addVolume(int, int) override { return 0; }
+    int addTimebar(int x, int y) override
+    {
+        m_places->m_timebar = QPoint(x, y);
+        return 0;
+    }
+    int addVolume(int x, int y) override
+    {
+        m_places->m_volume = QPoint(x, y);
+        return 0;
+    }
     int addNavigationButton(int id, int x, int y, bool) override
     {
         m_places->m_buttons.insert(id, QPoint(x, y));
@@ -74,6 +82,21 @@ QRect SkinPlaces::button(int id) const
 QRect SkinPlaces::displayLine(int id) const
 {
     return m_lines.value(id).translated(panelOrigin());
+}
+
+QRect SkinPlaces::volume() const
+{
+    if (!m_rect)
+        return QRect();
+    const QRect track = m_rect(SkinPicture::VolumeTrack);
+    const int height = qMax(track.height(), m_rect(SkinPicture::VolumeKnob).height());
+    return QRect(m_volume + panelOrigin(), QSize(track.width(), height));
+}
+
+QRect SkinPlaces::timebar() const
+{
+    return m_rect ? QRect(m_timebar + panelOrigin(), m_rect(SkinPicture::TimebarTrack).size())
+                  : QRect();
 }
 
 QList<int> SkinPlaces::numbers(const QString& key) const

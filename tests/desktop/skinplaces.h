@@ -21,6 +21,9 @@ public:
     QRect button(int id) const;
     QRect displayLine(int id) const;
     QPoint spectrum() const { return m_spectrum + panelOrigin(); }
+    // The volume slider and the time bar, sized by their skin pictures.
+    QRect volume() const;
+    QRect timebar() const;
     QString value(const QString& key) const { return m_values.value(key); }
     QList<int> numbers(const QString& key) const;
 
@@ -41,4 +44,6 @@ private:
     QHash<int, QRect> m_lines;
     QHash<QString, QString> m_values;
     QPoint m_spectrum;
+    QPoint m_volume;
+    QPoint m_timebar;
 };

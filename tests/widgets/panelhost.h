@@ -2,6 +2,7 @@
 
 #include "button.h"
 #include "hoverwidget.h"
+#include "label.h"
 #include "playerpanelhost.h"
 #include "windowhostdouble.h"
 
@@ -61,8 +62,15 @@ public:
     HoverWidget* createHoverWidget(int playType, int id, QWidget* parent) override
     {
         hoverRequests.append(qMakePair(playType, id));
-        return playType == 2 ? nullptr : new HoverWidget(parent);
+        if (playType == 2)
+            return nullptr;
+        auto* panel = new HoverWidget(parent);
+        // Rows of options as the station panel lays them out, 19 pixels apart.
+        for (int row = 0; row < hoverRows; ++row)
+            panel->addOptionIcon(new Label(panel), 29, 5 + 19 * row, QString(), 0, 0);
+        return panel;
     }
+    int hoverRows = 0;
 
     std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
     std::unique_ptr<QWidget> content = std::make_unique<QWidget>();

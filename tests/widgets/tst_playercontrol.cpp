@@ -18,6 +18,7 @@
 #include "skinfixture.h"
 #include "spectrumanalyzer.h"
 #include "testenv.h"
+#include "timebar.h"
 #include "windowhostdouble.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -591,6 +593,232 @@ private slots:
         // An index outside the list tells the listener.
         control()->playPodcast(podcast, 5);
         QCOMPARE(m_host->notices, QStringList{"TEXT_POPUP_PODCAST_PLAY_FAIL_TITLE"});
+    }
+
+    // A source that never sends sound: the listener is told once, in the status line and by a
+    // message, while the player tries on; a source that plays is never reported.
+    void silenceIsToldOnceWhileThePlayerTriesOn_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("catalogue channel") << "channel";
+        QTest::newRow("own station") << "own";
+        QTest::newRow("played address") << "address";
+    }
+    void silenceIsToldOnceWhileThePlayerTriesOn()
+    {
+        QFETCH(QString, source);
+        IcyServer::Route dead;
+        dead.answerDelayMs = 600000; // the server takes the request and never answers
+        m_server->setRoute("/dead", dead);
+        const QString url = m_server->url("/dead");
+        control()->setNoSoundTimeout(1500);
+        const int id = ++m_lastLiveId;
+        if (source == QLatin1String("channel")) {
+            Fixture::station(id, QStringLiteral("Dead %1").arg(id));
+            Fixture::channel(id, id, QStringLiteral("Channel %1").arg(id));
+            Fixture::stream(id * 10, id, url, 2, 128);
+            control()->playChannel(id);
+        } else if (source == QLatin1String("own")) {
+            Fixture::userStation(id, QStringLiteral("Own %1").arg(id), url);
+            control()->playChannel(id + kUserStationOffset);
+        } else {
+            control()->playLocalFile(url, QStringLiteral("Address"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("TEXT_STATUS_NO_SOUND"), 10000);
+        QVERIFY(control()->isSilenceTold());
+        QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_NO_SOUND_TITLE"});
+        // It goes on trying, and the line keeps saying that nothing comes.
+        QCOMPARE(control()->getPlaytyp(), 1);
+        QVERIFY(control()->mainPlayer()->IsRequestActive());
+        QTest::qWait(3500); // nothing happens: no second message
+        QCOMPARE(m_host->messages.size(), 1);
+        QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_NO_SOUND"));
+        press(2);
+        QVERIFY(!control()->isSilenceTold());
+
+        // A source that plays is not reported: its first sound ends the wait.
+        control()->setNoSoundTimeout(PlayerControl::NoSoundMs);
+        playLive();
+        QVERIFY(control()->isWaitingForSound() || !line(2).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!control()->isWaitingForSound(), 10000);
+        QVERIFY(!control()->isSilenceTold());
+        QCOMPARE(m_host->messages.size(), 1);
+        QCOMPARE(line(0), QStringLiteral("Artist - Song"));
+    }
+
+    // The song title of a stream shows whatever played before, for own stations and played
+    // addresses as for catalogue channels; a list's own titles stay the titles of its entries.
+    void streamTitlesShowForEverySource_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("own station") << "own";
+        QTest::newRow("played address") << "address";
+        QTest::newRow("channel after a list with titles") << "channel";
+    }
+    void streamTitlesShowForEverySource()
+    {
+        QFETCH(QString, source);
+        const int id = ++m_lastLiveId;
+        addLiveChannel(id);
+        const QString url = m_server->url("/live");
+        if (source == QLatin1String("own")) {
+            Fixture::userStation(id, QStringLiteral("Own %1").arg(id), url);
+            control()->playChannel(id + kUserStationOffset);
+            QCOMPARE(line(1), QStringLiteral("Own %1").arg(id));
+        } else if (source == QLatin1String("address")) {
+            control()->playLocalFile(url, QStringLiteral("Address"));
+            QCOMPARE(line(1), QStringLiteral("Address"));
+        } else {
+            const QStringList files{toneFile(m_dir.path(), "titled.mp3", 0.5)};
+            const QStringList titles{"Entry title"};
+            const int show = Fixture::sendung(500, "2024-05-04T10:00:00", 30, 2, "Titled show");
+            control()->playRecording(show, &files, &titles, 0);
+            QCOMPARE(line(0), QStringLiteral("Entry title"));
+            QTRY_COMPARE_WITH_TIMEOUT(control()->getPlaytyp(), 0, 15000);
+            control()->playChannel(id);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 15000);
+    }
+
+    // A recording of another station than the one that plays names the recorded station; the
+    // one that plays is named already.
+    void aRecordingOfAnotherStationNamesIt()
+    {
+        view()->displayWidget(3)->resize(400, view()->displayWidget(3)->height());
+        Fixture::exec("update pdb_sendungen set status=2 where status=3"); // earlier tests' runs
+        Fixture::station(520, "Recorded");
+        Fixture::channel(520, 520, "Recorded channel");
+        const int live = playLive();
+        const int show = Fixture::sendung(520, "2024-05-05T10:00:00", 60, 3, "Planned show");
+        Database::instance()->emitUpdateRecording();
+        QTRY_VERIFY(checked(3));
+        QTRY_VERIFY(line(3).startsWith(QStringLiteral("TEXT_RECORDING_STATION")));
+        QVERIFY2(line(3).contains(QStringLiteral("Recorded - Recorded channel 00:00:")),
+                 qPrintable(line(3)));
+        Fixture::exec("update pdb_sendungen set channel_id=? where id=?", {live, show});
+        Database::instance()->emitUpdateRecording();
+        QTRY_COMPARE(line(3).section(' ', 1), QStringLiteral("TEXT_RECORDING_TIME"));
+        Fixture::exec("update pdb_sendungen set status=2 where id=?", {show});
+        Database::instance()->emitUpdateRecording();
+        QTRY_VERIFY(!checked(3));
+    }
+
+    // A click on the time bar moves the position of a recording, which plays on from there;
+    // dragging the knob moves it where the knob is let go.
+    void theTimeBarSeeksInARecording()
+    {
+        // Twenty minutes: a tone's frames again and again (the null device plays them as fast
+        // as they decode).
+        const QByteArray tone = readAll(toneFile(m_dir.path(), "piece.mp3", 4.0));
+        const QString file = QDir(m_dir.path()).filePath("long.mp3");
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            for (int i = 0; i < 300; ++i)
+                out.write(tone);
+        }
+        const int id = Fixture::sendung(500, "2024-05-06T10:00:00", 1200, 2, "Long recording");
+        const QStringList files{file};
+        // Every position the player reports (the panel paints only the newest of a backlog).
+        // The receiver goes with the test, and with it the reports still queued.
+        QList<int> shown;
+        QObject receiver;
+        control()->playRecording(id, &files, nullptr, 0);
+        connect(
+            control()->mainPlayer(), &cChannelPlayer::TimeChanged, &receiver,
+            [&shown](int seconds, int) { shown.append(seconds); }, Qt::QueuedConnection);
+        Timebar* bar = view()->timebar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isEnabled() && !shown.isEmpty() && shown.last() > 0, 15000);
+        // About twenty minutes (each copy of the tone carries the encoder's padding).
+        QVERIFY2(bar->maximum() >= 1190 && bar->maximum() <= 1230,
+                 qPrintable(QString::number(bar->maximum())));
+        QCOMPARE(line(3), PlayerControl::timeText(bar->maximum()));
+        const int y = bar->height() / 2;
+        // Position reports from the next one on: the first at or past the target comes at
+        // once, with only earlier positions before it, and the position goes on from there.
+        // Since a report index: a position at the target (or just past it) that goes on.
+        const auto reaches = [&shown](int from, int target) {
+            for (int i = from; i + 1 < shown.size(); ++i)
+                if (shown[i] >= target && shown[i] <= target + 2 && shown[i + 1] > shown[i])
+                    return true;
+            return false;
+        };
+
+        // A drag from the start to a quarter seeks where the knob is let go.
+        QSignalSpy seeks(bar, &Timebar::MoveToTime);
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(1, y));
+        QTest::mouseMove(bar, QPoint(bar->width() / 8, y));
+        QTest::mouseMove(bar, QPoint(bar->width() / 4, y));
+        const int quarter = bar->secondsAt(bar->width() / 4);
+        QCOMPARE(bar->value(), quarter);
+        int from = shown.size();
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 4, y));
+        QCOMPARE(seeks.size(), 2);
+        QCOMPARE(seeks.last().first().toInt(), quarter);
+        QTRY_VERIFY_WITH_TIMEOUT(reaches(from, quarter), 15000);
+
+        // A click behind the position goes back there and plays on (the position the file had
+        // reached lies past it already).
+        QTRY_VERIFY_WITH_TIMEOUT(shown.last() > quarter + 10, 15000);
+        const int eighth = bar->secondsAt(bar->width() / 8);
+        from = shown.size();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 8, y));
+        QTRY_VERIFY_WITH_TIMEOUT(reaches(from, eighth), 15000);
+        press(2);
+    }
+
+    // A downloaded episode and one played from its address both show their length, and the
+    // time bar follows them.
+    void podcastEpisodesShowTheirLength_data()
+    {
+        QTest::addColumn<bool>("downloaded");
+        QTest::newRow("downloaded") << true;
+        QTest::newRow("from its address") << false;
+    }
+    void podcastEpisodesShowTheirLength()
+    {
+        QFETCH(bool, downloaded);
+        const int podcast = downloaded ? 78 : 79;
+        const QString file = toneFile(m_dir.path(), QStringLiteral("cast%1.mp3").arg(podcast), 60);
+        IcyServer::Route route;
+        route.body = readAll(file);
+        route.contentLength = route.body.size();
+        m_server->setRoute("/episode.mp3", route);
+        Fixture::exec("insert into pdb_podcasts (id,titel) values (?,?)", {podcast, "Cast"});
+        Fixture::exec("insert into pdb_podcast_folgen (podcast_id,titel,enclosure_url,"
+                      "datei_pfad,schon_gehoert,datum) values (?,?,?,?,'false',?)",
+                      {podcast, "Episode", m_server->url("/episode.mp3"),
+                       downloaded ? file : QString(), "2024-05-07 10:00:00"});
+        control()->playPodcast(podcast, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(line(3), QStringLiteral("00:01:00"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->timebar()->isEnabled(), 15000);
+        QCOMPARE(view()->timebar()->maximum(), 60);
+        press(2);
+    }
+
+    // Paused live, the time-shift file goes on with the time and the title of the moment of
+    // the pause.
+    void theTimeShiftGoesOnWithTimeAndTitle()
+    {
+        playLive();
+        QTRY_VERIFY_WITH_TIMEOUT(line(2) >= QStringLiteral("00:00:02"), 15000);
+        press(182);
+        const QString paused = line(2);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(control()->timeShiftFile()).size() > 32000, 15000);
+        QStringList times;
+        QObject receiver;
+        connect(control(), &PlayerControl::TimeChanged, &receiver,
+                [&times](int seconds, int) { times.append(PlayerControl::timeText(seconds)); });
+        press(182);
+        QCOMPARE(control()->getPlaytyp(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!times.isEmpty(), 15000);
+        QVERIFY2(std::all_of(times.cbegin(), times.cend(),
+                             [&paused](const QString& time) { return time >= paused; }),
+                 qPrintable(times.join(' ') + " before " + paused));
+        QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 5000);
+        QTest::qWait(500);
+        QCOMPARE(line(0), QStringLiteral("Artist - Song"));
+        press(2);
     }
 
     void playWhileRecordingAsksFirst_data()

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -136,6 +137,36 @@ private slots:
         QCOMPARE(bar.secondsAt(0), 0);
     }
 
+    // A drag of the knob, as the window system delivers it: the bar follows the pointer and
+    // seeks once more where the knob is let go.
+    void timebarDragSeeksWhereLetGo()
+    {
+        QWidget panel;
+        auto* bar = new Timebar(&panel);
+        bar->move(20, 80);
+        bar->OnTimeChanged(10, 1200);
+        panel.resize(400, 120);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QSignalSpy seek(bar, &Timebar::MoveToTime);
+        const int w = SkinAtlas::instance()->width(187);
+        QWindow* window = panel.windowHandle();
+        const QPoint middle(20 + w / 2, 81);
+        const QPoint quarter(20 + w / 4, 81);
+        QTest::mousePress(window, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(window, quarter + QPoint(20, 0));
+        QTest::mouseMove(window, quarter);
+        QCOMPARE(bar->value(), bar->secondsAt(w / 4));
+        bar->OnTimeChanged(700, 1200); // the player reports meanwhile
+        QCOMPARE(bar->value(), bar->secondsAt(w / 4));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, quarter);
+        QCOMPARE(seek.count(), 2);
+        QCOMPARE(seek.at(0).at(0).toInt(), bar->secondsAt(w / 2));
+        QCOMPARE(seek.at(1).at(0).toInt(), bar->secondsAt(w / 4));
+        bar->OnTimeChanged(310, 1200);
+        QCOMPARE(bar->value(), 310);
+    }
+
     void timebarTooltipShowsTheTimeUnderTheMouse()
     {
         QWidget panel;
@@ -245,6 +276,28 @@ private slots:
         // Band 8 lands on bar 15 or 14.
         meter.setLevel(0, 0, 0, 0, 0, 0, 0, 70, 0, 0);
         QCOMPARE(meter.level(odd ? 14 : 15), 70);
+    }
+
+    // The meter's height is the level in decibels over its range, full scale at the top: a
+    // quiet tone shows, where a linear height would leave it at the bottom.
+    void levelMeterHeightIsInDecibels_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("height");
+        QTest::newRow("silence") << 0 << 0;
+        QTest::newRow("full scale") << 100 << 16;
+        QTest::newRow("over full scale") << 140 << 16;
+        QTest::newRow("-6 dB") << 50 << 14;
+        QTest::newRow("-12 dB, music peaking near full scale") << 25 << 11;
+        QTest::newRow("-20 dB, a tone at -18 dBFS in its band") << 10 << 8;
+        QTest::newRow("-26 dB") << 5 << 6;
+        QTest::newRow("-40 dB, the lowest step") << 1 << 1;
+    }
+    void levelMeterHeightIsInDecibels()
+    {
+        QFETCH(int, level);
+        QFETCH(int, height);
+        QCOMPARE(SpectrumAnalyzer::barHeight(level, 16), height);
     }
 
     void levelMeterDecaysAndThenStopsPainting()

@@ -16,6 +16,7 @@
 #include "volume.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -237,6 +238,63 @@ private slots:
         QCOMPARE(ColourSkin::shownFrame(grip, 1, 1), qMakePair(141, 0));
         grip.setAttribute(Qt::WA_UnderMouse, true);
         QCOMPARE(ColourSkin::shownFrame(grip, 1, 1), qMakePair(141, 1));
+    }
+
+    // The option panel beside the volume slider takes the mouse only where it is drawn: a click
+    // on the slider or the speaker reaches them, closed and open. Its rows open upward inside
+    // the panel, above the slider's row, and a keyboard opening closes when the focus leaves.
+    void optionPanelLeavesTheSliderToTheMouse()
+    {
+        SkinFixture::load("default");
+        host->hoverRows = 3;
+        PlayerView* view = makePanel();
+        view->move(0, 0);
+        host->main->resize(view->size());
+        host->main->show();
+        host->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host->main.get()));
+        view->initHoverWidget(42, 0);
+        HoverWidget* panel = view->hoverWidget();
+        QWidget* window = panel->parentWidget();
+        Volume* volume = view->volume();
+        Button* mute = view->playerButton(145);
+        QWindow* screen = host->main->windowHandle();
+        const auto clickAt = [&](QWidget* widget, QPoint point) {
+            QTest::mouseClick(screen, Qt::LeftButton, {}, widget->mapTo(host->main.get(), point));
+        };
+        const auto checkReach = [&](const char* when) {
+            host->control.volumes.clear();
+            host->control.pressed.clear();
+            clickAt(volume, QPoint(volume->width() / 4, volume->height() / 2));
+            QVERIFY2(host->control.volumes.contains(25), when);
+            QCOMPARE(volume->value(), 25);
+            clickAt(mute, mute->rect().center());
+            QVERIFY2(host->control.pressed.contains(145), when);
+            volume->setValue(70);
+        };
+        checkReach("closed");
+
+        // Open, every row shows inside the panel and above the slider's row.
+        view->openHoverWidget();
+        QTRY_VERIFY(!panel->isOpening());
+        QCOMPARE(panel->geometry(), panel->openRect());
+        QVERIFY(view->rect().contains(window->geometry()));
+        QVERIFY(window->geometry().bottom() < view->height());
+        for (Label* icon : panel->icons()) {
+            const QRect shown = icon->geometry().translated(panel->pos() + window->pos());
+            QVERIFY(window->geometry().contains(shown));
+            QVERIFY(window->mask().contains(icon->geometry().center() + panel->pos()));
+            QVERIFY(shown.bottom() < volume->y());
+        }
+        QVERIFY(panel->icons().first()->hasFocus());
+        checkReach("open");
+
+        // The focus elsewhere closes a panel opened from the keyboard.
+        view->openHoverWidget();
+        QTRY_VERIFY(!panel->isOpening());
+        volume->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(panel->isClosing() || panel->geometry() == panel->closedRect());
+        delete view;
     }
 
     void optionHoverPanelByPlayType()
