@@ -257,6 +257,9 @@ void PlayerStartup::readyToStart()
     resetInterruptedRecordings();
     m_window->move(m_surface->openingPosition());
     m_window->show();
+    // The splash has waited for the window.
+    if (m_splash)
+        m_splash->closeOnceShown(m_window);
     Log::instance()->writeToFile(lcApp(), "Hauptfenster angezeigt");
     m_surface->restoreSize();
     m_keys->installShortcuts();

@@ -97,6 +97,22 @@ FirstHelpPopup::FirstHelpPopup(int listKind, QWidget* parent)
 
     if (WindowHost* host = WindowHost::instance())
         connect(host, &WindowHost::contentResized, this, &FirstHelpPopup::onParentResize);
+    // Made before its parent has its size (a first start), it would stay at the top left.
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+void FirstHelpPopup::showEvent(QShowEvent* event)
+{
+    centre();
+    QWidget::showEvent(event);
+}
+
+bool FirstHelpPopup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        centre();
+    return QWidget::eventFilter(watched, event);
 }
 
 void FirstHelpPopup::centre()

@@ -440,6 +440,58 @@ private Q_SLOTS:
         Database::instance()->setSysVal("AUFNAHME_ORDNER", before, false);
     }
 
+    void aRefusedFolderNeverReachesTheStore_data()
+    {
+        // A refused folder, then another change of the same page stores the page.
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("typed");
+        const QString file = TestEnvironment::root() + "/a-file";
+        QTest::newRow("recordings, a file") << "record" << file;
+        QTest::newRow("recordings, relative") << "record"
+                                              << "relative/folder";
+        QTest::newRow("podcasts, relative") << "podcasts"
+                                            << "relative/folder";
+        QTest::newRow("podcasts, empty") << "podcasts"
+                                         << "";
+    }
+    void aRefusedFolderNeverReachesTheStore()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, typed);
+        QFile(TestEnvironment::root() + "/a-file").open(QIODevice::WriteOnly);
+        const bool record = page == "record";
+        const char* key = record ? "AUFNAHME_ORDNER" : "PODCAST_ORDNER";
+        SettingsRecord recordPage(&m_window);
+        SettingsPodcasts podcastPage(&m_window);
+        FolderField* folder = record ? recordPage.folderField() : podcastPage.folderField();
+        if (record) {
+            recordPage.show();
+            recordPage.load();
+            recordPage.slotNext();
+        } else {
+            podcastPage.load();
+        }
+        const QString before = stored(key, false);
+        const QString shown = folder->edit()->text();
+
+        folder->edit()->setText(typed);
+        emit folder->edit()->editingFinished();
+        QVERIFY(folder->reason()->isVisibleTo(folder));
+        // The field shows the stored folder again.
+        QCOMPARE(folder->edit()->text(), shown);
+        QCOMPARE(folder->folder(), shown);
+        if (record) {
+            recordPage.diskSpaceBox()->setCurrentIndex(
+                (recordPage.diskSpaceBox()->currentIndex() + 1) %
+                recordPage.diskSpaceBox()->count());
+        } else {
+            const bool all = podcastPage.choiceButton(SettingsPodcasts::All)->isChecked();
+            podcastPage.choiceButton(all ? SettingsPodcasts::Newest : SettingsPodcasts::All)
+                ->click();
+        }
+        QCOMPARE(stored(key, false), before);
+    }
+
     void folderCheck_data()
     {
         QTest::addColumn<QString>("folder");

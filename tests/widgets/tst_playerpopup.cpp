@@ -35,6 +35,8 @@ private slots:
     void removeButtons();
     void waitForClose_data();
     void waitForClose();
+    void keys_data();
+    void keys();
     void placement();
     void big_data();
     void big();
@@ -215,6 +217,68 @@ void tst_PlayerPopup::waitForClose()
     QVERIFY(ticks >= 3);
     if (popup && kind >= 4)
         QCOMPARE(popup->chosenAnswer, answer);
+    delete popup;
+}
+
+void tst_PlayerPopup::keys_data()
+{
+    // Answer ids in order; the answer focused first (-1: none); the key; the answer taken
+    // (-1: closed without one; -2: still open).
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("taken");
+    const QList<int> yesNo{1, 0};
+    QTest::newRow("Enter gives the first answer") << 4 << yesNo << -1 << int(Qt::Key_Return) << 1;
+    QTest::newRow("keypad Enter too") << 4 << yesNo << -1 << int(Qt::Key_Enter) << 1;
+    QTest::newRow("Space gives the focused answer") << 4 << yesNo << 1 << int(Qt::Key_Space) << 0;
+    QTest::newRow("Enter gives the focused answer") << 4 << yesNo << 1 << int(Qt::Key_Return) << 0;
+    QTest::newRow("Esc gives the answer with id 0") << 4 << yesNo << 0 << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Esc gives the only answer")
+        << 0 << QList<int>{1} << -1 << int(Qt::Key_Escape) << 1;
+    QTest::newRow("Esc without a cancel closes")
+        << 5 << QList<int>{2, 3} << -1 << int(Qt::Key_Escape) << -1;
+    QTest::newRow("Enter closes a notice") << 2 << QList<int>{} << -1 << int(Qt::Key_Return) << -1;
+    QTest::newRow("Esc closes a notice") << 2 << QList<int>{} << -1 << int(Qt::Key_Escape) << -1;
+    QTest::newRow("a waiting notice stays") << 3 << QList<int>{} << -1 << int(Qt::Key_Escape) << -2;
+    QTest::newRow("other keys do nothing") << 4 << yesNo << -1 << int(Qt::Key_A) << -2;
+}
+
+void tst_PlayerPopup::keys()
+{
+    QFETCH(int, kind);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, focused);
+    QFETCH(int, key);
+    QFETCH(int, taken);
+    PlainHost host;
+    QPointer<PlayerPopup> popup = new PlayerPopup("Title", "Text", kind, host.content);
+    QList<Label*> answers;
+    int clicked = -1; // the callers' own connections run as on a click
+    for (int id : ids) {
+        answers.append(popup->addButton(id, QString::number(id)));
+        connect(answers.last(), &Label::clicked, this, [&clicked, id] { clicked = id; });
+    }
+    // The first answer has the focus; a popup without answers takes it itself.
+    if (!answers.isEmpty())
+        QCOMPARE(popup->focusWidget(), answers.first());
+    QVERIFY(popup->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(popup->textLabel()->focusPolicy(), Qt::NoFocus);
+    if (focused >= 0)
+        answers.at(focused)->setFocus();
+    QWidget* receiver = popup->focusWidget() ? popup->focusWidget() : popup.data();
+    QTest::keyClick(receiver, Qt::Key(key));
+    if (taken == -2) {
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(clicked, -1);
+        delete popup;
+        return;
+    }
+    QVERIFY(!popup || !popup->isVisible());
+    QCOMPARE(clicked, taken);
+    if (popup)
+        QCOMPARE(popup->chosenAnswer, qMax(taken, 0));
     delete popup;
 }
 
