@@ -6,6 +6,7 @@
 #include "skinframe.h"
 #include "windowhost.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTimer>
 

@@ -420,7 +420,7 @@ private Q_SLOTS:
         QVERIFY(page.folderField()->reason()->isVisibleTo(&page));
         QVERIFY(!page.folderField()->reason()->text().isEmpty());
         // Typing clears the mark.
-        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_X);
         QVERIFY(!page.folderField()->reason()->isVisibleTo(&page));
 
         // A folder that does not exist yet is created and taken.
