@@ -38,6 +38,8 @@ private slots:
     void keys_data();
     void keys();
     void placement();
+    void keepsClearOfTheWizard_data();
+    void keepsClearOfTheWizard();
     void big_data();
     void big();
     void emptyListNotice_data();
@@ -300,6 +302,44 @@ void tst_PlayerPopup::placement()
              host.content->mapToGlobal(QPoint()) + QPoint((560 - 330) / 2, (520 - 140 + 30) / 2));
     delete onContent;
     delete onWindow;
+}
+
+void tst_PlayerPopup::keepsClearOfTheWizard_data()
+{
+    // A notice over the main window and the taller wait notice over the content area, with a
+    // wizard in the window's middle (global coordinates: the window lies at 100,80).
+    QTest::addColumn<bool>("big");
+    QTest::addColumn<QRect>("wizard");
+    QTest::addColumn<bool>("above");
+    QTest::newRow("notice above the wizard") << false << QRect(250, 200, 500, 300) << true;
+    QTest::newRow("wait notice above the wizard") << true << QRect(250, 200, 500, 300) << true;
+    QTest::newRow("below a wizard at the screen's top")
+        << false << QRect(250, 20, 500, 300) << false;
+}
+
+void tst_PlayerPopup::keepsClearOfTheWizard()
+{
+    QFETCH(bool, big);
+    QFETCH(QRect, wizard);
+    QFETCH(bool, above);
+    struct WizardHost : PlainHost {
+        QRect wizard;
+        QRect keptClear() const override { return wizard; }
+    } host;
+    host.wizard = wizard;
+    QPointer<PlayerPopup> popup = big ? new PlayerPopupBig("T", "X", 3, host.content)
+                                      : new PlayerPopup("T", "X", 0, host.mainWindow());
+    const QRect placed = popup->geometry();
+    QVERIFY2(!placed.intersects(wizard), qPrintable(QString("%1,%2 %3x%4")
+                                                        .arg(placed.x())
+                                                        .arg(placed.y())
+                                                        .arg(placed.width())
+                                                        .arg(placed.height())));
+    QCOMPARE(placed.bottom() < wizard.top(), above);
+    // Still clear after the window moved.
+    host.moveWindow(QPoint(120, 90));
+    QVERIFY(!popup->geometry().intersects(wizard));
+    delete popup;
 }
 
 void tst_PlayerPopup::big_data()
