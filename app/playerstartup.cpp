@@ -32,6 +32,7 @@
 #include "skinloader.h"
 #include "splash.h"
 #include "updateinfo.h"
+#include "windowhost.h"
 #include "windowsurface.h"
 
 #include <QSqlQuery>
@@ -295,6 +296,9 @@ void PlayerStartup::finishStartup()
         });
         connect(wizard, &ConfigWizard::encoderNeeded, window,
                 [window] { QTimer::singleShot(1000, window, &Player::checkLameEncDll); });
+        // Notices that kept clear of the wizard go back to their places once it is gone.
+        if (WindowHost* host = WindowHost::instance())
+            connect(wizard, &QObject::destroyed, host, &WindowHost::keptClearChanged);
         wizard->show();
         db->setSysVal("ErsterStart", "nein", true);
     } else if (db->getSysVal("CFG_General_Get_UpdateInfo", false) == "1") {

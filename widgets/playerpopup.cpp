@@ -64,8 +64,10 @@ PlayerPopup::PlayerPopup(const QString& title, const QString& text, int kind, QW
 {
     m_fader = new Fader(this, this);
     WindowHost* host = WindowHost::instance();
-    if (host)
+    if (host) {
         connect(host, &WindowHost::windowMoved, this, &PlayerPopup::onParentWindowMoved);
+        connect(host, &WindowHost::keptClearChanged, this, &PlayerPopup::placeOverParent);
+    }
 
     const int picture =
         hasBigBackground() ? SkinPicture::PopupBigBackground : SkinPicture::PopupBackground;
@@ -110,16 +112,22 @@ PlayerPopup::PlayerPopup(const QString& title, const QString& text, int kind, QW
     if (kind != 4 && kind != 5)
         setAttribute(Qt::WA_DeleteOnClose);
 
-    const QRect over = area(parent);
-    QPoint pos =
-        over.topLeft() + QPoint((over.width() - width()) / 2, (over.height() - height()) / 2);
-    if (parent && host && parent == host->mainWindow())
-        pos.ry() -= MainWindowLift;
-    move(clearOfKeptArea(pos, size()));
+    placeOverParent();
 
     if (kind != 2 && kind != 4)
         m_fader->fadeIn();
     show();
+}
+
+void PlayerPopup::placeOverParent()
+{
+    const QRect over = area(m_parent);
+    QPoint pos =
+        over.topLeft() + QPoint((over.width() - width()) / 2, (over.height() - height()) / 2);
+    const WindowHost* host = WindowHost::instance();
+    if (m_parent && host && m_parent == host->mainWindow())
+        pos.ry() -= MainWindowLift;
+    move(clearOfKeptArea(pos, size()));
 }
 
 Label* PlayerPopup::addButton(int id, const QString& text)

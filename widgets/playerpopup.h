@@ -78,6 +78,9 @@ protected:
     void drawBackground(QPainter& painter) const;
 
 private:
+    // Centred over the parent (higher up over the main window), clear of what the window keeps
+    // clear.
+    void placeOverParent();
     // The answers still shown in the row.
     QList<Label*> shownAnswers() const;
     // Answers as a click on `answer` would; closes without an answer when it is null.

@@ -49,4 +49,6 @@ signals:
     void windowMoved(const QPoint& pos);
     // The content area changed its size.
     void contentResized();
+    // What keptClear() gives has changed (the wizard closed).
+    void keptClearChanged();
 };

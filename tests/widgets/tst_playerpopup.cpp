@@ -339,6 +339,14 @@ void tst_PlayerPopup::keepsClearOfTheWizard()
     // Still clear after the window moved.
     host.moveWindow(QPoint(120, 90));
     QVERIFY(!popup->geometry().intersects(wizard));
+    // The wizard gone, the popup goes back over its parent's middle.
+    host.wizard = QRect();
+    emit host.keptClearChanged();
+    QWidget* parent = big ? host.content : host.mainWindow();
+    const QPoint centre = parent->mapToGlobal(QPoint(parent->width() / 2, parent->height() / 2));
+    QVERIFY(qAbs(popup->geometry().center().x() - centre.x()) <= 1);
+    QVERIFY(popup->geometry().center().y() <= centre.y() + 1);
+    QVERIFY(popup->geometry().intersects(wizard));
     delete popup;
 }
 
