@@ -195,6 +195,17 @@ void Splash::closeNow()
     close();
 }
 
+void Splash::setTransientFor(QWidget* window)
+{
+    if (!window)
+        return;
+    // Both native windows exist from here on; the main window is shown later.
+    window->winId();
+    winId();
+    if (windowHandle() && window->windowHandle())
+        windowHandle()->setTransientParent(window->windowHandle());
+}
+
 void Splash::closeOnceShown(QWidget* window)
 {
     QWindow* handle = window ? window->windowHandle() : nullptr;

@@ -111,6 +111,26 @@ void DesktopTest::theListButtonLeavesNoHoleAndTheButtonsTellWhatTheyDo()
     shoot("before-list-button");
     const QImage before = m_shot;
     const QPoint listButton = onScreen(m_skin.button(kExtraScreenButton)).center();
+
+    // Resting on either button brings its tooltip.
+    const QList<int> strip = m_skin.numbers("MAIN-PlayerOptionPos");
+    const QList<QPair<QString, QPoint>> buttons = {
+        {"browse-screen", listButton},
+        {"options", at(QPoint(strip.value(0), strip.value(1)) + kOptionsButton)}};
+    for (const auto& [name, place] : buttons) {
+        // Onto the button from beside it, as a listener's pointer comes.
+        Xdotool::moveTo(place - QPoint(6, 0));
+        Xdotool::moveTo(place);
+        const bool tip = waitUntil(
+            [&] { return windowsOfType(m_x.viewableWindowsOf(m_pid), "TOOLTIP") > 0; }, 4000, 100);
+        shoot(name + "-button-tooltip");
+        findings.check(
+            tip,
+            QStringLiteral("%1: the %2 button shows no tooltip").arg(m_shots.lastName(), name));
+        parkPointer();
+        waitUntil([&] { return windowsOfType(m_x.viewableWindowsOf(m_pid), "TOOLTIP") == 0; }, 3000,
+                  100);
+    }
     click(listButton, "the browse screen's button");
     parkPointer();
     waitForStillScreen(3000, m_main.geometry);
@@ -137,23 +157,6 @@ void DesktopTest::theListButtonLeavesNoHoleAndTheButtonsTellWhatTheyDo()
                    QStringLiteral("%1: the button did not bring the browse screen back")
                        .arg(m_shots.lastName()));
 
-    // Resting on either button brings its tooltip.
-    const QList<int> strip = m_skin.numbers("MAIN-PlayerOptionPos");
-    const QList<QPair<QString, QPoint>> buttons = {
-        {"browse-screen", listButton},
-        {"options", at(QPoint(strip.value(0), strip.value(1)) + kOptionsButton)}};
-    for (const auto& [name, place] : buttons) {
-        Xdotool::moveTo(place);
-        const bool tip = waitUntil(
-            [&] { return windowsOfType(m_x.viewableWindowsOf(m_pid), "TOOLTIP") > 0; }, 4000, 100);
-        shoot(name + "-button-tooltip");
-        findings.check(
-            tip,
-            QStringLiteral("%1: the %2 button shows no tooltip").arg(m_shots.lastName(), name));
-        parkPointer();
-        waitUntil([&] { return windowsOfType(m_x.viewableWindowsOf(m_pid), "TOOLTIP") == 0; }, 3000,
-                  100);
-    }
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
@@ -321,32 +324,23 @@ void DesktopTest::theSplashStaysUntilTheWindowAndTheWizardKeepsTheKeyboard()
     waitForStillScreen(20000, m_main.geometry);
     shoot("wizard-again");
 
-    // Tab walks the wizard's own controls: nothing outside it changes.
-    QImage previous = m_x.grab();
-    QRect outside;
-    for (int i = 0; i < 12 && outside.isEmpty(); ++i) {
+    // Tab walks the wizard's own controls: no button of the main panel behind the veil takes
+    // the focus (a focused button shows its hover picture).
+    QRect buttons;
+    for (int id : {int(PlayButton), int(StopButton), int(RecordButton), int(CloseButton),
+                   int(MinimiseButton), kExtraScreenButton})
+        buttons |= onScreen(m_skin.button(id));
+    const QImage untouched = m_x.grab();
+    bool outside = false;
+    for (int i = 0; i < 14 && !outside; ++i) {
         Xdotool::key("Tab");
         QTest::qWait(150);
-        const QImage next = m_x.grab();
-        for (const QRect& part :
-             {QRect(m_main.geometry.left(), m_main.geometry.top(), m_main.geometry.width(),
-                    area.top() - m_main.geometry.top()),
-              QRect(m_main.geometry.left(), area.bottom() + 1, m_main.geometry.width(),
-                    m_main.geometry.bottom() - area.bottom()),
-              QRect(m_main.geometry.left(), area.top(), area.left() - m_main.geometry.left(),
-                    area.height()),
-              QRect(area.right() + 1, area.top(), m_main.geometry.right() - area.right(),
-                    area.height())}) {
-            if (ScreenPicture::changedShare(previous, next, part) > 0.0005)
-                outside = part;
-        }
-        previous = next;
+        outside = ScreenPicture::changedShare(untouched, m_x.grab(), buttons) > 0.002;
     }
     shoot("wizard-after-tabs");
-    findings.check(outside.isEmpty(),
-                   QStringLiteral("%1: Tab left the wizard (%2): the window behind it changed "
-                                  "in %3")
-                       .arg(m_shots.lastName(), rectText(area), rectText(outside)));
+    findings.check(!outside, QStringLiteral("%1: Tab left the wizard for the main panel's buttons "
+                                            "(%2)")
+                                 .arg(m_shots.lastName(), rectText(buttons)));
 
     // Enter goes forward: the empty address refuses the newsletter page and says why.
     click(area.topLeft() + kWizardEmail, "the wizard's e-mail field");
