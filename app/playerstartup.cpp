@@ -70,8 +70,6 @@ void PlayerStartup::showSplash()
 {
     // Shown; it tells the window when it has closed.
     auto* splash = new Splash();
-    // It may still show beside the main window, as a window of the main window's.
-    splash->setTransientFor(m_window);
     connect(splash, &Splash::splash_closed, m_window, &Player::splash_closed);
     connect(m_window, &Player::setSplashTimer, splash, &Splash::onSetSplashTimer);
     splash->setup();

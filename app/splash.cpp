@@ -195,17 +195,6 @@ void Splash::closeNow()
     close();
 }
 
-void Splash::setTransientFor(QWidget* window)
-{
-    if (!window)
-        return;
-    // Both native windows exist from here on; the main window is shown later.
-    window->winId();
-    winId();
-    if (windowHandle() && window->windowHandle())
-        windowHandle()->setTransientParent(window->windowHandle());
-}
-
 void Splash::closeOnceShown(QWidget* window)
 {
     QWindow* handle = window ? window->windowHandle() : nullptr;
@@ -215,6 +204,13 @@ void Splash::closeOnceShown(QWidget* window)
     }
     m_awaited = handle;
     handle->installEventFilter(this);
+    // While both show, the splash is a window of the main window's; the window system reads
+    // the owner when the splash is mapped.
+    if (QWindow* own = windowHandle(); own && own->transientParent() != handle) {
+        own->setTransientParent(handle);
+        hide();
+        show();
+    }
     QTimer::singleShot(kHandOverLimitMs, this, &QWidget::close);
 }
 

@@ -35,8 +35,6 @@ public:
     void setup();
     // Paints the shown splash at once, before the start goes on with heavier work.
     void paintNow();
-    // Makes the splash a window of `window`'s (transient for it), before it is shown.
-    void setTransientFor(QWidget* window);
     // Closes once `window` is on screen (at the latest after kHandOverLimitMs).
     void closeOnceShown(QWidget* window);
 

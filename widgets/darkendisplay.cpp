@@ -169,13 +169,31 @@ void DarkenDisplay::keepFocus(QWidget* now)
         m_lastFocus = now;
         return;
     }
-    if (!m_coversWindow || now->window() != window())
+    QWidget* window = parentWidget();
+    if (!m_coversWindow || !window || now->window() != window->window())
+        return;
+    // Only the topmost veil over the window holds the keyboard.
+    const QList<DarkenDisplay*> veils =
+        window->findChildren<DarkenDisplay*>(Qt::FindDirectChildrenOnly);
+    for (auto veil = veils.crbegin(); veil != veils.crend(); ++veil) {
+        if ((*veil)->isVisible() && (*veil)->coversWindow()) {
+            if (*veil != this)
+                return;
+            break;
+        }
+    }
+    // Moving the focus announces a change again: the first answer stands.
+    static bool moving = false;
+    if (moving)
         return;
     QWidget* back = m_lastFocus && m_lastFocus->isVisible() ? m_lastFocus.data() : nullptr;
     if (!back)
         back = nextFocus(this, true);
-    if (back)
-        back->setFocus(Qt::OtherFocusReason);
+    if (!back)
+        return;
+    moving = true;
+    back->setFocus(Qt::OtherFocusReason);
+    moving = false;
 }
 
 void DarkenDisplay::paintEvent(QPaintEvent*)

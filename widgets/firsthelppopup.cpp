@@ -111,7 +111,10 @@ void FirstHelpPopup::showEvent(QShowEvent* event)
 
 bool FirstHelpPopup::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    // A card placed before its parent had a size lies outside it: it moves in at once; one
+    // inside follows the content area's resizes after their delay.
+    if (watched == parentWidget() && event->type() == QEvent::Resize &&
+        !parentWidget()->rect().contains(geometry()))
         centre();
     return QWidget::eventFilter(watched, event);
 }

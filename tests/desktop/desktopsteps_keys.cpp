@@ -81,12 +81,12 @@ void DesktopTest::aRefusedRecordingsFolderIsNotStored()
     typeInto(text.center(), file, "the recordings folder");
     // Backtab leaves the field for the disk-space box; Down there stores the page.
     Xdotool::key("shift+Tab");
-    waitForStillScreen(2000, onScreen(kOptionsPage));
-    shoot("record-folder-refused");
     const QRect reason(text.left(), text.bottom() + 6, 300, 30);
-    findings.check(ScreenPicture::inkPixels(m_shot, reason) >= kTextInk,
-                   QStringLiteral("%1: no line says why the folder was refused (%2)")
-                       .arg(m_shots.lastName(), rectText(reason)));
+    const bool told = waitUntil(
+        [&] { return ScreenPicture::inkPixels(m_x.grab(), reason) >= kTextInk; }, 5000, 200);
+    shoot("record-folder-refused");
+    findings.check(told, QStringLiteral("%1: no line says why the folder was refused (%2)")
+                             .arg(m_shots.lastName(), rectText(reason)));
     Xdotool::key("Down");
     waitForStillScreen(2000, onScreen(kOptionsPage));
     shoot("record-page-stored-again");
