@@ -3,12 +3,31 @@
 #include "apppaths.h"
 #include "cwavoutput.h"
 #include "playercontrol.h"
+#include "skinapi.h"
+#include "skinatlas.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
 #include <QMenu>
+
+namespace
+{
+// The skin's mark: the square at the left end of its logo, in the tray's sizes.
+QIcon skinMark()
+{
+    const QImage logo = SkinAtlas::instance()->picture(SkinPicture::SplashLogo);
+    if (logo.isNull() || logo.height() > logo.width())
+        return QIcon();
+    const QImage mark = logo.copy(0, 0, logo.height(), logo.height());
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(
+            mark.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return icon;
+}
+} // namespace
 
 QuillmereAgent::QuillmereAgent(QWidget* parent) : QWidget(parent)
 {
@@ -39,6 +58,9 @@ QuillmereAgent::QuillmereAgent(QWidget* parent) : QWidget(parent)
         if (QFile::exists(file))
             icon.addFile(file);
     }
+    // Without the icon files of an installation the skin's mark stands in.
+    if (icon.isNull())
+        icon = skinMark();
     if (icon.isNull())
         icon = QApplication::windowIcon();
     m_icon = new QSystemTrayIcon(icon, this);

@@ -1,11 +1,13 @@
 #include "datareset.h"
 
 #include "dbcore.h"
+#include "keyring.h"
 #include "log.h"
 #include "logcategories.h"
 #include "sqlhelpers.h"
 
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -94,8 +96,14 @@ void resetListenerData()
     db->setSysVal("AktNavItem_6", "2", true);
     Sql::exec("vacuum;");
 
-    // Threads of the players and the update may still run: the process ends here without
-    // running their destructors. Every statement above has been committed.
-    std::fflush(nullptr);
-    std::_Exit(0);
+    // Threads of the players and the update may still run: the process ends without running
+    // their destructors. Every statement above has been committed.
+    const auto end = [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
+    // The proxy password lives in the keyring, not in the database: it goes too.
+    QTimer::singleShot(kKeyringWaitMs, end);
+    SecretStore::instance()->write(QLatin1String(ProxyKeyring::kKey), QString(),
+                                   [end](SecretStore::Status) { end(); });
 }

@@ -51,6 +51,9 @@ void tuneAllocator()
     mallopt(M_ARENA_MAX, 2);
 }
 
+constexpr char kStandardPlayerName[] = "quillmere-Player";
+constexpr char kEarlierStandardName[] = "quillmere";
+
 QIcon programIcon(const QString& folder)
 {
     QIcon icon(folder + "512.png");
@@ -95,12 +98,18 @@ int main(int argc, char* argv[])
     setDisplayLanguage(translated && !translator.language().isEmpty() ? translator.language()
                                                                       : QStringLiteral("de_DE"));
 
+    // The standard player once kept its data under the name "quillmere".
+    const bool adopted = name == QLatin1String(kStandardPlayerName) &&
+                         adoptEarlierDataFolder(AppPaths::baseFolder(), kEarlierStandardName, name);
     copyFirstRunFiles();
     DbCore* db = DbCore::instance();
     if (!db->isOpen()) {
         QTextStream(stderr) << "quillmere: " << db->lastError() << Qt::endl;
         return 1;
     }
+    if (adopted)
+        Log::instance()->writeToFile(lcApp(), QStringLiteral("Datenordner von \"") +
+                                                  kEarlierStandardName + "\" übernommen");
     Log::instance()->writeToFile(lcApp(), "Plattform: " + QGuiApplication::platformName());
 
     Player* player = Player::instance();

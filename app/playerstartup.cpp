@@ -32,6 +32,7 @@
 #include "skinloader.h"
 #include "splash.h"
 #include "updateinfo.h"
+#include "windowhost.h"
 #include "windowsurface.h"
 
 #include <QSqlQuery>
@@ -273,6 +274,9 @@ void PlayerStartup::readyToStart()
     resetInterruptedRecordings();
     m_window->move(m_surface->openingPosition());
     m_window->show();
+    // The splash has waited for the window.
+    if (m_splash)
+        m_splash->closeOnceShown(m_window);
     Log::instance()->writeToFile(lcApp(), "Hauptfenster angezeigt");
     m_surface->restoreSize();
     m_keys->installShortcuts();
@@ -308,6 +312,9 @@ void PlayerStartup::finishStartup()
         });
         connect(wizard, &ConfigWizard::encoderNeeded, window,
                 [window] { QTimer::singleShot(1000, window, &Player::checkLameEncDll); });
+        // Notices that kept clear of the wizard go back to their places once it is gone.
+        if (WindowHost* host = WindowHost::instance())
+            connect(wizard, &QObject::destroyed, host, &WindowHost::keptClearChanged);
         wizard->show();
         db->setSysVal("ErsterStart", "nein", true);
     } else if (db->getSysVal("CFG_General_Get_UpdateInfo", false) == "1") {

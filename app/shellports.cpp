@@ -175,6 +175,15 @@ void ShellWindowPort::closeMainWindow()
         m_window->close();
 }
 
+QRect ShellWindowPort::keptClear() const
+{
+    // The wizard's forward link stays in sight of the notices of the start.
+    const ConfigWizard* wizard = ConfigWizard::getInstance();
+    if (!wizard || !wizard->isVisible())
+        return QRect();
+    return QRect(wizard->mapToGlobal(QPoint(0, 0)), wizard->size());
+}
+
 void ShellWindowPort::toggleExtraScreen()
 {
     QWidget* area = m_window ? m_window->contentArea() : nullptr;

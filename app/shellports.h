@@ -62,6 +62,7 @@ public:
     QWidget* mainWindow() const override;
     QWidget* contentArea() const override;
     QTreeWidget* navigationTree() const override;
+    QRect keptClear() const override;
     PlayerView* playerView() const override;
     void minimize() override;
     void closeMainWindow() override;

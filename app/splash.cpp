@@ -121,7 +121,7 @@ void Splash::setup()
     m_closeLabel->hide();
     m_closeLabel->setClickable(true);
     m_closeLabel->setHandCursor(true);
-    connect(m_closeLabel, &Label::clicked, this, &Splash::timeFinished);
+    connect(m_closeLabel, &Label::clicked, this, &Splash::closeNow);
 
     connect(m_timeLine, &QTimeLine::valueChanged, this, &Splash::timeInterval);
     connect(m_timeLine, &QTimeLine::finished, this, &Splash::timeFinished);
@@ -169,8 +169,43 @@ void Splash::timeFinished()
         return;
     m_closedSent = true;
     m_timeLine->stop();
+    m_progress->setValue(m_duration);
     emit splash_closed();
+}
+
+void Splash::closeNow()
+{
+    timeFinished();
     close();
+}
+
+void Splash::closeOnceShown(QWidget* window)
+{
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle || handle->isExposed()) {
+        close();
+        return;
+    }
+    m_awaited = handle;
+    handle->installEventFilter(this);
+    // While both show, the splash is a window of the main window's; the window system reads
+    // the owner when the splash is mapped.
+    if (QWindow* own = windowHandle(); own && own->transientParent() != handle) {
+        own->setTransientParent(handle);
+        hide();
+        show();
+    }
+    QTimer::singleShot(kHandOverLimitMs, this, &QWidget::close);
+}
+
+bool Splash::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_awaited && event->type() == QEvent::Expose && m_awaited->isExposed()) {
+        m_awaited->removeEventFilter(this);
+        // After the window's first frame.
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Splash::paintEvent(QPaintEvent*)

@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 class Label;
 class QTimeLine;
@@ -10,8 +12,10 @@ class progress;
 
 // The start-up splash: the product picture, a line with the player name, a progress bar that
 // fills with the splash time and, once more than 25 s have passed, a close link. It emits
-// splash_closed() exactly once, when its time has run out or the close link was clicked, then
-// closes and deletes itself.
+// splash_closed() exactly once, when its time has run out or the close link was clicked. The
+// close link closes it at once; a splash whose time ran out stays on screen until the main
+// window is shown (closeOnceShown()), so that the start never leaves the screen empty. Closed, it
+// deletes itself.
 class Splash : public QWidget
 {
     Q_OBJECT
@@ -22,6 +26,7 @@ public:
     static constexpr int kCloseLabelAfterMs = 25000;
     static constexpr int kDefaultExtraSeconds = 30;
     static constexpr int kMaxExtraSeconds = 54;
+    static constexpr int kHandOverLimitMs = 3000;
 
     explicit Splash(QWidget* parent = nullptr);
 
@@ -30,6 +35,8 @@ public:
     void setup();
     // Longest wait for the window system to show the splash before the start goes on.
     static constexpr int kShowWaitMs = 500;
+    // Closes once `window` is on screen (at the latest after kHandOverLimitMs).
+    void closeOnceShown(QWidget* window);
 
     int duration() const { return m_duration; }
     int elapsed() const { return m_elapsed; }
@@ -45,13 +52,17 @@ signals:
 
 public slots:
     void timeInterval(qreal value);
+    // The splash time has run out: tells the start, and stays until the window shows.
     void timeFinished();
+    // The close link: tells the start and closes.
+    void closeNow();
     void timerStart();
     // The splash lasts this many seconds more from now (1 to 54; other values count as 30).
     void onSetSplashTimer(int seconds);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildFrame();
@@ -68,4 +79,5 @@ private:
     bool m_closeLabelAfter25s = true;
     bool m_closedSent = false;
     bool m_shownSent = false;
+    QPointer<QWindow> m_awaited;
 };

@@ -88,7 +88,6 @@ void WindowSurface::compose()
     PlayerOptionBrowser* options = m_window->optionBrowser();
     QWidget* content = m_window->contentArea();
     QWidget* browser = m_window->browserPanel();
-    const bool contentShown = content && content->isVisibleTo(m_window);
     const bool browserShown = browser && browser->isVisibleTo(m_window);
 
     // The panels' shapes are drawn one at a time and dropped: only the window's shape is kept.
@@ -96,7 +95,9 @@ void WindowSurface::compose()
     mask.fill(Qt::transparent);
     {
         QPainter painter(&mask);
-        if (contentShown)
+        // The content area's place stays part of the window while the area is hidden: the
+        // layer colour fills it, and nothing behind the window shows through.
+        if (content)
             drawShape(painter, content->pos(), shapeOf(content));
         painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
         if (view)

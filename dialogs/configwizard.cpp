@@ -14,13 +14,16 @@
 #include "oldinstallimport.h"
 #include "playerpopup.h"
 #include "recordingsettings.h"
+#include "settingspage.h"
 #include "skinatlas.h"
 #include "skinframe.h"
 #include "windowshape.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QSpacerItem>
@@ -68,6 +71,8 @@ Button* checkBox(QWidget* parent, bool checked)
 Label* fixedLabel(int font, const QString& text, QWidget* parent, int width = 0)
 {
     auto* label = new Label(font, text, parent);
+    // Tab walks the wizard's controls, not its texts.
+    label->setFocusPolicy(Qt::NoFocus);
     label->setWordWrap(width > 0);
     label->setFixedWidth(width > 0 ? width : label->textWidth());
     return label;
@@ -118,6 +123,7 @@ void ConfigWizard::setupUi()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 10, 20, 20);
     auto* title = new Label(TitleFont, tr("TEXT_SETTINGS_FIRST_TITEL"), this);
+    title->setFocusPolicy(Qt::NoFocus);
     title->setFixedSize(title->textWidth(), title->textHeight());
     layout->addWidget(title);
 
@@ -138,6 +144,7 @@ void ConfigWizard::setupUi()
     auto* footer = new QHBoxLayout();
     footer->setSpacing(3);
     m_step = new Label(StepFont, QString(), this);
+    m_step->setFocusPolicy(Qt::NoFocus);
     footer->addWidget(m_step);
     footer->addStretch();
     m_back = new Label(LinkFont, tr("TEXT_SETTINGS_FIRST_BACK"), this);
@@ -146,6 +153,7 @@ void ConfigWizard::setupUi()
     m_back->setFixedWidth(m_back->textWidth());
     footer->addWidget(m_back);
     auto* bar = new Label(LinkFont, QStringLiteral("|"), this);
+    bar->setFocusPolicy(Qt::NoFocus);
     bar->setAlignment(Qt::AlignCenter);
     footer->addWidget(bar);
     m_forward = new Label(LinkFont, QString(), this);
@@ -165,6 +173,10 @@ void ConfigWizard::setupUi()
                       16);
     closeButton->setToolTip(tr("TEXT_POPUP_CLOSE"));
     connect(closeButton, &Button::clicked, this, &ConfigWizard::close);
+
+    // Buttons take Enter and Esc themselves: on the wizard's they go forward and close.
+    for (Button* button : findChildren<Button*>())
+        button->installEventFilter(this);
 
     // A dialog of the main window: the window system keeps it above the main window.
     placeOverWindow();
@@ -186,6 +198,8 @@ QWidget* ConfigWizard::buildNewsletterPage()
     titleRow->addWidget(fixedLabel(PageTitleFont, tr("TEXT_SETTINGS_FIRST_NL_TITEL"), page, 300));
     titleRow->addStretch();
     m_newsletterHelp = new Button(SkinPicture::HelpButton, page);
+    // Its help shows while the pointer is on it.
+    m_newsletterHelp->setFocusPolicy(Qt::NoFocus);
     connect(m_newsletterHelp, &Button::hoverActionStart, this, &ConfigWizard::onHelpNewsletter);
     titleRow->addWidget(m_newsletterHelp);
     grid->addLayout(titleRow, 1, 0, 1, 6);
@@ -215,6 +229,7 @@ QWidget* ConfigWizard::buildNewsletterPage()
                     Qt::AlignTop);
     // Below the topics' label: the line that says why the page was refused.
     auto* reason = new Label(WarningFont, QString(), page);
+    reason->setFocusPolicy(Qt::NoFocus);
     reason->setFixedWidth(120);
     grid->addWidget(reason, 5, 0, 2, 1, Qt::AlignTop);
     m_refusal = std::make_unique<RefusalNote>(reason);
@@ -223,6 +238,7 @@ QWidget* ConfigWizard::buildNewsletterPage()
         const int column = interest < 3 ? 1 : 3;
         m_interests[interest] = checkBox(page, false);
         auto* label = new Label(FieldFont, tr(kInterestKeys[interest]), page);
+        label->setFocusPolicy(Qt::NoFocus);
         // A refused page shows the topics in the bolder warning font.
         RefusalNote::reserveRoom(label);
         label->setFocusProxy(m_interests[interest]);
@@ -268,6 +284,12 @@ QWidget* ConfigWizard::buildRecordPage()
     m_folderButton = new Button(SkinPicture::FolderButton, m_folder);
     m_folderButton->move(233 - m_folderButton->width(), 2);
     connect(m_folderButton, &Button::clicked, this, &ConfigWizard::slotOpenSaveDir);
+    auto* reason = new Label(WarningFont, QString(), page);
+    reason->setFocusPolicy(Qt::NoFocus);
+    reason->setWordWrap(true);
+    reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    reason->setGeometry(90, y0 + 66, 235, kPageHeight - y0 - 66);
+    m_folderRefusal = std::make_unique<RefusalNote>(reason);
     return page;
 }
 
@@ -322,6 +344,16 @@ bool ConfigWizard::checkNewsletterPage()
     return topic && m_refusal->reason().isEmpty();
 }
 
+bool ConfigWizard::checkFolder()
+{
+    m_folderRefusal->clear();
+    const QString reason = FolderField::checkFolder(m_folder->text());
+    if (reason.isEmpty())
+        return true;
+    m_folderRefusal->refuse(nullptr, m_folder, reason);
+    return false;
+}
+
 void ConfigWizard::slotNext()
 {
     // Once finishing has started a further click would import a second time.
@@ -329,9 +361,11 @@ void ConfigWizard::slotNext()
         return;
     if (m_index == 0 && newsletterWanted() && !checkNewsletterPage())
         return;
+    const int count = pageCount();
+    if (m_index == count - 2 && !checkFolder())
+        return;
     if (m_refusal)
         m_refusal->clear();
-    const int count = pageCount();
     if (m_index < count) {
         ++m_index;
         if (m_index < count)
@@ -362,7 +396,8 @@ void ConfigWizard::finish()
                                    flag(Dance), flag(Info), flag(Child));
         m_closeAllowed = false;
     }
-    DbCore::instance()->setSysVal(QStringLiteral("AUFNAHME_ORDNER"), m_folder->text(), false);
+    DbCore::instance()->setSysVal(QStringLiteral("AUFNAHME_ORDNER"), m_folder->text().trimmed(),
+                                  false);
     if (m_mp3->isChecked()) {
         cRecordingSettings defaults;
         defaults.load(0);
@@ -397,6 +432,7 @@ void ConfigWizard::slotBack()
     }
     if (m_refusal)
         m_refusal->clear();
+    m_folderRefusal->clear();
     setForwardText(tr("TEXT_SETTINGS_FIRST_FORWARD"));
     m_forward->setSelected(false);
     m_back->setSelected(m_index == 0);
@@ -496,4 +532,64 @@ bool ConfigWizard::close()
 void ConfigWizard::paintEvent(QPaintEvent*)
 {
     QPainter(this).drawPixmap(0, 0, m_background);
+}
+
+bool ConfigWizard::handleDialogKey(const QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        slotNext();
+        return true;
+    case Qt::Key_Escape:
+        close();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ConfigWizard::event(QEvent* event)
+{
+    // Enter and Esc belong to the wizard, not to the shortcuts of the window below it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enterOrEsc = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                                key->key() == Qt::Key_Escape;
+        if (enterOrEsc && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void ConfigWizard::keyPressEvent(QKeyEvent* event)
+{
+    if (handleDialogKey(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool ConfigWizard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<Button*>(watched)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // The folder button opens its dialog on Enter, as on a click.
+        const bool ownEnter = watched == m_folderButton && key->key() != Qt::Key_Escape;
+        if (!ownEnter && handleDialogKey(key))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ConfigWizard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The keyboard comes to the wizard's first control.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        focusNextPrevChild(true);
 }

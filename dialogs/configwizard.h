@@ -21,6 +21,9 @@ class RefusalNote;
 // Nothing is applied before the last page's forward link; closing it (the close button, or the
 // end) stores that the first start is done.
 //
+// It holds the keyboard while it is open: Tab walks its own controls, Enter goes forward (a
+// focused link answers for itself), Esc closes it.
+//
 // The shell connects preferencesChanged() to the options panel's refresh, and encoderNeeded()
 // to its check of the MP3 encoder (1000 ms later).
 class ConfigWizard : public QWidget
@@ -59,6 +62,8 @@ public:
     Button* folderButton() const { return m_folderButton; }
     Button* newsletterHelp() const { return m_newsletterHelp; }
     RefusalNote* refusal() const { return m_refusal.get(); }
+    // Says why the record page's folder was refused.
+    RefusalNote* folderRefusal() const { return m_folderRefusal.get(); }
     // Replaces the folder dialog (tests); it gets the start folder and returns the answer.
     void setFolderChooser(std::function<QString(const QString&)> chooser);
 
@@ -83,6 +88,10 @@ public Q_SLOTS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Lays the wizard over the main window (or makes it a window when there is none).
@@ -92,9 +101,13 @@ private:
     QWidget* buildFinalPage();
     bool newsletterWanted() const;
     bool checkNewsletterPage();
+    // The recordings folder as the settings page takes it: usable, else refused with why.
+    bool checkFolder();
     void finish();
     void updateFooter();
     void setForwardText(const QString& text);
+    // Enter or Esc without modifiers: handled (forward or close).
+    bool handleDialogKey(const QKeyEvent* event);
 
     QPixmap m_background;
     QPointer<QWidget> m_veil;
@@ -114,6 +127,7 @@ private:
     LineEdit* m_folder = nullptr;
     Button* m_folderButton = nullptr;
     std::unique_ptr<RefusalNote> m_refusal;
+    std::unique_ptr<RefusalNote> m_folderRefusal;
     std::function<QString(const QString&)> m_folderChooser;
     bool m_closeAllowed = false;
     bool m_finishing = false;

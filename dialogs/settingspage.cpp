@@ -189,6 +189,11 @@ void FolderField::setFolder(const QString& folder)
 
 void FolderField::refuse(const QString& reason)
 {
+    {
+        const QSignalBlocker blocker(m_edit);
+        m_edit->setText(m_shown);
+        m_edit->setCursorPosition(0);
+    }
     m_edit->setErrorStyle(true);
     m_reason->setText(reason);
     m_reason->show();

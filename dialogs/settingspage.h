@@ -78,7 +78,8 @@ private:
 
 // A folder field with its chooser button inside the right end and a line under it that says why
 // a folder was refused. A folder is taken only when it exists or can be created and the user
-// may write into it; a refused one leaves the field marked until it is edited.
+// may write into it; a refused one never becomes the field's folder: the field shows the folder
+// it had again, marked until it is edited, with the reason under it.
 class FolderField : public QWidget
 {
     Q_OBJECT
@@ -94,7 +95,10 @@ public:
 
     // Shows the stored folder without announcing it.
     void setFolder(const QString& folder);
-    // Marks the field and says why; cleared when the field is edited.
+    // The folder the field holds: the last one set, never a refused text.
+    QString folder() const { return m_shown; }
+    // Shows the field's folder again, marked, and says why the text was refused; the mark goes
+    // when the field is edited.
     void refuse(const QString& reason);
 
     // Empty when the folder is usable (it is created when missing), else why it is not.

@@ -92,7 +92,7 @@ bool SettingsPodcasts::slotSave()
 {
     SettingsWrite change;
     change.setText(QLatin1String(kChoiceKey), QString::number(choice()), true);
-    change.setText(QLatin1String(kFolderKey), m_folder->edit()->text(), false);
+    change.setText(QLatin1String(kFolderKey), m_folder->folder(), false);
     if (change.commit())
         return true;
     SettingsPage::reportStoreFailure(this);

@@ -252,7 +252,7 @@ bool SettingsRecord::save()
     change.add(m_settings.save());
     change.setText(QLatin1String(kDiskSpaceKey), QString::number(m_diskSpace->currentIndex()),
                    true);
-    change.setText(QLatin1String(kFolderKey), QDir::fromNativeSeparators(m_folder->edit()->text()),
+    change.setText(QLatin1String(kFolderKey), QDir::fromNativeSeparators(m_folder->folder()),
                    false);
     if (change.commit())
         return true;

@@ -3,6 +3,7 @@
 #include "skinatlas.h"
 #include "windowshape.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
@@ -17,7 +18,11 @@ bool fits(const QSize& dialog, const QSize& room)
 }
 } // namespace
 
-DarkenDisplay::DarkenDisplay(QWidget* parent) : QWidget(parent) {}
+DarkenDisplay::DarkenDisplay(QWidget* parent) : QWidget(parent)
+{
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { keepFocus(now); });
+}
 
 DarkenDisplay::~DarkenDisplay()
 {
@@ -129,6 +134,66 @@ void DarkenDisplay::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_veil.size() != size())
         buildVeil();
+}
+
+QWidget* DarkenDisplay::nextFocus(QWidget* from, bool next) const
+{
+    // The window's focus chain is a ring through every widget in it.
+    QWidget* widget = from;
+    for (;;) {
+        widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+        if (!widget || widget == from)
+            return nullptr;
+        if (isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+            !widget->focusProxy() && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            return widget;
+    }
+}
+
+bool DarkenDisplay::focusNextPrevChild(bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !isAncestorOf(from))
+        from = this;
+    if (QWidget* to = nextFocus(from, next))
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // Nothing outside the veil takes the focus, also when nothing inside does.
+    return true;
+}
+
+void DarkenDisplay::keepFocus(QWidget* now)
+{
+    if (!now || !isVisible())
+        return;
+    if (isAncestorOf(now)) {
+        m_lastFocus = now;
+        return;
+    }
+    QWidget* window = parentWidget();
+    if (!m_coversWindow || !window || now->window() != window->window())
+        return;
+    // Only the topmost veil over the window holds the keyboard.
+    const QList<DarkenDisplay*> veils =
+        window->findChildren<DarkenDisplay*>(Qt::FindDirectChildrenOnly);
+    for (auto veil = veils.crbegin(); veil != veils.crend(); ++veil) {
+        if ((*veil)->isVisible() && (*veil)->coversWindow()) {
+            if (*veil != this)
+                return;
+            break;
+        }
+    }
+    // Moving the focus announces a change again: the first answer stands.
+    static bool moving = false;
+    if (moving)
+        return;
+    QWidget* back = m_lastFocus && m_lastFocus->isVisible() ? m_lastFocus.data() : nullptr;
+    if (!back)
+        back = nextFocus(this, true);
+    if (!back)
+        return;
+    moving = true;
+    back->setFocus(Qt::OtherFocusReason);
+    moving = false;
 }
 
 void DarkenDisplay::paintEvent(QPaintEvent*)

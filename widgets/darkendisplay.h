@@ -10,6 +10,8 @@
 // the dialog is open. It is a child of the host's window, above everything in it, over the host
 // or over the whole window when the dialog needs more room; when even the window is too small,
 // the window grows for as long as the veil lasts. The veil goes with its host.
+// The keyboard stays with what the veil holds: Tab and Backtab walk its controls only, and
+// while it covers the whole window a focus that lands outside it comes back to them.
 class DarkenDisplay : public QWidget
 {
     Q_OBJECT
@@ -37,17 +39,23 @@ public:
     // main window's corner pictures.
     static QBitmap shape(const QSize& size);
 
+    // The control after (or before) `from` in the window's focus chain that lies inside the
+    // veil and takes Tab; null when there is none.
+    QWidget* nextFocus(QWidget* from, bool next) const;
+
 signals:
     // The veil has a new place or size; the dialog centres itself again.
     void placed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place();
+    void keepFocus(QWidget* now);
 
     QPixmap m_veil;
     QPointer<QWidget> m_host;
@@ -56,4 +64,6 @@ private:
     // The window's size before it grew for the dialog; invalid when it did not grow.
     QSize m_sizeBeforeGrowing;
     QSize m_grownSize;
+    // The last control inside the veil that had the focus.
+    QPointer<QWidget> m_lastFocus;
 };

@@ -6,6 +6,7 @@
 #include "skinframe.h"
 #include "windowhost.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -97,6 +98,25 @@ FirstHelpPopup::FirstHelpPopup(int listKind, QWidget* parent)
 
     if (WindowHost* host = WindowHost::instance())
         connect(host, &WindowHost::contentResized, this, &FirstHelpPopup::onParentResize);
+    // Made before its parent has its size (a first start), it would stay at the top left.
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+void FirstHelpPopup::showEvent(QShowEvent* event)
+{
+    centre();
+    QWidget::showEvent(event);
+}
+
+bool FirstHelpPopup::eventFilter(QObject* watched, QEvent* event)
+{
+    // A card placed before its parent had a size lies outside it: it moves in at once; one
+    // inside follows the content area's resizes after their delay.
+    if (watched == parentWidget() && event->type() == QEvent::Resize &&
+        !parentWidget()->rect().contains(geometry()))
+        centre();
+    return QWidget::eventFilter(watched, event);
 }
 
 void FirstHelpPopup::centre()

@@ -37,6 +37,9 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Follows the parent's size: the card stays in its middle.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void centre();

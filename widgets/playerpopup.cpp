@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -22,6 +23,8 @@ namespace
 {
 enum FontIndex { AnswerFont = 33, TitleFont = 36, TextFont = 37, NoticeFont = 46 };
 constexpr int MainWindowLift = 140;
+// Distance to an area the popup keeps clear of.
+constexpr int ClearGap = 4;
 
 // Global top left corner of `parent`, and its size; the primary screen without a parent.
 QRect area(const QWidget* parent)
@@ -30,6 +33,25 @@ QRect area(const QWidget* parent)
         return QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+// Where a popup of `size` placed at `pos` goes so that it does not cover the area the window
+// keeps clear: above that area, or below it when there is no room above on the screen.
+QPoint clearOfKeptArea(const QPoint& pos, const QSize& size)
+{
+    const WindowHost* host = WindowHost::instance();
+    const QRect clear = host ? host->keptClear() : QRect();
+    QRect popup(pos, size);
+    if (!clear.isValid() || !clear.intersects(popup))
+        return pos;
+    const QScreen* screen = QGuiApplication::screenAt(clear.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    popup.moveBottom(clear.top() - ClearGap);
+    if (!screen || popup.top() >= screen->availableGeometry().top())
+        return popup.topLeft();
+    popup.moveTop(clear.bottom() + 1 + ClearGap);
+    return popup.topLeft();
 }
 
 void setPainterHints(QPainter& painter)
@@ -44,8 +66,10 @@ PlayerPopup::PlayerPopup(const QString& title, const QString& text, int kind, QW
 {
     m_fader = new Fader(this, this);
     WindowHost* host = WindowHost::instance();
-    if (host)
+    if (host) {
         connect(host, &WindowHost::windowMoved, this, &PlayerPopup::onParentWindowMoved);
+        connect(host, &WindowHost::keptClearChanged, this, &PlayerPopup::placeOverParent);
+    }
 
     const int picture =
         hasBigBackground() ? SkinPicture::PopupBigBackground : SkinPicture::PopupBackground;
@@ -70,6 +94,9 @@ PlayerPopup::PlayerPopup(const QString& title, const QString& text, int kind, QW
 
     m_textLabel = new Label(TextFont, text, this);
     m_textLabel->setTextFormat(Qt::PlainText);
+    // The keyboard goes to the answers, or to the popup itself when it has none.
+    m_textLabel->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     m_textLabel->setGeometry(22, 63, width() - 40, 35);
     m_textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     fitTextHeight();
@@ -87,16 +114,22 @@ PlayerPopup::PlayerPopup(const QString& title, const QString& text, int kind, QW
     if (kind != 4 && kind != 5)
         setAttribute(Qt::WA_DeleteOnClose);
 
-    const QRect over = area(parent);
-    QPoint pos =
-        over.topLeft() + QPoint((over.width() - width()) / 2, (over.height() - height()) / 2);
-    if (parent && host && parent == host->mainWindow())
-        pos.ry() -= MainWindowLift;
-    move(pos);
+    placeOverParent();
 
     if (kind != 2 && kind != 4)
         m_fader->fadeIn();
     show();
+}
+
+void PlayerPopup::placeOverParent()
+{
+    const QRect over = area(m_parent);
+    QPoint pos =
+        over.topLeft() + QPoint((over.width() - width()) / 2, (over.height() - height()) / 2);
+    const WindowHost* host = WindowHost::instance();
+    if (m_parent && host && m_parent == host->mainWindow())
+        pos.ry() -= MainWindowLift;
+    move(clearOfKeptArea(pos, size()));
 }
 
 Label* PlayerPopup::addButton(int id, const QString& text)
@@ -116,6 +149,7 @@ Label* PlayerPopup::addButton(int id, const QString& text)
     auto* row = static_cast<QHBoxLayout*>(m_answerRow->layout());
     if (!m_answers.isEmpty()) {
         auto* separator = new Label(AnswerFont, tr("TEXT_EXTRA_TRENNER"), m_answerRow);
+        separator->setFocusPolicy(Qt::NoFocus);
         separator->setWordWrap(false);
         row->addWidget(separator, 0, Qt::AlignRight);
         separator->setEnabled(false);
@@ -127,6 +161,12 @@ Label* PlayerPopup::addButton(int id, const QString& text)
     row->addWidget(answer, 0, Qt::AlignRight);
     answer->show();
     connect(answer, &Label::clicked, this, &PlayerPopup::btn_clicked);
+    if (m_answers.size() == 1) {
+        // A question takes the keyboard, its first answer the focus.
+        answer->setFocus(Qt::PopupFocusReason);
+        if (isVisible())
+            activateWindow();
+    }
     return answer;
 }
 
@@ -220,8 +260,9 @@ void PlayerPopup::closePopup()
 void PlayerPopup::onParentWindowMoved(const QPoint&)
 {
     const QRect over = area(m_parent);
-    move(over.topLeft() +
-         QPoint((over.width() - width()) / 2, (over.height() - height() + 30) / 2));
+    move(clearOfKeptArea(
+        over.topLeft() + QPoint((over.width() - width()) / 2, (over.height() - height() + 30) / 2),
+        size()));
 }
 
 void PlayerPopup::btn_clicked()
@@ -235,6 +276,56 @@ void PlayerPopup::mousePressEvent(QMouseEvent*)
 {
     if (m_answers.isEmpty() && m_kind != 3)
         close();
+}
+
+void PlayerPopup::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool confirm = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    const bool cancel = key == Qt::Key_Escape;
+    if ((!confirm && !cancel) || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const QList<Label*> answers = shownAnswers();
+    if (answers.isEmpty()) {
+        if (m_kind != 3)
+            close();
+        return;
+    }
+    if (confirm) {
+        auto* focused = qobject_cast<Label*>(focusWidget());
+        answerWith(answers.contains(focused) ? focused : answers.first());
+        return;
+    }
+    for (Label* answer : answers) {
+        if (answer->id == 0) {
+            answerWith(answer);
+            return;
+        }
+    }
+    answerWith(answers.size() == 1 ? answers.first() : nullptr);
+}
+
+QList<Label*> PlayerPopup::shownAnswers() const
+{
+    QList<Label*> shown;
+    for (Label* answer : m_answers) {
+        if (!answer->isHidden())
+            shown.append(answer);
+    }
+    return shown;
+}
+
+void PlayerPopup::answerWith(Label* answer)
+{
+    if (!answer) {
+        close();
+        return;
+    }
+    // As a click: the callers' own connections to the answer run too.
+    emit answer->clicked();
 }
 
 void PlayerPopup::paintEvent(QPaintEvent*)
@@ -266,6 +357,8 @@ PlayerPopupBig::PlayerPopupBig(const QString& title, const QString& text, int ki
     : PlayerPopup(title, text, kind, parent)
 {
     resize(width(), height() + ExtraHeight);
+    // Grown downwards, it still keeps clear of what the window keeps clear.
+    move(clearOfKeptArea(pos(), size()));
     answerRow()->move(answerRow()->x(), answerRow()->y() + ExtraHeight);
     textLabel()->resize(textLabel()->width(), textLabel()->height() + ExtraHeight);
 }

@@ -27,6 +27,9 @@ class QTimer;
 //  5   |    170     |   3000 ms     |       no         |   yes    | fades out, closes
 // A popup with answers never closes by itself. A question (kind 4 or 5) reports its answer
 // through ask(), which deletes it after the answer.
+// Keys: Enter and Space give the focused answer, else the first (the default); Esc gives the
+// answer with id 0, else the only answer, else closes without one. A popup without answers
+// closes on any of them, except kind 3, which only code closes. Tab walks the answers.
 class PlayerPopup : public QLabel
 {
     Q_OBJECT
@@ -67,6 +70,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -77,6 +81,14 @@ protected:
     void drawBackground(QPainter& painter) const;
 
 private:
+    // Centred over the parent (higher up over the main window), clear of what the window keeps
+    // clear.
+    void placeOverParent();
+    // The answers still shown in the row.
+    QList<Label*> shownAnswers() const;
+    // Answers as a click on `answer` would; closes without an answer when it is null.
+    void answerWith(Label* answer);
+
     QString m_title;
     QString m_text;
     int m_kind;

@@ -169,6 +169,9 @@ QString PlayerView::buttonText(int id)
     case SkinPicture::ForwardButton:
         key = "TEXT_BTN_FORWARD";
         break;
+    case SkinPicture::ExtraScreenButton:
+        key = "TEXT_BTN_EXTRASCREEN";
+        break;
     default:
         return QString();
     }

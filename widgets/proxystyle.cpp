@@ -2,6 +2,7 @@
 
 #include "windowhost.h"
 
+#include <QComboBox>
 #include <QStyleOption>
 #include <QTreeWidget>
 
@@ -22,11 +23,23 @@ void ProxyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+namespace
+{
+// A selection box's open list: a view in the popup window the box owns.
+bool inDropDown(const QWidget* widget)
+{
+    const QWidget* window = widget ? widget->window() : nullptr;
+    return window && window != widget && qobject_cast<const QComboBox*>(window->parentWidget());
+}
+} // namespace
+
 void ProxyStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const
 {
-    // Selected rows are drawn by the lists' delegates alone.
-    if (element == CE_ItemViewItem && option && option->state.testFlag(State_Selected))
+    // Selected rows are drawn by the lists' delegates alone; a selection box's list draws its
+    // chosen line as the style does (left out, its first line would open empty).
+    if (element == CE_ItemViewItem && option && option->state.testFlag(State_Selected) &&
+        !inDropDown(widget))
         return;
     QProxyStyle::drawControl(element, option, painter, widget);
 }

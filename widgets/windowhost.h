@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 
 class PlayerView;
 class QTreeWidget;
@@ -27,6 +28,9 @@ public:
     // The content area's host widget: parent of dialogs, list popups, first-help panels and the
     // navigation buttons. Null when there is none.
     virtual QWidget* contentArea() const { return nullptr; }
+    // Where popups must not lie, in global coordinates (the first-start wizard while it is
+    // open); invalid when nothing is kept clear.
+    virtual QRect keptClear() const { return QRect(); }
     // The content area's navigation tree; a click in it closes an open dialog.
     virtual QTreeWidget* navigationTree() const { return nullptr; }
     // The main window's player panel; null when there is none.
@@ -45,4 +49,6 @@ signals:
     void windowMoved(const QPoint& pos);
     // The content area changed its size.
     void contentResized();
+    // What keptClear() gives has changed (the wizard closed).
+    void keptClearChanged();
 };

@@ -40,6 +40,10 @@
         <translation>%1 Aufnahme</translation>
     </message>
     <message>
+        <source>%1 TEXT_POPUP_SERVICE_UNREACHABLE_EMPTY_TEXT</source>
+        <translation>%1 antwortet nicht. Die Senderliste ist noch leer; sie wird beim nächsten Start wieder angefragt.</translation>
+    </message>
+    <message>
         <source>%1 TEXT_POPUP_SERVICE_UNREACHABLE_TEXT</source>
         <translation>%1 antwortet nicht. Die Senderliste bleibt, wie sie ist.</translation>
     </message>
@@ -102,6 +106,10 @@
     <message>
         <source>TEXT_BTN_BACK</source>
         <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>TEXT_BTN_EXTRASCREEN</source>
+        <translation>Senderliste ein- oder ausblenden</translation>
     </message>
     <message>
         <source>TEXT_BTN_FORWARD</source>

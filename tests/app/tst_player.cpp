@@ -143,8 +143,18 @@ private slots:
             return count;
         };
         QCOMPARE(notices(), 0);
+        // Without stations yet, it says that the list is empty rather than that it stays.
+        const bool noStations = SqlTest::value("select count(*) from rdb_channels").toInt() == 0;
         m_window->PeriodicalUpdateDB();
         QTRY_COMPARE_WITH_TIMEOUT(notices(), 1, 30000);
+        for (PlayerPopup* popup : m_window->findChildren<PlayerPopup*>()) {
+            if (popup->titleLabel()->text() ==
+                QLatin1String("TEXT_POPUP_SERVICE_UNREACHABLE_TITEL"))
+                QCOMPARE(popup->textLabel()->text().endsWith(
+                             noStations ? "TEXT_POPUP_SERVICE_UNREACHABLE_EMPTY_TEXT"
+                                        : "TEXT_POPUP_SERVICE_UNREACHABLE_TEXT"),
+                         true);
+        }
         m_window->PeriodicalUpdateDB();
         // The updater deletes itself once it has reported.
         QTRY_VERIFY_WITH_TIMEOUT(m_window->findChildren<db_updater*>().isEmpty(), 30000);

@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "dbcore.h"
+#include "keyring.h"
 #include "player.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
@@ -9,11 +10,41 @@
 #include <QApplication>
 #include <QMetaObject>
 #include <QProcess>
+#include <QSettings>
+#include <QTimer>
 #include <QtTest>
 
 namespace
 {
 const char* const kChildVariable = "QL_RESET_CHILD_PROGRAM_FOLDER";
+const char* const kKeyringVariable = "QL_RESET_CHILD_KEYRING";
+
+// A keyring kept in a file, so that the parent sees what the child left in it.
+class FileSecretStore : public SecretStore
+{
+public:
+    explicit FileSecretStore(const QString& file) : m_file(file) {}
+    void read(const QString& key, ReadDone done) override
+    {
+        const QVariant value = QSettings(m_file, QSettings::IniFormat).value(key);
+        done(value.isValid() ? Status::Ok : Status::NotFound, value.toString());
+    }
+    void write(const QString& key, const QString& value, Done done) override
+    {
+        {
+            QSettings entries(m_file, QSettings::IniFormat);
+            if (value.isEmpty())
+                entries.remove(key);
+            else
+                entries.setValue(key, value);
+        }
+        // Answers later, as the desktop keyring does.
+        QTimer::singleShot(50, [done] { done(Status::Ok); });
+    }
+
+private:
+    QString m_file;
+};
 
 const QStringList kClearedTables = {
     "logos",
@@ -71,8 +102,12 @@ int runChild(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     AppPaths::setProgramFolder(qEnvironmentVariable(kChildVariable));
+    FileSecretStore keyring(qEnvironmentVariable(kKeyringVariable));
+    SecretStore::setInstance(&keyring);
     QMetaObject::invokeMethod(Player::instance(), "db_cleanup");
-    return 3; // the reset ends the process before this
+    // The reset ends the process once the keyring has answered.
+    QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(3); });
+    return app.exec();
 }
 } // namespace
 
@@ -99,9 +134,18 @@ private slots:
         db->setSysVal("CFG_General_Get_UpdateInfo", "0", false);
         db->setSysVal("lastVolume", "42", false);
 
+        // The proxy password in the keyring, and another program's entry beside it.
+        const QString keyringFile = programFolder + "keyring.ini";
+        {
+            QSettings keyring(keyringFile, QSettings::IniFormat);
+            keyring.setValue(ProxyKeyring::kKey, "geheim");
+            keyring.setValue("other-entry", "bleibt");
+        }
+
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kChildVariable, programFolder);
+        env.insert(kKeyringVariable, keyringFile);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForFinished(60000));
@@ -130,6 +174,11 @@ private slots:
         QCOMPARE(db->getSysVal("AktNavItem_15", true), QStringLiteral("4"));
         QCOMPARE(db->getSysVal("AktNavItem_11", true), QStringLiteral("3"));
         QCOMPARE(db->getSysVal("AktNavItem_6", true), QStringLiteral("2"));
+
+        // The proxy password has left the keyring too.
+        const QSettings keyring(keyringFile, QSettings::IniFormat);
+        QVERIFY(!keyring.contains(ProxyKeyring::kKey));
+        QCOMPARE(keyring.value("other-entry").toString(), QStringLiteral("bleibt"));
     }
 
     void onlyTheMetaObjectReachesIt()

@@ -106,13 +106,39 @@ private slots:
         QCOMPARE(splash->progressBar()->value(), splash->elapsed());
     }
 
-    void runsOutAndClosesOnce()
+    void runsOutAndStaysUntilTheWindowShows()
     {
         Splash* splash = makeSplash();
         QSignalSpy closed(splash, &Splash::splash_closed);
         QVERIFY(closed.wait(Splash::kStartDurationMs + 5000));
+        // Told once, and still on screen: the window is not there yet.
+        QTest::qWait(200);
+        QVERIFY(m_splash && splash->isVisible());
+        QCOMPARE(splash->progressBar()->value(), splash->duration());
+        splash->timeFinished(); // a late end of the time line
+        QCOMPARE(closed.count(), 1);
+
+        // It goes once the window it waits for is on screen, not before.
+        QWidget window;
+        window.resize(200, 100);
+        window.winId();
+        splash->closeOnceShown(&window);
+        QTest::qWait(100);
+        QVERIFY(m_splash && splash->isVisible());
+        window.show();
         QTRY_VERIFY(m_splash.isNull());
         QCOMPARE(closed.count(), 1);
+    }
+
+    void aShownWindowEndsTheSplashAtOnce()
+    {
+        Splash* splash = makeSplash();
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        splash->timeFinished();
+        splash->closeOnceShown(&window);
+        QTRY_VERIFY(m_splash.isNull());
     }
 
     void closeLabelEndsAtOnce()

@@ -100,11 +100,11 @@ private slots:
         QVERIFY(backgroundAt(inContent).alpha() > 0);
         QVERIFY(m_window->mask().contains(inContent));
 
-        // A hidden content area leaves its place transparent.
+        // A hidden content area keeps its place painted: the window shows no hole there.
         m_window->contentArea()->hide();
         m_window->createBackgroundImage();
-        QCOMPARE(backgroundAt(inContent).alpha(), 0);
-        QVERIFY(!m_window->mask().contains(inContent));
+        QVERIFY(backgroundAt(inContent).alpha() > 0);
+        QVERIFY(m_window->mask().contains(inContent));
         // The options panel is drawn at its bottom edge.
         const QWidget* options = m_window->optionBrowser();
         const QPoint inOptions(options->geometry().center().x(), options->geometry().bottom() - 2);
@@ -115,7 +115,12 @@ private slots:
     void optionPanelShapeChangesRebuildTheBackground()
     {
         PlayerOptionBrowser* options = m_window->optionBrowser();
-        m_window->contentArea()->hide();
+        // The content area's place belongs to the window, shown or not: out of the way, only the
+        // options panel's shape counts below the main panel.
+        QWidget* content = m_window->contentArea();
+        const QPoint place = content->pos();
+        content->hide();
+        content->move(place.x(), m_window->height());
         options->setCollapsed(true);
         m_window->createBackgroundImage();
         const QPoint lowInOpenPanel(options->geometry().center().x(),
@@ -124,6 +129,7 @@ private slots:
         options->setCollapsed(false);
         QVERIFY(m_window->mask().contains(lowInOpenPanel));
         options->setCollapsed(true);
+        content->move(place);
     }
 
     void resizeWithInvalidOldSizeDoesNothing()

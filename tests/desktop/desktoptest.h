@@ -137,6 +137,13 @@ private Q_SLOTS:
     // Last of these: the program runs again from the same home for the steps after it.
     void aRestartShowsTheStoredSettings();
     void aLinkFromASecondStartPlaysItsChannel();
+    // The keyboard, the start and the window's buttons (desktopsteps_keys.cpp). The quit
+    // question ends the program; the step after it starts it again as a first start.
+    void aRefusedRecordingsFolderIsNotStored();
+    void theListButtonLeavesNoHoleAndTheButtonsTellWhatTheyDo();
+    void aListRowIsChosenWithTheArrowsAndPlayedWithEnter();
+    void theQuitQuestionTakesEscAndEnter();
+    void theSplashStaysUntilTheWindowAndTheWizardKeepsTheKeyboard();
 
 private:
     // The live stream of a catalogue station: the tone with its song title.

@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -297,11 +299,12 @@ private slots:
         if (!mp3)
             QTest::mouseClick(wizard->mp3Box(), Qt::LeftButton);
         QCOMPARE(wizard->mp3Box()->isChecked(), mp3);
-        wizard->folderField()->setText("");
+        const QString folder = TestEnvironment::root() + "/Aufnahmen vom Assistenten";
+        wizard->folderField()->setText(" " + folder + " ");
         click(wizard->forwardLabel());
         click(wizard->forwardLabel());
         QTRY_VERIFY(!wizard);
-        QCOMPARE(DbCore::instance()->getSysVal("AUFNAHME_ORDNER", false), QString());
+        QCOMPARE(DbCore::instance()->getSysVal("AUFNAHME_ORDNER", false), folder);
         QCOMPARE(DbCore::instance()->getSysVal("ErsterStart", true), QString("nein"));
         QCOMPARE(recordingFormat(), mp3 ? 0 : kWavFormat);
         QCOMPARE(encoder.size(), mp3 ? 1 : 0);
@@ -315,6 +318,80 @@ private slots:
                 flags << sent.first().element(name);
             QCOMPARE(flags, (QStringList{"0", "1", "0", "0", "0", "1"}));
         }
+    }
+
+    void aRefusedFolderKeepsTheRecordPage_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("reason");
+        const QString file = TestEnvironment::root() + "/eine-datei";
+        QFile plain(file);
+        plain.open(QIODevice::WriteOnly);
+        QTest::newRow("empty") << QString() << "TEXT_CONFIG_SETTINGS_FOLDER_EMPTY";
+        QTest::newRow("relative") << "relativer/ordner"
+                                  << "TEXT_CONFIG_SETTINGS_FOLDER_RELATIVE";
+        QTest::newRow("a file") << file << "TEXT_CONFIG_SETTINGS_FOLDER_NO_FOLDER";
+    }
+    void aRefusedFolderKeepsTheRecordPage()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, reason);
+        usePlayer("wyvane-Recorder");
+        DbCore::instance()->setSysVal("AUFNAHME_ORDNER", "/bisher", false);
+        QPointer<ConfigWizard> wizard = open();
+        QWidget* recordPage = wizard->currentPage();
+        wizard->folderField()->setText(folder);
+        click(wizard->forwardLabel());
+        // The page stays, the field is marked and a line says why; nothing is stored.
+        QCOMPARE(wizard->currentPage(), recordPage);
+        QCOMPARE(wizard->folderRefusal()->line()->text(), text(qPrintable(reason)));
+        QVERIFY(wizard->folderRefusal()->line()->isVisible());
+        QCOMPARE(DbCore::instance()->getSysVal("AUFNAHME_ORDNER", false), QString("/bisher"));
+        // A usable folder leads on.
+        wizard->folderField()->setText(TestEnvironment::root() + "/gut");
+        click(wizard->forwardLabel());
+        QVERIFY(wizard->currentPage() != recordPage);
+        QVERIFY(wizard->folderRefusal()->line()->text().isEmpty() ||
+                !wizard->folderRefusal()->line()->isVisible());
+        wizard->close();
+    }
+
+    void theWizardHoldsTheKeyboard()
+    {
+        // The window below has controls of its own, as the player's buttons are.
+        auto* below = new QPushButton("unten", &m_main);
+        below->show();
+        below->setFocus();
+        m_main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_main));
+        QPointer<ConfigWizard> wizard = open();
+        // It takes the focus, also back from the window below.
+        QTRY_VERIFY(wizard->isAncestorOf(QApplication::focusWidget()));
+        below->setFocus();
+        QTRY_VERIFY(wizard->isAncestorOf(QApplication::focusWidget()));
+        // Tab and Backtab walk its own controls only, and come round again.
+        QSet<QWidget*> seen;
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), i < 20 ? Qt::Key_Tab : Qt::Key_Backtab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY2(wizard->isAncestorOf(focused), qPrintable(QString::number(i)));
+            seen.insert(focused);
+        }
+        QVERIFY(seen.contains(wizard->emailField()));
+        QVERIFY(seen.contains(wizard->forwardLabel()));
+        // Enter goes forward, also from a check box: the empty address refuses the page.
+        wizard->newsletterBox()->setFocus();
+        QTest::keyClick(wizard->newsletterBox(), Qt::Key_Return);
+        QVERIFY(wizard->newsletterBox()->isChecked());
+        QVERIFY(!wizard->refusal()->line()->text().isEmpty());
+        fillNewsletter(wizard, "hoerer@radio.test", {ConfigWizard::Music});
+        wizard->emailField()->setFocus();
+        QTest::keyClick(wizard->emailField(), Qt::Key_Enter);
+        QCOMPARE(wizard->currentIndex(), 1);
+        // Esc closes it, from any control; the window below gets nothing.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!wizard);
+        delete below;
     }
 
     void closeButtonStoresOnlyTheFirstStart()

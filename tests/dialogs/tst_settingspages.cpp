@@ -420,7 +420,7 @@ private Q_SLOTS:
         QVERIFY(page.folderField()->reason()->isVisibleTo(&page));
         QVERIFY(!page.folderField()->reason()->text().isEmpty());
         // Typing clears the mark.
-        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_X);
         QVERIFY(!page.folderField()->reason()->isVisibleTo(&page));
 
         // A folder that does not exist yet is created and taken.
@@ -438,6 +438,58 @@ private Q_SLOTS:
         page.slotOpenSaveDir();
         QCOMPARE(stored("AUFNAHME_ORDNER", false), TestEnvironment::root());
         Database::instance()->setSysVal("AUFNAHME_ORDNER", before, false);
+    }
+
+    void aRefusedFolderNeverReachesTheStore_data()
+    {
+        // A refused folder, then another change of the same page stores the page.
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("typed");
+        const QString file = TestEnvironment::root() + "/a-file";
+        QTest::newRow("recordings, a file") << "record" << file;
+        QTest::newRow("recordings, relative") << "record"
+                                              << "relative/folder";
+        QTest::newRow("podcasts, relative") << "podcasts"
+                                            << "relative/folder";
+        QTest::newRow("podcasts, empty") << "podcasts"
+                                         << "";
+    }
+    void aRefusedFolderNeverReachesTheStore()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, typed);
+        QFile(TestEnvironment::root() + "/a-file").open(QIODevice::WriteOnly);
+        const bool record = page == "record";
+        const char* key = record ? "AUFNAHME_ORDNER" : "PODCAST_ORDNER";
+        SettingsRecord recordPage(&m_window);
+        SettingsPodcasts podcastPage(&m_window);
+        FolderField* folder = record ? recordPage.folderField() : podcastPage.folderField();
+        if (record) {
+            recordPage.show();
+            recordPage.load();
+            recordPage.slotNext();
+        } else {
+            podcastPage.load();
+        }
+        const QString before = stored(key, false);
+        const QString shown = folder->edit()->text();
+
+        folder->edit()->setText(typed);
+        emit folder->edit()->editingFinished();
+        QVERIFY(folder->reason()->isVisibleTo(folder));
+        // The field shows the stored folder again.
+        QCOMPARE(folder->edit()->text(), shown);
+        QCOMPARE(folder->folder(), shown);
+        if (record) {
+            recordPage.diskSpaceBox()->setCurrentIndex(
+                (recordPage.diskSpaceBox()->currentIndex() + 1) %
+                recordPage.diskSpaceBox()->count());
+        } else {
+            const bool all = podcastPage.choiceButton(SettingsPodcasts::All)->isChecked();
+            podcastPage.choiceButton(all ? SettingsPodcasts::Newest : SettingsPodcasts::All)
+                ->click();
+        }
+        QCOMPARE(stored(key, false), before);
     }
 
     void folderCheck_data()

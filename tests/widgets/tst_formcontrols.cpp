@@ -2,11 +2,13 @@
 #include "combobox.h"
 #include "lineedit.h"
 #include "multitextedit.h"
+#include "proxystyle.h"
 #include "radiobutton.h"
 #include "skinatlas.h"
 #include "skinwidgethelpers.h"
 #include "testenv.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTextEdit>
 
@@ -76,6 +78,35 @@ private slots:
                         "QAbstractItemView { color: gray; border: 1px solid gray; background: "
                         "white; }");
         QCOMPARE(box.palette().color(QPalette::Text).name(), normal);
+    }
+
+    void comboBoxListShowsEveryLine()
+    {
+        // As in the program: the proxy style over the whole application.
+        QApplication::setStyle(new ProxyStyle(ProxyStyle::baseStyleName()));
+        QWidget window;
+        window.resize(300, 200);
+        auto* box = new ComboBox(TextFont, &window);
+        box->addItems({"Bitte wählen", "Hörspiel", "Magazin"});
+        box->move(10, 10);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        // Every line is there, the chosen first one included, and none needs scrolling.
+        const QImage shown = list->viewport()->grab().toImage();
+        for (int row = 0; row < box->count(); ++row) {
+            const QRect line = list->visualRect(list->model()->index(row, 0));
+            QVERIFY2(list->viewport()->rect().contains(line), qPrintable(QString::number(row)));
+            const QColor first = shown.pixelColor(line.topLeft() + QPoint(2, 2));
+            int ink = 0;
+            for (int y = line.top(); y <= line.bottom(); ++y)
+                for (int x = line.left(); x <= line.right(); ++x)
+                    ink += shown.pixelColor(x, y) != first ? 1 : 0;
+            QVERIFY2(ink > 20, qPrintable(QString("line %1 shows nothing").arg(row)));
+        }
+        box->hidePopup();
     }
 
     void multiTextEditResetsTheSharedEntry()

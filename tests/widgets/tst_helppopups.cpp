@@ -55,6 +55,7 @@ private slots:
     void bubbleFollowsMainWindow();
     void firstHelp_data();
     void firstHelp();
+    void firstHelpMadeBeforeItsParentHasASize();
     void firstHelpFollowsResize();
     void tooltip();
     void tooltipClosedEarly();
@@ -181,6 +182,16 @@ void tst_HelpPopups::firstHelp()
         QCOMPARE(pixel(image, 416 - pictureWidth - 30, 68), PopupSkin::colour(picture));
     else
         QCOMPARE(pixel(image, 416 - 60 - 30, 68), PopupSkin::colour(250));
+}
+
+void tst_HelpPopups::firstHelpMadeBeforeItsParentHasASize()
+{
+    // A first start: the card is made while the content area is still without its size.
+    PlainHost host;
+    host.content->resize(0, 0);
+    auto* help = new FirstHelpPopup(3, host.content);
+    host.content->resize(560, 520);
+    QCOMPARE(help->pos(), QPoint((560 - 416) / 2, (520 - 266) / 2 + 10));
 }
 
 void tst_HelpPopups::firstHelpFollowsResize()

@@ -35,7 +35,11 @@ private slots:
     void removeButtons();
     void askAnswersOnce_data();
     void askAnswersOnce();
+    void keys_data();
+    void keys();
     void placement();
+    void keepsClearOfTheWizard_data();
+    void keepsClearOfTheWizard();
     void big_data();
     void big();
     void emptyListNotice_data();
@@ -219,6 +223,68 @@ void tst_PlayerPopup::askAnswersOnce()
     QCOMPARE(answers, answer < 0 ? QList<int>() : QList<int>{answer});
 }
 
+void tst_PlayerPopup::keys_data()
+{
+    // Answer ids in order; the answer focused first (-1: none); the key; the answer taken
+    // (-1: closed without one; -2: still open).
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("taken");
+    const QList<int> yesNo{1, 0};
+    QTest::newRow("Enter gives the first answer") << 4 << yesNo << -1 << int(Qt::Key_Return) << 1;
+    QTest::newRow("keypad Enter too") << 4 << yesNo << -1 << int(Qt::Key_Enter) << 1;
+    QTest::newRow("Space gives the focused answer") << 4 << yesNo << 1 << int(Qt::Key_Space) << 0;
+    QTest::newRow("Enter gives the focused answer") << 4 << yesNo << 1 << int(Qt::Key_Return) << 0;
+    QTest::newRow("Esc gives the answer with id 0") << 4 << yesNo << 0 << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Esc gives the only answer")
+        << 0 << QList<int>{1} << -1 << int(Qt::Key_Escape) << 1;
+    QTest::newRow("Esc without a cancel closes")
+        << 5 << QList<int>{2, 3} << -1 << int(Qt::Key_Escape) << -1;
+    QTest::newRow("Enter closes a notice") << 2 << QList<int>{} << -1 << int(Qt::Key_Return) << -1;
+    QTest::newRow("Esc closes a notice") << 2 << QList<int>{} << -1 << int(Qt::Key_Escape) << -1;
+    QTest::newRow("a waiting notice stays") << 3 << QList<int>{} << -1 << int(Qt::Key_Escape) << -2;
+    QTest::newRow("other keys do nothing") << 4 << yesNo << -1 << int(Qt::Key_A) << -2;
+}
+
+void tst_PlayerPopup::keys()
+{
+    QFETCH(int, kind);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, focused);
+    QFETCH(int, key);
+    QFETCH(int, taken);
+    PlainHost host;
+    QPointer<PlayerPopup> popup = new PlayerPopup("Title", "Text", kind, host.content);
+    QList<Label*> answers;
+    int clicked = -1; // the callers' own connections run as on a click
+    for (int id : ids) {
+        answers.append(popup->addButton(id, QString::number(id)));
+        connect(answers.last(), &Label::clicked, this, [&clicked, id] { clicked = id; });
+    }
+    // The first answer has the focus; a popup without answers takes it itself.
+    if (!answers.isEmpty())
+        QCOMPARE(popup->focusWidget(), answers.first());
+    QVERIFY(popup->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(popup->textLabel()->focusPolicy(), Qt::NoFocus);
+    if (focused >= 0)
+        answers.at(focused)->setFocus();
+    QWidget* receiver = popup->focusWidget() ? popup->focusWidget() : popup.data();
+    QTest::keyClick(receiver, Qt::Key(key));
+    if (taken == -2) {
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(clicked, -1);
+        delete popup;
+        return;
+    }
+    QVERIFY(!popup || !popup->isVisible());
+    QCOMPARE(clicked, taken);
+    if (popup)
+        QCOMPARE(popup->chosenAnswer, qMax(taken, 0));
+    delete popup;
+}
+
 void tst_PlayerPopup::placement()
 {
     PlainHost host;
@@ -237,6 +303,52 @@ void tst_PlayerPopup::placement()
              host.content->mapToGlobal(QPoint()) + QPoint((560 - 330) / 2, (520 - 140 + 30) / 2));
     delete onContent;
     delete onWindow;
+}
+
+void tst_PlayerPopup::keepsClearOfTheWizard_data()
+{
+    // A notice over the main window and the taller wait notice over the content area, with a
+    // wizard in the window's middle (global coordinates: the window lies at 100,80).
+    QTest::addColumn<bool>("big");
+    QTest::addColumn<QRect>("wizard");
+    QTest::addColumn<bool>("above");
+    QTest::newRow("notice above the wizard") << false << QRect(250, 200, 500, 300) << true;
+    QTest::newRow("wait notice above the wizard") << true << QRect(250, 200, 500, 300) << true;
+    QTest::newRow("below a wizard at the screen's top")
+        << false << QRect(250, 20, 500, 300) << false;
+}
+
+void tst_PlayerPopup::keepsClearOfTheWizard()
+{
+    QFETCH(bool, big);
+    QFETCH(QRect, wizard);
+    QFETCH(bool, above);
+    struct WizardHost : PlainHost {
+        QRect wizard;
+        QRect keptClear() const override { return wizard; }
+    } host;
+    host.wizard = wizard;
+    QPointer<PlayerPopup> popup = big ? new PlayerPopupBig("T", "X", 3, host.content)
+                                      : new PlayerPopup("T", "X", 0, host.mainWindow());
+    const QRect placed = popup->geometry();
+    QVERIFY2(!placed.intersects(wizard), qPrintable(QString("%1,%2 %3x%4")
+                                                        .arg(placed.x())
+                                                        .arg(placed.y())
+                                                        .arg(placed.width())
+                                                        .arg(placed.height())));
+    QCOMPARE(placed.bottom() < wizard.top(), above);
+    // Still clear after the window moved.
+    host.moveWindow(QPoint(120, 90));
+    QVERIFY(!popup->geometry().intersects(wizard));
+    // The wizard gone, the popup goes back over its parent's middle.
+    host.wizard = QRect();
+    emit host.keptClearChanged();
+    QWidget* parent = big ? host.content : host.mainWindow();
+    const QPoint centre = parent->mapToGlobal(QPoint(parent->width() / 2, parent->height() / 2));
+    QVERIFY(qAbs(popup->geometry().center().x() - centre.x()) <= 1);
+    QVERIFY(popup->geometry().center().y() <= centre.y() + 1);
+    QVERIFY(popup->geometry().intersects(wizard));
+    delete popup;
 }
 
 void tst_PlayerPopup::big_data()

@@ -78,6 +78,8 @@ private slots:
         }
         QCOMPARE(view->playerButton(177)->focusPolicy(), Qt::NoFocus);
         QVERIFY(PlayerView::buttonText(177).isEmpty());
+        // The button that shows or hides the browse screen tells what it does.
+        QVERIFY(!PlayerView::buttonText(338).isEmpty());
 
         // A press reaches the controller with the element id of the button.
         QTest::mouseClick(view->playerButton(2), Qt::LeftButton);

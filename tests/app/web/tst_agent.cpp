@@ -2,11 +2,13 @@
 #include "cwavoutput.h"
 #include "playercontrol.h"
 #include "playerfixture.h"
+#include "skinfixture.h"
 #include "testenv.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -26,6 +28,7 @@ private slots:
     void clickRestores_data();
     void clickRestores();
     void quitEndsThroughTheMainWindowClose();
+    void iconIsTheSkinsMark();
 
 private:
     void openMenu() { emit m_agent->menu()->aboutToShow(); }
@@ -45,6 +48,21 @@ void AgentTest::init()
     m_control->loudspeaker()->setMute(false);
     m_agent = std::make_unique<QuillmereAgent>();
     m_agent->setPlayerControl(m_control.get());
+}
+
+void AgentTest::iconIsTheSkinsMark()
+{
+    // Without the icon files of an installation the skin's mark stands in: a picture, not an
+    // empty square of one colour.
+    SkinFixture::load(QStringLiteral("default"));
+    QuillmereAgent agent;
+    const QImage icon = agent.trayIcon()->icon().pixmap(32, 32).toImage();
+    QVERIFY(!icon.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            colours.insert(icon.pixel(x, y));
+    QVERIFY2(colours.size() > 4, qPrintable(QString::number(colours.size())));
 }
 
 void AgentTest::menuOrder()
