@@ -79,11 +79,45 @@ private:
 
 } // namespace
 
-// The entry of the engine's library (BrowserEngine).
+// The entry of the engine's library (BrowserEngine). A view for a parent is a window of its own
+// inside the parent's (BrowserWindowHolder).
 extern "C" Q_DECL_EXPORT BrowserView* qlCreateBrowserView(QWidget* parent,
                                                           const BrowserSetup& setup)
 {
-    return new Browser(parent, setup);
+    if (!parent)
+        return new Browser(nullptr, setup);
+    auto* view = new Browser(nullptr, setup);
+    view->holdIn(new BrowserWindowHolder(view, parent));
+    return view;
+}
+
+BrowserWindowHolder::BrowserWindowHolder(QWidget* view, QWidget* parent)
+    : QWidget(parent), m_view(view)
+{
+    // Only the holder and its ancestors get windows of their own, not the widgets beside them.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    view->setAttribute(Qt::WA_QuitOnClose, false);
+    view->setWindowFlag(Qt::FramelessWindowHint);
+    // Made, never shown on its own: the container places the window inside the holder's.
+    view->winId();
+    m_container = QWidget::createWindowContainer(view->windowHandle(), this);
+    m_container->setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(m_container);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+BrowserWindowHolder::~BrowserWindowHolder()
+{
+    // The view's window goes with the view, before the container would take it along.
+    delete m_view;
+}
+
+void BrowserWindowHolder::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_container->setGeometry(rect());
+    if (m_view)
+        m_view->resize(size());
 }
 
 Browser::Browser(QWidget* parent, const BrowserSetup& setup) : QWebEngineView(parent)
