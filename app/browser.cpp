@@ -10,6 +10,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWindow>
 
 namespace
 {
@@ -96,28 +97,44 @@ BrowserWindowHolder::BrowserWindowHolder(QWidget* view, QWidget* parent)
 {
     // Only the holder and its ancestors get windows of their own, not the widgets beside them.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusProxy(view);
     view->setAttribute(Qt::WA_QuitOnClose, false);
     view->setWindowFlag(Qt::FramelessWindowHint);
-    // Made, never shown on its own: the container places the window inside the holder's.
-    view->winId();
-    m_container = QWidget::createWindowContainer(view->windowHandle(), this);
-    m_container->setFocusPolicy(Qt::ClickFocus);
-    setFocusProxy(m_container);
-    setAttribute(Qt::WA_NoSystemBackground);
 }
 
 BrowserWindowHolder::~BrowserWindowHolder()
 {
-    // The view's window goes with the view, before the container would take it along.
+    // The view's window lies in the holder's: it goes first.
     delete m_view;
+}
+
+void BrowserWindowHolder::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_view)
+        return;
+    // Made, never shown on its own: its window becomes a child of the holder's.
+    m_view->winId();
+    if (m_view->windowHandle()->parent() != windowHandle())
+        m_view->windowHandle()->setParent(windowHandle());
+    m_view->setGeometry(rect());
+    m_view->show();
+}
+
+void BrowserWindowHolder::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_view)
+        m_view->hide();
 }
 
 void BrowserWindowHolder::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_container->setGeometry(rect());
     if (m_view)
-        m_view->resize(size());
+        m_view->setGeometry(rect());
 }
 
 Browser::Browser(QWidget* parent, const BrowserSetup& setup) : QWebEngineView(parent)

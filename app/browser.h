@@ -78,10 +78,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QPointer<QWidget> m_view;
-    QWidget* m_container = nullptr;
 };
 
 // The hidden stand-in for a window a page asked for. Its first address goes out (a "qlradio"

@@ -505,7 +505,7 @@ int main(int argc, char* argv[])
         QString program;
     };
     QList<Home> homes;
-    if (desktop) {
+    if (desktop || (mode == "paints" && qEnvironmentVariableIsSet("DISPLAY"))) {
         homes = {{"quillmere, panel open, playing", true, false, {}, {}},
                  {"quillmere, panel closed, playing", false, false, {}, {}},
                  {"quillmere, panel open, idle", true, true, {}, {}}};
@@ -542,8 +542,12 @@ int main(int argc, char* argv[])
         std::printf("%s\n%s", qPrintable(home.name), child.readAllStandardOutput().constData());
         return child.exitCode() == 0;
     };
-    if (mode == "paints")
-        return paintsOf(homes.first()) ? 0 : 1;
+    if (mode == "paints") {
+        bool painted = true;
+        for (const Home& home : homes)
+            painted = (home.idle || paintsOf(home)) && painted;
+        return painted ? 0 : 1;
+    }
 
     const int rounds = qEnvironmentVariableIntValue("QL_BENCH_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("QL_BENCH_ROUNDS")
