@@ -99,9 +99,13 @@ BrowserWindowHolder::BrowserWindowHolder(QWidget* view, QWidget* parent)
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_NoSystemBackground);
-    setFocusProxy(view);
+    // Shown with the panel, it takes no keyboard focus from the window or its dialogs.
+    view->setAttribute(Qt::WA_ShowWithoutActivating);
     view->setAttribute(Qt::WA_QuitOnClose, false);
     view->setWindowFlag(Qt::FramelessWindowHint);
+    // The window it lies in goes with the program's windows at the end; the view goes first.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [this] { delete m_view; });
 }
 
 BrowserWindowHolder::~BrowserWindowHolder()

@@ -29,6 +29,7 @@
 // open and closed.
 #include "apppaths.h"
 #include "benchmemory.h"
+#include "benchpanel.h"
 #include "browserdummy.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
@@ -426,11 +427,8 @@ QList<Contender> peers(const QString& address, const QString& device, const QStr
         std::printf("Goodvibes is not installed: skipped (apt-get install goodvibes)\n");
     } else {
         // A home of its own, settings in memory; it plays the station given on its command line.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", root + "/goodvibes");
-        env.insert("XDG_CONFIG_HOME", root + "/goodvibes/.config");
-        env.insert("XDG_DATA_HOME", root + "/goodvibes/.local/share");
-        env.insert("XDG_CACHE_HOME", root + "/goodvibes/.cache");
+        QProcessEnvironment env = StartedProgram::environment(root + "/goodvibes");
+        env.remove("QT_QPA_PLATFORM");
         env.insert("GSETTINGS_BACKEND", "memory");
         env.insert("NO_AT_BRIDGE", "1");
         result.append({"Goodvibes, playing", goodvibes, {address}, env, false, {}});
@@ -485,13 +483,7 @@ int main(int argc, char* argv[])
     route.metaInterval = 16000;
     route.metaBlocks = {IcyServer::streamTitle("Bench Artist - Bench Title")};
     stream.setRoute("/live", route);
-    // The web panel's page, as a small start page of the service would be.
-    service.setRoute("/panel.html",
-                     FakeWebReply::ok("<html><body style=\"background:#fdf9ed\"><h3>Willkommen"
-                                      "</h3><p>Sender entdecken</p></body></html>",
-                                      "text/html; charset=utf-8"));
-    const QString ini =
-        service.serviceIni() + "\n[browser]\nURL=" + service.url("/panel.html").toString() + "\n";
+    const QString ini = servePanelPage(service);
     qputenv("QL_BENCH_STREAM", stream.url("/live").toUtf8());
 
     // A home of its own for each way the program starts: web panel open or closed, playing or

@@ -13,6 +13,7 @@
 // is given.
 #include "apppaths.h"
 #include "benchmemory.h"
+#include "benchpanel.h"
 #include "browserdummy.h"
 #include "browserview.h"
 #include "dbcore.h"
@@ -156,8 +157,10 @@ int start(int argc, char* argv[], qint64 mainMs)
             if (auto* splash = qobject_cast<Splash*>(watched); splash && splashMs < 0) {
                 splashMs = sinceProcessStartMs();
                 libraries = mappedLibraries();
-                connect(splash, &Splash::splash_closed, this,
-                        [this] { splashEndMs = sinceProcessStartMs(); });
+                connect(splash, &Splash::splash_closed, this, [this] {
+                    if (splashEndMs < 0)
+                        splashEndMs = sinceProcessStartMs();
+                });
             } else if (paintedMs < 0 && qobject_cast<Player*>(watched)) {
                 paintedMs = sinceProcessStartMs();
             }
@@ -246,13 +249,7 @@ int main(int argc, char* argv[])
     FakeWebService service;
     if (!service.start())
         return 1;
-    // The web panel's page, as a small start page of the service would be.
-    service.setRoute("/panel.html",
-                     FakeWebReply::ok("<html><body style=\"background:#fdf9ed\"><h3>Willkommen"
-                                      "</h3><p>Sender entdecken</p></body></html>",
-                                      "text/html; charset=utf-8"));
-    const QString ini =
-        service.serviceIni() + "\n[browser]\nURL=" + service.url("/panel.html").toString() + "\n";
+    const QString ini = servePanelPage(service);
     std::printf("%s, %d starts each (min / median / max), load average %s\n",
                 qEnvironmentVariableIsSet("DISPLAY") ? "X server" : "offscreen", kRounds,
                 BenchMemory::loadAverage().constData());
