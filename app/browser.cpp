@@ -10,6 +10,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWindow>
 
 namespace
 {
@@ -79,11 +80,65 @@ private:
 
 } // namespace
 
-// The entry of the engine's library (BrowserEngine).
+// The entry of the engine's library (BrowserEngine). A view for a parent is a window of its own
+// inside the parent's (BrowserWindowHolder).
 extern "C" Q_DECL_EXPORT BrowserView* qlCreateBrowserView(QWidget* parent,
                                                           const BrowserSetup& setup)
 {
-    return new Browser(parent, setup);
+    if (!parent)
+        return new Browser(nullptr, setup);
+    auto* view = new Browser(nullptr, setup);
+    view->holdIn(new BrowserWindowHolder(view, parent));
+    return view;
+}
+
+BrowserWindowHolder::BrowserWindowHolder(QWidget* view, QWidget* parent)
+    : QWidget(parent), m_view(view)
+{
+    // Only the holder and its ancestors get windows of their own, not the widgets beside them.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_NoSystemBackground);
+    // Shown with the panel, it takes no keyboard focus from the window or its dialogs.
+    view->setAttribute(Qt::WA_ShowWithoutActivating);
+    view->setAttribute(Qt::WA_QuitOnClose, false);
+    view->setWindowFlag(Qt::FramelessWindowHint);
+    // The window it lies in goes with the program's windows at the end; the view goes first.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [this] { delete m_view; });
+}
+
+BrowserWindowHolder::~BrowserWindowHolder()
+{
+    // The view's window lies in the holder's: it goes first.
+    delete m_view;
+}
+
+void BrowserWindowHolder::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_view)
+        return;
+    // Made, never shown on its own: its window becomes a child of the holder's.
+    m_view->winId();
+    if (m_view->windowHandle()->parent() != windowHandle())
+        m_view->windowHandle()->setParent(windowHandle());
+    m_view->setGeometry(rect());
+    m_view->show();
+}
+
+void BrowserWindowHolder::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_view)
+        m_view->hide();
+}
+
+void BrowserWindowHolder::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_view)
+        m_view->setGeometry(rect());
 }
 
 Browser::Browser(QWidget* parent, const BrowserSetup& setup) : QWebEngineView(parent)

@@ -28,13 +28,15 @@ public:
     // The profile every view of the program uses; created on first use.
     static QWebEngineProfile* sharedProfile();
 
-    QWidget* widget() override { return this; }
+    // The holder the view's window lies in (as made for a parent), else the view itself.
+    QWidget* widget() override { return m_holder ? m_holder.data() : this; }
     void openUrl(const QUrl& url) override { load(url); }
     void stopLoading() override { stop(); }
     void setLinkHost(const QString& host) override { m_linkHost = host; }
     void onExternCall(QObject* context,
                       const std::function<void(const QString&)>& receiver) override;
     QString linkHost() const { return m_linkHost; }
+    void holdIn(QWidget* holder) { m_holder = holder; }
 
     // A "qlradio" link reached the page (clicked: by the user's own click). Reports it when
     // it comes from a page of the link host, logs and drops it otherwise.
@@ -59,6 +61,28 @@ private:
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
 
     QString m_linkHost;
+    QPointer<QWidget> m_holder;
+};
+
+// The place of a view inside a window: the view is a window of its own, embedded as a child
+// window. The web engine draws through OpenGL, and a window holding it composes everything it
+// shows through OpenGL too, copying all of it at every repaint of any part; so only the view's
+// own window does, and the rest of the program's window is drawn and copied as before. The
+// holder owns the view and ends it before its own window goes.
+class BrowserWindowHolder : public QWidget
+{
+    Q_OBJECT
+public:
+    BrowserWindowHolder(QWidget* view, QWidget* parent);
+    ~BrowserWindowHolder() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QPointer<QWidget> m_view;
 };
 
 // The hidden stand-in for a window a page asked for. Its first address goes out (a "qlradio"

@@ -87,7 +87,11 @@ BrowserDummy::BrowserDummy(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-BrowserDummy::~BrowserDummy() = default;
+BrowserDummy::~BrowserDummy()
+{
+    if (m_browser && m_browser->widget()->parentWidget() != this)
+        delete m_browser->widget();
+}
 
 std::optional<bool> BrowserDummy::storedOpenState()
 {
@@ -183,16 +187,28 @@ void BrowserDummy::loadUrl()
 void BrowserDummy::showBrowser()
 {
     if (!m_browser && !m_url.isEmpty()) {
-        m_browser = BrowserEngine::createView(this);
+        // The page is a window of its own (see Browser), placed over the panel from the window
+        // the panel lies in: a window inside the panel would make the panel one too, and then
+        // take the clicks meant for the window's dialogs over it.
+        m_browser = BrowserEngine::createView(parentWidget() ? parentWidget() : this);
         if (!m_browser)
             return;
         m_browser->onExternCall(this, [this](const QString& link) { emit externCall(link); });
-        // Below the panel's button and size grip, which lie over the page's edge.
-        m_browser->widget()->lower();
         placeBrowser();
         loadUrl();
     }
-    if (m_browser)
+    if (m_browser && !m_pageCovered && isVisible())
+        m_browser->widget()->show();
+}
+
+void BrowserDummy::setPageCovered(bool covered)
+{
+    if (covered == m_pageCovered)
+        return;
+    m_pageCovered = covered;
+    if (covered)
+        hideBrowser();
+    else if (m_open && !isSliding() && m_browser)
         m_browser->widget()->show();
 }
 
@@ -342,6 +358,13 @@ void BrowserDummy::fitPictures()
 void BrowserDummy::moveEvent(QMoveEvent*)
 {
     updateMask();
+    placeBrowser();
+}
+
+void BrowserDummy::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    hideBrowser();
 }
 
 void BrowserDummy::placeBrowser()
@@ -358,8 +381,14 @@ void BrowserDummy::placeBrowser()
         if (!ok)
             return;
     }
-    m_browser->widget()->setGeometry(inset[0], inset[1], width() - inset[0] - inset[2],
-                                     height() - inset[1] - inset[3]);
+    // The page ends above the button and size grip over its lower edge: nothing of the window
+    // lies over a window of its own.
+    QRect page(inset[0], inset[1], width() - inset[0] - inset[2], height() - inset[1] - inset[3]);
+    page.setBottom(qMin(page.bottom(), m_button->y() - 1));
+    QWidget* view = m_browser->widget();
+    if (view->parentWidget() != this)
+        page.translate(pos());
+    view->setGeometry(page);
 }
 
 void BrowserDummy::updateMask()

@@ -57,6 +57,9 @@ public:
     Q_INVOKABLE QPixmap shapePicture() const;
     // Moves the panel and both of its vertical positions by the distance.
     void shiftBy(int distance);
+    // The page lies in a window of its own, above every widget of the main window: while a
+    // dialog's veil or the options panel lies over the panel, the page is hidden.
+    void setPageCovered(bool covered);
 
     bool isOpen() const { return m_open; }
     bool isSliding() const;
@@ -95,6 +98,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void slide(bool open);
@@ -118,6 +122,7 @@ private:
     BrowserView* m_browser = nullptr;
     QPropertyAnimation* m_animation = nullptr;
     bool m_open = true;
+    bool m_pageCovered = false;
     int m_shownHeight = 0;
     int m_openTop = 0;
     int m_xPosition = 0;

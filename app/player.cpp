@@ -183,6 +183,7 @@ void Player::setSizeGrip(qlSizeGrip* grip)
 void Player::splash_closed()
 {
     m_splashClosed = true;
+    m_startup->splashClosed();
 }
 
 bool Player::requestShutdownCountdown(std::function<void()> whenElapsed)

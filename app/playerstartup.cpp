@@ -35,16 +35,55 @@
 #include "windowhost.h"
 #include "windowsurface.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <functional>
 #include <utility>
 
 namespace
 {
 const char* const kProgramVersion = "3.02.4";
 constexpr int kUpdateModule = 1111111;
+
+// Calls the slot of the receiver once the window has painted for the first time (queued, so that
+// the paint reaches the screen first).
+class FirstPaintWatch : public QObject
+{
+public:
+    FirstPaintWatch(QWidget* window, std::function<void()> call)
+        : QObject(window), m_call(std::move(call))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), m_call);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_call;
+};
+
+template <typename Receiver>
+void afterFirstPaint(QWidget* window, Receiver* receiver, void (Receiver::*slot)())
+{
+    QPointer<Receiver> target(receiver);
+    new FirstPaintWatch(window, [target, slot] {
+        if (target)
+            (target->*slot)();
+    });
+}
 
 PlayerStartup::Delays& storedDelays()
 {
@@ -262,14 +301,17 @@ void PlayerStartup::initStartup()
 void PlayerStartup::readyToStart()
 {
     if (!m_window->isSplashClosed()) {
-        QTimer::singleShot(delays().readyPollMs, m_window, &Player::readyToStart);
+        // splashClosed() goes on.
+        m_waitingForSplash = true;
         return;
     }
     if (m_window->isVisible() || m_shown)
         return;
     m_shown = true;
+    // The web engine takes a while to load: the panel makes its view once the window is on
+    // the screen.
     if (auto* browser = qobject_cast<BrowserDummy*>(m_window->browserPanel()))
-        browser->init();
+        afterFirstPaint(m_window, browser, &BrowserDummy::init);
 
     resetInterruptedRecordings();
     m_window->move(m_surface->openingPosition());
@@ -289,6 +331,14 @@ void PlayerStartup::readyToStart()
     // FFmpeg stays out of the start; it loads in the background now, before a first play
     // would have to wait for it.
     QThreadPool::globalInstance()->start([] { MediaLibrary::preload(); });
+}
+
+void PlayerStartup::splashClosed()
+{
+    if (!m_waitingForSplash)
+        return;
+    m_waitingForSplash = false;
+    readyToStart();
 }
 
 void PlayerStartup::finishStartup()

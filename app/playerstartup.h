@@ -26,7 +26,6 @@ public:
     // Delays of the stages; tests and the start-up benchmark shorten them.
     struct Delays {
         int initStartupMs = 3000; // from init() to initStartup()
-        int readyPollMs = 200;    // readyToStart() waiting for the splash to close
         int scanStartMs = 15000;  // stream-scanner mode: from initStartup() to the scan
     };
     static void setDelays(const Delays& delays);
@@ -42,6 +41,8 @@ public:
     void initStartup();
     // Shows the window once the start updater allows it and the splash has closed.
     void readyToStart();
+    // The splash has closed: the window shows now when the start updater has allowed it.
+    void splashClosed();
     void finishStartup();
     void resetInterruptedRecordings();
     UpdateInfo* offerUpdate();
@@ -69,4 +70,5 @@ private:
     bool m_shown = false;
     // The skinned areas wait for the splash to show.
     bool m_areasPending = false;
+    bool m_waitingForSplash = false; // the start updater allowed the start before the splash closed
 };

@@ -116,6 +116,23 @@ void WindowSurface::compose()
         m_layer.setAlpha(255);
     m_shape = mask.convertToFormat(QImage::Format_Alpha8);
     m_window->update();
+    coverWebPage();
+}
+
+void WindowSurface::coverWebPage()
+{
+    auto* web = qobject_cast<BrowserDummy*>(m_window->browserPanel());
+    if (!web)
+        return;
+    const QRect page(web->x(), web->currentTop(), web->width(), web->shownHeight());
+    bool covered = false;
+    for (const DarkenDisplay* veil :
+         m_window->findChildren<DarkenDisplay*>(Qt::FindDirectChildrenOnly))
+        covered = covered || (veil->isVisible() && veil->geometry().intersects(page));
+    const PlayerOptionBrowser* options = m_window->optionBrowser();
+    covered =
+        covered || (options && options->isVisible() && options->geometry().bottom() > page.top());
+    web->setPageCovered(covered);
 }
 
 QImage WindowSurface::backgroundOf(const QRect& area) const

@@ -52,6 +52,8 @@ private:
     QColor layerColour() const;
     QPixmap shapeOf(QWidget* panel) const;
     void applyWindowMask(const QImage& panels);
+    // Hides the web panel's page while something of the window lies over it.
+    void coverWebPage();
     QImage backgroundOf(const QRect& area) const;
     static void drawShape(QPainter& painter, const QPoint& at, const QPixmap& shape);
     static void drawShape(QPainter& painter, const QWidget* panel, const QPixmap& shape);

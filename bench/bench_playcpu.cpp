@@ -17,8 +17,19 @@
 // "bench_playcpu paints" runs the main window in this process instead and counts the paint,
 // timer and queued call events of every class over kSeconds of playing: what repaints or wakes
 // while nothing changes.
+//
+// "bench_playcpu desktop" measures as a new listener runs the program: on the X server of
+// DISPLAY (bench/run-on-xvfb.sh starts Xvfb with openbox, a session bus and a PulseAudio null
+// sink around it), the web panel open (a fresh home's default) and closed, Goodvibes and mpv as
+// peers in the same rounds (a peer that is not installed is skipped, and said so). Each round
+// measures every player while it plays and again idle with its window shown (nothing playing);
+// figures: CPU per minute of the process tree (the web engine's helpers included), its wake-ups,
+// the tree's PSS and its distinct resident pages (each physical page once, from pagemap), then
+// the threads of the median round and the paint events per second per widget with the panel
+// open and closed.
 #include "apppaths.h"
 #include "benchmemory.h"
+#include "benchpanel.h"
 #include "browserdummy.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
@@ -53,14 +64,25 @@ constexpr int kRounds = 5;
 constexpr int kSeconds = 20;
 constexpr int kPlayBeforeMs = 4000; // playing before the measurement starts
 
+constexpr int kIdleSettleMs = 8000; // from the start until the window is shown and settled
+
 struct ThreadUsage {
     QString name;
     double cpuSeconds = 0;
     qint64 switches = 0;
 };
 
-// Every thread of the process by its id.
-QMap<QString, ThreadUsage> threads(qint64 pid)
+// The name of a process from its status file.
+QString processName(const QString& pid)
+{
+    QFile status("/proc/" + pid + "/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(status.readLine().mid(5).trimmed());
+}
+
+// Every thread of one process by its id.
+QMap<QString, ThreadUsage> processThreads(const QString& pid)
 {
     QMap<QString, ThreadUsage> result;
     const QString base = QStringLiteral("/proc/%1/task/").arg(pid);
@@ -86,6 +108,22 @@ QMap<QString, ThreadUsage> threads(qint64 pid)
     return result;
 }
 
+// Every thread of the process tree of `root` by its id; threads of other processes than the
+// root carry their process's name before their own.
+QMap<QString, ThreadUsage> threads(qint64 root)
+{
+    QMap<QString, ThreadUsage> result;
+    const QString rootPid = QString::number(root);
+    for (const QString& pid : BenchMemory::processTree(root)) {
+        const QString prefix = pid == rootPid ? QString() : processName(pid) + QStringLiteral(": ");
+        for (auto [tid, usage] : processThreads(pid).asKeyValueRange()) {
+            usage.name.prepend(prefix);
+            result.insert(tid, usage);
+        }
+    }
+    return result;
+}
+
 double sum(const QMap<QString, ThreadUsage>& all, bool cpu)
 {
     double total = 0;
@@ -94,8 +132,30 @@ double sum(const QMap<QString, ThreadUsage>& all, bool cpu)
     return total;
 }
 
+// The CPU seconds a process has used, its ended threads included.
+double processCpuSeconds(const QString& pid)
+{
+    QFile stat("/proc/" + pid + "/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) /
+           double(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU seconds of the process tree of `root` by process id.
+QMap<QString, double> treeCpu(qint64 root)
+{
+    QMap<QString, double> result;
+    for (const QString& pid : BenchMemory::processTree(root))
+        result.insert(pid, processCpuSeconds(pid));
+    return result;
+}
+
 // Fills the home's database: channel 1 plays the stream and was the last station played; it
-// plays at start; no first-start wizard, no update offer, the web panel closed.
+// plays at start unless QL_BENCH_IDLE is set; no first-start wizard, no update offer, the web
+// panel open when QL_BENCH_PANEL is "open", else closed.
 int fill(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -117,9 +177,11 @@ int fill(int argc, char* argv[])
     query.prepare("insert into rdb_recent_sender (id) values (1)");
     query.exec();
     db->setSysVal("ErsterStart", "nein", true);
-    db->setSysVal("CFG_Channel_Play_last_Channel", "1", false);
+    db->setSysVal("CFG_Channel_Play_last_Channel",
+                  qEnvironmentVariableIsSet("QL_BENCH_IDLE") ? "0" : "1", false);
     db->setSysVal("CFG_General_Get_UpdateInfo", "0", false);
-    db->setSysVal(BrowserDummy::StateKey, "false", true);
+    db->setSysVal(BrowserDummy::StateKey,
+                  qEnvironmentVariable("QL_BENCH_PANEL") == "open" ? "true" : "false", true);
     return 0;
 }
 
@@ -153,7 +215,7 @@ int paints(int argc, char* argv[])
         }
     } count;
     app.installEventFilter(&count);
-    Player::setStartupDelays({0, 10, 15000});
+    Player::setStartupDelays({0, 15000});
     Player* player = Player::instance();
     QObject::connect(player, &Player::startupFinished, &app, [&] {
         QTimer::singleShot(kPlayBeforeMs, &app, [&] { count.counting = true; });
@@ -199,14 +261,17 @@ QProcessEnvironment environment(const QString& root, const QString& program)
 struct Round {
     double cpuPerMinute = -1;
     double switchesPerSecond = -1;
-    BenchMemory::Pss pss; // at the end of the measured time
+    BenchMemory::Pss pss;  // at the end of the measured time
+    long residentKib = -1; // distinct resident pages of the tree, then
     QMap<QString, ThreadUsage> before;
     QMap<QString, ThreadUsage> after;
 };
 
-// One round of a player: `command` started with `arguments`, its output in `log`.
+// One round of a player: `command` started with `arguments`, its output in `log`. Playing, the
+// measurement starts once the player reads the stream and has played for a while; idle, once its
+// window has had time to show and settle, and it must not read the stream.
 Round playRound(const QString& command, const QStringList& arguments,
-                const QProcessEnvironment& env, const QString& log, IcyServer& stream)
+                const QProcessEnvironment& env, const QString& log, IcyServer& stream, bool idle)
 {
     Round round;
     QProcess process;
@@ -223,14 +288,23 @@ Round playRound(const QString& command, const QStringList& arguments,
             serveEvents(20);
         return done();
     };
-    if (waitFor([&] { return stream.openConnections() > 0; }, 20000)) {
-        waitFor([] { return false; }, kPlayBeforeMs);
+    const auto readsStream = [&] { return stream.openConnections() > 0; };
+    const bool ready =
+        idle ? !waitFor(readsStream, kIdleSettleMs)
+             : waitFor(readsStream, 20000) && !waitFor([] { return false; }, kPlayBeforeMs);
+    if (ready && process.state() == QProcess::Running) {
+        const QMap<QString, double> cpuBefore = treeCpu(process.processId());
         round.before = threads(process.processId());
         waitFor([] { return false; }, kSeconds * 1000);
+        const QMap<QString, double> cpuAfter = treeCpu(process.processId());
         round.after = threads(process.processId());
         round.pss = BenchMemory::treePss(process.processId());
-        if (stream.openConnections() > 0 && !round.after.isEmpty()) {
-            round.cpuPerMinute = (sum(round.after, true) - sum(round.before, true)) * 60 / kSeconds;
+        round.residentKib = BenchMemory::treeResidentKib(process.processId());
+        if (readsStream() != idle && process.state() == QProcess::Running) {
+            double cpu = 0;
+            for (auto [pid, seconds] : cpuAfter.asKeyValueRange())
+                cpu += seconds - cpuBefore.value(pid);
+            round.cpuPerMinute = cpu * 60 / kSeconds;
             round.switchesPerSecond =
                 (sum(round.after, false) - sum(round.before, false)) / kSeconds;
         }
@@ -259,13 +333,127 @@ void printThreads(const Round& round)
         const ThreadUsage start = round.before.value(it.key());
         const double wakeups = double(it->switches - start.switches) / kSeconds;
         const double cpu = (it->cpuSeconds - start.cpuSeconds) * 60 / kSeconds;
-        rows.append({wakeups, QString::asprintf("  %-18s %8.1f/s %7.2f s/min", qPrintable(it->name),
-                                                wakeups, cpu)});
+        if (wakeups < 0.05 && cpu < 0.005)
+            continue;
+        rows.append({cpu, QString::asprintf("    %-34s %8.1f/s %7.2f s/min",
+                                            qPrintable(it->name.left(34)), wakeups, cpu)});
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a > b; });
-    std::printf("Threads of the median round (wake-ups, CPU per minute):\n");
     for (const auto& row : rows)
         std::printf("%s\n", qPrintable(row.second));
+}
+
+// A player measured in every round, playing or idle with its window shown.
+struct Contender {
+    QString name;
+    QString command;
+    QStringList arguments;
+    QProcessEnvironment env;
+    bool idle = false;
+    QList<Round> played;
+};
+
+// Runs every contender once a round, one after the other, so that the machine's load weighs
+// on all of them alike; then the figures of each, and the threads of its median round.
+int measure(QList<Contender>& contenders, int rounds, const QString& logFolder, IcyServer& stream)
+{
+    for (int i = 0; i < rounds; ++i) {
+        for (Contender& contender : contenders) {
+            const QString log = logFolder + "/program.log";
+            const Round round = playRound(contender.command, contender.arguments, contender.env,
+                                          log, stream, contender.idle);
+            if (round.cpuPerMinute < 0) {
+                QFile output(log);
+                output.open(QIODevice::ReadOnly);
+                std::printf(
+                    "  round %d: %s did not %s; its output ends:\n%s\n", i + 1,
+                    qPrintable(contender.name), contender.idle ? "stay idle" : "play",
+                    output.readAll()
+                        .replace("This plugin does not support setting window opacity\n", "")
+                        .right(3000)
+                        .constData());
+                continue;
+            }
+            contender.played.append(round);
+        }
+        std::fflush(stdout);
+    }
+    bool allPlayed = true;
+    for (Contender& contender : contenders) {
+        QList<double> cpu;
+        QList<double> switches;
+        QList<double> pss[3];
+        QList<double> resident;
+        for (const Round& round : contender.played) {
+            cpu << round.cpuPerMinute;
+            switches << round.switchesPerSecond;
+            pss[0] << round.pss.totalKib / 1024.0;
+            pss[1] << round.pss.anonKib / 1024.0;
+            pss[2] << round.pss.fileKib / 1024.0;
+            if (round.residentKib >= 0)
+                resident << round.residentKib / 1024.0;
+        }
+        std::printf("%s (%lld rounds)\n", qPrintable(contender.name),
+                    qint64(contender.played.size()));
+        std::printf("  CPU per minute      %s\n", qPrintable(spread(cpu, "s")));
+        std::printf("  wake-ups            %s\n", qPrintable(spread(switches, "/s")));
+        std::printf("  process tree PSS    %s\n", qPrintable(spread(pss[0], "MiB")));
+        std::printf("    anonymous         %s\n", qPrintable(spread(pss[1], "MiB")));
+        std::printf("    files             %s\n", qPrintable(spread(pss[2], "MiB")));
+        if (!resident.isEmpty())
+            std::printf("  distinct resident   %s\n", qPrintable(spread(resident, "MiB")));
+        allPlayed = allPlayed && !contender.played.isEmpty();
+    }
+    for (Contender& contender : contenders) {
+        QList<Round>& played = contender.played;
+        if (played.isEmpty())
+            continue;
+        std::sort(played.begin(), played.end(),
+                  [](const Round& a, const Round& b) { return a.cpuPerMinute < b.cpuPerMinute; });
+        std::printf("Threads of %s, median round (wake-ups, CPU per minute):\n",
+                    qPrintable(contender.name));
+        printThreads(played.at(played.size() / 2));
+    }
+    return allPlayed ? 0 : 1;
+}
+
+// The peers of the desktop mode that are installed, playing the stream or idle; a missing one
+// is named.
+QList<Contender> peers(const QString& address, const QString& device, const QString& root)
+{
+    QList<Contender> result;
+    const QString goodvibes = QStandardPaths::findExecutable(QStringLiteral("goodvibes"));
+    if (goodvibes.isEmpty()) {
+        std::printf("Goodvibes is not installed: skipped (apt-get install goodvibes)\n");
+    } else {
+        // A home of its own, settings in memory; it plays the station given on its command line.
+        QProcessEnvironment env = StartedProgram::environment(root + "/goodvibes");
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("GSETTINGS_BACKEND", "memory");
+        env.insert("NO_AT_BRIDGE", "1");
+        result.append({"Goodvibes, playing", goodvibes, {address}, env, false, {}});
+        result.append({"Goodvibes, idle", goodvibes, {}, env, true, {}});
+    }
+    const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
+    if (mpv.isEmpty()) {
+        std::printf("mpv is not installed: skipped (apt-get install mpv)\n");
+    } else {
+        const QStringList common{"--no-config", "--really-quiet", "--no-video"};
+        const QString output = device == "null" ? QString("--ao=null") : QString("--ao=alsa");
+        result.append({"mpv, playing",
+                       mpv,
+                       common + QStringList{output, "--audio-device=alsa/" + device, address},
+                       QProcessEnvironment::systemEnvironment(),
+                       false,
+                       {}});
+        result.append({"mpv, idle (window shown)",
+                       mpv,
+                       common + QStringList{"--idle=yes", "--force-window=yes"},
+                       QProcessEnvironment::systemEnvironment(),
+                       true,
+                       {}});
+    }
+    return result;
 }
 } // namespace
 
@@ -275,6 +463,11 @@ int main(int argc, char* argv[])
     if (mode == "--fill" || mode == "--paints") {
         AppPaths::setProgramFolder(qEnvironmentVariable("QUILLMERE_PROGRAM_FOLDER"));
         return mode == "--fill" ? fill(argc, argv) : paints(argc, argv);
+    }
+    const bool desktop = mode == "desktop";
+    if (desktop && !qEnvironmentVariableIsSet("DISPLAY")) {
+        std::printf("bench_playcpu desktop: no X server in DISPLAY (bench/run-on-xvfb.sh)\n");
+        return 1;
     }
 
     QCoreApplication app(argc, argv);
@@ -290,101 +483,108 @@ int main(int argc, char* argv[])
     route.metaInterval = 16000;
     route.metaBlocks = {IcyServer::streamTitle("Bench Artist - Bench Title")};
     stream.setRoute("/live", route);
-
-    const QTemporaryDir root;
-    const QString program =
-        StartedProgram::makeProgramFolder(root.path(), "benchplayer", service.serviceIni());
+    const QString ini = servePanelPage(service);
     qputenv("QL_BENCH_STREAM", stream.url("/live").toUtf8());
-    const auto runChild = [&](const QString& childMode, bool print) {
+
+    // A home of its own for each way the program starts: web panel open or closed, playing or
+    // idle.
+    const QTemporaryDir root;
+    struct Home {
+        QString name;
+        bool open;
+        bool idle;
+        QString folder;
+        QString program;
+    };
+    QList<Home> homes;
+    if (desktop || (mode == "paints" && qEnvironmentVariableIsSet("DISPLAY"))) {
+        homes = {{"quillmere, panel open, playing", true, false, {}, {}},
+                 {"quillmere, panel closed, playing", false, false, {}, {}},
+                 {"quillmere, panel open, idle", true, true, {}, {}}};
+    } else {
+        homes = {{"quillmere", false, false, {}, {}}};
+    }
+    for (int i = 0; i < homes.size(); ++i) {
+        Home& home = homes[i];
+        home.folder = root.path() + "/home" + QString::number(i + 1);
+        QDir().mkpath(home.folder);
+        home.program = StartedProgram::makeProgramFolder(home.folder, "benchplayer", ini);
+        QProcessEnvironment env = environment(home.folder, home.program);
+        env.insert("QL_BENCH_PANEL", home.open ? "open" : "closed");
+        if (home.idle)
+            env.insert("QL_BENCH_IDLE", "1");
         QProcess child;
-        child.setProcessEnvironment(environment(root.path(), program));
-        child.start(QCoreApplication::applicationFilePath(), {childMode});
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--fill"});
         while (child.state() != QProcess::NotRunning)
             serveEvents(20);
-        if (print)
-            std::printf("%s", child.readAllStandardOutput().constData());
+        if (child.exitCode() != 0) {
+            std::printf("the home could not be filled\n");
+            return 1;
+        }
+    }
+    const auto paintsOf = [&](const Home& home) {
+        QProcess child;
+        QProcessEnvironment env = environment(home.folder, home.program);
+        env.insert("QL_BENCH_PANEL", home.open ? "open" : "closed");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--paints"});
+        while (child.state() != QProcess::NotRunning)
+            serveEvents(20);
+        std::printf("%s\n%s", qPrintable(home.name), child.readAllStandardOutput().constData());
         return child.exitCode() == 0;
     };
-    if (!runChild("--fill", false)) {
-        std::printf("the home could not be filled\n");
-        return 1;
+    if (mode == "paints") {
+        bool painted = true;
+        for (const Home& home : homes)
+            painted = (home.idle || paintsOf(home)) && painted;
+        return painted ? 0 : 1;
     }
-    if (mode == "paints")
-        return runChild("--paints", true) ? 0 : 1;
 
     const int rounds = qEnvironmentVariableIntValue("QL_BENCH_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("QL_BENCH_ROUNDS")
                            : kRounds;
+    const QString device = qEnvironmentVariable("QUILLMERE_AUDIO_DEVICE", "null");
     std::printf("Whole program playing a 128 kbit/s MP3 stream, %s, sound device \"%s\", %d s a "
-                "round, %d rounds, load average %s\n",
-                qEnvironmentVariableIsSet("DISPLAY") ? "X server" : "offscreen",
-                qPrintable(qEnvironmentVariable("QUILLMERE_AUDIO_DEVICE", "null")), kSeconds,
-                rounds, BenchMemory::loadAverage().constData());
-    // The peer plays the same stream through the same ALSA device.
-    struct Contender {
-        QString name;
-        QString command;
-        QStringList arguments;
-        QProcessEnvironment env;
-        QList<Round> played;
-    };
-    QList<Contender> contenders{
-        {"quillmere", program + "quillmere", {}, environment(root.path(), program), {}}};
-    const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
-    if (!mpv.isEmpty()) {
-        const QString device = qEnvironmentVariable("QUILLMERE_AUDIO_DEVICE", "null");
+                "round, %d rounds, load average %s, %d cores\n",
+                desktop                                ? "X server (desktop mode)"
+                : qEnvironmentVariableIsSet("DISPLAY") ? "X server"
+                                                       : "offscreen",
+                qPrintable(device), kSeconds, rounds, BenchMemory::loadAverage().constData(),
+                QThread::idealThreadCount());
+    QList<Contender> contenders;
+    for (const Home& home : homes)
+        contenders.append({home.name,
+                           home.program + "quillmere",
+                           {},
+                           environment(home.folder, home.program),
+                           home.idle,
+                           {}});
+    if (desktop) {
+        contenders += peers(stream.url("/live"), device, root.path());
+        // QL_BENCH_ONLY=<text> keeps the players whose name holds the text.
+        if (const QString only = qEnvironmentVariable("QL_BENCH_ONLY"); !only.isEmpty())
+            contenders.removeIf([&](const Contender& c) { return !c.name.contains(only); });
+    } else if (const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
+               !mpv.isEmpty()) {
+        // The peer plays the same stream through the same ALSA device.
         contenders.append({"mpv",
                            mpv,
                            {"--no-config", "--really-quiet", "--no-video",
                             device == "null" ? QString("--ao=null") : QString("--ao=alsa"),
                             "--audio-device=alsa/" + device, stream.url("/live")},
                            QProcessEnvironment::systemEnvironment(),
+                           false,
                            {}});
     }
-    for (int i = 0; i < rounds; ++i) {
-        for (Contender& contender : contenders) {
-            const QString log = root.path() + "/program.log";
-            const Round round =
-                playRound(contender.command, contender.arguments, contender.env, log, stream);
-            if (round.cpuPerMinute < 0) {
-                QFile output(log);
-                output.open(QIODevice::ReadOnly);
-                std::printf(
-                    "  round %d: %s did not play; its output ends:\n%s\n", i + 1,
-                    qPrintable(contender.name),
-                    output.readAll()
-                        .replace("This plugin does not support setting window opacity\n", "")
-                        .right(3000)
-                        .constData());
-                continue;
-            }
-            contender.played.append(round);
-        }
-    }
-    for (Contender& contender : contenders) {
-        QList<double> cpu;
-        QList<double> switches;
-        QList<double> pss[3];
-        for (const Round& round : contender.played) {
-            cpu << round.cpuPerMinute;
-            switches << round.switchesPerSecond;
-            pss[0] << round.pss.totalKib / 1024.0;
-            pss[1] << round.pss.anonKib / 1024.0;
-            pss[2] << round.pss.fileKib / 1024.0;
-        }
-        std::printf("%s\n", qPrintable(contender.name));
-        std::printf("  CPU per minute      %s\n", qPrintable(spread(cpu, "s")));
-        std::printf("  context switches    %s\n", qPrintable(spread(switches, "/s")));
-        std::printf("  process tree PSS    %s\n", qPrintable(spread(pss[0], "MiB")));
-        std::printf("    anonymous         %s\n", qPrintable(spread(pss[1], "MiB")));
-        std::printf("    files             %s\n", qPrintable(spread(pss[2], "MiB")));
-    }
+    const int result = measure(contenders, rounds, root.path(), stream);
     std::printf("load average after: %s\n", BenchMemory::loadAverage().constData());
-    QList<Round>& played = contenders.first().played;
-    if (!played.isEmpty()) {
-        std::sort(played.begin(), played.end(),
-                  [](const Round& a, const Round& b) { return a.cpuPerMinute < b.cpuPerMinute; });
-        printThreads(played.at(played.size() / 2));
+    if (desktop) {
+        std::printf(
+            "Paint, timer and queued call events while playing (in-process main window):\n");
+        for (const Home& home : homes)
+            if (!home.idle)
+                paintsOf(home);
     }
-    return played.isEmpty() ? 1 : 0;
+    return result;
 }

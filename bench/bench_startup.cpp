@@ -4,12 +4,16 @@
 // 15,000 channels, 40,000 streams, 20,000 broadcasts) with the web panel closed. Every start runs
 // in a fresh process, five times; the figures (min, median, max) are the time from the process's
 // start to main(), from main() to the open database and to the splash's first paint, the shared
-// libraries mapped at that paint, the time from the process's start to the shown window, and the
-// PSS of the process tree (the web engine's helpers included) three seconds after the start
-// (bench_playcpu gives it while playing). The machine's load is printed before and after. Offscreen
-// unless DISPLAY names an X server (then the starts draw there).
+// libraries mapped at that paint, the time from the process's start to the shown window and to
+// its first paint, and the PSS of the process tree (the web engine's helpers included) three
+// seconds after the start (bench_playcpu gives it while playing). The machine's load is printed
+// before and after. Offscreen unless DISPLAY names an X server (then the starts draw there, e.g.
+// through bench/run-on-xvfb.sh); there the empty home also starts as a listener starts it, with
+// the splash's whole time line, and the time from the splash's end to the window's first paint
+// is given.
 #include "apppaths.h"
 #include "benchmemory.h"
+#include "benchpanel.h"
 #include "browserdummy.h"
 #include "browserview.h"
 #include "dbcore.h"
@@ -128,8 +132,10 @@ int fill()
 }
 
 // One start, printing "main_ms database_ms splash_ms libraries window_ms tree_pss_kib engine
-// media" (database and splash from main(); engine and media: 1 when the web engine or the
-// media library was loaded).
+// media splash_end_ms painted_ms" (database and splash from main(); engine and media: 1 when the
+// web engine or the media library was loaded; splash_end_ms when the splash's time ran out,
+// painted_ms the window's first paint). With QL_BENCH_SPLASH set the splash keeps its time line,
+// otherwise it closes once it has painted.
 int start(int argc, char* argv[], qint64 mainMs)
 {
     QApplication app(argc, argv);
@@ -138,25 +144,34 @@ int start(int argc, char* argv[], qint64 mainMs)
         return 1;
     const qint64 storageMs = sinceProcessStartMs() - mainMs;
 
-    // The splash's first paint.
-    qint64 splashMs = -1;
-    int libraries = -1;
+    // The splash's first paint and end, the window's first paint.
     struct PaintWatch : QObject {
-        qint64* stamp;
-        int* libraries;
-        PaintWatch(qint64* target, int* count) : stamp(target), libraries(count) {}
+        qint64 splashMs = -1;
+        qint64 splashEndMs = -1;
+        qint64 paintedMs = -1;
+        int libraries = -1;
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (*stamp < 0 && event->type() == QEvent::Paint && qobject_cast<Splash*>(watched)) {
-                *stamp = sinceProcessStartMs();
-                *libraries = mappedLibraries();
+            if (event->type() != QEvent::Paint)
+                return false;
+            if (auto* splash = qobject_cast<Splash*>(watched); splash && splashMs < 0) {
+                splashMs = sinceProcessStartMs();
+                libraries = mappedLibraries();
+                connect(splash, &Splash::splash_closed, this, [this] {
+                    if (splashEndMs < 0)
+                        splashEndMs = sinceProcessStartMs();
+                });
+            } else if (paintedMs < 0 && qobject_cast<Player*>(watched)) {
+                paintedMs = sinceProcessStartMs();
             }
             return false;
         }
-    } watch(&splashMs, &libraries);
+    } watch;
     app.installEventFilter(&watch);
+    const bool timeLine = qEnvironmentVariableIsSet("QL_BENCH_SPLASH");
 
-    Player::setStartupDelays({0, 10, 15000});
+    if (!timeLine)
+        Player::setStartupDelays({0, 15000});
     Player* player = Player::instance();
     qint64 windowMs = -1;
     QObject::connect(player, &Player::startupFinished, &app, [&] {
@@ -165,17 +180,21 @@ int start(int argc, char* argv[], qint64 mainMs)
     });
     if (!player->init())
         return 1;
-    QElapsedTimer waited;
-    waited.start();
-    while (splashMs < 0 && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    player->splash_closed();
+    if (!timeLine) {
+        QElapsedTimer waited;
+        waited.start();
+        while (watch.splashMs < 0 && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        watch.splashEndMs = sinceProcessStartMs();
+        player->splash_closed();
+    }
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(1); });
     QApplication::exec();
-    std::printf("%lld %lld %lld %d %lld %ld %d %d\n", mainMs, storageMs, splashMs - mainMs,
-                libraries, windowMs,
+    std::printf("%lld %lld %lld %d %lld %ld %d %d %lld %lld\n", mainMs, storageMs,
+                watch.splashMs - mainMs, watch.libraries, windowMs,
                 BenchMemory::treePss(QCoreApplication::applicationPid()).totalKib,
-                BrowserEngine::isLoaded() ? 1 : 0, MediaLibrary::isLoaded() ? 1 : 0);
+                BrowserEngine::isLoaded() ? 1 : 0, MediaLibrary::isLoaded() ? 1 : 0,
+                watch.splashEndMs, watch.paintedMs);
     return windowMs < 0 ? 1 : 0;
 }
 
@@ -193,10 +212,12 @@ QString programFolder(const QString& root, const QString& serviceIni)
 
 // Runs this program in a mode with its own home; its output line.
 QByteArray child(const QString& root, const QString& program, const QString& mode,
-                 QCoreApplication& app)
+                 QCoreApplication& app, bool timeLine = false)
 {
     QProcess process;
     QProcessEnvironment env = StartedProgram::environment(root);
+    if (timeLine)
+        env.insert("QL_BENCH_SPLASH", "1");
     env.insert("QUILLMERE_PROGRAM_FOLDER", program);
     if (qEnvironmentVariableIsSet("DISPLAY"))
         env.insert("QT_QPA_PLATFORM", "xcb");
@@ -228,31 +249,38 @@ int main(int argc, char* argv[])
     FakeWebService service;
     if (!service.start())
         return 1;
+    const QString ini = servePanelPage(service);
     std::printf("%s, %d starts each (min / median / max), load average %s\n",
                 qEnvironmentVariableIsSet("DISPLAY") ? "X server" : "offscreen", kRounds,
                 BenchMemory::loadAverage().constData());
-    // Child columns: main, database, splash (both from main()), libraries, window, PSS.
-    const char* const headings[] = {"start>main ms",   "main>db ms", "main>splash ms",
-                                    "start>splash ms", "libraries",  "start>window ms",
-                                    "tree PSS MiB"};
-    std::printf("%-34s", "home");
+    // Child columns: main, database, splash (both from main()), libraries, window, PSS, engine,
+    // media, splash end, window painted.
+    const char* const headings[] = {
+        "start>main ms", "main>db ms",      "main>splash ms",   "start>splash ms",
+        "libraries",     "start>window ms", "start>painted ms", "splash end>painted ms",
+        "tree PSS MiB"};
+    std::printf("%-40s", "home");
     for (const char* heading : headings)
         std::printf(" %16s", heading);
     std::printf(" %6s %6s\n", "engine", "media");
-    for (const char* scenario : {"empty (panel open)", "large catalogue (panel closed)"}) {
+    QList<const char*> scenarios{"empty (panel open)", "large catalogue (panel closed)"};
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        scenarios << "empty (panel open), splash's time line";
+    for (const char* scenario : scenarios) {
         QTemporaryDir root;
-        const QString program = programFolder(root.path(), service.serviceIni());
+        const QString program = programFolder(root.path(), ini);
         const bool large = QByteArray(scenario).startsWith("large");
+        const bool timeLine = QByteArray(scenario).endsWith("time line");
         if (large)
             child(root.path(), program, "--fill", app);
-        QList<double> columns[7];
+        QList<double> columns[9];
         int engine = 0;
         int media = 0;
         for (int i = 0; i < kRounds; ++i) {
             const QList<QByteArray> figures =
-                child(root.path(), program, "--start", app).split(' ');
-            if (figures.size() != 8) {
-                std::printf("%-34s start failed\n", scenario);
+                child(root.path(), program, "--start", app, timeLine).split(' ');
+            if (figures.size() != 10) {
+                std::printf("%-40s start failed\n", scenario);
                 continue;
             }
             columns[0] << figures[0].toDouble();
@@ -261,11 +289,13 @@ int main(int argc, char* argv[])
             columns[3] << figures[0].toDouble() + figures[2].toDouble();
             columns[4] << figures[3].toDouble();
             columns[5] << figures[4].toDouble();
-            columns[6] << figures[5].toDouble() / 1024.0;
+            columns[6] << figures[9].toDouble();
+            columns[7] << figures[9].toDouble() - figures[8].toDouble();
+            columns[8] << figures[5].toDouble() / 1024.0;
             engine += figures[6].toInt();
             media += figures[7].toInt();
         }
-        std::printf("%-34s", scenario);
+        std::printf("%-40s", scenario);
         for (QList<double>& column : columns) {
             std::sort(column.begin(), column.end());
             if (column.isEmpty())

@@ -1,11 +1,17 @@
 #pragma once
 
 // Memory and load figures read from /proc: the PSS of a process and its descendants, split into
-// anonymous and file-backed pages, and the machine's load average.
+// anonymous and file-backed pages, the distinct resident pages of such a tree (from pagemap,
+// which gives page frame numbers to root only), and the machine's load average.
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
+
+#include <unistd.h>
 
 namespace BenchMemory
 {
@@ -35,8 +41,8 @@ inline Pss pssOf(const QString& pid)
     return pss;
 }
 
-// The PSS of the process `root` and all of its descendants.
-inline Pss treePss(qint64 root)
+// The process `root` and all of its descendants.
+inline QStringList processTree(qint64 root)
 {
     QHash<QString, QString> parents;
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
@@ -55,6 +61,13 @@ inline Pss treePss(qint64 root)
                 tree.append(it.key());
         }
     }
+    return tree;
+}
+
+// The PSS of the process `root` and all of its descendants.
+inline Pss treePss(qint64 root)
+{
+    const QStringList tree = processTree(root);
     Pss sum;
     for (const QString& pid : tree) {
         const Pss one = pssOf(pid);
@@ -63,6 +76,53 @@ inline Pss treePss(qint64 root)
         sum.fileKib += one.fileKib;
     }
     return sum;
+}
+
+// The physical pages the process tree of `root` has resident, each counted once however many
+// of its processes map it: what the tree costs the machine's memory, beside PSS, which shares
+// the pages of libraries with every other process that maps them. KiB; -1 where pagemap gives
+// no frame numbers (not root).
+inline long treeResidentKib(qint64 root)
+{
+    QSet<quint64> frames;
+    bool framesShown = false;
+    const quint64 pageSize = quint64(sysconf(_SC_PAGESIZE));
+    for (const QString& pid : processTree(root)) {
+        QFile smaps("/proc/" + pid + "/smaps");
+        QFile pagemap("/proc/" + pid + "/pagemap");
+        if (!smaps.open(QIODevice::ReadOnly) || !pagemap.open(QIODevice::ReadOnly))
+            continue;
+        // Only the mappings with resident pages are read: the web engine reserves terabytes.
+        quint64 start = 0;
+        quint64 end = 0;
+        for (const QByteArray& line : smaps.readAll().split('\n')) {
+            const int dash = line.indexOf('-');
+            const int space = line.indexOf(' ');
+            if (dash > 0 && space > dash && !line.endsWith(':') && !line.contains(": ")) {
+                start = line.left(dash).toULongLong(nullptr, 16);
+                end = line.mid(dash + 1, space - dash - 1).toULongLong(nullptr, 16);
+                continue;
+            }
+            if (!line.startsWith("Rss:") || line.mid(4).trimmed().split(' ').value(0) == "0")
+                continue;
+            constexpr quint64 kChunk = 4096; // pagemap entries read at once
+            for (quint64 page = start / pageSize; page < end / pageSize; page += kChunk) {
+                const quint64 count = std::min(kChunk, end / pageSize - page);
+                if (!pagemap.seek(qint64(page * 8)))
+                    break;
+                const QByteArray entries = pagemap.read(qint64(count * 8));
+                const auto* entry = reinterpret_cast<const quint64*>(entries.constData());
+                for (qsizetype i = 0; i < entries.size() / 8; ++i) {
+                    if (!(entry[i] >> 63)) // not present
+                        continue;
+                    const quint64 frame = entry[i] & ((quint64(1) << 55) - 1);
+                    framesShown = framesShown || frame != 0;
+                    frames.insert(frame);
+                }
+            }
+        }
+    }
+    return framesShown ? long(quint64(frames.size()) * pageSize / 1024) : -1;
 }
 
 inline QByteArray loadAverage()

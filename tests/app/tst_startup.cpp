@@ -1,6 +1,7 @@
 #include "testenv.h"
 
 #include "apppaths.h"
+#include "browserdummy.h"
 #include "button.h"
 #include "configwizard.h"
 #include "database.h"
@@ -70,7 +71,7 @@ private slots:
                                        "status) values (7,'Kritik',%1)")
                                    .arg(status)));
         DbCore::instance()->setSysVal("skin", "vanishedSkin", false);
-        Player::setStartupDelays({50, 20, 300});
+        Player::setStartupDelays({50, 300});
     }
 
     void theFirstStageLoadsAFallbackSkinAndRecordsVersions()
@@ -145,7 +146,13 @@ private slots:
             },
             30000));
         QVERIFY(!shownEarly);
-        QTRY_VERIFY_WITH_TIMEOUT(player->isVisible(), 15000);
+        // Shown as the splash closes, not at a later look; the web panel makes its view (and
+        // loads the web engine) only once the window has painted.
+        QVERIFY(player->isVisible());
+        auto* web = qobject_cast<BrowserDummy*>(player->browserPanel());
+        QVERIFY(web && web->isOpen());
+        QVERIFY(!web->browser());
+        QTRY_VERIFY_WITH_TIMEOUT(web->browser(), 15000);
         QCOMPARE(m_finished->count(), 1);
         player->readyToStart();
         QTest::qWait(100); // nothing happens: no second finish

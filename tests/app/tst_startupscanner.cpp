@@ -32,7 +32,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(QL_SKIN_DIR) + "/quillmereSkin.so",
                             folder + "skins/quillmereSkin.so"));
         copyFirstRunFiles();
-        Player::setStartupDelays({50, 20, 300});
+        Player::setStartupDelays({50, 300});
     }
 
     void scannerModeScansInsteadOfMaintaining()

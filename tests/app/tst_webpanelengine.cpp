@@ -35,6 +35,7 @@ private slots:
     void initTestCase();
     void closedPanelMakesItsViewWhenOpened();
     void openPanelMakesItsViewAtInit();
+    void aCoveredPageHides();
 
 private:
     // A panel in a window of its own, placed as the skin loader places it.
@@ -103,9 +104,11 @@ void WebPanelEngineTest::closedPanelMakesItsViewWhenOpened()
     QVERIFY(BrowserEngine::isLoaded());
     QVERIFY(mapped(kEngine));
     QVERIFY(view->widget()->isVisible());
-    QCOMPARE(view->widget()->parentWidget(), panel);
-    // Under the panel's button, as a view made with the panel would be.
-    QVERIFY(panel->children().indexOf(view->widget()) < panel->children().indexOf(panel->button()));
+    // Placed from the window the panel lies in, ending above the panel's button.
+    QCOMPARE(view->widget()->parentWidget(), &window);
+    QVERIFY(view->widget()->geometry().bottom() <
+                panel->mapTo(&window, panel->button()->pos()).y() ||
+            !view->widget()->geometry().intersects(panel->geometry()));
     QTRY_COMPARE_WITH_TIMEOUT(m_web.requestsTo("/panel").size(), 1, 30000);
     QCOMPARE(m_web.requestsTo("/panel").first().path, QByteArray("/panel?channel_id=8"));
 
@@ -132,6 +135,26 @@ void WebPanelEngineTest::openPanelMakesItsViewAtInit()
     QVERIFY(panel->browser()->widget()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(m_web.requestsTo("/panel").size(), 1, 30000);
     QCOMPARE(m_web.requestsTo("/panel").first().path, QByteArray("/panel?channel_id=7"));
+}
+
+void WebPanelEngineTest::aCoveredPageHides()
+{
+    QWidget window;
+    BrowserDummy* panel = makePanel(&window, true);
+    panel->init();
+    QWidget* page = panel->browser()->widget();
+    QVERIFY(page->isVisible());
+    // The page is a window of its own inside the panel's.
+    QVERIFY(page->testAttribute(Qt::WA_NativeWindow));
+
+    panel->setPageCovered(true);
+    QVERIFY(!page->isVisible());
+    // Closed and opened while covered: it stays hidden until uncovered.
+    slide(panel);
+    slide(panel);
+    QVERIFY(!page->isVisible());
+    panel->setPageCovered(false);
+    QVERIFY(page->isVisible());
 }
 
 int main(int argc, char* argv[])

@@ -111,6 +111,8 @@ private Q_SLOTS:
 
     void firstStartShowsTheWizardAboveTheWindow();
     void playingShowsTheStationInTheDisplay();
+    // The web panel (desktopsteps_webpanel.cpp).
+    void webPanelShowsItsPage();
     void recordingLightsTheRecordButton();
     // The player panel's controls while something plays (desktopsteps_player.cpp).
     void theVolumeAndMuteAnswerWhilePlaying();

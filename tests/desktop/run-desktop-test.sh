@@ -35,25 +35,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Xvfb writes the number of the free display it took.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "${pids[0]}" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
+. "$(dirname "$0")/../../scripts/xvfb-session.sh"
+if ! start_xvfb_openbox "$work"; then
   echo "run-desktop-test.sh: Xvfb did not start" >&2
-  cat "$work/xvfb.log" >&2
   exit 1
 fi
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-# The managers keep their settings in a home of their own.
-mkdir -p "$work/home"
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
 if [ "$variant" = comp ]; then
   xcompmgr >"$work/xcompmgr.log" 2>&1 &
   pids+=($!)
