@@ -47,7 +47,7 @@ protected:
             return false;
         }
         if (clicked && !isWebScheme(url)) {
-            qInfo() << "Browser: link dropped" << url.toDisplayString();
+            qCInfo(lcApp) << "Browser: link dropped" << url.toDisplayString();
             return false;
         }
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
@@ -187,7 +187,8 @@ void Browser::onLoadingChanged(const QWebEngineLoadingInfo& info)
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
     const QUrl own = unavailablePage();
-    qInfo().noquote() << "Browser: page not loaded:" << urlForLog(info.url()) << info.errorString();
+    qCInfo(lcApp).noquote() << "Browser: page not loaded:" << urlForLog(info.url())
+                            << info.errorString();
     if (info.url().matches(own, QUrl::None)) {
         // Even the own page is missing: a short text of its own.
         setHtml(QStringLiteral("<html lang='de'><body style='font-family:sans-serif;"
@@ -210,12 +211,12 @@ void Browser::takeLink(const QUrl& url, bool clicked)
 {
     const QString host = page()->url().host();
     if (!clicked || m_linkHost.isEmpty() || host.compare(m_linkHost, Qt::CaseInsensitive) != 0) {
-        qInfo() << "Browser: link dropped" << url.toDisplayString() << "from" << host;
+        qCInfo(lcApp) << "Browser: link dropped" << url.toDisplayString() << "from" << host;
         return;
     }
     const QString text = linkText(url);
     if (!text.contains(QLatin1String("qlradio"))) {
-        qInfo() << "Browser: link dropped" << text;
+        qCInfo(lcApp) << "Browser: link dropped" << text;
         return;
     }
     emit externCall(text);
@@ -248,7 +249,7 @@ void ExternOpenWebView::openLink(const QUrl& url)
     } else if (isWebScheme(url)) {
         QDesktopServices::openUrl(url);
     } else {
-        qInfo() << "ExternOpenWebView: link dropped" << url.toDisplayString();
+        qCInfo(lcApp) << "ExternOpenWebView: link dropped" << url.toDisplayString();
     }
     QTimer::singleShot(LingerMs, this, &QObject::deleteLater);
 }

@@ -51,12 +51,11 @@ void BrowserPlugin::registerBrowserPlugin()
     QString error;
     switch (registerBrowserPlugin(program, QDir::homePath(), &error)) {
     case Result::Written:
-        Log::instance()->writeToFile(lcApp(),
-                                     "registerBrowserPlugin: " + linkPath(QDir::homePath()) +
-                                         " wert: " + QDir(program).filePath(libraryName()));
+        qCDebug(lcApp).noquote() << "registerBrowserPlugin: " + linkPath(QDir::homePath()) +
+                                        " wert: " + QDir(program).filePath(libraryName());
         break;
     case Result::Failed:
-        Log::instance()->writeToFile(lcApp(), "registerBrowserPlugin: unable to write " + error);
+        qCDebug(lcApp).noquote() << "registerBrowserPlugin: unable to write " + error;
         break;
     case Result::Unchanged:
     case Result::NoBrowser:

@@ -1,6 +1,7 @@
 #include "browserview.h"
 
 #include "apppaths.h"
+#include "logcategories.h"
 #include "proxysettings.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,8 @@ void provideSharedContext()
         return;
     auto* context = new QOpenGLContext(QCoreApplication::instance());
     if (!context->create())
-        qInfo() << "BrowserEngine: no OpenGL context to share, the web engine draws in software";
+        qCInfo(lcApp)
+            << "BrowserEngine: no OpenGL context to share, the web engine draws in software";
     qt_gl_set_global_share_context(context);
 }
 
@@ -53,12 +55,12 @@ CreateBrowserViewFunction load()
     QLibrary file(
         QDir(QCoreApplication::applicationDirPath()).filePath(BrowserEngine::libraryName()));
     if (!file.load()) {
-        qWarning().noquote() << "BrowserEngine: library not loaded:" << file.errorString();
+        qCWarning(lcApp).noquote() << "BrowserEngine: library not loaded:" << file.errorString();
         return nullptr;
     }
     lib.create = reinterpret_cast<CreateBrowserViewFunction>(file.resolve(QL_BROWSER_ENTRY));
     if (!lib.create)
-        qWarning().noquote() << "BrowserEngine: no entry in" << file.fileName();
+        qCWarning(lcApp).noquote() << "BrowserEngine: no entry in" << file.fileName();
     return lib.create;
 }
 } // namespace

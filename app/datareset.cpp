@@ -74,7 +74,7 @@ void clearTable(const char* table)
 
 void resetListenerData()
 {
-    Log::instance()->writeToFile(lcApp(), QStringLiteral("db_cleanup"));
+    qCDebug(lcApp).noquote() << QStringLiteral("db_cleanup");
     for (const char* table : kClearedFirst)
         clearTable(table);
     Sql::exec("insert into pdb_recording_settings (sendungen_id,runterfahren,ende_verlaengern,"

@@ -127,9 +127,8 @@ void ProxyKeyring::load()
         // or for this run only where there is none.
         ProxyPassword::set(legacy);
         if (!Sql::exec("delete from sys_val where key = ?", {kLegacyKey}))
-            Log::instance()->writeToFile(
-                lcApp(),
-                QStringLiteral("proxy password: the old settings value could not be removed"));
+            qCDebug(lcApp).noquote()
+                << QStringLiteral("proxy password: the old settings value could not be removed");
         DbCore::instance()->forgetCachedSettings();
         store->write(QLatin1String(kKey), legacy, [self](SecretStore::Status status) {
             if (self)
@@ -160,8 +159,7 @@ void ProxyKeyring::finish(SecretStore::Status status)
 {
     m_persistent = status != SecretStore::Status::Unavailable;
     if (!m_persistent)
-        Log::instance()->writeToFile(
-            lcApp(),
-            QStringLiteral("proxy password: no desktop keyring; kept for this session only"));
+        qCDebug(lcApp).noquote() << QStringLiteral(
+            "proxy password: no desktop keyring; kept for this session only");
     emit ready(m_persistent);
 }

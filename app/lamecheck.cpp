@@ -2,8 +2,8 @@
 
 #include "clamemp3.h"
 #include "log.h"
-#include "noticehost.h"
 #include "logcategories.h"
+#include "noticehost.h"
 #include "recordingsettings.h"
 
 #include <QCoreApplication>
@@ -15,9 +15,9 @@ bool LameCheck::checkLameEncDll()
         if (probe.LoadEncoder(0, false, false, 0))
             return true;
     }
-    Log::instance()->writeToFile(
-        lcApp(), QStringLiteral("LameCheck: the encoder library ") + cLameMP3::libraryFileName() +
-                     QStringLiteral(" is missing, recordings default to WAV"));
+    qCDebug(lcApp).noquote() << QStringLiteral("LameCheck: the encoder library ") +
+                                    cLameMP3::libraryFileName() +
+                                    QStringLiteral(" is missing, recordings default to WAV");
     fallBackToWav();
     if (NoticeHost::instance())
         NoticeHost::windowNotice(

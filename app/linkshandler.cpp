@@ -44,7 +44,7 @@ void LinksHandler::handle(const QString& text)
 {
     const Link link = Link::parse(text);
     qCDebug(lcApp) << "Player::OnExternCall" << link.forLog();
-    Log::instance()->writeToFile(lcApp(), "Player::OnExternCall" + link.forLog());
+    qCDebug(lcApp).noquote() << "Player::OnExternCall" + link.forLog();
     if (link.command() == Link::Splash) {
         // Links may lengthen the splash up to a fixed time after the start, no further.
         const int left = kMaxSplashSecs - int(m_sinceStart.elapsed() / 1000);
@@ -57,7 +57,7 @@ void LinksHandler::handle(const QString& text)
         if (m_waiting.size() < kMaxWaiting)
             m_waiting.enqueue(text);
         else
-            Log::instance()->writeToFile(lcApp(), "externcall verworfen: zu viele wartende Links");
+            qCDebug(lcApp).noquote() << "externcall verworfen: zu viele wartende Links";
         return;
     }
     run(link);
@@ -75,22 +75,20 @@ void LinksHandler::run(const Link& link)
     if (link.command() == Link::None)
         return;
     if (link.isRefused()) {
-        Log::instance()->writeToFile(lcApp(),
-                                     "externcall abgelehnt: " + Link::keyword(link.command()) +
-                                         " wird aus Links nicht ausgeführt");
+        qCDebug(lcApp).noquote() << "externcall abgelehnt: " + Link::keyword(link.command()) +
+                                        " wird aus Links nicht ausgeführt";
         return;
     }
     if (!link.hasAllowedUrl()) {
-        Log::instance()->writeToFile(lcApp(),
-                                     "externcall abgelehnt: nur http- und https-Adressen: " +
-                                         Link::partForLog(link.url()));
+        qCDebug(lcApp).noquote() << "externcall abgelehnt: nur http- und https-Adressen: " +
+                                        Link::partForLog(link.url());
         return;
     }
     if (link.command() == Link::Timer) {
-        Log::instance()->writeToFile(lcApp(), "externcall param: " + link.forLog());
+        qCDebug(lcApp).noquote() << "externcall param: " + link.forLog();
         const TimerLinkPeriod period(link.part(4), link.part(5), RecordingClock::now());
         if (!period.isUsable()) {
-            Log::instance()->writeToFile(lcApp(), "externcall timer: " + period.problem());
+            qCDebug(lcApp).noquote() << "externcall timer: " + period.problem();
             timerFailed();
             return;
         }
@@ -112,8 +110,8 @@ void LinksHandler::run(const Link& link)
         if (yes)
             self->execute(link);
         else
-            Log::instance()->writeToFile(lcApp(), "externcall nicht bestätigt: " +
-                                                      Link::keyword(link.command()));
+            qCDebug(lcApp).noquote()
+                << "externcall nicht bestätigt: " + Link::keyword(link.command());
     });
 }
 
@@ -131,8 +129,7 @@ void LinksHandler::execute(const Link& link)
         if (m_timerLinks.size() < kMaxWaiting)
             m_timerLinks.enqueue(link);
         else
-            Log::instance()->writeToFile(lcApp(),
-                                         "externcall verworfen: zu viele wartende Timer-Links");
+            qCDebug(lcApp).noquote() << "externcall verworfen: zu viele wartende Timer-Links";
         startNextSearch();
         break;
     case Link::Podcast:
@@ -200,8 +197,8 @@ void LinksHandler::recordChannel(int channelId)
                              control->channelId() == channelId &&
                              control->getPlaytyp() != PlayerControl::Stopped;
         if (!playing || RecordingControl::isRecordingRunning()) {
-            Log::instance()->writeToFile(
-                lcApp(), "externcall recordchannel: Kanal spielt nicht oder Aufnahme läuft");
+            qCDebug(lcApp).noquote()
+                << "externcall recordchannel: Kanal spielt nicht oder Aufnahme läuft";
             return;
         }
         m_host.pressRecordButton();
@@ -217,7 +214,7 @@ void LinksHandler::startNextSearch()
     m_search = new cInternet(this);
     connect(m_search, &cInternet::RequestComplete, this, &LinksHandler::OnSearchTimerLink);
     m_search->setTag(link.normalized());
-    Log::instance()->writeToFile(lcApp(), "externcall suche sendung " + link.forLog());
+    qCDebug(lcApp).noquote() << "externcall suche sendung " + link.forLog();
     m_search->SucheSendung(link.number(3), period.startText(), period.endText());
 }
 
@@ -252,16 +249,15 @@ int LinksHandler::plannedFromSearch(cInternet* search)
     const QList<cSendung*> found = search->getSendungen();
     if (status < 400 && search->success() && !found.isEmpty()) {
         cSendung* sendung = Database::instance()->getSendung(found.first()->getId());
-        Log::instance()->writeToFile(
-            lcApp(),
-            QString("externcall OnSearchTimerLink gefunen id %1").arg(found.first()->getId()));
+        qCDebug(lcApp).noquote()
+            << QString("externcall OnSearchTimerLink gefunen id %1").arg(found.first()->getId());
         if (sendung && sendung->getId() != 0) {
             // A broadcast recorded already, or recording now, keeps its state and files.
             if (sendung->getStatus() != cSendung::Programme &&
                 sendung->getStatus() != cSendung::Planned) {
-                Log::instance()->writeToFile(
-                    lcApp(), QString("externcall OnSearchTimerLink id %1 schon aufgenommen")
-                                 .arg(sendung->getId()));
+                qCDebug(lcApp).noquote()
+                    << QString("externcall OnSearchTimerLink id %1 schon aufgenommen")
+                           .arg(sendung->getId());
                 return -1;
             }
             sendung->setStatus(cSendung::Planned);
@@ -270,23 +266,21 @@ int LinksHandler::plannedFromSearch(cInternet* search)
             return sendung->getId();
         }
     } else if (status >= 400 || !search->success()) {
-        Log::instance()->writeToFile(
-            lcApp(),
-            "externcall OnSearchTimerLink request error..keine daten " +
-                QString("Status Code: %1 RequestOK: %2").arg(status).arg(int(search->success())));
+        qCDebug(lcApp).noquote()
+            << "externcall OnSearchTimerLink request error..keine daten " +
+                   QString("Status Code: %1 RequestOK: %2").arg(status).arg(int(search->success()));
     }
     return 0;
 }
 
 int LinksHandler::plannedFromLink(const Link& link)
 {
-    Log::instance()->writeToFile(lcApp(),
-                                 "externcall OnSearchTimerLink nichts gefunen manuell anlegen");
+    qCDebug(lcApp).noquote() << "externcall OnSearchTimerLink nichts gefunen manuell anlegen";
     const cChannel* channel = Database::instance()->getChannel(link.number(3));
     const TimerLinkPeriod period(link.part(4), link.part(5), RecordingClock::now());
     if (!channel || !period.isUsable())
         return 0;
-    Log::instance()->writeToFile(lcApp(), "externcall manuell anlegen alle parameter ok");
+    qCDebug(lcApp).noquote() << "externcall manuell anlegen alle parameter ok";
     auto made = std::make_unique<cSendung>();
     made->setChannelId(channel->getId());
     made->setDatum(dateTimeToString(period.start()));
@@ -309,7 +303,7 @@ int LinksHandler::plannedFromLink(const Link& link)
 
 void LinksHandler::timerFailed()
 {
-    Log::instance()->writeToFile(lcApp(), "externcall keine sendung angelegt.... ");
+    qCDebug(lcApp).noquote() << "externcall keine sendung angelegt.... ";
     m_host.notify(tr("TEXT_POPUP_TIMER_FAIL_TITEL"), tr("TEXT_POPUP_TIMER_FAIL_TEXT"), 5);
 }
 

@@ -108,17 +108,17 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (adopted)
-        Log::instance()->writeToFile(lcApp(), QStringLiteral("Datenordner von \"") +
-                                                  kEarlierStandardName + "\" übernommen");
-    Log::instance()->writeToFile(lcApp(), "Plattform: " + QGuiApplication::platformName());
+        qCDebug(lcApp).noquote() << QStringLiteral("Datenordner von \"") + kEarlierStandardName +
+                                        "\" übernommen";
+    qCDebug(lcApp).noquote() << "Plattform: " + QGuiApplication::platformName();
 
     Player* player = Player::instance();
     QObject::connect(&instance, &SingleInstance::messageReceived, player,
                      &Player::onInstanceMessage);
     if (!player->init())
         return 1;
-    Log::instance()->writeToFile(lcApp(), QString("argv ") + QString::fromLocal8Bit(argv[0]));
-    Log::instance()->writeToFile(lcApp(), "appPath " + folder);
+    qCDebug(lcApp).noquote() << QString("argv ") + QString::fromLocal8Bit(argv[0]);
+    qCDebug(lcApp).noquote() << "appPath " + folder;
     if (argc > 1) {
         const QString link = QString::fromLocal8Bit(argv[1]);
         QTimer::singleShot(0, player, [player, link] { player->onInstanceMessage(link); });
@@ -129,6 +129,6 @@ int main(int argc, char* argv[])
     });
 
     const int result = QApplication::exec();
-    Log::instance()->writeToFile(lcApp(), "exit application");
+    qCDebug(lcApp).noquote() << "exit application";
     return result;
 }

@@ -240,6 +240,6 @@ void Player::onInstanceMessage(const QString& message)
         }
         return;
     }
-    Log::instance()->writeToFile(lcApp(), "Aufruf von aussen: " + Link::parse(message).forLog());
+    qCDebug(lcApp).noquote() << "Aufruf von aussen: " + Link::parse(message).forLog();
     OnExternCall(message);
 }

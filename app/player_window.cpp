@@ -193,11 +193,10 @@ void Player::switchToDetails()
     AbstractListView* list = screen ? screen->currentListView() : nullptr;
     const int row = list ? list->rowOfId(m_entryToShow) : -1;
     if (row < 0) {
-        Log::instance()->writeToFile(lcApp(),
-                                     QStringLiteral("switchToDetails ...eintrag nicht gefunden"));
+        qCDebug(lcApp).noquote() << QStringLiteral("switchToDetails ...eintrag nicht gefunden");
         return;
     }
-    Log::instance()->writeToFile(
-        lcApp(), QStringLiteral("switchToDetails schalte auf details -> %1").arg(row));
+    qCDebug(lcApp).noquote()
+        << QStringLiteral("switchToDetails schalte auf details -> %1").arg(row);
     screen->showDetails(row, 0);
 }

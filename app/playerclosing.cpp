@@ -91,7 +91,7 @@ void PlayerClosing::closeRequested()
 
 void PlayerClosing::endWithoutAsking(const QString& why)
 {
-    Log::instance()->writeToFile(lcApp(), QStringLiteral("Programmende ohne Rückfrage: ") + why);
+    qCDebug(lcApp).noquote() << QStringLiteral("Programmende ohne Rückfrage: ") + why;
     if (m_question) {
         // Dropped unanswered: the program ends anyway.
         m_question->disconnect(this);

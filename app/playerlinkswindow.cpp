@@ -127,12 +127,12 @@ void PlayerLinksWindow::registerProtocol()
     case DesktopEntry::Result::Unchanged:
         break;
     case DesktopEntry::Result::Written:
-        Log::instance()->writeToFile(
-            lcApp(), "registerLinkProtocol: " + DesktopEntry::schemeHandlerFile(kScheme) +
-                         " wert: " + QDir::toNativeSeparators(program));
+        qCDebug(lcApp).noquote() << "registerLinkProtocol: " +
+                                        DesktopEntry::schemeHandlerFile(kScheme) +
+                                        " wert: " + QDir::toNativeSeparators(program);
         break;
     case DesktopEntry::Result::Failed:
-        Log::instance()->writeToFile(lcApp(), "registerLinkProtocol: unable to write " + error);
+        qCDebug(lcApp).noquote() << "registerLinkProtocol: unable to write " + error;
         break;
     }
     BrowserPlugin::registerBrowserPlugin();

@@ -60,11 +60,10 @@ PowerRules::SessionEnd PlayerPowerWindow::noteSessionEnd(bool shutdownInProgress
         PowerRules::sessionEnd(RecordingControl::isRecordingRunning(),
                                PowerRules::nextPlannedStart(now), now, shutdownInProgress);
     if (decision == PowerRules::SessionEnd::AskWhileRecording)
-        Log::instance()->writeToFile(
-            lcApp(), QStringLiteral("Sitzungsende während einer Aufnahme: sie wird beendet"));
+        qCDebug(lcApp).noquote() << QStringLiteral(
+            "Sitzungsende während einer Aufnahme: sie wird beendet");
     else if (decision == PowerRules::SessionEnd::AskPlanned)
-        Log::instance()->writeToFile(lcApp(),
-                                     QStringLiteral("Sitzungsende vor einer geplanten Aufnahme"));
+        qCDebug(lcApp).noquote() << QStringLiteral("Sitzungsende vor einer geplanten Aufnahme");
     return decision;
 }
 
@@ -80,7 +79,7 @@ void PlayerPowerWindow::setAutostart(bool on)
     QString error;
     if (!DesktopEntry::setAutostart(m_window->GetName(), QCoreApplication::applicationFilePath(),
                                     on, &error))
-        Log::instance()->writeToFile(lcApp(), "setAutostart: " + error);
+        qCDebug(lcApp).noquote() << "setAutostart: " + error;
 }
 
 bool PlayerPowerWindow::isAutostart() const

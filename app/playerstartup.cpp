@@ -125,7 +125,7 @@ bool PlayerStartup::init()
     const VersionInfo programVersion{kProgramVersion, "0", "quillmere-Player"};
     Database::instance()->writeVersionInfo(programVersion, 0, QString(), QString(), QString());
     DbCore::instance()->setSysVal("PlayerVersion", kProgramVersion, true);
-    Log::instance()->writeToFile(lcApp(), "Starting new Player session");
+    qCDebug(lcApp).noquote() << "Starting new Player session";
 
     // The controller makes the main player and hands it over through its host.
     PlayerControl::instance();
@@ -137,7 +137,7 @@ bool PlayerStartup::init()
         stored, defaultSkin, [this](const QString& name) { return m_window->loadSkin(name); });
     if (!choice.loaded) {
         const QString line = "fehler beim laden der skin: " + choice.name;
-        Log::instance()->writeToFile(lcApp(), line);
+        qCDebug(lcApp).noquote() << line;
         qCDebug(lcApp).noquote() << line;
         return false;
     }
@@ -170,12 +170,12 @@ void PlayerStartup::startStages()
 bool PlayerStartup::loadSkin(const QString& name)
 {
     const QString userFolder = Player::getPath(3);
-    Log::instance()->writeToFile(lcApp(), "lade skin: " + userFolder + name);
+    qCDebug(lcApp).noquote() << "lade skin: " + userFolder + name;
     SkinLoader loader(userFolder, Player::getPath(4) + "skins");
     SkinEntryPoints table;
     VersionInfo version;
     if (!loader.open(name, &table, &version)) {
-        Log::instance()->writeToFile(lcApp(), "skin " + name + ": " + loader.errorString());
+        qCDebug(lcApp).noquote() << "skin " + name + ": " + loader.errorString();
         return false;
     }
     m_skinTable = table;
@@ -319,7 +319,7 @@ void PlayerStartup::readyToStart()
     // The splash has waited for the window.
     if (m_splash)
         m_splash->closeOnceShown(m_window);
-    Log::instance()->writeToFile(lcApp(), "Hauptfenster angezeigt");
+    qCDebug(lcApp).noquote() << "Hauptfenster angezeigt";
     m_surface->restoreSize();
     m_keys->installShortcuts();
 

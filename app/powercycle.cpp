@@ -68,21 +68,19 @@ void PowerCycle::PreventFromHypernate()
     const bool recording = RecordingControl::isRecordingRunning();
     const QDateTime next = PowerRules::nextPlannedStart(now);
     if (PowerRules::keepAwake(recording, next, now)) {
-        Log::instance()->writeToFile(
-            lcApp(),
-            recording ? QStringLiteral("PreventFromHypernate...aufnahme läuft...nicht schlafen...")
-                      : QStringLiteral("PreventFromHypernate...aufnahme beginnt bald...nicht "
-                                       "schlafen..."));
+        qCDebug(lcApp).noquote() << recording
+            ? QStringLiteral("PreventFromHypernate...aufnahme läuft...nicht schlafen...")
+            : QStringLiteral("PreventFromHypernate...aufnahme beginnt bald...nicht "
+                             "schlafen...");
         layer->keepAwake(kWhy);
     }
     if (next.isValid() && !layer->canArmWakeAlarm())
         warnWakeAlarm();
     const bool refuse = PowerRules::refuseSleep(recording, next, now);
     if (refuse && !m_sleepRefused)
-        Log::instance()->writeToFile(
-            lcApp(),
-            recording ? QStringLiteral("schlafmodus...aufnahme läuft...nicht schlafen...")
-                      : QStringLiteral("schlafmodus...aufnahme beginnt bald...nicht schlafen..."));
+        qCDebug(lcApp).noquote() << recording
+            ? QStringLiteral("schlafmodus...aufnahme läuft...nicht schlafen...")
+            : QStringLiteral("schlafmodus...aufnahme beginnt bald...nicht schlafen...");
     holdVeto(*layer, &Power::setSleepVeto, refuse, m_sleepRefused);
     // While recording the desktop names the program when asked to power off.
     holdVeto(*layer, &Power::setShutdownVeto, recording, m_shutdownRefused);
@@ -95,14 +93,13 @@ void PowerCycle::onAboutToSleep()
     const QDateTime next = PowerRules::nextPlannedStart(now);
     if (!layer || !next.isValid())
         return;
-    Log::instance()->writeToFile(lcApp(),
-                                 QString("PreventFromHypernate...ok...aufwachen in %1 Sekunden...")
-                                     .arg(now.secsTo(WakeAlarm::wakeTime(next, now))));
+    qCDebug(lcApp).noquote() << QString("PreventFromHypernate...ok...aufwachen in %1 Sekunden...")
+                                    .arg(now.secsTo(WakeAlarm::wakeTime(next, now)));
     if (WakeAlarm::armFor(*layer, next, now) == Power::WakeResult::Armed)
-        Log::instance()->writeToFile(lcApp(), QStringLiteral("PreventFromHypernate timer gesetzt"));
+        qCDebug(lcApp).noquote() << QStringLiteral("PreventFromHypernate timer gesetzt");
     else {
-        Log::instance()->writeToFile(
-            lcApp(), QStringLiteral("PreventFromHypernate system unterstützt aufwecken nicht!!!"));
+        qCDebug(lcApp).noquote() << QStringLiteral(
+            "PreventFromHypernate system unterstützt aufwecken nicht!!!");
         warnWakeAlarm();
     }
 }
@@ -112,9 +109,9 @@ void PowerCycle::warnWakeAlarm()
     if (m_wakeWarned)
         return;
     m_wakeWarned = true;
-    Log::instance()->writeToFile(
-        lcApp(), QStringLiteral("Weckzeit kann nicht gesetzt werden: geplante Aufnahmen wecken den "
-                                "Rechner nicht"));
+    qCDebug(lcApp).noquote() << QStringLiteral(
+        "Weckzeit kann nicht gesetzt werden: geplante Aufnahmen wecken den "
+        "Rechner nicht");
     NoticeHost::windowNotice(
         QCoreApplication::translate("Player", "TEXT_POPUP_NO_WAKE_ALARM_TITEL"),
         QCoreApplication::translate("Player", "TEXT_POPUP_NO_WAKE_ALARM_TEXT"), 0);

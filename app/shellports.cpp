@@ -55,9 +55,8 @@ void ShellSessionPort::SetUseTimeActive(bool active)
 void ShellSessionPort::startShutdownCountdown(std::function<void()> whenElapsed)
 {
     if (!m_window || !m_window->requestShutdownCountdown(std::move(whenElapsed)))
-        Log::instance()->writeToFile(
-            lcApp(),
-            QStringLiteral("kein Countdown zum Herunterfahren vorhanden -> kein shutdown"));
+        qCDebug(lcApp).noquote() << QStringLiteral(
+            "kein Countdown zum Herunterfahren vorhanden -> kein shutdown");
 }
 
 void ShellSessionPort::closeMainWindow()

@@ -103,9 +103,8 @@ bool SkinLoader::refresh(const QString& name)
         return false;
     }
 
-    Log::instance()->writeToFile(
-        lcApp(),
-        QString("Skin %1: ersetze %2 durch %3").arg(name, installed.version, offered.version));
+    qCDebug(lcApp).noquote()
+        << QString("Skin %1: ersetze %2 durch %3").arg(name, installed.version, offered.version);
     QDir().mkpath(m_userFolder);
     const QFileInfo target(userFile);
     QTemporaryFile copy(target.absolutePath() + '/' + name + "-XXXXXX." + target.suffix());
@@ -119,9 +118,8 @@ bool SkinLoader::refresh(const QString& name)
     ok = ok && std::rename(QFile::encodeName(copy.fileName()).constData(),
                            QFile::encodeName(userFile).constData()) == 0;
     if (!ok) {
-        Log::instance()->writeToFile(
-            lcApp(),
-            QString("Skin %1: Kopie fehlgeschlagen, alte Kopie bleibt %2").arg(name, error));
+        qCDebug(lcApp).noquote()
+            << QString("Skin %1: Kopie fehlgeschlagen, alte Kopie bleibt %2").arg(name, error);
         return false;
     }
     copy.setAutoRemove(false);

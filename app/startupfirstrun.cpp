@@ -22,7 +22,7 @@ void copyFirstRunFiles()
         programSkins.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& file : files) {
         const QString target = userSkins.filePath(file.fileName());
-        Log::instance()->writeToFile(lcApp(), "kopiere " + file.absoluteFilePath() + " " + target);
+        qCDebug(lcApp).noquote() << "kopiere " + file.absoluteFilePath() + " " + target;
         QFile::copy(file.absoluteFilePath(), target);
     }
 }

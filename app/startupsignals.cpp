@@ -59,7 +59,6 @@ void TerminationSignals::readSignal()
     unsigned char byte = 0;
     if (::read(s_pipe[0], &byte, 1) != 1)
         return;
-    Log::instance()->writeToFile(lcApp(),
-                                 QString("Signal %1: Programm wird beendet").arg(int(byte)));
+    qCDebug(lcApp).noquote() << QString("Signal %1: Programm wird beendet").arg(int(byte));
     emit received(int(byte));
 }

@@ -36,13 +36,13 @@ cChannelPlayer::cChannelPlayer(bool dispose, cChannelPlayerOwner* owner)
 
 cChannelPlayer::~cChannelPlayer()
 {
-    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cChannelPlayer::~cChannelPlayer"));
+    qCDebug(lcAudio).noquote() << QStringLiteral("cChannelPlayer::~cChannelPlayer");
     m_destroying = true;
     abortOpen();
     quit();
     wait();
     delete m_streamPlayer; // only when the thread never ran its end
-    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cChannelPlayer geloescht"));
+    qCDebug(lcAudio).noquote() << QStringLiteral("cChannelPlayer geloescht");
 }
 
 void cChannelPlayer::startThread()
@@ -145,38 +145,34 @@ void cChannelPlayer::playChannel(cChannel* channel)
         emit StatusChanged(PlayerStatus::Connecting);
     } else if (!m_channel) {
         ++m_reconnects;
-        Log::instance()->writeToFile(lcAudio(),
-                                     QStringLiteral("m_akt_stream_count++ m_channel 0!!!!:"));
+        qCDebug(lcAudio).noquote() << QStringLiteral("m_akt_stream_count++ m_channel 0!!!!:");
         emit StatusChanged(PlayerStatus::Failed);
         return;
     } else if (recording()) {
         // The same stream again, so that the recording goes on from the same source.
-        Log::instance()->writeToFile(
-            lcAudio(),
-            QStringLiteral("aufnahme läuft - kein wechsel des streams m_akt_stream_count "
-                           "channel_id:%1")
-                .arg(m_channel->getId()));
+        qCDebug(lcAudio).noquote()
+            << QStringLiteral("aufnahme läuft - kein wechsel des streams m_akt_stream_count "
+                              "channel_id:%1")
+                   .arg(m_channel->getId());
     } else {
-        Log::instance()->writeToFile(
-            lcAudio(),
-            QStringLiteral("m_akt_stream_count++ channel_id:%1").arg(m_channel->getId()));
+        qCDebug(lcAudio).noquote()
+            << QStringLiteral("m_akt_stream_count++ channel_id:%1").arg(m_channel->getId());
         ++m_streamNumber;
     }
     m_bufferingCount = 0;
 
     const QList<const StreamRecord*> streams = m_channel->getStreams();
     if (streams.isEmpty()) {
-        Log::instance()->writeToFile(
-            lcAudio(),
-            QStringLiteral("cChannelPlayer::PlayChannel channel ohne streams...channel_id:%1")
-                .arg(m_channel->getId()));
+        qCDebug(lcAudio).noquote()
+            << QStringLiteral("cChannelPlayer::PlayChannel channel ohne streams...channel_id:%1")
+                   .arg(m_channel->getId());
         return;
     }
     const int index = (m_streamNumber - 1) % streams.size();
     m_stream = streams.at(index);
     m_url = m_stream->getUrl();
-    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cChannelPlayer::PlayChannel stream ") +
-                                                urlForLog(m_url));
+    qCDebug(lcAudio).noquote() << QStringLiteral("cChannelPlayer::PlayChannel stream ") +
+                                      urlForLog(m_url);
     m_runState = StartQueued;
     const int request = ++m_startRequests;
     if (pause) {
@@ -184,7 +180,7 @@ void cChannelPlayer::playChannel(cChannel* channel)
     } else {
         emit m_sig_start_Playing();
     }
-    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cChannelPlayer::PlayChannel exit"));
+    qCDebug(lcAudio).noquote() << QStringLiteral("cChannelPlayer::PlayChannel exit");
 }
 
 void cChannelPlayer::startAfterRetryPause(int request)
@@ -240,7 +236,7 @@ void cChannelPlayer::queueStart(int mode, const QString& url, bool resetReconnec
     m_url = url;
     if (resetReconnects)
         m_reconnects = 0;
-    Log::instance()->writeToFile(lcAudio(), QLatin1String(logText) + urlForLog(url));
+    qCDebug(lcAudio).noquote() << QLatin1String(logText) + urlForLog(url);
     m_runState = StartQueued;
     ++m_startRequests;
     emit m_sig_start_Playing();
@@ -257,9 +253,8 @@ void cChannelPlayer::m_slot_start_Playing()
         createStreamPlayer(false);
     int expected = StartQueued;
     m_runState.compare_exchange_strong(expected, Stopped);
-    Log::instance()->writeToFile(lcAudio(),
-                                 QStringLiteral("cChannelPlayer::m_slot_start_Playing stream ") +
-                                     urlForLog(m_url));
+    qCDebug(lcAudio).noquote() << QStringLiteral("cChannelPlayer::m_slot_start_Playing stream ") +
+                                      urlForLog(m_url);
     bool started = true;
     if (!m_stopping && !m_url.isEmpty()) {
         switch (m_mode) {
@@ -447,9 +442,8 @@ void cChannelPlayer::StartRecordingWithDB(int channelId, const QDateTime& start)
 {
     cRecordingHandOver* recordings = m_recordings;
     if (!recordings) {
-        Log::instance()->writeToFile(
-            lcAudio(),
-            QStringLiteral("cChannelPlayer::StartRecordingWithDB: recordings are not available"));
+        qCDebug(lcAudio).noquote()
+            << QStringLiteral("cChannelPlayer::StartRecordingWithDB: recordings are not available");
         return;
     }
     const cRecordingHandOver::InstantRecording recording =
@@ -483,8 +477,7 @@ void cChannelPlayer::stopRecordingOnPlayer()
 
 void cChannelPlayer::Resignal(int status)
 {
-    Log::instance()->writeToFile(lcAudio(),
-                                 QStringLiteral("cChannelPlayer::Resignal id %1").arg(status));
+    qCDebug(lcAudio).noquote() << QStringLiteral("cChannelPlayer::Resignal id %1").arg(status);
     switch (status) {
     case PlayerStatus::Started:
         if (!m_listening) {
@@ -505,11 +498,10 @@ void cChannelPlayer::Resignal(int status)
                 !recording()) {
                 ++m_reconnects;
                 qCDebug(lcAudio) << "reconnect";
-                Log::instance()->writeToFile(
-                    lcAudio(),
-                    QStringLiteral(
-                        "cChannelPlayer::Resignal - ////reconnect wegen zu oft zwischenspeichern") +
-                        urlForLog(m_url));
+                qCDebug(lcAudio).noquote()
+                    << QStringLiteral("cChannelPlayer::Resignal - ////reconnect wegen zu oft "
+                                      "zwischenspeichern") +
+                           urlForLog(m_url);
                 m_bufferingCount = 0;
                 playChannel(nullptr);
             }
@@ -531,9 +523,8 @@ void cChannelPlayer::Resignal(int status)
                 return;
             }
             ++m_reconnects;
-            Log::instance()->writeToFile(lcAudio(),
-                                         QStringLiteral("cChannelPlayer::Resignal - //reconnect") +
-                                             urlForLog(m_url));
+            qCDebug(lcAudio).noquote()
+                << QStringLiteral("cChannelPlayer::Resignal - //reconnect") + urlForLog(m_url);
             // Once every stream has failed in turn without sound, the next round waits a
             // little instead of asking the servers again at once.
             const int round = recording() ? 1 : int(m_channel ? m_channel->getStreams().size() : 1);

@@ -77,8 +77,7 @@ void ChannelPlayerStats::writeRecordingTime(const StreamRecord& stream, qint64 e
     const QPair<QString, QString> times = periodEndingNow(elapsedMs);
     Sql::exec(QStringLiteral("insert into recording_time (stream_id,von,bis) values(?,?,?)"),
               {stream.id, times.first, times.second});
-    Log::instance()->writeToFile(lcAudio(),
-                                 QStringLiteral("Recording time (stream id %1) von :%2 bis: %3")
-                                     .arg(stream.id)
-                                     .arg(times.first, times.second));
+    qCDebug(lcAudio).noquote() << QStringLiteral("Recording time (stream id %1) von :%2 bis: %3")
+                                      .arg(stream.id)
+                                      .arg(times.first, times.second);
 }

@@ -86,36 +86,34 @@ int cLameMP3::LoadEncoder(int bitrate, bool vbr, bool jointStereo, int extra)
     if (m_library && m_library->isLoaded())
         m_library->unload();
 
-    Log::instance()->writeToFile(lcAudio(), "loading lame_enc.dll...");
+    qCDebug(lcAudio).noquote() << "loading lame_enc.dll...";
     bool loaded = loadLibrary(AppPaths::programFolder() + libraryFileName());
     if (!loaded) {
-        Log::instance()->writeToFile(lcAudio(), "loading lame_enc.dll aus nutzer-verzeichnis...");
+        qCDebug(lcAudio).noquote() << "loading lame_enc.dll aus nutzer-verzeichnis...";
         // Only the library this build produced may run, wherever the copy lies.
         const QString userCopy = AppPaths::folder(0) + libraryFileName();
         if (QFile::exists(userCopy)) {
             if (sha256Of(userCopy) == QByteArray(LAME_ENC_BUILD_SHA256))
                 loaded = loadLibrary(userCopy);
             else
-                Log::instance()->writeToFile(
-                    lcAudio(),
-                    "lame_enc: the copy in the user folder is not the built library, ignored");
+                qCDebug(lcAudio).noquote()
+                    << "lame_enc: the copy in the user folder is not the built library, ignored";
         }
     }
     if (!loaded) {
-        Log::instance()->writeToFile(lcAudio(), "fehler loading lame_enc.dll");
+        qCDebug(lcAudio).noquote() << "fehler loading lame_enc.dll";
         m_library.reset();
         m_loadError = 1;
         return 0;
     }
     if (!resolveEntryPoints()) {
-        Log::instance()->writeToFile(lcAudio(),
-                                     "lame_enc: entry point missing in " + m_library->fileName());
+        qCDebug(lcAudio).noquote() << "lame_enc: entry point missing in " + m_library->fileName();
         m_library->unload();
         m_library.reset();
         m_loadError = 2;
         return 0;
     }
-    Log::instance()->writeToFile(lcAudio(), "lame_enc.dll geladen");
+    qCDebug(lcAudio).noquote() << "lame_enc.dll geladen";
     m_loadError = 0;
     return 1;
 }
@@ -154,7 +152,7 @@ std::unique_ptr<QFile> cLameMP3::createFile(const QString& path) const
     auto file = std::make_unique<QFile>();
     if (!FolderFile::open(*file, path,
                           QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        Log::instance()->writeToFile(lcAudio(), "fehler beim erzeugen der datei " + path);
+        qCDebug(lcAudio).noquote() << "fehler beim erzeugen der datei " + path;
         return nullptr;
     }
     return file;
@@ -204,17 +202,17 @@ int cLameMP3::openFile()
     m_samplesPerChunk = 0;
     m_outputBufferSize = 0;
     if (!m_beInitStream) {
-        Log::instance()->writeToFile(lcAudio(), "cLameMP3: no encoder loaded");
+        qCDebug(lcAudio).noquote() << "cLameMP3: no encoder loaded";
         return 3;
     }
     if (m_format.formatTag != PcmFormat::TagPcm || m_format.bitsPerSample != 16 ||
         m_format.channels < 1 || m_format.channels > 2 || m_format.samplesPerSec == 0) {
-        Log::instance()->writeToFile(
-            lcAudio(), QString("cLameMP3: the encoder takes 16-bit PCM in one or two channels, not "
-                               "tag %1, %2 bits, %3 channels")
-                           .arg(m_format.formatTag)
-                           .arg(m_format.bitsPerSample)
-                           .arg(m_format.channels));
+        qCDebug(lcAudio).noquote()
+            << QString("cLameMP3: the encoder takes 16-bit PCM in one or two channels, not "
+                       "tag %1, %2 bits, %3 channels")
+                   .arg(m_format.formatTag)
+                   .arg(m_format.bitsPerSample)
+                   .arg(m_format.channels);
         return 3;
     }
     if (!(m_file = createFile(m_fileName)))
@@ -222,7 +220,7 @@ int cLameMP3::openFile()
     fillConfig();
     if (m_beInitStream(&m_config, &m_samplesPerChunk, &m_outputBufferSize, &m_stream) != BE_OK ||
         m_samplesPerChunk == 0) {
-        Log::instance()->writeToFile(lcAudio(), "fehler beInitStream");
+        qCDebug(lcAudio).noquote() << "fehler beInitStream";
         m_file->close();
         m_file.reset();
         m_stream = nullptr;
@@ -284,9 +282,8 @@ int cLameMP3::switchFile(const QString& next)
 
 void cLameMP3::encodeFrom(qint64 time, const char* why)
 {
-    Log::instance()->writeToFile(
-        lcAudio(),
-        QString("cLameMP3: %1; encoding at %2 kbit/s").arg(QLatin1String(why)).arg(chosenKbps()));
+    qCDebug(lcAudio).noquote()
+        << QString("cLameMP3: %1; encoding at %2 kbit/s").arg(QLatin1String(why)).arg(chosenKbps());
     m_source = Source::Encode;
     m_encodeFrom = time;
 }
@@ -313,13 +310,12 @@ void cLameMP3::decide(const MediaPacket& packet, const Mp3FrameHeader& frame, bo
     } else if (kbps > chosenKbps()) {
         encodeFrom(all, "the stream's bit rate is above the chosen quality");
     } else {
-        Log::instance()->writeToFile(
-            lcAudio(),
-            QString("cLameMP3: the stream's own MP3 frames are recorded (%1 kbit/s)").arg(kbps));
+        qCDebug(lcAudio).noquote()
+            << QString("cLameMP3: the stream's own MP3 frames are recorded (%1 kbit/s)").arg(kbps);
         if (m_earlyDuration > 0)
-            Log::instance()->writeToFile(
-                lcAudio(), QString("cLameMP3: %1 ms before the first whole frame are left out")
-                               .arg(m_earlyDuration / 10000));
+            qCDebug(lcAudio).noquote()
+                << QString("cLameMP3: %1 ms before the first whole frame are left out")
+                       .arg(m_earlyDuration / 10000);
         m_early.clear();
         m_earlyDuration = 0;
         m_source = Source::Copy;
@@ -363,7 +359,7 @@ int cLameMP3::writePacket(const MediaPacket& packet, qint64* written, qint64* du
             return encodeEarly(written, duration);
         }
         if (!writeTagFrame()) {
-            Log::instance()->writeToFile(lcAudio(), "cLameMP3 error write to file");
+            qCDebug(lcAudio).noquote() << "cLameMP3 error write to file";
             return 2;
         }
     } else if (!mp3 || !frame.sameStream(m_copied)) {
@@ -375,7 +371,7 @@ int cLameMP3::writePacket(const MediaPacket& packet, qint64* written, qint64* du
     }
     if (m_file->write(reinterpret_cast<const char*>(packet.data), packet.length) !=
         qint64(packet.length)) {
-        Log::instance()->writeToFile(lcAudio(), "cLameMP3 error write to file");
+        qCDebug(lcAudio).noquote() << "cLameMP3 error write to file";
         return 2;
     }
     *written = packet.length;
@@ -396,7 +392,7 @@ int cLameMP3::encode(const uchar* data, quint32 length)
         if (m_beEncodeChunk(m_stream, count, samples + done,
                             reinterpret_cast<uint8_t*>(m_output.data()), &produced) != BE_OK ||
             produced > m_outputBufferSize) {
-            Log::instance()->writeToFile(lcAudio(), "cLameMP3 error encode chunk");
+            qCDebug(lcAudio).noquote() << "cLameMP3 error encode chunk";
             return 3;
         }
         m_encoded.append(m_output.constData(), int(produced));
@@ -423,14 +419,14 @@ int cLameMP3::putEncoded(qint64 duration, qint64* written)
         if (m_held.size() <= kHeldLimit)
             return 0;
         // No new part came: nothing of the audio is lost.
-        Log::instance()->writeToFile(
-            lcAudio(), "cLameMP3: no new part for the changed stream; it goes on in " + m_fileName);
+        qCDebug(lcAudio).noquote()
+            << "cLameMP3: no new part for the changed stream; it goes on in " + m_fileName;
         m_awaitingPart = false;
         m_encoded = std::exchange(m_held, QByteArray());
         m_heldDuration = 0;
     }
     if (!m_encoded.isEmpty() && m_file->write(m_encoded) != m_encoded.size()) {
-        Log::instance()->writeToFile(lcAudio(), "cLameMP3 error write to file");
+        qCDebug(lcAudio).noquote() << "cLameMP3 error write to file";
         return 2;
     }
     *written = m_encoded.size();
@@ -483,10 +479,10 @@ bool cLameMP3::closeFile()
     bool failed = !flushEarly();
     quint32 produced = 0;
     if (m_awaitingPart)
-        Log::instance()->writeToFile(
-            lcAudio(), QString("cLameMP3: the recording ended before its next part; %1 ms of "
-                               "the changed stream are left out")
-                           .arg(m_heldDuration / 10000));
+        qCDebug(lcAudio).noquote()
+            << QString("cLameMP3: the recording ended before its next part; %1 ms of "
+                       "the changed stream are left out")
+                   .arg(m_heldDuration / 10000);
     // A file of copied frames ends with the last one: the encoder had nothing to flush.
     else if (!failed && m_source == Source::Encode &&
              m_beDeinitStream(m_stream, reinterpret_cast<uint8_t*>(m_output.data()), &produced) ==
@@ -500,6 +496,6 @@ bool cLameMP3::closeFile()
     m_stream = nullptr;
     finishFile();
     if (failed)
-        Log::instance()->writeToFile(lcAudio(), "cLameMP3 error write to file");
+        qCDebug(lcAudio).noquote() << "cLameMP3 error write to file";
     return !failed;
 }

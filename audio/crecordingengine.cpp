@@ -104,8 +104,8 @@ cOutputDevice* cRecordingEngine::createOutputDevice(cSendung* sendung, const cCh
         if (mp3->LoadEncoder(preset.kbps, preset.flag, false, preset.fourth) != 0)
             sink = std::move(mp3);
         else
-            Log::instance()->writeToFile(
-                lcAudio(), QString("MP3 encoder nicht geladen (%1)").arg(mp3->loadError()));
+            qCDebug(lcAudio).noquote()
+                << QString("MP3 encoder nicht geladen (%1)").arg(mp3->loadError());
     }
     if (!sink) {
         sendung->removeDatei(path);

@@ -24,7 +24,7 @@ void tellListener(const QString& stem)
     if (NoticeHost::instance())
         NoticeHost::windowNotice(text(stem + "_TITEL"), text(stem + "_TEXT"), 0);
     else
-        Log::instance()->writeToFile(lcAudio(), "Aufnahmefehler: " + stem);
+        qCDebug(lcAudio).noquote() << "Aufnahmefehler: " + stem;
 }
 } // namespace
 
@@ -54,15 +54,15 @@ void cRecordingRun::startPlayer()
 void cRecordingRun::OnStartRecordTimer()
 {
     const int id = broadcastId();
-    Log::instance()->writeToFile(lcAudio(), QString("OnStartRecordTimer id %1").arg(id));
+    qCDebug(lcAudio).noquote() << QString("OnStartRecordTimer id %1").arg(id);
     qCDebug(lcAudio) << RecordingClock::now() << "aufnahme start vorbereiten";
     cChannelPlayer* player = m_engine->getChannelPlayer(id);
     if (!player) {
-        Log::instance()->writeToFile(lcAudio(), QStringLiteral("alarm...kein channel player..."));
+        qCDebug(lcAudio).noquote() << QStringLiteral("alarm...kein channel player...");
         return;
     }
     connect(player, &cChannelPlayer::StatusChanged, this, &cRecordingRun::WaitForReadyForRecording);
-    Log::instance()->writeToFile(lcAudio(), QStringLiteral("abspielen starten"));
+    qCDebug(lcAudio).noquote() << QStringLiteral("abspielen starten");
     player->PlayChannel(Database::instance()->getChannel(m_sendung->getChannelId()));
 }
 
@@ -89,26 +89,24 @@ void cRecordingRun::WaitForReadyForRecording(int status)
     case PlayerStatus::PlaylistFailed:
     case PlayerStatus::Reconnect: {
         if (m_sendung->addConnectionError() >= kMaxConnectionErrors) {
-            Log::instance()->writeToFile(
-                lcAudio(),
-                QString("verbindungsfehler! aufnahme nicht möglich, sender nihct erreichbar! id%1")
-                    .arg(id));
+            qCDebug(lcAudio).noquote()
+                << QString(
+                       "verbindungsfehler! aufnahme nicht möglich, sender nihct erreichbar! id%1")
+                       .arg(id);
             giveUp();
             return;
         }
         if (status == PlayerStatus::Reconnect)
             return; // the player goes on with the next stream itself
-        Log::instance()->writeToFile(
-            lcAudio(),
-            QString("verbindungsfehler! aufnahme nicht möglich, nochmal versuchen... id%1")
-                .arg(id));
+        qCDebug(lcAudio).noquote()
+            << QString("verbindungsfehler! aufnahme nicht möglich, nochmal versuchen... id%1")
+                   .arg(id);
         dropPlayer();
         startPlayer();
         return;
     }
     default:
-        Log::instance()->writeToFile(lcAudio(),
-                                     QString("noch kein AUDIO_BEGIN_REPLAY id%1").arg(id));
+        qCDebug(lcAudio).noquote() << QString("noch kein AUDIO_BEGIN_REPLAY id%1").arg(id);
         return;
     }
 }
@@ -119,15 +117,15 @@ void cRecordingRun::beginRecording(cChannelPlayer* player)
     disconnect(player, nullptr, this, nullptr);
     player->setRecordingBroadcast(m_sendung);
     if (player->IsRecording()) {
-        Log::instance()->writeToFile(lcAudio(), QString("aufnahme läuft schon...id %1").arg(id));
+        qCDebug(lcAudio).noquote() << QString("aufnahme läuft schon...id %1").arg(id);
         return;
     }
-    Log::instance()->writeToFile(lcAudio(), QString("aufnahme start id %1").arg(id));
+    qCDebug(lcAudio).noquote() << QString("aufnahme start id %1").arg(id);
     qCDebug(lcAudio) << RecordingClock::now() << "aufnahme start";
     cOutputDevice* sink = m_engine->createOutputDevice(
         m_sendung, Database::instance()->getChannel(m_sendung->getChannelId()), &m_sinkFailure);
     if (!sink) {
-        Log::instance()->writeToFile(lcAudio(), QStringLiteral("kein output device..."));
+        qCDebug(lcAudio).noquote() << QStringLiteral("kein output device...");
         failWithoutSink();
         return;
     }

@@ -125,8 +125,7 @@ bool cStreamPlayer::PlayUrl(const QString& url, bool reset)
         beginRequest();
     if (++m_attempts > kMaxAttempts)
         return false;
-    Log::instance()->writeToFile(lcAudio(),
-                                 QStringLiteral("cStreamPlayer::PlayUrl ") + urlForLog(url));
+    qCDebug(lcAudio).noquote() << QStringLiteral("cStreamPlayer::PlayUrl ") + urlForLog(url);
     if (PlayStream(url))
         return true;
     if (m_audio && m_audio->isOpenAborted())
@@ -143,8 +142,8 @@ void cStreamPlayer::fetchPlaylist(const QString& url)
         connect(m_fetcher, &cInternet::RequestComplete, this, &cStreamPlayer::ReceivedData);
     }
     ++m_pendingFetches;
-    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cStreamPlayer::PlayUrl GetPage ") +
-                                                urlForLog(url));
+    qCDebug(lcAudio).noquote() << QStringLiteral("cStreamPlayer::PlayUrl GetPage ") +
+                                      urlForLog(url);
     m_fetcher->Download(url, kPlaylistByteLimit);
 }
 
@@ -159,8 +158,8 @@ void cStreamPlayer::ReceivedData()
     --m_pendingFetches;
     if (!m_playing) {
         // The request was stopped while the playlist was on its way.
-        Log::instance()->writeToFile(
-            lcAudio(), QStringLiteral("cStreamPlayer::ReceivedData ignored: request ended"));
+        qCDebug(lcAudio).noquote()
+            << QStringLiteral("cStreamPlayer::ReceivedData ignored: request ended");
         return;
     }
     const HttpResponseHeader header = m_fetcher->getResponseHeader();
@@ -172,14 +171,14 @@ void cStreamPlayer::ReceivedData()
         return;
     }
     if (fetched) {
-        Log::instance()->writeToFile(
-            lcAudio(), QStringLiteral("cStreamPlayer::ReceivedData ParsePlaylist..."));
+        qCDebug(lcAudio).noquote()
+            << QStringLiteral("cStreamPlayer::ReceivedData ParsePlaylist...");
         m_playlist = Playlist::resolve(Playlist::parse(m_fetcher->getDataString()),
                                        m_fetcher->downloadUrl());
         emit NewPlaylist();
         return;
     }
-    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cStreamPlayer::ReceivedData failed"));
+    qCDebug(lcAudio).noquote() << QStringLiteral("cStreamPlayer::ReceivedData failed");
     // A body beyond the limit is no playlist: the address the answer names is the stream.
     if (m_fetcher->aborted()) {
         const QString location = header.value(QStringLiteral("Location")).trimmed();
@@ -249,10 +248,10 @@ bool cStreamPlayer::takePlaylistEntry()
         return true;
     }
     if (m_entriesTaken++ == kMaxPlaylistEntries)
-        Log::instance()->writeToFile(
-            lcAudio(), QStringLiteral("cStreamPlayer: nach %1 Einträgen der Wiedergabelisten "
-                                      "werden keine weiteren versucht")
-                           .arg(kMaxPlaylistEntries));
+        qCDebug(lcAudio).noquote()
+            << QStringLiteral("cStreamPlayer: nach %1 Einträgen der Wiedergabelisten "
+                              "werden keine weiteren versucht")
+                   .arg(kMaxPlaylistEntries);
     return false;
 }
 
@@ -301,8 +300,7 @@ bool cStreamPlayer::playLocal(const QString& path, bool reset, bool growing)
     m_audio->Close();
     releaseStream();
     if (growing)
-        Log::instance()->writeToFile(lcAudio(),
-                                     QStringLiteral("cStreamPlayer::PlayLocalStream ") + path);
+        qCDebug(lcAudio).noquote() << QStringLiteral("cStreamPlayer::PlayLocalStream ") + path;
     else if (path.contains(QLatin1String(".wav")))
         return openLocalWav(path);
 
@@ -312,8 +310,8 @@ bool cStreamPlayer::playLocal(const QString& path, bool reset, bool growing)
     const int opened = file->Open(path);
     if (opened < 0) {
         if (growing)
-            Log::instance()->writeToFile(
-                lcAudio(), QStringLiteral("cStreamPlayer::PlayLocalStream open file failed"));
+            qCDebug(lcAudio).noquote()
+                << QStringLiteral("cStreamPlayer::PlayLocalStream open file failed");
         else
             qCInfo(lcAudio, "Could not open file (hr=0x%08x).", unsigned(opened));
         releaseStream();
@@ -340,8 +338,8 @@ bool cStreamPlayer::openLocalWav(const QString& path)
 {
     const int context = nextContext();
     if (m_audio->OpenLocalFile(path) < 0) {
-        Log::instance()->writeToFile(
-            lcAudio(), QStringLiteral("cStreamPlayer::PlayLocalFile open file failed ") + path);
+        qCDebug(lcAudio).noquote()
+            << QStringLiteral("cStreamPlayer::PlayLocalFile open file failed ") + path;
         m_playing = false;
         return false;
     }

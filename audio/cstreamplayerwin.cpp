@@ -18,7 +18,7 @@ cStreamPlayerWin::cStreamPlayerWin(QObject* parent) : cStreamPlayer(parent)
 
 cStreamPlayerWin::~cStreamPlayerWin()
 {
-    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cStreamPlayer::~cStreamTester "));
+    qCDebug(lcAudio).noquote() << QStringLiteral("cStreamPlayer::~cStreamTester ");
     // A recording still attached is finished, not lost.
     StopRecording();
     m_playing = false;
@@ -28,13 +28,12 @@ cStreamPlayerWin::~cStreamPlayerWin()
     m_audio->Cleanup();
     m_audio.reset();
     releaseStream();
-    Log::instance()->writeToFile(lcAudio(), QStringLiteral("cStreamTester gelöscht"));
+    qCDebug(lcAudio).noquote() << QStringLiteral("cStreamTester gelöscht");
 }
 
 bool cStreamPlayerWin::PlayStream(const QString& address)
 {
-    Log::instance()->writeToFile(lcAudio(),
-                                 QStringLiteral("cStreamPlayer::PlayStream ") + urlForLog(address));
+    qCDebug(lcAudio).noquote() << QStringLiteral("cStreamPlayer::PlayStream ") + urlForLog(address);
     setUrl(address);
     if (!m_audio)
         return false;

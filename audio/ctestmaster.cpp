@@ -77,8 +77,8 @@ void cTestMaster::setup()
     query.finish();
     for (int id : qAsConst(ids))
         m_queue.append(loadStream(id));
-    Log::instance()->writeToFile(
-        lcAudio(), QStringLiteral("cTestMaster::setup %1 streams").arg(m_queue.size()));
+    qCDebug(lcAudio).noquote()
+        << QStringLiteral("cTestMaster::setup %1 streams").arg(m_queue.size());
 }
 
 void cTestMaster::StartTest()
@@ -220,8 +220,8 @@ void cTestMaster::recordFailure(Instance& instance)
     if (knownFormat(stream.formatId))
         m_failed[stream.formatId].append(stream);
     if (!m_files->writeError(stream.formatId, stream.id, text))
-        Log::instance()->writeToFile(
-            lcAudio(), QStringLiteral("cTestMaster: stream %1 has no known format").arg(stream.id));
+        qCDebug(lcAudio).noquote()
+            << QStringLiteral("cTestMaster: stream %1 has no known format").arg(stream.id);
     m_idsUnderTest.removeAll(stream.id);
 }
 
@@ -312,8 +312,7 @@ void cTestMaster::timerEvent(QTimerEvent* event)
         if (instance.dropped)
             continue;
         const qint64 elapsed = instance.clock.elapsed();
-        Log::instance()->writeToFile(lcAudio(),
-                                     QStringLiteral("cTestMaster tester %1 ms").arg(elapsed));
+        qCDebug(lcAudio).noquote() << QStringLiteral("cTestMaster tester %1 ms").arg(elapsed);
         if (instance.stopping) {
             instance.player->quit();
         } else if (elapsed > m_timing.instanceLimitMs) {
@@ -357,9 +356,8 @@ void cTestMaster::endPassOrReport()
         m_idsUnderTest.clear();
         m_failed[ScannerResultFiles::Wma].clear();
         m_failed[ScannerResultFiles::Mp3].clear();
-        Log::instance()->writeToFile(
-            lcAudio(),
-            QStringLiteral("cTestMaster pass %1: %2 streams").arg(m_passes).arg(m_queue.size()));
+        qCDebug(lcAudio).noquote()
+            << QStringLiteral("cTestMaster pass %1: %2 streams").arg(m_passes).arg(m_queue.size());
         scheduleInstances(m_maxInstances / 2);
         restartTick();
         return;
@@ -383,9 +381,8 @@ void cTestMaster::transmitReport(const QString& xml)
 {
     m_files->flush();
     if (!m_files->appendReport(xml))
-        Log::instance()->writeToFile(lcAudio(),
-                                     QStringLiteral("cTestMaster: report file not written in ") +
-                                         m_files->folder());
+        qCDebug(lcAudio).noquote()
+            << QStringLiteral("cTestMaster: report file not written in ") + m_files->folder();
     delete m_reportClient;
     m_reportClient = new cInternet(this);
     connect(m_reportClient, &cInternet::RequestComplete, this, &cTestMaster::ReceivedData);

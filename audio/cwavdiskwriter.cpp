@@ -19,8 +19,8 @@ std::unique_ptr<cWavDiskWriter::TargetFile> cWavDiskWriter::create(const QString
 {
     auto open = std::make_unique<TargetFile>();
     if (!open->file.open(path, RiffFile::Mode::Create)) {
-        Log::instance()->writeToFile(lcAudio(), "cWavDiskWriter: cannot create " + path + ": " +
-                                                    open->file.errorString());
+        qCDebug(lcAudio).noquote()
+            << "cWavDiskWriter: cannot create " + path + ": " + open->file.errorString();
         return nullptr;
     }
     // The extra format bytes are not kept, so the chunk holds the 18-byte record only.
@@ -46,8 +46,7 @@ std::unique_ptr<cWavDiskWriter::TargetFile> cWavDiskWriter::create(const QString
                         qint64(sizeof(record)) &&
                     open->file.ascend(fmt) && open->file.createChunk(open->data);
     if (!ok) {
-        Log::instance()->writeToFile(lcAudio(),
-                                     "cWavDiskWriter: cannot write the header of " + path);
+        qCDebug(lcAudio).noquote() << "cWavDiskWriter: cannot write the header of " + path;
         return nullptr;
     }
     return open;
@@ -70,7 +69,7 @@ int cWavDiskWriter::switchFile(const QString& next)
 {
     std::unique_ptr<TargetFile> created = create(next);
     if (!finish(*m_open))
-        Log::instance()->writeToFile(lcAudio(), "cWavDiskWriter: closing failed on " + m_fileName);
+        qCDebug(lcAudio).noquote() << "cWavDiskWriter: closing failed on " + m_fileName;
     m_open = std::move(created);
     return m_open ? 0 : 2;
 }
@@ -79,8 +78,8 @@ int cWavDiskWriter::writeSamples(const uchar* data, quint32 length, qint64, qint
                                  qint64*)
 {
     if (m_open->file.write(reinterpret_cast<const char*>(data), length) != qint64(length)) {
-        Log::instance()->writeToFile(lcAudio(), "cWavDiskWriter: write failed on " + m_fileName +
-                                                    ": " + m_open->file.errorString());
+        qCDebug(lcAudio).noquote()
+            << "cWavDiskWriter: write failed on " + m_fileName + ": " + m_open->file.errorString();
         return 2;
     }
     *written = length;
@@ -99,6 +98,6 @@ bool cWavDiskWriter::closeFile()
     const bool closed = finish(*m_open);
     m_open.reset();
     if (!closed)
-        Log::instance()->writeToFile(lcAudio(), "cWavDiskWriter: closing failed on " + m_fileName);
+        qCDebug(lcAudio).noquote() << "cWavDiskWriter: closing failed on " + m_fileName;
     return closed;
 }

@@ -61,8 +61,8 @@ bool openHomepage(const QString& address)
     const QString scheme = url.scheme().toLower();
     if (text.isEmpty() || !url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        Log::instance()->writeToFile(
-            lcBrowse(), QStringLiteral("Homepage nicht geöffnet: %1").arg(urlForLog(address)));
+        qCDebug(lcBrowse).noquote()
+            << QStringLiteral("Homepage nicht geöffnet: %1").arg(urlForLog(address));
         return false;
     }
     return QDesktopServices::openUrl(url);

@@ -289,8 +289,7 @@ DetailView* PlayerExtraScreen::showDetailsBtn(int row, int second)
     DetailView* page = m_pager->page(kind);
     const QModelIndex index = m_lists->model(kind)->index(row, 0);
     if (!page || !index.isValid()) {
-        Log::instance()->writeToFile(lcBrowse(),
-                                     QStringLiteral("showDetailsBtn: no row %1").arg(row), false);
+        qCDebug(lcBrowse).noquote() << QStringLiteral("showDetailsBtn: no row %1").arg(row);
         return nullptr;
     }
     // A recording page is loaded again even while shown.
@@ -498,8 +497,7 @@ void PlayerExtraScreen::slotCurrentWishListIndexChanged(int index)
     if (m_labels)
         m_labels->setWishListDeletable(index > 0);
     const int rows = m_lists->model(Broadcasts)->rowCount();
-    Log::instance()->writeToFile(
-        lcBrowse(), QStringLiteral("slotCurrentWishListIndexChanged %1").arg(rows), false);
+    qCDebug(lcBrowse).noquote() << QStringLiteral("slotCurrentWishListIndexChanged %1").arg(rows);
     if (rows != 0 && m_lists->emptyNotice())
         hideEmptyListPopup();
 }

@@ -11,9 +11,8 @@ WriterUnit::WriterUnit(const QString& writerName) : m_name(writerName), m_ok(tru
 {
     if (!m_transaction.isActive()) {
         m_ok = false;
-        Log::instance()->writeToFile(
-            lcCatalogue(),
-            QString("%1: keine Transaktion: %2").arg(m_name, m_transaction.lastError()));
+        qCDebug(lcCatalogue).noquote()
+            << QString("%1: keine Transaktion: %2").arg(m_name, m_transaction.lastError());
     }
 }
 
@@ -74,9 +73,8 @@ bool WriterUnit::finish()
     if (m_ok && m_transaction.commit())
         return true;
     if (m_ok)
-        Log::instance()->writeToFile(
-            lcCatalogue(),
-            QString("%1: Abschluss fehlgeschlagen: %2").arg(m_name, m_transaction.lastError()));
+        qCDebug(lcCatalogue).noquote()
+            << QString("%1: Abschluss fehlgeschlagen: %2").arg(m_name, m_transaction.lastError());
     m_transaction.rollback();
     return false;
 }
@@ -84,9 +82,9 @@ bool WriterUnit::finish()
 void WriterUnit::fail(const QSqlQuery& query)
 {
     if (m_ok)
-        Log::instance()->writeToFile(lcCatalogue(),
-                                     QString("%1 nicht gespeichert: %2 (%3)")
-                                         .arg(m_name, query.lastError().text(), query.lastQuery()));
+        qCDebug(lcCatalogue).noquote()
+            << QString("%1 nicht gespeichert: %2 (%3)")
+                   .arg(m_name, query.lastError().text(), query.lastQuery());
     m_ok = false;
 }
 

@@ -10,7 +10,7 @@ void NoticeHost::notice(QObject* parent, const QString& title, const QString& te
     if (NoticeHost* host = instance())
         host->showNotice(parent, OverContent, title, text, kind);
     else
-        Log::instance()->writeToFile(lcCatalogue(), title + ": " + text);
+        qCDebug(lcCatalogue).noquote() << title + ": " + text;
 }
 
 void NoticeHost::windowNotice(const QString& title, const QString& text, int kind)
@@ -18,7 +18,7 @@ void NoticeHost::windowNotice(const QString& title, const QString& text, int kin
     if (NoticeHost* host = instance())
         host->showNotice(nullptr, OverWindow, title, text, kind);
     else
-        Log::instance()->writeToFile(lcCatalogue(), title + ": " + text);
+        qCDebug(lcCatalogue).noquote() << title + ": " + text;
 }
 
 void NoticeHost::message(const QString& title, const QString& text)
@@ -26,7 +26,7 @@ void NoticeHost::message(const QString& title, const QString& text)
     if (NoticeHost* host = instance())
         host->showMessage(title, text);
     else
-        Log::instance()->writeToFile(lcCatalogue(), title + ": " + text);
+        qCDebug(lcCatalogue).noquote() << title + ": " + text;
 }
 
 void NoticeHost::question(Place place, const QString& title, const QString& text,

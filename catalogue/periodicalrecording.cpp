@@ -88,9 +88,8 @@ bool createNextPeriodicalRecording(int orderId, const QDateTime& now)
         const QDateTime next = broadcast.getNextRepeatDate(startPoint, current);
         qCDebug(lcCatalogue) << "next datum: " << next;
         if (!next.isValid()) {
-            Log::instance()->writeToFile(
-                lcCatalogue(),
-                QString("Regelmäßige Aufnahme %1 hat keinen nächsten Termin").arg(orderId));
+            qCDebug(lcCatalogue).noquote()
+                << QString("Regelmäßige Aufnahme %1 hat keinen nächsten Termin").arg(orderId);
             break;
         }
         broadcast.setDatum(dateTimeToString(next));

@@ -139,7 +139,7 @@ void cPodcast::update()
 
 void cPodcast::failLater(const QString& reason)
 {
-    Log::instance()->writeToFile(lcCatalogue(), reason);
+    qCDebug(lcCatalogue).noquote() << reason;
     QMetaObject::invokeMethod(this, &cPodcast::podcastsFaild, Qt::QueuedConnection);
 }
 
@@ -153,8 +153,8 @@ void cPodcast::ReceivedData()
     request->deleteLater();
     m_unheardCount = -1;
     if (!request->succeeded()) {
-        Log::instance()->writeToFile(
-            lcCatalogue(), "SORRY: cPodcast::ReceivedData() did not succeed. " + urlForLog(m_url));
+        qCDebug(lcCatalogue).noquote()
+            << "SORRY: cPodcast::ReceivedData() did not succeed. " + urlForLog(m_url);
         Q_EMIT podcastsFaild();
         return;
     }
@@ -169,10 +169,9 @@ void cPodcast::setParseError(int line, int column, const QString& message)
     m_errorLine = line;
     m_errorColumn = column;
     m_errorMessage = message;
-    Log::instance()->writeToFile(lcCatalogue(), "SORRY: Could not parse XML file!");
-    Log::instance()->writeToFile(
-        lcCatalogue(), QString("       Error in line %1  column %2").arg(line).arg(column));
-    Log::instance()->writeToFile(lcCatalogue(), "       Message: " + message);
+    qCDebug(lcCatalogue).noquote() << "SORRY: Could not parse XML file!";
+    qCDebug(lcCatalogue).noquote() << QString(" Error in line %1 column %2").arg(line).arg(column);
+    qCDebug(lcCatalogue).noquote() << " Message: " + message;
 }
 
 bool cPodcast::parseFeed(const QString& text)
@@ -273,12 +272,12 @@ bool cPodcast::storeFeed(const PodcastFeed& feed, bool* episodesWritten)
         written.insert(item.enclosureUrl, textHash);
     }
     if (!ok)
-        Log::instance()->writeToFile(
-            lcCatalogue(), "Podcast nicht gespeichert: " +
-                               (owner.lastError().isValid()
-                                    ? owner.lastError().text()
-                                    : insert.lastError().text() + refresh.lastError().text() +
-                                          refreshKeepingText.lastError().text()));
+        qCDebug(lcCatalogue).noquote()
+            << "Podcast nicht gespeichert: " +
+                   (owner.lastError().isValid()
+                        ? owner.lastError().text()
+                        : insert.lastError().text() + refresh.lastError().text() +
+                              refreshKeepingText.lastError().text());
     owner.finish();
     insert.finish();
     refresh.finish();
@@ -371,8 +370,7 @@ void cPodcast::finishToggle(bool unsubscribed)
             Sql::exec("delete from pdb_podcast_folgen where podcast_id = ?", {m_id}) &&
             Sql::exec("delete from pdb_podcasts where id = ?", {m_id}) && unit.commit();
         if (!removed)
-            Log::instance()->writeToFile(lcCatalogue(),
-                                         QString("Podcast %1 nicht entfernt").arg(m_id));
+            qCDebug(lcCatalogue).noquote() << QString("Podcast %1 nicht entfernt").arg(m_id);
     }
     requestListRefresh();
 }

@@ -77,8 +77,8 @@ void cPodcastFolge::removeStaleDownloads()
         return;
     const int removed = EpisodeFile::removeStaleParts(Folders::getPath(1));
     if (removed > 0)
-        Log::instance()->writeToFile(
-            lcCatalogue(), QString("%1 abgebrochene Folgen-Downloads entfernt").arg(removed));
+        qCDebug(lcCatalogue).noquote()
+            << QString("%1 abgebrochene Folgen-Downloads entfernt").arg(removed);
 }
 
 int cPodcastFolge::runningDownloads()
@@ -226,9 +226,9 @@ void cPodcastFolge::ReceivedProgress(qint64 received)
         const QStorageInfo storage(QFileInfo(m_part.fileName()).absolutePath());
         if (announced > m_limit ||
             (storage.isValid() && announced > storage.bytesAvailable() + received)) {
-            Log::instance()->writeToFile(lcCatalogue(), QString("Folge (%1 Bytes) passt nicht: %2")
-                                                            .arg(announced)
-                                                            .arg(urlForLog(m_enclosureUrl)));
+            qCDebug(lcCatalogue).noquote() << QString("Folge (%1 Bytes) passt nicht: %2")
+                                                  .arg(announced)
+                                                  .arg(urlForLog(m_enclosureUrl));
             m_request->abort();
             return;
         }
@@ -300,7 +300,7 @@ void cPodcastFolge::ReceivedData()
     m_part.setFileName(QString());
     m_dateiPfad = QDir::toNativeSeparators(m_targetPath);
     if (!save())
-        Log::instance()->writeToFile(lcCatalogue(), "Folge nicht gespeichert: " + m_dateiPfad);
+        qCDebug(lcCatalogue).noquote() << "Folge nicht gespeichert: " + m_dateiPfad;
     m_downloadState = Idle;
     releaseSlot();
     releaseUrl();
@@ -317,7 +317,7 @@ void cPodcastFolge::endTransfer()
 
 void cPodcastFolge::failDownload(const QString& reason)
 {
-    Log::instance()->writeToFile(lcCatalogue(), reason);
+    qCDebug(lcCatalogue).noquote() << reason;
     if (m_request)
         endTransfer();
     if (m_part.isOpen())

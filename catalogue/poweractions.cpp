@@ -39,11 +39,10 @@ bool mayPowerOff(int ended, const QDateTime& now)
 
 void systemShutdown(int ended)
 {
-    Log::instance()->writeToFile(lcCatalogue(), QStringLiteral("SystemShutdown..."));
+    qCDebug(lcCatalogue).noquote() << QStringLiteral("SystemShutdown...");
     if (!mayPowerOff(ended, RecordingClock::now())) {
-        Log::instance()->writeToFile(
-            lcCatalogue(),
-            QStringLiteral("SystemShutdown...Aufnahme läuft oder steht bevor -> kein shutdown"));
+        qCDebug(lcCatalogue).noquote()
+            << QStringLiteral("SystemShutdown...Aufnahme läuft oder steht bevor -> kein shutdown");
         return;
     }
     const QString timer = AppPaths::programFolder() + QStringLiteral("quillmereTimer");
@@ -55,10 +54,10 @@ void systemShutdown(int ended)
 
 void systemSuspend()
 {
-    Log::instance()->writeToFile(lcCatalogue(), QStringLiteral("SystemSuspend..."));
+    qCDebug(lcCatalogue).noquote() << QStringLiteral("SystemSuspend...");
     if (RecordingControl::isRecordingRunning()) {
-        Log::instance()->writeToFile(
-            lcCatalogue(), QStringLiteral("SystemSuspend...Recording active -> kein suspend"));
+        qCDebug(lcCatalogue).noquote()
+            << QStringLiteral("SystemSuspend...Recording active -> kein suspend");
         return;
     }
     if (Power* power = Power::instance())

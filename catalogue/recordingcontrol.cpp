@@ -166,10 +166,9 @@ void RecordingControl::OnTimer()
 
     keepAwake(now, nextStart);
     if (m_ticks % kReportTicks == 0)
-        Log::instance()->writeToFile(lcCatalogue(),
-                                     QString("RecordingControl: liste start %1 liste stop %2")
-                                         .arg(m_startList.size())
-                                         .arg(m_stopList.size()));
+        qCDebug(lcCatalogue).noquote() << QString("RecordingControl: liste start %1 liste stop %2")
+                                              .arg(m_startList.size())
+                                              .arg(m_stopList.size());
     ++m_ticks;
 }
 
@@ -189,7 +188,7 @@ void RecordingControl::keepAwake(const QDateTime& now, const QDateTime& nextStar
     }
     if (text.isEmpty())
         return;
-    Log::instance()->writeToFile(lcCatalogue(), text);
+    qCDebug(lcCatalogue).noquote() << text;
     if (Power* power = Power::instance())
         power->keepAwake(QStringLiteral("Aufnahme"));
     if (m_ticks > kCounterResetAbove)

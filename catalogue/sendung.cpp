@@ -162,8 +162,8 @@ bool cSendung::remove()
     // Linux lets a file be deleted while a sink writes it: stop the recording first. Its
     // timers stay until it has stopped, so a recording that keeps running keeps its stop.
     if (host && host->isRecording(m_id) && !host->stopRecording(m_id)) {
-        Log::instance()->writeToFile(
-            lcCatalogue(), QString("Aufnahme %1 läuft noch und wird nicht gelöscht").arg(m_id));
+        qCDebug(lcCatalogue).noquote()
+            << QString("Aufnahme %1 läuft noch und wird nicht gelöscht").arg(m_id);
         return false;
     }
     RecordingControl::instance()->removeTimer(m_id);

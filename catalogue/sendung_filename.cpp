@@ -130,12 +130,11 @@ QString cSendung::CreateFileName(const cChannel* channel)
             if (!FolderFile::canCreate(path))
                 break;
             addDatei(path);
-            Log::instance()->writeToFile(lcCatalogue(),
-                                         "CreateFileName " + path + " id " + QString::number(m_id));
+            qCDebug(lcCatalogue).noquote()
+                << "CreateFileName " + path + " id " + QString::number(m_id);
             return path;
         }
-        Log::instance()->writeToFile(lcCatalogue(),
-                                     "CreateFileName: keine Datei in " + root + " anlegbar");
+        qCDebug(lcCatalogue).noquote() << "CreateFileName: keine Datei in " + root + " anlegbar";
         // This file goes to the default folder; the listener's setting stays.
         const QString fallback = Folders::defaultPath(2);
         if (QDir::cleanPath(fallback) == QDir::cleanPath(root))

@@ -57,45 +57,43 @@ void cSendung::computeRecordWindow(bool keepStart)
 
 void cSendung::StartTimer()
 {
-    Log::instance()->writeToFile(lcCatalogue(), QString("cSendung::StartTimer() ID:%1").arg(m_id));
+    qCDebug(lcCatalogue).noquote() << QString("cSendung::StartTimer() ID:%1").arg(m_id);
     const QDateTime now = RecordingClock::now();
     qCDebug(lcCatalogue) << "Aufnahme von: " << m_datum << " jetzt" << now << "Dauer:" << m_dauer;
     computeRecordWindow(false);
     if (!m_recordEnd.isValid() || m_recordEnd < now) {
-        Log::instance()->writeToFile(
-            lcCatalogue(), QStringLiteral("cSendung::StartTimer() sendung schon vorbei...abbruch"));
+        qCDebug(lcCatalogue).noquote()
+            << QStringLiteral("cSendung::StartTimer() sendung schon vorbei...abbruch");
         return;
     }
     m_connectionErrors = 0;
     if (m_status == Recording)
         return; // a running recording is not armed again
     RecordingControl::instance()->addStartTimer(m_id);
-    Log::instance()->writeToFile(
-        lcCatalogue(), QString("cSendung::StartTimer() Start:%1 Stop:%2 ID %3")
-                           .arg(dateTimeToString(m_recordStart), dateTimeToString(m_recordEnd))
-                           .arg(m_id));
+    qCDebug(lcCatalogue).noquote()
+        << QString("cSendung::StartTimer() Start:%1 Stop:%2 ID %3")
+               .arg(dateTimeToString(m_recordStart), dateTimeToString(m_recordEnd))
+               .arg(m_id);
 }
 
 void cSendung::RefreshSettings()
 {
     m_settings.load(m_id);
-    Log::instance()->writeToFile(lcCatalogue(), QString("RefreshSettings id %1").arg(m_id));
+    qCDebug(lcCatalogue).noquote() << QString("RefreshSettings id %1").arg(m_id);
     const QDateTime end = dateTimeFromString(m_datum).addSecs(m_dauer);
     const qint64 secondsToEnd = RecordingClock::now().secsTo(end);
     computeRecordWindow(m_status == Recording);
-    Log::instance()->writeToFile(
-        lcCatalogue(), QString("RefreshSettings id %1 stop in %2").arg(m_id).arg(secondsToEnd));
+    qCDebug(lcCatalogue).noquote()
+        << QString("RefreshSettings id %1 stop in %2").arg(m_id).arg(secondsToEnd);
     RecordingControl::instance()->updateTimer(m_id);
 }
 
 void cSendung::WaitForFreeSlot()
 {
-    Log::instance()->writeToFile(lcCatalogue(),
-                                 QString("calling OnStartRecordTimer id %1").arg(m_id));
+    qCDebug(lcCatalogue).noquote() << QString("calling OnStartRecordTimer id %1").arg(m_id);
     RecordingHost* host = RecordingHost::instance();
     if (!host) {
-        Log::instance()->writeToFile(lcCatalogue(),
-                                     QString("alarm...keine Aufnahme möglich id %1").arg(m_id));
+        qCDebug(lcCatalogue).noquote() << QString("alarm...keine Aufnahme möglich id %1").arg(m_id);
         return;
     }
     m_connectionErrors = 0;
@@ -111,36 +109,35 @@ void cSendung::recordingStarted()
 
 bool cSendung::OnStopRecordTimer(bool scheduled)
 {
-    Log::instance()->writeToFile(lcCatalogue(), QString("OnStopRecordTimer id %1").arg(m_id));
+    qCDebug(lcCatalogue).noquote() << QString("OnStopRecordTimer id %1").arg(m_id);
     if (scheduled)
         afterScheduledStop();
     qCDebug(lcCatalogue) << RecordingClock::now() << "aufnahme ende";
     RecordingHost* host = RecordingHost::instance();
     if (host && host->endRecording(m_id)) {
-        Log::instance()->writeToFile(lcCatalogue(), QString("aufnahme beenden id %1").arg(m_id));
+        qCDebug(lcCatalogue).noquote() << QString("aufnahme beenden id %1").arg(m_id);
         return true;
     }
-    Log::instance()->writeToFile(
-        lcCatalogue(), QString("kein player zum beenden .... geht nicht!!! id%1").arg(m_id));
+    qCDebug(lcCatalogue).noquote()
+        << QString("kein player zum beenden .... geht nicht!!! id%1").arg(m_id);
     return false;
 }
 
 void cSendung::afterScheduledStop()
 {
     if (shutdownAfterRecording()) {
-        Log::instance()->writeToFile(lcCatalogue(),
-                                     QString("rechner runterfahren in 10 sekunden id%1").arg(m_id));
+        qCDebug(lcCatalogue).noquote()
+            << QString("rechner runterfahren in 10 sekunden id%1").arg(m_id);
         if (!PowerActions::mayPowerOff(m_id, RecordingClock::now())) {
-            Log::instance()->writeToFile(
-                lcCatalogue(),
-                QString("andere Aufnahme läuft oder steht bevor -> kein shutdown id%1").arg(m_id));
+            qCDebug(lcCatalogue).noquote()
+                << QString("andere Aufnahme läuft oder steht bevor -> kein shutdown id%1")
+                       .arg(m_id);
             return;
         }
         SessionHost* shell = SessionHost::instance();
         if (!shell) {
-            Log::instance()->writeToFile(
-                lcCatalogue(),
-                QStringLiteral("kein Hauptfenster für den Countdown -> kein shutdown"));
+            qCDebug(lcCatalogue).noquote()
+                << QStringLiteral("kein Hauptfenster für den Countdown -> kein shutdown");
             return;
         }
         const int id = m_id;
@@ -179,7 +176,7 @@ void cSendung::stopEngine()
 
 void cSendung::AbortTimer(bool resetStatus)
 {
-    Log::instance()->writeToFile(lcCatalogue(), QString("AbortTimer ID:%1").arg(m_id));
+    qCDebug(lcCatalogue).noquote() << QString("AbortTimer ID:%1").arg(m_id);
     stopEngine();
     if (resetStatus) {
         m_status = Programme;
@@ -189,7 +186,7 @@ void cSendung::AbortTimer(bool resetStatus)
 
 void cSendung::cancelAfterFailure()
 {
-    Log::instance()->writeToFile(lcCatalogue(), QString("AbortTimer ID:%1").arg(m_id));
+    qCDebug(lcCatalogue).noquote() << QString("AbortTimer ID:%1").arg(m_id);
     RecordingControl::instance()->removeTimer(m_id);
     m_status = Programme;
     // Not through save(): that would end the order this broadcast is the template of.

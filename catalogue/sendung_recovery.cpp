@@ -139,21 +139,19 @@ void cSendung::recoverInterrupted(const QDateTime& now)
     computeRecordWindow(false);
     if (m_recordEnd.isValid() && now < m_recordEnd) {
         // The window is still open: armed again, the recording goes on in a new file part.
-        Log::instance()->writeToFile(
-            lcCatalogue(),
-            QString("Unterbrochene Aufnahme wird fortgesetzt, id %1 (%2 Teile, %3 s)")
-                .arg(m_id)
-                .arg(files.size())
-                .arg(qRound(seconds)));
+        qCDebug(lcCatalogue).noquote()
+            << QString("Unterbrochene Aufnahme wird fortgesetzt, id %1 (%2 Teile, %3 s)")
+                   .arg(m_id)
+                   .arg(files.size())
+                   .arg(qRound(seconds));
         m_status = Planned;
         m_filePart = int(files.size());
         m_earlierSeconds = qRound64(seconds);
         Sql::exec("update pdb_sendungen set status=? where id=?", {m_status, m_id});
         return;
     }
-    Log::instance()->writeToFile(
-        lcCatalogue(),
-        QString("Unterbrochene Aufnahme beendet, id %1 (%2 s)").arg(m_id).arg(qRound(seconds)));
+    qCDebug(lcCatalogue).noquote()
+        << QString("Unterbrochene Aufnahme beendet, id %1 (%2 s)").arg(m_id).arg(qRound(seconds));
     m_status = Recorded;
     m_dauer = int(qRound(seconds));
     Sql::exec("update pdb_sendungen set status=?,dauer=? where id=?", {m_status, m_dauer, m_id});

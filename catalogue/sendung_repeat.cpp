@@ -91,9 +91,8 @@ int cSendung::sendRecordingEntry()
                                                   series ? m_vorschauAnzahlTeile : 0, keyword, 0);
     m_folgen.clear();
     if (group <= 0) {
-        Log::instance()->writeToFile(
-            lcCatalogue(),
-            QString("Regelmäßige Aufnahme der Sendung %1 nicht gespeichert").arg(m_id));
+        qCDebug(lcCatalogue).noquote()
+            << QString("Regelmäßige Aufnahme der Sendung %1 nicht gespeichert").arg(m_id);
         return 0;
     }
 
@@ -101,9 +100,8 @@ int cSendung::sendRecordingEntry()
         host->updateSendungenSearch(this, !series, group, entryType, m_sendungId, keyword,
                                     series ? 30 : 14);
     else
-        Log::instance()->writeToFile(
-            lcCatalogue(),
-            QString("Regelmäßige Aufnahme %1: kein Dienst für die Suche").arg(group));
+        qCDebug(lcCatalogue).noquote()
+            << QString("Regelmäßige Aufnahme %1: kein Dienst für die Suche").arg(group);
     return entryType;
 }
 

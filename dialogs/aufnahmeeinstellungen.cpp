@@ -59,9 +59,8 @@ AufnahmeEinstellungen::AufnahmeEinstellungen(const QList<int>& broadcastIds, boo
         if (id > 0)
             m_ids.append(id);
         else
-            Log::instance()->writeToFile(
-                lcDialogs(),
-                QStringLiteral("AufnahmeEinstellungen: ignoring broadcast id %1").arg(id));
+            qCDebug(lcDialogs).noquote()
+                << QStringLiteral("AufnahmeEinstellungen: ignoring broadcast id %1").arg(id);
     }
     if (m_ids.isEmpty())
         return; // shows the defaults; OK refuses to store them anywhere
@@ -300,9 +299,9 @@ bool AufnahmeEinstellungen::store()
         }
     }
     if (!written || !transaction.commit()) {
-        Log::instance()->writeToFile(
-            lcDialogs(), QStringLiteral("AufnahmeEinstellungen: recording options not stored: %1")
-                             .arg(transaction.lastError()));
+        qCDebug(lcDialogs).noquote()
+            << QStringLiteral("AufnahmeEinstellungen: recording options not stored: %1")
+                   .arg(transaction.lastError());
         return false;
     }
     // Armed recordings move their start and stop to the new lead and over-run.

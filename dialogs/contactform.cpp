@@ -70,8 +70,7 @@ void ContactForm::open(const char* path)
 {
     const QString url = address(QString::fromLatin1(path));
     if (url.isEmpty()) {
-        Log::instance()->writeToFile(lcDialogs(),
-                                     QStringLiteral("ContactForm: no web host in the ini file"));
+        qCDebug(lcDialogs).noquote() << QStringLiteral("ContactForm: no web host in the ini file");
         return;
     }
     DetailPageActions::openHomepage(url);

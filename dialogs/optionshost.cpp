@@ -20,7 +20,7 @@ bool OptionsHost::setAutostart(bool on)
     if (DesktopEntry::setAutostart(AppPaths::playerName(), QCoreApplication::applicationFilePath(),
                                    on, &error))
         return true;
-    Log::instance()->writeToFile(lcDialogs(), QStringLiteral("setAutostart: ") + error);
+    qCDebug(lcDialogs).noquote() << QStringLiteral("setAutostart: ") + error;
     return false;
 }
 

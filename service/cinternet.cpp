@@ -166,11 +166,10 @@ void cInternet::abortOverdue(int id, const char* what)
 {
     if (id != m_requestId || !m_connection)
         return;
-    Log::instance()->writeToFile(lcService(),
-                                 QString("Anfrage vom Typ %1 abgebrochen (%2 überschritten): %3")
-                                     .arg(m_requestType)
-                                     .arg(QLatin1String(what))
-                                     .arg(urlForLog(m_connection->url())));
+    qCDebug(lcService).noquote() << QString("Anfrage vom Typ %1 abgebrochen (%2 überschritten): %3")
+                                        .arg(m_requestType)
+                                        .arg(QLatin1String(what))
+                                        .arg(urlForLog(m_connection->url()));
     m_overdue = true;
     m_connection->abort();
 }
@@ -197,7 +196,7 @@ void cInternet::releaseConnection()
 
 void cInternet::failLater(const QString& reason)
 {
-    Log::instance()->writeToFile(lcService(), reason);
+    qCDebug(lcService).noquote() << reason;
     dropConnection();
     const int id = ++m_lastId;
     m_requestId = id;
@@ -252,9 +251,9 @@ void cInternet::replyFinished(int id)
     bool error = m_sinkFailed || (code != QNetworkReply::NoError &&
                                   !(m_responseHeader.isValid() && isStatusError(code)));
     if (error && !m_aborted)
-        Log::instance()->writeToFile(lcService(), QString("Anfrage vom Typ %1 fehlgeschlagen: %2")
-                                                      .arg(m_requestType)
-                                                      .arg(reply->errorString()));
+        qCDebug(lcService).noquote() << QString("Anfrage vom Typ %1 fehlgeschlagen: %2")
+                                            .arg(m_requestType)
+                                            .arg(reply->errorString());
     if (!error && m_requestType != TypeDownload)
         error = !m_responseHeader.isSuccess();
     if (!error && m_activeLimit >= 0 && m_data.size() > m_activeLimit) {
@@ -357,11 +356,10 @@ void cInternet::ChunkReady()
 
 void cInternet::logOverLimit() const
 {
-    Log::instance()->writeToFile(lcService(),
-                                 QString("Antwort auf die Anfrage vom Typ %1 abgebrochen: mehr "
-                                         "als %2 Bytes")
-                                     .arg(m_requestType)
-                                     .arg(m_activeLimit));
+    qCDebug(lcService).noquote() << QString("Antwort auf die Anfrage vom Typ %1 abgebrochen: mehr "
+                                            "als %2 Bytes")
+                                        .arg(m_requestType)
+                                        .arg(m_activeLimit);
 }
 
 void cInternet::DownloadAbbrechen()
@@ -442,8 +440,8 @@ void cInternet::ProcessSendReply()
 
 void cInternet::ProcessUnsupported()
 {
-    Log::instance()->writeToFile(
-        lcService(), QString("Antwort vom Typ %1 wird nicht verarbeitet").arg(m_requestType));
+    qCDebug(lcService).noquote()
+        << QString("Antwort vom Typ %1 wird nicht verarbeitet").arg(m_requestType);
     m_success = false;
     releaseConnection();
     complete(m_requestType);
@@ -528,9 +526,9 @@ bool cInternet::writeToSink(const QByteArray& chunk)
         const QStorageInfo storage(QFileInfo(name).absolutePath());
         m_diskFull = storage.isValid() && storage.bytesAvailable() < chunk.size();
     }
-    Log::instance()->writeToFile(
-        lcService(), m_diskFull ? "Download nicht geschrieben: der Datenträger ist voll: " + name
-                                : "Download nicht geschrieben: " + m_sink->errorString());
+    qCDebug(lcService).noquote() << m_diskFull
+        ? "Download nicht geschrieben: der Datenträger ist voll: " + name
+        : "Download nicht geschrieben: " + m_sink->errorString();
     return false;
 }
 
@@ -546,9 +544,9 @@ void cInternet::ProcessDownload()
     }
     const QUrl target = m_connection->url().resolved(QUrl(location));
     if (++m_redirectCount > kMaxRedirects || !isFetchable(target)) {
-        Log::instance()->writeToFile(lcService(), QString("Weiterleitung nicht gefolgt (%1): %2")
-                                                      .arg(m_redirectCount)
-                                                      .arg(urlForLog(target)));
+        qCDebug(lcService).noquote() << QString("Weiterleitung nicht gefolgt (%1): %2")
+                                            .arg(m_redirectCount)
+                                            .arg(urlForLog(target));
         m_success = false;
         releaseConnection();
         complete(TypeDownload);

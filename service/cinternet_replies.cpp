@@ -137,7 +137,7 @@ void cInternet::finishReply(bool selfDelete)
 
 void cInternet::failReply(const QString& reason)
 {
-    Log::instance()->writeToFile(lcService(), reason);
+    qCDebug(lcService).noquote() << reason;
     m_success = false;
     releaseConnection();
     complete(m_requestType);
@@ -251,7 +251,7 @@ void cInternet::stationPageRead(StationFeedResult& result)
 
 void cInternet::storeStationTimes(const StationFeedResult& result)
 {
-    Log::instance()->writeToFile(lcService(), "DB_Update komplett. Time: " + result.timestamp);
+    qCDebug(lcService).noquote() << "DB_Update komplett. Time: " + result.timestamp;
     // The time stamp and the logo addresses of the same reply are stored together or not at all.
     bool stored = false;
     {
@@ -278,7 +278,7 @@ void cInternet::ProcessUpdateChannel()
     if (!runWriters(
             held, [&] { return writeStationFeed(*result); }, "Kanal nicht gespeichert"))
         return;
-    Log::instance()->writeToFile(lcService(), "update channel komplett.");
+    qCDebug(lcService).noquote() << "update channel komplett.";
     finishReply(false);
 }
 
@@ -299,9 +299,9 @@ void cInternet::processRatings(bool channels)
                     channels ? "Senderbewertungen nicht gespeichert"
                              : "Podcastbewertungen nicht gespeichert"))
         return;
-    Log::instance()->writeToFile(lcService(), (channels ? "DB_Senderrating komplett. Time: "
-                                                        : "DB_Podcastrating komplett. Time: ") +
-                                                  result->timestamp);
+    qCDebug(lcService).noquote() << (channels ? "DB_Senderrating komplett. Time: "
+                                              : "DB_Podcastrating komplett. Time: ") +
+                                        result->timestamp;
     m_success =
         storeValue(channels ? "SenderRating_Time" : "PodcastRating_Time", result->timestamp);
     finishReply(true);

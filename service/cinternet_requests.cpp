@@ -39,7 +39,7 @@ void cInternet::UpdateDB()
     const QString stamp = storedValue("DB_Time");
     auto result = presetResult<StationFeedResult>(pid, stamp);
     result->page = 1;
-    Log::instance()->writeToFile(lcService(), "Starte DB_Update. LastTime: " + stamp);
+    qCDebug(lcService).noquote() << "Starte DB_Update. LastTime: " + stamp;
     sendRequest(TypeUpdateDB, std::move(result),
                 RequestDocument("UpdateDB")
                     .add("PId", pid)
@@ -198,7 +198,7 @@ bool cInternet::ratingUpdateDue(const QString& timestampKey, const QString& logT
     qCDebug(lcService).noquote() << "bisher: " + due.toString(kTimestampFormat);
     if (last.isValid() && due >= QDateTime::currentDateTime())
         return false;
-    Log::instance()->writeToFile(lcService(), logText + stamp);
+    qCDebug(lcService).noquote() << logText + stamp;
     return true;
 }
 

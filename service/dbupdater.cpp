@@ -52,7 +52,7 @@ db_updater::~db_updater()
     if (isRunning()) {
         quit();
         if (!wait(QDeadlineTimer(kShutdownWaitMs))) {
-            Log::instance()->writeToFile(lcService(), "db_updater did not end in time; stopped");
+            qCDebug(lcService).noquote() << "db_updater did not end in time; stopped";
             terminate();
             wait();
         }
@@ -63,7 +63,7 @@ db_updater::~db_updater()
 
 void db_updater::run()
 {
-    Log::instance()->writeToFile(lcService(), "db_updater start");
+    qCDebug(lcService).noquote() << "db_updater start";
     // A timer of this thread, freed with the run even when the loop ends before it fires.
     QTimer startTimeout;
     startTimeout.setSingleShot(true);
@@ -72,7 +72,7 @@ void db_updater::run()
     start_updating();
     exec();
     delete m_pingClient.data(); // a ping still under way when the run was asked to quit
-    Log::instance()->writeToFile(lcService(), "db_updater exit");
+    qCDebug(lcService).noquote() << "db_updater exit";
 }
 
 void db_updater::start_updating()
@@ -123,7 +123,7 @@ void db_updater::OnComplete(int type)
 {
     if (type == cInternet::TypeDownload) {
         // The ping's result does not matter: a failed ping leads to the version check as well.
-        Log::instance()->writeToFile(lcService(), "ping received ");
+        qCDebug(lcService).noquote() << "ping received ";
         m_versionClient = makeClient();
         m_versionClient->VersionCheck();
         return;
@@ -141,7 +141,7 @@ void db_updater::OnComplete(int type)
     for (const Completion& completion : kCompletions) {
         if (completion.type != type)
             continue;
-        Log::instance()->writeToFile(lcService(), completion.logLine);
+        qCDebug(lcService).noquote() << completion.logLine;
         m_completionBits |= completion.bit;
         break;
     }
@@ -221,7 +221,7 @@ void db_updater::finishUpdate()
         const QString host = service.port(defaultPort) != defaultPort
                                  ? service.host() + ':' + QString::number(service.port())
                                  : service.host();
-        Log::instance()->writeToFile(lcService(), "Dienst nicht erreichbar: " + host);
+        qCDebug(lcService).noquote() << "Dienst nicht erreichbar: " + host;
         Q_EMIT serviceUnreachable(host);
         if (!self)
             return;
@@ -244,7 +244,7 @@ void db_updater::OnProcessing(int kind, int percent)
     if (kind < 0 || kind > 2 || m_loggedPercent[kind] == percent)
         return;
     m_loggedPercent[kind] = percent;
-    Log::instance()->writeToFile(lcService(), kLines[kind] + QString::number(percent) + "%");
+    qCDebug(lcService).noquote() << kLines[kind] + QString::number(percent) + "%";
 }
 
 void db_updater::OnDownloadProgress(qint64 bytes)

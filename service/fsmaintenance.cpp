@@ -34,7 +34,7 @@ fs_maintenance::~fs_maintenance()
 {
     quit();
     if (!wait(kEndWaitMs))
-        qWarning() << "fs_maintenance: the thread did not end";
+        qCWarning(lcService) << "fs_maintenance: the thread did not end";
     for (const QPointer<cInternet>& client : m_clients)
         delete client.data();
 }

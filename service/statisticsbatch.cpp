@@ -59,8 +59,8 @@ QString StatisticsBatch::readGroup(const QString& sql, const QString& group,
     QSqlQuery query(Database::instance()->connection());
     query.setForwardOnly(true);
     if (!query.exec(sql)) {
-        Log::instance()->writeToFile(
-            lcService(), QString("Statistik nicht lesbar: %1").arg(query.lastError().text()));
+        qCDebug(lcService).noquote()
+            << QString("Statistik nicht lesbar: %1").arg(query.lastError().text());
         return QString();
     }
     QString text;
@@ -84,8 +84,7 @@ bool StatisticsBatch::removeSent() const
                     deleteRows(db, "recording_time", m_recordingRows) &&
                     deleteRows(db, "podcast_usage", m_podcastRows) && transaction.commit();
     if (!ok)
-        Log::instance()->writeToFile(
-            lcService(),
-            QString("Gesendete Statistik nicht gelöscht: %1").arg(db.lastError().text()));
+        qCDebug(lcService).noquote()
+            << QString("Gesendete Statistik nicht gelöscht: %1").arg(db.lastError().text());
     return ok;
 }

@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QStringList>
+
+Q_LOGGING_CATEGORY(lcSkin, "quillmere.skin")
 
 namespace SkinFonts
 {
@@ -33,7 +36,7 @@ int registerFace(const QString& fileName)
 {
     const QString path = locateFontFile(fileName);
     if (path.isEmpty()) {
-        qWarning("quillmereSkin: font file %s not found", qPrintable(fileName));
+        qCWarning(lcSkin, "quillmereSkin: font file %s not found", qPrintable(fileName));
         return -1;
     }
     return QFontDatabase::addApplicationFont(path);

@@ -69,7 +69,7 @@ DbCore::DbCore()
                 QString("Datenbank-Schema konnte nicht angelegt werden: %1").arg(lastError());
     }
     if (!m_open)
-        Log::instance()->writeToFile(lcStorage(), m_openError);
+        qCDebug(lcStorage).noquote() << m_openError;
 }
 
 DbCore::~DbCore()
@@ -279,9 +279,8 @@ bool DbCore::createTables()
     for (const QString& statement : statements) {
         QSqlQuery query(db);
         if (!query.exec(statement)) {
-            Log::instance()->writeToFile(lcStorage(),
-                                         QString("Tabelle nicht angelegt: %1 (%2)")
-                                             .arg(statement.left(60), query.lastError().text()));
+            qCDebug(lcStorage).noquote() << QString("Tabelle nicht angelegt: %1 (%2)")
+                                                .arg(statement.left(60), query.lastError().text());
             ok = false;
         }
     }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <QTextStream>
 
@@ -26,6 +27,27 @@ QString uniqueEntryTime()
         now = last.addMSecs(1);
     last = now;
     return now.toString("yyyy-MM-ddTHH:mm:ss.zzz");
+}
+
+QtMessageHandler s_previousHandler = nullptr;
+// Set while writeToFile() emits its line, which it appends to the file itself.
+thread_local bool t_lineWritten = false;
+
+// The program's own lines: its "quillmere.*" categories and the default one.
+bool isProgramCategory(const char* category)
+{
+    return !category || qstrcmp(category, "default") == 0 ||
+           qstrncmp(category, "quillmere", 9) == 0;
+}
+
+void fileLogHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (s_previousHandler)
+        s_previousHandler(type, context, message);
+    if (t_lineWritten || !isProgramCategory(context.category))
+        return;
+    Log::instance()->appendLine(
+        type == QtDebugMsg || type == QtInfoMsg ? message : QStringLiteral("warning: ") + message);
 }
 } // namespace
 
@@ -53,20 +75,34 @@ void Log::setDebugOutput(bool on)
 
 void Log::enableFileLog()
 {
-    QMutexLocker locker(&m_lock);
-    m_fileLogOn = true;
-    m_modeChecked = false;
-    m_file = std::make_unique<QFile>(QDir::toNativeSeparators(QDir::homePath()) +
-                                     QDir::separator() + "quillmere.log");
+    {
+        QMutexLocker locker(&m_lock);
+        m_fileLogOn = true;
+        m_modeChecked = false;
+        m_file = std::make_unique<QFile>(QDir::toNativeSeparators(QDir::homePath()) +
+                                         QDir::separator() + "quillmere.log");
+    }
+    // Every line of the program's categories reaches the file through the message handler.
+    static QMutex installing;
+    QMutexLocker locker(&installing);
+    if (!s_previousHandler)
+        s_previousHandler = qInstallMessageHandler(fileLogHandler);
 }
 
 int Log::writeToFile(const QLoggingCategory& category, const QString& text, bool removeOldFile)
 {
-    qCDebug(category).noquote() << text;
+    {
+        const QScopedValueRollback<bool> written(t_lineWritten, true);
+        qCDebug(category).noquote() << text;
+    }
+    return appendLine(text, removeOldFile);
+}
+
+int Log::appendLine(const QString& text, bool removeOldFile)
+{
     QMutexLocker locker(&m_lock);
     if (!m_fileLogOn || !m_file)
         return 3;
-    qCDebug(category).noquote() << "Log::writeToFile" << text;
     if (removeOldFile && m_file->exists() && !m_file->remove())
         return 0;
     // The log names stations, folders and errors of this user: only its owner reads it, also

@@ -8,9 +8,10 @@
 
 class QFile;
 
-// Program-wide log: every line goes to its folder's logging category (common/logcategories.h)
-// and, once enabled, is appended to "quillmere.log" in the home folder (mode 0600). Named events go
-// to the table logging_data.
+// Program-wide log. The program writes every line to its folder's logging category
+// (common/logcategories.h, qCDebug and qCWarning); once the file log is enabled, a message
+// handler appends every line of the program's categories to "quillmere.log" in the home folder
+// (mode 0600). Named events go to the table logging_data.
 class Log
 {
 public:
@@ -27,6 +28,9 @@ public:
     // opened; 0: removeOldFile was set and the old file could not be removed.
     int writeToFile(const QLoggingCategory& category, const QString& text,
                     bool removeOldFile = false);
+    // Appends one line to the file (once enabled); the same results as writeToFile(). Every line
+    // of the program's categories arrives here once the file log is on.
+    int appendLine(const QString& text, bool removeOldFile = false);
 
     void addEntry(const QString& name);
     QString getEntriesXml() const;

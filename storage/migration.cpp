@@ -76,9 +76,8 @@ bool exec(QSqlDatabase db, const QString& statement)
     QSqlQuery query(db);
     if (query.exec(statement))
         return true;
-    Log::instance()->writeToFile(lcStorage(),
-                                 QString("Migration: %1 fehlgeschlagen: %2")
-                                     .arg(statement.simplified(), query.lastError().text()));
+    qCDebug(lcStorage).noquote() << QString("Migration: %1 fehlgeschlagen: %2")
+                                        .arg(statement.simplified(), query.lastError().text());
     return false;
 }
 
@@ -109,10 +108,10 @@ bool DbCore::migrate()
     bool isNumber = false;
     const int currentNumber = current.toInt(&isNumber);
     if (isNumber && currentNumber > kDbVersion) {
-        Log::instance()->writeToFile(
-            lcStorage(), QString("Datenbank-Version %1 ist neuer als %2, keine Migration")
-                             .arg(current)
-                             .arg(kDbVersion));
+        qCDebug(lcStorage).noquote()
+            << QString("Datenbank-Version %1 ist neuer als %2, keine Migration")
+                   .arg(current)
+                   .arg(kDbVersion);
         return true;
     }
 
@@ -222,8 +221,8 @@ bool DbCore::migrate()
                         setSysVal("DB_VERSION", QString::number(from + 1), true) && unit.commit();
         if (!ok) {
             unit.rollback(); // its end drops the cached values of the undone step
-            Log::instance()->writeToFile(
-                lcStorage(), QString("Migration von Version %1 fehlgeschlagen").arg(from));
+            qCDebug(lcStorage).noquote()
+                << QString("Migration von Version %1 fehlgeschlagen").arg(from);
             return false;
         }
         version = from + 1;

@@ -494,8 +494,8 @@ void PlayerControl::OnPlayButton()
 
 void PlayerControl::takePlayStep(PlayState::Event event)
 {
-    Log::instance()->writeToFile(
-        lcWidgets(), QStringLiteral("PlayerControl::OnPlayButton id %1").arg(m_channelId));
+    qCDebug(lcWidgets).noquote()
+        << QStringLiteral("PlayerControl::OnPlayButton id %1").arg(m_channelId);
     const PlayState::State before = m_play.state();
     const PlayState::Actions actions = m_play.apply(event, stateSource());
     // A resumed source keeps its title (the time-shift file has none of its own).
@@ -731,8 +731,7 @@ bool PlayerControl::playSource(const QString& source, bool localAllowed, bool wh
         m_mainPlayer->PlayLocalFile(url.isLocalFile() ? url.toLocalFile() : source);
         return true;
     }
-    Log::instance()->writeToFile(lcWidgets(),
-                                 QStringLiteral("PlayerControl: refused to play %1").arg(source));
+    qCDebug(lcWidgets).noquote() << QStringLiteral("PlayerControl: refused to play %1").arg(source);
     setDisplayText(StatusLine, errorText(4));
     setChecked(SkinPicture::PlayButton, false);
     return false;
@@ -858,10 +857,9 @@ void PlayerControl::pauseLive()
         m_timeShiftFile = path;
         recorder->StartRecording(encoder.release());
     } else {
-        Log::instance()->writeToFile(
-            lcWidgets(),
-            QStringLiteral("PlayerControl: the MP3 encoder cannot be loaded; pause without "
-                           "time shift"));
+        qCDebug(lcWidgets).noquote()
+            << QStringLiteral("PlayerControl: the MP3 encoder cannot be loaded; pause without "
+                              "time shift");
         releasePlayer(recorder, true);
     }
     bindMainPlayer(createPlayer());
@@ -923,7 +921,7 @@ void PlayerControl::buttonPressed(int id)
         setButtonState(SkinPicture::MinimiseButton, 0);
         return;
     case SkinPicture::CloseButton:
-        Log::instance()->writeToFile(lcWidgets(), QStringLiteral("user terminated"));
+        qCDebug(lcWidgets).noquote() << QStringLiteral("user terminated");
         if (window)
             window->closeMainWindow();
         return;
@@ -1004,11 +1002,11 @@ QString PlayerControl::errorText(int status) const
 
 void PlayerControl::OnStatus(int status)
 {
-    Log::instance()->writeToFile(lcWidgets(),
-                                 QStringLiteral("called PlayerControl::OnStatus(%1)").arg(status));
+    qCDebug(lcWidgets).noquote()
+        << QStringLiteral("called PlayerControl::OnStatus(%1)").arg(status);
     if (sender() != m_mainPlayer) {
-        Log::instance()->writeToFile(
-            lcWidgets(), QStringLiteral("called PlayerControl::OnStatus -alter player"));
+        qCDebug(lcWidgets).noquote()
+            << QStringLiteral("called PlayerControl::OnStatus -alter player");
         if (status == 8) {
             setChecked(SkinPicture::RecordButton, false);
             // A released player kept only for its recording has nothing left to do.
@@ -1034,7 +1032,7 @@ void PlayerControl::OnStatus(int status)
             showPlayState();
         break;
     case 2: {
-        Log::instance()->writeToFile(lcWidgets(), QStringLiteral("AUDIO_STOP...."));
+        qCDebug(lcWidgets).noquote() << QStringLiteral("AUDIO_STOP....");
         if (!m_endMutex.tryLock())
             break;
         if (isFileType(m_requestedType))
@@ -1046,12 +1044,12 @@ void PlayerControl::OnStatus(int status)
         else
             endOfList();
         m_endMutex.unlock();
-        Log::instance()->writeToFile(lcWidgets(), QStringLiteral("AUDIO_STOP....processed"));
+        qCDebug(lcWidgets).noquote() << QStringLiteral("AUDIO_STOP....processed");
         break;
     }
     case 3:
     case 4:
-        Log::instance()->writeToFile(lcWidgets(), QStringLiteral("AUDIO_STOP_ERROR"));
+        qCDebug(lcWidgets).noquote() << QStringLiteral("AUDIO_STOP_ERROR");
         if (m_requestedType == PodcastType && m_queue.hasNext()) {
             advance();
             break;
@@ -1086,8 +1084,7 @@ void PlayerControl::OnStatus(int status)
     default:
         break;
     }
-    Log::instance()->writeToFile(lcWidgets(),
-                                 QStringLiteral("called PlayerControl::OnStatus exit"));
+    qCDebug(lcWidgets).noquote() << QStringLiteral("called PlayerControl::OnStatus exit");
 }
 
 void PlayerControl::OnTimeChanged(int seconds, int)
@@ -1107,10 +1104,10 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
     // newer is on its way), or the one reached once the reports queued before it are through.
     if (m_seekTarget >= 0 && sender() && sender() == m_mainPlayer &&
         (qAbs(seconds - m_seekTarget) <= kSeekReached || m_seekClock.elapsed() >= kSeekSettleMs)) {
-        Log::instance()->writeToFile(
-            lcWidgets(), QStringLiteral("PlayerControl: position %1 s after a seek to %2 s")
-                             .arg(seconds)
-                             .arg(m_seekTarget));
+        qCDebug(lcWidgets).noquote()
+            << QStringLiteral("PlayerControl: position %1 s after a seek to %2 s")
+                   .arg(seconds)
+                   .arg(m_seekTarget);
         m_seekTarget = -1;
     }
     const int pending = m_pendingTime;
@@ -1168,8 +1165,7 @@ void PlayerControl::OnOutputError(int code)
 {
     if (code != 3)
         return;
-    Log::instance()->writeToFile(lcWidgets(),
-                                 QStringLiteral("PlayerControl: no sound device can be opened"));
+    qCDebug(lcWidgets).noquote() << QStringLiteral("PlayerControl: no sound device can be opened");
     m_outputFailed = true;
     // Without a device the player would go on reading and counting time in silence.
     if (m_play.state() != Stopped) {
@@ -1185,9 +1181,9 @@ void PlayerControl::noSound()
 {
     if (m_outputFailed || m_play.state() != Playing)
         return;
-    Log::instance()->writeToFile(
-        lcWidgets(), QStringLiteral("PlayerControl: no sound %1 ms after the play request")
-                         .arg(m_noSoundTimer.interval()));
+    qCDebug(lcWidgets).noquote() << QStringLiteral(
+                                        "PlayerControl: no sound %1 ms after the play request")
+                                        .arg(m_noSoundTimer.interval());
     m_silenceTold = true;
     m_buffering = false;
     showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);
@@ -1268,8 +1264,7 @@ void PlayerControl::OnTimebarChange(int seconds)
 {
     if (!m_mainPlayer)
         return;
-    Log::instance()->writeToFile(lcWidgets(),
-                                 QStringLiteral("PlayerControl: seek to %1 s").arg(seconds));
+    qCDebug(lcWidgets).noquote() << QStringLiteral("PlayerControl: seek to %1 s").arg(seconds);
     m_seekTarget = seconds;
     m_seekClock.start();
     m_mainPlayer->Seek(seconds);

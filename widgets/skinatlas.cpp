@@ -1,5 +1,7 @@
 #include "skinatlas.h"
 
+#include "logcategories.h"
+
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
@@ -34,7 +36,7 @@ void SkinAtlas::showNullImageMessage()
 {
     // A modal box on a platform without a screen could never be answered.
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        qWarning("Image Viewer: resource bild nicht geladen!");
+        qCWarning(lcWidgets, "Image Viewer: resource bild nicht geladen!");
         return;
     }
     QMessageBox::information(nullptr, QStringLiteral("Image Viewer"),

@@ -266,7 +266,7 @@ void UpdateInfo::ReceivedData()
     }
     m_savedFile = m_target->fileName();
     m_target.reset();
-    Log::instance()->writeToFile(lcWidgets(), "Update gespeichert: " + m_savedFile);
+    qCDebug(lcWidgets).noquote() << "Update gespeichert: " + m_savedFile;
     setStatus(withPlayerName(tr("TEXT_UPDATE_KOMPLETT")) + "\n" +
               QDir::toNativeSeparators(m_savedFile));
     statusLabel->setWordWrap(true);
@@ -285,7 +285,7 @@ void UpdateInfo::showFailure(const QString& source)
         m_target->cancelWriting();
         m_target.reset();
     }
-    Log::instance()->writeToFile(lcWidgets(), "Update: Download fehlgeschlagen " + source);
+    qCDebug(lcWidgets).noquote() << "Update: Download fehlgeschlagen " + source;
     setStatus(tr("TEXT_UPDATE_FEHLER"));
     if (statusLabel)
         statusLabel->move(kMargin, 80);

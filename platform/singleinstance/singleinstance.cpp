@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
@@ -14,6 +15,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcSingleInstance, "quillmere.singleinstance")
 
 namespace
 {
@@ -114,12 +117,13 @@ bool SingleInstance::isRunning()
     if (isListening())
         return false;
     if (m_serverName.isEmpty()) {
-        qWarning("single instance: no private folder for the socket");
+        qCWarning(lcSingleInstance, "single instance: no private folder for the socket");
         return false;
     }
     if (!isOwnSocket(m_serverName)) {
         // Someone else's socket under our name: never talked to, never replaced.
-        qWarning("single instance: %s belongs to another user", qPrintable(m_serverName));
+        qCWarning(lcSingleInstance, "single instance: %s belongs to another user",
+                  qPrintable(m_serverName));
         return false;
     }
     // Listening replaces a socket file that is in the way, so the probe and the take-over run
@@ -145,8 +149,8 @@ bool SingleInstance::listen()
     }
     if (m_server->listen(m_serverName))
         return true;
-    qWarning("single instance: cannot listen on %s: %s", qPrintable(m_serverName),
-             qPrintable(m_server->errorString()));
+    qCWarning(lcSingleInstance, "single instance: cannot listen on %s: %s",
+              qPrintable(m_serverName), qPrintable(m_server->errorString()));
     return false;
 }
 
@@ -172,7 +176,7 @@ void SingleInstance::readMessage(QLocalSocket* socket)
     socket->peek(reinterpret_cast<char*>(header), kHeaderBytes);
     const quint32 length = qFromBigEndian<quint32>(header);
     if (length > quint32(kMaxMessageBytes)) {
-        qWarning("single instance: message of %u bytes refused", length);
+        qCWarning(lcSingleInstance, "single instance: message of %u bytes refused", length);
         socket->abort();
         return;
     }

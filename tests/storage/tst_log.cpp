@@ -78,6 +78,24 @@ private Q_SLOTS:
         QCOMPARE(file.size(), qint64(QByteArray("2026-01-01T00:00:00 neu\r\n").size()));
     }
 
+    // Lines written straight to a folder's category reach the file too; other libraries' do not.
+    void categoryLinesReachTheFile()
+    {
+        QFile::remove(logPath());
+        Log::instance()->enableFileLog();
+        qCDebug(lcAudio) << "a trace of the audio folder";
+        qCWarning(lcApp) << "a warning of the shell";
+        const QLoggingCategory foreign("qt.foreign");
+        qCWarning(foreign) << "a line of another library";
+        QFile file(logPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QVERIFY(content.contains(" a trace of the audio folder\r\n"));
+        QVERIFY(content.contains(" warning: a warning of the shell\r\n"));
+        QVERIFY(!content.contains("another library"));
+        QCOMPARE(content.count('\n'), 2);
+    }
+
     // Only its owner reads the log: a new file, and one made readable for others before.
     void fileIsOwnerOnly()
     {
