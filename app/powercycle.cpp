@@ -68,19 +68,21 @@ void PowerCycle::PreventFromHypernate()
     const bool recording = RecordingControl::isRecordingRunning();
     const QDateTime next = PowerRules::nextPlannedStart(now);
     if (PowerRules::keepAwake(recording, next, now)) {
-        qCDebug(lcApp).noquote() << recording
-            ? QStringLiteral("PreventFromHypernate...aufnahme läuft...nicht schlafen...")
-            : QStringLiteral("PreventFromHypernate...aufnahme beginnt bald...nicht "
-                             "schlafen...");
+        qCDebug(lcApp).noquote()
+            << (recording
+                    ? QStringLiteral("PreventFromHypernate...aufnahme läuft...nicht schlafen...")
+                    : QStringLiteral("PreventFromHypernate...aufnahme beginnt bald...nicht "
+                                     "schlafen..."));
         layer->keepAwake(kWhy);
     }
     if (next.isValid() && !layer->canArmWakeAlarm())
         warnWakeAlarm();
     const bool refuse = PowerRules::refuseSleep(recording, next, now);
     if (refuse && !m_sleepRefused)
-        qCDebug(lcApp).noquote() << recording
-            ? QStringLiteral("schlafmodus...aufnahme läuft...nicht schlafen...")
-            : QStringLiteral("schlafmodus...aufnahme beginnt bald...nicht schlafen...");
+        qCDebug(lcApp).noquote()
+            << (recording
+                    ? QStringLiteral("schlafmodus...aufnahme läuft...nicht schlafen...")
+                    : QStringLiteral("schlafmodus...aufnahme beginnt bald...nicht schlafen..."));
     holdVeto(*layer, &Power::setSleepVeto, refuse, m_sleepRefused);
     // While recording the desktop names the program when asked to power off.
     holdVeto(*layer, &Power::setShutdownVeto, recording, m_shutdownRefused);

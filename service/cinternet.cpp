@@ -526,9 +526,9 @@ bool cInternet::writeToSink(const QByteArray& chunk)
         const QStorageInfo storage(QFileInfo(name).absolutePath());
         m_diskFull = storage.isValid() && storage.bytesAvailable() < chunk.size();
     }
-    qCDebug(lcService).noquote() << m_diskFull
-        ? "Download nicht geschrieben: der Datenträger ist voll: " + name
-        : "Download nicht geschrieben: " + m_sink->errorString();
+    qCDebug(lcService).noquote()
+        << (m_diskFull ? "Download nicht geschrieben: der Datenträger ist voll: " + name
+                       : "Download nicht geschrieben: " + m_sink->errorString());
     return false;
 }
 

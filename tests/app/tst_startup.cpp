@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -252,6 +253,17 @@ private slots:
             QCOMPARE(offer->size(), QSize(380, 190));
             delete offer;
         }
+    }
+
+    // The windows (and the web panel's page with them) go before the application, as at the
+    // program's end.
+    void cleanupTestCase()
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            windows.append(window);
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
     }
 
 private:
