@@ -46,6 +46,14 @@ QStringList FilterDelegate::wrapText(const QString& text, const QFontMetrics& me
     return lines;
 }
 
+QString FilterDelegate::fitLine(const QString& line, QFont* font, int width)
+{
+    width = qMax(0, width);
+    if (QFontMetrics(*font).horizontalAdvance(line) > width)
+        font->setStretch(QFont::Condensed);
+    return QFontMetrics(*font).elidedText(line, Qt::ElideRight, width);
+}
+
 void FilterDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -96,8 +104,10 @@ void FilterDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     int baseline = option.rect.top() + metrics.ascent() + 1 + (index.column() == 1 ? 2 : 0);
     const QStringList lines = wrapText(index.data().toString().trimmed(), metrics, width);
     for (const QString& line : lines) {
-        painter->drawText(option.rect.left(), baseline,
-                          metrics.elidedText(line, Qt::ElideRight, qMax(0, width)));
+        Font lineFont = font;
+        const QString shown = fitLine(line, &lineFont, width);
+        painter->setFont(lineFont);
+        painter->drawText(option.rect.left(), baseline, shown);
         baseline += metrics.ascent() + 1;
     }
     painter->restore();

@@ -130,7 +130,8 @@ QColor glyphColour(int frame, Plate plate, const QColor& normal)
 }
 
 void stateFrame(QPainter& p, const QRectF& r, int frame, Plate plate, Glyph glyph, double glyphSize,
-                const QColor& glyphNormal = textPrimary(), const QColor& checkedFill = QColor())
+                const QColor& glyphNormal = textPrimary(), const QColor& checkedFill = QColor(),
+                double glyphShift = 0)
 {
     const double radius = 4.0;
     switch (plate) {
@@ -181,8 +182,8 @@ void stateFrame(QPainter& p, const QRectF& r, int frame, Plate plate, Glyph glyp
     QColor colour = glyphColour(frame, plate, glyphNormal);
     if (plate == Plate::Round)
         colour = frame == Disabled ? glyphColour(Disabled, plate, textSecondary()) : white();
-    QRectF box(r.center().x() - glyphSize / 2, r.center().y() - glyphSize / 2, glyphSize,
-               glyphSize);
+    QRectF box(r.center().x() - glyphSize / 2 + glyphShift, r.center().y() - glyphSize / 2,
+               glyphSize, glyphSize);
     if (frame == Pressed)
         box.translate(0, 1);
     drawGlyph(p, glyph, box, colour);
@@ -744,7 +745,8 @@ void listPictures(std::vector<PictureSpec>& out)
     add(single(
         SkinPicture::OptionPanelShape, 210, 24,
         [](QPainter& p, const QRectF& r, int) { flatRounded(p, r, deepPanel(), 6); }, true));
-    add(single(SkinPicture::ToolHover, 22, 20,
+    // Tool icons lie at y 3 in a related row's 20-pixel panel.
+    add(single(SkinPicture::ToolHover, 22, 16,
                [](QPainter& p, const QRectF& r, int) { flatRounded(p, r, rowHover(), 4); }));
     add(single(SkinPicture::OptionHover, 86, 18,
                [](QPainter& p, const QRectF& r, int) { flatRounded(p, r, rowHover(), 4); }));
@@ -807,7 +809,16 @@ void listPictures(std::vector<PictureSpec>& out)
     add(capStrip(SkinPicture::SeqHeaderRight, 8, 20, 1));
     add(strip(SkinPicture::RelatedBarArrow, 16, 16, Plate::Bare, Glyph::ChevronDown, 12,
               textSecondary()));
-    add(strip(SkinPicture::RelatedRow, 20, 20, Plate::Flat, Glyph::Play, 10, textSecondary()));
+    {
+        // The hover frame's column 7 is stretched behind the icons of the row's open panel: the
+        // glyph keeps right of it.
+        PictureSpec related =
+            strip(SkinPicture::RelatedRow, 20, 20, Plate::Flat, Glyph::Play, 8, textSecondary());
+        related.paint = [](QPainter& p, const QRectF& r, int f) {
+            stateFrame(p, r, f, Plate::Flat, Glyph::Play, 8, textSecondary(), QColor(), 3);
+        };
+        add(related);
+    }
     {
         PictureSpec state;
         state.id = SkinPicture::DownloadState;
