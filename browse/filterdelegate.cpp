@@ -46,14 +46,6 @@ QStringList FilterDelegate::wrapText(const QString& text, const QFontMetrics& me
     return lines;
 }
 
-QString FilterDelegate::fitLine(const QString& line, QFont* font, int width)
-{
-    width = qMax(0, width);
-    if (QFontMetrics(*font).horizontalAdvance(line) > width)
-        font->setStretch(QFont::Condensed);
-    return QFontMetrics(*font).elidedText(line, Qt::ElideRight, width);
-}
-
 void FilterDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -105,7 +97,7 @@ void FilterDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const QStringList lines = wrapText(index.data().toString().trimmed(), metrics, width);
     for (const QString& line : lines) {
         Font lineFont = font;
-        const QString shown = fitLine(line, &lineFont, width);
+        const QString shown = fitText(line, &lineFont, width);
         painter->setFont(lineFont);
         painter->drawText(option.rect.left(), baseline, shown);
         baseline += metrics.ascent() + 1;

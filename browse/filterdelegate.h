@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFont>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
@@ -25,10 +24,6 @@ public:
     // than the width stays a line of its own. A width of 0 or less gives the text as one line;
     // no line is empty unless the text is.
     static QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width);
-    // The text of one wrapped line as painted within the width: a line too wide for the font
-    // takes its condensed face (set on font) and is cut with an ellipsis only when it is too
-    // wide even so.
-    static QString fitLine(const QString& line, QFont* font, int width);
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -89,7 +89,7 @@ private Q_SLOTS:
         QFETCH(bool, whole);
         const int width = ExtraView::NameColumnWidth + ExtraView::CountColumnWidth;
         QFont font = *SkinAtlas::instance()->font(28);
-        const QString shown = FilterDelegate::fitLine(line, &font, width);
+        const QString shown = fitText(line, &font, width);
         QCOMPARE(font.stretch() == QFont::Condensed, condensed);
         QCOMPARE(shown == line, whole);
         QVERIFY(QFontMetrics(font).horizontalAdvance(shown) <= width);

@@ -565,6 +565,38 @@ private Q_SLOTS:
         QVERIFY(!panel->isOpening());
     }
 
+    // An option's caption shows whole in its row beside the icon, narrowed where it must be;
+    // only a caption too long even so is cut.
+    void optionCaptionShowsWhole_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("whole");
+        for (const char* caption : {"Homepage", "Empfehlen", "Timer ändern", "Abonnieren",
+                                    "Entfernen", "Kategorie", "Freigeben", "Alle laden"})
+            QTest::newRow(caption) << QString::fromUtf8(caption) << true;
+        QTest::newRow("a sentence")
+            << QString::fromUtf8("Nicht mehr regelmäßig aufnehmen") << false;
+    }
+
+    void optionCaptionShowsWhole()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, whole);
+        Label label(RowHoverWidget::IconFont, QString());
+        label.setHoverPicture(SkinPicture::OptionHover);
+        label.setIcon(SkinPicture::DetailsIcon, 0, 5, 5, 200);
+        RowHoverWidget::setCaption(&label, "Ein viel zu langer Text, der nie passt");
+        RowHoverWidget::setCaption(&label, caption);
+        QCOMPARE(label.text() == caption, whole);
+        QCOMPARE(label.accessibleName(), caption);
+        const int room = label.width() - label.indent() - 2;
+        QVERIFY(QFontMetrics(label.font()).horizontalAdvance(label.text()) <= room);
+        // A caption that fits in the normal face keeps it.
+        if (QFontMetrics(*SkinAtlas::instance()->font(RowHoverWidget::IconFont))
+                .horizontalAdvance(caption) <= room)
+            QCOMPARE(label.font().stretch(), int(QFont::AnyStretch));
+    }
+
     // Open, a related row's panel keeps its icons inside its row, and the plain band behind
     // them shows no part of the row button's glyph.
     void relatedRowPanelFitsItsRow_data()

@@ -122,10 +122,28 @@ void DesktopTest::theVolumeAndMuteAnswerWhilePlaying()
         return waitUntil(
             [&] { return ScreenPicture::changedShare(before, m_x.grab(), rows) > 0.2; }, 3000, 100);
     };
+    // Open, the panel covers the left end of its rows' place too; then its captions, whole, end
+    // before its right edge and the panel lies inside the window.
+    const QRect leftEnd(rows.left(), rows.top(), 3, rows.height());
+    const QRect rightEnd(rows.right() - 5, rows.top(), 4, rows.height());
+    const auto shootWholeRows = [&](const QString& shot) {
+        const bool open = waitUntil(
+            [&] { return ScreenPicture::changedShare(closed, m_x.grab(), leftEnd) > 0.25; }, 3000,
+            100);
+        waitForStillScreen(2000, rows);
+        shoot(shot);
+        findings.check(open && m_main.geometry.contains(rows),
+                       QStringLiteral("%1: the option panel did not open to its width inside the "
+                                      "window (%2 in %3)")
+                           .arg(m_shots.lastName(), rectText(rows), rectText(m_main.geometry)));
+        findings.check(ScreenPicture::inkPixels(m_shot, rightEnd) <= 2,
+                       QStringLiteral("%1: the option panel's captions are cut at its right edge "
+                                      "(%2)")
+                           .arg(m_shots.lastName(), rectText(rightEnd)));
+    };
     Xdotool::moveTo(option.center());
     const bool hovered = rowsShown(closed);
-    waitForStillScreen(2000, rows); // the end of its opening
-    shoot("option-panel-open");
+    shootWholeRows("option-panel-open");
     findings.check(hovered, QStringLiteral("%1: the option panel's rows (%2) did not open above "
                                            "its button")
                                 .arg(m_shots.lastName(), rectText(rows)));
@@ -142,8 +160,7 @@ void DesktopTest::theVolumeAndMuteAnswerWhilePlaying()
     const QImage before = m_x.grab();
     Xdotool::key("ctrl+o");
     const bool byKey = rowsShown(before);
-    waitForStillScreen(2000, rows);
-    shoot("option-panel-by-key");
+    shootWholeRows("option-panel-by-key");
     findings.check(byKey, QStringLiteral("%1: Ctrl+O did not open the option panel (%2)")
                               .arg(m_shots.lastName(), rectText(rows)));
     click(QPoint(volume.left() + volume.width() / 4, volume.center().y()),

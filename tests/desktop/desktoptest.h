@@ -118,6 +118,8 @@ private Q_SLOTS:
     void theVolumeAndMuteAnswerWhilePlaying();
     void aClickOnTheTimeBarSeeksInARecording();
     void aSilentStationIsTold();
+    // A recording of the live stream (desktopsteps_recording.cpp).
+    void aRecordingShowsItsRealLength();
     void minimisingLeavesNothingBehind();
     void aTapDoesNotMoveTheWindow_data();
     void aTapDoesNotMoveTheWindow();
