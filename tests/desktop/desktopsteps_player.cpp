@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace
@@ -197,31 +195,16 @@ void DesktopTest::aClickOnTheTimeBarSeeksInARecording()
     const QString date =
         QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     // Written beside the running program, and taken away again for the lists' steps.
-    const auto write = [this](const QString& sql, const QVariantList& binds) {
-        bool done = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "desktop-write");
-            db.setDatabaseName(m_root.path() + "/home/.local/share/quillmere GmbH/" + kPlayerName +
-                               "/ql_db.db");
-            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
-            QSqlQuery query(db);
-            done = db.open() && query.prepare(sql);
-            for (const QVariant& bind : binds)
-                query.addBindValue(bind);
-            done = done && query.exec();
-        }
-        QSqlDatabase::removeDatabase("desktop-write");
-        return done;
-    };
-    QVERIFY(write("insert into pdb_sendungen (id,channel_id,datum,dauer,status,sendung_name,"
-                  "schon_gehoert,geschuetzt) values (?,10,?,1200,2,?,0,0)",
-                  {kLongRecordingId, date, QString::fromUtf8("Hörprobe: Der lange Ton")}));
-    QVERIFY(write("insert into rel_sendungen_dateien (sendungen_id,dateiname,index_nr) values "
-                  "(?,?,0)",
-                  {kLongRecordingId, file}));
+    QVERIFY(writeStored("insert into pdb_sendungen (id,channel_id,datum,dauer,status,sendung_name,"
+                        "schon_gehoert,geschuetzt) values (?,10,?,1200,2,?,0,0)",
+                        {kLongRecordingId, date, QString::fromUtf8("Hörprobe: Der lange Ton")}));
+    QVERIFY(
+        writeStored("insert into rel_sendungen_dateien (sendungen_id,dateiname,index_nr) values "
+                    "(?,?,0)",
+                    {kLongRecordingId, file}));
     const auto remove = qScopeGuard([&] {
-        write("delete from rel_sendungen_dateien where sendungen_id=?", {kLongRecordingId});
-        write("delete from pdb_sendungen where id=?", {kLongRecordingId});
+        writeStored("delete from rel_sendungen_dateien where sendungen_id=?", {kLongRecordingId});
+        writeStored("delete from pdb_sendungen where id=?", {kLongRecordingId});
     });
 
     openList({std::begin(kRecordingsNavigation), std::end(kRecordingsNavigation)});

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace
@@ -66,6 +67,13 @@ void DesktopTest::aRecordingShowsItsRealLength()
         },
         10000, 300);
     QVERIFY2(id > 0, "the recording was not stored as recorded");
+    // Taken away again for the lists' steps, which count the recordings; the stations' search
+    // list is open again for the steps after this one.
+    const auto remove = qScopeGuard([this, id] {
+        writeStored("delete from rel_sendungen_dateien where sendungen_id=?", {id});
+        writeStored("delete from pdb_sendungen where id=?", {id});
+        openList({kStationsTop, kSearchEntry});
+    });
     const QString file = storedValue(QStringLiteral("select dateiname from rel_sendungen_dateien "
                                                     "where sendungen_id = %1 order by index_nr")
                                          .arg(id))
