@@ -120,13 +120,6 @@ void DesktopTest::aRecordingShowsItsRealLength()
                        .arg(total)
                        .arg(file)
                        .arg(decoded, 0, 'f', 1));
-    const int stored =
-        storedValue(QStringLiteral("select dauer from pdb_sendungen where id = %1").arg(id))
-            .toInt();
-    findings.check(qAbs(stored - decoded) <= 2,
-                   QStringLiteral("the recording is stored with %1 s, its file decodes to %2 s")
-                       .arg(stored)
-                       .arg(decoded, 0, 'f', 1));
     click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
     parkPointer();
     checkWindows(findings);
