@@ -157,6 +157,9 @@ int CAudioPlay::finishOpen()
         result = MediaResult::Fail;
     if (result >= 0) {
         readHeader();
+        if (!m_isBroadcast && m_duration > 0)
+            qCDebug(lcAudio, "CAudioPlay: length %llu s",
+                    m_duration.load() / quint64(kHundredNsPerSecond));
         result = selectOutput();
     }
     if (result < 0) {

@@ -96,8 +96,10 @@ void FilterDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     int baseline = option.rect.top() + metrics.ascent() + 1 + (index.column() == 1 ? 2 : 0);
     const QStringList lines = wrapText(index.data().toString().trimmed(), metrics, width);
     for (const QString& line : lines) {
-        painter->drawText(option.rect.left(), baseline,
-                          metrics.elidedText(line, Qt::ElideRight, qMax(0, width)));
+        Font lineFont = font;
+        const QString shown = fitText(line, &lineFont, width);
+        painter->setFont(lineFont);
+        painter->drawText(option.rect.left(), baseline, shown);
         baseline += metrics.ascent() + 1;
     }
     painter->restore();

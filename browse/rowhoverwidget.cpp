@@ -4,6 +4,7 @@
 #include "browsepopup.h"
 #include "detailpageactions.h"
 #include "detailview.h"
+#include "font.h"
 #include "listscreenhost.h"
 #include "navigationview.h"
 #include "playerextrascreen.h"
@@ -71,7 +72,17 @@ void RowHoverWidget::setCaption(Label* label, const QString& caption)
 {
     label->setWordWrap(false);
     const int room = label->width() - qMax(0, label->indent()) - 2;
-    label->setText(QFontMetrics(label->font()).elidedText(caption, Qt::ElideRight, qMax(0, room)));
+    Font* font = label->skinFont();
+    QFont shownFont = font ? QFont(*font) : label->font();
+    shownFont.setStretch(QFont::AnyStretch);
+    const QString shown = fitText(caption, &shownFont, room);
+    if (font) {
+        font->setStretch(shownFont.stretch());
+        label->setFont(*font);
+    } else {
+        label->setFont(shownFont);
+    }
+    label->setText(shown);
     label->setAccessibleName(caption); // after setText, which names the label by its text
 }
 

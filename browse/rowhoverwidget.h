@@ -36,8 +36,9 @@ public:
     static bool openHomepage(const QString& url);
     // Where dialogs and notices open: the browse screen's host area.
     static QWidget* popupHost();
-    // Shows the caption on one line, elided to the label's text area beside its icon; the
-    // whole caption stays the label's accessible name.
+    // Shows the caption on one line in the label's text area beside its icon: in the condensed
+    // face where the normal one is too wide, elided where even that is; the whole caption stays
+    // the label's accessible name.
     static void setCaption(Label* label, const QString& caption);
     static ScreenDialogHost* dialogs();
     // A notice on the browse screen; the keys are translated.

@@ -89,7 +89,7 @@ QColor glyphColour(int frame, Plate plate, const QColor& normal)
 }
 
 void stateFrame(QPainter& p, const QRectF& r, int frame, Plate plate, Glyph glyph, double glyphSize,
-                const QColor& glyphNormal, const QColor& checkedFill)
+                const QColor& glyphNormal, const QColor& checkedFill, double glyphShift)
 {
     const double radius = 4.0;
     switch (plate) {
@@ -140,8 +140,8 @@ void stateFrame(QPainter& p, const QRectF& r, int frame, Plate plate, Glyph glyp
     QColor colour = glyphColour(frame, plate, glyphNormal);
     if (plate == Plate::Round)
         colour = frame == Disabled ? glyphColour(Disabled, plate, textSecondary()) : white();
-    QRectF box(r.center().x() - glyphSize / 2, r.center().y() - glyphSize / 2, glyphSize,
-               glyphSize);
+    QRectF box(r.center().x() - glyphSize / 2 + glyphShift, r.center().y() - glyphSize / 2,
+               glyphSize, glyphSize);
     if (frame == Pressed)
         box.translate(0, 1);
     drawGlyph(p, glyph, box, colour);

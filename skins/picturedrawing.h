@@ -52,7 +52,8 @@ QColor plateColour(int frame, const QColor& checked = QColor());
 QColor glyphColour(int frame, Plate plate, const QColor& normal);
 
 void stateFrame(QPainter& p, const QRectF& r, int frame, Plate plate, Glyph glyph, double glyphSize,
-                const QColor& glyphNormal = textPrimary(), const QColor& checkedFill = QColor());
+                const QColor& glyphNormal = textPrimary(), const QColor& checkedFill = QColor(),
+                double glyphShift = 0);
 
 // A picture of count frames of w x h, still to be given its paint.
 PictureSpec frames(int id, int w, int h, int count);

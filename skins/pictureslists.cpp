@@ -67,7 +67,8 @@ void listPictures(std::vector<PictureSpec>& out)
     add(single(
         SkinPicture::OptionPanelShape, 210, 24,
         [](QPainter& p, const QRectF& r, int) { flatRounded(p, r, deepPanel(), 6); }, true));
-    add(single(SkinPicture::ToolHover, 22, 20,
+    // Tool icons lie at y 3 in a related row's 20-pixel panel.
+    add(single(SkinPicture::ToolHover, 22, 16,
                [](QPainter& p, const QRectF& r, int) { flatRounded(p, r, rowHover(), 4); }));
     add(single(SkinPicture::OptionHover, 86, 18,
                [](QPainter& p, const QRectF& r, int) { flatRounded(p, r, rowHover(), 4); }));
@@ -122,7 +123,16 @@ void listPictures(std::vector<PictureSpec>& out)
     add(capStrip(SkinPicture::SeqHeaderRight, 8, 20, 1));
     add(strip(SkinPicture::RelatedBarArrow, 16, 16, Plate::Bare, Glyph::ChevronDown, 12,
               textSecondary()));
-    add(strip(SkinPicture::RelatedRow, 20, 20, Plate::Flat, Glyph::Play, 10, textSecondary()));
+    {
+        // The hover frame's column 7 is stretched behind the icons of the row's open panel: the
+        // glyph keeps right of it.
+        PictureSpec related =
+            strip(SkinPicture::RelatedRow, 20, 20, Plate::Flat, Glyph::Play, 8, textSecondary());
+        related.paint = [](QPainter& p, const QRectF& r, int f) {
+            stateFrame(p, r, f, Plate::Flat, Glyph::Play, 8, textSecondary(), QColor(), 3);
+        };
+        add(related);
+    }
     {
         PictureSpec state = states(SkinPicture::DownloadState, 16, 16);
         state.paint = [](QPainter& p, const QRectF& r, int f) {

@@ -1,6 +1,7 @@
 #include "font.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 
 Font::Font() = default;
 
@@ -94,4 +95,12 @@ QColor Font::color() const
 void Font::applyCapitalization()
 {
     setCapitalization(static_cast<QFont::Capitalization>(m_description.capitalization));
+}
+
+QString fitText(const QString& text, QFont* font, int width)
+{
+    width = qMax(0, width);
+    if (QFontMetrics(*font).horizontalAdvance(text) > width)
+        font->setStretch(QFont::Condensed);
+    return QFontMetrics(*font).elidedText(text, Qt::ElideRight, width);
 }

@@ -41,3 +41,7 @@ private:
     QStringList m_families;
     int m_state = 0;
 };
+
+// A text as shown within width in font: too wide, the font takes its condensed face (set on
+// font), and the text is cut with an ellipsis only when it is too wide even so.
+QString fitText(const QString& text, QFont* font, int width);

@@ -1,5 +1,6 @@
 #include "filterdelegate.h"
 #include "font.h"
+#include "resultarea.h"
 #include "skinatlas.h"
 #include "skinfixture.h"
 #include "testenv.h"
@@ -66,6 +67,34 @@ private Q_SLOTS:
         const QFontMetrics metrics(m_font);
         const int width = metrics.horizontalAdvance(widthOf) + extra;
         QCOMPARE(FilterDelegate::wrapText(text, metrics, width), lines);
+    }
+
+    // A top row of the filter tree spans both columns; a word too wide for them narrows before
+    // it is cut.
+    void aLineNarrowsBeforeItIsCut_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("condensed");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("fits") << "Genre" << false << true;
+        QTest::newRow("overlaps entry") << QString::fromUtf8("Überschneidungen") << true << true;
+        QTest::newRow("too long even condensed")
+            << QString::fromUtf8("Überschneidungsüberschneidungen") << true << false;
+    }
+
+    void aLineNarrowsBeforeItIsCut()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, condensed);
+        QFETCH(bool, whole);
+        const int width = ExtraView::NameColumnWidth + ExtraView::CountColumnWidth;
+        QFont font = *SkinAtlas::instance()->font(28);
+        const QString shown = fitText(line, &font, width);
+        QCOMPARE(font.stretch() == QFont::Condensed, condensed);
+        QCOMPARE(shown == line, whole);
+        QVERIFY(QFontMetrics(font).horizontalAdvance(shown) <= width);
+        if (!whole)
+            QVERIFY(shown.endsWith(QChar(0x2026)));
     }
 
     void paintsInTheStateColourWithinTheWidth_data()

@@ -565,6 +565,72 @@ private Q_SLOTS:
         QVERIFY(!panel->isOpening());
     }
 
+    // An option's caption shows whole in its row beside the icon, narrowed where it must be;
+    // only a caption too long even so is cut.
+    void optionCaptionShowsWhole_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("whole");
+        for (const char* caption : {"Homepage", "Empfehlen", "Timer ändern", "Abonnieren",
+                                    "Entfernen", "Kategorie", "Freigeben", "Alle laden"})
+            QTest::newRow(caption) << QString::fromUtf8(caption) << true;
+        QTest::newRow("a sentence")
+            << QString::fromUtf8("Nicht mehr regelmäßig aufnehmen") << false;
+    }
+
+    void optionCaptionShowsWhole()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, whole);
+        Label label(RowHoverWidget::IconFont, QString());
+        label.setHoverPicture(SkinPicture::OptionHover);
+        label.setIcon(SkinPicture::DetailsIcon, 0, 5, 5, 200);
+        RowHoverWidget::setCaption(&label, "Ein viel zu langer Text, der nie passt");
+        RowHoverWidget::setCaption(&label, caption);
+        QCOMPARE(label.text() == caption, whole);
+        QCOMPARE(label.accessibleName(), caption);
+        const int room = label.width() - label.indent() - 2;
+        QVERIFY(QFontMetrics(label.font()).horizontalAdvance(label.text()) <= room);
+        // A caption that fits in the normal face keeps it.
+        if (QFontMetrics(*SkinAtlas::instance()->font(RowHoverWidget::IconFont))
+                .horizontalAdvance(caption) <= room)
+            QCOMPARE(label.font().stretch(), int(QFont::AnyStretch));
+    }
+
+    // Open, a related row's panel keeps its icons inside its row, and the plain band behind
+    // them shows no part of the row button's glyph.
+    void relatedRowPanelFitsItsRow_data()
+    {
+        QTest::addColumn<bool>("episode");
+        QTest::newRow("episode") << true;
+        QTest::newRow("related broadcast") << false;
+    }
+
+    void relatedRowPanelFitsItsRow()
+    {
+        QFETCH(bool, episode);
+        HoverWidget* panel =
+            episode ? static_cast<HoverWidget*>(makeRelated<PodcastSmallHoverWidget>(row(401), 2))
+                    : makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {m_planned}), 0);
+        panel->show();
+        panel->open();
+        QTRY_COMPARE(panel->geometry(), panel->openRect());
+        QCOMPARE(panel->height(), SkinAtlas::instance()->height(SkinPicture::RelatedRow));
+        for (Label* icon : panel->icons())
+            QVERIFY2(panel->rect().contains(icon->geometry()),
+                     qPrintable(QStringLiteral("icon at %1,%2 %3x%4")
+                                    .arg(icon->x())
+                                    .arg(icon->y())
+                                    .arg(icon->width())
+                                    .arg(icon->height())));
+        // Right of the last icon only the stretched band shows: one colour from top to bottom.
+        const QImage shown = panel->grab().toImage();
+        const int x = panel->icons().last()->geometry().right() + 3;
+        QVERIFY(x < shown.width());
+        for (int y = 2; y < shown.height() - 2; ++y)
+            QCOMPARE(QColor(shown.pixel(x, y)), QColor(shown.pixel(x, shown.height() / 2 - 6)));
+    }
+
     void downloadAllSkipsFilesAndRunningDownloads()
     {
         cPodcast* podcast = Database::instance()->getPodcast(401);

@@ -141,6 +141,24 @@ QVariant DesktopTest::storedValue(const QString& sql) const
     return value;
 }
 
+bool DesktopTest::writeStored(const QString& sql, const QVariantList& binds) const
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "desktop-write");
+        db.setDatabaseName(m_root.path() + "/home/.local/share/quillmere GmbH/" + kPlayerName +
+                           "/ql_db.db");
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+        QSqlQuery query(db);
+        done = db.open() && query.prepare(sql);
+        for (const QVariant& bind : binds)
+            query.addBindValue(bind);
+        done = done && query.exec();
+    }
+    QSqlDatabase::removeDatabase("desktop-write");
+    return done;
+}
+
 void DesktopTest::typeInto(const QPoint& field, const QString& text, const QString& what)
 {
     click(field, what);

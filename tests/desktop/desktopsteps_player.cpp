@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace
@@ -122,10 +120,28 @@ void DesktopTest::theVolumeAndMuteAnswerWhilePlaying()
         return waitUntil(
             [&] { return ScreenPicture::changedShare(before, m_x.grab(), rows) > 0.2; }, 3000, 100);
     };
+    // Open, the panel covers the left end of its rows' place too; then its captions, whole, end
+    // before its right edge and the panel lies inside the window.
+    const QRect leftEnd(rows.left(), rows.top(), 3, rows.height());
+    const QRect rightEnd(rows.right() - 5, rows.top(), 4, rows.height());
+    const auto shootWholeRows = [&](const QString& shot) {
+        const bool open = waitUntil(
+            [&] { return ScreenPicture::changedShare(closed, m_x.grab(), leftEnd) > 0.25; }, 3000,
+            100);
+        waitForStillScreen(2000, rows);
+        shoot(shot);
+        findings.check(open && m_main.geometry.contains(rows),
+                       QStringLiteral("%1: the option panel did not open to its width inside the "
+                                      "window (%2 in %3)")
+                           .arg(m_shots.lastName(), rectText(rows), rectText(m_main.geometry)));
+        findings.check(ScreenPicture::inkPixels(m_shot, rightEnd) <= 2,
+                       QStringLiteral("%1: the option panel's captions are cut at its right edge "
+                                      "(%2)")
+                           .arg(m_shots.lastName(), rectText(rightEnd)));
+    };
     Xdotool::moveTo(option.center());
     const bool hovered = rowsShown(closed);
-    waitForStillScreen(2000, rows); // the end of its opening
-    shoot("option-panel-open");
+    shootWholeRows("option-panel-open");
     findings.check(hovered, QStringLiteral("%1: the option panel's rows (%2) did not open above "
                                            "its button")
                                 .arg(m_shots.lastName(), rectText(rows)));
@@ -142,8 +158,7 @@ void DesktopTest::theVolumeAndMuteAnswerWhilePlaying()
     const QImage before = m_x.grab();
     Xdotool::key("ctrl+o");
     const bool byKey = rowsShown(before);
-    waitForStillScreen(2000, rows);
-    shoot("option-panel-by-key");
+    shootWholeRows("option-panel-by-key");
     findings.check(byKey, QStringLiteral("%1: Ctrl+O did not open the option panel (%2)")
                               .arg(m_shots.lastName(), rectText(rows)));
     click(QPoint(volume.left() + volume.width() / 4, volume.center().y()),
@@ -180,31 +195,16 @@ void DesktopTest::aClickOnTheTimeBarSeeksInARecording()
     const QString date =
         QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     // Written beside the running program, and taken away again for the lists' steps.
-    const auto write = [this](const QString& sql, const QVariantList& binds) {
-        bool done = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "desktop-write");
-            db.setDatabaseName(m_root.path() + "/home/.local/share/quillmere GmbH/" + kPlayerName +
-                               "/ql_db.db");
-            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
-            QSqlQuery query(db);
-            done = db.open() && query.prepare(sql);
-            for (const QVariant& bind : binds)
-                query.addBindValue(bind);
-            done = done && query.exec();
-        }
-        QSqlDatabase::removeDatabase("desktop-write");
-        return done;
-    };
-    QVERIFY(write("insert into pdb_sendungen (id,channel_id,datum,dauer,status,sendung_name,"
-                  "schon_gehoert,geschuetzt) values (?,10,?,1200,2,?,0,0)",
-                  {kLongRecordingId, date, QString::fromUtf8("Hörprobe: Der lange Ton")}));
-    QVERIFY(write("insert into rel_sendungen_dateien (sendungen_id,dateiname,index_nr) values "
-                  "(?,?,0)",
-                  {kLongRecordingId, file}));
+    QVERIFY(writeStored("insert into pdb_sendungen (id,channel_id,datum,dauer,status,sendung_name,"
+                        "schon_gehoert,geschuetzt) values (?,10,?,1200,2,?,0,0)",
+                        {kLongRecordingId, date, QString::fromUtf8("Hörprobe: Der lange Ton")}));
+    QVERIFY(
+        writeStored("insert into rel_sendungen_dateien (sendungen_id,dateiname,index_nr) values "
+                    "(?,?,0)",
+                    {kLongRecordingId, file}));
     const auto remove = qScopeGuard([&] {
-        write("delete from rel_sendungen_dateien where sendungen_id=?", {kLongRecordingId});
-        write("delete from pdb_sendungen where id=?", {kLongRecordingId});
+        writeStored("delete from rel_sendungen_dateien where sendungen_id=?", {kLongRecordingId});
+        writeStored("delete from pdb_sendungen where id=?", {kLongRecordingId});
     });
 
     openList({std::begin(kRecordingsNavigation), std::end(kRecordingsNavigation)});

@@ -118,6 +118,8 @@ private Q_SLOTS:
     void theVolumeAndMuteAnswerWhilePlaying();
     void aClickOnTheTimeBarSeeksInARecording();
     void aSilentStationIsTold();
+    // A recording of the live stream (desktopsteps_recording.cpp).
+    void aRecordingShowsItsRealLength();
     void minimisingLeavesNothingBehind();
     void aTapDoesNotMoveTheWindow_data();
     void aTapDoesNotMoveTheWindow();
@@ -172,6 +174,9 @@ private:
     // One value of the program's database, read beside the running program; invalid when the
     // query finds nothing.
     QVariant storedValue(const QString& sql) const;
+    // Runs a statement with its bound values on the program's database beside the running
+    // program; true when it ran.
+    bool writeStored(const QString& sql, const QVariantList& binds = {}) const;
     // Opens the closed options panel with its button; shows the page of an entry of its tree.
     void openOptionsPanel();
     // One Esc closes the open options panel (a finding when its button is not back in place).

@@ -192,7 +192,7 @@ private slots:
     {
         Label label;
         label.setHoverPicture(Hover);
-        QCOMPARE(label.size(), QSize(22, 20));
+        QCOMPARE(label.size(), QSize(22, 16));
         QCOMPARE(anyFrame(label).first, -1);
         enter(label);
         QCOMPARE(anyFrame(label).first, int(Hover));
@@ -214,7 +214,7 @@ private slots:
         // A second icon replaces the first.
         label.setIcon(Hover, 2, 0, 0, 50);
         QVERIFY(!icon);
-        QCOMPARE(label.icon()->pos(), QPoint(0, 7));
+        QCOMPARE(label.icon()->pos(), QPoint(0, 9));
         QCOMPARE(label.indent(), 22);
 
         label.removeIcon();
