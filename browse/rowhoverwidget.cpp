@@ -2,11 +2,11 @@
 
 #include "abstractlistview.h"
 #include "browsepopup.h"
+#include "browsescreen.h"
 #include "detailpageactions.h"
 #include "detailview.h"
 #include "listscreenhost.h"
 #include "navigationview.h"
-#include "playerextrascreen.h"
 #include "playerpopup.h"
 #include "screendialoghost.h"
 #include "windowhost.h"
@@ -31,11 +31,10 @@ bool RowHoverWidget::openHomepage(const QString& url)
     return DetailPageActions::openHomepage(url);
 }
 
-QWidget* RowHoverWidget::popupHost()
+QWidget* RowHoverWidget::popupHost() const
 {
-    if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
-        if (screen->hostArea())
-            return screen->hostArea();
+    if (m_screen && m_screen->hostArea())
+        return m_screen->hostArea();
     WindowHost* host = WindowHost::instance();
     return host ? host->contentArea() : nullptr;
 }
@@ -89,7 +88,7 @@ ScreenDialogHost* RowHoverWidget::dialogs()
     return ScreenDialogHost::instance();
 }
 
-void RowHoverWidget::notice(const char* titleKey, const char* textKey)
+void RowHoverWidget::notice(const char* titleKey, const char* textKey) const
 {
     showBrowsePopup(tr(titleKey), tr(textKey), popupHost());
 }
@@ -107,18 +106,17 @@ int RowHoverWidget::optionPanelRow(int top, int menu, int kind, int id,
 {
     if (!isPlayerOptionWidget())
         return index();
-    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
-    if (!screen || !screen->navigation())
+    if (!m_screen || !m_screen->navigation())
         return -1;
-    DetailView* page = screen->currentDetailView();
+    DetailView* page = m_screen->currentDetailView();
     if (page && page->isVisible() && isPageOfKind(page))
         return -1;
-    screen->navigation()->setCurrentNavItem(top, menu);
-    AbstractListView* view = kind < 0 ? screen->currentListView() : screen->listView(kind);
+    m_screen->navigation()->setCurrentNavItem(top, menu);
+    AbstractListView* view = kind < 0 ? m_screen->currentListView() : m_screen->listView(kind);
     return view ? view->rowOfId(id) : -1;
 }
 
-void RowHoverWidget::askDelete(int popupKind, const std::function<void()>& onYes)
+void RowHoverWidget::askDelete(int popupKind, const std::function<void()>& onYes) const
 {
     enum Answer { No = 0, Yes = 1 };
     auto* question = new PlayerPopup(tr("TEXT_POPUP_DELETE_TITEL"), tr("TEXT_POPUP_DELETE_TEXT"),

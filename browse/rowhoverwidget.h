@@ -11,6 +11,7 @@
 #include <functional>
 
 class AbstractListView;
+class BrowseScreen;
 class ScreenDialogHost;
 
 // What the hover panels of list rows share: icons wired to a slot, the homepage icon that is
@@ -28,6 +29,11 @@ public:
 
     RowHoverWidget(int row, QWidget* parent);
 
+    // The browse screen the panel's notices, dialogs and detail pages open on; set by whoever
+    // makes the panel, before setup. Without one notices open on the window's content area.
+    void setScreen(BrowseScreen* screen) { m_screen = screen; }
+    BrowseScreen* browseScreen() const { return m_screen; }
+
     // Enables the icons, except a homepage icon whose record has no address.
     void open() override;
 
@@ -35,15 +41,15 @@ public:
     // anything else is logged and dropped. True when handed to the browser.
     static bool openHomepage(const QString& url);
     // Where dialogs and notices open: the browse screen's host area.
-    static QWidget* popupHost();
+    QWidget* popupHost() const;
     // Shows the caption on one line, elided to the label's text area beside its icon; the
     // whole caption stays the label's accessible name.
     static void setCaption(Label* label, const QString& caption);
     static ScreenDialogHost* dialogs();
     // A notice on the browse screen; the keys are translated.
-    static void notice(const char* titleKey, const char* textKey);
+    void notice(const char* titleKey, const char* textKey) const;
     // Asks the delete question (popup kind 1 or 5) over the screen; onYes runs only on "yes".
-    static void askDelete(int popupKind, const std::function<void()>& onYes);
+    void askDelete(int popupKind, const std::function<void()>& onYes) const;
     // The option panel of the main panel, else the list view the panel sits on.
     AbstractListView* listView() const;
 
@@ -96,5 +102,6 @@ private:
     int optionPanelRow(int top, int menu, int kind, int id,
                        const std::function<bool(QWidget*)>& isPageOfKind) const;
 
+    BrowseScreen* m_screen = nullptr;
     QList<QPointer<Label>> m_inactive;
 };
