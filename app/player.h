@@ -215,10 +215,10 @@ signals:
     void currentModelRefreshRequested();
     // The content area was replaced.
     void contentAreaChanged();
-    // Minimising to the tray: the tray agent shows its icon (connected by the tray agent).
+    // Minimising to the tray: the tray part shows its icon.
     void trayIconRequested();
-    // A timed recording asks to power off: the shutdown countdown runs whenElapsed unless
-    // cancelled (connected by the power part).
+    // A timed recording asks to power off: the power part's countdown runs whenElapsed unless
+    // cancelled.
     void shutdownCountdownRequested(std::function<void()> whenElapsed);
     // The content area's navigation selects an entry and sub-entry (connected by the browse
     // screen).

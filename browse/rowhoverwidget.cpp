@@ -31,10 +31,17 @@ bool RowHoverWidget::openHomepage(const QString& url)
     return DetailPageActions::openHomepage(url);
 }
 
+void RowHoverWidget::setScreen(BrowseScreen* screen)
+{
+    m_screen = screen;
+    m_screenWidget = screen ? screen->screenWidget() : nullptr;
+}
+
 QWidget* RowHoverWidget::popupHost() const
 {
-    if (m_screen && m_screen->hostArea())
-        return m_screen->hostArea();
+    BrowseScreen* screen = browseScreen();
+    if (screen && screen->hostArea())
+        return screen->hostArea();
     WindowHost* host = WindowHost::instance();
     return host ? host->contentArea() : nullptr;
 }
@@ -106,13 +113,14 @@ int RowHoverWidget::optionPanelRow(int top, int menu, int kind, int id,
 {
     if (!isPlayerOptionWidget())
         return index();
-    if (!m_screen || !m_screen->navigation())
+    BrowseScreen* screen = browseScreen();
+    if (!screen || !screen->navigation())
         return -1;
-    DetailView* page = m_screen->currentDetailView();
+    DetailView* page = screen->currentDetailView();
     if (page && page->isVisible() && isPageOfKind(page))
         return -1;
-    m_screen->navigation()->setCurrentNavItem(top, menu);
-    AbstractListView* view = kind < 0 ? m_screen->currentListView() : m_screen->listView(kind);
+    screen->navigation()->setCurrentNavItem(top, menu);
+    AbstractListView* view = kind < 0 ? screen->currentListView() : screen->listView(kind);
     return view ? view->rowOfId(id) : -1;
 }
 

@@ -31,8 +31,10 @@ public:
 
     // The browse screen the panel's notices, dialogs and detail pages open on; set by whoever
     // makes the panel, before setup. Without one notices open on the window's content area.
-    void setScreen(BrowseScreen* screen) { m_screen = screen; }
-    BrowseScreen* browseScreen() const { return m_screen; }
+    void setScreen(BrowseScreen* screen);
+    // The screen handed in; null without one or once it is gone (the main panel's option panel
+    // does not lie on the screen).
+    BrowseScreen* browseScreen() const { return m_screenWidget ? m_screen : nullptr; }
 
     // Enables the icons, except a homepage icon whose record has no address.
     void open() override;
@@ -103,5 +105,6 @@ private:
                        const std::function<bool(QWidget*)>& isPageOfKind) const;
 
     BrowseScreen* m_screen = nullptr;
+    QPointer<QWidget> m_screenWidget; // tells whether m_screen still lives
     QList<QPointer<Label>> m_inactive;
 };
