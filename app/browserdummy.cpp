@@ -5,7 +5,6 @@
 #include "button.h"
 #include "dbcore.h"
 #include "logcategories.h"
-#include "player.h"
 #include "playercontrol.h"
 #include "playerview.h"
 #include "skinatlas.h"
@@ -73,10 +72,6 @@ BrowserDummy::BrowserDummy(QWidget* parent) : QWidget(parent)
     connect(m_animation, &QPropertyAnimation::valueChanged, this, &BrowserDummy::slotValueChanged);
     connect(m_animation, &QPropertyAnimation::finished, this, &BrowserDummy::slotAnimationFinish);
 
-    if (auto* window = qobject_cast<Player*>(parent)) {
-        connect(this, &BrowserDummy::MaskChanged, window, &Player::OnChildMaskChanged);
-        connect(this, &BrowserDummy::externCall, window, &Player::OnExternCall);
-    }
     connect(PlayerControl::instance(), &PlayerControl::PlaybackStarted, this,
             &BrowserDummy::ReloadWebsite);
 

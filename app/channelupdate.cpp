@@ -3,12 +3,11 @@
 #include "channel.h"
 #include "cinternet.h"
 #include "database.h"
-#include "player.h"
 #include "playercontrol.h"
 #include "playerpopup.h"
 #include "skinapi.h"
 
-ChannelUpdate::ChannelUpdate(Player* window) : m_window(window) {}
+ChannelUpdate::ChannelUpdate(QWidget* window) : m_window(window) {}
 
 void ChannelUpdate::request(int channelId)
 {

@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
-class Player;
 class PlayerPopupBig;
+class QWidget;
 class cInternet;
 
 // Fetches a channel without data from the web service, with a notice over the window, and plays
@@ -15,7 +15,7 @@ class ChannelUpdate : public QObject
 {
     Q_OBJECT
 public:
-    explicit ChannelUpdate(Player* window);
+    explicit ChannelUpdate(QWidget* window);
 
     // Shows the notice and sends the request, or queues it behind the pending one.
     void request(int channelId);
@@ -34,7 +34,7 @@ private:
     // waiting request goes out.
     void finished(cInternet* request, int channelId, PlayerPopupBig* popup);
 
-    Player* m_window;
+    QWidget* m_window;
     QPointer<cInternet> m_pending;
     QList<Waiting> m_waiting;
 };

@@ -1,13 +1,14 @@
 #include "optionspanel.h"
 
 #include "keyring.h"
-#include "player.h"
+#include "lamecheck.h"
 #include "playeroptionbrowser.h"
+#include "playerpowerwindow.h"
 #include "skinloader.h"
 
-ShellOptionsPort::ShellOptionsPort(Player* window) : m_window(window)
+ShellOptionsPort::ShellOptionsPort(PlayerPowerWindow* power) : m_power(power)
 {
-    if (ProxyKeyring* keyring = window->proxyKeyring())
+    if (ProxyKeyring* keyring = power->keyring())
         connect(keyring, &ProxyKeyring::ready, this, &OptionsHost::proxyPasswordKept);
 }
 
@@ -15,26 +16,26 @@ ShellOptionsPort::~ShellOptionsPort() = default;
 
 bool ShellOptionsPort::checkLameEncDll()
 {
-    return !m_window || m_window->checkLameEncDll();
+    return LameCheck::checkLameEncDll();
 }
 
 bool ShellOptionsPort::isAutostart() const
 {
-    return m_window ? m_window->isAutostart() : OptionsHost::isAutostart();
+    return m_power ? m_power->isAutostart() : OptionsHost::isAutostart();
 }
 
 bool ShellOptionsPort::setAutostart(bool on)
 {
-    if (!m_window)
+    if (!m_power)
         return OptionsHost::setAutostart(on);
-    m_window->setAutostart(on);
-    // The main window logs a failure; what counts is whether the entry now says so.
-    return m_window->isAutostart() == on;
+    m_power->setAutostart(on);
+    // A failure is logged; what counts is whether the entry now says so.
+    return m_power->isAutostart() == on;
 }
 
 void ShellOptionsPort::storeProxyPassword(const QString& password)
 {
-    ProxyKeyring* keyring = m_window ? m_window->proxyKeyring() : nullptr;
+    ProxyKeyring* keyring = m_power ? m_power->keyring() : nullptr;
     if (!keyring) {
         OptionsHost::storeProxyPassword(password);
         return;
@@ -44,12 +45,11 @@ void ShellOptionsPort::storeProxyPassword(const QString& password)
 
 bool ShellOptionsPort::proxyPasswordPersistent() const
 {
-    ProxyKeyring* keyring = m_window ? m_window->proxyKeyring() : nullptr;
+    ProxyKeyring* keyring = m_power ? m_power->keyring() : nullptr;
     return keyring && keyring->isPersistent();
 }
 
-void installOptionsPanel(Player* /*window*/, PlayerOptionBrowser* panel,
-                         const SkinPlacement& placement, int width)
+void installOptionsPanel(PlayerOptionBrowser* panel, const SkinPlacement& placement, int width)
 {
     panel->setPlacement(width, placement.optionHeight, placement.optionPanel.y(),
                         placement.optionClosedHeight, placement.optionAnimationPos);

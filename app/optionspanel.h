@@ -4,17 +4,17 @@
 
 #include <QPointer>
 
-class Player;
 class PlayerOptionBrowser;
+class PlayerPowerWindow;
 struct SkinPlacement;
 
-// The shell's side of the settings pages: the MP3 encoder check, the autostart entry and the
-// proxy password's keyring go through the main window.
+// The shell's side of the settings pages: the MP3 encoder check, and the autostart entry and
+// the proxy password's keyring of the window's power side.
 class ShellOptionsPort : public OptionsHost
 {
     Q_OBJECT
 public:
-    explicit ShellOptionsPort(Player* window);
+    explicit ShellOptionsPort(PlayerPowerWindow* power);
     ~ShellOptionsPort() override;
 
     bool checkLameEncDll() override;
@@ -24,9 +24,8 @@ public:
     bool proxyPasswordPersistent() const override;
 
 private:
-    QPointer<Player> m_window;
+    QPointer<PlayerPowerWindow> m_power;
 };
 
 // Places the options panel from the skin values (it rests collapsed).
-void installOptionsPanel(Player* window, PlayerOptionBrowser* panel, const SkinPlacement& placement,
-                         int width);
+void installOptionsPanel(PlayerOptionBrowser* panel, const SkinPlacement& placement, int width);

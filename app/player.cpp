@@ -1,6 +1,7 @@
 #include "player.h"
 
 #include "apppaths.h"
+#include "browserdummy.h"
 #include "cchannelplayer.h"
 #include "channelupdate.h"
 #include "crecordingengine.h"
@@ -13,6 +14,7 @@
 #include "logcategories.h"
 #include "playerclosing.h"
 #include "playercontrol.h"
+#include "playerextrascreen.h"
 #include "playerkeys.h"
 #include "playerlinkswindow.h"
 #include "playeroptionbrowser.h"
@@ -43,31 +45,45 @@ Player* Player::instance()
     return g_player;
 }
 
-Player* Player::existingInstance()
-{
-    return g_player;
-}
-
 Player::Player()
-    : QWidget(nullptr), m_links(new PlayerLinksWindow(this)), m_power(new PlayerPowerWindow(this))
+    : QWidget(nullptr), m_links(new PlayerLinksWindow(this, &m_parts, AppPaths::playerName())),
+      m_power(new PlayerPowerWindow(this, AppPaths::playerName()))
 {
     g_player = this;
-    m_surface = std::make_unique<WindowSurface>(this);
+    connect(m_links, &PlayerLinksWindow::restoreRequested, this, &Player::restoreWindow);
+    connect(m_links, &PlayerLinksWindow::navigationRequested, this,
+            &Player::navigationItemRequested);
+    connect(m_links, &PlayerLinksWindow::broadcastRequested, this, [this](int broadcastId) {
+        setEntryToShow(broadcastId);
+        switchToDetails();
+    });
+    connect(m_links, &PlayerLinksWindow::splashTimerRequested, this, &Player::setSplashTimer);
+    connect(m_links, &PlayerLinksWindow::podcastWasInserted, this, &Player::OnPodcastInserted);
+    connect(m_links, &PlayerLinksWindow::podcastInsertFailed, this, &Player::OnPodcastFailed);
+    m_mode = AppPaths::modus();
+    m_playerName = AppPaths::playerName();
+    connect(this, &Player::shutdownCountdownRequested, m_power,
+            &PlayerPowerWindow::openShutdownCountdown);
+    m_surface = std::make_unique<WindowSurface>(this, &m_parts);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setAttribute(Qt::WA_NoSystemBackground);
     setWindowTitle(QCoreApplication::applicationName());
-    m_keys = std::make_unique<PlayerKeys>(this);
+    m_keys = std::make_unique<PlayerKeys>(this, &m_parts);
     m_startup = std::make_unique<PlayerStartup>(this, m_surface.get(), m_keys.get());
-    m_closing = std::make_unique<PlayerClosing>(this, m_surface.get());
+    m_closing = std::make_unique<PlayerClosing>(this, m_playerName, m_surface.get(), m_power,
+                                                [this] { return m_channelPlayer.data(); });
+    connect(m_closing.get(), &PlayerClosing::closing, this, &Player::closingApp);
+    connect(m_closing.get(), &PlayerClosing::finished, this, &Player::quitting);
     m_channelUpdate = std::make_unique<ChannelUpdate>(this);
-    m_webPanel = std::make_unique<PlayerWebPanel>(this);
+    m_webPanel = std::make_unique<PlayerWebPanel>();
     m_tray = std::make_unique<PlayerTray>(this, [this] {
         return isSignalConnected(QMetaMethod::fromSignal(&Player::trayIconRequested));
     });
-
-    m_mode = AppPaths::modus();
-    m_playerName = AppPaths::playerName();
+    // Made while the window is built, so that minimising finds the icon's connection.
+    connect(this, &Player::trayIconRequested, m_tray.get(), &PlayerTray::showIcon);
+    connect(m_tray.get(), &PlayerTray::iconRequested, this, &Player::trayIconRequested);
+    connect(m_tray.get(), &PlayerTray::restoreRequested, this, &Player::restoreWindow);
 
     setContentArea(createExtraScreen());
     registerHosts();
@@ -123,7 +139,7 @@ void Player::registerHosts()
     // as both serve ports of their own.
     PlayerControl::instance();
     m_recordingEngine = std::make_unique<cRecordingEngine>();
-    m_ports = std::make_unique<ShellPorts>(this, m_recordingEngine.get());
+    m_ports = std::make_unique<ShellPorts>(this, m_recordingEngine.get(), m_power);
 
     connect(Database::instance(), &Database::currentModelRefreshRequested, this,
             &Player::currentModelRefreshRequested);
@@ -146,9 +162,9 @@ QWidget* Player::createExtraScreen()
 
 void Player::setContentArea(QWidget* area)
 {
-    if (area == m_contentArea)
+    if (area == m_parts.contentArea())
         return;
-    m_contentArea = area;
+    m_parts.setContentArea(area);
     if (area && area->parentWidget() != this)
         area->setParent(this);
     emit contentAreaChanged();
@@ -156,28 +172,34 @@ void Player::setContentArea(QWidget* area)
 
 void Player::setPlayerView(PlayerView* view)
 {
-    m_playerView = view;
+    m_parts.setPlayerView(view);
 }
 
 void Player::setOptionBrowser(PlayerOptionBrowser* browser)
 {
-    if (m_optionBrowser)
-        m_optionBrowser->disconnect(this);
-    m_optionBrowser = browser;
+    if (PlayerOptionBrowser* old = m_parts.optionBrowser())
+        old->disconnect(this);
+    m_parts.setOptionBrowser(browser);
     if (browser)
         connect(browser, &PlayerOptionBrowser::MaskChanged, this, &Player::OnChildMaskChanged);
 }
 
 void Player::setBrowserPanel(QWidget* panel)
 {
-    QWidget* previous = m_browserPanel;
-    m_browserPanel = panel;
-    m_webPanel->replace(previous, panel);
+    if (auto* old = qobject_cast<BrowserDummy*>(m_parts.browserPanel()))
+        old->disconnect(this);
+    m_parts.setBrowserPanel(panel);
+    m_webPanel->replace(panel, qobject_cast<PlayerExtraScreen*>(m_parts.contentArea()));
+    // Its mask changes reshape the window; the links its page sends are the window's to run.
+    if (auto* web = qobject_cast<BrowserDummy*>(panel)) {
+        connect(web, &BrowserDummy::MaskChanged, this, &Player::OnChildMaskChanged);
+        connect(web, &BrowserDummy::externCall, this, &Player::OnExternCall);
+    }
 }
 
 void Player::setSizeGrip(qlSizeGrip* grip)
 {
-    m_sizeGrip = grip;
+    m_parts.setSizeGrip(grip);
 }
 
 void Player::splash_closed()

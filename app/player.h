@@ -7,6 +7,7 @@
 #include "playerview.h"
 #include "qlsizegrip.h"
 #include "skinentrypoints.h"
+#include "windowparts.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -51,8 +52,6 @@ class Player : public QWidget
 public:
     // The single window, created without parent on the first call.
     static Player* instance();
-    // The window if one exists; never creates it.
-    static Player* existingInstance();
 
     Player();
     ~Player() override;
@@ -83,13 +82,13 @@ public:
     static QList<HostState> hostStates();
 
     // --- Panels ---
-    PlayerView* playerView() const { return m_playerView; }
-    PlayerOptionBrowser* optionBrowser() const { return m_optionBrowser; }
+    PlayerView* playerView() const { return m_parts.playerView(); }
+    PlayerOptionBrowser* optionBrowser() const { return m_parts.optionBrowser(); }
     // The content area: the browse screen once it exists, until then a plain container.
-    QWidget* contentArea() const { return m_contentArea; }
+    QWidget* contentArea() const { return m_parts.contentArea(); }
     // The web panel; null without one.
-    QWidget* browserPanel() const { return m_browserPanel; }
-    qlSizeGrip* sizeGrip() const { return m_sizeGrip; }
+    QWidget* browserPanel() const { return m_parts.browserPanel(); }
+    qlSizeGrip* sizeGrip() const { return m_parts.sizeGrip(); }
     void setPlayerView(PlayerView* view);
     void setOptionBrowser(PlayerOptionBrowser* browser);
     void setContentArea(QWidget* area);
@@ -115,8 +114,8 @@ public:
     // Hands the shutdown countdown on; false when nothing provides one.
     bool requestShutdownCountdown(std::function<void()> whenElapsed);
     bool isSplashClosed() const { return m_splashClosed; }
-    bool isShutdownInProgress() const { return m_shutdownInProgress; }
-    void setShutdownInProgress(bool on) { m_shutdownInProgress = on; }
+    bool isShutdownInProgress() const;
+    void setShutdownInProgress(bool on);
     void setEntryToShow(int id) { m_entryToShow = id; }
 
     // The tray probe: whether the desktop shows tray icons (tests; else the system's answer).
@@ -128,9 +127,6 @@ public:
     // The open question whether to quit while recording; null when none is open.
     class PlayerPopup* closeQuestion() const;
 
-    // Bound of the wait for running recordings after closing (retries of 200 ms).
-    static constexpr int kCloseRetryMs = 200;
-    static constexpr int kMaxCloseRetries = 10;
     static constexpr int kPeriodicUpdateMs = 43200000;
 
     // --- Start-up ---
@@ -219,10 +215,10 @@ signals:
     void currentModelRefreshRequested();
     // The content area was replaced.
     void contentAreaChanged();
-    // Minimising to the tray: the tray agent shows its icon (connected by the tray agent).
+    // Minimising to the tray: the tray part shows its icon.
     void trayIconRequested();
-    // A timed recording asks to power off: the shutdown countdown runs whenElapsed unless
-    // cancelled (connected by the power part).
+    // A timed recording asks to power off: the power part's countdown runs whenElapsed unless
+    // cancelled.
     void shutdownCountdownRequested(std::function<void()> whenElapsed);
     // The content area's navigation selects an entry and sub-entry (connected by the browse
     // screen).
@@ -271,17 +267,12 @@ private:
     // Links and power come first: they watch the window's first show.
     class PlayerLinksWindow* m_links;
     class PlayerPowerWindow* m_power;
-    QPointer<QWidget> m_contentArea;
-    QPointer<QWidget> m_browserPanel;
-    QPointer<PlayerOptionBrowser> m_optionBrowser;
-    QPointer<qlSizeGrip> m_sizeGrip;
-    QPointer<PlayerView> m_playerView;
+    WindowParts m_parts;
     bool m_splashClosed = false;
     QPointer<cChannelPlayer> m_channelPlayer;
     QString m_playerName;
     QString m_mode;
     int m_entryToShow = 0;
-    bool m_shutdownInProgress = false;
     std::atomic<bool> m_useTimeActive{false};
     std::unique_ptr<WindowSurface> m_surface;
     std::unique_ptr<PlayerKeys> m_keys;

@@ -16,6 +16,16 @@ ProxyKeyring* Player::proxyKeyring() const
     return m_power->keyring();
 }
 
+bool Player::isShutdownInProgress() const
+{
+    return m_power->isShutdownInProgress();
+}
+
+void Player::setShutdownInProgress(bool on)
+{
+    m_power->setShutdownInProgress(on);
+}
+
 bool Player::allowSessionEnd()
 {
     return m_power->allowSessionEnd();

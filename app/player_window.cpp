@@ -176,7 +176,7 @@ void Player::FocusToListe()
 void Player::OnPodcastInserted()
 {
     new PlayerPopup(tr("TEXT_POPUP_PODOWN_OK_TITEL"), tr("TEXT_POPUP_PODOWN_OK_TEXT"), 0,
-                    m_contentArea ? m_contentArea.data() : static_cast<QWidget*>(this));
+                    m_parts.contentArea() ? m_parts.contentArea() : static_cast<QWidget*>(this));
     emit navigationItemRequested(6, 9);
     emit Database::instance()->groupModelRefreshRequested(20);
 }
@@ -184,12 +184,12 @@ void Player::OnPodcastInserted()
 void Player::OnPodcastFailed()
 {
     new PlayerPopup(tr("TEXT_POPUP_PODCAST_ABO_FAIL_TITEL"), tr("TEXT_POPUP_PODCAST_ABO_FAIL_TEXT"),
-                    0, m_contentArea ? m_contentArea.data() : static_cast<QWidget*>(this));
+                    0, m_parts.contentArea() ? m_parts.contentArea() : static_cast<QWidget*>(this));
 }
 
 void Player::switchToDetails()
 {
-    PlayerExtraScreen* screen = qobject_cast<PlayerExtraScreen*>(m_contentArea);
+    PlayerExtraScreen* screen = qobject_cast<PlayerExtraScreen*>(m_parts.contentArea());
     AbstractListView* list = screen ? screen->currentListView() : nullptr;
     const int row = list ? list->rowOfId(m_entryToShow) : -1;
     if (row < 0) {

@@ -4,9 +4,10 @@
 #include "database.h"
 #include "log.h"
 #include "logcategories.h"
-#include "player.h"
 #include "playerpopup.h"
+#include "playerpowerwindow.h"
 #include "recordingcontrol.h"
+#include "recordingstate.h"
 #include "sendung.h"
 #include "sqlhelpers.h"
 #include "windowsurface.h"
@@ -30,8 +31,11 @@ QString withPlayerName(const char* key, const QString& name)
 }
 } // namespace
 
-PlayerClosing::PlayerClosing(Player* window, WindowSurface* surface)
-    : m_window(window), m_surface(surface)
+PlayerClosing::PlayerClosing(QWidget* window, const QString& playerName, WindowSurface* surface,
+                             const PlayerPowerWindow* power,
+                             std::function<cChannelPlayer*()> mainPlayer)
+    : m_window(window), m_playerName(playerName), m_surface(surface), m_power(power),
+      m_mainPlayer(std::move(mainPlayer))
 {
     qApp->installEventFilter(this);
 }
@@ -55,9 +59,9 @@ void PlayerClosing::askThenClose()
 {
     if (m_question)
         return; // one question at a time
-    const QString name = m_window->GetName();
-    m_question = new PlayerPopup(withPlayerName("TEXT_POPUP_CLOSE_TITEL", name),
-                                 withPlayerName("TEXT_POPUP_CLOSE_TEXT", name), 4, m_window);
+    m_question =
+        new PlayerPopup(withPlayerName("TEXT_POPUP_CLOSE_TITEL", m_playerName),
+                        withPlayerName("TEXT_POPUP_CLOSE_TEXT", m_playerName), 4, m_window);
     m_question->addButton(kAnswerYes, tr("TEXT_POPUP_JA"));
     m_question->addButton(kAnswerNo, tr("TEXT_POPUP_NEIN"));
     m_question->ask(this, [this](int answer) {
@@ -83,7 +87,7 @@ void PlayerClosing::stopAllRecordings()
 
 void PlayerClosing::closeRequested()
 {
-    if (Player::isRecordingRunning() && !m_window->isShutdownInProgress())
+    if (RecordingState::isRecordingRunning() && !m_power->isShutdownInProgress())
         askThenClose();
     else
         closeNow();
@@ -103,8 +107,8 @@ void PlayerClosing::endWithoutAsking(const QString& why)
 
 void PlayerClosing::closeNow()
 {
-    emit m_window->closingApp();
-    if (cChannelPlayer* player = m_window->channelPlayer()) {
+    emit closing();
+    if (cChannelPlayer* player = m_mainPlayer()) {
         player->Stop();
         if (player->IsRecording())
             player->StopRecording();
@@ -116,12 +120,12 @@ void PlayerClosing::closeNow()
 
 void PlayerClosing::endAfterRecordingsClosed()
 {
-    if (Player::isRecordingRunning() && g_closeRetries < Player::kMaxCloseRetries) {
+    if (RecordingState::isRecordingRunning() && g_closeRetries < kMaxCloseRetries) {
         ++g_closeRetries;
-        QTimer::singleShot(Player::kCloseRetryMs, this, &PlayerClosing::endAfterRecordingsClosed);
+        QTimer::singleShot(kCloseRetryMs, this, &PlayerClosing::endAfterRecordingsClosed);
         return;
     }
-    emit m_window->quitting();
+    emit finished();
     // exit() rather than quit(): quit() would first ask every window to close again.
     QTimer::singleShot(100, qApp, [] { QCoreApplication::exit(0); });
 }

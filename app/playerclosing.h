@@ -4,19 +4,30 @@
 #include <QPointer>
 #include <QString>
 
-class Player;
+#include <functional>
+
 class PlayerPopup;
+class PlayerPowerWindow;
+class QWidget;
 class WindowSurface;
+class cChannelPlayer;
 
 // Closing the main window: asks first while recordings run (unless the session powers off),
 // stops the main player and every running recording, stores the window's geometry and waits,
 // bounded, for the recordings' sinks before the program ends. A request to end from outside (a
 // termination signal, the end of the desktop session) closes the same way without a question.
+// Works on the window it is handed (the question's parent, named `playerName`), its surface (the
+// geometry), its power side (whether the session powers off) and its main player.
 class PlayerClosing : public QObject
 {
     Q_OBJECT
 public:
-    PlayerClosing(Player* window, WindowSurface* surface);
+    // Bound of the wait for running recordings after closing (retries of 200 ms).
+    static constexpr int kCloseRetryMs = 200;
+    static constexpr int kMaxCloseRetries = 10;
+
+    PlayerClosing(QWidget* window, const QString& playerName, WindowSurface* surface,
+                  const PlayerPowerWindow* power, std::function<cChannelPlayer*()> mainPlayer);
 
     // The window was asked to close; while recordings run it asks first and stays open on "no".
     void closeRequested();
@@ -26,6 +37,12 @@ public:
     void endAfterRecordingsClosed();
     // The open question whether to quit while recording; null when none is open.
     PlayerPopup* question() const;
+
+signals:
+    // Closing starts: before the main player and the recordings stop.
+    void closing();
+    // Closing has finished; the application quits 100 ms later.
+    void finished();
 
 protected:
     // The platform's request to quit (the session manager ends the session) ends the program
@@ -39,7 +56,10 @@ private:
     // Stops every running recording; their sinks finish the files and rows.
     void stopAllRecordings();
 
-    Player* m_window;
+    QWidget* m_window;
+    QString m_playerName;
     WindowSurface* m_surface;
+    const PlayerPowerWindow* m_power;
+    std::function<cChannelPlayer*()> m_mainPlayer;
     QPointer<PlayerPopup> m_question;
 };

@@ -1,11 +1,11 @@
 #include "playerkeys.h"
 
 #include "button.h"
-#include "player.h"
 #include "playeroptionbrowser.h"
 #include "playerview.h"
 #include "skinapi.h"
 #include "volume.h"
+#include "windowparts.h"
 
 #include <QAbstractItemView>
 #include <QShortcut>
@@ -21,35 +21,37 @@ constexpr int kTabButtons[] = {SkinPicture::HelpButton,    SkinPicture::Minimise
                                SkinPicture::ForwardButton, SkinPicture::MuteButton};
 } // namespace
 
-PlayerKeys::PlayerKeys(Player* window) : m_window(window) {}
+PlayerKeys::PlayerKeys(QWidget* window, const WindowParts* parts) : m_window(window), m_parts(parts)
+{
+}
 
 void PlayerKeys::installShortcuts()
 {
-    const QList<QPair<QKeySequence, void (Player::*)()>> keys{
-        {QKeySequence(Qt::CTRL | Qt::Key_Home), &Player::MoveFocusToStartPosition},
-        {QKeySequence(Qt::CTRL | Qt::Key_O), &Player::OpenMainHover},
-        {QKeySequence(Qt::CTRL | Qt::Key_L), &Player::FocusToListe},
-        {QKeySequence(Qt::Key_Escape), &Player::OnKeyEscape},
-        {QKeySequence(Qt::CTRL | Qt::Key_P), &Player::OnKeyP},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), &Player::OnKeyS},
-        {QKeySequence(Qt::CTRL | Qt::Key_R), &Player::OnKeyR},
-        {QKeySequence(Qt::CTRL | Qt::Key_M), &Player::OnKeyM},
+    const QList<QPair<QKeySequence, void (PlayerKeys::*)()>> keys{
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), &PlayerKeys::focusPlayButton},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), &PlayerKeys::openMainHover},
+        {QKeySequence(Qt::CTRL | Qt::Key_L), &PlayerKeys::focusList},
+        {QKeySequence(Qt::Key_Escape), &PlayerKeys::escape},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), &PlayerKeys::play},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), &PlayerKeys::stop},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), &PlayerKeys::record},
+        {QKeySequence(Qt::CTRL | Qt::Key_M), &PlayerKeys::mute},
     };
     for (const auto& [key, slot] : keys) {
         auto* shortcut = new QShortcut(key, m_window);
-        connect(shortcut, &QShortcut::activated, m_window, slot);
+        connect(shortcut, &QShortcut::activated, this, slot);
     }
 }
 
 void PlayerKeys::buildTabOrder()
 {
     m_tabOrder.clear();
-    if (PlayerView* view = m_window->playerView()) {
+    if (PlayerView* view = m_parts->playerView()) {
         for (int id : kTabButtons)
             m_tabOrder.append(view->button(id));
         m_tabOrder.append(view->volume());
     }
-    m_tabOrder.append(m_window->contentArea());
+    m_tabOrder.append(m_parts->contentArea());
 }
 
 void PlayerKeys::updateTabOrder()
@@ -61,7 +63,7 @@ void PlayerKeys::updateTabOrder()
 
 void PlayerKeys::pressButton(int id)
 {
-    PlayerView* view = m_window->playerView();
+    PlayerView* view = m_parts->playerView();
     if (Button* button = view ? view->playerButton(id) : nullptr)
         button->firePressedEvent();
 }
@@ -89,7 +91,7 @@ void PlayerKeys::mute()
 
 void PlayerKeys::escape()
 {
-    PlayerOptionBrowser* options = m_window->optionBrowser();
+    PlayerOptionBrowser* options = m_parts->optionBrowser();
     Button* option = options ? options->optionButton() : nullptr;
     if (option && (option->state() == 2 || option->state() == 3))
         option->firePressedEvent();
@@ -97,7 +99,7 @@ void PlayerKeys::escape()
 
 void PlayerKeys::focusPlayButton()
 {
-    PlayerView* view = m_window->playerView();
+    PlayerView* view = m_parts->playerView();
     if (!view)
         return;
     view->activateWindow();
@@ -107,7 +109,7 @@ void PlayerKeys::focusPlayButton()
 
 void PlayerKeys::openMainHover()
 {
-    PlayerView* view = m_window->playerView();
+    PlayerView* view = m_parts->playerView();
     if (!view)
         return;
     view->activateWindow();
@@ -116,7 +118,7 @@ void PlayerKeys::openMainHover()
 
 void PlayerKeys::focusList()
 {
-    QWidget* content = m_window->contentArea();
+    QWidget* content = m_parts->contentArea();
     if (auto* list = content ? content->findChild<QAbstractItemView*>() : nullptr)
         list->setFocus(Qt::OtherFocusReason);
 }

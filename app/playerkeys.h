@@ -3,16 +3,17 @@
 #include <QList>
 #include <QObject>
 
-class Player;
 class QWidget;
+class WindowParts;
 
 // The main window's keyboard: the shortcuts that press the main panel's buttons or move the
 // focus, and the tab order through the main panel's buttons, the volume and the content area.
+// Works on the window it is handed and that window's panels.
 class PlayerKeys : public QObject
 {
     Q_OBJECT
 public:
-    explicit PlayerKeys(Player* window);
+    PlayerKeys(QWidget* window, const WindowParts* parts);
 
     // The window's shortcuts; made once the window is shown.
     void installShortcuts();
@@ -33,6 +34,7 @@ public:
     void focusList();
 
 private:
-    Player* m_window;
+    QWidget* m_window;
+    const WindowParts* m_parts;
     QList<QWidget*> m_tabOrder;
 };

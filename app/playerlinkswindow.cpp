@@ -7,11 +7,11 @@
 #include "log.h"
 #include "logcategories.h"
 #include "noticehost.h"
-#include "player.h"
 #include "playerpanelhost.h"
 #include "playerpopup.h"
 #include "playerview.h"
 #include "windowhost.h"
+#include "windowparts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,8 +26,10 @@ constexpr int kAnswerYes = 1;
 constexpr int kAnswerNo = 0;
 } // namespace
 
-PlayerLinksWindow::PlayerLinksWindow(Player* window)
-    : QObject(window), m_window(window), m_handler(new LinksHandler(*this, this))
+PlayerLinksWindow::PlayerLinksWindow(QWidget* window, const WindowParts* parts,
+                                     const QString& playerName)
+    : QObject(window), m_window(window), m_parts(parts), m_playerName(playerName),
+      m_handler(new LinksHandler(*this, this))
 {
     window->installEventFilter(this);
 }
@@ -53,14 +55,14 @@ void PlayerLinksWindow::bringToFront()
 {
     // From the tray or the task bar alike.
     if (m_window->isHidden() || m_window->isMinimized())
-        m_window->restoreWindow();
+        emit restoreRequested();
     m_window->raise();
     m_window->activateWindow();
 }
 
 QWidget* PlayerLinksWindow::popupParent() const
 {
-    if (QWidget* area = m_window->contentArea())
+    if (QWidget* area = m_parts->contentArea())
         return area;
     return m_window;
 }
@@ -88,42 +90,41 @@ bool PlayerLinksWindow::hasNavigation() const
 
 void PlayerLinksWindow::navigate(int topId, int menuId)
 {
-    emit m_window->navigationItemRequested(topId, menuId);
+    emit navigationRequested(topId, menuId);
 }
 
 void PlayerLinksWindow::showBroadcast(int broadcastId)
 {
-    m_window->setEntryToShow(broadcastId);
-    m_window->switchToDetails();
+    emit broadcastRequested(broadcastId);
 }
 
 void PlayerLinksWindow::setSplashTimer(int seconds)
 {
-    emit m_window->setSplashTimer(seconds);
+    emit splashTimerRequested(seconds);
 }
 
 void PlayerLinksWindow::pressRecordButton()
 {
-    PlayerView* view = m_window->playerView();
+    PlayerView* view = m_parts->playerView();
     if (auto* button = view ? qobject_cast<Button*>(view->button(kRecordButton)) : nullptr)
         button->firePressedEvent();
 }
 
 void PlayerLinksWindow::podcastInserted()
 {
-    m_window->OnPodcastInserted();
+    emit podcastWasInserted();
 }
 
 void PlayerLinksWindow::podcastFailed()
 {
-    m_window->OnPodcastFailed();
+    emit podcastInsertFailed();
 }
 
 void PlayerLinksWindow::registerProtocol()
 {
     const QString program = QCoreApplication::applicationFilePath();
     QString error;
-    switch (DesktopEntry::registerUrlScheme(kScheme, program, m_window->GetName(), &error)) {
+    switch (DesktopEntry::registerUrlScheme(kScheme, program, m_playerName, &error)) {
     case DesktopEntry::Result::Unchanged:
         break;
     case DesktopEntry::Result::Written:

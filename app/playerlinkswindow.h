@@ -4,20 +4,22 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class LinksHandler;
-class Player;
+class QWidget;
+class WindowParts;
 
 // The main window's side of "qlradio" links: the link handler's window (it brings the window up,
-// asks and tells over it, hands navigation and details to the browse screen through the
-// window's signals and holds links back until the window has been shown the first time, or
-// start-up said it is done) and the scheme's registration with the desktop.
+// asks and tells over it, hands navigation, details and podcast notices on by its signals and
+// holds links back until the window has been shown the first time, or start-up said it is
+// done) and the scheme's registration with the desktop for the player `playerName`.
 class PlayerLinksWindow : public QObject, public LinksWindow
 {
     Q_OBJECT
 
 public:
-    explicit PlayerLinksWindow(Player* window);
+    PlayerLinksWindow(QWidget* window, const WindowParts* parts, const QString& playerName);
 
     LinksHandler* handler() const { return m_handler; }
     // Start-up has finished: waiting links run.
@@ -38,13 +40,24 @@ public:
     void podcastInserted() override;
     void podcastFailed() override;
 
+signals:
+    // The window must show normal again (from the tray or minimised).
+    void restoreRequested();
+    void navigationRequested(int topId, int menuId);
+    void broadcastRequested(int broadcastId);
+    void splashTimerRequested(int seconds);
+    void podcastWasInserted();
+    void podcastInsertFailed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* popupParent() const;
 
-    Player* m_window;
+    QWidget* m_window;
+    const WindowParts* m_parts;
+    QString m_playerName;
     LinksHandler* m_handler;
     bool m_started = false;
 };

@@ -4,7 +4,6 @@
 #include "keyring.h"
 #include "log.h"
 #include "logcategories.h"
-#include "player.h"
 #include "poweractions.h"
 #include "powercycle.h"
 #include "powerdialogs.h"
@@ -15,13 +14,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
+#include <QWidget>
 
-PlayerPowerWindow::PlayerPowerWindow(Player* window)
-    : QObject(window), m_window(window), m_cycle(new PowerCycle(this)),
+PlayerPowerWindow::PlayerPowerWindow(QWidget* window, const QString& playerName)
+    : QObject(window), m_window(window), m_playerName(playerName), m_cycle(new PowerCycle(this)),
       m_keyring(new ProxyKeyring(this)), m_sessionEnd(new SessionEnd(this))
 {
-    connect(window, &Player::shutdownCountdownRequested, this,
-            &PlayerPowerWindow::openShutdownCountdown);
     m_sessionEnd->setHandler([this] { return allowSessionEnd(); });
     window->installEventFilter(this);
     m_keyring->load();
@@ -38,18 +37,18 @@ bool PlayerPowerWindow::eventFilter(QObject* watched, QEvent* event)
 
 void PlayerPowerWindow::openShutdownCountdown(std::function<void()> whenElapsed)
 {
-    Player* window = m_window;
-    new SystemShutdownDlg(window, [window, whenElapsed] {
+    const QPointer<PlayerPowerWindow> self = this;
+    new SystemShutdownDlg(m_window, [self, whenElapsed] {
         // The session may end without a question once the program powers off itself.
-        if (PowerActions::mayPowerOff(0, RecordingClock::now()))
-            window->setShutdownInProgress(true);
+        if (self && PowerActions::mayPowerOff(0, RecordingClock::now()))
+            self->setShutdownInProgress(true);
         whenElapsed();
     });
 }
 
 bool PlayerPowerWindow::allowSessionEnd()
 {
-    noteSessionEnd(m_window->isShutdownInProgress());
+    noteSessionEnd(m_shutdownInProgress);
     return true;
 }
 
@@ -70,19 +69,19 @@ PowerRules::SessionEnd PlayerPowerWindow::noteSessionEnd(bool shutdownInProgress
 void PlayerPowerWindow::shutdown()
 {
     if (PowerActions::mayPowerOff(0, RecordingClock::now()))
-        m_window->setShutdownInProgress(true);
+        m_shutdownInProgress = true;
     PowerActions::systemShutdown(0);
 }
 
 void PlayerPowerWindow::setAutostart(bool on)
 {
     QString error;
-    if (!DesktopEntry::setAutostart(m_window->GetName(), QCoreApplication::applicationFilePath(),
-                                    on, &error))
+    if (!DesktopEntry::setAutostart(m_playerName, QCoreApplication::applicationFilePath(), on,
+                                    &error))
         qCDebug(lcApp).noquote() << "setAutostart: " + error;
 }
 
 bool PlayerPowerWindow::isAutostart() const
 {
-    return DesktopEntry::isAutostart(m_window->GetName(), QCoreApplication::applicationFilePath());
+    return DesktopEntry::isAutostart(m_playerName, QCoreApplication::applicationFilePath());
 }

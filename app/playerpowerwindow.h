@@ -3,23 +3,25 @@
 #include "powerrules.h"
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
-class Player;
 class PowerCycle;
 class ProxyKeyring;
+class QWidget;
 class SessionEnd;
 
 // The main window's side of power and the desktop: the keep-awake cycle (started when the
 // window shows the first time), the shutdown countdown after a recording, the note when the
-// desktop session ends and the proxy password from the keyring (loaded at once).
+// desktop session ends, the autostart entry of the player `playerName`, the proxy password
+// from the keyring (loaded at once) and whether the program is powering the computer off.
 class PlayerPowerWindow : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit PlayerPowerWindow(Player* window);
+    PlayerPowerWindow(QWidget* window, const QString& playerName);
 
     PowerCycle* cycle() const { return m_cycle; }
     ProxyKeyring* keyring() const { return m_keyring; }
@@ -32,14 +34,22 @@ public:
     void shutdown();
     void setAutostart(bool on);
     bool isAutostart() const;
+    // Set once the program powers the computer off: the end of the session that follows passes
+    // without a question, and closing does not wait for recordings.
+    bool isShutdownInProgress() const { return m_shutdownInProgress; }
+    void setShutdownInProgress(bool on) { m_shutdownInProgress = on; }
+
+public slots:
+    // Asks for the countdown before powering off; whenElapsed runs once it has run out.
+    void openShutdownCountdown(std::function<void()> whenElapsed);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void openShutdownCountdown(std::function<void()> whenElapsed);
-
-    Player* m_window;
+    QWidget* m_window;
+    QString m_playerName;
+    bool m_shutdownInProgress = false;
     PowerCycle* m_cycle;
     ProxyKeyring* m_keyring;
     SessionEnd* m_sessionEnd;

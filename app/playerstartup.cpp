@@ -110,7 +110,7 @@ PlayerStartup::PlayerStartup(Player* window, WindowSurface* surface, PlayerKeys*
 void PlayerStartup::showSplash()
 {
     // Shown; it tells the window when it has closed.
-    auto* splash = new Splash();
+    auto* splash = new Splash(m_window->GetName());
     connect(splash, &Splash::splash_closed, m_window, &Player::splash_closed);
     connect(m_window, &Player::setSplashTimer, splash, &Splash::onSetSplashTimer);
     splash->setup();
@@ -252,7 +252,7 @@ void PlayerStartup::buildSkinnedAreas()
 
     view->move(placement.mainPanel);
     // The options panel rests behind the main panel and slides out downwards.
-    installOptionsPanel(window, options, placement, view->width());
+    installOptionsPanel(options, placement, view->width());
     view->setMinimumSize(view->size());
 
     auto* grip = new qlSizeGrip(browser ? browser : static_cast<QWidget*>(view));

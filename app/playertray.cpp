@@ -2,10 +2,10 @@
 
 #include "agent.h"
 #include "dbcore.h"
-#include "player.h"
 
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWidget>
 
 namespace
 {
@@ -16,11 +16,9 @@ std::function<bool()>& trayProbe()
 }
 } // namespace
 
-PlayerTray::PlayerTray(Player* window, std::function<bool()> iconConnected)
+PlayerTray::PlayerTray(QWidget* window, std::function<bool()> iconConnected)
     : m_window(window), m_iconConnected(std::move(iconConnected))
 {
-    // Made while the window is built, so that minimising finds the icon's connection.
-    connect(window, &Player::trayIconRequested, this, &PlayerTray::showIcon);
 }
 
 bool PlayerTray::isTrayAvailable()
@@ -38,7 +36,7 @@ void PlayerTray::showIcon()
 {
     if (!m_agent) {
         m_agent = new QuillmereAgent(m_window);
-        connect(m_agent, &QuillmereAgent::restoreRequested, m_window, &Player::restoreWindow);
+        connect(m_agent, &QuillmereAgent::restoreRequested, this, &PlayerTray::restoreRequested);
         // The window's own close asks about running recordings and ends the program.
         connect(m_agent, &QuillmereAgent::quitRequested, m_window, &QWidget::close);
     }
@@ -54,7 +52,7 @@ bool PlayerTray::minimisesToTray() const
 
 void PlayerTray::hideWindow()
 {
-    emit m_window->trayIconRequested();
+    emit iconRequested();
     m_window->hide();
 }
 

@@ -4,18 +4,19 @@
 
 #include <functional>
 
-class Player;
+class QWidget;
 class QuillmereAgent;
 
 // The main window's tray icon: minimising hides the window behind the icon when the listener
 // wants it, an icon is connected and the desktop shows tray icons; otherwise the window is
-// minimised the ordinary way.
+// minimised the ordinary way. The window's owner connects iconRequested() to showIcon() (through
+// whatever else shows an icon) and restoreRequested() to restoring the window.
 class PlayerTray : public QObject
 {
     Q_OBJECT
 public:
-    // iconConnected: whether anything shows an icon for the window's trayIconRequested().
-    PlayerTray(Player* window, std::function<bool()> iconConnected);
+    // iconConnected: whether anything shows an icon for iconRequested().
+    PlayerTray(QWidget* window, std::function<bool()> iconConnected);
 
     // The tray agent; null until the icon was first shown.
     QuillmereAgent* agent() const { return m_agent; }
@@ -31,11 +32,17 @@ public:
     static bool isTrayAvailable();
     static void setTrayProbe(std::function<bool()> probe);
 
+signals:
+    // The window goes to the tray: an icon must show.
+    void iconRequested();
+    // The tray icon's menu asks for the window back.
+    void restoreRequested();
+
 private:
     // To the tray: the icon shows and the window hides.
     void hideWindow();
 
-    Player* m_window;
+    QWidget* m_window;
     std::function<bool()> m_iconConnected;
     QuillmereAgent* m_agent = nullptr; // a child of the window
 };

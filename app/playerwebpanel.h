@@ -1,25 +1,25 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
-class Player;
+class BrowserDummy;
 class PlayerExtraScreen;
 class QWidget;
 
-// The web panel's ties to the main window: its mask changes reshape the window, the browse
-// screen's lists end where its shown part begins, and it follows the screen's height and width.
+// The web panel's ties to the browse screen: the screen's lists end where the panel's shown
+// part begins, and the panel follows the screen's height and width.
 class PlayerWebPanel : public QObject
 {
     Q_OBJECT
 public:
-    explicit PlayerWebPanel(Player* window);
-
-    // The window's web panel was replaced (either may be null).
-    void replace(QWidget* previous, QWidget* panel);
+    // The web panel was replaced by `panel` (either may be null), lying over `screen` (may be
+    // null).
+    void replace(QWidget* panel, PlayerExtraScreen* screen);
     // The browse screen the panel lies over.
     void followScreen(PlayerExtraScreen* screen);
 
 private:
-    Player* m_window;
+    QPointer<BrowserDummy> m_panel;
     int m_lastScreenHeight = 0;
 };

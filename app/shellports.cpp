@@ -204,6 +204,12 @@ ShellPlayerPanelPort::ShellPlayerPanelPort(Player* window) : m_window(window) {}
 
 ShellPlayerPanelPort::~ShellPlayerPanelPort() = default;
 
+// The window's content area is the browse screen.
+BrowseScreen* ShellPlayerPanelPort::browseScreen() const
+{
+    return m_window ? qobject_cast<PlayerExtraScreen*>(m_window->contentArea()) : nullptr;
+}
+
 QObject* ShellPlayerPanelPort::playerControl() const
 {
     return PlayerControl::instance();
@@ -222,14 +228,14 @@ QObject* ShellPlayerPanelPort::timeSource() const
 // The shown page keeps its item and takes the id as its second value.
 void ShellPlayerPanelPort::setDetailId(int id)
 {
-    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
+    BrowseScreen* screen = browseScreen();
     if (DetailView* page = screen ? screen->currentDetailView() : nullptr)
         page->SetId(page->id(), id);
 }
 
 HoverWidget* ShellPlayerPanelPort::createHoverWidget(int playType, int, QWidget* parent)
 {
-    return RowHoverPanels::createForPlayType(playType, parent);
+    return RowHoverPanels::createForPlayType(playType, parent, browseScreen());
 }
 
 void ShellPlayerPanelPort::setChannelPlayer(cChannelPlayer* player)
@@ -316,9 +322,9 @@ template <class Port> void ShellPorts::install(const char* name, Port* implement
                          }});
 }
 
-ShellPorts::ShellPorts(Player* window, cRecordingEngine* engine)
+ShellPorts::ShellPorts(Player* window, cRecordingEngine* engine, PlayerPowerWindow* power)
     : m_session(window), m_notices(window), m_window(window), m_playerPanel(window),
-      m_updater(window), m_options(window)
+      m_updater(window), m_options(power)
 {
     // The playback controller deletes the recording engine's finished players as it deletes its
     // own; the engine takes the controller's instant recordings over. Neither is a port.
@@ -341,7 +347,7 @@ ShellPorts::ShellPorts(Player* window, cRecordingEngine* engine)
     install("OptionsHost", static_cast<OptionsHost*>(&m_options));
     install("ScreenDialogHost", browseDialogs());
     // The browse screen is the content area; a new one takes its ports over.
-    auto* screen = PlayerExtraScreen::existingInstance();
+    auto* screen = qobject_cast<PlayerExtraScreen*>(window->contentArea());
     install("ListScreenHost", static_cast<ListScreenHost*>(screen));
     QObject::connect(window, &Player::contentAreaChanged, &m_window, [window] {
         if (auto* area = qobject_cast<PlayerExtraScreen*>(window->contentArea()))

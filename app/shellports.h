@@ -13,8 +13,10 @@
 #include <functional>
 #include <vector>
 
+class BrowseScreen;
 class Player;
 class PlayerControl;
+class PlayerPowerWindow;
 class cRecordingEngine;
 
 // The main window's side of the lower layers' ports. Each class forwards to the main window (or
@@ -92,6 +94,8 @@ public:
     void requestChannelUpdate(int channelId) override;
 
 private:
+    BrowseScreen* browseScreen() const;
+
     QPointer<Player> m_window;
 };
 
@@ -124,7 +128,7 @@ public:
         bool registered = false;
     };
 
-    ShellPorts(Player* window, cRecordingEngine* engine);
+    ShellPorts(Player* window, cRecordingEngine* engine, PlayerPowerWindow* power);
     ~ShellPorts();
     ShellPorts(const ShellPorts&) = delete;
     ShellPorts& operator=(const ShellPorts&) = delete;

@@ -1,7 +1,6 @@
 #include "splash.h"
 
 #include "label.h"
-#include "player.h"
 #include "progress.h"
 #include "skinatlas.h"
 #include "skinentrypoints.h"
@@ -37,16 +36,15 @@ public:
     QHash<QString, QString> values;
 };
 
-QString withPlayerName(const char* key)
+QString withPlayerName(const char* key, const QString& name)
 {
-    const Player* window = Player::existingInstance();
-    const QString name = window ? window->GetName() : QString();
     return Splash::tr(key).replace(QStringLiteral("##player##"), name);
 }
 } // namespace
 
-Splash::Splash(QWidget* parent)
-    : QWidget(parent), m_timeLine(new QTimeLine(1000, this)), m_infoLabel(new Label(this)),
+Splash::Splash(const QString& playerName, QWidget* parent)
+    : QWidget(parent), m_playerName(playerName), m_timeLine(new QTimeLine(1000, this)),
+      m_infoLabel(new Label(this)),
       m_progress(new progress(SkinPicture::SplashProgressTrack, SkinPicture::SplashProgressFill,
                               this, Qt::Horizontal)),
       m_closeLabel(new Label(this))
@@ -97,7 +95,7 @@ void Splash::setup()
     m_infoLabel->setSkinFont(SkinAtlas::instance()->font(kLabelFont));
     const int left = 219 - skinValue("SplashScreen-InfoLabelPlusLeft");
     m_infoLabel->setGeometry(QRect(QPoint(left, 76), QPoint(473, 87)));
-    m_infoLabel->setText(withPlayerName("TEXT_SPLASH_PLUS"));
+    m_infoLabel->setText(withPlayerName("TEXT_SPLASH_PLUS", m_playerName));
     m_infoLabel->setEnabled(false);
 
     m_duration = kStartDurationMs;
@@ -111,7 +109,7 @@ void Splash::setup()
     }
 
     m_closeLabel->setSkinFont(SkinAtlas::instance()->font(kLabelFont));
-    m_closeLabel->setText(withPlayerName("TEXT_SPLASH_CLOSE"));
+    m_closeLabel->setText(withPlayerName("TEXT_SPLASH_CLOSE", m_playerName));
     QRect closeRect = kCloseLabelRect;
     if (!rect().contains(closeRect))
         closeRect.moveTo((width() - closeRect.width()) / 2,

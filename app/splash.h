@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <QWindow>
 
@@ -28,7 +29,8 @@ public:
     static constexpr int kMaxExtraSeconds = 54;
     static constexpr int kHandOverLimitMs = 3000;
 
-    explicit Splash(QWidget* parent = nullptr);
+    // The texts name the player `playerName`.
+    explicit Splash(const QString& playerName, QWidget* parent = nullptr);
 
     // Lays the splash out from the loaded skin (its pictures and layout values; the main panel
     // need not exist yet), starts its time line and shows it.
@@ -68,6 +70,7 @@ private:
     void buildFrame();
     int skinValue(const char* key) const;
 
+    QString m_playerName;
     QTimeLine* m_timeLine;
     QPixmap m_frame;
     QHash<QString, QString> m_skinValues;

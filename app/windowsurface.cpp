@@ -4,7 +4,6 @@
 #include "darkendisplay.h"
 #include "dbcore.h"
 #include "logcategories.h"
-#include "player.h"
 #include "playeroptionbrowser.h"
 #include "playerview.h"
 #include "qlsizegrip.h"
@@ -12,6 +11,7 @@
 #include "skinatlas.h"
 #include "startupgeometry.h"
 #include "windowframehandler.h"
+#include "windowparts.h"
 #include "windowshape.h"
 
 #include <QEvent>
@@ -26,8 +26,8 @@ namespace
 const QColor kDefaultLayerColour(255, 255, 255, 150);
 } // namespace
 
-WindowSurface::WindowSurface(Player* window)
-    : m_window(window), m_translucent(WindowShape::translucent())
+WindowSurface::WindowSurface(QWidget* window, const WindowParts* parts)
+    : m_window(window), m_parts(parts), m_translucent(WindowShape::translucent())
 {
     window->setAttribute(Qt::WA_TranslucentBackground, m_translucent);
     m_frameHandler = new WindowFrameHandler(window);
@@ -37,7 +37,7 @@ WindowSurface::WindowSurface(Player* window)
 
 QColor WindowSurface::layerColour() const
 {
-    PlayerView* view = m_window->playerView();
+    PlayerView* view = m_parts->playerView();
     const QString value = view ? view->getSkinValue("RGBA_COLOR_LAYER") : QString();
     const QStringList parts = value.split(QLatin1Char(','));
     if (parts.size() != 4)
@@ -61,7 +61,7 @@ QPixmap WindowSurface::shapeOf(QWidget* panel) const
         QMetaObject::invokeMethod(panel, "shapePicture", Qt::DirectConnection,
                                   Q_RETURN_ARG(QPixmap, picture)))
         return picture;
-    if (panel == m_window->playerView()) {
+    if (panel == m_parts->playerView()) {
         picture = QPixmap::fromImage(SkinAtlas::instance()->picture(SkinPicture::MainShape));
         if (!picture.isNull())
             return picture;
@@ -84,10 +84,10 @@ void WindowSurface::resetPixmaps()
 void WindowSurface::compose()
 {
     const QSize size = m_window->size();
-    PlayerView* view = m_window->playerView();
-    PlayerOptionBrowser* options = m_window->optionBrowser();
-    QWidget* content = m_window->contentArea();
-    QWidget* browser = m_window->browserPanel();
+    PlayerView* view = m_parts->playerView();
+    PlayerOptionBrowser* options = m_parts->optionBrowser();
+    QWidget* content = m_parts->contentArea();
+    QWidget* browser = m_parts->browserPanel();
     const bool browserShown = browser && browser->isVisibleTo(m_window);
 
     // The panels' shapes are drawn one at a time and dropped: only the window's shape is kept.
@@ -121,7 +121,7 @@ void WindowSurface::compose()
 
 void WindowSurface::coverWebPage()
 {
-    auto* web = qobject_cast<BrowserDummy*>(m_window->browserPanel());
+    auto* web = qobject_cast<BrowserDummy*>(m_parts->browserPanel());
     if (!web)
         return;
     const QRect page(web->x(), web->currentTop(), web->width(), web->shownHeight());
@@ -129,7 +129,7 @@ void WindowSurface::coverWebPage()
     for (const DarkenDisplay* veil :
          m_window->findChildren<DarkenDisplay*>(Qt::FindDirectChildrenOnly))
         covered = covered || (veil->isVisible() && veil->geometry().intersects(page));
-    const PlayerOptionBrowser* options = m_window->optionBrowser();
+    const PlayerOptionBrowser* options = m_parts->optionBrowser();
     covered =
         covered || (options && options->isVisible() && options->geometry().bottom() > page.top());
     web->setPageCovered(covered);
@@ -189,11 +189,11 @@ void WindowSurface::paint(const QRect& area)
 void WindowSurface::resized(const QSize& old, const QSize& now)
 {
     qCDebug(lcApp) << old << " -> " << now;
-    if (QWidget* content = m_window->contentArea())
+    if (QWidget* content = m_parts->contentArea())
         content->resize(content->size() + (now - old));
     resetPixmaps();
     compose();
-    if (qlSizeGrip* grip = m_window->sizeGrip())
+    if (qlSizeGrip* grip = m_parts->sizeGrip())
         grip->updatePosition();
 }
 

@@ -7,21 +7,22 @@
 #include <QPoint>
 #include <QSize>
 
-class Player;
 class QPainter;
 class QRect;
+class QWidget;
 class WindowFrameHandler;
+class WindowParts;
 
 // The main window's visible surface: the background and mask composed from the panels' shapes,
 // the window's shape (the panels, and dialog veils that lie over the whole window), painting,
 // moving and resizing the frameless window by mouse, and its stored geometry. Translucent only
 // where a compositing manager runs; otherwise the mask gives the shape and the layer behind the
-// panels is painted opaque.
+// panels is painted opaque. Works on the window it is handed and that window's panels.
 class WindowSurface : public QObject
 {
     Q_OBJECT
 public:
-    explicit WindowSurface(Player* window);
+    WindowSurface(QWidget* window, const WindowParts* parts);
 
     bool isTranslucent() const { return m_translucent; }
     // The layer colour cut to the window's shape, at the window's size.
@@ -58,7 +59,8 @@ private:
     static void drawShape(QPainter& painter, const QPoint& at, const QPixmap& shape);
     static void drawShape(QPainter& painter, const QWidget* panel, const QPixmap& shape);
 
-    Player* m_window;
+    QWidget* m_window;
+    const WindowParts* m_parts;
     bool m_translucent = false;
     WindowFrameHandler* m_frameHandler = nullptr; // a child of the window
     QImage m_shape; // alpha only: a quarter of a coloured picture of the window's size

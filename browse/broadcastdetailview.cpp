@@ -2,6 +2,7 @@
 
 #include "abstractlistview.h"
 #include "broadcastseqwidget.h"
+#include "browsescreen.h"
 #include "channel.h"
 #include "cinternet.h"
 #include "database.h"
@@ -14,10 +15,10 @@
 #include "filtermanager.h"
 #include "imagemanager.h"
 #include "label.h"
+#include "listpanels.h"
 #include "log.h"
 #include "mp3presets.h"
 #include "playercontrol.h"
-#include "playerextrascreen.h"
 #include "popupwidget.h"
 #include "recordingclock.h"
 #include "recordingsettings.h"
@@ -109,11 +110,10 @@ void addIconLine(DetailInfoWidget* info, const QString& text, int picture, int g
     line->setIcon(picture, 0, 0, gap, 0);
 }
 
-AbstractListView* currentBroadcastList()
+AbstractListView* currentBroadcastList(BrowseScreen* screen)
 {
-    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
     const int kind = FilterManager::listKind(FilterManager::instance()->currentGroup());
-    if (!screen || (kind != PlayerExtraScreen::Broadcasts && kind != PlayerExtraScreen::Recordings))
+    if (!screen || (kind != ListKinds::Broadcasts && kind != ListKinds::Recordings))
         return nullptr;
     return screen->currentListView();
 }
@@ -211,7 +211,7 @@ void BroadcastDetailView::SetId(int id, int second)
         return;
 
     QPersistentModelIndex index;
-    if (AbstractListView* list = currentBroadcastList())
+    if (AbstractListView* list = currentBroadcastList(browseScreen()))
         index = list->rowIndex(list->rowOfId(id));
     QList<int> relatedIds;
     const QVariantList ids = index.isValid() ? index.data(Qt::UserRole).toList() : QVariantList();
@@ -577,7 +577,7 @@ void BroadcastDetailView::slotAufnahmeAbbrechen()
         const bool plannedList =
             FilterManager::instance()->currentGroup() == FilterManager::RecordingPlanned;
         if (plannedList && !moveToNeighbour())
-            if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
+            if (BrowseScreen* screen = browseScreen())
                 screen->showListView();
         row->AbortTimer(true);
         if (plannedList) {

@@ -2,12 +2,13 @@
 
 #include "abstractlistview.h"
 #include "broadcastdetailview.h"
+#include "browsescreen.h"
 #include "cinternet.h"
 #include "database.h"
 #include "deletesendung.h"
 #include "filtermanager.h"
+#include "listpanels.h"
 #include "logcategories.h"
-#include "playerextrascreen.h"
 #include "screendialoghost.h"
 #include "sendung.h"
 #include "skinapi.h"
@@ -27,19 +28,19 @@ bool belongsToRegularRecording(cSendung* broadcast)
 }
 
 // Ends the regular recording the broadcast belongs to, with its notice.
-void endRegularRecording(cSendung* broadcast)
+void endRegularRecording(const RowHoverWidget& panel, cSendung* broadcast)
 {
     broadcast->deletePeriodicalRecording();
-    RowHoverWidget::notice("TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TITEL",
-                           "TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TEXT");
+    panel.notice("TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TITEL",
+                 "TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_OFF_TEXT");
 }
 
 // Ends the broadcast's regular recording, or makes one of it: a broadcast the service does
 // not know goes to the regular-recording dialog on dialogHost.
-void toggleRegular(cSendung* broadcast, QWidget* dialogHost)
+void toggleRegular(const RowHoverWidget& panel, cSendung* broadcast, QWidget* dialogHost)
 {
     if (belongsToRegularRecording(broadcast)) {
-        endRegularRecording(broadcast);
+        endRegularRecording(panel, broadcast);
     } else if (broadcast->getSendungId() == 0) {
         if (ScreenDialogHost* dialogs = RowHoverWidget::dialogs())
             dialogs->openRegularRecording(broadcast->getId(), dialogHost);
@@ -47,12 +48,12 @@ void toggleRegular(cSendung* broadcast, QWidget* dialogHost)
     } else {
         switch (broadcast->sendRecordingEntry()) {
         case 1:
-            RowHoverWidget::notice("TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_TITEL",
-                                   "TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_TEXT");
+            panel.notice("TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_TITEL",
+                         "TEXT_POPUP_TIMER_REC_REGULAR_SENDUNG_TEXT");
             break;
         case 2:
-            RowHoverWidget::notice("TEXT_POPUP_TIMER_REC_REGULAR_MEHRTEILER_TITEL",
-                                   "TEXT_POPUP_TIMER_REC_REGULAR_MEHRTEILER_TEXT");
+            panel.notice("TEXT_POPUP_TIMER_REC_REGULAR_MEHRTEILER_TITEL",
+                         "TEXT_POPUP_TIMER_REC_REGULAR_MEHRTEILER_TEXT");
             break;
         default:
             break;
@@ -62,18 +63,20 @@ void toggleRegular(cSendung* broadcast, QWidget* dialogHost)
 }
 
 // Switches the broadcast's protection; the notice tells the new state.
-void switchProtection(cSendung* broadcast)
+void switchProtection(const RowHoverWidget& panel, cSendung* broadcast)
 {
-    auto* action = new deleteSendung(broadcast, RowHoverWidget::popupHost());
+    auto* action = new deleteSendung(broadcast, panel.popupHost());
     action->DoSchuetzen(broadcast->getGeschuetzt() != 0); // deletes itself
 }
 
 // Asks first; the broadcast (looked up again by id when answered) goes only on "yes".
-void deleteAfterQuestion(int popupKind, int broadcastId)
+// The panel may be gone by the answer; its popup host outlives it.
+void deleteAfterQuestion(const RowHoverWidget& panel, int popupKind, int broadcastId)
 {
-    RowHoverWidget::askDelete(popupKind, [broadcastId] {
+    const QPointer<QWidget> host = panel.popupHost();
+    panel.askDelete(popupKind, [broadcastId, host] {
         if (cSendung* broadcast = Database::instance()->getSendung(broadcastId)) {
-            auto* action = new deleteSendung(broadcast, RowHoverWidget::popupHost());
+            auto* action = new deleteSendung(broadcast, host);
             action->DoDelete(); // stops a running recording first; deletes itself
         }
     });
@@ -149,8 +152,8 @@ void BroadcastHoverWidget::slotDetail()
 {
     if (!m_broadcast)
         return;
-    const int row = optionPanelRow<BroadcastDetailView>(
-        kNaviBroadcasts, kNaviBroadcastDetails, PlayerExtraScreen::Broadcasts, m_broadcastId);
+    const int row = optionPanelRow<BroadcastDetailView>(kNaviBroadcasts, kNaviBroadcastDetails,
+                                                        ListKinds::Broadcasts, m_broadcastId);
     showDetails(row, 0);
 }
 
@@ -169,7 +172,7 @@ void BroadcastHoverWidget::slotRecord()
 void BroadcastHoverWidget::slotToogleRegular()
 {
     if (m_broadcast)
-        toggleRegular(m_broadcast, popupHost());
+        toggleRegular(*this, m_broadcast, popupHost());
 }
 
 void BroadcastHoverWidget::slotStopRecord()
@@ -177,7 +180,7 @@ void BroadcastHoverWidget::slotStopRecord()
     if (!m_broadcast)
         return;
     if (belongsToRegularRecording(m_broadcast))
-        endRegularRecording(m_broadcast);
+        endRegularRecording(*this, m_broadcast);
     if (m_broadcast->getStatus() == cSendung::Planned)
         m_broadcast->AbortTimer(true);
     else
@@ -203,8 +206,8 @@ void BroadcastHoverWidget::slotSettings()
     QList<int> ids;
     AbstractListView* view = listView();
     if (!view)
-        if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
-            view = screen->listView(PlayerExtraScreen::Broadcasts);
+        if (BrowseScreen* screen = browseScreen())
+            view = screen->listView(ListKinds::Broadcasts);
     if (view) {
         const QModelIndex row = view->rowIndex(view->rowOfId(m_broadcastId));
         if (row.isValid())
@@ -229,7 +232,7 @@ void BroadcastHoverWidget::slotProtect()
     if (!m_broadcast)
         return;
     const bool wasProtected = m_broadcast->getGeschuetzt() != 0;
-    switchProtection(m_broadcast);
+    switchProtection(*this, m_broadcast);
     if (!m_protect)
         return;
     setCaption(m_protect,
@@ -241,7 +244,7 @@ void BroadcastHoverWidget::slotProtect()
 void BroadcastHoverWidget::slotDeleteRecording()
 {
     if (m_broadcast)
-        deleteAfterQuestion(1, m_broadcastId);
+        deleteAfterQuestion(*this, 1, m_broadcastId);
 }
 
 // ---- BroadcastSmallHoverWidget -------------------------------------------------------------
@@ -325,7 +328,7 @@ void BroadcastSmallHoverWidget::slotButtonSettings()
 void BroadcastSmallHoverWidget::slotButtonRecRegularily()
 {
     if (m_rowBroadcast)
-        toggleRegular(m_rowBroadcast, this);
+        toggleRegular(*this, m_rowBroadcast, this);
 }
 
 void BroadcastSmallHoverWidget::slotButtonStopRecording()
@@ -360,14 +363,14 @@ void BroadcastSmallHoverWidget::slotButtonProtectSequence()
 {
     if (!m_related)
         return;
-    switchProtection(m_related);
+    switchProtection(*this, m_related);
     repaintParent();
 }
 
 void BroadcastSmallHoverWidget::slotButtonDeleteSequence()
 {
     if (m_related)
-        deleteAfterQuestion(5, m_recordId);
+        deleteAfterQuestion(*this, 5, m_recordId);
 }
 
 void BroadcastSmallHoverWidget::slotButtonGotoHomepage()

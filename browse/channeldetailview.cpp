@@ -1,5 +1,6 @@
 #include "channeldetailview.h"
 
+#include "browsescreen.h"
 #include "channel.h"
 #include "database.h"
 #include "detailcontentwidget.h"
@@ -12,7 +13,6 @@
 #include "label.h"
 #include "log.h"
 #include "playercontrol.h"
-#include "playerextrascreen.h"
 #include "playerpopup.h"
 #include "popupwidget.h"
 #include "screendialoghost.h"
@@ -211,7 +211,7 @@ void ChannelDetailView::reportDeleted(bool removed)
     }
     DetailPageActions::showPopup(this, tr("TEXT_POPUP_DELETE_OK_TITEL"),
                                  tr("TEXT_POPUP_DELETE_STATION_OK_TEXT"), 0);
-    if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
+    if (BrowseScreen* screen = browseScreen())
         screen->showListView();
 }
 

@@ -4,7 +4,7 @@
 #include "channeldetailview.h"
 #include "database.h"
 #include "filtermanager.h"
-#include "playerextrascreen.h"
+#include "listpanels.h"
 #include "screendialoghost.h"
 #include "skinapi.h"
 
@@ -92,7 +92,7 @@ void ChannelHoverWidget::slotAddCategory()
 void ChannelHoverWidget::slotDetailView()
 {
     const int row = optionPanelRow<ChannelDetailView>(kNaviStations, kNaviStationDetails,
-                                                      PlayerExtraScreen::Stations, m_stationId);
+                                                      ListKinds::Stations, m_stationId);
     showDetails(row, 0);
 }
 

@@ -5,7 +5,6 @@
 #include "channel.h"
 #include "database.h"
 #include "label.h"
-#include "playerextrascreen.h"
 #include "podcast.h"
 #include "skinatlas.h"
 #include "tooltippopup.h"
@@ -184,17 +183,15 @@ int DetailInfoWidget::starAt(const QPoint& point) const
     return qBound(1, (point.x() - m_starRect.left()) / step + 1, StarCount);
 }
 
-QWidget* DetailInfoWidget::browseScreen() const
+QWidget* DetailInfoWidget::tooltipArea() const
 {
-    if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
-        return screen;
-    return window();
+    return m_tooltipArea ? m_tooltipArea.data() : window();
 }
 
 void DetailInfoWidget::openVoteTooltip(const QPoint& pos)
 {
     const QString text = voteCountText(m_voteCount);
-    QWidget* screen = browseScreen();
+    QWidget* screen = tooltipArea();
     const QPoint at =
         screen->mapFromGlobal(mapToGlobal(QPoint(pos.x() - 60, m_starRect.top() - 12)));
     auto* tooltip = new TooltipPopup(at.x(), at.y(), VoteTooltipFont, text, screen);
@@ -222,7 +219,7 @@ void DetailInfoWidget::mouseMoveEvent(QMouseEvent* event)
         openVoteTooltip(pos);
         return;
     }
-    QWidget* screen = browseScreen();
+    QWidget* screen = tooltipArea();
     emit moveOverStar(screen->mapFromGlobal(mapToGlobal(pos)));
 }
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -39,6 +40,8 @@ public:
     Label* addSecondButton(const QString& toolTip, bool enabled);
     // Removes every line and button the panel added.
     void clear();
+    // The widget the vote tooltip opens on (the browse screen); the window without one.
+    void setTooltipArea(QWidget* area) { m_tooltipArea = area; }
 
     bool votingOn() const { return m_votingOn; }
     int average() const { return m_average; }
@@ -63,8 +66,7 @@ private:
                            int iconX, int y);
     void buildBackground();
     void openVoteTooltip(const QPoint& pos);
-    // The browse screen the vote tooltip opens on; the window without one.
-    QWidget* browseScreen() const;
+    QWidget* tooltipArea() const;
 
     int m_toolTipState = -1;
     int m_hoveredStars = 0;
@@ -76,6 +78,7 @@ private:
     int m_starHeight = 0;
     int m_oneStarWidth = 0;
     QRect m_starRect;
+    QPointer<QWidget> m_tooltipArea;
     QPixmap m_background;
     int m_kind = StationKind;
     QList<Label*> m_widgets;

@@ -1,11 +1,11 @@
 #include "detailpageactions.h"
 
+#include "browsescreen.h"
 #include "detailview.h"
 #include "filtermanager.h"
 #include "label.h"
 #include "log.h"
 #include "logcategories.h"
-#include "playerextrascreen.h"
 #include "playerpopup.h"
 #include "texthelpers.h"
 
@@ -25,21 +25,22 @@ QString fillPlaceholders(QString text, const QStringList& values)
     return text;
 }
 
-QWidget* popupHost(QWidget* page)
+QWidget* popupHost(DetailView* page)
 {
-    if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
+    if (BrowseScreen* screen = page->browseScreen())
         if (QWidget* host = screen->hostArea())
             return host;
     return page->window();
 }
 
-void showPopup(QWidget* page, const QString& title, const QString& text, int kind)
+void showPopup(DetailView* page, const QString& title, const QString& text, int kind)
 {
     // Kinds 0 and 1 close and delete themselves.
     new PlayerPopup(title, text, kind, popupHost(page));
 }
 
-void askYes(QWidget* page, const QString& title, const QString& text, std::function<void()> onYes)
+void askYes(DetailView* page, const QString& title, const QString& text,
+            std::function<void()> onYes)
 {
     enum { No = 0, Yes = 1 };
     auto* question = new PlayerPopup(title, text, 5, popupHost(page));
@@ -71,7 +72,7 @@ bool openHomepage(const QString& address)
 void leaveItem(DetailView* page)
 {
     if (!page->moveToNeighbour())
-        if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
+        if (BrowseScreen* screen = page->browseScreen())
             screen->showListView();
     FilterManager::instance()->slotRefreshListModel();
 }

@@ -15,14 +15,15 @@ namespace DetailPageActions
 // The text with "%1", "%2", ... replaced by the values; a text without them (a key that has no
 // translation) stays as it is.
 QString fillPlaceholders(QString text, const QStringList& values);
-// Where the pages' dialogs and popups open: the browse screen's host area, else the page's
-// window.
-QWidget* popupHost(QWidget* page);
+// Where the pages' dialogs and popups open: the host area of the page's browse screen, else the
+// page's window.
+QWidget* popupHost(DetailView* page);
 // A message popup (kind 0 information, 1 failure) of two translated texts.
-void showPopup(QWidget* page, const QString& title, const QString& text, int kind);
+void showPopup(DetailView* page, const QString& title, const QString& text, int kind);
 // Asks a yes/no question; onYes runs once the listener answers "yes", also when the page has
 // gone meanwhile (it must check what it touches).
-void askYes(QWidget* page, const QString& title, const QString& text, std::function<void()> onYes);
+void askYes(DetailView* page, const QString& title, const QString& text,
+            std::function<void()> onYes);
 // Opens a home page in the desktop's browser; only http and https addresses open (one without a
 // scheme counts as http), others are logged and dropped. False when nothing was opened.
 bool openHomepage(const QString& address);

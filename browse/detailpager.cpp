@@ -2,6 +2,7 @@
 
 #include "abstractlistview.h"
 #include "abstractviewdelegate.h"
+#include "browsescreen.h"
 #include "button.h"
 #include "detailview.h"
 #include "detailviewfactory.h"
@@ -11,8 +12,9 @@
 #include <QLayout>
 #include <QPropertyAnimation>
 
-DetailPager::DetailPager(ListPanels* lists, QWidget* screen)
-    : QObject(screen), m_lists(lists), m_screen(screen)
+DetailPager::DetailPager(ListPanels* lists, BrowseScreen* screen)
+    : QObject(screen->screenWidget()), m_lists(lists), m_browseScreen(screen),
+      m_screen(screen->screenWidget())
 {
 }
 
@@ -41,7 +43,7 @@ DetailView* DetailPager::createPreparedPage(int kind)
 {
     if (!m_detailArea)
         return nullptr;
-    DetailView* page = createDetailView(kind, m_detailArea);
+    DetailView* page = createDetailView(kind, m_detailArea, m_browseScreen);
     if (!page)
         return nullptr;
     page->hide();

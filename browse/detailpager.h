@@ -7,6 +7,7 @@
 
 #include <array>
 
+class BrowseScreen;
 class DetailView;
 class QModelIndex;
 class QWidget;
@@ -21,8 +22,9 @@ public:
     // Duration of the slide between the detail pages of neighbouring rows.
     static constexpr int SlideMs = 500;
 
-    // The screen is the frame the rows and the pages are measured in.
-    DetailPager(ListPanels* lists, QWidget* screen);
+    // The screen's widget is the frame the rows and the pages are measured in; the pages get
+    // the screen handed in.
+    DetailPager(ListPanels* lists, BrowseScreen* screen);
 
     // Once the screen is built: the area the pages lie in and the content area of the lists.
     void setAreas(QWidget* detailArea, QWidget* content);
@@ -62,6 +64,7 @@ private:
     DetailView* createPreparedPage(int kind);
 
     ListPanels* m_lists;
+    BrowseScreen* m_browseScreen;
     QWidget* m_screen;
     QWidget* m_detailArea = nullptr;
     QWidget* m_content = nullptr;

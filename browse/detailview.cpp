@@ -1,10 +1,10 @@
 #include "detailview.h"
 
+#include "browsescreen.h"
 #include "detailcontentwidget.h"
 #include "detailfunctionwidget.h"
 #include "detailinfowidget.h"
 #include "detailstatuswidget.h"
-#include "playerextrascreen.h"
 #include "skinapi.h"
 #include "skinframe.h"
 #include "skinwidgethelpers.h"
@@ -36,24 +36,6 @@ void makeTransparent(QWidget* widget)
     widget->setPalette(palette);
 }
 
-QWidget* screenHost()
-{
-    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
-    return screen ? screen->hostArea() : nullptr;
-}
-
-QWidget* screenDetailArea()
-{
-    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
-    return screen ? screen->detailArea() : nullptr;
-}
-
-void backToTheList()
-{
-    if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
-        screen->showListView();
-}
-
 bool isPlainEscape(const QEvent* event)
 {
     const auto* key = static_cast<const QKeyEvent*>(event);
@@ -72,7 +54,7 @@ DetailView::DetailView(QWidget* parent) : QWidget(parent)
     // otherwise make the key ambiguous (see event()).
     m_escShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_escShortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(m_escShortcut, &QShortcut::activated, this, &backToTheList);
+    connect(m_escShortcut, &QShortcut::activated, this, &DetailView::backToTheList);
     m_pageUpShortcut = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
     connect(m_pageUpShortcut, &QShortcut::activated, this, &DetailView::backItem);
     connect(m_pageUpShortcut, &QShortcut::activatedAmbiguously, this, &DetailView::backItem);
@@ -103,11 +85,13 @@ void DetailView::buildWidgets()
 
     m_content = new DetailContentWidget(inner);
     m_info = new DetailInfoWidget(inner);
+    if (m_screen)
+        m_info->setTooltipArea(m_screen->screenWidget());
     m_status = new DetailStatusWidget(inner);
     m_function = new DetailFunctionWidget(inner);
 
     // Without a browse screen the arrows stay on the page rather than becoming windows.
-    QWidget* host = screenHost();
+    QWidget* host = m_screen ? m_screen->hostArea() : nullptr;
     if (!host)
         host = this;
     m_upArrow = makeArrow(SkinPicture::DetailUpArrow, tr("TEXT_DETAILS_PFEIL_UP"), host);
@@ -196,6 +180,12 @@ void DetailView::setVisible(bool visible)
         setFocus(Qt::OtherFocusReason);
 }
 
+void DetailView::backToTheList()
+{
+    if (m_screen)
+        m_screen->showListView();
+}
+
 void DetailView::updateShortcuts()
 {
     const bool visible = isVisible();
@@ -225,7 +215,7 @@ void DetailView::startZoom(bool zoomIn, const QRect& rowRect)
     if (m_scrollArea)
         m_scrollArea->hide();
     setArrowsVisible(false);
-    QWidget* area = screenDetailArea();
+    QWidget* area = m_screen ? m_screen->detailArea() : nullptr;
     if (!area)
         return;
     m_targetRect = area->contentsRect();

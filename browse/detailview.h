@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 
+class BrowseScreen;
 class DetailContentWidget;
 class DetailFunctionWidget;
 class DetailInfoWidget;
@@ -30,6 +31,10 @@ public:
     explicit DetailView(QWidget* parent = nullptr);
     ~DetailView() override;
 
+    // The screen the page belongs to; set before buildWidgets(). Without one the arrows stay
+    // on the page, popups open on its window and it cannot zoom or go back to the list.
+    void setScreen(BrowseScreen* screen) { m_screen = screen; }
+    BrowseScreen* browseScreen() const { return m_screen; }
     // Creates the blocks, the scroll area, the arrows and the layouts; once, after construction.
     void buildWidgets();
     // Grows the page from rowRect to the detail area (zoomIn) or shrinks it back into rowRect.
@@ -92,7 +97,10 @@ private:
     void animateGeometry(const QRect& end, void (DetailView::*finished)());
     void rebuildBackground();
     void updateShortcuts();
+    // Esc: the screen shows the list again.
+    void backToTheList();
 
+    BrowseScreen* m_screen = nullptr;
     int m_row = 0;
     int m_id = 0;
     int m_second = 0;

@@ -4,7 +4,7 @@
 #include "channeldetailview.h"
 #include "podcastsdetailview.h"
 
-DetailView* createDetailView(int kind, QWidget* parent)
+DetailView* createDetailView(int kind, QWidget* parent, BrowseScreen* screen)
 {
     DetailView* view = nullptr;
     switch (kind) {
@@ -21,6 +21,7 @@ DetailView* createDetailView(int kind, QWidget* parent)
     default:
         return nullptr;
     }
+    view->setScreen(screen);
     view->buildWidgets();
     return view;
 }

@@ -61,11 +61,6 @@ PlayerExtraScreen* PlayerExtraScreen::instance()
     return g_screen;
 }
 
-PlayerExtraScreen* PlayerExtraScreen::existingInstance()
-{
-    return g_screen;
-}
-
 PlayerExtraScreen::PlayerExtraScreen()
     : QWidget(nullptr), m_lists(new ListPanels(this)), m_pager(new DetailPager(m_lists, this)),
       m_refresh(new PodcastRefresh(this))
@@ -129,6 +124,7 @@ void PlayerExtraScreen::setupUi()
     m_listLayout = new QHBoxLayout(m_content);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     ExtraView* extra = ExtraView::instance();
+    extra->setScreen(this);
     extra->setParent(m_content);
     extra->setMaximumWidth(ExtraView::MaxWidth);
     m_listLayout->addWidget(extra);
@@ -443,7 +439,7 @@ void PlayerExtraScreen::hideEmptyListPopup()
 
 HoverWidget* PlayerExtraScreen::createHoverWidget(Panel panel, QWidget* parent)
 {
-    return RowHoverPanels::create(panel, parent);
+    return RowHoverPanels::create(panel, parent, this);
 }
 
 HoverWidget* PlayerExtraScreen::createRelatedHoverWidget(const QRect& line, int n,
@@ -451,7 +447,7 @@ HoverWidget* PlayerExtraScreen::createRelatedHoverWidget(const QRect& line, int 
 {
     // The related rows of a podcast are its episodes; all others are broadcasts.
     const bool episode = index.isValid() && index.model() == m_lists->model(Podcasts);
-    return RowHoverPanels::createRelated(line, n, index, episode, parent);
+    return RowHoverPanels::createRelated(line, n, index, episode, parent, this);
 }
 
 // ---- actions -----------------------------------------------------------------------------
@@ -484,7 +480,7 @@ void PlayerExtraScreen::slotDeleteWishlist()
         if (answer != 1)
             return;
         if (ScreenDialogHost* dialogs = ScreenDialogHost::instance())
-            dialogs->deleteWishList(m_wishListIndex, false);
+            dialogs->deleteWishList(m_wishListIndex, false, m_host);
         FilterManager::instance()->updateModel();
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actionlabels.h"
+#include "browsescreen.h"
 #include "detailpager.h"
 #include "filtermanager.h"
 #include "firsthelppopup.h"
@@ -28,13 +29,14 @@ class QHBoxLayout;
 // Made of owned parts: the result lists (ListPanels), the detail pages (DetailPager), the labels
 // above the lists (ActionLabels) and the podcast refresh (PodcastRefresh); the screen switches
 // between them as the navigation and the toggles ask, and lays them out.
-class PlayerExtraScreen : public QWidget, public ListScreenHost, public ListKinds
+class PlayerExtraScreen : public QWidget,
+                          public ListScreenHost,
+                          public BrowseScreen,
+                          public ListKinds
 {
     Q_OBJECT
 public:
     static PlayerExtraScreen* instance();
-    // The screen when it exists; never creates it.
-    static PlayerExtraScreen* existingInstance();
     ~PlayerExtraScreen() override;
 
     void setupUi();
@@ -45,7 +47,7 @@ public:
     QString getSkinNaviValue(int group) override;
     QStringList navigationText() override;
     void showFirstHelp(int group) override;
-    void hideFirstHelp();
+    void hideFirstHelp() override;
     void showEmptyListPopup(int group) override;
     void hideEmptyListPopup() override;
     ListModel* currentResultModel() override { return m_lists->currentModel(); }
@@ -56,11 +58,9 @@ public:
     void showDetails(int row, int position) override;
 
     bool isFavoriteGroup() const;
-    // The delegate of a list kind, creating the kind's list view when missing.
-    AbstractViewDelegate* delegateOfKind(int kind);
+    AbstractViewDelegate* delegateOfKind(int kind) override;
     AbstractListView* createListView(int kind);
-    // Shows the content the first-help panel covers.
-    void showCoveredContent();
+    void showCoveredContent() override;
 
     // Opens the detail page of a row: updates the page's arrows, shows the detail area and
     // zooms the kind's page out of the row (zoomIn) or back into it; the page becomes current.
@@ -69,18 +69,18 @@ public:
     // last.
     void updateDetailNavButtons();
 
-    NavigationView* navigation() const { return m_navigation; }
-    AbstractListView* currentListView() const { return m_lists->currentView(); }
-    AbstractListView* listView(int kind) const { return m_lists->view(kind); }
+    QWidget* screenWidget() override { return this; }
+    NavigationView* navigation() const override { return m_navigation; }
+    AbstractListView* currentListView() const override { return m_lists->currentView(); }
+    AbstractListView* listView(int kind) const override { return m_lists->view(kind); }
     ListModel* resultModel(int kind) const { return m_lists->model(kind); }
-    // The detail page shown or last shown.
-    DetailView* currentDetailView() const { return m_pager->currentPage(); }
+    DetailView* currentDetailView() const override { return m_pager->currentPage(); }
     DetailView* detailView(int kind) const { return m_pager->page(kind); }
     // The page sliding in during a next/back slide, else null.
     DetailView* pendingDetailView(int kind) const { return m_pager->pendingPage(kind); }
-    QWidget* hostArea() const { return m_host; }
+    QWidget* hostArea() const override { return m_host; }
     QWidget* contentArea() const { return m_content; }
-    QWidget* detailArea() const { return m_detailArea; }
+    QWidget* detailArea() const override { return m_detailArea; }
     FirstHelpPopup* firstHelpPopup() const { return m_firstHelp; }
     LeereListPopup* emptyListPopup() const { return m_lists->emptyNotice(); }
     PlayerPopupBig* podcastUpdatePopup() const { return m_refresh->popup(); }
@@ -117,7 +117,7 @@ public slots:
     // Opens the detail page of a row of the current list (second: passed on to SetId); returns
     // the page, or null for a row that is not there.
     DetailView* showDetailsBtn(int row, int second = 0);
-    void showListView();
+    void showListView() override;
     void showDetailList();
     void DetailAnimFinished();
     void setGroup(FilterManager::Group group);

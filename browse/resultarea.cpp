@@ -1,6 +1,7 @@
 #include "resultarea.h"
 
 #include "abstractviewdelegate.h"
+#include "browsescreen.h"
 #include "button.h"
 #include "database.h"
 #include "filterdelegate.h"
@@ -8,7 +9,6 @@
 #include "label.h"
 #include "lineedit.h"
 #include "listmodel.h"
-#include "playerextrascreen.h"
 #include "skinapi.h"
 #include "skinwidgethelpers.h"
 
@@ -194,8 +194,8 @@ void ExtraView::onResultCountChanged(int count)
                           ? tr("%1 TEXT_FILTER_NO_HITS").arg(search)
                           : resultText(count, FilterManager::instance()->currentGroup()));
     if (count > 0)
-        if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
-            screen->hideFirstHelp();
+        if (m_screen)
+            m_screen->hideFirstHelp();
 }
 
 void ExtraView::setGroup(int group)
@@ -203,21 +203,20 @@ void ExtraView::setGroup(int group)
     FilterManager* manager = FilterManager::instance();
     if (group == manager->currentGroup())
         return;
-    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
-    if (screen)
-        screen->showCoveredContent();
+    if (m_screen)
+        m_screen->showCoveredContent();
     manager->setGroup(group);
     const int kind = delegateKindOf(group);
-    if (screen && kind >= 0)
-        if (AbstractViewDelegate* delegate = screen->delegateOfKind(kind))
+    if (m_screen && kind >= 0)
+        if (AbstractViewDelegate* delegate = m_screen->delegateOfKind(kind))
             delegate->setGroup(FilterManager::Group(group));
     m_tree->setStyleSheet(resourceText(group == 1 ? QStringLiteral(":/filterview_ebenen_style")
                                                   : QStringLiteral(":/filterview_style")));
     m_tree->setColumnWidth(0, NameColumnWidth);
     m_tree->setColumnWidth(1, CountColumnWidth);
     m_tree->show();
-    if (screen)
-        screen->showListView();
+    if (m_screen)
+        m_screen->showListView();
 }
 
 void ExtraView::slotItemExpanded(const QModelIndex& index)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class BrowseScreen;
 class Button;
 class Label;
 class LineEdit;
@@ -30,6 +31,11 @@ public:
     // Made on first use, without parent (the content area takes it in).
     static ExtraView* instance();
     ~ExtraView() override;
+
+    // The screen that holds the column: a group switch shows what its first-help panel covers,
+    // sets the group on the list's delegate and shows the list; results hide the first-help
+    // panel.
+    void setScreen(BrowseScreen* screen) { m_screen = screen; }
 
     // Switches the result list to a group (a FilterManager::Group number); nothing when the
     // group is already current.
@@ -71,6 +77,7 @@ private:
     Button* m_down;
     Label* m_result;
     QTimer* m_scrollTimer;
+    BrowseScreen* m_screen = nullptr;
 
     static QPointer<ExtraView> s_instance;
 };

@@ -2,12 +2,12 @@
 
 #include "abstractlistview.h"
 #include "browsepopup.h"
+#include "browsescreen.h"
 #include "detailpageactions.h"
 #include "detailview.h"
 #include "font.h"
 #include "listscreenhost.h"
 #include "navigationview.h"
-#include "playerextrascreen.h"
 #include "playerpopup.h"
 #include "screendialoghost.h"
 #include "windowhost.h"
@@ -32,11 +32,17 @@ bool RowHoverWidget::openHomepage(const QString& url)
     return DetailPageActions::openHomepage(url);
 }
 
-QWidget* RowHoverWidget::popupHost()
+void RowHoverWidget::setScreen(BrowseScreen* screen)
 {
-    if (PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance())
-        if (screen->hostArea())
-            return screen->hostArea();
+    m_screen = screen;
+    m_screenWidget = screen ? screen->screenWidget() : nullptr;
+}
+
+QWidget* RowHoverWidget::popupHost() const
+{
+    BrowseScreen* screen = browseScreen();
+    if (screen && screen->hostArea())
+        return screen->hostArea();
     WindowHost* host = WindowHost::instance();
     return host ? host->contentArea() : nullptr;
 }
@@ -100,7 +106,7 @@ ScreenDialogHost* RowHoverWidget::dialogs()
     return ScreenDialogHost::instance();
 }
 
-void RowHoverWidget::notice(const char* titleKey, const char* textKey)
+void RowHoverWidget::notice(const char* titleKey, const char* textKey) const
 {
     showBrowsePopup(tr(titleKey), tr(textKey), popupHost());
 }
@@ -118,7 +124,7 @@ int RowHoverWidget::optionPanelRow(int top, int menu, int kind, int id,
 {
     if (!isPlayerOptionWidget())
         return index();
-    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
+    BrowseScreen* screen = browseScreen();
     if (!screen || !screen->navigation())
         return -1;
     DetailView* page = screen->currentDetailView();
@@ -129,7 +135,7 @@ int RowHoverWidget::optionPanelRow(int top, int menu, int kind, int id,
     return view ? view->rowOfId(id) : -1;
 }
 
-void RowHoverWidget::askDelete(int popupKind, const std::function<void()>& onYes)
+void RowHoverWidget::askDelete(int popupKind, const std::function<void()>& onYes) const
 {
     enum Answer { No = 0, Yes = 1 };
     auto* question = new PlayerPopup(tr("TEXT_POPUP_DELETE_TITEL"), tr("TEXT_POPUP_DELETE_TEXT"),

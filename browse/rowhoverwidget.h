@@ -11,6 +11,7 @@
 #include <functional>
 
 class AbstractListView;
+class BrowseScreen;
 class ScreenDialogHost;
 
 // What the hover panels of list rows share: icons wired to a slot, the homepage icon that is
@@ -28,6 +29,13 @@ public:
 
     RowHoverWidget(int row, QWidget* parent);
 
+    // The browse screen the panel's notices, dialogs and detail pages open on; set by whoever
+    // makes the panel, before setup. Without one notices open on the window's content area.
+    void setScreen(BrowseScreen* screen);
+    // The screen handed in; null without one or once it is gone (the main panel's option panel
+    // does not lie on the screen).
+    BrowseScreen* browseScreen() const { return m_screenWidget ? m_screen : nullptr; }
+
     // Enables the icons, except a homepage icon whose record has no address.
     void open() override;
 
@@ -35,16 +43,16 @@ public:
     // anything else is logged and dropped. True when handed to the browser.
     static bool openHomepage(const QString& url);
     // Where dialogs and notices open: the browse screen's host area.
-    static QWidget* popupHost();
+    QWidget* popupHost() const;
     // Shows the caption on one line in the label's text area beside its icon: in the condensed
     // face where the normal one is too wide, elided where even that is; the whole caption stays
     // the label's accessible name.
     static void setCaption(Label* label, const QString& caption);
     static ScreenDialogHost* dialogs();
     // A notice on the browse screen; the keys are translated.
-    static void notice(const char* titleKey, const char* textKey);
+    void notice(const char* titleKey, const char* textKey) const;
     // Asks the delete question (popup kind 1 or 5) over the screen; onYes runs only on "yes".
-    static void askDelete(int popupKind, const std::function<void()>& onYes);
+    void askDelete(int popupKind, const std::function<void()>& onYes) const;
     // The option panel of the main panel, else the list view the panel sits on.
     AbstractListView* listView() const;
 
@@ -97,5 +105,7 @@ private:
     int optionPanelRow(int top, int menu, int kind, int id,
                        const std::function<bool(QWidget*)>& isPageOfKind) const;
 
+    BrowseScreen* m_screen = nullptr;
+    QPointer<QWidget> m_screenWidget; // tells whether m_screen still lives
     QList<QPointer<Label>> m_inactive;
 };

@@ -29,7 +29,8 @@ public:
     // Opens the new-wish-list dialog with the keyword field focused.
     virtual PopupWidget* openNewWishList(QWidget* host) = 0;
     // Deletes a wish list and its links to broadcasts; true when both statements succeeded.
-    virtual bool deleteWishList(int id, bool silent) = 0;
+    // Unless silent a notice on host tells the outcome.
+    virtual bool deleteWishList(int id, bool silent, QWidget* host) = 0;
     // Assigns a station, broadcast or podcast to the listener's categories.
     virtual PopupWidget* openNewCategory(int objectId, CategoryKind kind, QWidget* host) = 0;
     // Recommends a station, broadcast or podcast by e-mail.

@@ -49,9 +49,9 @@ public:
         dialog->setKeywordFocus();
         return dialog;
     }
-    bool deleteWishList(int id, bool silent) override
+    bool deleteWishList(int id, bool silent, QWidget* host) override
     {
-        return NewWishList::deleteWishList(id, silent);
+        return NewWishList::deleteWishList(id, silent, host);
     }
     PopupWidget* openManualRecording(int stationId, QWidget* host) override
     {

@@ -8,7 +8,6 @@
 #include "filtermanager.h"
 #include "label.h"
 #include "lineedit.h"
-#include "playerextrascreen.h"
 #include "skinapi.h"
 
 #include <QGridLayout>
@@ -22,15 +21,9 @@ namespace
 constexpr int kWishListEntry = 3;
 constexpr int kSearchDays = 7;
 enum FontIndex { LabelFont = 32, FieldFont = 34 };
-
-QWidget* noticeHost()
-{
-    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
-    return screen && screen->hostArea() ? screen->hostArea() : nullptr;
-}
 } // namespace
 
-NewWishList::NewWishList(QWidget* host) : PopupWidget(host) {}
+NewWishList::NewWishList(QWidget* host) : PopupWidget(host), m_host(host) {}
 
 NewWishList::~NewWishList() = default;
 
@@ -202,11 +195,11 @@ void NewWishList::onOk()
     search->UpdateSendungenSearch(m_savedId, kWishListEntry, 0, keyword, kSearchDays, genreId);
 
     PopupWidget::onOk();
-    BrowseDialogForm::showNotice(noticeHost(), tr("TEXT_POPUP_WISHLIST_OK_TITEL"),
+    BrowseDialogForm::showNotice(m_host, tr("TEXT_POPUP_WISHLIST_OK_TITEL"),
                                  tr("TEXT_POPUP_WISHLIST_OK_TEXT"), 0);
 }
 
-bool NewWishList::deleteWishList(int id, bool silent)
+bool NewWishList::deleteWishList(int id, bool silent, QWidget* host)
 {
     QSqlQuery query(Database::instance()->connection());
     query.prepare(QStringLiteral("delete FROM pdb_periodical_recording where id = ?"));
@@ -221,10 +214,10 @@ bool NewWishList::deleteWishList(int id, bool silent)
         FilterManager::instance()->updateGroupModel(FilterManager::BroadcastWishList);
     if (!silent) {
         if (deleted)
-            BrowseDialogForm::showNotice(noticeHost(), tr("TEXT_POPUP_DELETE_WISHLIST_OK_TITEL"),
+            BrowseDialogForm::showNotice(host, tr("TEXT_POPUP_DELETE_WISHLIST_OK_TITEL"),
                                          tr("TEXT_POPUP_DELETE_WISHLIST_OK_TEXT"), 2);
         else
-            BrowseDialogForm::showNotice(noticeHost(), tr("TEXT_POPUP_GENERAL_FAIL_TITEL"),
+            BrowseDialogForm::showNotice(host, tr("TEXT_POPUP_GENERAL_FAIL_TITEL"),
                                          tr("TEXT_POPUP_WISHLIST_NOT_DELETED_WARN_TEXT"), 1);
     }
     return deleted;

@@ -2,6 +2,8 @@
 
 #include "popupwidget.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class Button;
@@ -33,8 +35,8 @@ public:
     int savedId() const { return m_savedId; }
 
     // Deletes the wish list and its links to broadcasts (the broadcasts stay); true when both
-    // statements succeeded. Unless silent a popup tells the outcome.
-    static bool deleteWishList(int id, bool silent);
+    // statements succeeded. Unless silent a popup on host tells the outcome.
+    static bool deleteWishList(int id, bool silent, QWidget* host);
 
     void fillGenres();
     // The sub-genres of a main genre after "all"; an id below 1 leaves "all" alone.
@@ -54,4 +56,6 @@ private:
     std::unique_ptr<RefusalNote> m_refusal;
     Button* m_autoRecord = nullptr;
     int m_savedId = 0;
+    // The browse screen's host area the dialog opened on; the saved notice shows there.
+    QPointer<QWidget> m_host;
 };

@@ -40,7 +40,7 @@ int main(int argc, char* argv[])
     PlayerFixture::prepare(QStringLiteral("quillmere"));
     PlayerFixture::buildPanels(Player::instance());
 
-    QPointer<Splash> splash = new Splash;
+    QPointer<Splash> splash = new Splash(Player::instance()->GetName());
     splash->setup();
     splash->timeLine()->stop();
     splash->onSetSplashTimer(20);

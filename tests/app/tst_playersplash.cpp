@@ -25,7 +25,7 @@ class TestPlayerSplash : public QObject
 
     Splash* makeSplash()
     {
-        m_splash = new Splash;
+        m_splash = new Splash(Player::instance()->GetName());
         m_splash->setup();
         return m_splash;
     }

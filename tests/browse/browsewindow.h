@@ -21,6 +21,6 @@ inline PlayerExtraScreen* showBrowseWindow()
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return nullptr;
-    PlayerExtraScreen* screen = PlayerExtraScreen::existingInstance();
+    auto* screen = qobject_cast<PlayerExtraScreen*>(content);
     return screen && screen->navigation() ? screen : nullptr;
 }

@@ -15,7 +15,7 @@ public:
     PopupWidget* openNewStation(int id, QWidget*) override { return note("station", id); }
     PopupWidget* openNewPodcast(int id, QWidget*) override { return note("podcast", id); }
     PopupWidget* openNewWishList(QWidget*) override { return note("wishlist", 0); }
-    bool deleteWishList(int id, bool) override
+    bool deleteWishList(int id, bool, QWidget*) override
     {
         note("delete", id);
         return true;

@@ -154,7 +154,8 @@ private slots:
         m_screen->setupUi();
         m_window->window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_window->window));
-        m_page.reset(createDetailView(PlayerExtraScreen::Recordings, m_screen->detailArea()));
+        m_page.reset(
+            createDetailView(PlayerExtraScreen::Recordings, m_screen->detailArea(), m_screen));
         QVERIFY(m_page);
         m_page->setGeometry(m_screen->detailArea()->rect());
         m_page->show();

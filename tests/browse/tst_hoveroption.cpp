@@ -54,6 +54,8 @@ private slots:
         const int id = Fixture::sendung(201, "2030-01-02T10:00:00", 3600, 1, "Gespielt");
         QWidget holder;
         BroadcastHoverWidget panel(0, &holder);
+        // The shell hands the main panel's option panel the browse screen.
+        panel.setScreen(m_screen);
         panel.setup(0, 0, SkinPicture::OptionButton, 235, id);
         QVERIFY(panel.isPlayerOptionWidget());
 

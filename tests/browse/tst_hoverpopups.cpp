@@ -387,10 +387,11 @@ private Q_SLOTS:
         QCOMPARE(panel->recordId(), -1);
         // The list gets no panel for such a row.
         const QRect line(300, 100, 22, 20);
-        QVERIFY(!RowHoverPanels::createRelated(line, 0, row(m_recorded, {}), false, &m_area));
-        QVERIFY(!RowHoverPanels::createRelated(line, 0, row(999), true, &m_area));
+        QVERIFY(
+            !RowHoverPanels::createRelated(line, 0, row(m_recorded, {}), false, &m_area, nullptr));
+        QVERIFY(!RowHoverPanels::createRelated(line, 0, row(999), true, &m_area, nullptr));
         const std::unique_ptr<HoverWidget> episode(
-            RowHoverPanels::createRelated(line, 0, row(401), true, &m_area));
+            RowHoverPanels::createRelated(line, 0, row(401), true, &m_area, nullptr));
         QVERIFY(qobject_cast<PodcastSmallHoverWidget*>(episode.get()));
         QCOMPARE(episode->closedRect().topLeft(), QPoint(300, 99));
     }
@@ -868,13 +869,16 @@ private Q_SLOTS:
     void optionPanelsByPlayType()
     {
         QWidget parent;
-        const std::unique_ptr<HoverWidget> station(RowHoverPanels::createForPlayType(0, &parent));
-        const std::unique_ptr<HoverWidget> broadcast(RowHoverPanels::createForPlayType(1, &parent));
-        const std::unique_ptr<HoverWidget> podcast(RowHoverPanels::createForPlayType(3, &parent));
+        const std::unique_ptr<HoverWidget> station(
+            RowHoverPanels::createForPlayType(0, &parent, nullptr));
+        const std::unique_ptr<HoverWidget> broadcast(
+            RowHoverPanels::createForPlayType(1, &parent, nullptr));
+        const std::unique_ptr<HoverWidget> podcast(
+            RowHoverPanels::createForPlayType(3, &parent, nullptr));
         QVERIFY(qobject_cast<ChannelHoverWidget*>(station.get()));
         QVERIFY(qobject_cast<BroadcastHoverWidget*>(broadcast.get()));
         QVERIFY(qobject_cast<PodcastHoverWidget*>(podcast.get()));
-        QVERIFY(!RowHoverPanels::createForPlayType(4, &parent));
+        QVERIFY(!RowHoverPanels::createForPlayType(4, &parent, nullptr));
     }
 };
 

@@ -162,7 +162,7 @@ private slots:
         exec("insert into relation_sendung_wishlist (pdb_periodical_recording_id, sendungen_id) "
              "values (?, ?)",
              {id, broadcast});
-        QVERIFY(NewWishList::deleteWishList(id, true));
+        QVERIFY(NewWishList::deleteWishList(id, true, nullptr));
         QCOMPARE(value("select count(*) from pdb_periodical_recording where id = ?", {id}).toInt(),
                  0);
         QCOMPARE(value("select count(*) from relation_sendung_wishlist where "

@@ -358,6 +358,7 @@ void BrowserTest::linksReachTheWindowsHandler()
 {
     Player window;
     auto* panel = new BrowserDummy(&window);
+    window.setBrowserPanel(panel);
     // The window was never shown: its handler keeps the link for the end of start-up.
     emit panel->externCall("qlradio:|channelid|7");
     QCOMPARE(window.linksHandler()->queuedLinks(), 1);
