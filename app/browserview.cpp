@@ -92,6 +92,14 @@ bool BrowserEngine::isLoaded()
     return library().create != nullptr;
 }
 
+void BrowserEngine::drawInSoftware()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        return;
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
+}
+
 void BrowserEngine::applyProxySettings()
 {
     const QNetworkProxy proxy = ProxySettings::current();

@@ -2,6 +2,7 @@
 // the running instance (or raises its window) and ends.
 
 #include "apppaths.h"
+#include "browserview.h"
 #include "dbcore.h"
 #include "keytranslator.h"
 #include "log.h"
@@ -51,19 +52,6 @@ void tuneAllocator()
     mallopt(M_ARENA_MAX, 2);
 }
 
-// The web panel's view is drawn by Qt Quick, whose OpenGL path needs Mesa's software
-// rasteriser where there is no GPU (some 50 MiB resident) and costs no less CPU than its own
-// software renderer; so it draws in software, and the web engine with it. Nothing then draws
-// through OpenGL, and the check of the driver for threaded use, which would load the driver
-// all the same, is left out.
-void drawWebViewInSoftware()
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        return;
-    qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
-}
-
 constexpr char kStandardPlayerName[] = "quillmere-Player";
 constexpr char kEarlierStandardName[] = "quillmere";
 
@@ -81,7 +69,7 @@ int main(int argc, char* argv[])
     tuneAllocator();
     chooseWindowSystem();
     allowWebEngineForRoot();
-    drawWebViewInSoftware();
+    BrowserEngine::drawInSoftware();
     SessionBus::avoidAutolaunch();
     QApplication app(argc, argv);
     // Traces only when the ini's mode asks for them, as for the log file.
