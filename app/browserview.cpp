@@ -33,13 +33,17 @@ Library& library()
 // The web engine draws through OpenGL contexts shared with the widgets'. A program that links
 // the engine gets that shared context made at its start; loaded later, the engine finds it
 // made here first, so it draws as it would have. As there, the engine needs the context object
-// even where no OpenGL context could be made (then it draws in software).
+// even where no OpenGL context could be made (then it draws in software). When Qt Quick draws
+// in software the engine does too and leaves the context alone: it is not made, which keeps
+// the OpenGL driver out of the process.
 void provideSharedContext()
 {
     if (QOpenGLContext::globalShareContext())
         return;
     auto* context = new QOpenGLContext(QCoreApplication::instance());
-    if (!context->create())
+    if (qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software"))
+        qCDebug(lcApp) << "BrowserEngine: Qt Quick draws in software, no OpenGL context";
+    else if (!context->create())
         qCInfo(lcApp)
             << "BrowserEngine: no OpenGL context to share, the web engine draws in software";
     qt_gl_set_global_share_context(context);
@@ -86,6 +90,14 @@ BrowserView* BrowserEngine::createView(QWidget* parent)
 bool BrowserEngine::isLoaded()
 {
     return library().create != nullptr;
+}
+
+void BrowserEngine::drawInSoftware()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        return;
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
 }
 
 void BrowserEngine::applyProxySettings()

@@ -52,4 +52,10 @@ public:
     static bool isLoaded();
     // Sets the application proxy from the proxy settings (nothing when no proxy is set).
     static void applyProxySettings();
+    // Before the application object: the views draw in software unless QT_QUICK_BACKEND says
+    // otherwise. Their OpenGL path needs Mesa's software rasteriser where there is no GPU (some
+    // 50 MiB resident) and costs no less CPU than Qt Quick's own software renderer; the web
+    // engine then draws in software too. Nothing draws through OpenGL, so the check of the
+    // driver for threaded use, which would load the driver all the same, is left out.
+    static void drawInSoftware();
 };

@@ -2,6 +2,7 @@
 // the running instance (or raises its window) and ends.
 
 #include "apppaths.h"
+#include "browserview.h"
 #include "dbcore.h"
 #include "keytranslator.h"
 #include "log.h"
@@ -68,6 +69,7 @@ int main(int argc, char* argv[])
     tuneAllocator();
     chooseWindowSystem();
     allowWebEngineForRoot();
+    BrowserEngine::drawInSoftware();
     SessionBus::avoidAutolaunch();
     QApplication app(argc, argv);
     // Traces only when the ini's mode asks for them, as for the log file.

@@ -31,6 +31,7 @@
 #include "benchmemory.h"
 #include "benchpanel.h"
 #include "browserdummy.h"
+#include "browserview.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
 #include "icyserver.h"
@@ -461,6 +462,7 @@ int main(int argc, char* argv[])
 {
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (mode == "--fill" || mode == "--paints") {
+        BrowserEngine::drawInSoftware(); // as the program does
         AppPaths::setProgramFolder(qEnvironmentVariable("QUILLMERE_PROGRAM_FOLDER"));
         return mode == "--fill" ? fill(argc, argv) : paints(argc, argv);
     }

@@ -237,6 +237,7 @@ int main(int argc, char* argv[])
     const qint64 mainMs = qEnvironmentVariableIsSet("QL_BENCH_T0") ? sinceProcessStartMs() : 0;
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (!mode.isEmpty()) {
+        BrowserEngine::drawInSoftware(); // as the program does
         AppPaths::setProgramFolder(qEnvironmentVariable("QUILLMERE_PROGRAM_FOLDER"));
         if (mode == "--fill") {
             QCoreApplication app(argc, argv);

@@ -9,26 +9,8 @@ for tool in Xvfb openbox dbus-daemon; do
   command -v "$tool" >/dev/null || { echo "run-on-xvfb.sh: $tool is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null
-  done
-  for pid in "${pids[@]}"; do
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
 . "$(dirname "$0")/../scripts/xvfb-session.sh"
-if ! start_xvfb_openbox "$work"; then
-  echo "run-on-xvfb.sh: Xvfb did not start" >&2
-  exit 1
-fi
+start_xvfb_session
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 

@@ -2,6 +2,7 @@
 
 #include "skinatlas.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -127,9 +128,24 @@ void SpectrumAnalyzer::OnTimer()
 {
     if (std::all_of(m_levels.begin(), m_levels.end(), [](int level) { return level == 0; }))
         return;
-    update();
     for (int& level : m_levels)
         level = level > Decay ? level - Decay : 0;
+    const QRegion changed = changedBars();
+    if (!changed.isEmpty())
+        update(changed);
+}
+
+QRegion SpectrumAnalyzer::changedBars() const
+{
+    QRegion region;
+    const int h = height();
+    int x = 0;
+    for (int i = 0; i < BarCount; ++i) {
+        if (m_widths[i] > 0 && barHeight(m_levels[i], h) != m_painted[i])
+            region += QRect(x, 0, m_widths[i], h);
+        x += m_widths[i];
+    }
+    return region;
 }
 
 int SpectrumAnalyzer::barHeight(int level, int h)
@@ -141,7 +157,7 @@ int SpectrumAnalyzer::barHeight(int level, int h)
     return std::clamp(int(std::lround(share * h)), 1, h);
 }
 
-void SpectrumAnalyzer::paintEvent(QPaintEvent*)
+void SpectrumAnalyzer::paintEvent(QPaintEvent* event)
 {
     m_timer.stop();
     if (m_background.isNull())
@@ -154,6 +170,8 @@ void SpectrumAnalyzer::paintEvent(QPaintEvent*)
         const int top = h - barHeight(m_levels[i], h);
         if (top < h && m_widths[i] > 0)
             painter.drawImage(QPoint(x, top), m_bars[i], QRect(0, top, m_widths[i], h - top));
+        if (event->region().intersects(QRect(x, 0, m_widths[i], h)))
+            m_painted[i] = h - top;
         x += m_widths[i];
     }
     tickWhileRaised();

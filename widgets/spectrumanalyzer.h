@@ -5,13 +5,14 @@
 #include <QBasicTimer>
 #include <QImage>
 #include <QPixmap>
+#include <QRegion>
 
 #include <array>
 
 // The level meter of the main panel: 18 bars painted from skin pictures (slots 101..118,
 // bars 119..136). Levels arrive as ten bands; each bar holds its peak and falls by 5 every
-// 80 ms, and the meter repaints only while a bar is above 0; its timer runs only then. Hidden,
-// it holds no levels and says it wants none.
+// 80 ms; its timer runs only while a bar is above 0. A tick repaints only the bars whose height
+// on screen changes. Hidden, it holds no levels and says it wants none.
 class SpectrumAnalyzer : public followWindow
 {
     Q_OBJECT
@@ -55,11 +56,14 @@ private:
     void buildBackground() const;
     // Ticks while a bar is above 0.
     void tickWhileRaised();
+    // The bars whose height differs from the one last painted.
+    QRegion changedBars() const;
 
     static bool feedOddBars;
 
     std::array<int, BarCount> m_levels{};
     mutable std::array<int, BarCount> m_widths{};
+    std::array<int, BarCount> m_painted{}; // bar heights on screen
     std::array<QImage, BarCount> m_bars;
     QPixmap m_backdrop;
     mutable QPixmap m_background;

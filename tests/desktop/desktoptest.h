@@ -113,6 +113,8 @@ private Q_SLOTS:
     void playingShowsTheStationInTheDisplay();
     // The web panel (desktopsteps_webpanel.cpp).
     void webPanelShowsItsPage();
+    // What the program costs (desktopsteps_cost.cpp).
+    void theWebPanelLeavesTheOpenGlDriverOut();
     void recordingLightsTheRecordButton();
     // The player panel's controls while something plays (desktopsteps_player.cpp).
     void theVolumeAndMuteAnswerWhilePlaying();

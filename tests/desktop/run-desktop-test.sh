@@ -20,26 +20,8 @@ if [ "$variant" = comp ]; then
   command -v xcompmgr >/dev/null || { echo "run-desktop-test.sh: xcompmgr is missing (scripts/install-deps)" >&2; exit 1; }
 fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null
-  done
-  for pid in "${pids[@]}"; do
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
 . "$(dirname "$0")/../../scripts/xvfb-session.sh"
-if ! start_xvfb_openbox "$work"; then
-  echo "run-desktop-test.sh: Xvfb did not start" >&2
-  exit 1
-fi
+start_xvfb_session
 if [ "$variant" = comp ]; then
   xcompmgr >"$work/xcompmgr.log" 2>&1 &
   pids+=($!)

@@ -10,6 +10,7 @@
 #include "volume.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QWindow>
 #include <QtTest>
@@ -18,17 +19,20 @@
 
 namespace
 {
-// Counts the paint events a widget receives.
+// Counts the paint events a widget receives and gathers the regions they paint.
 class PaintCounter : public QObject
 {
 public:
     int paints = 0;
+    QRegion painted;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints;
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
     }
 };
@@ -322,6 +326,29 @@ private slots:
         const int paints = counter.paints;
         QTest::qWait(3 * SpectrumAnalyzer::TickMs); // nothing happens: no paint
         QCOMPARE(counter.paints, paints);
+    }
+
+    // A tick repaints the bars whose height changes, not the whole meter.
+    void levelMeterRepaintsOnlyChangedBars()
+    {
+        SpectrumAnalyzer meter;
+        meter.placeAt(0, 0);
+        PaintCounter counter;
+        meter.installEventFilter(&counter);
+        meter.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&meter));
+        QTRY_VERIFY(counter.paints > 0);
+        int x = 0;
+        for (int bar = 0; bar < 16; ++bar)
+            x += SkinAtlas::instance()->width(SkinPicture::LevelSlotFirst + bar);
+        const QRect bar16(x, 0, SkinAtlas::instance()->width(SkinPicture::LevelSlotFirst + 16),
+                          meter.height());
+        QVERIFY(!bar16.isEmpty());
+        counter.painted = QRegion();
+        meter.setLevel(0, 0, 0, 0, 0, 0, 0, 0, 100, 0); // the ninth band feeds bar 16 alone
+        meter.OnTimer();
+        QTRY_VERIFY(!counter.painted.isEmpty());
+        QCOMPARE(counter.painted.boundingRect(), bar16);
     }
 
     // Over an opaque backdrop the meter paints the panel's picture itself: its repaints leave
