@@ -121,7 +121,7 @@ void Player::registerHosts()
 
     // Every port in one place: the playback controller and the recording engine exist first,
     // as both serve ports of their own.
-    PlayerControl::instance();
+    m_control = PlayerControl::instance();
     m_recordingEngine = std::make_unique<cRecordingEngine>();
     m_ports = std::make_unique<ShellPorts>(this, m_recordingEngine.get());
 
@@ -194,14 +194,7 @@ bool Player::requestShutdownCountdown(std::function<void()> whenElapsed)
     return true;
 }
 
-// ---- main channel player ------------------------------------------------------------------
-
-void Player::setChannelPlayer(cChannelPlayer* player)
-{
-    // The controller owns the main player and binds its reports; the window only keeps it to
-    // stop it when it closes.
-    m_channelPlayer = player;
-}
+// ---- channel update -----------------------------------------------------------------------
 
 cInternet* Player::pendingRequest() const
 {

@@ -1,10 +1,11 @@
 #include "playerclosing.h"
 
-#include "cchannelplayer.h"
+#include "crecordingengine.h"
 #include "database.h"
 #include "log.h"
 #include "logcategories.h"
 #include "player.h"
+#include "playercontrol.h"
 #include "playerpopup.h"
 #include "recordingcontrol.h"
 #include "sendung.h"
@@ -104,11 +105,12 @@ void PlayerClosing::endWithoutAsking(const QString& why)
 void PlayerClosing::closeNow()
 {
     emit m_window->closingApp();
-    if (cChannelPlayer* player = m_window->channelPlayer()) {
-        player->Stop();
-        if (player->IsRecording())
-            player->StopRecording();
-    }
+    // Each player's owner stops its players: the controller the main player and its own, the
+    // engine the recordings' players.
+    if (PlayerControl* control = m_window->playerControl())
+        control->applicationClosing();
+    if (cRecordingEngine* engine = m_window->recordingEngine())
+        engine->applicationClosing();
     stopAllRecordings();
     m_surface->saveGeometry();
     QTimer::singleShot(100, this, &PlayerClosing::endAfterRecordingsClosed);

@@ -91,6 +91,11 @@ PlayerExtraScreen::PlayerExtraScreen()
             &PlayerExtraScreen::slotCurrentWishListIndexChanged);
 }
 
+void PlayerExtraScreen::setPlayerControl(PlayerControl* control)
+{
+    m_lists->setPlayerControl(control);
+}
+
 PlayerExtraScreen::~PlayerExtraScreen()
 {
     if (ListScreenHost::instance() == this)

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 class NavigationView;
+class PlayerControl;
 class QHBoxLayout;
 
 // The content area of the main window: the navigation tree, the result area beside one result
@@ -36,6 +37,9 @@ public:
     // The screen when it exists; never creates it.
     static PlayerExtraScreen* existingInstance();
     ~PlayerExtraScreen() override;
+
+    // The playback controller the station list plays through.
+    void setPlayerControl(PlayerControl* control);
 
     void setupUi();
     // Opens the navigation entry stored in the settings (favourites when none is).

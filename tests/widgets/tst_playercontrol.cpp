@@ -48,13 +48,6 @@ public:
     }
     ~ControlHost() override { PlayerPanelHost::setInstance(nullptr); }
 
-    QObject* playerControl() const override { return control; }
-    QObject* audioOutput() const override { return control ? control->loudspeaker() : nullptr; }
-    QObject* timeSource() const override { return control; }
-    void setChannelPlayer(cChannelPlayer*) override
-    {
-        playerIndices.append(control ? control->currentIndex() : -1);
-    }
     void requestChannelUpdate(int id) override { updateRequests.append(id); }
     void ask(Place, const QString& title, const QString&, const QList<Answer>& answers,
              const std::function<void(int)>& done) override
@@ -77,6 +70,7 @@ public:
     std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
     PlayerControl* control = nullptr;
     PlayerView* view = nullptr;
+    // The list index at each new main player.
     QList<int> playerIndices;
     QList<int> updateRequests;
     QStringList questions;
@@ -169,7 +163,10 @@ private slots:
         m_server = std::make_unique<IcyServer>();
         m_host = std::make_unique<ControlHost>();
         m_host->control = new PlayerControl;
+        connect(control(), &PlayerControl::mainPlayerChanged, this,
+                [this] { m_host->playerIndices.append(control()->currentIndex()); });
         m_host->view = new PlayerView(m_host->main.get());
+        m_host->view->setPlayerControl(control());
         m_host->window.view = m_host->view;
         view()->adjustToBackground();
         SkinAtlas::instance()->entryPoints()->SetupElements(view());
@@ -302,6 +299,34 @@ private slots:
         QVERIFY(Fixture::value("select value from sys_val where key='lastVolume'").toString() !=
                 QStringLiteral("70"));
         QCOMPARE(control()->loudspeaker()->volume(), 1.4f);
+    }
+
+    // The panel's level meter takes the loudspeaker's levels queued.
+    void levelMeterIsFedQueued()
+    {
+        emit control()->loudspeaker()->SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 80, 90);
+        QCOMPARE(view()->spectrum()->level(16), 0); // not yet: the call is queued
+        QTRY_COMPARE(view()->spectrum()->level(16), 80);
+        QCOMPARE(view()->spectrum()->level(17), 90);
+    }
+
+    void timebarTakesTimeOnlyQueuedFromTheSource()
+    {
+        Timebar bar;
+        bar.setTimeSource(control());
+        bar.setActive(true);
+        emit control()->TimeChanged(30, 100);
+        QCOMPARE(bar.value(), 0);
+        QTRY_COMPARE(bar.value(), 30);
+        QCOMPARE(bar.maximum(), 100);
+        // A stream without length lets go of the source; a new length takes it again.
+        bar.OnTimeChanged(0, 0);
+        emit control()->TimeChanged(40, 100);
+        QTest::qWait(20); // nothing happens: the bar ignores the source
+        QCOMPARE(bar.value(), 0);
+        bar.OnTimeChanged(5, 200);
+        emit control()->TimeChanged(50, 200);
+        QTRY_COMPARE(bar.value(), 50);
     }
 
     // Clicks as the listener makes them (press and release): mute and pause stay lit while they
