@@ -301,6 +301,24 @@ private slots:
         QCOMPARE(control()->loudspeaker()->volume(), 1.4f);
     }
 
+    // When the program ends the controller stops every player it owns: the main one and one it
+    // replaced that still plays.
+    void closingStopsEveryPlayer()
+    {
+        playLive();
+        cChannelPlayer* previous = control()->replaceChannelPlayer();
+        const auto dispose =
+            qScopeGuard([this, previous] { control()->deleteChannelPlayer(previous); });
+        QVERIFY(previous->IsRequestActive());
+        const int id = playLive();
+        cChannelPlayer* main = control()->mainPlayer();
+        QTRY_VERIFY_WITH_TIMEOUT(main->IsRequestActive(), 15000);
+        control()->applicationClosing();
+        QTRY_VERIFY_WITH_TIMEOUT(!previous->IsRequestActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main->IsRequestActive(), 10000);
+        QCOMPARE(control()->channelId(), id);
+    }
+
     // The panel's level meter takes the loudspeaker's levels queued.
     void levelMeterIsFedQueued()
     {
