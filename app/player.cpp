@@ -69,6 +69,8 @@ Player::Player()
     m_mode = AppPaths::modus();
     m_playerName = AppPaths::playerName();
 
+    // The playback controller exists before the screens it is handed to.
+    m_control = PlayerControl::instance();
     setContentArea(createExtraScreen());
     registerHosts();
 }
@@ -119,9 +121,7 @@ void Player::registerHosts()
     if (qApp && !dynamic_cast<ProxyStyle*>(QApplication::style()))
         QApplication::setStyle(new ProxyStyle(ProxyStyle::baseStyleName()));
 
-    // Every port in one place: the playback controller and the recording engine exist first,
-    // as both serve ports of their own.
-    m_control = PlayerControl::instance();
+    // Every port in one place: the recording engine exists first, as it serves ports of its own.
     m_recordingEngine = std::make_unique<cRecordingEngine>();
     m_ports = std::make_unique<ShellPorts>(this, m_recordingEngine.get());
 

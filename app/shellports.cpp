@@ -1,10 +1,8 @@
 #include "shellports.h"
 
 #include "browsedialogs.h"
-#include "cchannelplayer.h"
 #include "configwizard.h"
 #include "crecordingengine.h"
-#include "cwavoutput.h"
 #include "detailview.h"
 #include "log.h"
 #include "logcategories.h"

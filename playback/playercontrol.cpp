@@ -10,6 +10,7 @@
 #include "podcast.h"
 #include "recordingindicator.h"
 #include "sendung.h"
+#include "silencewatch.h"
 #include "texthelpers.h"
 
 #include <QDateTime>
@@ -54,9 +55,8 @@ PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
             Qt::QueuedConnection);
     m_recordings = new RecordingIndicator(this);
     connect(m_recordings, &RecordingIndicator::changed, this, &PlayerControl::showRecording);
-    m_noSoundTimer.setSingleShot(true);
-    m_noSoundTimer.setInterval(NoSoundMs);
-    connect(&m_noSoundTimer, &QTimer::timeout, this, &PlayerControl::noSound);
+    m_silence = new SilenceWatch(this);
+    connect(m_silence, &SilenceWatch::silent, this, &PlayerControl::noSound);
     if (cChannel* last = getLastRecentChannel())
         m_channelId = last->getId() + (last->isUserDefined() ? kUserStationOffset : 0);
     bindMainPlayer(createPlayer());
@@ -324,7 +324,7 @@ void PlayerControl::leaveRecording(int answer)
             // The recording goes on in the old player, which ends when the recording stops.
             releasePlayer(replaceChannelPlayer(), false);
         }
-        setChecked(RecordControl, false);
+        emit checkedChanged(RecordControl, false);
     }
     startRequest(request);
 }
@@ -358,15 +358,15 @@ void PlayerControl::showPlayState()
 {
     const PlayState::State state = m_play.state();
     if (state == Playing && isListType()) {
-        setTimebarActive(true);
+        emit timebarActiveChanged(true);
         return;
     }
     if (state != Paused)
-        setTimebarActive(false);
+        emit timebarActiveChanged(false);
     emit seekingStopped();
     if (state == Stopped) {
         emit timebarReset();
-        setChecked(PauseControl, false);
+        emit checkedChanged(PauseControl, false);
     }
     emit PlayingChanged();
 }
@@ -409,18 +409,18 @@ void PlayerControl::takePlayStep(PlayState::Event event)
     switch (before) {
     case Playing:
     case TimeShiftPlaying:
-        setChecked(PlayControl, true);
+        emit checkedChanged(PlayControl, true);
         return;
     case Paused:
         // The time bar seeks in a resumed list, not in the time-shift file.
-        setTimebarActive(m_play.state() == Playing && isListType());
-        setChecked(PauseControl, false);
+        emit timebarActiveChanged(m_play.state() == Playing && isListType());
+        emit checkedChanged(PauseControl, false);
         emit controlReset(PlayControl, true);
         return;
     case TimeShiftPaused:
-        setTimebarActive(false);
-        setChecked(PauseControl, false);
-        setChecked(PlayControl, true);
+        emit timebarActiveChanged(false);
+        emit checkedChanged(PauseControl, false);
+        emit checkedChanged(PlayControl, true);
         return;
     case Stopped:
         return;
@@ -431,8 +431,7 @@ void PlayerControl::startAnew()
 {
     m_failureReported = false;
     m_outputFailed = false;
-    soundHeard();
-    m_noSoundTimer.start();
+    m_silence->start();
     OnTimeChangedQueued(0, 0);
     switch (m_requestedType) {
     case ChannelType:
@@ -455,18 +454,18 @@ void PlayerControl::startAnew()
 
 void PlayerControl::OnStopButton()
 {
-    soundHeard();
+    m_silence->heard();
     const PlayState::Actions actions = m_play.apply(PlayState::Stop, stateSource());
     if (m_mainPlayer && (actions & PlayState::StopPlayer))
         m_mainPlayer->Stop();
     if (actions & PlayState::ReleaseTimeShift)
         releaseTimeShift();
-    setTimebarActive(false);
+    emit timebarActiveChanged(false);
     emit seekingStopped();
     emit timebarReset();
-    setChecked(PauseControl, false);
+    emit checkedChanged(PauseControl, false);
     // Stopped shows at once: play no longer lit, no time and no bit rate.
-    setChecked(PlayControl, false);
+    emit checkedChanged(PlayControl, false);
     for (const Line line : {TimeLine, TotalLine, BitrateLine})
         setLine(line, QString());
     if (m_recordings->isRunning())
@@ -487,22 +486,22 @@ void PlayerControl::advance()
 void PlayerControl::restart()
 {
     releasePlayer(replaceChannelPlayer(), true);
-    setTimebarActive(false);
+    emit timebarActiveChanged(false);
     emit timebarReset();
     emit seekingStopped();
-    setChecked(PauseControl, false);
+    emit checkedChanged(PauseControl, false);
     OnPlayButton();
 }
 
 void PlayerControl::endOfList()
 {
-    soundHeard();
-    setChecked(PlayControl, false);
+    m_silence->heard();
+    emit checkedChanged(PlayControl, false);
     emit busyChanged(false);
-    setTimebarActive(false);
+    emit timebarActiveChanged(false);
     emit seekingStopped();
     emit timebarReset();
-    setChecked(PauseControl, false);
+    emit checkedChanged(PauseControl, false);
     takeEvent(PlayState::Ended);
     emit PlayingChanged();
 }
@@ -557,7 +556,7 @@ void PlayerControl::recordPressed()
     else if (m_channelId && (m_play.state() == Playing || m_play.state() == TimeShiftPlaying))
         m_mainPlayer->StartRecordingWithDB(m_channelId, QDateTime::currentDateTime());
     else
-        setChecked(RecordControl, false);
+        emit checkedChanged(RecordControl, false);
 }
 
 void PlayerControl::pausePressed()
@@ -580,18 +579,18 @@ void PlayerControl::pausePressed()
     if (!channel) {
         if (actions & PlayState::ResumePlayer) {
             showPlayState();
-            setChecked(PauseControl, false);
+            emit checkedChanged(PauseControl, false);
         } else {
             emit seekingStopped();
             emit controlReset(PauseControl, true);
         }
         return;
     }
-    setTimebarActive(false);
+    emit timebarActiveChanged(false);
     if (actions & PlayState::PausePlayer)
         emit controlReset(PauseControl, true);
     else
-        setChecked(PauseControl, false);
+        emit checkedChanged(PauseControl, false);
 }
 
 // ---- reports of the player --------------------------------------------------------------
@@ -616,7 +615,7 @@ void PlayerControl::OnStatus(int status)
         qCDebug(lcPlayback).noquote()
             << QStringLiteral("called PlayerControl::OnStatus -alter player");
         if (status == PlayerStatus::RecordingStopped) {
-            setChecked(RecordControl, false);
+            emit checkedChanged(RecordControl, false);
             // A released player kept only for its recording has nothing left to do.
             auto* player = qobject_cast<cChannelPlayer*>(sender());
             if (player && player->disposeWhenFinished() && m_players.contains(player))
@@ -631,8 +630,8 @@ void PlayerControl::OnStatus(int status)
     switch (status) {
     case PlayerStatus::Started:
         showStatusText(tr("TEXT_STATUS_START"), true);
-        setChecked(PlayControl, true);
-        setChecked(StopControl, false);
+        emit checkedChanged(PlayControl, true);
+        emit checkedChanged(StopControl, false);
         break;
     case PlayerStatus::Playing:
         m_buffering = false;
@@ -649,16 +648,17 @@ void PlayerControl::OnStatus(int status)
         break;
     case PlayerStatus::Buffering:
         // Once told that nothing comes, the line keeps saying so while the player tries on.
-        showStatusText(m_silenceTold ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_BUFFER"), true);
-        m_buffering = !m_silenceTold;
+        showStatusText(m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_BUFFER"),
+                       true);
+        m_buffering = !m_silence->isTold();
         break;
     case PlayerStatus::Connecting:
-        showStatusText(m_silenceTold ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_CONNECT"),
+        showStatusText(m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_CONNECT"),
                        true);
         break;
     case PlayerStatus::RecordingStarted:
     case PlayerStatus::RecordingStopped:
-        setChecked(RecordControl, status == PlayerStatus::RecordingStarted);
+        emit checkedChanged(RecordControl, status == PlayerStatus::RecordingStarted);
         m_recordings->refresh();
         break;
     default:
@@ -692,9 +692,9 @@ void PlayerControl::sourceFailed(int status)
         return;
     }
     m_buffering = false;
-    soundHeard();
+    m_silence->heard();
     setLine(StatusLine, errorText(status));
-    setChecked(PlayControl, false);
+    emit checkedChanged(PlayControl, false);
     emit busyChanged(false);
     // Nothing plays any more: play starts anew, and the list no longer marks the station.
     if (takeEvent(PlayState::Failed))
@@ -713,8 +713,8 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
     if (m_outputFailed || (sender() && m_play.state() == Stopped))
         return;
     // The player counts time only while sound comes out.
-    if (sender() && sender() == m_mainPlayer && m_noSoundTimer.isActive())
-        soundHeard();
+    if (sender() && sender() == m_mainPlayer && m_silence->isTiming())
+        m_silence->heard();
     // The position a seek reached, from every report (one may be passed over below when a
     // newer is on its way), or the one reached once the reports queued before it are through.
     if (m_seekTarget >= 0 && sender() && sender() == m_mainPlayer &&
@@ -785,7 +785,7 @@ void PlayerControl::OnOutputError(int code)
     // Without a device the player would go on reading and counting time in silence.
     if (m_play.state() != Stopped) {
         OnStopButton();
-        setChecked(PlayControl, false);
+        emit checkedChanged(PlayControl, false);
         emit busyChanged(false);
     }
     setLine(StatusLine, tr("TEXT_STATUS_ERROR_SOUNDDEVICE"));
@@ -798,17 +798,11 @@ void PlayerControl::noSound()
         return;
     qCDebug(lcPlayback).noquote() << QStringLiteral(
                                          "PlayerControl: no sound %1 ms after the play request")
-                                         .arg(m_noSoundTimer.interval());
-    m_silenceTold = true;
+                                         .arg(m_silence->timeout());
+    m_silence->setTold();
     m_buffering = false;
     showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);
     reportFailure(tr("TEXT_POPUP_NO_SOUND_TITLE"), tr("TEXT_POPUP_NO_SOUND_TEXT").arg(m_shownName));
-}
-
-void PlayerControl::soundHeard()
-{
-    m_noSoundTimer.stop();
-    m_silenceTold = false;
 }
 
 void PlayerControl::reportFailure(const QString& title, const QString& text)
@@ -822,7 +816,7 @@ void PlayerControl::reportFailure(const QString& title, const QString& text)
 void PlayerControl::setMute(bool mute)
 {
     m_speaker->setMute(mute);
-    setChecked(MuteControl, mute);
+    emit checkedChanged(MuteControl, mute);
 }
 
 bool PlayerControl::playsTimeShift() const
@@ -839,7 +833,7 @@ bool PlayerControl::isLiveType() const
 void PlayerControl::showRecording(bool running, int elapsedSeconds)
 {
     const bool recording = running || (m_mainPlayer && m_mainPlayer->IsRecording());
-    setChecked(RecordControl, recording);
+    emit checkedChanged(RecordControl, recording);
     if (!isLiveType())
         return;
     emit lineShown(TotalLine, running);

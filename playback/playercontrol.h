@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -20,6 +19,7 @@ class cChannelPlayer;
 class cSendung;
 class cWavOutput;
 class RecordingIndicator;
+class SilenceWatch;
 
 // What the listener hears: plays a channel, a recording's parts, a podcast's episodes or a
 // local file through the main channel player and the loudspeaker sink, pauses live channels by
@@ -111,14 +111,8 @@ public:
 
     // Mutes or unmutes the loudspeaker; the mute control shows it.
     void setMute(bool mute);
-    RecordingIndicator* recordingIndicator() const { return m_recordings; }
-    // How long a play request may go without sound before the listener is told.
-    static constexpr int NoSoundMs = 15000;
-    void setNoSoundTimeout(int ms) { m_noSoundTimer.setInterval(ms); }
-    // The listener was told that the current request brings no sound; the player tries on.
-    bool isSilenceTold() const { return m_silenceTold; }
-    // The current request has not brought sound yet.
-    bool isWaitingForSound() const { return m_noSoundTimer.isActive() || m_silenceTold; }
+    // Whether the current request has brought sound, and its time-out.
+    SilenceWatch* silenceWatch() const { return m_silence; }
 
     // The recording engine that takes over instant recordings of the players made here (also
     // of those made already); null: none.
@@ -194,9 +188,7 @@ public slots:
     void KillChannelPlayer(cChannelPlayer* player);
 
 private:
-    void setChecked(Control control, bool checked) { emit checkedChanged(control, checked); }
     void setLine(Line line, const QString& text);
-    void setTimebarActive(bool active) { emit timebarActiveChanged(active); }
     // The time bar, the pause button and the lists follow the play state.
     void showPlayState();
     // What the state's transitions know of the source.
@@ -261,8 +253,6 @@ private:
     bool playsTimeShift() const;
     // No sound since the request started: the listener is told once, the player tries on.
     void noSound();
-    // Sound arrived (or the request ended): no more waiting for it.
-    void soundHeard();
 
     std::atomic<int> m_pendingTime{-1};
     cChannelPlayer* m_mainPlayer = nullptr;
@@ -290,8 +280,7 @@ private:
     // The last seek asked for, until the position after it was shown (-1: none).
     int m_seekTarget = -1;
     QElapsedTimer m_seekClock;
-    QTimer m_noSoundTimer;
-    bool m_silenceTold = false;
+    SilenceWatch* m_silence = nullptr;
     // No sound device could be opened for the current request: the player's later reports
     // leave the panel alone.
     bool m_outputFailed = false;

@@ -43,7 +43,7 @@ void PlayerControl::startChannel()
     setLine(NameLine, htmlToPlainText(channel->getDisplayName()));
     m_mainPlayer->PlayChannel(channel);
     channel->addToRecent();
-    setChecked(PlayControl, true);
+    emit checkedChanged(PlayControl, true);
     takeEvent(PlayState::Started);
     showPlayState();
     emit controlReset(PauseControl, false);
@@ -53,7 +53,7 @@ void PlayerControl::startRecording()
 {
     cSendung* sendung = Database::instance()->getSendung(m_broadcastId);
     if (!sendung || m_queue.isEmpty()) {
-        setChecked(PlayControl, false);
+        emit checkedChanged(PlayControl, false);
         return;
     }
     setLine(NameLine, htmlToPlainText(sendung->getDisplayTitle()));
@@ -96,7 +96,7 @@ bool PlayerControl::playRecordingFile(cSendung* sendung)
         emit itemChanged(m_broadcastId, m_requestedType);
         return true;
     }
-    setChecked(PlayControl, false);
+    emit checkedChanged(PlayControl, false);
     // The answer comes later: the recording starts from it when the listener finds its files.
     const QPointer<PlayerControl> self(this);
     const int broadcastId = sendung->getId();
@@ -150,7 +150,7 @@ void PlayerControl::playPickedFiles(int broadcastId, QStringList picked)
         return;
     m_mainPlayer->PlayLocalFile(m_queue.file());
     emit itemChanged(m_broadcastId, m_requestedType);
-    setChecked(PlayControl, true);
+    emit checkedChanged(PlayControl, true);
     recordingStarted(sendung);
 }
 
@@ -209,7 +209,7 @@ bool PlayerControl::playSource(const QString& source, bool localAllowed, bool wh
     qCDebug(lcPlayback).noquote()
         << QStringLiteral("PlayerControl: refused to play %1").arg(source);
     setLine(StatusLine, errorText(PlayerStatus::PlaylistFailed));
-    setChecked(PlayControl, false);
+    emit checkedChanged(PlayControl, false);
     return false;
 }
 
@@ -222,7 +222,7 @@ void PlayerControl::startLocalFile()
         return;
     emit itemChanged(0, m_requestedType);
     emit controlReset(PauseControl, false);
-    setTimebarActive(isListType());
+    emit timebarActiveChanged(isListType());
     takeEvent(PlayState::Started);
 }
 

@@ -15,6 +15,7 @@
 #include "playercontrol.h"
 #include "playerpanelhost.h"
 #include "playerview.h"
+#include "silencewatch.h"
 #include "skinfixture.h"
 #include "spectrumanalyzer.h"
 #include "testenv.h"
@@ -654,7 +655,7 @@ private slots:
         dead.answerDelayMs = 600000; // the server takes the request and never answers
         m_server->setRoute("/dead", dead);
         const QString url = m_server->url("/dead");
-        control()->setNoSoundTimeout(1500);
+        control()->silenceWatch()->setTimeout(1500);
         const int id = ++m_lastLiveId;
         if (source == QLatin1String("channel")) {
             Fixture::station(id, QStringLiteral("Dead %1").arg(id));
@@ -668,7 +669,7 @@ private slots:
             control()->playLocalFile(url, QStringLiteral("Address"));
         }
         QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("TEXT_STATUS_NO_SOUND"), 10000);
-        QVERIFY(control()->isSilenceTold());
+        QVERIFY(control()->silenceWatch()->isTold());
         QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_NO_SOUND_TITLE"});
         // It goes on trying, and the line keeps saying that nothing comes.
         QCOMPARE(control()->getPlaytyp(), 1);
@@ -677,14 +678,14 @@ private slots:
         QCOMPARE(m_host->messages.size(), 1);
         QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_NO_SOUND"));
         press(2);
-        QVERIFY(!control()->isSilenceTold());
+        QVERIFY(!control()->silenceWatch()->isTold());
 
         // A source that plays is not reported: its first sound ends the wait.
-        control()->setNoSoundTimeout(PlayerControl::NoSoundMs);
+        control()->silenceWatch()->setTimeout(SilenceWatch::DefaultMs);
         playLive();
-        QVERIFY(control()->isWaitingForSound() || !line(2).isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!control()->isWaitingForSound(), 10000);
-        QVERIFY(!control()->isSilenceTold());
+        QVERIFY(control()->silenceWatch()->isWaiting() || !line(2).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!control()->silenceWatch()->isWaiting(), 10000);
+        QVERIFY(!control()->silenceWatch()->isTold());
         QCOMPARE(m_host->messages.size(), 1);
         QCOMPARE(line(0), QStringLiteral("Artist - Song"));
     }
