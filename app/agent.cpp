@@ -127,12 +127,12 @@ void QuillmereAgent::slotUnMuteAction()
 // The presses of the main panel's play (1) and stop (2) buttons.
 void QuillmereAgent::slotPlayAction()
 {
-    control()->buttonPressed(1);
+    control()->on_btn_pressed(PlayerControl::PlayControl);
 }
 
 void QuillmereAgent::slotStopAction()
 {
-    control()->buttonPressed(2);
+    control()->on_btn_pressed(PlayerControl::StopControl);
 }
 
 void QuillmereAgent::slotQuitPlayerAction()

@@ -71,8 +71,15 @@ Player::Player()
     setWindowTitle(QCoreApplication::applicationName());
     m_keys = std::make_unique<PlayerKeys>(this, &m_parts);
     m_startup = std::make_unique<PlayerStartup>(this, m_surface.get(), m_keys.get());
-    m_closing = std::make_unique<PlayerClosing>(this, m_playerName, m_surface.get(), m_power,
-                                                [this] { return m_channelPlayer.data(); });
+    m_closing =
+        std::make_unique<PlayerClosing>(this, m_playerName, m_surface.get(), m_power, [this] {
+            // Each player's owner stops its players: the controller the main player and its own,
+            // the engine the recordings' players.
+            if (m_control)
+                m_control->applicationClosing();
+            if (m_recordingEngine)
+                m_recordingEngine->applicationClosing();
+        });
     connect(m_closing.get(), &PlayerClosing::closing, this, &Player::closingApp);
     connect(m_closing.get(), &PlayerClosing::finished, this, &Player::quitting);
     m_channelUpdate = std::make_unique<ChannelUpdate>(this);
@@ -85,6 +92,8 @@ Player::Player()
     connect(m_tray.get(), &PlayerTray::iconRequested, this, &Player::trayIconRequested);
     connect(m_tray.get(), &PlayerTray::restoreRequested, this, &Player::restoreWindow);
 
+    // The playback controller exists before the screens it is handed to.
+    m_control = PlayerControl::instance();
     setContentArea(createExtraScreen());
     registerHosts();
 }
@@ -135,9 +144,7 @@ void Player::registerHosts()
     if (qApp && !dynamic_cast<ProxyStyle*>(QApplication::style()))
         QApplication::setStyle(new ProxyStyle(ProxyStyle::baseStyleName()));
 
-    // Every port in one place: the playback controller and the recording engine exist first,
-    // as both serve ports of their own.
-    PlayerControl::instance();
+    // Every port in one place: the recording engine exists first, as it serves ports of its own.
     m_recordingEngine = std::make_unique<cRecordingEngine>();
     m_ports = std::make_unique<ShellPorts>(this, m_recordingEngine.get(), m_power);
 
@@ -216,14 +223,7 @@ bool Player::requestShutdownCountdown(std::function<void()> whenElapsed)
     return true;
 }
 
-// ---- main channel player ------------------------------------------------------------------
-
-void Player::setChannelPlayer(cChannelPlayer* player)
-{
-    // The controller owns the main player and binds its reports; the window only keeps it to
-    // stop it when it closes.
-    m_channelPlayer = player;
-}
+// ---- channel update -----------------------------------------------------------------------
 
 cInternet* Player::pendingRequest() const
 {

@@ -29,6 +29,7 @@ class QMoveEvent;
 class QPaintEvent;
 class QResizeEvent;
 class QShowEvent;
+class PlayerControl;
 class ShellPorts;
 class UpdateInfo;
 class WindowSurface;
@@ -36,8 +37,8 @@ class cRecordingEngine;
 
 // The program's main window and hub: a frameless, translucent window whose visible surface is
 // the union of the skinned panels (main panel, options panel, content area, web panel). It
-// registers every port the lower layers call up through (registerHosts()), keeps the
-// main channel player bound to the playback controller and offers the shared services (folders,
+// registers every port the lower layers call up through (registerHosts()), makes the playback
+// controller and the recording engine, and offers the shared services (folders,
 // player name, recording state).
 //
 // Made of owned parts, each with one job: the start-up sequence (PlayerStartup), the window
@@ -100,9 +101,9 @@ public:
     void resetBackgroundPixmaps();
     QPixmap backgroundPixmap() const;
 
-    // --- Main channel player ---
-    void setChannelPlayer(cChannelPlayer* player);
-    cChannelPlayer* channelPlayer() const { return m_channelPlayer; }
+    // --- Playback and recording ---
+    // The playback controller, owner of the main player; made with the ports.
+    PlayerControl* playerControl() const { return m_control; }
     cRecordingEngine* recordingEngine() const { return m_recordingEngine.get(); }
     // A channel without data: fetch it from the web service and play it afterwards.
     void requestChannelUpdate(int channelId);
@@ -269,7 +270,7 @@ private:
     class PlayerPowerWindow* m_power;
     WindowParts m_parts;
     bool m_splashClosed = false;
-    QPointer<cChannelPlayer> m_channelPlayer;
+    PlayerControl* m_control = nullptr;
     QString m_playerName;
     QString m_mode;
     int m_entryToShow = 0;

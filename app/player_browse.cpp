@@ -13,6 +13,7 @@ QWidget* Player::createBrowseScreen()
     PlayerExtraScreen* screen = PlayerExtraScreen::instance();
     screen->setParent(this);
     screen->setObjectName(QStringLiteral("contentArea"));
+    screen->setPlayerControl(m_control);
     connect(this, &Player::navigationItemRequested, screen, [screen](int entry, int subEntry) {
         if (screen->navigation())
             screen->navigation()->setCurrentNavItem(entry, subEntry);

@@ -1,6 +1,6 @@
 #include "playerclosing.h"
 
-#include "cchannelplayer.h"
+#include "crecordingengine.h"
 #include "database.h"
 #include "log.h"
 #include "logcategories.h"
@@ -32,10 +32,9 @@ QString withPlayerName(const char* key, const QString& name)
 } // namespace
 
 PlayerClosing::PlayerClosing(QWidget* window, const QString& playerName, WindowSurface* surface,
-                             const PlayerPowerWindow* power,
-                             std::function<cChannelPlayer*()> mainPlayer)
+                             const PlayerPowerWindow* power, std::function<void()> stopPlayers)
     : m_window(window), m_playerName(playerName), m_surface(surface), m_power(power),
-      m_mainPlayer(std::move(mainPlayer))
+      m_stopPlayers(std::move(stopPlayers))
 {
     qApp->installEventFilter(this);
 }
@@ -108,11 +107,7 @@ void PlayerClosing::endWithoutAsking(const QString& why)
 void PlayerClosing::closeNow()
 {
     emit closing();
-    if (cChannelPlayer* player = m_mainPlayer()) {
-        player->Stop();
-        if (player->IsRecording())
-            player->StopRecording();
-    }
+    m_stopPlayers();
     stopAllRecordings();
     m_surface->saveGeometry();
     QTimer::singleShot(100, this, &PlayerClosing::endAfterRecordingsClosed);

@@ -10,14 +10,13 @@ class PlayerPopup;
 class PlayerPowerWindow;
 class QWidget;
 class WindowSurface;
-class cChannelPlayer;
 
 // Closing the main window: asks first while recordings run (unless the session powers off),
 // stops the main player and every running recording, stores the window's geometry and waits,
 // bounded, for the recordings' sinks before the program ends. A request to end from outside (a
 // termination signal, the end of the desktop session) closes the same way without a question.
 // Works on the window it is handed (the question's parent, named `playerName`), its surface (the
-// geometry), its power side (whether the session powers off) and its main player.
+// geometry), its power side (whether the session powers off) and the stop of every player.
 class PlayerClosing : public QObject
 {
     Q_OBJECT
@@ -27,7 +26,7 @@ public:
     static constexpr int kMaxCloseRetries = 10;
 
     PlayerClosing(QWidget* window, const QString& playerName, WindowSurface* surface,
-                  const PlayerPowerWindow* power, std::function<cChannelPlayer*()> mainPlayer);
+                  const PlayerPowerWindow* power, std::function<void()> stopPlayers);
 
     // The window was asked to close; while recordings run it asks first and stays open on "no".
     void closeRequested();
@@ -60,6 +59,7 @@ private:
     QString m_playerName;
     WindowSurface* m_surface;
     const PlayerPowerWindow* m_power;
-    std::function<cChannelPlayer*()> m_mainPlayer;
+    // Stops every player through its owner.
+    std::function<void()> m_stopPlayers;
     QPointer<PlayerPopup> m_question;
 };

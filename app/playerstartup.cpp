@@ -127,9 +127,6 @@ bool PlayerStartup::init()
     DbCore::instance()->setSysVal("PlayerVersion", kProgramVersion, true);
     qCDebug(lcApp).noquote() << "Starting new Player session";
 
-    // The controller makes the main player and hands it over through its host.
-    PlayerControl::instance();
-
     const QString stored = DbCore::instance()->getSysVal("skin", false);
     const QString defaultSkin = AppPaths::iniValue("player/def_skin");
     qCDebug(lcApp).noquote() << "Lade Skin :" << (stored.isEmpty() ? defaultSkin : stored);
@@ -227,6 +224,7 @@ void PlayerStartup::buildSkinnedAreas()
     QWidget* content = window->contentArea();
 
     auto* view = new PlayerView(window);
+    view->setPlayerControl(window->playerControl());
     view->adjustToBackground();
     m_skinTable.SetupElements(view);
     window->setPlayerView(view);
@@ -275,7 +273,8 @@ void PlayerStartup::initStartup()
             line->show();
             lines.append(line);
         }
-        m_scanner = new cTestMaster(PlayerControl::existingInstance());
+        // The scanner owns its players.
+        m_scanner = new cTestMaster;
         m_scanner->setParent(m_window);
         connect(m_scanner, &cTestMaster::LineChanged, m_window,
                 [lines](int line, const QString& text) {
@@ -346,7 +345,7 @@ void PlayerStartup::finishStartup()
     m_surface->resetPixmaps();
     m_surface->compose();
     m_window->update();
-    PlayerControl::instance()->showLastChannel();
+    m_window->playerControl()->showLastChannel();
 
     DbCore* db = DbCore::instance();
     const bool firstStart = db->getSysVal("ErsterStart", true).isEmpty();
@@ -378,7 +377,7 @@ void PlayerStartup::finishStartup()
 
     if (db->getSysVal("CFG_Channel_Play_last_Channel", false) == "1") {
         if (cChannel* last = getLastRecentChannel())
-            PlayerControl::instance()->playChannel(
+            m_window->playerControl()->playChannel(
                 last->getId() + (last->isUserDefined() ? kUserStationOffset : 0));
     }
     m_window->registerLinkProtocol();

@@ -1,10 +1,8 @@
 #include "shellports.h"
 
 #include "browsedialogs.h"
-#include "cchannelplayer.h"
 #include "configwizard.h"
 #include "crecordingengine.h"
-#include "cwavoutput.h"
 #include "detailview.h"
 #include "log.h"
 #include "logcategories.h"
@@ -210,21 +208,6 @@ BrowseScreen* ShellPlayerPanelPort::browseScreen() const
     return m_window ? qobject_cast<PlayerExtraScreen*>(m_window->contentArea()) : nullptr;
 }
 
-QObject* ShellPlayerPanelPort::playerControl() const
-{
-    return PlayerControl::instance();
-}
-
-QObject* ShellPlayerPanelPort::audioOutput() const
-{
-    return PlayerControl::instance()->loudspeaker();
-}
-
-QObject* ShellPlayerPanelPort::timeSource() const
-{
-    return PlayerControl::instance();
-}
-
 // The shown page keeps its item and takes the id as its second value.
 void ShellPlayerPanelPort::setDetailId(int id)
 {
@@ -236,19 +219,6 @@ void ShellPlayerPanelPort::setDetailId(int id)
 HoverWidget* ShellPlayerPanelPort::createHoverWidget(int playType, int, QWidget* parent)
 {
     return RowHoverPanels::createForPlayType(playType, parent, browseScreen());
-}
-
-void ShellPlayerPanelPort::setChannelPlayer(cChannelPlayer* player)
-{
-    if (m_window)
-        m_window->setChannelPlayer(player);
-}
-
-void ShellPlayerPanelPort::connectApplicationClosing(cChannelPlayer* player)
-{
-    if (m_window)
-        QObject::connect(m_window, &Player::closingApp, player,
-                         &cChannelPlayer::slotApplicationTerminates, Qt::UniqueConnection);
 }
 
 void ShellPlayerPanelPort::requestChannelUpdate(int channelId)
@@ -326,12 +296,12 @@ ShellPorts::ShellPorts(Player* window, cRecordingEngine* engine, PlayerPowerWind
     : m_session(window), m_notices(window), m_window(window), m_playerPanel(window),
       m_updater(window), m_options(power)
 {
-    // The playback controller deletes the recording engine's finished players as it deletes its
-    // own; the engine takes the controller's instant recordings over. Neither is a port.
-    PlayerControl* control = PlayerControl::instance();
+    // The engine takes the controller's instant recordings over; each deletes the players it
+    // made. Neither is a port.
+    PlayerControl* control = window->playerControl();
     m_control = control;
-    engine->setPlayerOwner(control);
-    control->setRecordingHandOver(engine);
+    if (control)
+        control->setRecordingHandOver(engine);
     // The recording engine runs the recordings; the service layer sends the records' reports
     // and makes their transfers; the dialogs and the browse screen serve the screens above them.
     install("RecordingHost", static_cast<RecordingHost*>(engine));
@@ -340,9 +310,6 @@ ShellPorts::ShellPorts(Player* window, cRecordingEngine* engine, PlayerPowerWind
     install("NoticeHost", static_cast<NoticeHost*>(&m_notices));
     install("WindowHost", static_cast<WindowHost*>(&m_window));
     install("PlayerPanelHost", static_cast<PlayerPanelHost*>(&m_playerPanel));
-    // The controller's first player may have started before the panel's host was registered.
-    if (cChannelPlayer* main = control->mainPlayer())
-        control->connectApplicationClosing(main);
     install("UpdaterHost", static_cast<UpdaterHost*>(&m_updater));
     install("OptionsHost", static_cast<OptionsHost*>(&m_options));
     install("ScreenDialogHost", browseDialogs());

@@ -84,13 +84,8 @@ class ShellPlayerPanelPort : public PlayerPanelHost
 public:
     explicit ShellPlayerPanelPort(Player* window);
     ~ShellPlayerPanelPort() override;
-    QObject* playerControl() const override;
-    QObject* audioOutput() const override;
-    QObject* timeSource() const override;
     void setDetailId(int id) override;
     HoverWidget* createHoverWidget(int playType, int id, QWidget* parent) override;
-    void setChannelPlayer(cChannelPlayer* player) override;
-    void connectApplicationClosing(cChannelPlayer* player) override;
     void requestChannelUpdate(int channelId) override;
 
 private:
@@ -118,8 +113,8 @@ private:
 // Every port the lower layers call up through, registered in one place for as long as this
 // object lives: the main window's adapters above, the recording engine, the service layer's
 // traffic, the dialogs and the browse screen. The port states are read from the same list, so
-// no port is registered without being listed or the reverse. It also hands the playback
-// controller and the recording engine to each other (player owner, recording hand-over).
+// no port is registered without being listed or the reverse. It also hands the recording engine
+// to the playback controller (the hand-over of instant recordings).
 class ShellPorts
 {
 public:

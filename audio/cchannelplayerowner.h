@@ -5,15 +5,16 @@ class cChannelPlayer;
 class cOutputDevice;
 class cSendung;
 
-// What a channel player needs of the object that made it: the main window's end-of-program
-// notice and the deletion of the player once it has finished. Handed to the player when it is
-// made; without one, a player ends its thread but stays undeleted. It outlives the player.
+// What a channel player needs of the object that made it, its one owner: the owner's
+// end-of-program notice and the deletion of the player once it has finished. Handed to the player
+// when it is made; without one, a player ends its thread but stays undeleted. It outlives the
+// player.
 class cChannelPlayerOwner
 {
 public:
     virtual ~cChannelPlayerOwner() = default;
 
-    // Connects the main window's closingApp() to the player's slotApplicationTerminates().
+    // Connects the owner's end-of-program notice to the player's slotApplicationTerminates().
     // Called on the player's thread when it creates its stream player.
     virtual void connectApplicationClosing(cChannelPlayer* player) = 0;
     // A player marked dispose-when-finished has ended its event loop: delete it later on the

@@ -18,7 +18,12 @@
 
 cRecordingEngine::cRecordingEngine(QObject* parent) : QObject(parent) {}
 
-cRecordingEngine::~cRecordingEngine() = default;
+cRecordingEngine::~cRecordingEngine()
+{
+    // Players end their threads in their destructors.
+    for (const QPointer<cChannelPlayer>& player : std::as_const(m_players))
+        delete player.data();
+}
 
 bool cRecordingEngine::isRecording(int broadcastId) const
 {
@@ -183,9 +188,30 @@ int cRecordingEngine::removeChannelPlayer(int broadcastId)
 
 cChannelPlayer* cRecordingEngine::createRecordingPlayer()
 {
-    auto* player = new cChannelPlayer(true, m_playerOwner);
+    auto* player = new cChannelPlayer(true, this);
     player->setRecordingHandOver(this);
+    m_players.append(player);
     return player;
+}
+
+void cRecordingEngine::connectApplicationClosing(cChannelPlayer* player)
+{
+    connect(this, &cRecordingEngine::applicationEnds, player,
+            &cChannelPlayer::slotApplicationTerminates, Qt::UniqueConnection);
+}
+
+void cRecordingEngine::deleteChannelPlayer(cChannelPlayer* player)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, guard = QPointer<cChannelPlayer>(player)] {
+            if (!guard)
+                return;
+            m_players.removeAll(guard);
+            delete guard.data();
+            emit playerDeleted();
+        },
+        Qt::QueuedConnection);
 }
 
 cRecordingRun* cRecordingEngine::newRun(cSendung* sendung)

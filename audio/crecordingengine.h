@@ -4,6 +4,7 @@
 #include "recordinghost.h"
 
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -15,9 +16,13 @@ class cRecordingRun;
 // serves the channel players' recording hand-over (cRecordingHandOver), keeping the players of
 // running recordings. It owns every run: the records ask it through RecordingHost, it tells a
 // record what became of its recording by plain calls, never through the port. One object, created
-// by the shell on the thread of the application object; its recording players are made with the
-// player owner handed to setPlayerOwner().
-class cRecordingEngine : public QObject, public RecordingHost, public cRecordingHandOver
+// by the shell on the thread of the application object. It owns the recording players it makes:
+// it deletes them once they have finished, and the rest when it goes; applicationClosing() stops
+// them when the program ends.
+class cRecordingEngine : public QObject,
+                         public RecordingHost,
+                         public cRecordingHandOver,
+                         public cChannelPlayerOwner
 {
     Q_OBJECT
 
@@ -42,12 +47,15 @@ public:
     cChannelPlayer* getChannelPlayer(int broadcastId) const;
     // The player records the broadcast from now on. Safe on any thread.
     void insertChannelPlayer(int broadcastId, cChannelPlayer* player);
-    // A new recording player: ends once its recording stopped and goes to the player owner; it
-    // hands its recording over to this engine.
+    // A new recording player: ends once its recording stopped and is deleted then; it hands its
+    // recording over to this engine.
     cChannelPlayer* createRecordingPlayer();
-    // Who deletes the finished recording players and connects them to the end-of-program
-    // notice; it outlives the engine's players.
-    void setPlayerOwner(cChannelPlayerOwner* owner) { m_playerOwner = owner; }
+    // The program ends: the recording players stop.
+    void applicationClosing() { emit applicationEnds(); }
+
+    // cChannelPlayerOwner
+    void connectApplicationClosing(cChannelPlayer* player) override;
+    void deleteChannelPlayer(cChannelPlayer* player) override;
 
     // The broadcast's recording sink for its options: an MP3 or WAV recorder writing its next
     // file, with the broadcast marked "recording now"; null when none can be made (the file it
@@ -57,13 +65,20 @@ public:
     // How long stopRecording() waits for the player to let go of the sink; 3000 ms.
     static constexpr int kStopWaitMs = 3000;
 
+signals:
+    // A finished recording player was deleted.
+    void playerDeleted();
+    // The program ends (connected to each recording player).
+    void applicationEnds();
+
 private:
     // The broadcast's run, in place of an earlier one.
     cRecordingRun* newRun(cSendung* sendung);
     void finishRun(int broadcastId);
 
     QHash<int, QPointer<cRecordingRun>> m_runs;
-    cChannelPlayerOwner* m_playerOwner = nullptr;
+    // Every recording player made here and not deleted yet.
+    QList<QPointer<cChannelPlayer>> m_players;
     mutable QMutex m_playersLock;
     QHash<int, cChannelPlayer*> m_recordingPlayers;
 };

@@ -71,9 +71,6 @@ public:
         PlayerPanelHost::setInstance(this);
         window.main = main.get();
     }
-    QObject* playerControl() const override { return control; }
-    QObject* audioOutput() const override { return control ? control->loudspeaker() : nullptr; }
-    QObject* timeSource() const override { return control; }
 
     std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
     PlayerControl* control = nullptr;
@@ -149,6 +146,7 @@ int main(int argc, char* argv[])
         BenchHost host;
         host.control = new PlayerControl;
         host.view = new PlayerView(host.main.get());
+        host.view->setPlayerControl(host.control);
         host.window.view = host.view;
         host.view->adjustToBackground();
         SkinAtlas::instance()->entryPoints()->SetupElements(host.view);

@@ -87,10 +87,14 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                   index.row());
 }
 
-bool ChannelDelegate::isPlaying(const cChannel* channel)
+void ChannelDelegate::setPlayerControl(const PlayerControl* control)
 {
-    const PlayerControl* control = PlayerControl::existingInstance();
-    const int playing = control ? control->playingChannelId() : 0;
+    m_control = control;
+}
+
+bool ChannelDelegate::isPlaying(const cChannel* channel) const
+{
+    const int playing = m_control ? m_control->playingChannelId() : 0;
     return playing != 0 &&
            playing == channel->getId() + (channel->isUserDefined() ? kUserStationOffset : 0);
 }

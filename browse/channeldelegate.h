@@ -3,7 +3,9 @@
 #include "abstractviewdelegate.h"
 
 #include <QColor>
+#include <QPointer>
 
+class PlayerControl;
 class cChannel;
 
 // The painter of station rows: logo, genre and name lines, the stars of catalogue stations,
@@ -19,10 +21,12 @@ public:
     static constexpr int TopTextOffset = 57;
     static constexpr QRgb PlayingColour = 0xffd2561c;
 
-    // The station plays now (the player's channel, playing or paused).
-    static bool isPlaying(const cChannel* channel);
-
     explicit ChannelDelegate(QObject* parent = nullptr);
+
+    // The controller whose playing station the rows mark; null: none is marked.
+    void setPlayerControl(const PlayerControl* control);
+    // The station plays now (the player's channel, playing or paused).
+    bool isPlaying(const cChannel* channel) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -35,4 +39,6 @@ public:
 private:
     void drawPlacing(QPainter* painter, const cChannel* channel, int x, int y) const;
     static void drawPlayingMark(QPainter* painter, const QRect& row);
+
+    QPointer<const PlayerControl> m_control;
 };

@@ -1,6 +1,7 @@
 #include "channelview.h"
 
 #include "channel.h"
+#include "channeldelegate.h"
 #include "database.h"
 #include "hoverwidget.h"
 #include "listscreenhost.h"
@@ -27,9 +28,18 @@ cChannel* votableChannel(int id)
 ChannelView::ChannelView(QWidget* parent) : AbstractListView(parent)
 {
     setAccessibleName(QStringLiteral("Sender Liste"));
+}
+
+void ChannelView::setPlayerControl(PlayerControl* control)
+{
+    m_control = control;
+    disconnect(m_playingConnection);
+    if (auto* rows = qobject_cast<ChannelDelegate*>(itemDelegate()))
+        rows->setPlayerControl(control);
     // The mark of the playing station follows the player.
-    if (PlayerControl* control = PlayerControl::existingInstance())
-        connect(control, &PlayerControl::PlayingChanged, viewport(), qOverload<>(&QWidget::update));
+    if (control)
+        m_playingConnection = connect(control, &PlayerControl::PlayingChanged, viewport(),
+                                      qOverload<>(&QWidget::update));
 }
 
 void ChannelView::hoverStars(QMouseEvent* event, const QRect& stars, int id)
@@ -75,7 +85,7 @@ void ChannelView::showHoverWidget(const QRect& button, int id, const QModelIndex
 
 void ChannelView::handleLineClicked(const QModelIndex& index)
 {
-    if (!index.isValid())
+    if (!index.isValid() || !m_control)
         return;
-    PlayerControl::instance()->playChannel(index.data().toInt());
+    m_control->playChannel(index.data().toInt());
 }

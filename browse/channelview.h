@@ -2,6 +2,10 @@
 
 #include "abstractlistview.h"
 
+#include <QPointer>
+
+class PlayerControl;
+
 // The station lists: a click plays the station, the stars of a catalogue station take a vote
 // once their tooltip has appeared, the hover button opens the station's hover panel.
 class ChannelView : public AbstractListView
@@ -9,6 +13,10 @@ class ChannelView : public AbstractListView
     Q_OBJECT
 public:
     explicit ChannelView(QWidget* parent = nullptr);
+
+    // The controller that plays a clicked station and whose playing station the rows mark (set
+    // after the view's ChannelDelegate).
+    void setPlayerControl(PlayerControl* control);
 
     bool isExpanded(const QModelIndex&) const override { return false; }
 
@@ -20,4 +28,8 @@ protected:
     void voteStars(int id, int stars) override;
     void showHoverWidget(const QRect& button, int id, const QModelIndex& index,
                          AbstractListView* view) override;
+
+private:
+    QPointer<PlayerControl> m_control;
+    QMetaObject::Connection m_playingConnection;
 };

@@ -9,6 +9,7 @@
 #include "cinternet.h"
 #include "filtermanager.h"
 #include "listmodel.h"
+#include "playercontrol.h"
 #include "playerpopup.h"
 #include "podcastsdelegate.h"
 #include "podcastsview.h"
@@ -50,6 +51,13 @@ AbstractViewDelegate* ListPanels::delegate(int kind) const
     return kind >= 0 && kind < KindCount ? m_delegates[kind] : nullptr;
 }
 
+void ListPanels::setPlayerControl(PlayerControl* control)
+{
+    m_control = control;
+    if (auto* stations = qobject_cast<ChannelView*>(m_views[Stations]))
+        stations->setPlayerControl(control);
+}
+
 AbstractListView* ListPanels::createView(int kind)
 {
     if (kind < 0 || kind >= KindCount)
@@ -80,6 +88,8 @@ AbstractListView* ListPanels::createView(int kind)
     view->setModel(m_models[kind]);
     view->setModelColumn(0);
     view->setItemDelegate(delegate);
+    if (auto* stations = qobject_cast<ChannelView*>(view))
+        stations->setPlayerControl(m_control);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 

@@ -7,6 +7,7 @@
 
 class AbstractListView;
 class AbstractViewDelegate;
+class PlayerControl;
 class LeereListPopup;
 class ListModel;
 class QHBoxLayout;
@@ -30,6 +31,8 @@ public:
 
     // Where the list views go once the screen is built: the content area and its row layout.
     void setContainer(QWidget* content, QHBoxLayout* layout);
+    // The playback controller the station list plays through and marks the playing row of.
+    void setPlayerControl(PlayerControl* control);
 
     // The kind's list view, created (hidden unless it lists stations) when missing; null for no
     // kind.
@@ -65,6 +68,7 @@ signals:
 
 private:
     QWidget* m_screen;
+    QPointer<PlayerControl> m_control;
     QWidget* m_content = nullptr;
     QHBoxLayout* m_layout = nullptr;
     std::array<AbstractListView*, KindCount> m_views{};

@@ -86,6 +86,11 @@ PlayerExtraScreen::PlayerExtraScreen()
             &PlayerExtraScreen::slotCurrentWishListIndexChanged);
 }
 
+void PlayerExtraScreen::setPlayerControl(PlayerControl* control)
+{
+    m_lists->setPlayerControl(control);
+}
+
 PlayerExtraScreen::~PlayerExtraScreen()
 {
     if (ListScreenHost::instance() == this)

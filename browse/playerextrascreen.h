@@ -18,6 +18,7 @@
 #include <QWidget>
 
 class NavigationView;
+class PlayerControl;
 class QHBoxLayout;
 
 // The content area of the main window: the navigation tree, the result area beside one result
@@ -38,6 +39,9 @@ class PlayerExtraScreen : public QWidget,
 public:
     static PlayerExtraScreen* instance();
     ~PlayerExtraScreen() override;
+
+    // The playback controller the station list plays through.
+    void setPlayerControl(PlayerControl* control);
 
     void setupUi();
     // Opens the navigation entry stored in the settings (favourites when none is).

@@ -6,6 +6,7 @@
 #include "label.h"
 #include "logcategories.h"
 #include "playerpanelhost.h"
+#include "playerpresenter.h"
 #include "scrolllabel.h"
 #include "skinatlas.h"
 #include "spectrumanalyzer.h"
@@ -46,12 +47,6 @@ int optionsHeight(const QWidget* panel)
     const int buttonRow = SkinAtlas::instance()->height(SkinPicture::OptionButton);
     return bottom + 1 + top + buttonRow;
 }
-
-QObject* hostPlayerControl()
-{
-    PlayerPanelHost* host = PlayerPanelHost::instance();
-    return host ? host->playerControl() : nullptr;
-}
 } // namespace
 
 PlayerView::PlayerView(QWidget* parent) : QWidget(parent)
@@ -61,6 +56,12 @@ PlayerView::PlayerView(QWidget* parent) : QWidget(parent)
 
 // Floating lines, the level meter and the hover window are children and go with the panel.
 PlayerView::~PlayerView() = default;
+
+void PlayerView::setPlayerControl(PlayerControl* control)
+{
+    delete m_presenter.data();
+    m_presenter = control ? new PlayerPresenter(control, this) : nullptr;
+}
 
 void PlayerView::loadBackground()
 {
@@ -211,8 +212,7 @@ void PlayerView::registerButton(int id, int x, int y, Button* button, bool toggl
     button->setAccessibleText(text);
     if (id == 177 || id == 330 || id == 332)
         button->setFocusPolicy(Qt::NoFocus);
-    if (QObject* control = hostPlayerControl())
-        connect(button, SIGNAL(clicked()), control, SLOT(on_btn_pressed()));
+    connect(button, &Button::clicked, this, [this, id] { emit elementPressed(id); });
     m_buttons.insert(id, button);
 }
 
@@ -253,19 +253,8 @@ int PlayerView::addSpectrum(int x, int y)
     meter->setBackdrop(m_background.copy(meter->geometry()));
     meter->initFollow();
     m_spectrum = meter;
-    PlayerPanelHost* host = PlayerPanelHost::instance();
-    if (QObject* output = host ? host->audioOutput() : nullptr) {
-        connect(output, SIGNAL(SpectrumChanged(int, int, int, int, int, int, int, int, int, int)),
-                meter, SLOT(setLevel(int, int, int, int, int, int, int, int, int, int)),
-                Qt::QueuedConnection);
-        if (output->metaObject()->indexOfSlot("setLevelsWanted(bool)") >= 0) {
-            connect(meter, SIGNAL(levelsWanted(bool)), output, SLOT(setLevelsWanted(bool)),
-                    Qt::DirectConnection);
-            // A window that starts hidden (in the tray) wants none until it shows.
-            QMetaObject::invokeMethod(output, "setLevelsWanted", Qt::DirectConnection,
-                                      Q_ARG(bool, meter->isVisible()));
-        }
-    }
+    if (m_presenter)
+        m_presenter->bindSpectrum();
     return 0;
 }
 
@@ -277,6 +266,8 @@ int PlayerView::addTimebar(int x, int y)
     bar->setValue(0);
     bar->setActive(false);
     m_buttons.insert(TimebarId, bar);
+    if (m_presenter)
+        m_presenter->bindTimebar();
     return 0;
 }
 
@@ -285,6 +276,7 @@ int PlayerView::addVolume(int x, int y)
     auto* slider = new Volume(this, Qt::Horizontal);
     m_volume = slider;
     slider->move(x, y);
+    connect(slider, &QSlider::valueChanged, this, &PlayerView::volumeChanged);
     slider->setValue(Volume::storedVolume());
     return 0;
 }

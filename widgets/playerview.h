@@ -12,6 +12,8 @@
 class Button;
 class HoverWidget;
 class Label;
+class PlayerControl;
+class PlayerPresenter;
 class SpectrumAnalyzer;
 class Timebar;
 class Volume;
@@ -31,6 +33,10 @@ public:
 
     explicit PlayerView(QWidget* parent = nullptr);
     ~PlayerView() override;
+
+    // The playback controller the panel shows and sends its presses to, handed in by whoever
+    // builds the panel before the skin lays it out; null: the panel only reports its presses.
+    void setPlayerControl(PlayerControl* control);
 
     // Background from skin picture 40, window shape from picture 41.
     void loadBackground();
@@ -62,6 +68,12 @@ public:
     int addVolume(int x, int y) override;
     int addNavigationButton(int id, int x, int y, bool toggle) override;
 
+signals:
+    // A press of the element with the id.
+    void elementPressed(int id);
+    // The volume slider moved (also when the skin's layout sets the stored volume).
+    void volumeChanged(int value);
+
 public slots:
     // Builds the option hover panel of the item being played beside the option button
     // (play type 0 station, 1 broadcast, 3 podcast, 4 station without record).
@@ -77,6 +89,7 @@ private:
 
     QPixmap m_background;
     QBitmap m_shapeMask;
+    QPointer<PlayerPresenter> m_presenter;
     QPointer<Volume> m_volume;
     QPointer<SpectrumAnalyzer> m_spectrum;
     QPointer<HoverWidget> m_hoverWidget;

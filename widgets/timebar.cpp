@@ -1,6 +1,6 @@
 #include "timebar.h"
 
-#include "playerpanelhost.h"
+#include "playercontrol.h"
 #include "skinatlas.h"
 #include "tooltippopup.h"
 
@@ -31,14 +31,17 @@ int Timebar::secondsAt(int x) const
     return width > 0 ? int(qint64(x) * maximum() / width) : 0;
 }
 
+void Timebar::setTimeSource(PlayerControl* source)
+{
+    m_timeSource = source;
+}
+
 void Timebar::followTime()
 {
-    if (m_timeConnection)
+    if (m_timeConnection || !m_timeSource)
         return;
-    PlayerPanelHost* host = PlayerPanelHost::instance();
-    if (QObject* source = host ? host->timeSource() : nullptr)
-        m_timeConnection = connect(source, SIGNAL(TimeChanged(int, int)), this,
-                                   SLOT(OnTimeChanged(int, int)), Qt::QueuedConnection);
+    m_timeConnection = connect(m_timeSource, &PlayerControl::TimeChanged, this,
+                               &Timebar::OnTimeChanged, Qt::QueuedConnection);
 }
 
 TooltipPopup* Timebar::tooltip() const

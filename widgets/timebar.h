@@ -12,6 +12,7 @@
 // pictures 187 (track), 186 (played part) and 240 (disabled). A press asks to seek with
 // MoveToTime(); the bar itself moves only with the reported time, except while the knob is
 // dragged: it then follows the pointer and the release asks to seek there.
+class PlayerControl;
 class TooltipPopup;
 
 class Timebar : public QSlider
@@ -20,7 +21,9 @@ class Timebar : public QSlider
 public:
     explicit Timebar(QWidget* parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);
 
-    // True follows the host's time source and enables the bar; false disables it.
+    // The controller whose playing position the bar follows while active (queued).
+    void setTimeSource(PlayerControl* source);
+    // True follows the time source and enables the bar; false disables it.
     void setActive(bool active);
     bool isFollowingTime() const { return static_cast<bool>(m_timeConnection); }
     bool tooltipShown() const { return m_tooltipShown; }
@@ -54,6 +57,7 @@ private:
     void updateTooltip(QPoint position);
     void closeTooltip();
 
+    QPointer<PlayerControl> m_timeSource;
     QMetaObject::Connection m_timeConnection;
     QPointer<TooltipPopup> m_tooltip;
     bool m_tooltipShown = false;

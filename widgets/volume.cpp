@@ -1,7 +1,6 @@
 #include "volume.h"
 
 #include "dbcore.h"
-#include "playerpanelhost.h"
 #include "skinatlas.h"
 
 #include <QMouseEvent>
@@ -23,9 +22,6 @@ Volume::Volume(QWidget* parent, Qt::Orientation orientation) : QSlider(orientati
     setEnabled(true);
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
-    PlayerPanelHost* host = PlayerPanelHost::instance();
-    if (QObject* control = host ? host->playerControl() : nullptr)
-        connect(this, SIGNAL(valueChanged(int)), control, SLOT(OnVolumeChanged(int)));
     setAccessibleName(QStringLiteral("Lautstärke"));
 }
 

@@ -34,6 +34,7 @@ inline void prepare(const QString& playerName = QStringLiteral("Testplayer"))
 inline void buildPanels(Player* window)
 {
     auto* view = new PlayerView(window);
+    view->setPlayerControl(window->playerControl());
     view->adjustToBackground();
     SkinAtlas::instance()->entryPoints()->SetupElements(view);
     window->setPlayerView(view);

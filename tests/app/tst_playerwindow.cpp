@@ -306,16 +306,21 @@ private slots:
         QVERIFY(!options->optionButton()->isChecked());
     }
 
-    void theWindowFollowsTheControllersMainPlayer()
+    void theControllerBindsItsNewMainPlayerOnce()
     {
-        PlayerControl* control = PlayerControl::instance();
-        QCOMPARE(m_window->channelPlayer(), control->mainPlayer());
+        PlayerControl* control = m_window->playerControl();
+        QCOMPARE(control, PlayerControl::instance());
+        QList<cChannelPlayer*> bound;
+        const QMetaObject::Connection tell =
+            connect(control, &PlayerControl::mainPlayerChanged, this,
+                    [&bound](cChannelPlayer* player) { bound.append(player); });
 
-        // A new main player: the window keeps the controller's, whose reports arrive once.
+        // A new main player: the controller tells it, and its reports arrive once.
         cChannelPlayer* previous = control->replaceChannelPlayer();
         cChannelPlayer* current = control->mainPlayer();
         QVERIFY(current != previous);
-        QCOMPARE(m_window->channelPlayer(), current);
+        disconnect(tell);
+        QCOMPARE(bound, QList<cChannelPlayer*>{current});
         QVERIFY(disconnect(current, &cChannelPlayer::TimeChanged, control,
                            &PlayerControl::OnTimeChanged));
         QVERIFY(!disconnect(current, &cChannelPlayer::TimeChanged, control,

@@ -1,8 +1,8 @@
 #pragma once
 
 // Shared pieces of the recording-run tests: the engine registered with doubles for the shell
-// and the deletion of finished players, planned broadcasts with their options, and the files
-// a recording registered.
+// and a count of the finished players it deleted, planned broadcasts with their options, and the
+// files a recording registered.
 
 #include "apppaths.h"
 #include "cchannelplayer.h"
@@ -25,22 +25,6 @@
 namespace RecordingRunTest
 {
 
-// Deletes finished players on the test's thread, as the playback controller does.
-class PlayerDisposal : public cChannelPlayerOwner
-{
-public:
-    void connectApplicationClosing(cChannelPlayer*) override {}
-    void deleteChannelPlayer(cChannelPlayer* player) override
-    {
-        ++deleted;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard = QPointer<cChannelPlayer>(player)] { delete guard.data(); },
-            Qt::QueuedConnection);
-    }
-    std::atomic<int> deleted{0};
-};
-
 class ShellDouble : public SessionHost
 {
 public:
@@ -57,15 +41,16 @@ public:
     Rig()
     {
         RecordingHost::setInstance(&engine);
-        engine.setPlayerOwner(&players);
+        QObject::connect(&engine, &cRecordingEngine::playerDeleted, [this] { ++deletedPlayers; });
         SessionHost::setInstance(&shell);
     }
     ~Rig() { delete RecordingControl::instance(); }
 
-    PlayerDisposal players;
     ShellDouble shell;
     NoticeHostDouble notices;
     cRecordingEngine engine;
+    // The finished recording players the engine, their owner, deleted.
+    int deletedPlayers = 0;
 };
 
 // Options of a broadcast: lead and overtime index, format (0 MP3, 1 WAV), split rule, MP3

@@ -295,7 +295,7 @@ void TestRecordingRun::connectionFailuresCancelOnTheThird()
     RecordingControl::instance()->OnTimer();
     QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Programme), 30000);
     QCOMPARE(sendung->getConnectionErrors(), cRecordingRun::kMaxConnectionErrors);
-    QTRY_COMPARE_WITH_TIMEOUT(m_rig->players.deleted.load(), players, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->deletedPlayers, players, 10000);
     QVERIFY(!m_rig->engine.isRecording(id));
     QVERIFY(files(id).isEmpty());
     // A failure is not the listener's cancel: the order stays.
@@ -320,7 +320,7 @@ void TestRecordingRun::recordingWithoutSinkStopsItsPlayer()
     QCOMPARE(storedStatus(id), int(cSendung::Programme));
     QVERIFY(files(id).isEmpty());
     QCOMPARE(Fixture::count("pdb_periodical_recording", "id=?", {listenersOrder}), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_rig->players.deleted.load(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->deletedPlayers, 1, 10000);
     QVERIFY(RecordingControl::instance()->stopList().isEmpty());
 }
 
@@ -358,7 +358,7 @@ void TestRecordingRun::deletingOrCancellingStopsTheRecordingFirst()
         QCOMPARE(storedStatus(id), int(cSendung::Programme));
     }
     QTRY_VERIFY_WITH_TIMEOUT(!m_rig->engine.isRecording(id), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_rig->players.deleted.load(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->deletedPlayers, 1, 10000);
     QVERIFY(RecordingControl::instance()->stopList().isEmpty());
     // Nothing stores an end for it later.
     QTest::qWait(300);

@@ -265,6 +265,7 @@ private Q_SLOTS:
         ControlHost host;
         PlayerControl control;
         StationList list({Steady, Climber}, 3);
+        list.view->setPlayerControl(&control);
         const QColor playing = QColor::fromRgba(ChannelDelegate::PlayingColour);
         const auto marked = [&](int row) {
             return countColour(list.grab(), QRect(0, list.rowTop(row), 4, 73), playing) > 50;
@@ -275,7 +276,7 @@ private Q_SLOTS:
         control.setPlayState(PlayerControl::Playing);
         QVERIFY(!marked(0));
         QVERIFY(marked(1));
-        control.buttonPressed(2);
+        control.on_btn_pressed(PlayerControl::StopControl);
         QVERIFY(!marked(1));
     }
 
@@ -284,6 +285,7 @@ private Q_SLOTS:
         ControlHost host;
         PlayerControl control;
         StationList list({Own, Voted}, 3);
+        list.view->setPlayerControl(&control);
         list.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list.window));
         QWidget* viewport = list.view->viewport();

@@ -4,6 +4,7 @@
 #include "hoverwidget.h"
 #include "label.h"
 #include "playerpanelhost.h"
+#include "playerview.h"
 #include "windowhostdouble.h"
 
 #include <QList>
@@ -13,36 +14,25 @@
 
 #include <memory>
 
-// The playback controller as the panel sees it: records what reached its slots.
+// What a panel sends its presenter: the element ids of its presses and its volume.
 class PressRecorder : public QObject
 {
     Q_OBJECT
 public:
-    QList<int> pressed; // element ids of the buttons that sent on_btn_pressed()
-    QList<int> volumes;
-
-public slots:
-    void on_btn_pressed()
+    void listen(PlayerView* view)
     {
-        if (auto* button = qobject_cast<Button*>(sender()))
-            pressed.append(button->id());
+        connect(view, &PlayerView::elementPressed, this, [this](int id) { pressed.append(id); });
+        connect(view, &PlayerView::volumeChanged, this,
+                [this](int value) { volumes.append(value); });
     }
-    void OnVolumeChanged(int value) { volumes.append(value); }
-};
-
-// The loudspeaker sink and the controller's time signal.
-class SignalSource : public QObject
-{
-    Q_OBJECT
-signals:
-    void SpectrumChanged(int, int, int, int, int, int, int, int, int, int);
-    void TimeChanged(int position, int duration);
+    QList<int> pressed;
+    QList<int> volumes;
 };
 
 // Include "moc_panelhost.cpp" in the test source that uses this header.
 
-// A plain host: a main window widget, the recording controller, the signal sources, a content
-// area and a hover panel factory that records its calls.
+// A plain host: a main window widget, the recorder of a panel's presses, a content area and a
+// hover panel factory that records its calls.
 class PanelHost : public PlayerPanelHost
 {
     Q_OBJECT
@@ -55,9 +45,6 @@ public:
     }
     ~PanelHost() override { PlayerPanelHost::setInstance(nullptr); }
 
-    QObject* playerControl() const override { return &control; }
-    QObject* audioOutput() const override { return &source; }
-    QObject* timeSource() const override { return &source; }
     void setDetailId(int id) override { detailIds.append(id); }
     HoverWidget* createHoverWidget(int playType, int id, QWidget* parent) override
     {
@@ -74,8 +61,7 @@ public:
 
     std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
     std::unique_ptr<QWidget> content = std::make_unique<QWidget>();
-    mutable PressRecorder control;
-    mutable SignalSource source;
+    PressRecorder control;
     QList<int> detailIds;
     QList<QPair<int, int>> hoverRequests;
     // The window port over the same widgets.

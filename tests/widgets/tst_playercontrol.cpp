@@ -15,6 +15,7 @@
 #include "playercontrol.h"
 #include "playerpanelhost.h"
 #include "playerview.h"
+#include "silencewatch.h"
 #include "skinfixture.h"
 #include "spectrumanalyzer.h"
 #include "testenv.h"
@@ -48,13 +49,6 @@ public:
     }
     ~ControlHost() override { PlayerPanelHost::setInstance(nullptr); }
 
-    QObject* playerControl() const override { return control; }
-    QObject* audioOutput() const override { return control ? control->loudspeaker() : nullptr; }
-    QObject* timeSource() const override { return control; }
-    void setChannelPlayer(cChannelPlayer*) override
-    {
-        playerIndices.append(control ? control->currentIndex() : -1);
-    }
     void requestChannelUpdate(int id) override { updateRequests.append(id); }
     void ask(Place, const QString& title, const QString&, const QList<Answer>& answers,
              const std::function<void(int)>& done) override
@@ -77,6 +71,7 @@ public:
     std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
     PlayerControl* control = nullptr;
     PlayerView* view = nullptr;
+    // The list index at each new main player.
     QList<int> playerIndices;
     QList<int> updateRequests;
     QStringList questions;
@@ -169,7 +164,10 @@ private slots:
         m_server = std::make_unique<IcyServer>();
         m_host = std::make_unique<ControlHost>();
         m_host->control = new PlayerControl;
+        connect(control(), &PlayerControl::mainPlayerChanged, this,
+                [this] { m_host->playerIndices.append(control()->currentIndex()); });
         m_host->view = new PlayerView(m_host->main.get());
+        m_host->view->setPlayerControl(control());
         m_host->window.view = m_host->view;
         view()->adjustToBackground();
         SkinAtlas::instance()->entryPoints()->SetupElements(view());
@@ -302,6 +300,52 @@ private slots:
         QVERIFY(Fixture::value("select value from sys_val where key='lastVolume'").toString() !=
                 QStringLiteral("70"));
         QCOMPARE(control()->loudspeaker()->volume(), 1.4f);
+    }
+
+    // When the program ends the controller stops every player it owns: the main one and one it
+    // replaced that still plays.
+    void closingStopsEveryPlayer()
+    {
+        playLive();
+        cChannelPlayer* previous = control()->replaceChannelPlayer();
+        const auto dispose =
+            qScopeGuard([this, previous] { control()->deleteChannelPlayer(previous); });
+        QVERIFY(previous->IsRequestActive());
+        const int id = playLive();
+        cChannelPlayer* main = control()->mainPlayer();
+        QTRY_VERIFY_WITH_TIMEOUT(main->IsRequestActive(), 15000);
+        control()->applicationClosing();
+        QTRY_VERIFY_WITH_TIMEOUT(!previous->IsRequestActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main->IsRequestActive(), 10000);
+        QCOMPARE(control()->channelId(), id);
+    }
+
+    // The panel's level meter takes the loudspeaker's levels queued.
+    void levelMeterIsFedQueued()
+    {
+        emit control()->loudspeaker()->SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 80, 90);
+        QCOMPARE(view()->spectrum()->level(16), 0); // not yet: the call is queued
+        QTRY_COMPARE(view()->spectrum()->level(16), 80);
+        QCOMPARE(view()->spectrum()->level(17), 90);
+    }
+
+    void timebarTakesTimeOnlyQueuedFromTheSource()
+    {
+        Timebar bar;
+        bar.setTimeSource(control());
+        bar.setActive(true);
+        emit control()->TimeChanged(30, 100);
+        QCOMPARE(bar.value(), 0);
+        QTRY_COMPARE(bar.value(), 30);
+        QCOMPARE(bar.maximum(), 100);
+        // A stream without length lets go of the source; a new length takes it again.
+        bar.OnTimeChanged(0, 0);
+        emit control()->TimeChanged(40, 100);
+        QTest::qWait(20); // nothing happens: the bar ignores the source
+        QCOMPARE(bar.value(), 0);
+        bar.OnTimeChanged(5, 200);
+        emit control()->TimeChanged(50, 200);
+        QTRY_COMPARE(bar.value(), 50);
     }
 
     // Clicks as the listener makes them (press and release): mute and pause stay lit while they
@@ -611,7 +655,7 @@ private slots:
         dead.answerDelayMs = 600000; // the server takes the request and never answers
         m_server->setRoute("/dead", dead);
         const QString url = m_server->url("/dead");
-        control()->setNoSoundTimeout(1500);
+        control()->silenceWatch()->setTimeout(1500);
         const int id = ++m_lastLiveId;
         if (source == QLatin1String("channel")) {
             Fixture::station(id, QStringLiteral("Dead %1").arg(id));
@@ -625,7 +669,7 @@ private slots:
             control()->playLocalFile(url, QStringLiteral("Address"));
         }
         QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("TEXT_STATUS_NO_SOUND"), 10000);
-        QVERIFY(control()->isSilenceTold());
+        QVERIFY(control()->silenceWatch()->isTold());
         QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_NO_SOUND_TITLE"});
         // It goes on trying, and the line keeps saying that nothing comes.
         QCOMPARE(control()->getPlaytyp(), 1);
@@ -634,14 +678,14 @@ private slots:
         QCOMPARE(m_host->messages.size(), 1);
         QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_NO_SOUND"));
         press(2);
-        QVERIFY(!control()->isSilenceTold());
+        QVERIFY(!control()->silenceWatch()->isTold());
 
         // A source that plays is not reported: its first sound ends the wait.
-        control()->setNoSoundTimeout(PlayerControl::NoSoundMs);
+        control()->silenceWatch()->setTimeout(SilenceWatch::DefaultMs);
         playLive();
-        QVERIFY(control()->isWaitingForSound() || !line(2).isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!control()->isWaitingForSound(), 10000);
-        QVERIFY(!control()->isSilenceTold());
+        QVERIFY(control()->silenceWatch()->isWaiting() || !line(2).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!control()->silenceWatch()->isWaiting(), 10000);
+        QVERIFY(!control()->silenceWatch()->isTold());
         QCOMPARE(m_host->messages.size(), 1);
         QCOMPARE(line(0), QStringLiteral("Artist - Song"));
     }

@@ -1,6 +1,7 @@
 #include "colourskin.h"
 #include "equilizerslider.h"
 #include "panelhost.h"
+#include "playercontrol.h"
 #include "progress.h"
 #include "skinatlas.h"
 #include "spectrumanalyzer.h"
@@ -91,7 +92,9 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(int, maximum);
         QFETCH(int, value);
+        PlayerControl source;
         Timebar bar;
+        bar.setTimeSource(&source);
         bar.setActive(true);
         bar.OnTimeChanged(position, duration);
         QCOMPARE(bar.isEnabled(), enabled);
@@ -106,24 +109,6 @@ private slots:
         } else {
             QCOMPARE(ColourSkin::shownFrame(bar, 0, 1).first, 240);
         }
-    }
-
-    void timebarTakesTimeOnlyQueuedFromTheSource()
-    {
-        Timebar bar;
-        bar.setActive(true);
-        emit host->source.TimeChanged(30, 100);
-        QCOMPARE(bar.value(), 0);
-        QTRY_COMPARE(bar.value(), 30);
-        QCOMPARE(bar.maximum(), 100);
-        // A stream without length lets go of the source; a new length takes it again.
-        bar.OnTimeChanged(0, 0);
-        emit host->source.TimeChanged(40, 100);
-        QTest::qWait(20); // nothing happens: the bar ignores the source
-        QCOMPARE(bar.value(), 0);
-        bar.OnTimeChanged(5, 200);
-        emit host->source.TimeChanged(50, 200);
-        QTRY_COMPARE(bar.value(), 50);
     }
 
     void timebarPressSeeksWithoutMoving()
@@ -210,12 +195,13 @@ private slots:
     void volumeMapsPressesAndReports()
     {
         Volume volume;
+        QSignalSpy reports(&volume, &QSlider::valueChanged);
         QCOMPARE(volume.value(), 100);
         QCOMPARE(volume.accessibleName(), QString("Lautstärke"));
         const int w = SkinAtlas::instance()->width(142);
         press(volume, QPoint(w / 4, 1));
         QCOMPARE(volume.value(), (w / 4) * 100 / w);
-        QCOMPARE(host->control.volumes.last(), volume.value());
+        QCOMPARE(reports.last().first().toInt(), volume.value());
         // The knob sits at the end of the filled part.
         volume.setValue(0);
         QCOMPARE(ColourSkin::shownFrame(volume, 1, 0), qMakePair(185, 0));

@@ -36,6 +36,7 @@ class TestPlayerView : public QObject
     PlayerView* makePanel()
     {
         auto* view = new PlayerView(host->main.get());
+        host->control.listen(view);
         view->move(10, 20);
         view->adjustToBackground();
         SkinAtlas::instance()->entryPoints()->SetupElements(view);
@@ -81,7 +82,7 @@ private slots:
         // The button that shows or hides the browse screen tells what it does.
         QVERIFY(!PlayerView::buttonText(338).isEmpty());
 
-        // A press reaches the controller with the element id of the button.
+        // A press is sent on with the element id of the button.
         QTest::mouseClick(view->playerButton(2), Qt::LeftButton);
         QTest::mouseClick(view->playerButton(1), Qt::LeftButton);
         QCOMPARE(host->control.pressed, QList<int>({2, 1}));
@@ -174,17 +175,6 @@ private slots:
         QCOMPARE(host->control.volumes.last(), 33);
         delete view;
         QCOMPARE(DbCore::instance()->getSysVal("lastVolume", true), QString("33"));
-    }
-
-    void levelMeterIsFedQueued()
-    {
-        SkinFixture::load("default");
-        PlayerView* view = makePanel();
-        emit host->source.SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 80, 90);
-        QCOMPARE(view->spectrum()->level(16), 0); // not yet: the call is queued
-        QTRY_COMPARE(view->spectrum()->level(16), 80);
-        QCOMPARE(view->spectrum()->level(17), 90);
-        delete view;
     }
 
     void floatingPartsAreChildrenOfThePanel()

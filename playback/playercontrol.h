@@ -6,32 +6,30 @@
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QMetaObject>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <atomic>
 #include <functional>
 
-class Button;
-class PlayerView;
 class cChannelPlayer;
+class cSendung;
 class cWavOutput;
 class RecordingIndicator;
+class SilenceWatch;
 
 // What the listener hears: plays a channel, a recording's parts, a podcast's episodes or a
-// local file through the main channel player and the loudspeaker sink, follows the player's
-// reports on the main panel (display lines, buttons, time bar), pauses live channels by
+// local file through the main channel player and the loudspeaker sink, pauses live channels by
 // recording them into a time-shift file and playing that back, and starts instant recordings.
-// One object on the GUI thread (instance()).
+// It holds no widget: what the panel shows (display lines, controls, time bar) leaves as
+// signals, and the panel's presses come back through on_btn_pressed() and the slots. One object
+// on the GUI thread (instance()).
 //
-// It owns the loudspeaker sink and every channel player it created; as their owner (and the
-// recording engine's player owner) it deletes finished players of every kind
-// (KillChannelPlayer()).
+// It owns the loudspeaker sink and every channel player it made, and deletes them once they
+// have finished (KillChannelPlayer()); applicationClosing() stops them when the program ends.
 //
 // Play state (getPlaytyp()): a PlayState::State, whose transitions PlayState decides; the list
 // that plays one entry after another is a PlayQueue. Requested type (playtyp()): 0 channel, 1
@@ -53,11 +51,25 @@ public:
         PodcastType = 3,
         LocalType = 4
     };
+    // The display lines of the panel.
+    enum Line { StatusLine = 0, NameLine = 1, TimeLine = 2, TotalLine = 3, BitrateLine = 4 };
+    Q_ENUM(Line)
+    // The panel's controls the controller draws and hears.
+    enum Control {
+        PlayControl,
+        PauseControl,
+        StopControl,
+        RecordControl,
+        MuteControl,
+        BackControl,
+        ForwardControl
+    };
+    Q_ENUM(Control)
+    // The answer to filesWanted(): the files picked.
+    using FilesAnswer = std::function<void(const QStringList&)>;
 
     // The registered controller; one is created on first use when none exists.
     static PlayerControl* instance();
-    // The registered controller, or null; creates none.
-    static PlayerControl* existingInstance();
     // The id of the channel that plays now (own stations with kUserStationOffset), 0 when no
     // channel plays.
     int playingChannelId() const;
@@ -79,6 +91,8 @@ public:
     void playPodcast(int podcastId, int index);
     // Shows the most recently played station without playing it.
     void showLastChannel();
+    // The program ends: every player made here stops, the main player's recording with it.
+    void applicationClosing();
 
     int getPlaytyp() const { return m_play.state(); }
     int playtyp() const { return m_requestedType; }
@@ -95,18 +109,10 @@ public:
     // Forces a play state and shows it.
     void setPlayState(int state);
 
-    // The element press of on_btn_pressed() by id.
-    void buttonPressed(int id);
-    // Mutes or unmutes the loudspeaker; the mute button shows it.
+    // Mutes or unmutes the loudspeaker; the mute control shows it.
     void setMute(bool mute);
-    RecordingIndicator* recordingIndicator() const { return m_recordings; }
-    // How long a play request may go without sound before the listener is told.
-    static constexpr int NoSoundMs = 15000;
-    void setNoSoundTimeout(int ms) { m_noSoundTimer.setInterval(ms); }
-    // The listener was told that the current request brings no sound; the player tries on.
-    bool isSilenceTold() const { return m_silenceTold; }
-    // The current request has not brought sound yet.
-    bool isWaitingForSound() const { return m_noSoundTimer.isActive() || m_silenceTold; }
+    // Whether the current request has brought sound, and its time-out.
+    SilenceWatch* silenceWatch() const { return m_silence; }
 
     // The recording engine that takes over instant recordings of the players made here (also
     // of those made already); null: none.
@@ -127,8 +133,43 @@ signals:
     // What plays changed (started, stopped, ended); the lists mark the playing row.
     void PlayingChanged();
 
+    // What the panel shows.
+    void lineChanged(PlayerControl::Line line, const QString& text);
+    void lineShown(PlayerControl::Line line, bool visible);
+    // The status line's busy animation runs (connecting, buffering) or stops.
+    void busyChanged(bool busy);
+    void checkedChanged(PlayerControl::Control control, bool checked);
+    // The control drops its pressed and hovered look; keepChecked keeps its checked state.
+    void controlReset(PlayerControl::Control control, bool keepChecked);
+    void controlEnabled(PlayerControl::Control control, bool enabled);
+    void controlShown(PlayerControl::Control control, bool visible);
+    // The time bar follows the time and seeks (true) or rests (false).
+    void timebarActiveChanged(bool active);
+    // The time bar stops seeking; it may go on showing the time.
+    void seekingStopped();
+    // The time bar goes back to its start.
+    void timebarReset();
+    // A running recording's time in the total line, with the recorded station's name when it
+    // is not the one that plays (empty otherwise).
+    void recordingTimeChanged(const QString& station, const QString& time);
+    // The item that plays now, by requested type (its option panel on the panel).
+    void itemChanged(int id, int playType);
+
+    // A channel without data or streams: it plays once fetched (playChannel()).
+    void channelUpdateWanted(int channelId);
+    // The listener looks for a recording's files; answer with the files picked.
+    void filesWanted(const QString& caption, const QString& folder, const QString& filter,
+                     const PlayerControl::FilesAnswer& answer);
+    // A podcast episode was marked heard.
+    void episodeHeard();
+    // A new main player is in place.
+    void mainPlayerChanged(cChannelPlayer* player);
+    // The program ends: the players made here stop (connected by connectApplicationClosing()).
+    void applicationEnds();
+
 public slots:
-    void on_btn_pressed();
+    // A press of one of the panel's controls.
+    void on_btn_pressed(PlayerControl::Control control);
     void OnStatus(int status);
     // Runs on the player's thread: only notes the newest time.
     void OnTimeChanged(int seconds, int total);
@@ -147,17 +188,7 @@ public slots:
     void KillChannelPlayer(cChannelPlayer* player);
 
 private:
-    PlayerView* view() const;
-    Button* button(int id) const;
-    void setButtonState(int id, int state);
-    void setChecked(int id, bool checked);
-    void keepOnlyChecked(int id);
-    void setDisplayText(int line, const QString& text);
-    void startAnimation();
-    void removeAnimation();
-    void setElementVisible(int id, bool display, bool visible);
-    // The time bar follows the time and seeks (true) or rests (false).
-    void setTimebarActive(bool active);
+    void setLine(Line line, const QString& text);
     // The time bar, the pause button and the lists follow the play state.
     void showPlayState();
     // What the state's transitions know of the source.
@@ -166,11 +197,11 @@ private:
     bool takeEvent(PlayState::Event event);
     // Play, or pause on a paused channel.
     void takePlayStep(PlayState::Event event);
+    void playPressed();
+    void recordPressed();
     void pausePressed();
     // Starts the requested source from its beginning.
     void startAnew();
-    void disconnectSeek();
-    void resetTimebar();
     void showStatusText(const QString& text, bool animated);
 
     cChannelPlayer* createPlayer();
@@ -187,6 +218,10 @@ private:
     void advance();
     void restart();
     void endOfList();
+    // The main player closed its source: the next entry plays, or the list ends.
+    void sourceEnded();
+    // The main player failed (status 3 or 4).
+    void sourceFailed(int status);
 
     void startChannel();
     void startRecording();
@@ -197,9 +232,10 @@ private:
     bool playSource(const QString& source, bool localAllowed, bool wholeFile = false);
     // False when the recording's file is missing: the listener is asked to delete the
     // recording or to find its files, and missingRecordingFiles() starts it from the answer.
-    bool playRecordingFile(class cSendung* sendung);
+    bool playRecordingFile(cSendung* sendung);
     void missingRecordingFiles(int broadcastId, int answer);
-    void recordingStarted(class cSendung* sendung);
+    void playPickedFiles(int broadcastId, QStringList picked);
+    void recordingStarted(cSendung* sendung);
     void updateListButtons();
     void pauseLive();
     void releaseTimeShift();
@@ -209,24 +245,21 @@ private:
     QString errorText(int status) const;
     // Tells the listener once per play request why nothing can be heard.
     void reportFailure(const QString& title, const QString& text);
-    // A recording runs (instant or planned): record button lit, elapsed time in line 3 while a
-    // live source plays (that line shows the total time of files otherwise).
+    // A recording runs (instant or planned): record control lit, elapsed time in line 3 while
+    // a live source plays (that line shows the total time of files otherwise).
     void showRecording(bool running, int elapsedSeconds);
-    // The running recording's time, with the recorded station's name unless it is the one that
-    // plays.
-    QString recordingText(int elapsedSeconds) const;
     bool isLiveType() const;
     // The time-shift file of a paused live channel plays (or rests).
     bool playsTimeShift() const;
     // No sound since the request started: the listener is told once, the player tries on.
     void noSound();
-    // Sound arrived (or the request ended): no more waiting for it.
-    void soundHeard();
 
     std::atomic<int> m_pendingTime{-1};
     cChannelPlayer* m_mainPlayer = nullptr;
     cChannelPlayer* m_timeShiftRecorder = nullptr;
     QString m_storedTitle;
+    // The name line as shown (the message about missing sound names it).
+    QString m_shownName;
     bool m_buffering = false; // the main player buffers: its percent shows
     PlayState m_play;
     int m_requestedType = ChannelType;
@@ -247,12 +280,10 @@ private:
     // The last seek asked for, until the position after it was shown (-1: none).
     int m_seekTarget = -1;
     QElapsedTimer m_seekClock;
-    QTimer m_noSoundTimer;
-    bool m_silenceTold = false;
+    SilenceWatch* m_silence = nullptr;
     // No sound device could be opened for the current request: the player's later reports
     // leave the panel alone.
     bool m_outputFailed = false;
-    QMetaObject::Connection m_seekConnection;
     QList<QMetaObject::Connection> m_mainConnections;
     // Every player made here and not deleted yet.
     QList<QPointer<cChannelPlayer>> m_players;

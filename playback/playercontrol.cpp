@@ -1,0 +1,862 @@
+#include "playercontrol.h"
+
+#include "cchannelplayer.h"
+#include "channel.h"
+#include "cwavoutput.h"
+#include "database.h"
+#include "logcategories.h"
+#include "noticehost.h"
+#include "playerstatus.h"
+#include "podcast.h"
+#include "recordingindicator.h"
+#include "sendung.h"
+#include "silencewatch.h"
+#include "texthelpers.h"
+
+#include <QDateTime>
+
+namespace
+{
+// Time reports queued before a seek are through after this long; a position this close to the
+// target is the one the seek reached.
+constexpr int kSeekSettleMs = 500;
+constexpr int kSeekReached = 2;
+
+// Answers of the question before leaving a recording. A popup closed without an answer gives 0.
+constexpr int kKeepRecording = 1;
+constexpr int kStopRecording = 2;
+
+PlayerControl* g_instance = nullptr;
+
+bool isFileType(int type)
+{
+    return type == PlayerControl::RecordingType || type == PlayerControl::FileType;
+}
+} // namespace
+
+PlayerControl* PlayerControl::instance()
+{
+    if (!g_instance)
+        new PlayerControl; // registers itself; lives until the program ends
+    return g_instance;
+}
+
+int PlayerControl::playingChannelId() const
+{
+    return m_requestedType == ChannelType && m_play.state() != Stopped ? m_channelId : 0;
+}
+
+PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
+{
+    g_instance = this;
+    m_speaker = new cWavOutput(this);
+    // The sink opens the device on the player's thread.
+    connect(m_speaker, &cOutputDevice::Error, this, &PlayerControl::OnOutputError,
+            Qt::QueuedConnection);
+    m_recordings = new RecordingIndicator(this);
+    connect(m_recordings, &RecordingIndicator::changed, this, &PlayerControl::showRecording);
+    m_silence = new SilenceWatch(this);
+    connect(m_silence, &SilenceWatch::silent, this, &PlayerControl::noSound);
+    if (cChannel* last = getLastRecentChannel())
+        m_channelId = last->getId() + (last->isUserDefined() ? kUserStationOffset : 0);
+    bindMainPlayer(createPlayer());
+}
+
+PlayerControl::~PlayerControl()
+{
+    if (m_mainPlayer)
+        m_mainPlayer->RemoveOutputDevice(m_speaker);
+    releaseTimeShift();
+    // Players end their threads in their destructors.
+    for (const QPointer<cChannelPlayer>& player : m_players) {
+        if (player) {
+            player->disconnect(this);
+            delete player.data();
+        }
+    }
+    removeTimeShiftFile();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+// ---- what the panel shows ----------------------------------------------------------------
+
+void PlayerControl::setLine(Line line, const QString& text)
+{
+    if (line == NameLine)
+        m_shownName = text;
+    emit lineChanged(line, text);
+}
+
+void PlayerControl::showStatusText(const QString& text, bool animated)
+{
+    setLine(StatusLine, text);
+    if (animated)
+        emit busyChanged(true);
+}
+
+QString PlayerControl::timeText(int seconds)
+{
+    seconds = qMax(0, seconds);
+    return QString::asprintf("%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+}
+
+bool PlayerControl::isListType() const
+{
+    return isFileType(m_requestedType) || m_requestedType == PodcastType;
+}
+
+// ---- players ----------------------------------------------------------------------------
+
+cChannelPlayer* PlayerControl::createPlayer()
+{
+    auto* player = new cChannelPlayer(false, this);
+    player->setRecordingHandOver(m_recordingHandOver);
+    m_players.append(player);
+    // Every player reports its statuses; only the main one drives the panel.
+    connect(player, &cChannelPlayer::StatusChanged, this, &PlayerControl::OnStatus,
+            Qt::QueuedConnection);
+    player->startThread();
+    return player;
+}
+
+void PlayerControl::bindMainPlayer(cChannelPlayer* player)
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_mainConnections))
+        disconnect(connection);
+    m_mainConnections.clear();
+    m_mainPlayer = player;
+    m_mainConnections << connect(player, &cChannelPlayer::TimeChanged, this,
+                                 &PlayerControl::OnTimeChanged, Qt::DirectConnection)
+                      << connect(player, &cChannelPlayer::TimeChanged, this,
+                                 &PlayerControl::OnTimeChangedQueued, Qt::QueuedConnection)
+                      << connect(player, &cChannelPlayer::BitrateChanged, this,
+                                 &PlayerControl::OnBitrateChanged, Qt::QueuedConnection)
+                      << connect(player, &cChannelPlayer::TitleChanged, this,
+                                 &PlayerControl::OnTitleChanged, Qt::QueuedConnection)
+                      << connect(player, &cChannelPlayer::BufferingProgress, this,
+                                 &PlayerControl::OnBufferingProgress, Qt::QueuedConnection);
+    player->SetOutputDevice(m_speaker);
+    emit mainPlayerChanged(player);
+}
+
+cChannelPlayer* PlayerControl::replaceChannelPlayer()
+{
+    m_buffering = false;
+    cChannelPlayer* previous = m_mainPlayer;
+    if (previous)
+        previous->RemoveOutputDevice(m_speaker);
+    bindMainPlayer(createPlayer());
+    return previous;
+}
+
+void PlayerControl::releasePlayer(cChannelPlayer* player, bool stop)
+{
+    if (!player)
+        return;
+    player->SetDisposeWhenFinished(true);
+    if (stop)
+        player->Stop();
+    if (!player->IsRequestActive() && !player->IsRecording())
+        player->quit();
+}
+
+void PlayerControl::setRecordingHandOver(cRecordingHandOver* recordings)
+{
+    m_recordingHandOver = recordings;
+    for (const QPointer<cChannelPlayer>& player : std::as_const(m_players))
+        if (player)
+            player->setRecordingHandOver(recordings);
+}
+
+void PlayerControl::connectApplicationClosing(cChannelPlayer* player)
+{
+    connect(this, &PlayerControl::applicationEnds, player,
+            &cChannelPlayer::slotApplicationTerminates, Qt::UniqueConnection);
+}
+
+void PlayerControl::applicationClosing()
+{
+    emit applicationEnds();
+    if (m_mainPlayer) {
+        m_mainPlayer->Stop();
+        if (m_mainPlayer->IsRecording())
+            m_mainPlayer->StopRecording();
+    }
+}
+
+void PlayerControl::deleteChannelPlayer(cChannelPlayer* player)
+{
+    QMetaObject::invokeMethod(
+        this, [this, guard = QPointer<cChannelPlayer>(player)] { KillChannelPlayer(guard); },
+        Qt::QueuedConnection);
+}
+
+void PlayerControl::KillChannelPlayer(cChannelPlayer* player)
+{
+    if (!player || player == m_mainPlayer)
+        return;
+    if (player == m_timeShiftRecorder)
+        m_timeShiftRecorder = nullptr;
+    m_players.removeAll(QPointer<cChannelPlayer>(player));
+    delete player;
+}
+
+// ---- play requests ----------------------------------------------------------------------
+
+void PlayerControl::beginRequest(std::function<void()> request)
+{
+    if (!m_mainPlayer || !m_mainPlayer->IsRecording()) {
+        startRequest(request);
+        return;
+    }
+    // While the question is open a newer request replaces the waiting one.
+    const bool asking = bool(m_waitingRequest);
+    m_waitingRequest = std::move(request);
+    if (asking)
+        return;
+    const QPointer<PlayerControl> self(this);
+    NoticeHost::question(
+        NoticeHost::OverWindow, tr("TEXT_POPUP_STATIONCHANGE_TITEL"),
+        tr("TEXT_POPUP_STATIONCHANGE_TEXT_VANTO"),
+        {{kKeepRecording, tr("TEXT_POPUP_RECON")}, {kStopRecording, tr("TEXT_POPUP_RECSTOP")}},
+        [self](int answer) {
+            if (self)
+                self->leaveRecording(answer);
+        });
+}
+
+void PlayerControl::startRequest(const std::function<void()>& request)
+{
+    OnStopButton();
+    releasePlayer(replaceChannelPlayer(), false);
+    if (request)
+        request();
+}
+
+void PlayerControl::playChannel(int channelId)
+{
+    beginRequest([this, channelId] {
+        m_channelId = channelId;
+        setPlaytyp(ChannelType);
+        OnPlayButton();
+    });
+}
+
+void PlayerControl::playRecording(int broadcastId, const QStringList* files,
+                                  const QStringList* titles, int index)
+{
+    std::optional<QStringList> givenFiles;
+    std::optional<QStringList> givenTitles;
+    if (files) {
+        givenFiles = *files;
+        if (titles)
+            givenTitles = *titles;
+    }
+    beginRequest([this, broadcastId, givenFiles, givenTitles, index] {
+        m_broadcastId = broadcastId;
+        m_queue.clear();
+        if (givenFiles)
+            m_queue.setEntries(*givenFiles, givenTitles);
+        else if (cSendung* sendung = Database::instance()->getSendung(broadcastId))
+            m_queue.setEntries(sendung->getDateien(), std::nullopt);
+        if (m_queue.isEmpty())
+            return;
+        m_queue.setIndex(index);
+        m_queue.boundIndex();
+        setPlaytyp(RecordingType);
+        OnPlayButton();
+    });
+}
+
+void PlayerControl::playLocalFile(const QString& path, const QString& title)
+{
+    beginRequest([this, path, title] {
+        setPlaytyp(LocalType);
+        m_queue.setEntries(QStringList{path}, QStringList{title});
+        m_queue.setIndex(0);
+        OnPlayButton();
+    });
+}
+
+void PlayerControl::playPodcast(int podcastId, int index)
+{
+    beginRequest([this, podcastId, index] {
+        m_podcastId = podcastId;
+        cPodcast* podcast = Database::instance()->getPodcast(podcastId);
+        if (!podcast)
+            return;
+        podcast->loadFolgenIfNeeded();
+        // The titles come from building the list.
+        const QStringList files = podcast->buildPlayList();
+        m_queue.setEntries(files, podcast->getPlayListTitles());
+        m_queue.setIndex(index);
+        setPlaytyp(PodcastType);
+        OnPlayButton();
+    });
+}
+
+void PlayerControl::showLastChannel()
+{
+    setPlaytyp(ChannelType);
+    if (cChannel* last = getLastRecentChannel()) {
+        m_channelId = last->getId() + (last->isUserDefined() ? kUserStationOffset : 0);
+        setLine(NameLine, htmlToPlainText(last->getDisplayName()));
+    }
+    OnBitrateChanged(0);
+    OnTimeChangedQueued(0, 0);
+    if (m_channelId)
+        emit itemChanged(m_channelId, m_requestedType);
+}
+
+void PlayerControl::leaveRecording(int answer)
+{
+    const std::function<void()> request = std::exchange(m_waitingRequest, {});
+    if (m_mainPlayer && m_mainPlayer->IsRecording()) {
+        // Only an explicit answer stops the recording; a dismissed question keeps it.
+        if (answer == kStopRecording) {
+            NoticeHost::windowNotice(tr("TEXT_POPUP_STATIONCHANGE_OK_TITEL"),
+                                     tr("TEXT_POPUP_STATIONCHANGE_OK_RECSTOP_TEXT"), 2);
+            m_mainPlayer->StopRecording();
+        } else {
+            NoticeHost::windowNotice(tr("TEXT_POPUP_STATIONCHANGE_OK_TITEL"),
+                                     tr("TEXT_POPUP_STATIONCHANGE_OK_RECON_TEXT_VANTO"), 2);
+            // The recording goes on in the old player, which ends when the recording stops.
+            releasePlayer(replaceChannelPlayer(), false);
+        }
+        emit checkedChanged(RecordControl, false);
+    }
+    startRequest(request);
+}
+
+void PlayerControl::setPlaytyp(int type)
+{
+    m_requestedType = type;
+    bool live;
+    if (type == ChannelType || type == LocalType)
+        live = true;
+    else if (type >= RecordingType && type <= PodcastType)
+        live = false;
+    else
+        return;
+    emit lineShown(BitrateLine, live);
+    emit controlShown(RecordControl, live);
+    emit lineShown(TotalLine, !live);
+    emit controlShown(BackControl, !live);
+    emit controlShown(ForwardControl, !live);
+    if (live && m_recordings->isRunning())
+        showRecording(true, m_recordings->elapsedSeconds());
+}
+
+void PlayerControl::setPlayState(int state)
+{
+    m_play.setState(PlayState::State(state));
+    showPlayState();
+}
+
+void PlayerControl::showPlayState()
+{
+    const PlayState::State state = m_play.state();
+    if (state == Playing && isListType()) {
+        emit timebarActiveChanged(true);
+        return;
+    }
+    if (state != Paused)
+        emit timebarActiveChanged(false);
+    emit seekingStopped();
+    if (state == Stopped) {
+        emit timebarReset();
+        emit checkedChanged(PauseControl, false);
+    }
+    emit PlayingChanged();
+}
+
+PlayState::Source PlayerControl::stateSource() const
+{
+    return {m_requestedType == ChannelType, !m_timeShiftFile.isEmpty()};
+}
+
+bool PlayerControl::takeEvent(PlayState::Event event)
+{
+    const PlayState::State before = m_play.state();
+    m_play.apply(event, stateSource());
+    return m_play.state() != before;
+}
+
+// ---- play and stop ----------------------------------------------------------------------
+
+void PlayerControl::OnPlayButton()
+{
+    takePlayStep(PlayState::Play);
+}
+
+void PlayerControl::takePlayStep(PlayState::Event event)
+{
+    qCDebug(lcPlayback).noquote()
+        << QStringLiteral("PlayerControl::OnPlayButton id %1").arg(m_channelId);
+    const PlayState::State before = m_play.state();
+    const PlayState::Actions actions = m_play.apply(event, stateSource());
+    // A resumed source keeps its title (the time-shift file has none of its own).
+    if (actions & PlayState::StartAnew) {
+        m_storedTitle.clear();
+        startAnew();
+        return;
+    }
+    if (actions & PlayState::ResumePlayer)
+        m_mainPlayer->Resume();
+    if (actions & PlayState::PlayTimeShiftFile)
+        m_mainPlayer->PlayLocalStream(m_timeShiftFile);
+    switch (before) {
+    case Playing:
+    case TimeShiftPlaying:
+        emit checkedChanged(PlayControl, true);
+        return;
+    case Paused:
+        // The time bar seeks in a resumed list, not in the time-shift file.
+        emit timebarActiveChanged(m_play.state() == Playing && isListType());
+        emit checkedChanged(PauseControl, false);
+        emit controlReset(PlayControl, true);
+        return;
+    case TimeShiftPaused:
+        emit timebarActiveChanged(false);
+        emit checkedChanged(PauseControl, false);
+        emit checkedChanged(PlayControl, true);
+        return;
+    case Stopped:
+        return;
+    }
+}
+
+void PlayerControl::startAnew()
+{
+    m_failureReported = false;
+    m_outputFailed = false;
+    m_silence->start();
+    OnTimeChangedQueued(0, 0);
+    switch (m_requestedType) {
+    case ChannelType:
+        startChannel();
+        break;
+    case RecordingType:
+        startRecording();
+        break;
+    case PodcastType:
+        startPodcast();
+        break;
+    case LocalType:
+        startLocalFile();
+        break;
+    default: // the unused file type starts nothing
+        return;
+    }
+    emit PlaybackStarted();
+}
+
+void PlayerControl::OnStopButton()
+{
+    m_silence->heard();
+    const PlayState::Actions actions = m_play.apply(PlayState::Stop, stateSource());
+    if (m_mainPlayer && (actions & PlayState::StopPlayer))
+        m_mainPlayer->Stop();
+    if (actions & PlayState::ReleaseTimeShift)
+        releaseTimeShift();
+    emit timebarActiveChanged(false);
+    emit seekingStopped();
+    emit timebarReset();
+    emit checkedChanged(PauseControl, false);
+    // Stopped shows at once: play no longer lit, no time and no bit rate.
+    emit checkedChanged(PlayControl, false);
+    for (const Line line : {TimeLine, TotalLine, BitrateLine})
+        setLine(line, QString());
+    if (m_recordings->isRunning())
+        showRecording(true, m_recordings->elapsedSeconds());
+    emit PlayingChanged();
+}
+
+// ---- lists ------------------------------------------------------------------------------
+
+void PlayerControl::advance()
+{
+    m_queue.next();
+    OnStopButton();
+    releasePlayer(replaceChannelPlayer(), false);
+    OnPlayButton();
+}
+
+void PlayerControl::restart()
+{
+    releasePlayer(replaceChannelPlayer(), true);
+    emit timebarActiveChanged(false);
+    emit timebarReset();
+    emit seekingStopped();
+    emit checkedChanged(PauseControl, false);
+    OnPlayButton();
+}
+
+void PlayerControl::endOfList()
+{
+    m_silence->heard();
+    emit checkedChanged(PlayControl, false);
+    emit busyChanged(false);
+    emit timebarActiveChanged(false);
+    emit seekingStopped();
+    emit timebarReset();
+    emit checkedChanged(PauseControl, false);
+    takeEvent(PlayState::Ended);
+    emit PlayingChanged();
+}
+
+// ---- buttons ----------------------------------------------------------------------------
+
+void PlayerControl::on_btn_pressed(Control control)
+{
+    switch (control) {
+    case PlayControl:
+        playPressed();
+        return;
+    case StopControl:
+        m_queue.stopAtEnd();
+        OnStopButton();
+        emit busyChanged(false);
+        return;
+    case RecordControl:
+        recordPressed();
+        return;
+    case MuteControl:
+        setMute(!m_speaker->isMuted());
+        return;
+    case PauseControl:
+        pausePressed();
+        return;
+    case BackControl:
+    case ForwardControl:
+        if (control == BackControl ? m_queue.goBack() : m_queue.goForward()) {
+            m_play.apply(PlayState::Skip, stateSource());
+            restart();
+        }
+        return;
+    }
+}
+
+void PlayerControl::playPressed()
+{
+    if (m_play.apply(PlayState::PlayPressed, stateSource()) & PlayState::ResumePlayer) {
+        m_mainPlayer->Resume();
+        showPlayState();
+        return;
+    }
+    m_queue.rewindAfterEnd();
+    restart();
+}
+
+void PlayerControl::recordPressed()
+{
+    if (m_mainPlayer->IsRecording())
+        m_mainPlayer->StopRecording();
+    else if (m_channelId && (m_play.state() == Playing || m_play.state() == TimeShiftPlaying))
+        m_mainPlayer->StartRecordingWithDB(m_channelId, QDateTime::currentDateTime());
+    else
+        emit checkedChanged(RecordControl, false);
+}
+
+void PlayerControl::pausePressed()
+{
+    const bool channel = m_requestedType == ChannelType;
+    if (channel && m_play.state() == Paused) {
+        // Pause again on a paused channel plays on.
+        takePlayStep(PlayState::PausePressed);
+        return;
+    }
+    const PlayState::Actions actions = m_play.apply(PlayState::PausePressed, stateSource());
+    if (actions & PlayState::RecordTimeShift) {
+        pauseLive();
+        return;
+    }
+    if (actions & PlayState::PausePlayer)
+        m_mainPlayer->Pause();
+    if (actions & PlayState::ResumePlayer)
+        m_mainPlayer->Resume();
+    if (!channel) {
+        if (actions & PlayState::ResumePlayer) {
+            showPlayState();
+            emit checkedChanged(PauseControl, false);
+        } else {
+            emit seekingStopped();
+            emit controlReset(PauseControl, true);
+        }
+        return;
+    }
+    emit timebarActiveChanged(false);
+    if (actions & PlayState::PausePlayer)
+        emit controlReset(PauseControl, true);
+    else
+        emit checkedChanged(PauseControl, false);
+}
+
+// ---- reports of the player --------------------------------------------------------------
+
+QString PlayerControl::errorText(int status) const
+{
+    const bool failed = status == PlayerStatus::Failed;
+    if (isFileType(m_requestedType))
+        return failed ? tr("TEXT_STATUS_ERROR_PLAY_LOCALFILE")
+                      : tr("TEXT_STATUS_ERROR_SOURCE_LOCALFILE");
+    if (m_requestedType == PodcastType)
+        return failed ? tr("TEXT_STATUS_ERROR_PLAY_PODCAST")
+                      : tr("TEXT_STATUS_ERROR_SOURCE_PODCAST");
+    return failed ? tr("TEXT_STATUS_ERROR_PLAY_STATION") : tr("TEXT_STATUS_ERROR_SOURCE_STATION");
+}
+
+void PlayerControl::OnStatus(int status)
+{
+    qCDebug(lcPlayback).noquote()
+        << QStringLiteral("called PlayerControl::OnStatus(%1)").arg(status);
+    if (sender() != m_mainPlayer) {
+        qCDebug(lcPlayback).noquote()
+            << QStringLiteral("called PlayerControl::OnStatus -alter player");
+        if (status == PlayerStatus::RecordingStopped) {
+            emit checkedChanged(RecordControl, false);
+            // A released player kept only for its recording has nothing left to do.
+            auto* player = qobject_cast<cChannelPlayer*>(sender());
+            if (player && player->disposeWhenFinished() && m_players.contains(player))
+                player->Stop();
+        }
+        return;
+    }
+    // Reports already under way when the device failed would cover its message.
+    if (m_outputFailed && status != PlayerStatus::RecordingStarted &&
+        status != PlayerStatus::RecordingStopped)
+        return;
+    switch (status) {
+    case PlayerStatus::Started:
+        showStatusText(tr("TEXT_STATUS_START"), true);
+        emit checkedChanged(PlayControl, true);
+        emit checkedChanged(StopControl, false);
+        break;
+    case PlayerStatus::Playing:
+        m_buffering = false;
+        OnTitleChanged(m_storedTitle);
+        if (takeEvent(PlayState::Started))
+            showPlayState();
+        break;
+    case PlayerStatus::Closed:
+        sourceEnded();
+        break;
+    case PlayerStatus::Failed:
+    case PlayerStatus::PlaylistFailed:
+        sourceFailed(status);
+        break;
+    case PlayerStatus::Buffering:
+        // Once told that nothing comes, the line keeps saying so while the player tries on.
+        showStatusText(m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_BUFFER"),
+                       true);
+        m_buffering = !m_silence->isTold();
+        break;
+    case PlayerStatus::Connecting:
+        showStatusText(m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_CONNECT"),
+                       true);
+        break;
+    case PlayerStatus::RecordingStarted:
+    case PlayerStatus::RecordingStopped:
+        emit checkedChanged(RecordControl, status == PlayerStatus::RecordingStarted);
+        m_recordings->refresh();
+        break;
+    default:
+        break;
+    }
+    qCDebug(lcPlayback).noquote() << QStringLiteral("called PlayerControl::OnStatus exit");
+}
+
+void PlayerControl::sourceEnded()
+{
+    qCDebug(lcPlayback).noquote() << QStringLiteral("AUDIO_STOP....");
+    if (!m_endMutex.tryLock())
+        return;
+    if (isFileType(m_requestedType))
+        if (cSendung* sendung = Database::instance()->getSendung(m_broadcastId))
+            if (sendung->getStatus() == cSendung::Recording)
+                m_queue.setFiles(sendung->getDateien());
+    if (m_queue.hasNext())
+        advance();
+    else
+        endOfList();
+    m_endMutex.unlock();
+    qCDebug(lcPlayback).noquote() << QStringLiteral("AUDIO_STOP....processed");
+}
+
+void PlayerControl::sourceFailed(int status)
+{
+    qCDebug(lcPlayback).noquote() << QStringLiteral("AUDIO_STOP_ERROR");
+    if (m_requestedType == PodcastType && m_queue.hasNext()) {
+        advance();
+        return;
+    }
+    m_buffering = false;
+    m_silence->heard();
+    setLine(StatusLine, errorText(status));
+    emit checkedChanged(PlayControl, false);
+    emit busyChanged(false);
+    // Nothing plays any more: play starts anew, and the list no longer marks the station.
+    if (takeEvent(PlayState::Failed))
+        showPlayState();
+    reportFailure(errorText(status), tr("TEXT_POPUP_PLAY_FAIL_TEXT"));
+}
+
+void PlayerControl::OnTimeChanged(int seconds, int)
+{
+    m_pendingTime = seconds;
+}
+
+void PlayerControl::OnTimeChangedQueued(int seconds, int total)
+{
+    // A report the player queued before it was stopped would paint over the cleared line.
+    if (m_outputFailed || (sender() && m_play.state() == Stopped))
+        return;
+    // The player counts time only while sound comes out.
+    if (sender() && sender() == m_mainPlayer && m_silence->isTiming())
+        m_silence->heard();
+    // The position a seek reached, from every report (one may be passed over below when a
+    // newer is on its way), or the one reached once the reports queued before it are through.
+    if (m_seekTarget >= 0 && sender() && sender() == m_mainPlayer &&
+        (qAbs(seconds - m_seekTarget) <= kSeekReached || m_seekClock.elapsed() >= kSeekSettleMs)) {
+        qCDebug(lcPlayback).noquote()
+            << QStringLiteral("PlayerControl: position %1 s after a seek to %2 s")
+                   .arg(seconds)
+                   .arg(m_seekTarget);
+        m_seekTarget = -1;
+    }
+    const int pending = m_pendingTime;
+    if (pending >= 0 && pending != seconds)
+        return; // a newer time is on its way
+    m_pendingTime = -1;
+    // The time-shift file begins where the live channel was paused: its time goes on from there.
+    if (playsTimeShift())
+        seconds += m_timeShiftStart;
+    m_shownSeconds = seconds;
+    setLine(TimeLine, timeText(seconds));
+    // While a live source plays, line 3 shows a running recording's time instead.
+    if (!(isLiveType() && m_recordings->isRunning()))
+        setLine(TotalLine, timeText(total));
+    emit TimeChanged(seconds, total);
+}
+
+void PlayerControl::OnBitrateChanged(int kbit)
+{
+    if (m_outputFailed || (sender() && m_play.state() == Stopped))
+        return;
+    setLine(BitrateLine, QStringLiteral("%1 ").arg(kbit) + tr("TEXT_KBIT"));
+}
+
+void PlayerControl::OnTitleChanged(const QString& title)
+{
+    if (m_outputFailed)
+        return;
+    // A list's own titles name its entries; the title of a channel or an address comes from
+    // its stream (a local file's list holds only the name shown in line 1).
+    if (!(isListType() && m_queue.hasTitles()) && !playsTimeShift())
+        m_storedTitle = title;
+    setLine(StatusLine, m_storedTitle);
+    emit busyChanged(false);
+}
+
+void PlayerControl::OnVolumeChanged(int value)
+{
+    Database::instance()->setSysVal(QStringLiteral("lastVolume"), QString::number(value), true);
+    m_speaker->setVolume(float(value * 2) / 100.0f);
+}
+
+void PlayerControl::OnBufferingProgress(int percent)
+{
+    // A report of a player no longer the main one, or queued before buffering ended, is void.
+    if (!m_buffering || m_outputFailed || (sender() && sender() != m_mainPlayer))
+        return;
+    QString text = tr("TEXT_STATUS_BUFFER");
+    if (percent > 0)
+        text += QStringLiteral(": %1%").arg(percent);
+    setLine(StatusLine, text);
+}
+
+void PlayerControl::OnOutputError(int code)
+{
+    if (code != 3)
+        return;
+    qCDebug(lcPlayback).noquote() << QStringLiteral("PlayerControl: no sound device can be opened");
+    m_outputFailed = true;
+    // Without a device the player would go on reading and counting time in silence.
+    if (m_play.state() != Stopped) {
+        OnStopButton();
+        emit checkedChanged(PlayControl, false);
+        emit busyChanged(false);
+    }
+    setLine(StatusLine, tr("TEXT_STATUS_ERROR_SOUNDDEVICE"));
+    reportFailure(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"), tr("TEXT_POPUP_SOUNDDEVICE_TEXT"));
+}
+
+void PlayerControl::noSound()
+{
+    if (m_outputFailed || m_play.state() != Playing)
+        return;
+    qCDebug(lcPlayback).noquote() << QStringLiteral(
+                                         "PlayerControl: no sound %1 ms after the play request")
+                                         .arg(m_silence->timeout());
+    m_silence->setTold();
+    m_buffering = false;
+    showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);
+    reportFailure(tr("TEXT_POPUP_NO_SOUND_TITLE"), tr("TEXT_POPUP_NO_SOUND_TEXT").arg(m_shownName));
+}
+
+void PlayerControl::reportFailure(const QString& title, const QString& text)
+{
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    NoticeHost::message(title, text);
+}
+
+void PlayerControl::setMute(bool mute)
+{
+    m_speaker->setMute(mute);
+    emit checkedChanged(MuteControl, mute);
+}
+
+bool PlayerControl::playsTimeShift() const
+{
+    return m_requestedType == ChannelType && !m_timeShiftFile.isEmpty() &&
+           (m_play.state() == TimeShiftPlaying || m_play.state() == TimeShiftPaused);
+}
+
+bool PlayerControl::isLiveType() const
+{
+    return m_requestedType == ChannelType || m_requestedType == LocalType;
+}
+
+void PlayerControl::showRecording(bool running, int elapsedSeconds)
+{
+    const bool recording = running || (m_mainPlayer && m_mainPlayer->IsRecording());
+    emit checkedChanged(RecordControl, recording);
+    if (!isLiveType())
+        return;
+    emit lineShown(TotalLine, running);
+    if (!running) {
+        setLine(TotalLine, QString());
+        return;
+    }
+    const int recorded = m_recordings->channelId();
+    QString name;
+    // The channel that plays is the one recorded: the time says enough.
+    if (recorded &&
+        !(m_requestedType == ChannelType && m_play.state() != Stopped && recorded == m_channelId))
+        if (const cChannel* channel = Database::instance()->getChannel(recorded))
+            name = htmlToPlainText(channel->getDisplayName());
+    emit recordingTimeChanged(name, timeText(elapsedSeconds));
+}
+
+void PlayerControl::OnTimebarChange(int seconds)
+{
+    if (!m_mainPlayer)
+        return;
+    qCDebug(lcPlayback).noquote() << QStringLiteral("PlayerControl: seek to %1 s").arg(seconds);
+    m_seekTarget = seconds;
+    m_seekClock.start();
+    m_mainPlayer->Seek(seconds);
+}
