@@ -80,14 +80,21 @@ void QuillmereAgent::hideIcon()
     m_icon->hide();
 }
 
+void QuillmereAgent::setPlayerControl(PlayerControl* control)
+{
+    m_control = control;
+}
+
 PlayerControl* QuillmereAgent::control() const
 {
-    return m_control ? m_control : PlayerControl::instance();
+    return m_control;
 }
 
 void QuillmereAgent::updateActions()
 {
     PlayerControl* player = control();
+    if (!player)
+        return;
     const bool playing = player->getPlaytyp() != PlayerControl::Stopped;
     const bool muted = player->loudspeaker()->isMuted();
     m_quit->setVisible(true);
@@ -116,23 +123,27 @@ void QuillmereAgent::iconActivated(QSystemTrayIcon::ActivationReason reason)
 
 void QuillmereAgent::slotMuteAction()
 {
-    control()->setMute(true);
+    if (control())
+        control()->setMute(true);
 }
 
 void QuillmereAgent::slotUnMuteAction()
 {
-    control()->setMute(false);
+    if (control())
+        control()->setMute(false);
 }
 
 // The presses of the main panel's play (1) and stop (2) buttons.
 void QuillmereAgent::slotPlayAction()
 {
-    control()->on_btn_pressed(PlayerControl::PlayControl);
+    if (control())
+        control()->on_btn_pressed(PlayerControl::PlayControl);
 }
 
 void QuillmereAgent::slotStopAction()
 {
-    control()->on_btn_pressed(PlayerControl::StopControl);
+    if (control())
+        control()->on_btn_pressed(PlayerControl::StopControl);
 }
 
 void QuillmereAgent::slotQuitPlayerAction()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -21,9 +22,9 @@ public:
     void showIcon();
     void hideIcon();
 
-    // The playback controller whose state and buttons the menu uses; the registered one
-    // when none is set.
-    void setPlayerControl(PlayerControl* control) { m_control = control; }
+    // The playback controller whose state and buttons the menu uses; without one the menu's
+    // player entries do nothing.
+    void setPlayerControl(PlayerControl* control);
 
     QSystemTrayIcon* trayIcon() const { return m_icon; }
     QMenu* menu() const { return m_menu; }
@@ -62,5 +63,5 @@ private:
     QAction* m_stop = nullptr;
     QAction* m_quit = nullptr;
     QAction* m_restore = nullptr;
-    PlayerControl* m_control = nullptr;
+    QPointer<PlayerControl> m_control;
 };

@@ -72,14 +72,20 @@ BrowserDummy::BrowserDummy(QWidget* parent) : QWidget(parent)
     connect(m_animation, &QPropertyAnimation::valueChanged, this, &BrowserDummy::slotValueChanged);
     connect(m_animation, &QPropertyAnimation::finished, this, &BrowserDummy::slotAnimationFinish);
 
-    connect(PlayerControl::instance(), &PlayerControl::PlaybackStarted, this,
-            &BrowserDummy::ReloadWebsite);
-
     m_open = true;
     m_button->setState(Button::Checked);
     setButtonText(true);
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void BrowserDummy::setPlayerControl(PlayerControl* control)
+{
+    if (m_control)
+        disconnect(m_control, nullptr, this, nullptr);
+    m_control = control;
+    if (control)
+        connect(control, &PlayerControl::PlaybackStarted, this, &BrowserDummy::ReloadWebsite);
 }
 
 BrowserDummy::~BrowserDummy()
@@ -174,7 +180,7 @@ void BrowserDummy::ReloadWebsite()
 
 void BrowserDummy::loadUrl()
 {
-    m_url = withChannelId(m_url, PlayerControl::instance()->channelId());
+    m_url = withChannelId(m_url, m_control ? m_control->channelId() : 0);
     m_browser->setLinkHost(m_url.host());
     m_browser->openUrl(m_url);
 }

@@ -14,6 +14,7 @@
 
 class BrowserView;
 class Button;
+class PlayerControl;
 class QPropertyAnimation;
 
 // The sliding web panel below the browse screen's lists: a skinned frame holding a Browser and
@@ -35,6 +36,9 @@ public:
 
     explicit BrowserDummy(QWidget* parent = nullptr);
     ~BrowserDummy() override;
+
+    // The player whose station the page is asked for; a new play request reloads the page.
+    void setPlayerControl(PlayerControl* control);
 
     // The stored open state; none when nothing (or something else) was stored.
     static std::optional<bool> storedOpenState();
@@ -133,4 +137,5 @@ private:
     int m_pictureTop = 0;
     QBitmap m_mask;
     QUrl m_url;
+    QPointer<PlayerControl> m_control;
 };

@@ -7,7 +7,10 @@
 #include "playerpopup.h"
 #include "skinapi.h"
 
-ChannelUpdate::ChannelUpdate(QWidget* window) : m_window(window) {}
+ChannelUpdate::ChannelUpdate(QWidget* window, PlayerControl* control)
+    : m_window(window), m_control(control)
+{
+}
 
 void ChannelUpdate::request(int channelId)
 {
@@ -46,6 +49,6 @@ void ChannelUpdate::finished(cInternet* request, int channelId, PlayerPopupBig* 
     if (channelId >= kUserStationOffset)
         return;
     cChannel* channel = Database::instance()->getChannel(channelId);
-    if (channel && !channel->getStreams().isEmpty())
-        PlayerControl::instance()->playChannel(channelId);
+    if (channel && !channel->getStreams().isEmpty() && m_control)
+        m_control->playChannel(channelId);
 }

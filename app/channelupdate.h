@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
+class PlayerControl;
 class PlayerPopupBig;
 class QWidget;
 class cInternet;
@@ -15,7 +16,8 @@ class ChannelUpdate : public QObject
 {
     Q_OBJECT
 public:
-    explicit ChannelUpdate(QWidget* window);
+    // window: where the notice shows; control: what plays the channel once it has streams.
+    ChannelUpdate(QWidget* window, PlayerControl* control);
 
     // Shows the notice and sends the request, or queues it behind the pending one.
     void request(int channelId);
@@ -35,6 +37,7 @@ private:
     void finished(cInternet* request, int channelId, PlayerPopupBig* popup);
 
     QWidget* m_window;
+    QPointer<PlayerControl> m_control;
     QPointer<cInternet> m_pending;
     QList<Waiting> m_waiting;
 };

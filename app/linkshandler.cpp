@@ -35,6 +35,11 @@ LinksHandler::LinksHandler(LinksWindow& host, QObject* parent) : QObject(parent)
     m_sinceStart.start();
 }
 
+void LinksHandler::setPlayerControl(PlayerControl* control)
+{
+    m_control = control;
+}
+
 LinksHandler::~LinksHandler()
 {
     delete m_search.data();
@@ -120,7 +125,8 @@ void LinksHandler::execute(const Link& link)
     switch (link.command()) {
     case Link::ChannelId:
         qCDebug(lcApp) << link.part(2);
-        PlayerControl::instance()->playChannel(link.number(2));
+        if (m_control)
+            m_control->playChannel(link.number(2));
         break;
     case Link::RecordChannel:
         recordChannel(link.number(2));
@@ -136,7 +142,8 @@ void LinksHandler::execute(const Link& link)
         subscribePodcast(link.url());
         break;
     case Link::CustomUrl:
-        PlayerControl::instance()->playLocalFile(link.url(), link.part(4));
+        if (m_control)
+            m_control->playLocalFile(link.url(), link.part(4));
         break;
     case Link::StreamId:
         playStream(link.number(2));
@@ -187,11 +194,15 @@ void LinksHandler::confirm(const Link& link, const std::function<void(bool)>& do
 void LinksHandler::recordChannel(int channelId)
 {
     qCDebug(lcApp) << channelId;
-    PlayerControl* control = PlayerControl::instance();
+    PlayerControl* control = m_control;
+    if (!control)
+        return;
     control->playChannel(channelId);
     control->playChannel(channelId);
     QTimer::singleShot(kRecordPressDelayMs, this, [this, channelId] {
-        PlayerControl* control = PlayerControl::instance();
+        PlayerControl* control = m_control;
+        if (!control)
+            return;
         // A press while something records would stop that recording.
         const bool playing = control->playtyp() == PlayerControl::ChannelType &&
                              control->channelId() == channelId &&
@@ -357,8 +368,9 @@ void LinksHandler::playStream(int streamId)
     const bool found = query.next();
     const int channelId = found ? query.value(0).toInt() : 0;
     const QString url = found ? query.value(1).toString() : QString();
-    if (const cChannel* channel = Database::instance()->getChannel(channelId))
-        PlayerControl::instance()->playLocalFile(url, channel->getDisplayName());
+    const cChannel* channel = Database::instance()->getChannel(channelId);
+    if (channel && m_control)
+        m_control->playLocalFile(url, channel->getDisplayName());
 }
 
 void LinksHandler::addToFavorites(int channelId)

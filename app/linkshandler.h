@@ -11,6 +11,7 @@
 #include <functional>
 
 class LinksWindow;
+class PlayerControl;
 #include "cinternet.h"
 
 // Runs "qlradio" links. Links that arrive before start-up has finished wait in a queue until
@@ -32,6 +33,9 @@ public:
 
     LinksHandler(LinksWindow& host, QObject* parent = nullptr);
     ~LinksHandler() override;
+
+    // What links that play go through; without one they play nothing.
+    void setPlayerControl(PlayerControl* control);
 
     // The command handler of one link.
     void handle(const QString& text);
@@ -64,6 +68,7 @@ private:
     void timerFailed();
 
     LinksWindow& m_host;
+    QPointer<PlayerControl> m_control;
     QQueue<QString> m_waiting;
     QQueue<Link> m_timerLinks;
     QPointer<cInternet> m_search;

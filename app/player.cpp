@@ -50,6 +50,9 @@ Player::Player()
       m_power(new PlayerPowerWindow(this, AppPaths::playerName()))
 {
     g_player = this;
+    // The playback controller exists before the parts it is handed to.
+    m_control = PlayerControl::instance();
+    m_links->setPlayerControl(m_control);
     connect(m_links, &PlayerLinksWindow::restoreRequested, this, &Player::restoreWindow);
     connect(m_links, &PlayerLinksWindow::navigationRequested, this,
             &Player::navigationItemRequested);
@@ -82,9 +85,9 @@ Player::Player()
         });
     connect(m_closing.get(), &PlayerClosing::closing, this, &Player::closingApp);
     connect(m_closing.get(), &PlayerClosing::finished, this, &Player::quitting);
-    m_channelUpdate = std::make_unique<ChannelUpdate>(this);
+    m_channelUpdate = std::make_unique<ChannelUpdate>(this, m_control);
     m_webPanel = std::make_unique<PlayerWebPanel>();
-    m_tray = std::make_unique<PlayerTray>(this, [this] {
+    m_tray = std::make_unique<PlayerTray>(this, m_control, [this] {
         return isSignalConnected(QMetaMethod::fromSignal(&Player::trayIconRequested));
     });
     // Made while the window is built, so that minimising finds the icon's connection.
@@ -92,8 +95,6 @@ Player::Player()
     connect(m_tray.get(), &PlayerTray::iconRequested, this, &Player::trayIconRequested);
     connect(m_tray.get(), &PlayerTray::restoreRequested, this, &Player::restoreWindow);
 
-    // The playback controller exists before the screens it is handed to.
-    m_control = PlayerControl::instance();
     setContentArea(createExtraScreen());
     registerHosts();
 }

@@ -34,6 +34,11 @@ PlayerLinksWindow::PlayerLinksWindow(QWidget* window, const WindowParts* parts,
     window->installEventFilter(this);
 }
 
+void PlayerLinksWindow::setPlayerControl(PlayerControl* control)
+{
+    m_handler->setPlayerControl(control);
+}
+
 bool PlayerLinksWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The window shows itself once start-up has finished.

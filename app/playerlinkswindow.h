@@ -7,6 +7,7 @@
 #include <QString>
 
 class LinksHandler;
+class PlayerControl;
 class QWidget;
 class WindowParts;
 
@@ -22,6 +23,8 @@ public:
     PlayerLinksWindow(QWidget* window, const WindowParts* parts, const QString& playerName);
 
     LinksHandler* handler() const { return m_handler; }
+    // What links that play go through.
+    void setPlayerControl(PlayerControl* control);
     // Start-up has finished: waiting links run.
     void setStarted();
     // Makes this program the desktop's handler of the links; writes only what changed.

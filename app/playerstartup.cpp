@@ -219,6 +219,7 @@ void PlayerStartup::buildSkinnedAreas()
     if (!AppPaths::isScannerMode()) {
         delete window->browserPanel();
         browser = new BrowserDummy(window);
+        browser->setPlayerControl(window->playerControl());
         window->setBrowserPanel(browser);
     }
     QWidget* content = window->contentArea();

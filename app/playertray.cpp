@@ -2,6 +2,7 @@
 
 #include "agent.h"
 #include "dbcore.h"
+#include "playercontrol.h"
 
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -16,8 +17,8 @@ std::function<bool()>& trayProbe()
 }
 } // namespace
 
-PlayerTray::PlayerTray(QWidget* window, std::function<bool()> iconConnected)
-    : m_window(window), m_iconConnected(std::move(iconConnected))
+PlayerTray::PlayerTray(QWidget* window, PlayerControl* control, std::function<bool()> iconConnected)
+    : m_window(window), m_control(control), m_iconConnected(std::move(iconConnected))
 {
 }
 
@@ -36,6 +37,7 @@ void PlayerTray::showIcon()
 {
     if (!m_agent) {
         m_agent = new QuillmereAgent(m_window);
+        m_agent->setPlayerControl(m_control);
         connect(m_agent, &QuillmereAgent::restoreRequested, this, &PlayerTray::restoreRequested);
         // The window's own close asks about running recordings and ends the program.
         connect(m_agent, &QuillmereAgent::quitRequested, m_window, &QWidget::close);

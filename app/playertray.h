@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
+class PlayerControl;
 class QWidget;
 class QuillmereAgent;
 
@@ -16,7 +18,8 @@ class PlayerTray : public QObject
     Q_OBJECT
 public:
     // iconConnected: whether anything shows an icon for iconRequested().
-    PlayerTray(QWidget* window, std::function<bool()> iconConnected);
+    // control: what the tray icon's menu plays, stops and mutes.
+    PlayerTray(QWidget* window, PlayerControl* control, std::function<bool()> iconConnected);
 
     // The tray agent; null until the icon was first shown.
     QuillmereAgent* agent() const { return m_agent; }
@@ -43,6 +46,7 @@ private:
     void hideWindow();
 
     QWidget* m_window;
+    QPointer<PlayerControl> m_control;
     std::function<bool()> m_iconConnected;
     QuillmereAgent* m_agent = nullptr; // a child of the window
 };

@@ -3,6 +3,7 @@
 #include "abstractviewdelegate.h"
 #include "browsepopup.h"
 #include "hoverwidget.h"
+#include "playercontrol.h"
 #include "skinatlas.h"
 #include "tooltippopup.h"
 #include "windowhost.h"
@@ -312,4 +313,14 @@ void AbstractListView::resizeEvent(QResizeEvent* event)
     if (auto* delegate = qobject_cast<AbstractViewDelegate*>(itemDelegate()))
         delegate->resetPixmaps();
     QListView::resizeEvent(event);
+}
+
+void AbstractListView::setPlayerControl(PlayerControl* control)
+{
+    m_control = control;
+}
+
+PlayerControl* AbstractListView::playerControl() const
+{
+    return m_control;
 }

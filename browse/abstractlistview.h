@@ -2,10 +2,12 @@
 
 #include <QListView>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 
 class AbstractViewDelegate;
 class HoverWidget;
+class PlayerControl;
 
 // The skinned result list every list kind is built on. It turns the hit areas its
 // AbstractViewDelegate reports into calls of its virtual operations: hovering and voting the
@@ -34,6 +36,10 @@ public:
     int hoveredStar() const { return m_hoveredStar; }
 
     virtual bool isExpanded(const QModelIndex& index) const = 0;
+
+    // The controller that plays what a row click asks for; without one a click plays nothing.
+    virtual void setPlayerControl(PlayerControl* control);
+    PlayerControl* playerControl() const;
 
 signals:
     void clearFields();
@@ -81,6 +87,8 @@ protected:
     int m_hoveredStar = 0;
 
 private:
+    QPointer<PlayerControl> m_control;
+
     int starAt(const AbstractViewDelegate* delegate, const QRect& stars, int x) const;
     void reportAccessibility();
 

@@ -605,17 +605,19 @@ void BroadcastDetailView::slotSendungsEinstellungen()
 
 void BroadcastDetailView::slotWiedergebenSender()
 {
-    if (!m_shownBroadcast)
+    PlayerControl* control = playerControl();
+    if (!m_shownBroadcast || !control)
         return;
     const int channelId = m_shownBroadcast->getChannelId();
-    PlayerControl::instance()->playChannel(channelId);
+    control->playChannel(channelId);
     Log::instance()->addEntry(
         QStringLiteral("BroadcastDetailView - Play Channel %1").arg(channelId));
 }
 
 void BroadcastDetailView::slotWiedergeben()
 {
-    if (!m_rowBroadcast)
+    PlayerControl* control = playerControl();
+    if (!m_rowBroadcast || !control)
         return;
     QStringList files;
     QStringList titles;
@@ -627,9 +629,9 @@ void BroadcastDetailView::slotWiedergeben()
         titles += member->getInfoLines();
     }
     if (files.isEmpty())
-        PlayerControl::instance()->playRecording(id());
+        control->playRecording(id());
     else
-        PlayerControl::instance()->playRecording(id(), &files, &titles, startIndex);
+        control->playRecording(id(), &files, &titles, startIndex);
 }
 
 void BroadcastDetailView::slotProtect()

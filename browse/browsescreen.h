@@ -4,6 +4,7 @@ class AbstractListView;
 class AbstractViewDelegate;
 class DetailView;
 class NavigationView;
+class PlayerControl;
 class QWidget;
 
 // What the parts made for the browse screen need of it: the detail pages, the row hover panels
@@ -30,6 +31,8 @@ public:
     // Shows the content the first-help panel covers.
     virtual void showCoveredContent() = 0;
     virtual void hideFirstHelp() = 0;
+    // The controller the screen's lists and pages play through; null when none was handed in.
+    virtual PlayerControl* playerControl() const = 0;
 
 protected:
     ~BrowseScreen() = default;

@@ -147,9 +147,10 @@ void ChannelDetailView::fillFunctions()
 
 void ChannelDetailView::slotPlayChannel()
 {
-    if (!m_channel)
+    PlayerControl* control = playerControl();
+    if (!m_channel || !control)
         return;
-    PlayerControl::instance()->playChannel(stationId());
+    control->playChannel(stationId());
     Log::instance()->addEntry(QStringLiteral("ChannelDetailView - Play %1")
                                   .arg(htmlToPlainText(m_channel->getDisplayName())));
 }

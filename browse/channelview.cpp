@@ -32,7 +32,7 @@ ChannelView::ChannelView(QWidget* parent) : AbstractListView(parent)
 
 void ChannelView::setPlayerControl(PlayerControl* control)
 {
-    m_control = control;
+    AbstractListView::setPlayerControl(control);
     disconnect(m_playingConnection);
     if (auto* rows = qobject_cast<ChannelDelegate*>(itemDelegate()))
         rows->setPlayerControl(control);
@@ -85,7 +85,8 @@ void ChannelView::showHoverWidget(const QRect& button, int id, const QModelIndex
 
 void ChannelView::handleLineClicked(const QModelIndex& index)
 {
-    if (!index.isValid() || !m_control)
+    PlayerControl* control = playerControl();
+    if (!index.isValid() || !control)
         return;
-    m_control->playChannel(index.data().toInt());
+    control->playChannel(index.data().toInt());
 }

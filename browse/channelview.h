@@ -14,9 +14,8 @@ class ChannelView : public AbstractListView
 public:
     explicit ChannelView(QWidget* parent = nullptr);
 
-    // The controller that plays a clicked station and whose playing station the rows mark (set
-    // after the view's ChannelDelegate).
-    void setPlayerControl(PlayerControl* control);
+    // The rows also mark the controller's playing station (set after the view's ChannelDelegate).
+    void setPlayerControl(PlayerControl* control) override;
 
     bool isExpanded(const QModelIndex&) const override { return false; }
 
@@ -30,6 +29,5 @@ protected:
                          AbstractListView* view) override;
 
 private:
-    QPointer<PlayerControl> m_control;
     QMetaObject::Connection m_playingConnection;
 };

@@ -5,6 +5,7 @@
 #include "detailfunctionwidget.h"
 #include "detailinfowidget.h"
 #include "detailstatuswidget.h"
+#include "playercontrol.h"
 #include "skinapi.h"
 #include "skinframe.h"
 #include "skinwidgethelpers.h"
@@ -340,4 +341,14 @@ void DetailView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeArrows();
+}
+
+void DetailView::setPlayerControl(PlayerControl* control)
+{
+    m_control = control;
+}
+
+PlayerControl* DetailView::playerControl() const
+{
+    return m_control;
 }

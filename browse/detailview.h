@@ -13,6 +13,7 @@ class DetailContentWidget;
 class DetailFunctionWidget;
 class DetailInfoWidget;
 class DetailStatusWidget;
+class PlayerControl;
 class QScrollArea;
 class QShortcut;
 class QSpacerItem;
@@ -35,6 +36,9 @@ public:
     // on the page, popups open on its window and it cannot zoom or go back to the list.
     void setScreen(BrowseScreen* screen) { m_screen = screen; }
     BrowseScreen* browseScreen() const { return m_screen; }
+    // The controller the page's listen actions play through; without one they play nothing.
+    void setPlayerControl(PlayerControl* control);
+    PlayerControl* playerControl() const;
     // Creates the blocks, the scroll area, the arrows and the layouts; once, after construction.
     void buildWidgets();
     // Grows the page from rowRect to the detail area (zoomIn) or shrinks it back into rowRect.
@@ -101,6 +105,7 @@ private:
     void backToTheList();
 
     BrowseScreen* m_screen = nullptr;
+    QPointer<PlayerControl> m_control;
     int m_row = 0;
     int m_id = 0;
     int m_second = 0;

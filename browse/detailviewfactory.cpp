@@ -1,6 +1,7 @@
 #include "detailviewfactory.h"
 
 #include "broadcastdetailview.h"
+#include "browsescreen.h"
 #include "channeldetailview.h"
 #include "podcastsdetailview.h"
 
@@ -22,6 +23,8 @@ DetailView* createDetailView(int kind, QWidget* parent, BrowseScreen* screen)
         return nullptr;
     }
     view->setScreen(screen);
+    if (screen)
+        view->setPlayerControl(screen->playerControl());
     view->buildWidgets();
     return view;
 }

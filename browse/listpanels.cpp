@@ -54,8 +54,9 @@ AbstractViewDelegate* ListPanels::delegate(int kind) const
 void ListPanels::setPlayerControl(PlayerControl* control)
 {
     m_control = control;
-    if (auto* stations = qobject_cast<ChannelView*>(m_views[Stations]))
-        stations->setPlayerControl(control);
+    for (AbstractListView* view : m_views)
+        if (view)
+            view->setPlayerControl(control);
 }
 
 AbstractListView* ListPanels::createView(int kind)
@@ -88,8 +89,7 @@ AbstractListView* ListPanels::createView(int kind)
     view->setModel(m_models[kind]);
     view->setModelColumn(0);
     view->setItemDelegate(delegate);
-    if (auto* stations = qobject_cast<ChannelView*>(view))
-        stations->setPlayerControl(m_control);
+    view->setPlayerControl(m_control);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 

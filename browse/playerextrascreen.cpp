@@ -11,6 +11,7 @@
 #include "logcategories.h"
 #include "navigationview.h"
 #include "navigationviewtable.h"
+#include "playercontrol.h"
 #include "playerpopup.h"
 #include "playerview.h"
 #include "resultarea.h"
@@ -88,7 +89,13 @@ PlayerExtraScreen::PlayerExtraScreen()
 
 void PlayerExtraScreen::setPlayerControl(PlayerControl* control)
 {
+    m_control = control;
     m_lists->setPlayerControl(control);
+}
+
+PlayerControl* PlayerExtraScreen::playerControl() const
+{
+    return m_control;
 }
 
 PlayerExtraScreen::~PlayerExtraScreen()

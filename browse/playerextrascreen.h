@@ -42,6 +42,7 @@ public:
 
     // The playback controller the station list plays through.
     void setPlayerControl(PlayerControl* control);
+    PlayerControl* playerControl() const override;
 
     void setupUi();
     // Opens the navigation entry stored in the settings (favourites when none is).
@@ -152,6 +153,7 @@ private:
 
     // The parts; the labels exist once the screen is built.
     ListPanels* m_lists;
+    QPointer<PlayerControl> m_control;
     DetailPager* m_pager;
     PodcastRefresh* m_refresh;
     ActionLabels* m_labels = nullptr;

@@ -222,8 +222,8 @@ void PodcastsDetailView::slotPreferences()
 
 void PodcastsDetailView::slotPlay()
 {
-    if (m_podcast)
-        PlayerControl::instance()->playPodcast(id(), second() > 0 ? second() - 1 : 0);
+    if (m_podcast && playerControl())
+        playerControl()->playPodcast(id(), second() > 0 ? second() - 1 : 0);
 }
 
 void PodcastsDetailView::slotHome()

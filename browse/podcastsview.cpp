@@ -137,18 +137,18 @@ void PodcastsView::showSmallHoverWidget(const QRect& line, int n, const QModelIn
 
 void PodcastsView::handleLineClicked(const QModelIndex& index)
 {
-    if (index.isValid())
-        PlayerControl::instance()->playPodcast(index.data().toInt(), 0);
+    if (index.isValid() && playerControl())
+        playerControl()->playPodcast(index.data().toInt(), 0);
 }
 
 void PodcastsView::relatedRowClicked(const QModelIndex& index, int n)
 {
     cPodcast* podcast = podcastOf(index);
-    if (!podcast)
+    if (!podcast || !playerControl())
         return;
     podcast->loadFolgenIfNeeded();
     if (n >= 0 && podcast->getFolgen().size() > n)
-        PlayerControl::instance()->playPodcast(podcast->getId(), n);
+        playerControl()->playPodcast(podcast->getId(), n);
 }
 
 void PodcastsView::toggleExpanded(const QModelIndex& index)

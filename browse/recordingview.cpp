@@ -112,6 +112,6 @@ void RecordingView::play(cSendung* broadcast, const QModelIndex& index, int part
                   tr("TEXT_POPUP_RECORDING_FILE_MISSING_TEXT"));
         return;
     }
-    PlayerControl::instance()->playRecording(broadcast->getId(), &list.files, &list.titles,
-                                             list.start);
+    if (PlayerControl* control = playerControl())
+        control->playRecording(broadcast->getId(), &list.files, &list.titles, list.start);
 }

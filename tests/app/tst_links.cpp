@@ -139,6 +139,7 @@ private slots:
             RecordingControl::instance()->removeTimer(entry.broadcastId);
         m_host = std::make_unique<LinksWindowDouble>();
         m_handler = std::make_unique<LinksHandler>(*m_host);
+        m_handler->setPlayerControl(PlayerControl::instance());
     }
 
     void cleanup()

@@ -63,6 +63,7 @@ BrowserDummy* WebPanelEngineTest::makePanel(QWidget* window, bool open)
 {
     window->resize(500, 700);
     auto* panel = new BrowserDummy(window);
+    panel->setPlayerControl(m_control.get());
     panel->resize(400, 260);
     panel->setOpenTop(300);
     panel->setCurrentTop(300);

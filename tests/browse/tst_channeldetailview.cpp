@@ -333,6 +333,7 @@ private Q_SLOTS:
         ControlHost host;
         PlayerControl control;
         Page page(id);
+        page.page->setPlayerControl(&control);
         page.click("TEXT_OPTIONS_LISTEN");
         QCOMPARE(control.channelId(), id);
         QCOMPARE(Fixture::count("logging_data", "name = ?", {logged}), 1);

@@ -228,6 +228,7 @@ private slots:
     {
         PodcastList list({Subscribed}, 20, QSize(560, 600));
         PlayerControl* control = PlayerControl::instance();
+        list.view->setPlayerControl(control);
         QTest::mouseClick(list.view->viewport(), Qt::LeftButton, {}, QPoint(200, 30));
         QCOMPARE(control->playtyp(), int(PlayerControl::PodcastType));
         QCOMPARE(control->currentIndex(), 0);

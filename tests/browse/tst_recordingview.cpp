@@ -121,6 +121,7 @@ private slots:
         DetailsHost host;
         RecordingList list({m_parts.first(), m_planned}, 14, QSize(520, 500), related());
         PlayerControl* control = PlayerControl::instance();
+        list.view->setPlayerControl(control);
 
         // Related row 1 (the second part) plays from its first file.
         list.view->relatedRowClicked(list.model.index(0, 0), 1);
@@ -140,6 +141,7 @@ private slots:
     {
         RecordingList list({m_gone}, 14, QSize(520, 300));
         PlayerControl* control = PlayerControl::instance();
+        list.view->setPlayerControl(control);
         control->OnStopButton();
         control->setPlaytyp(PlayerControl::ChannelType);
         QTest::mouseClick(list.view->viewport(), Qt::LeftButton, {}, QPoint(200, 30));

@@ -4,6 +4,7 @@
 #include "detailpageactions.h"
 #include "detailview.h"
 #include "detailviewfactory.h"
+#include "playercontrol.h"
 #include "rowhoverpanels.h"
 #include "rowhoverwidget.h"
 #include "skinfixture.h"
@@ -22,6 +23,7 @@ public:
     QWidget* host = new QWidget(&widget);
     QWidget* area = new QWidget(&widget);
     int listShown = 0;
+    PlayerControl* control = nullptr;
 
     QWidget* screenWidget() override { return &widget; }
     QWidget* hostArea() const override { return host; }
@@ -34,11 +36,12 @@ public:
     void showListView() override { ++listShown; }
     void showCoveredContent() override {}
     void hideFirstHelp() override {}
+    PlayerControl* playerControl() const override { return control; }
 };
 } // namespace
 
-// The detail pages and row panels reach the screen they were made for, and only that one; made
-// without one they keep to their own window.
+// The detail pages and row panels reach the screen they were made for (and its controller), and
+// only that one; made without one they keep to their own window.
 class TestScreenHandIn : public QObject
 {
     Q_OBJECT
@@ -65,6 +68,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(bool, withScreen);
         ScreenDouble screen;
+        PlayerControl control;
+        screen.control = &control;
         ScreenDouble other; // a second screen the page must not reach
         QWidget window;
         window.resize(600, 400);
@@ -75,6 +80,8 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+        // The page's listen actions play through its screen's controller, or not at all.
+        QCOMPARE(page->playerControl(), withScreen ? &control : nullptr);
         QWidget* expectedHost = withScreen ? screen.host : &window;
         QCOMPARE(DetailPageActions::popupHost(page.get()), expectedHost);
         QCOMPARE(page->upArrow()->parentWidget(), withScreen ? screen.host : page.get());

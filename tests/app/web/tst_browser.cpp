@@ -207,6 +207,7 @@ void BrowserTest::pointIniAtPanel(const QString& extraIni)
 std::unique_ptr<BrowserDummy> BrowserTest::makePanel()
 {
     auto panel = std::make_unique<BrowserDummy>();
+    panel->setPlayerControl(m_control.get());
     panel->resize(400, 300);
     panel->setButtonDistance(16);
     panel->show();
