@@ -254,6 +254,8 @@ public Q_SLOTS:
     void OnUpdateRecording();
 
 private:
+    // Seconds of audio in the recording's files; the time since its start where none exists.
+    qint64 recordedLength();
     QString fileBaseIn(const cChannel* channel, const QString& root);
     void computeRecordWindow(bool keepStart);
     void recoverInterrupted(const QDateTime& now);

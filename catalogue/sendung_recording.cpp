@@ -17,6 +17,7 @@
 #include "texthelpers.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -154,9 +155,7 @@ void cSendung::saveDauerStatus()
 {
     if (m_id == 0 || m_status == Recorded)
         return;
-    const qint64 seconds =
-        (m_actualStart.isValid() ? m_actualStart.secsTo(RecordingClock::now()) : 0) +
-        std::exchange(m_earlierSeconds, 0);
+    const qint64 seconds = recordedLength();
     if (Sql::runNamed("update pdb_sendungen set dauer=:dauer,status=:status where id=:id ",
                       {{":dauer", seconds}, {":status", Recorded}, {":id", m_id}})
             .isActive()) {
@@ -165,6 +164,24 @@ void cSendung::saveDauerStatus()
     }
     Database::instance()->emitUpdateRecording();
     m_settings.save(); // the broadcast keeps its options row
+}
+
+qint64 cSendung::recordedLength()
+{
+    const qint64 sinceStart =
+        (m_actualStart.isValid() ? m_actualStart.secsTo(RecordingClock::now()) : 0) +
+        std::exchange(m_earlierSeconds, 0);
+    // The files may hold audio buffered before the start: their frames are the real length.
+    bool anyFile = false;
+    double inFiles = 0;
+    loadDateien(); // the parts registered while it recorded
+    for (const QString& path : std::as_const(m_files)) {
+        if (!QFileInfo::exists(path))
+            continue;
+        anyFile = true;
+        inFiles += recordedSeconds(path);
+    }
+    return anyFile ? qRound64(inFiles) : sinceStart;
 }
 
 void cSendung::stopEngine()

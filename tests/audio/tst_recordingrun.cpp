@@ -108,11 +108,16 @@ void TestRecordingRun::recordsTheWidenedWindowInParts()
     control->OnTimer();
     QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recorded), 10000);
     QCOMPARE(sendung->getStatus(), int(cSendung::Recorded));
-    // The real duration: from the start of the recording to the end of the window.
-    const int dauer = Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt();
-    QVERIFY2(qAbs(dauer - 129) <= 2, qPrintable(QString::number(dauer)));
-
     const QStringList paths = files(id);
+    // The stored duration is the audio its parts hold, not the 129 s the clock ran: the stream
+    // came faster than real time.
+    double inParts = 0;
+    for (const QString& path : paths)
+        inParts += audioSeconds(path);
+    const int dauer = Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt();
+    QVERIFY2(inParts > 300 && qAbs(dauer - inParts) <= 1.5,
+             qPrintable(QString("%1 s stored, %2 s in the parts").arg(dauer).arg(inParts)));
+
     QVERIFY(paths.at(0).endsWith("_00.mp3"));
     QVERIFY(paths.at(1).endsWith("_01.mp3"));
     const double first = audioSeconds(paths.at(0));

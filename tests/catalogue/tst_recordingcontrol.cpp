@@ -390,11 +390,43 @@ private slots:
         QCOMPARE(ids(RecordingControl::instance()->startList()), QList<int>{open});
         cSendung* sendung = Database::instance()->getSendung(open);
         QCOMPARE(sendung->getFilePart(), 1);
-        // Its duration counts the part recorded before the kill.
+        // Its duration counts the part recorded before the kill: 3 s, then 60 s in a new part.
         sendung->setActualStart(m_now);
         m_now = m_now.addSecs(60);
+        mp3File(path + "open_01.mp3", 2297); // 60.0 s
+        Fixture::file(open, path + "open_01.mp3", 1);
         sendung->saveDauerStatus();
         QCOMPARE(sendung->getDauer(), 63);
+    }
+
+    // The stored duration is the audio the files hold, which may begin before the start was
+    // noted; the clock counts only where no file was written.
+    void storedDurationIsTheFilesLength_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("dauer");
+        QTest::newRow("buffered audio before the start") << 880 << 23; // 22.99 s, clock 21 s
+        QTest::newRow("a stream that stalled") << 383 << 10;           // 10.0 s, clock 21 s
+        QTest::newRow("no file written") << -1 << 21;
+    }
+
+    void storedDurationIsTheFilesLength()
+    {
+        QFETCH(int, frames);
+        QFETCH(int, dauer);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/rec_00.mp3";
+        // Planned: a recording row without its player would be closed at load.
+        const int id = Fixture::sendung(3, "2030-01-01T18:30:00", 3600, cSendung::Planned);
+        if (frames >= 0)
+            mp3File(path, frames);
+        Fixture::file(id, path, 0);
+        cSendung* sendung = Database::instance()->getSendung(id);
+        sendung->setActualStart(m_now);
+        m_now = m_now.addSecs(21);
+        sendung->saveDauerStatus();
+        QCOMPARE(sendung->getDauer(), dauer);
+        QCOMPARE(Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt(), dauer);
     }
 
     // A chunk size near 4 GiB must not wrap the walk back to where it was.

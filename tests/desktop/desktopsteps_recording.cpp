@@ -87,6 +87,13 @@ void DesktopTest::aRecordingShowsItsRealLength()
                        .arg(file)
                        .arg(decoded, 0, 'f', 1)
                        .arg(heldFor, 0, 'f', 1));
+    // The stored length is the file's, buffered audio included.
+    const int stored =
+        storedValue(QStringLiteral("select dauer from pdb_sendungen where id = %1").arg(id))
+            .toInt();
+    findings.check(
+        qAbs(stored - decoded) <= 1.0,
+        QStringLiteral("%1 s stored for a file of %2 s").arg(stored).arg(decoded, 0, 'f', 1));
 
     // Played from its row (the newest recording, below those dated later), it shows that length.
     openList({kStationsTop, kRecordingsTop, kAllRecordingsEntry});
