@@ -9,6 +9,7 @@
 #include "qlsizegrip.h"
 #include "skinapi.h"
 #include "skinatlas.h"
+#include "skinframe.h"
 #include "startupgeometry.h"
 #include "windowframehandler.h"
 #include "windowparts.h"
@@ -115,6 +116,10 @@ void WindowSurface::compose()
     if (!m_translucent)
         m_layer.setAlpha(255);
     m_shape = mask.convertToFormat(QImage::Format_Alpha8);
+    // A hidden content area leaves an empty screen in its place, not a see-through layer.
+    const bool contentHidden = content && !content->isVisibleTo(m_window);
+    m_emptyPlace = contentHidden ? content->geometry() : QRect();
+    m_emptyScreen = contentHidden ? paintSkinFrame(m_emptyPlace.size(), kScreenFrame) : QPixmap();
     m_window->update();
     coverWebPage();
 }
@@ -184,6 +189,11 @@ void WindowSurface::paint(const QRect& area)
     QPainter painter(m_window);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(shown.topLeft(), backgroundOf(shown));
+    const QRect empty = shown & m_emptyPlace;
+    if (!empty.isEmpty()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawPixmap(empty, m_emptyScreen, empty.translated(-m_emptyPlace.topLeft()));
+    }
 }
 
 void WindowSurface::resized(const QSize& old, const QSize& now)

@@ -65,4 +65,6 @@ private:
     WindowFrameHandler* m_frameHandler = nullptr; // a child of the window
     QImage m_shape; // alpha only: a quarter of a coloured picture of the window's size
     QColor m_layer;
+    QRect m_emptyPlace;    // the hidden content area's place
+    QPixmap m_emptyScreen; // what is painted there
 };

@@ -576,10 +576,7 @@ void PlayerExtraScreen::rebuildBackground()
         atlas->draw(&painter, width - rightWidth, barTop, SkinPicture::ScreenBarRight);
         return pixmap;
     };
-    m_background = paint(SkinFrame{
-        SkinPicture::ScreenTopLeft, SkinPicture::ScreenTopRight, SkinPicture::ScreenBottomLeft,
-        SkinPicture::ScreenBottomRight, SkinPicture::ScreenTop, SkinPicture::ScreenBottom,
-        SkinPicture::ScreenLeft, SkinPicture::ScreenRight, SkinPicture::ScreenMiddle});
+    m_background = paint(kScreenFrame);
     // Of the frame picture only its shape is kept.
     const QPixmap frame = paint(SkinFrame{
         SkinPicture::ScreenFrameTopLeft, SkinPicture::ScreenFrameTopRight,

@@ -26,6 +26,13 @@ constexpr SkinFrame kPanelFrame{
     SkinPicture::PanelBottomRight, SkinPicture::PanelTop,      SkinPicture::PanelBottom,
     SkinPicture::PanelLeft,        SkinPicture::PanelRight,    SkinPicture::PanelMiddle};
 
+// The browse screen's background; the window paints it in the screen's place while the
+// screen is hidden.
+constexpr SkinFrame kScreenFrame{
+    SkinPicture::ScreenTopLeft,     SkinPicture::ScreenTopRight, SkinPicture::ScreenBottomLeft,
+    SkinPicture::ScreenBottomRight, SkinPicture::ScreenTop,      SkinPicture::ScreenBottom,
+    SkinPicture::ScreenLeft,        SkinPicture::ScreenRight,    SkinPicture::ScreenMiddle};
+
 // A transparent pixmap of `size` with the frame painted: the top edge as tall as the top
 // left corner, the bottom edge, left and right edges at their own thickness. Absent pictures
 // and pieces with no room are left out.

@@ -146,6 +146,15 @@ void DesktopTest::theListButtonLeavesNoHoleAndTheButtonsTellWhatTheyDo()
                    QStringLiteral("%1: the desktop shows through %2 of the window where the "
                                   "browse screen was")
                        .arg(m_shots.lastName(), rectText(hole)));
+    // The place shows the browse screen's own background, empty: an empty spot of the screen
+    // (below the tree) looks as it did, with or without a compositor.
+    const QRect emptySpot(m_main.geometry.left() + 40, m_main.geometry.bottom() - 76, 24, 16);
+    findings.check(ScreenPicture::changedShare(before, m_shot, emptySpot) < 0.05,
+                   QStringLiteral("%1: the browse screen's place is not painted as the screen "
+                                  "(%2 is #%3, was #%4)")
+                       .arg(m_shots.lastName(), rectText(emptySpot))
+                       .arg(m_shot.pixel(emptySpot.center()) & 0xffffff, 6, 16, QLatin1Char('0'))
+                       .arg(before.pixel(emptySpot.center()) & 0xffffff, 6, 16, QLatin1Char('0')));
     checkNoBlackArea(findings, m_main.geometry, "the window without its browse screen");
     checkWindows(findings);
 
