@@ -92,7 +92,13 @@ void PlayerControl::showStatusText(const QString& text, bool animated)
 {
     setLine(StatusLine, text);
     if (animated)
-        emit busyChanged(true);
+        setBusy(true);
+}
+
+void PlayerControl::setBusy(bool busy)
+{
+    m_busy = busy;
+    emit busyChanged(busy);
 }
 
 QString PlayerControl::timeText(int seconds)
@@ -497,7 +503,7 @@ void PlayerControl::endOfList()
 {
     m_silence->heard();
     emit checkedChanged(PlayControl, false);
-    emit busyChanged(false);
+    setBusy(false);
     emit timebarActiveChanged(false);
     emit seekingStopped();
     emit timebarReset();
@@ -517,7 +523,11 @@ void PlayerControl::on_btn_pressed(Control control)
     case StopControl:
         m_queue.stopAtEnd();
         OnStopButton();
-        emit busyChanged(false);
+        // Stopped, the line no longer says that it connects or buffers: the last title shows.
+        if (m_busy)
+            setLine(StatusLine, m_storedTitle);
+        m_buffering = false;
+        setBusy(false);
         return;
     case RecordControl:
         recordPressed();
@@ -695,7 +705,7 @@ void PlayerControl::sourceFailed(int status)
     m_silence->heard();
     setLine(StatusLine, errorText(status));
     emit checkedChanged(PlayControl, false);
-    emit busyChanged(false);
+    setBusy(false);
     // Nothing plays any more: play starts anew, and the list no longer marks the station.
     if (takeEvent(PlayState::Failed))
         showPlayState();
@@ -756,7 +766,7 @@ void PlayerControl::OnTitleChanged(const QString& title)
     if (!(isListType() && m_queue.hasTitles()) && !playsTimeShift())
         m_storedTitle = title;
     setLine(StatusLine, m_storedTitle);
-    emit busyChanged(false);
+    setBusy(false);
 }
 
 void PlayerControl::OnVolumeChanged(int value)
@@ -786,7 +796,7 @@ void PlayerControl::OnOutputError(int code)
     if (m_play.state() != Stopped) {
         OnStopButton();
         emit checkedChanged(PlayControl, false);
-        emit busyChanged(false);
+        setBusy(false);
     }
     setLine(StatusLine, tr("TEXT_STATUS_ERROR_SOUNDDEVICE"));
     reportFailure(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"), tr("TEXT_POPUP_SOUNDDEVICE_TEXT"));

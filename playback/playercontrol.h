@@ -203,6 +203,8 @@ private:
     // Starts the requested source from its beginning.
     void startAnew();
     void showStatusText(const QString& text, bool animated);
+    // The busy animation beside the status line, on or off.
+    void setBusy(bool busy);
 
     cChannelPlayer* createPlayer();
     void bindMainPlayer(cChannelPlayer* player);
@@ -261,6 +263,7 @@ private:
     // The name line as shown (the message about missing sound names it).
     QString m_shownName;
     bool m_buffering = false; // the main player buffers: its percent shows
+    bool m_busy = false;      // the status line shows the busy animation
     PlayState m_play;
     int m_requestedType = ChannelType;
     QString m_timeShiftFile;

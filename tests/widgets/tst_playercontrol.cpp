@@ -252,6 +252,38 @@ private slots:
         QCOMPARE(line(0), QStringLiteral("Now playing"));
     }
 
+    // Stop while the player connects or buffers leaves no "connecting" or "buffering" behind:
+    // the line shows the last title, without the animation; a title shown stays.
+    void stopEndsTheBusyLine_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("connecting") << 6 << QString();
+        QTest::newRow("buffering") << 5 << QString();
+        QTest::newRow("buffering after a title") << 5 << QStringLiteral("Artist - Song");
+        QTest::newRow("playing") << 1 << QStringLiteral("Artist - Song");
+    }
+    void stopEndsTheBusyLine()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, title);
+        cChannelPlayer* main = control()->mainPlayer();
+        if (!title.isEmpty()) {
+            emit main->TitleChanged(title);
+            QTRY_COMPARE(line(0), title);
+        }
+        emit main->StatusChanged(status);
+        emit main->BufferingProgress(7);
+        QTRY_VERIFY(line(0) != title || status == 1);
+        press(2);
+        QCOMPARE(line(0), title);
+        QVERIFY(!animated());
+        // A percent the player queued before it stopped is void.
+        emit main->BufferingProgress(9);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(line(0), title);
+    }
+
     void timeAndBitrateLines()
     {
         control()->OnTimeChangedQueued(3725, 7200);
