@@ -56,7 +56,8 @@ bool ended(const QString& pid)
 } // namespace
 
 // The built program on a real X server (Xvfb): it chooses the xcb platform itself, shows its
-// main window within the start-up time and ends cleanly when asked to.
+// main window within the start-up time and ends cleanly when asked to, its web engine's helper
+// processes with it.
 class TestXvfbStart : public QObject
 {
     Q_OBJECT
@@ -86,28 +87,10 @@ private Q_SLOTS:
         }
     }
 
-    void theWindowIsMappedAndTheProgramEndsOnRequest()
-    {
-        QTemporaryDir root;
-        const QString folder =
-            StartedProgram::makeProgramFolder(root.path(), "xvfbplayer", m_service.serviceIni());
-        QProcessEnvironment env = StartedProgram::environment(root.path());
-        env.remove("QT_QPA_PLATFORM");
-        env.remove("WAYLAND_DISPLAY");
-        env.insert("DISPLAY", m_display);
-        StartedProgram program(folder + "quillmere", env);
-        // Both start-up stages take 3 s; the catalogue check answers at once.
-        QVERIFY2(program.waitForOutput("Hauptfenster angezeigt", 20000),
-                 qPrintable(program.output()));
-        QVERIFY2(program.output().contains("Plattform: xcb"), qPrintable(program.output()));
-        QCOMPARE(program.terminate(20000), 0);
-        QVERIFY(program.output().contains("exit application"));
-    }
-
     // A fresh home opens the web panel: its page is drawn by the web engine's helper processes,
     // which end with the program. Without the sandbox (the program runs as root) the renderer is
-    // started without the zygote processes, and it runs V8 in its lite mode.
-    void theWebPanelsHelpersEndWithTheProgram()
+    // started without the zygote processes; it runs V8 in its lite mode.
+    void theWindowIsMappedAndTheProgramEndsOnRequest()
     {
         QTemporaryDir root;
         const QString folder =
@@ -118,8 +101,11 @@ private Q_SLOTS:
         env.remove("QTWEBENGINE_CHROMIUM_FLAGS");
         env.insert("DISPLAY", m_display);
         StartedProgram program(folder + "quillmere", env);
+        // Both start-up stages take 3 s; the catalogue check answers at once.
         QVERIFY2(program.waitForOutput("Hauptfenster angezeigt", 20000),
                  qPrintable(program.output()));
+        QVERIFY2(program.output().contains("Plattform: xcb"), qPrintable(program.output()));
+
         const qint64 pid = program.process().processId();
         const auto hasRenderer = [&] {
             const QHash<QString, QByteArray> helpers = descendants(pid);
@@ -135,6 +121,7 @@ private Q_SLOTS:
             QVERIFY2(!lines.contains("--type=zygote"), lines.constData());
 
         QCOMPARE(program.terminate(20000), 0);
+        QVERIFY(program.output().contains("exit application"));
         for (const QString& helper : helpers.keys())
             QTRY_VERIFY2_WITH_TIMEOUT(ended(helper), qPrintable(helpers.value(helper)), 10000);
     }
