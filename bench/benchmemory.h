@@ -140,9 +140,11 @@ inline QString processRole(const QString& pid, qint64 root)
     return QString::fromUtf8(arguments.value(0).split('/').last());
 }
 
-// The distinct resident pages of the tree of `root` by where they lie: every page is counted
-// once, for the first process (root first) and mapping it was seen in. KiB; the total is -1
-// where pagemap gives no frame numbers.
+// The physical pages the process tree of `root` has resident, each counted once however many
+// of its processes map it: what the tree costs the machine's memory, beside PSS, which shares
+// the pages of libraries with every other process that maps them. By where they lie, each page
+// for the first process (root first) and mapping it was seen in. KiB; the total is -1 where
+// pagemap gives no frame numbers (not root).
 struct ResidentBreakdown {
     long totalKib = -1;
     QList<QPair<QString, long>> processes; // "role (pid)" in tree order
@@ -176,15 +178,6 @@ inline ResidentBreakdown residentBreakdown(qint64 root)
     });
     result.totalKib = framesShown ? totalKib : -1;
     return result;
-}
-
-// The physical pages the process tree of `root` has resident, each counted once however many
-// of its processes map it: what the tree costs the machine's memory, beside PSS, which shares
-// the pages of libraries with every other process that maps them. KiB; -1 where pagemap gives
-// no frame numbers (not root).
-inline long treeResidentKib(qint64 root)
-{
-    return residentBreakdown(root).totalKib;
 }
 
 inline QByteArray loadAverage()
