@@ -115,7 +115,7 @@ QByteArray BrowserEngine::engineFlags(const QByteArray& userFlags, bool sandboxD
     for (const QByteArray& flag : flags.split(' '))
         named.insert(switchName(flag));
     QList<QByteArray> ours{"--js-flags=--lite-mode"};
-    // The zygote is needed by the sandbox; the engine refuses to start without one otherwise.
+    // With its sandbox on, the engine cannot start a renderer without the zygote.
     if (sandboxDisabled || named.contains("--no-sandbox"))
         ours.append("--no-zygote");
     for (const QByteArray& flag : ours) {
