@@ -10,6 +10,7 @@
 #include <QLibrary>
 #include <QNetworkProxy>
 #include <QOpenGLContext>
+#include <QSet>
 
 QT_BEGIN_NAMESPACE
 // Qt's own hook for the context every OpenGL user of the program shares with (exported by
@@ -47,6 +48,13 @@ void provideSharedContext()
         qCInfo(lcApp)
             << "BrowserEngine: no OpenGL context to share, the web engine draws in software";
     qt_gl_set_global_share_context(context);
+}
+
+// The switch a flag sets: "--js-flags" of "--js-flags=--lite-mode".
+QByteArray switchName(const QByteArray& flag)
+{
+    const qsizetype equals = flag.indexOf('=');
+    return equals < 0 ? flag : flag.left(equals);
 }
 
 CreateBrowserViewFunction load()
@@ -98,6 +106,31 @@ void BrowserEngine::drawInSoftware()
         return;
     qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
+}
+
+QByteArray BrowserEngine::engineFlags(const QByteArray& userFlags, bool sandboxDisabled)
+{
+    QByteArray flags = userFlags.simplified();
+    QSet<QByteArray> named;
+    for (const QByteArray& flag : flags.split(' '))
+        named.insert(switchName(flag));
+    QList<QByteArray> ours{"--js-flags=--lite-mode"};
+    // With its sandbox on, the engine cannot start a renderer without the zygote.
+    if (sandboxDisabled || named.contains("--no-sandbox"))
+        ours.append("--no-zygote");
+    for (const QByteArray& flag : ours) {
+        if (!named.contains(switchName(flag)))
+            flags += (flags.isEmpty() ? "" : " ") + flag;
+    }
+    return flags;
+}
+
+void BrowserEngine::addEngineFlags()
+{
+    // The engine takes any value of the variable for its sandbox switched off.
+    const bool sandboxDisabled = !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            engineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), sandboxDisabled));
 }
 
 void BrowserEngine::applyProxySettings()

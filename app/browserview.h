@@ -58,4 +58,13 @@ public:
     // engine then draws in software too. Nothing draws through OpenGL, so the check of the
     // driver for threaded use, which would load the driver all the same, is left out.
     static void drawInSoftware();
+    // Before the engine starts: adds the flags of engineFlags() to QTWEBENGINE_CHROMIUM_FLAGS.
+    static void addEngineFlags();
+    // The user's engine flags followed by the program's, which lower what the engine keeps
+    // resident: V8's lite mode (no optimising compiler, little of its code and memory; the
+    // panel's pages are light) and, where the sandbox is off (sandboxDisabled, or the user's
+    // "--no-sandbox"), renderers started without the two zygote processes, which would only
+    // save a little time at the start of one. A switch the user's flags name already is left
+    // as the user set it.
+    static QByteArray engineFlags(const QByteArray& userFlags, bool sandboxDisabled);
 };

@@ -70,6 +70,7 @@ int main(int argc, char* argv[])
     chooseWindowSystem();
     allowWebEngineForRoot();
     BrowserEngine::drawInSoftware();
+    BrowserEngine::addEngineFlags();
     SessionBus::avoidAutolaunch();
     QApplication app(argc, argv);
     // Traces only when the ini's mode asks for them, as for the log file.

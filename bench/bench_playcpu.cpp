@@ -27,6 +27,11 @@
 // the tree's PSS and its distinct resident pages (each physical page once, from pagemap), then
 // the threads of the median round and the paint events per second per widget with the panel
 // open and closed.
+//
+// "bench_playcpu footprint" is the desktop mode's playing rounds alone (the program with the
+// panel open and closed, the peers) and shows, for the program's median round, where the
+// distinct resident pages lie: by process of the tree (the web engine's helpers by their
+// "--type") and by mapping (libraries by file name, anonymous memory by process).
 #include "apppaths.h"
 #include "benchmemory.h"
 #include "benchpanel.h"
@@ -262,8 +267,8 @@ QProcessEnvironment environment(const QString& root, const QString& program)
 struct Round {
     double cpuPerMinute = -1;
     double switchesPerSecond = -1;
-    BenchMemory::Pss pss;  // at the end of the measured time
-    long residentKib = -1; // distinct resident pages of the tree, then
+    BenchMemory::Pss pss;                    // at the end of the measured time
+    BenchMemory::ResidentBreakdown resident; // distinct resident pages of the tree, then
     QMap<QString, ThreadUsage> before;
     QMap<QString, ThreadUsage> after;
 };
@@ -300,7 +305,7 @@ Round playRound(const QString& command, const QStringList& arguments,
         const QMap<QString, double> cpuAfter = treeCpu(process.processId());
         round.after = threads(process.processId());
         round.pss = BenchMemory::treePss(process.processId());
-        round.residentKib = BenchMemory::treeResidentKib(process.processId());
+        round.resident = BenchMemory::residentBreakdown(process.processId());
         if (readsStream() != idle && process.state() == QProcess::Running) {
             double cpu = 0;
             for (auto [pid, seconds] : cpuAfter.asKeyValueRange())
@@ -354,9 +359,33 @@ struct Contender {
     QList<Round> played;
 };
 
+// Where the distinct resident pages of a round lie: by process, then by mapping (each of at
+// least 1 MiB, the rest summed).
+void printResident(const BenchMemory::ResidentBreakdown& resident)
+{
+    std::printf("  by process:\n");
+    for (const auto& [process, kib] : resident.processes)
+        std::printf("    %-40s %8.1f MiB\n", qPrintable(process), kib / 1024.0);
+    QList<QPair<long, QString>> mappings;
+    long smaller = 0;
+    for (auto [mapping, kib] : resident.mappings.asKeyValueRange()) {
+        if (kib >= 1024)
+            mappings.append({kib, mapping});
+        else
+            smaller += kib;
+    }
+    std::sort(mappings.begin(), mappings.end(), std::greater<>());
+    std::printf("  by mapping:\n");
+    for (const auto& [kib, mapping] : mappings)
+        std::printf("    %-58s %8.1f MiB\n", qPrintable(mapping.left(58)), kib / 1024.0);
+    std::printf("    %-58s %8.1f MiB\n", "each under 1 MiB", smaller / 1024.0);
+}
+
 // Runs every contender once a round, one after the other, so that the machine's load weighs
-// on all of them alike; then the figures of each, and the threads of its median round.
-int measure(QList<Contender>& contenders, int rounds, const QString& logFolder, IcyServer& stream)
+// on all of them alike; then the figures of each, and the threads of its median round (with
+// `breakdown`: where the resident pages of the program's median round lie instead).
+int measure(QList<Contender>& contenders, int rounds, const QString& logFolder, IcyServer& stream,
+            bool breakdown)
 {
     for (int i = 0; i < rounds; ++i) {
         for (Contender& contender : contenders) {
@@ -391,8 +420,8 @@ int measure(QList<Contender>& contenders, int rounds, const QString& logFolder, 
             pss[0] << round.pss.totalKib / 1024.0;
             pss[1] << round.pss.anonKib / 1024.0;
             pss[2] << round.pss.fileKib / 1024.0;
-            if (round.residentKib >= 0)
-                resident << round.residentKib / 1024.0;
+            if (round.resident.totalKib >= 0)
+                resident << round.resident.totalKib / 1024.0;
         }
         std::printf("%s (%lld rounds)\n", qPrintable(contender.name),
                     qint64(contender.played.size()));
@@ -409,6 +438,17 @@ int measure(QList<Contender>& contenders, int rounds, const QString& logFolder, 
         QList<Round>& played = contender.played;
         if (played.isEmpty())
             continue;
+        if (breakdown) {
+            if (!contender.name.startsWith("quillmere"))
+                continue;
+            std::sort(played.begin(), played.end(), [](const Round& a, const Round& b) {
+                return a.resident.totalKib < b.resident.totalKib;
+            });
+            std::printf("Distinct resident pages of %s, median round:\n",
+                        qPrintable(contender.name));
+            printResident(played.at(played.size() / 2).resident);
+            continue;
+        }
         std::sort(played.begin(), played.end(),
                   [](const Round& a, const Round& b) { return a.cpuPerMinute < b.cpuPerMinute; });
         std::printf("Threads of %s, median round (wake-ups, CPU per minute):\n",
@@ -463,12 +503,15 @@ int main(int argc, char* argv[])
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (mode == "--fill" || mode == "--paints") {
         BrowserEngine::drawInSoftware(); // as the program does
+        BrowserEngine::addEngineFlags();
         AppPaths::setProgramFolder(qEnvironmentVariable("QUILLMERE_PROGRAM_FOLDER"));
         return mode == "--fill" ? fill(argc, argv) : paints(argc, argv);
     }
-    const bool desktop = mode == "desktop";
+    const bool footprint = mode == "footprint";
+    const bool desktop = mode == "desktop" || footprint;
     if (desktop && !qEnvironmentVariableIsSet("DISPLAY")) {
-        std::printf("bench_playcpu desktop: no X server in DISPLAY (bench/run-on-xvfb.sh)\n");
+        std::printf("bench_playcpu %s: no X server in DISPLAY (bench/run-on-xvfb.sh)\n",
+                    qPrintable(mode));
         return 1;
     }
 
@@ -501,8 +544,9 @@ int main(int argc, char* argv[])
     QList<Home> homes;
     if (desktop || (mode == "paints" && qEnvironmentVariableIsSet("DISPLAY"))) {
         homes = {{"quillmere, panel open, playing", true, false, {}, {}},
-                 {"quillmere, panel closed, playing", false, false, {}, {}},
-                 {"quillmere, panel open, idle", true, true, {}, {}}};
+                 {"quillmere, panel closed, playing", false, false, {}, {}}};
+        if (!footprint)
+            homes.append({"quillmere, panel open, idle", true, true, {}, {}});
     } else {
         homes = {{"quillmere", false, false, {}, {}}};
     }
@@ -549,7 +593,7 @@ int main(int argc, char* argv[])
     const QString device = qEnvironmentVariable("QUILLMERE_AUDIO_DEVICE", "null");
     std::printf("Whole program playing a 128 kbit/s MP3 stream, %s, sound device \"%s\", %d s a "
                 "round, %d rounds, load average %s, %d cores\n",
-                desktop                                ? "X server (desktop mode)"
+                desktop                                ? qPrintable("X server (" + mode + " mode)")
                 : qEnvironmentVariableIsSet("DISPLAY") ? "X server"
                                                        : "offscreen",
                 qPrintable(device), kSeconds, rounds, BenchMemory::loadAverage().constData(),
@@ -564,6 +608,8 @@ int main(int argc, char* argv[])
                            {}});
     if (desktop) {
         contenders += peers(stream.url("/live"), device, root.path());
+        if (footprint)
+            contenders.removeIf([](const Contender& c) { return c.idle; });
         // QL_BENCH_ONLY=<text> keeps the players whose name holds the text.
         if (const QString only = qEnvironmentVariable("QL_BENCH_ONLY"); !only.isEmpty())
             contenders.removeIf([&](const Contender& c) { return !c.name.contains(only); });
@@ -579,9 +625,9 @@ int main(int argc, char* argv[])
                            false,
                            {}});
     }
-    const int result = measure(contenders, rounds, root.path(), stream);
+    const int result = measure(contenders, rounds, root.path(), stream, footprint);
     std::printf("load average after: %s\n", BenchMemory::loadAverage().constData());
-    if (desktop) {
+    if (desktop && !footprint) {
         std::printf(
             "Paint, timer and queued call events while playing (in-process main window):\n");
         for (const Home& home : homes)

@@ -238,6 +238,7 @@ int main(int argc, char* argv[])
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     if (!mode.isEmpty()) {
         BrowserEngine::drawInSoftware(); // as the program does
+        BrowserEngine::addEngineFlags();
         AppPaths::setProgramFolder(qEnvironmentVariable("QUILLMERE_PROGRAM_FOLDER"));
         if (mode == "--fill") {
             QCoreApplication app(argc, argv);

@@ -78,14 +78,11 @@ inline Pss treePss(qint64 root)
     return sum;
 }
 
-// The physical pages the process tree of `root` has resident, each counted once however many
-// of its processes map it: what the tree costs the machine's memory, beside PSS, which shares
-// the pages of libraries with every other process that maps them. KiB; -1 where pagemap gives
-// no frame numbers (not root).
-inline long treeResidentKib(qint64 root)
+// Calls visit(pid, mapping, frame) for every resident page of the process tree of `root`:
+// mapping is the name smaps gives the mapping (a file's path, "[heap]", "[anon:...]" or empty for
+// anonymous memory), frame its physical page frame number (0 where pagemap gives none: not root).
+template <typename Visit> void forEachResidentPage(qint64 root, Visit visit)
 {
-    QSet<quint64> frames;
-    bool framesShown = false;
     const quint64 pageSize = quint64(sysconf(_SC_PAGESIZE));
     for (const QString& pid : processTree(root)) {
         QFile smaps("/proc/" + pid + "/smaps");
@@ -95,12 +92,16 @@ inline long treeResidentKib(qint64 root)
         // Only the mappings with resident pages are read: the web engine reserves terabytes.
         quint64 start = 0;
         quint64 end = 0;
+        QString mapping;
         for (const QByteArray& line : smaps.readAll().split('\n')) {
             const int dash = line.indexOf('-');
             const int space = line.indexOf(' ');
             if (dash > 0 && space > dash && !line.endsWith(':') && !line.contains(": ")) {
                 start = line.left(dash).toULongLong(nullptr, 16);
                 end = line.mid(dash + 1, space - dash - 1).toULongLong(nullptr, 16);
+                // "start-end perms offset dev inode name": the name is the sixth field.
+                const QList<QByteArray> fields = line.simplified().split(' ');
+                mapping = QString::fromUtf8(fields.mid(5).join(' '));
                 continue;
             }
             if (!line.startsWith("Rss:") || line.mid(4).trimmed().split(' ').value(0) == "0")
@@ -113,16 +114,70 @@ inline long treeResidentKib(qint64 root)
                 const QByteArray entries = pagemap.read(qint64(count * 8));
                 const auto* entry = reinterpret_cast<const quint64*>(entries.constData());
                 for (qsizetype i = 0; i < entries.size() / 8; ++i) {
-                    if (!(entry[i] >> 63)) // not present
-                        continue;
-                    const quint64 frame = entry[i] & ((quint64(1) << 55) - 1);
-                    framesShown = framesShown || frame != 0;
-                    frames.insert(frame);
+                    if (entry[i] >> 63) // present
+                        visit(pid, mapping, entry[i] & ((quint64(1) << 55) - 1));
                 }
             }
         }
     }
-    return framesShown ? long(quint64(frames.size()) * pageSize / 1024) : -1;
+}
+
+// What a process of the tree of `root` is: "program" for the root, else the web engine's
+// "--type=" of its command line ("zygote", "renderer", "utility", "gpu-process"), else its name.
+inline QString processRole(const QString& pid, qint64 root)
+{
+    if (pid == QString::number(root))
+        return QStringLiteral("program");
+    QFile cmdline("/proc/" + pid + "/cmdline");
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return pid;
+    // The web engine's helpers rewrite their command line as one text of spaced arguments.
+    const QList<QByteArray> arguments = cmdline.readAll().replace('\0', ' ').split(' ');
+    for (const QByteArray& argument : arguments) {
+        if (argument.startsWith("--type="))
+            return QString::fromUtf8(argument.mid(7));
+    }
+    return QString::fromUtf8(arguments.value(0).split('/').last());
+}
+
+// The physical pages the process tree of `root` has resident, each counted once however many
+// of its processes map it: what the tree costs the machine's memory, beside PSS, which shares
+// the pages of libraries with every other process that maps them. By where they lie, each page
+// for the first process (root first) and mapping it was seen in. KiB; the total is -1 where
+// pagemap gives no frame numbers (not root).
+struct ResidentBreakdown {
+    long totalKib = -1;
+    QList<QPair<QString, long>> processes; // "role (pid)" in tree order
+    QHash<QString, long> mappings;         // "role: mapping"; files by their name, "[anon]"
+};
+
+inline ResidentBreakdown residentBreakdown(qint64 root)
+{
+    ResidentBreakdown result;
+    QSet<quint64> frames;
+    QHash<QString, QString> roles;
+    bool framesShown = false;
+    long totalKib = 0;
+    const long pageKib = sysconf(_SC_PAGESIZE) / 1024;
+    forEachResidentPage(root, [&](const QString& pid, const QString& mapping, quint64 frame) {
+        framesShown = framesShown || frame != 0;
+        if (frames.contains(frame))
+            return;
+        frames.insert(frame);
+        auto role = roles.constFind(pid);
+        if (role == roles.cend()) {
+            role = roles.insert(pid, processRole(pid, root));
+            result.processes.append({*role + " (" + pid + ")", 0});
+        }
+        result.processes.last().second += pageKib;
+        const QString where = mapping.isEmpty()         ? QStringLiteral("[anon]")
+                              : mapping.startsWith('/') ? mapping.section('/', -1)
+                                                        : mapping;
+        result.mappings[*role + ": " + where] += pageKib;
+        totalKib += pageKib;
+    });
+    result.totalKib = framesShown ? totalKib : -1;
+    return result;
 }
 
 inline QByteArray loadAverage()

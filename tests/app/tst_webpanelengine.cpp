@@ -36,6 +36,8 @@ private slots:
     void closedPanelMakesItsViewWhenOpened();
     void openPanelMakesItsViewAtInit();
     void aCoveredPageHides();
+    void engineFlags_data();
+    void engineFlags();
 
 private:
     // A panel in a window of its own, placed as the skin loader places it.
@@ -156,6 +158,35 @@ void WebPanelEngineTest::aCoveredPageHides()
     QVERIFY(!page->isVisible());
     panel->setPageCovered(false);
     QVERIFY(page->isVisible());
+}
+
+void WebPanelEngineTest::engineFlags_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<bool>("sandboxDisabled");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray lite = "--js-flags=--lite-mode";
+    QTest::newRow("none set, sandbox on") << QByteArray() << false << lite;
+    QTest::newRow("none set, sandbox off") << QByteArray() << true << lite + " --no-zygote";
+    QTest::newRow("the user's come first")
+        << QByteArray("  --enable-logging   --v=1 ") << false << "--enable-logging --v=1 " + lite;
+    QTest::newRow("the user's own sandbox switch")
+        << QByteArray("--no-sandbox") << false << "--no-sandbox " + lite + " --no-zygote";
+    QTest::newRow("the user's V8 flags stay theirs")
+        << QByteArray("--js-flags=--expose-gc") << true
+        << QByteArray("--js-flags=--expose-gc --no-zygote");
+    QTest::newRow("set already") << lite + " --no-zygote" << true << lite + " --no-zygote";
+    // A switch that only begins like one of the program's is another switch.
+    QTest::newRow("a longer name")
+        << QByteArray("--js-flags-x=1") << false << "--js-flags-x=1 " + lite;
+}
+
+void WebPanelEngineTest::engineFlags()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(bool, sandboxDisabled);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(BrowserEngine::engineFlags(user, sandboxDisabled), expected);
 }
 
 int main(int argc, char* argv[])

@@ -3,12 +3,61 @@
 #include "fakewebservice.h"
 #include "startfixture.h"
 
+#include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
+namespace
+{
+QByteArray procFile(const QString& pid, const char* name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid, QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// "pid (name) state ppid ...": the name may hold spaces, the fields after it do not.
+QList<QByteArray> statFields(const QString& pid)
+{
+    const QByteArray stat = procFile(pid, "stat");
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+}
+
+// The command lines of the processes below `root` by process id (the web engine's helpers write
+// theirs as one spaced text).
+QHash<QString, QByteArray> descendants(qint64 root)
+{
+    QHash<QString, QString> parents;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        if (pid.front().isDigit())
+            parents.insert(pid, QString::fromLatin1(statFields(pid).value(1)));
+    }
+    QStringList tree{QString::number(root)};
+    QHash<QString, QByteArray> result;
+    for (int i = 0; i < tree.size(); ++i) {
+        for (auto [pid, parent] : parents.asKeyValueRange()) {
+            if (parent == tree.at(i)) {
+                tree.append(pid);
+                result.insert(pid, procFile(pid, "cmdline").replace('\0', ' '));
+            }
+        }
+    }
+    return result;
+}
+
+// Whether the process is gone (or ended and waits only to be reaped).
+bool ended(const QString& pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    return fields.size() < 2 || fields.first() == "Z";
+}
+} // namespace
+
 // The built program on a real X server (Xvfb): it chooses the xcb platform itself, shows its
-// main window within the start-up time and ends cleanly when asked to.
+// main window within the start-up time and ends cleanly when asked to, its web engine's helper
+// processes with it.
 class TestXvfbStart : public QObject
 {
     Q_OBJECT
@@ -38,6 +87,9 @@ private Q_SLOTS:
         }
     }
 
+    // A fresh home opens the web panel: its page is drawn by the web engine's helper processes,
+    // which end with the program. Without the sandbox (the program runs as root) the renderer is
+    // started without the zygote processes; it runs V8 in its lite mode.
     void theWindowIsMappedAndTheProgramEndsOnRequest()
     {
         QTemporaryDir root;
@@ -46,14 +98,32 @@ private Q_SLOTS:
         QProcessEnvironment env = StartedProgram::environment(root.path());
         env.remove("QT_QPA_PLATFORM");
         env.remove("WAYLAND_DISPLAY");
+        env.remove("QTWEBENGINE_CHROMIUM_FLAGS");
         env.insert("DISPLAY", m_display);
         StartedProgram program(folder + "quillmere", env);
         // Both start-up stages take 3 s; the catalogue check answers at once.
         QVERIFY2(program.waitForOutput("Hauptfenster angezeigt", 20000),
                  qPrintable(program.output()));
         QVERIFY2(program.output().contains("Plattform: xcb"), qPrintable(program.output()));
+
+        const qint64 pid = program.process().processId();
+        const auto hasRenderer = [&] {
+            const QHash<QString, QByteArray> helpers = descendants(pid);
+            return std::any_of(helpers.cbegin(), helpers.cend(), [](const QByteArray& line) {
+                return line.contains("--type=renderer");
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(hasRenderer(), 30000);
+        const QHash<QString, QByteArray> helpers = descendants(pid);
+        const QByteArray lines = QList<QByteArray>(helpers.cbegin(), helpers.cend()).join('\n');
+        QVERIFY2(lines.contains("--lite-mode"), lines.constData());
+        if (::geteuid() == 0)
+            QVERIFY2(!lines.contains("--type=zygote"), lines.constData());
+
         QCOMPARE(program.terminate(20000), 0);
         QVERIFY(program.output().contains("exit application"));
+        for (const QString& helper : helpers.keys())
+            QTRY_VERIFY2_WITH_TIMEOUT(ended(helper), qPrintable(helpers.value(helper)), 10000);
     }
 
 private:
