@@ -641,6 +641,17 @@ void DesktopTest::webPanelCollapsesAndReopens()
     Xdotool::resize(m_main.client, kWideSize);
     waitUntil([this] { return waitForMainWindow(500) && m_main.geometry.size() == kWideSize; },
               5000);
+    // X has the new size before the program has painted it: the panel's button then lies under
+    // the middle of the wider window.
+    const int centre = m_main.geometry.center().x();
+    waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            button = findButton(WebPanelButton, webPanelArea());
+            return !button.isEmpty() &&
+                   qAbs(button.first().x() + buttonSize.width() / 2 - centre) <= 2;
+        },
+        5000, 250);
     waitForStillScreen(5000);
     shoot("wide-window");
     findings.check(m_main.geometry.size() == kWideSize,
@@ -663,7 +674,6 @@ void DesktopTest::webPanelCollapsesAndReopens()
         checkNoBlackArea(findings, m_main.geometry, QString::fromLatin1(step));
     }
     button = findButton(WebPanelButton, webPanelArea());
-    const int centre = m_main.geometry.center().x();
     findings.check(!button.isEmpty() &&
                        qAbs(button.first().x() + buttonSize.width() / 2 - centre) <= 2 &&
                        button.first().y() - m_main.geometry.y() == openPlace.y(),
