@@ -227,8 +227,7 @@ int paints(int argc, char* argv[])
         return 1;
     QTimer::singleShot(100, player, &Player::splash_closed);
     QApplication::exec();
-    std::printf("Paint, timer and queued call events in %d s of playing, by receiver class:\n",
-                kSeconds);
+    std::printf("Paint, timer and queued call events in %d s, by receiver class:\n", kSeconds);
     QList<QPair<int, QString>> sorted;
     for (auto it = count.counts.cbegin(); it != count.counts.cend(); ++it)
         sorted.append({it.value(), it.key()});
@@ -539,7 +538,7 @@ int main(int argc, char* argv[])
     if (mode == "paints") {
         bool painted = true;
         for (const Home& home : homes)
-            painted = (home.idle || paintsOf(home)) && painted;
+            painted = paintsOf(home) && painted;
         return painted ? 0 : 1;
     }
 
