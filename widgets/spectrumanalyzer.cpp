@@ -21,7 +21,8 @@ SpectrumAnalyzer::SpectrumAnalyzer(QWidget* parent) : followWindow(parent)
 
 void SpectrumAnalyzer::tickWhileRaised()
 {
-    if (std::all_of(m_levels.begin(), m_levels.end(), [](int level) { return level == 0; }))
+    if (!m_onScreen ||
+        std::all_of(m_levels.begin(), m_levels.end(), [](int level) { return level == 0; }))
         m_timer.stop();
     else if (!m_timer.isActive()) {
         m_timer.start(TickMs, this);
@@ -85,12 +86,15 @@ void SpectrumAnalyzer::setBackdrop(const QPixmap& backdrop)
 void SpectrumAnalyzer::showEvent(QShowEvent* event)
 {
     followWindow::showEvent(event);
+    m_onScreen = true;
+    tickWhileRaised();
     emit levelsWanted(true);
 }
 
 void SpectrumAnalyzer::hideEvent(QHideEvent* event)
 {
     followWindow::hideEvent(event);
+    m_onScreen = false;
     m_timer.stop();
     m_levels.fill(0);
     emit levelsWanted(false);

@@ -13,8 +13,8 @@
 // The level meter of the main panel: 18 bars painted from skin pictures (slots 101..118,
 // bars 119..136). Levels arrive as ten bands; each bar holds its peak and falls by 5 every
 // 80 ms of time. The bars fall on a tick every TickMs, which runs only while a bar is above 0;
-// a tick repaints only the bars whose height on screen changes. Hidden, it holds no levels and
-// says it wants none.
+// a tick repaints only the bars whose height on screen changes. Hidden or minimised it holds no
+// levels, says it wants none and does not tick.
 class SpectrumAnalyzer : public followWindow
 {
     Q_OBJECT
@@ -65,7 +65,7 @@ protected:
 
 private:
     void buildBackground() const;
-    // Ticks while a bar is above 0.
+    // Ticks while a bar is above 0 and the meter is on screen.
     void tickWhileRaised();
     // The bars whose height differs from the one last painted.
     QRegion changedBars() const;
@@ -80,5 +80,6 @@ private:
     mutable QPixmap m_background;
     QBasicTimer m_timer;
     QElapsedTimer m_sinceFall;
-    qint64 m_fallMs = 0; // time not yet turned into a whole step
+    qint64 m_fallMs = 0;     // time not yet turned into a whole step
+    bool m_onScreen = false; // shown, and its window not minimised
 };

@@ -425,11 +425,16 @@ private slots:
             QCOMPARE(wanted.last().at(0).toBool(), false);
             for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
                 QCOMPARE(meter->level(bar), 0);
+            // Levels still on their way arrive, but out of sight nothing ticks.
+            meter->setLevel(80, 80, 80, 80, 80, 80, 80, 80, 80, 80);
+            QTest::qWait(3 * SpectrumAnalyzer::TickMs);
+            QCOMPARE(meter->level(16), 80);
             if (minimise)
                 panel.setWindowState(Qt::WindowNoState);
             else
                 panel.show();
             QCOMPARE(wanted.last().at(0).toBool(), true);
+            QTRY_COMPARE(meter->level(16), 0);
         }
     }
 
