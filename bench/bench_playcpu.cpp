@@ -15,8 +15,8 @@
 // Offscreen unless DISPLAY names an X server.
 //
 // "bench_playcpu paints" runs the main window in this process instead and counts the paint,
-// timer and queued call events of every class over kSeconds of playing: what repaints or wakes
-// while nothing changes.
+// timer and queued call events of every class over kSeconds of playing (on an X server also
+// over kSeconds idle with the web panel open): what repaints or wakes while nothing changes.
 //
 // "bench_playcpu desktop" measures as a new listener runs the program: on the X server of
 // DISPLAY (bench/run-on-xvfb.sh starts Xvfb with openbox, a session bus and a PulseAudio null
