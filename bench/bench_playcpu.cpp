@@ -15,8 +15,8 @@
 // Offscreen unless DISPLAY names an X server.
 //
 // "bench_playcpu paints" runs the main window in this process instead and counts the paint,
-// timer and queued call events of every class over kSeconds of playing: what repaints or wakes
-// while nothing changes.
+// timer and queued call events of every class over kSeconds of playing (on an X server also
+// over kSeconds idle with the web panel open): what repaints or wakes while nothing changes.
 //
 // "bench_playcpu desktop" measures as a new listener runs the program: on the X server of
 // DISPLAY (bench/run-on-xvfb.sh starts Xvfb with openbox, a session bus and a PulseAudio null
@@ -232,8 +232,7 @@ int paints(int argc, char* argv[])
         return 1;
     QTimer::singleShot(100, player, &Player::splash_closed);
     QApplication::exec();
-    std::printf("Paint, timer and queued call events in %d s of playing, by receiver class:\n",
-                kSeconds);
+    std::printf("Paint, timer and queued call events in %d s, by receiver class:\n", kSeconds);
     QList<QPair<int, QString>> sorted;
     for (auto it = count.counts.cbegin(); it != count.counts.cend(); ++it)
         sorted.append({it.value(), it.key()});
@@ -583,7 +582,7 @@ int main(int argc, char* argv[])
     if (mode == "paints") {
         bool painted = true;
         for (const Home& home : homes)
-            painted = (home.idle || paintsOf(home)) && painted;
+            painted = paintsOf(home) && painted;
         return painted ? 0 : 1;
     }
 

@@ -79,6 +79,7 @@ void RecordingControl::addStartTimer(int broadcastId)
                          << entry.time.toString("yyyy-MM-ddTHH:mm:ss");
     m_startList.append(entry);
     sortByTime(m_startList);
+    wakeTick();
 }
 
 void RecordingControl::addStopTimer(int broadcastId)
@@ -88,6 +89,7 @@ void RecordingControl::addStopTimer(int broadcastId)
         return;
     m_stopList.append({broadcastId, sendung->getRecordEnd()});
     sortByTime(m_stopList);
+    wakeTick();
 }
 
 void RecordingControl::updateTimer(int broadcastId)
@@ -129,6 +131,17 @@ void RecordingControl::restartTimer()
     m_checkTimer.start(kTickMs);
 }
 
+void RecordingControl::recordingBegan()
+{
+    wakeTick();
+}
+
+void RecordingControl::wakeTick()
+{
+    if (!m_checkTimer.isActive())
+        m_checkTimer.start(kTickMs);
+}
+
 QDateTime RecordingControl::nextStart() const
 {
     return m_startList.isEmpty() ? QDateTime() : m_startList.first().time;
@@ -165,6 +178,10 @@ void RecordingControl::OnTimer()
     }
 
     keepAwake(now, nextStart);
+    // Nothing to watch: the tick rests (looked at when keepAwake asks the database anyway).
+    if (m_startList.isEmpty() && m_stopList.isEmpty() && m_ticks % kPendingPingTicks == 0 &&
+        !isRecordingRunning())
+        m_checkTimer.stop();
     if (m_ticks % kReportTicks == 0)
         qCDebug(lcCatalogue).noquote() << QString("RecordingControl: liste start %1 liste stop %2")
                                               .arg(m_startList.size())

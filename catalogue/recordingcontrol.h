@@ -14,7 +14,8 @@ struct RecordingTimerEntry {
 // The one clock of the recording schedule. Broadcasts enter the start of their recording
 // window here when they are armed and the stop once they record; once a second the due stops
 // are handed to their broadcasts, then the due starts, and the machine is kept awake while a
-// recording runs or one is about to begin. Lives on the thread of the application object.
+// recording runs or one is about to begin. With nothing scheduled and nothing recording the tick
+// rests until an entry or a recording comes. Lives on the thread of the application object.
 class RecordingControl : public QObject
 {
     Q_OBJECT
@@ -36,6 +37,11 @@ public:
     void removeTimer(int broadcastId);
     // Restarts the tick (after the machine woke).
     void restartTimer();
+    // A broadcast records without a stop entry (a recording started by hand): the tick runs, to
+    // keep the machine awake, until it ends.
+    void recordingBegan();
+    // Whether the once-a-second tick runs.
+    bool isTicking() const { return m_checkTimer.isActive(); }
 
     // Pending entries, earliest first.
     QList<RecordingTimerEntry> startList() const { return m_startList; }
@@ -57,6 +63,8 @@ private:
     RecordingControl();
     static void sortByTime(QList<RecordingTimerEntry>& list);
     void keepAwake(const QDateTime& now, const QDateTime& nextStart);
+    // Starts the tick when it rests.
+    void wakeTick();
 
     QList<RecordingTimerEntry> m_startList;
     QList<RecordingTimerEntry> m_stopList;

@@ -233,6 +233,7 @@ void cSendung::setRecordingNow()
     m_status = Recording;
     save(true);
     Database::instance()->emitUpdateRecording();
+    RecordingControl::instance()->recordingBegan();
 }
 
 bool cSendung::isSplitDue(qint64 duration, qint64 bytes) const

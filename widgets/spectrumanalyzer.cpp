@@ -9,11 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-constexpr int Decay = 5;
-} // namespace
-
 bool SpectrumAnalyzer::feedOddBars = false;
 
 SpectrumAnalyzer::SpectrumAnalyzer(QWidget* parent) : followWindow(parent)
@@ -26,10 +21,14 @@ SpectrumAnalyzer::SpectrumAnalyzer(QWidget* parent) : followWindow(parent)
 
 void SpectrumAnalyzer::tickWhileRaised()
 {
-    if (std::all_of(m_levels.begin(), m_levels.end(), [](int level) { return level == 0; }))
+    if (!m_onScreen ||
+        std::all_of(m_levels.begin(), m_levels.end(), [](int level) { return level == 0; }))
         m_timer.stop();
-    else if (!m_timer.isActive())
+    else if (!m_timer.isActive()) {
         m_timer.start(TickMs, this);
+        m_sinceFall.start();
+        m_fallMs = 0;
+    }
 }
 
 void SpectrumAnalyzer::buildBackground() const
@@ -87,12 +86,15 @@ void SpectrumAnalyzer::setBackdrop(const QPixmap& backdrop)
 void SpectrumAnalyzer::showEvent(QShowEvent* event)
 {
     followWindow::showEvent(event);
+    m_onScreen = true;
+    tickWhileRaised();
     emit levelsWanted(true);
 }
 
 void SpectrumAnalyzer::hideEvent(QHideEvent* event)
 {
     followWindow::hideEvent(event);
+    m_onScreen = false;
     m_timer.stop();
     m_levels.fill(0);
     emit levelsWanted(false);
@@ -119,17 +121,25 @@ void SpectrumAnalyzer::timerEvent(QTimerEvent* event)
         followWindow::timerEvent(event);
         return;
     }
-    m_timer.stop();
     OnTimer();
-    tickWhileRaised();
 }
 
 void SpectrumAnalyzer::OnTimer()
 {
+    fall(m_sinceFall.isValid() ? m_sinceFall.restart() : TickMs);
+}
+
+void SpectrumAnalyzer::fall(qint64 ms)
+{
     if (std::all_of(m_levels.begin(), m_levels.end(), [](int level) { return level == 0; }))
         return;
+    m_fallMs += std::max<qint64>(ms, 0);
+    const qint64 steps = m_fallMs / FallStepMs;
+    m_fallMs %= FallStepMs;
+    const qint64 drop = steps * FallStep;
     for (int& level : m_levels)
-        level = level > Decay ? level - Decay : 0;
+        level = level > drop ? int(level - drop) : 0;
+    tickWhileRaised();
     const QRegion changed = changedBars();
     if (!changed.isEmpty())
         update(changed);
@@ -159,7 +169,6 @@ int SpectrumAnalyzer::barHeight(int level, int h)
 
 void SpectrumAnalyzer::paintEvent(QPaintEvent* event)
 {
-    m_timer.stop();
     if (m_background.isNull())
         buildBackground();
     QPainter painter(this);
@@ -174,5 +183,4 @@ void SpectrumAnalyzer::paintEvent(QPaintEvent* event)
             m_painted[i] = h - top;
         x += m_widths[i];
     }
-    tickWhileRaised();
 }

@@ -3,6 +3,7 @@
 #include "followwindow.h"
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QRegion>
@@ -11,14 +12,20 @@
 
 // The level meter of the main panel: 18 bars painted from skin pictures (slots 101..118,
 // bars 119..136). Levels arrive as ten bands; each bar holds its peak and falls by 5 every
-// 80 ms; its timer runs only while a bar is above 0. A tick repaints only the bars whose height
-// on screen changes. Hidden, it holds no levels and says it wants none.
+// 80 ms of time. The bars fall on a tick every TickMs, which runs only while a bar is above 0;
+// a tick repaints only the bars whose height on screen changes. Hidden or minimised it holds no
+// levels, says it wants none and does not tick.
 class SpectrumAnalyzer : public followWindow
 {
     Q_OBJECT
 public:
     static constexpr int BarCount = 18;
-    static constexpr int TickMs = 80;
+    // How often the bars fall and repaint: slower than the fall's own steps, so that a playing
+    // meter costs few repaints; each tick falls by the time gone since the last one.
+    static constexpr int TickMs = 160;
+    // A level falls by FallStep every FallStepMs.
+    static constexpr int FallStep = 5;
+    static constexpr int FallStepMs = 80;
 
     explicit SpectrumAnalyzer(QWidget* parent = nullptr);
 
@@ -30,6 +37,9 @@ public:
     void setBackdrop(const QPixmap& backdrop);
 
     int level(int bar) const { return m_levels.at(bar); }
+    // Lets the bars fall for ms milliseconds (parts of a step carry over to the next call) and
+    // repaints the bars whose height changed.
+    void fall(qint64 ms);
     // The height of a bar at a level (percent of full scale, linear) in a meter h pixels high:
     // the level in decibels over the meter's range, so that quiet sound shows as well as loud.
     static int barHeight(int level, int h);
@@ -44,6 +54,7 @@ signals:
 
 public slots:
     void setLevel(int b1, int b2, int b3, int b4, int b5, int b6, int b7, int b8, int b9, int b10);
+    // The tick: falls by the time since the last tick.
     void OnTimer();
 
 protected:
@@ -54,7 +65,7 @@ protected:
 
 private:
     void buildBackground() const;
-    // Ticks while a bar is above 0.
+    // Ticks while a bar is above 0 and the meter is on screen.
     void tickWhileRaised();
     // The bars whose height differs from the one last painted.
     QRegion changedBars() const;
@@ -68,4 +79,7 @@ private:
     QPixmap m_backdrop;
     mutable QPixmap m_background;
     QBasicTimer m_timer;
+    QElapsedTimer m_sinceFall;
+    qint64 m_fallMs = 0;     // time not yet turned into a whole step
+    bool m_onScreen = false; // shown, and its window not minimised
 };

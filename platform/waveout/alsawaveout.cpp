@@ -10,10 +10,10 @@
 
 namespace
 {
-// Device buffer: long enough to ride out a busy system; a stop or seek drops it, so it is heard
-// at once all the same.
-const unsigned int kLatencyUs = 240000;
-// The device wakes its writer once a period: three periods in the buffer, 12.5 wake-ups a second
+// Device buffer: long enough to ride out a busy system, short enough that a volume change is
+// heard soon; a stop or seek drops it, so it is heard at once all the same.
+const unsigned int kLatencyUs = 480000;
+// The device wakes its writer once a period: three periods in the buffer, 6.25 wake-ups a second
 // while playing. Through PulseAudio's ALSA plug-in a period is the stream's request size and the
 // server keeps the buffer less two periods in its sink, so two periods would leave the sink none
 // and shorter periods at the same buffer wake the client more often.
@@ -155,11 +155,15 @@ bool AlsaWaveOut::setPeriods(int pcmFormat, const WaveOutFormat& wave)
         snd_pcm_hw_params_get_period_size(hw, &periodFrames, &dir) < 0 || periodFrames == 0)
         return false;
     // Starts once the buffer holds its whole periods; the writer wakes once a period is free.
-    return snd_pcm_sw_params_current(m_pcm, sw) >= 0 &&
-           snd_pcm_sw_params_set_start_threshold(m_pcm, sw,
-                                                 bufferFrames / periodFrames * periodFrames) >= 0 &&
-           snd_pcm_sw_params_set_avail_min(m_pcm, sw, periodFrames) >= 0 &&
-           snd_pcm_sw_params(m_pcm, sw) >= 0;
+    if (snd_pcm_sw_params_current(m_pcm, sw) < 0 ||
+        snd_pcm_sw_params_set_start_threshold(m_pcm, sw,
+                                              bufferFrames / periodFrames * periodFrames) < 0 ||
+        snd_pcm_sw_params_set_avail_min(m_pcm, sw, periodFrames) < 0 ||
+        snd_pcm_sw_params(m_pcm, sw) < 0)
+        return false;
+    m_bufferTime = std::chrono::microseconds(qint64(bufferFrames) * 1000000 / rate);
+    m_periodTime = std::chrono::microseconds(qint64(periodFrames) * 1000000 / rate);
+    return true;
 }
 
 bool AlsaWaveOut::recover(int error)
@@ -246,6 +250,7 @@ void AlsaWaveOut::discard()
 
 void AlsaWaveOut::close()
 {
+    m_bufferTime = m_periodTime = std::chrono::microseconds(0);
     if (m_pcm) {
         snd_pcm_drop(m_pcm);
         snd_pcm_close(m_pcm);

@@ -2,6 +2,8 @@
 
 #include "waveoutqueue.h"
 
+#include <chrono>
+
 typedef struct _snd_pcm snd_pcm_t;
 
 // Plays through an ALSA PCM device ("default", "null", "plughw:0", "file:..." and so on). The
@@ -21,6 +23,11 @@ public:
     void discard() override;
     void close() override;
 
+    // The device buffer and its period as the open device took them; zero when closed, or when
+    // the device chose them itself.
+    std::chrono::microseconds bufferTime() const { return m_bufferTime; }
+    std::chrono::microseconds periodTime() const { return m_periodTime; }
+
 private:
     // Recovers from an under-run or suspend; false when the device is gone.
     bool recover(int error);
@@ -33,4 +40,6 @@ private:
     int m_frameBytes = 0;
     qint64 m_bytesPerSecond = 0;
     qint64 m_written = 0; // bytes handed over since open or the last discard
+    std::chrono::microseconds m_bufferTime{0};
+    std::chrono::microseconds m_periodTime{0};
 };

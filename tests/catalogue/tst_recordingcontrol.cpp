@@ -287,6 +287,47 @@ private slots:
         QCOMPARE(m_power->count("keepAwake"), pings);
     }
 
+    // The tick rests while nothing is scheduled and nothing records, wakes for either, and
+    // rests again within ten ticks once they are gone.
+    void tickRestsWithNothingToWatch_data()
+    {
+        QTest::addColumn<QString>("watched"); // "", "start", "stop" or "recording"
+        QTest::newRow("nothing") << "";
+        QTest::newRow("a start armed") << "start";
+        QTest::newRow("a stop armed") << "stop";
+        QTest::newRow("recording by hand, no entry") << "recording";
+    }
+    void tickRestsWithNothingToWatch()
+    {
+        QFETCH(QString, watched);
+        RecordingControl* control = RecordingControl::instance();
+        QVERIFY(control->isTicking());
+        control->OnTimer();
+        QVERIFY(!control->isTicking());
+
+        int id = 0;
+        if (watched == "start") {
+            id = armed(dateTimeToString(m_now.addSecs(3600)), 60)->getId();
+        } else if (watched == "stop") {
+            id = started("2030-01-01T18:30:00", 3600)->getId();
+        } else if (watched == "recording") {
+            id = Fixture::sendung(3, "2030-01-01T18:30:00", 3600, cSendung::Planned);
+            Database::instance()->getSendung(id)->setRecordingNow();
+        }
+        QCOMPARE(control->isTicking(), id != 0);
+        for (int i = 0; i < 30; ++i)
+            control->OnTimer();
+        QCOMPARE(control->isTicking(), id != 0);
+
+        if (id == 0)
+            return;
+        control->removeTimer(id);
+        Fixture::exec("update pdb_sendungen set status=? where id=?", {cSendung::Recorded, id});
+        for (int i = 0; i < 10; ++i)
+            control->OnTimer();
+        QVERIFY(!control->isTicking());
+    }
+
     void afterTheRecording_data()
     {
         QTest::addColumn<bool>("scheduled");

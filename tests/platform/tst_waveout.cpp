@@ -1,3 +1,4 @@
+#include "alsawaveout.h"
 #include "memorywaveout.h"
 #include "testenv.h"
 #include "waveout.h"
@@ -323,6 +324,34 @@ private slots:
             QVERIFY(out->close());
             QVERIFY(recorder.waitFor(2 * round, round));
         }
+    }
+
+    // The ALSA buffer is short enough that a volume change or a pause is heard within half a
+    // second, and its periods long enough that the writer (and a sound server's client thread)
+    // wakes only a few times a second; at least three periods, so that PulseAudio's plug-in keeps
+    // some in its sink.
+    void alsaBufferIsShortAndWakesSeldom_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("CD stereo") << 2 << 44100;
+        QTest::newRow("48 kHz mono") << 1 << 48000;
+        QTest::newRow("22 kHz stereo") << 2 << 22050;
+    }
+    void alsaBufferIsShortAndWakesSeldom()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, rate);
+        AlsaWaveOut out(QStringLiteral("null"));
+        QString error;
+        QVERIFY2(out.open(makeFormat(1, quint16(channels), quint32(rate), 16), &error),
+                 qPrintable(error));
+        using std::chrono::milliseconds;
+        QVERIFY(out.bufferTime() <= milliseconds(500));
+        QVERIFY(out.periodTime() >= milliseconds(150));
+        QVERIFY(out.bufferTime() >= 3 * out.periodTime());
+        out.close();
+        QCOMPARE(out.bufferTime().count(), 0);
     }
 
     // Absent devices and unplayable formats fail at once with a reason.

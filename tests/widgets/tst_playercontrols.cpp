@@ -290,26 +290,66 @@ private slots:
         QCOMPARE(SpectrumAnalyzer::barHeight(level, 16), height);
     }
 
-    void levelMeterDecaysAndThenStopsPainting()
+    // Bars fall by 5 for every 80 ms of time, however the time is cut into ticks.
+    void levelMeterFallsByTheTimeGone_data()
+    {
+        QTest::addColumn<QList<int>>("ticks");
+        QTest::addColumn<int>("level");
+        QTest::newRow("one step") << QList<int>{80} << 95;
+        QTest::newRow("a tick of two steps") << QList<int>{160} << 90;
+        QTest::newRow("half steps add up") << QList<int>{40, 40} << 95;
+        QTest::newRow("parts of a step carry over") << QList<int>{50, 50, 50, 50} << 90;
+        QTest::newRow("a late tick") << QList<int>{160, 700} << 50;
+        QTest::newRow("just short of the bottom") << QList<int>{1599} << 5;
+        QTest::newRow("far past the bottom") << QList<int>{60000} << 0;
+    }
+    void levelMeterFallsByTheTimeGone()
+    {
+        QFETCH(QList<int>, ticks);
+        QFETCH(int, level);
+        SpectrumAnalyzer meter;
+        for (int call = 0; call < 2; ++call)
+            meter.setLevel(100, 100, 100, 100, 100, 100, 100, 100, 100, 100);
+        for (int ms : ticks)
+            meter.fall(ms);
+        for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
+            QCOMPARE(meter.level(bar), level);
+    }
+
+    // Left alone, full bars reach 0 after 20 steps of 80 ms, repainting at most once a tick on
+    // the way; then the meter stops repainting.
+    void levelMeterFallsInTimeWithFewRepaintsThenRests()
     {
         SpectrumAnalyzer meter;
+        meter.placeAt(0, 0);
         PaintCounter counter;
         meter.installEventFilter(&counter);
         meter.show();
         QVERIFY(QTest::qWaitForWindowExposed(&meter));
+        QTRY_VERIFY(counter.paints > 0);
+        const int before = counter.paints;
+        QElapsedTimer clock;
+        clock.start();
         for (int call = 0; call < 2; ++call)
             meter.setLevel(100, 100, 100, 100, 100, 100, 100, 100, 100, 100);
-        for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
-            QCOMPARE(meter.level(bar), 100);
-        // Ticks run by hand from here: the meter's own timer is restarted by every paint.
-        for (int tick = 1; tick <= 19; ++tick)
-            meter.OnTimer();
-        QCOMPARE(meter.level(0), 5);
-        meter.OnTimer();
-        for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
-            QCOMPARE(meter.level(bar), 0);
+        const auto empty = [&meter] {
+            for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
+                if (meter.level(bar) != 0)
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(empty(), 30000);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= 20 * SpectrumAnalyzer::FallStepMs,
+                 qPrintable(QString::number(elapsed)));
         QTest::qWait(3 * SpectrumAnalyzer::TickMs); // paints already due arrive
+        // Every paint comes from a tick until then; a tick may come up to 5 % early.
         const int paints = counter.paints;
+        const int ticks = int(elapsed * 100 / (SpectrumAnalyzer::TickMs * 95)) + 1;
+        QVERIFY(paints > before);
+        QVERIFY2(
+            paints - before <= ticks,
+            qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints - before).arg(elapsed)));
         QTest::qWait(3 * SpectrumAnalyzer::TickMs); // nothing happens: no paint
         QCOMPARE(counter.paints, paints);
     }
@@ -385,11 +425,16 @@ private slots:
             QCOMPARE(wanted.last().at(0).toBool(), false);
             for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
                 QCOMPARE(meter->level(bar), 0);
+            // Levels still on their way arrive, but out of sight nothing ticks.
+            meter->setLevel(80, 80, 80, 80, 80, 80, 80, 80, 80, 80);
+            QTest::qWait(3 * SpectrumAnalyzer::TickMs);
+            QCOMPARE(meter->level(16), 80);
             if (minimise)
                 panel.setWindowState(Qt::WindowNoState);
             else
                 panel.show();
             QCOMPARE(wanted.last().at(0).toBool(), true);
+            QTRY_COMPARE(meter->level(16), 0);
         }
     }
 
