@@ -108,7 +108,7 @@ class TestPlayerClose : public QObject
         // More than two seconds of WAV audio (44.1 kHz, 16 bit, stereo).
         if (!QTest::qWaitFor([&] { return recordedBytes(id) > 2 * 176400 + 44; }, 15000))
             return false;
-        // The stored length counts from the noted start, which may come after the first audio.
+        // The recording's start is noted too.
         const cSendung* sendung = Database::instance()->getSendung(id);
         return QTest::qWaitFor(
             [&] {

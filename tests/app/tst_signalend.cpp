@@ -128,8 +128,8 @@ private Q_SLOTS:
                      },
                      kStartTimeoutMs + 30000),
                  qPrintable(run.output()));
-        // The stored length counts from the noted start, which comes before the status: three
-        // seconds from here, and more than two seconds of WAV audio (44.1 kHz, 16 bit, stereo).
+        // The stored length is the file's: three seconds from here, and more than two seconds of
+        // WAV audio (44.1 kHz, 16 bit, stereo).
         QElapsedTimer recording;
         recording.start();
         QVERIFY2(QTest::qWaitFor(

@@ -152,13 +152,11 @@ inline RecordingTimes awaitScheduledRecording(cSendung* sendung)
     return times;
 }
 
-// The one file of a finished recording: its row holds the recorded duration in whole seconds;
-// the file has the container's format, decodes without error, and holds `seconds` of audio.
+// The one file of a finished recording: the file has the container's format, decodes without
+// error, and holds `seconds` of audio; its row holds that length in whole seconds, not the time
+// recorded (`recorded`, for the message).
 inline void verifyRecordedFile(int id, double recorded, const QString& container, double* seconds)
 {
-    const int dauer = Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt();
-    QVERIFY2(dauer >= 2 && qAbs(recorded - dauer) < 1.5,
-             qPrintable(QString("%1 s stored, %2 s recorded").arg(dauer).arg(recorded)));
     const QStringList paths = files(id);
     QCOMPARE(paths.size(), 1);
     QVERIFY(paths.first().endsWith("." + container));
@@ -167,6 +165,12 @@ inline void verifyRecordedFile(int id, double recorded, const QString& container
     QCOMPARE(probe.format, container);
     QCOMPARE(probe.decodeErrors, 0);
     *seconds = double(probe.decodedFrames) / probe.sampleRate;
+    const int dauer = Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt();
+    QVERIFY2(dauer >= 2 && qAbs(*seconds - dauer) <= 1.0,
+             qPrintable(QString("%1 s stored for %2 s of audio, %3 s recorded")
+                            .arg(dauer)
+                            .arg(*seconds)
+                            .arg(recorded)));
 }
 
 // Checks a finished recording of one file against the time it recorded: the file holds that
