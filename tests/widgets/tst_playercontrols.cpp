@@ -38,6 +38,16 @@ protected:
     }
 };
 
+// Shows the meter at the window's corner with its paints counted, once its first paint came.
+bool showCounted(SpectrumAnalyzer& meter, PaintCounter& counter)
+{
+    meter.placeAt(0, 0);
+    meter.installEventFilter(&counter);
+    meter.show();
+    return QTest::qWaitForWindowExposed(&meter) &&
+           QTest::qWaitFor([&counter] { return counter.paints > 0; }, 5000);
+}
+
 // A mouse move over the widget without a button held.
 void hover(QWidget* widget, QPoint at)
 {
@@ -321,12 +331,8 @@ private slots:
     void levelMeterFallsInTimeWithFewRepaintsThenRests()
     {
         SpectrumAnalyzer meter;
-        meter.placeAt(0, 0);
         PaintCounter counter;
-        meter.installEventFilter(&counter);
-        meter.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&meter));
-        QTRY_VERIFY(counter.paints > 0);
+        QVERIFY(showCounted(meter, counter));
         const int before = counter.paints;
         QElapsedTimer clock;
         clock.start();
@@ -358,12 +364,8 @@ private slots:
     void levelMeterRepaintsOnlyChangedBars()
     {
         SpectrumAnalyzer meter;
-        meter.placeAt(0, 0);
         PaintCounter counter;
-        meter.installEventFilter(&counter);
-        meter.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&meter));
-        QTRY_VERIFY(counter.paints > 0);
+        QVERIFY(showCounted(meter, counter));
         int x = 0;
         for (int bar = 0; bar < 16; ++bar)
             x += SkinAtlas::instance()->width(SkinPicture::LevelSlotFirst + bar);
