@@ -131,6 +131,7 @@ void PlayerControl::bindMainPlayer(cChannelPlayer* player)
     for (const QMetaObject::Connection& connection : std::as_const(m_mainConnections))
         disconnect(connection);
     m_mainConnections.clear();
+    m_mainStopped = false;
     m_mainPlayer = player;
     m_mainConnections << connect(player, &cChannelPlayer::TimeChanged, this,
                                  &PlayerControl::OnTimeChanged, Qt::DirectConnection)
@@ -402,6 +403,8 @@ void PlayerControl::takePlayStep(PlayState::Event event)
         << QStringLiteral("PlayerControl::OnPlayButton id %1").arg(m_channelId);
     const PlayState::State before = m_play.state();
     const PlayState::Actions actions = m_play.apply(event, stateSource());
+    if (actions & (PlayState::ResumePlayer | PlayState::PlayTimeShiftFile))
+        m_mainStopped = false;
     // A resumed source keeps its title (the time-shift file has none of its own).
     if (actions & PlayState::StartAnew) {
         m_storedTitle.clear();
@@ -437,6 +440,7 @@ void PlayerControl::startAnew()
 {
     m_failureReported = false;
     m_outputFailed = false;
+    m_mainStopped = false;
     m_silence->start();
     OnTimeChangedQueued(0, 0);
     switch (m_requestedType) {
@@ -462,8 +466,10 @@ void PlayerControl::OnStopButton()
 {
     m_silence->heard();
     const PlayState::Actions actions = m_play.apply(PlayState::Stop, stateSource());
-    if (m_mainPlayer && (actions & PlayState::StopPlayer))
+    if (m_mainPlayer && (actions & PlayState::StopPlayer)) {
         m_mainPlayer->Stop();
+        m_mainStopped = true;
+    }
     if (actions & PlayState::ReleaseTimeShift)
         releaseTimeShift();
     emit timebarActiveChanged(false);
@@ -636,6 +642,10 @@ void PlayerControl::OnStatus(int status)
     // Reports already under way when the device failed would cover its message.
     if (m_outputFailed && status != PlayerStatus::RecordingStarted &&
         status != PlayerStatus::RecordingStopped)
+        return;
+    // A stopped player's reports queued before its stop: play starts on a new player.
+    if (m_mainStopped && (status == PlayerStatus::Started || status == PlayerStatus::Playing ||
+                          status == PlayerStatus::Connecting || status == PlayerStatus::Buffering))
         return;
     switch (status) {
     case PlayerStatus::Started:

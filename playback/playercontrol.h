@@ -262,8 +262,9 @@ private:
     QString m_storedTitle;
     // The name line as shown (the message about missing sound names it).
     QString m_shownName;
-    bool m_buffering = false; // the main player buffers: its percent shows
-    bool m_busy = false;      // the status line shows the busy animation
+    bool m_buffering = false;   // the main player buffers: its percent shows
+    bool m_busy = false;        // the status line shows the busy animation
+    bool m_mainStopped = false; // the main player was told to stop
     PlayState m_play;
     int m_requestedType = ChannelType;
     QString m_timeShiftFile;

@@ -278,7 +278,9 @@ private slots:
         press(2);
         QCOMPARE(line(0), title);
         QVERIFY(!animated());
-        // A percent the player queued before it stopped is void.
+        // Reports the player queued before it stopped are void.
+        emit main->StatusChanged(6);
+        emit main->StatusChanged(5);
         emit main->BufferingProgress(9);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(line(0), title);
