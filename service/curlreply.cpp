@@ -90,8 +90,13 @@ bool CurlReply::configure()
         proxyUrl.setPort(m_proxy.port());
         proxy = proxyUrl.toEncoded();
     }
-    for (const QByteArray& name : asked.rawHeaderList()) {
-        const QByteArray field = name + ": " + asked.rawHeader(name);
+    QList<QByteArray> fieldTexts;
+    for (const QByteArray& name : asked.rawHeaderList())
+        fieldTexts.append(name + ": " + asked.rawHeader(name));
+    // Bodies are taken as they are sent: curl decodes no content coding.
+    if (!asked.hasRawHeader("Accept-Encoding"))
+        fieldTexts.append("Accept-Encoding: identity");
+    for (const QByteArray& field : fieldTexts) {
         curl_slist* fields = curl_slist_append(m_fields.get(), field.constData());
         if (!fields)
             return false;
