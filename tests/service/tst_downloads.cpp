@@ -562,6 +562,22 @@ private Q_SLOTS:
             QCOMPARE(run->client->getResponseHeader().contentLength(), qint64(body.size()));
     }
 
+    // A file's answer that announces more than the limit is cut off before its body.
+    void fileAnnouncedOverTheLimit()
+    {
+        m_service.setRoute("/big.mp3", FakeWebReply::ok(FakeWebService::sizedBody(300000)));
+        QTemporaryDir folder;
+        QFile file(folder.filePath("big.mp3.part"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        cInternet client;
+        QSignalSpy done(&client, &cInternet::RequestComplete);
+        client.Download(url("/big.mp3"), 100000, &file);
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(!client.success());
+        QVERIFY(client.aborted());
+        QCOMPARE(file.size(), qint64(0));
+    }
+
     void fullDiskIsNamedInTheLog()
     {
         m_service.setRoute("/big", FakeWebReply::ok(FakeWebService::sizedBody(300000)));
