@@ -1,5 +1,7 @@
 #include "playercontrol.h"
 
+#include "loudnesscurve.h"
+
 #include "cchannelplayer.h"
 #include "channel.h"
 #include "cwavoutput.h"
@@ -782,7 +784,7 @@ void PlayerControl::OnTitleChanged(const QString& title)
 void PlayerControl::OnVolumeChanged(int value)
 {
     Database::instance()->setSysVal(QStringLiteral("lastVolume"), QString::number(value), true);
-    m_speaker->setVolume(float(value * 2) / 100.0f);
+    m_speaker->setVolume(LoudnessCurve::gainAt(value));
 }
 
 void PlayerControl::OnBufferingProgress(int percent)
