@@ -1,12 +1,11 @@
 #include "playercontrol.h"
 
-#include "loudnesscurve.h"
-
 #include "cchannelplayer.h"
 #include "channel.h"
 #include "cwavoutput.h"
 #include "database.h"
 #include "logcategories.h"
+#include "loudnesscurve.h"
 #include "noticehost.h"
 #include "playerstatus.h"
 #include "podcast.h"
