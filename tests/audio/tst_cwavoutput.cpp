@@ -519,6 +519,8 @@ private slots:
         sink.Init(&format);
         const QByteArray block = Tone::pcm16(1000, 44100, 2);
         SeventhWrite writer(sink, block);
+        // The device thread has handed the six over (on a loaded machine that takes a while).
+        QVERIFY(MemoryWaveOut::waitForWaiting(6, 5000));
         QTest::qWait(50); // nothing happens: the seventh write waits for room
         QVERIFY(!writer.done());
 
