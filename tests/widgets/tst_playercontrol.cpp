@@ -609,8 +609,13 @@ private slots:
         QFETCH(bool, episode);
         QString total;
         Fixture::exec("update pdb_sendungen set status=2 where status=3"); // earlier tests' runs
+        // The episode's rows go with the test: others count the episodes heard.
+        const int podcast = 80;
+        const auto forget = qScopeGuard([podcast] {
+            Fixture::exec("delete from pdb_podcast_folgen where podcast_id=?", {podcast});
+            Fixture::exec("delete from podcast_usage where podcast_id=?", {podcast});
+        });
         if (episode) {
-            const int podcast = 80;
             Fixture::exec("insert into pdb_podcasts (id,titel) values (?,?)", {podcast, "Long"});
             Fixture::exec("insert into pdb_podcast_folgen (podcast_id,titel,enclosure_url,"
                           "datei_pfad,schon_gehoert,datum) values (?,?,?,?,'false',?)",
