@@ -1054,6 +1054,7 @@ private slots:
         // Pieces of an eighth of a second each.
         const int paused = programmeSecond(median(heard.mid(heard.size() - 3)));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(control()->timeShiftFile()).size() > 32000, 15000);
+        QTest::qWait(9000); // a pause of some ten seconds, as the listener makes it
 
         LevelSink resumed;
         control()->mainPlayer()->SetOutputDevice(&resumed);
