@@ -8,6 +8,7 @@
 #include "log.h"
 #include "logcategories.h"
 #include "player.h"
+#include "playercontrol.h"
 #include "proxystyle.h"
 #include "sessionbus.h"
 #include "singleinstance.h"
@@ -20,6 +21,8 @@
 #include <QIcon>
 #include <QTextStream>
 #include <QTimer>
+
+#include <memory>
 
 #include <malloc.h>
 
@@ -116,6 +119,9 @@ int main(int argc, char* argv[])
     qCDebug(lcApp).noquote() << "Plattform: " + QGuiApplication::platformName();
 
     Player* player = Player::instance();
+    // The playback controller outlives the window's work: its end stops its players and removes
+    // a live pause's file, however the program ends.
+    const std::unique_ptr<PlayerControl> control(PlayerControl::instance());
     QObject::connect(&instance, &SingleInstance::messageReceived, player,
                      &Player::onInstanceMessage);
     if (!player->init())

@@ -31,6 +31,7 @@
 #include "skinatlas.h"
 #include "skinloader.h"
 #include "splash.h"
+#include "timeshiftfiles.h"
 #include "updateinfo.h"
 #include "windowhost.h"
 #include "windowsurface.h"
@@ -422,4 +423,6 @@ void PlayerStartup::resetInterruptedRecordings()
 {
     cSendung::recoverInterruptedRecordings();
     cPodcastFolge::removeStaleDownloads();
+    // The time-shift files of a run that ended without its clean-up.
+    TimeShiftFiles::removeLeftovers(Player::getPath(2));
 }

@@ -44,6 +44,8 @@ public:
     // The splash has closed: the window shows now when the start updater has allowed it.
     void splashClosed();
     void finishStartup();
+    // What a run that ended without its clean-up left: recordings marked running, partial
+    // downloads, time-shift files.
     void resetInterruptedRecordings();
     UpdateInfo* offerUpdate();
 

@@ -348,6 +348,12 @@ void CAudioPlay::AddDevice(cOutputDevice* device)
 {
     if (!device)
         return;
+    {
+        // A sink attached already (a recorder that took over from the loudspeaker) stays once.
+        QMutexLocker locker(&m_devicesMutex);
+        if (m_devices.contains(device))
+            return;
+    }
     if (m_formatKnown) {
         const PcmFormat pcm = format();
         device->Init(&pcm);

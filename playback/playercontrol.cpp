@@ -185,6 +185,8 @@ void PlayerControl::connectApplicationClosing(cChannelPlayer* player)
 
 void PlayerControl::applicationClosing()
 {
+    // A live pause ends with the program: its file goes now.
+    releaseTimeShift();
     emit applicationEnds();
     if (m_mainPlayer) {
         m_mainPlayer->Stop();
@@ -352,7 +354,7 @@ void PlayerControl::setPlaytyp(int type)
     emit lineShown(TotalLine, !live);
     emit controlShown(BackControl, !live);
     emit controlShown(ForwardControl, !live);
-    if (live && m_recordings->isRunning())
+    if (m_recordings->isRunning())
         showRecording(true, m_recordings->elapsedSeconds());
 }
 
@@ -531,7 +533,8 @@ void PlayerControl::on_btn_pressed(Control control)
         m_queue.stopAtEnd();
         OnStopButton();
         // Stopped, the line no longer says that it connects or buffers: the last title shows.
-        if (m_busy)
+        // A title that came while buffering stops the animation, not the percent after it.
+        if (m_busy || m_buffering)
             setLine(StatusLine, m_storedTitle);
         m_buffering = false;
         setBusy(false);
@@ -570,10 +573,11 @@ void PlayerControl::recordPressed()
 {
     if (m_mainPlayer->IsRecording())
         m_mainPlayer->StopRecording();
-    else if (m_channelId && (m_play.state() == Playing || m_play.state() == TimeShiftPlaying))
+    else if (isLiveType() && m_channelId &&
+             (m_play.state() == Playing || m_play.state() == TimeShiftPlaying))
         m_mainPlayer->StartRecordingWithDB(m_channelId, QDateTime::currentDateTime());
     else
-        emit checkedChanged(RecordControl, false);
+        emit checkedChanged(RecordControl, m_recordings->isRunning());
 }
 
 void PlayerControl::pausePressed()
@@ -755,8 +759,9 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
         seconds += m_timeShiftStart;
     m_shownSeconds = seconds;
     setLine(TimeLine, timeText(seconds));
-    // While a live source plays, line 3 shows a running recording's time instead.
-    if (!(isLiveType() && m_recordings->isRunning()))
+    // Line 3 shows a running recording's time instead.
+    m_shownTotal = total;
+    if (!(showsRecordingTime() && m_recordings->isRunning()))
         setLine(TotalLine, timeText(total));
     emit TimeChanged(seconds, total);
 }
@@ -851,13 +856,27 @@ bool PlayerControl::isLiveType() const
     return m_requestedType == ChannelType || m_requestedType == LocalType;
 }
 
+bool PlayerControl::showsRecordingTime() const
+{
+    return isLiveType() || m_requestedType == PodcastType;
+}
+
 void PlayerControl::showRecording(bool running, int elapsedSeconds)
 {
     const bool recording = running || (m_mainPlayer && m_mainPlayer->IsRecording());
     emit checkedChanged(RecordControl, recording);
-    if (!isLiveType())
+    if (!showsRecordingTime())
         return;
-    emit lineShown(TotalLine, running);
+    if (isLiveType()) {
+        emit lineShown(TotalLine, running);
+    } else {
+        // An episode has a total time of its own and no record button while nothing records.
+        emit controlShown(RecordControl, running);
+        if (!running) {
+            setLine(TotalLine, m_play.state() == Stopped ? QString() : timeText(m_shownTotal));
+            return;
+        }
+    }
     if (!running) {
         setLine(TotalLine, QString());
         return;

@@ -91,7 +91,8 @@ public:
     void playPodcast(int podcastId, int index);
     // Shows the most recently played station without playing it.
     void showLastChannel();
-    // The program ends: every player made here stops, the main player's recording with it.
+    // The program ends: every player made here stops, the main player's recording with it,
+    // and a live pause's time-shift file goes.
     void applicationClosing();
 
     int getPlaytyp() const { return m_play.state(); }
@@ -241,16 +242,18 @@ private:
     void updateListButtons();
     void pauseLive();
     void releaseTimeShift();
-    QString freeTimeShiftPath() const;
     void removeTimeShiftFile();
     bool isListType() const;
     QString errorText(int status) const;
     // Tells the listener once per play request why nothing can be heard.
     void reportFailure(const QString& title, const QString& text);
     // A recording runs (instant or planned): record control lit, elapsed time in line 3 while
-    // a live source plays (that line shows the total time of files otherwise).
+    // a live source or a podcast episode plays (that line shows the total time of recordings
+    // otherwise).
     void showRecording(bool running, int elapsedSeconds);
     bool isLiveType() const;
+    // Line 3 shows a running recording's time: while a live source or a podcast episode plays.
+    bool showsRecordingTime() const;
     // The time-shift file of a paused live channel plays (or rests).
     bool playsTimeShift() const;
     // No sound since the request started: the listener is told once, the player tries on.
@@ -280,6 +283,7 @@ private:
     bool m_failureReported = false;
     // The time last shown, and where the time-shift file began in it.
     int m_shownSeconds = 0;
+    int m_shownTotal = 0;
     int m_timeShiftStart = 0;
     // The last seek asked for, until the position after it was shown (-1: none).
     int m_seekTarget = -1;

@@ -12,6 +12,7 @@
 #include "podcast.h"
 #include "sendung.h"
 #include "texthelpers.h"
+#include "timeshiftfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -228,16 +229,6 @@ void PlayerControl::startLocalFile()
 
 // ---- time shift -------------------------------------------------------------------------
 
-QString PlayerControl::freeTimeShiftPath() const
-{
-    const QString folder = Folders::getPath(kRecordingsFolder);
-    for (int n = 0;; ++n) {
-        const QString path = folder + QStringLiteral("playfile_%1.mp3").arg(n);
-        if (!QFileInfo::exists(path))
-            return path;
-    }
-}
-
 void PlayerControl::removeTimeShiftFile()
 {
     if (m_timeShiftFile.size() > 1 && QFile::exists(m_timeShiftFile))
@@ -269,11 +260,16 @@ void PlayerControl::pauseLive()
     releaseTimeShift();
     m_timeShiftStart = m_shownSeconds;
     cChannelPlayer* recorder = m_mainPlayer;
+    const QString path = TimeShiftFiles::freePath(Folders::getPath(kRecordingsFolder));
+    auto encoder = std::make_unique<cLameMP3>(path);
+    const bool recording = encoder->LoadEncoder(128, 0, 0, 0);
+    // The encoder takes the audio before the loudspeaker lets go of it: without a sink that
+    // waits, the player would pass what it has buffered ahead on to nobody.
+    if (recording)
+        recorder->SetOutputDevice(encoder.get());
     recorder->RemoveOutputDevice(m_speaker);
     m_speaker->DeInit();
-    const QString path = freeTimeShiftPath();
-    auto encoder = std::make_unique<cLameMP3>(path);
-    if (encoder->LoadEncoder(128, 0, 0, 0)) {
+    if (recording) {
         m_timeShiftRecorder = recorder;
         m_timeShiftFile = path;
         recorder->StartRecording(encoder.release());

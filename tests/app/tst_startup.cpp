@@ -7,6 +7,7 @@
 #include "database.h"
 #include "dbcore.h"
 #include "fakewebservice.h"
+#include "folders.h"
 #include "player.h"
 #include "playeroptionbrowser.h"
 #include "playerpopup.h"
@@ -73,6 +74,12 @@ private slots:
                                    .arg(status)));
         DbCore::instance()->setSysVal("skin", "vanishedSkin", false);
         Player::setStartupDelays({50, 300});
+        // The last run ended during a live pause without its clean-up.
+        QVERIFY(QDir().mkpath(Folders::getPath(2)));
+        for (const char* name : {"playfile_0.mp3", "playfile_1.mp3"}) {
+            QFile leftover(Folders::getPath(2) + name);
+            QVERIFY(leftover.open(QIODevice::WriteOnly) && leftover.write("audio") == 5);
+        }
     }
 
     void theFirstStageLoadsAFallbackSkinAndRecordsVersions()
@@ -165,6 +172,11 @@ private slots:
         QCOMPARE(broadcastsWithStatus(3), 0);
         QCOMPARE(broadcastsWithStatus(2), 2);
         QCOMPARE(broadcastsWithStatus(1), 1);
+    }
+
+    void aLastRunsTimeShiftFilesAreRemoved()
+    {
+        QCOMPARE(QDir(Folders::getPath(2)).entryList({"playfile_*"}, QDir::Files), QStringList());
     }
 
     void theWindowIsCentredWithoutAStoredPosition()

@@ -145,6 +145,8 @@ private Q_SLOTS:
     // Last of these: the program runs again from the same home for the steps after it.
     void aRestartShowsTheStoredSettings();
     void aLinkFromASecondStartPlaysItsChannel();
+    // The status line after the player's controls (desktopsteps_playctl.cpp).
+    void stopWhileBufferingLeavesNoBusyLine();
     // The keyboard, the start and the window's buttons (desktopsteps_keys.cpp). The quit
     // question ends the program; the step after it starts it again as a first start.
     void aRefusedRecordingsFolderIsNotStored();

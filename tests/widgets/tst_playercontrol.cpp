@@ -20,17 +20,22 @@
 #include "spectrumanalyzer.h"
 #include "testenv.h"
 #include "timebar.h"
+#include "tone.h"
 #include "windowhostdouble.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -96,6 +101,93 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Twenty minutes: a tone's frames again and again (the null device plays them as fast as they
+// decode).
+QString longToneFile(const QString& folder, const QString& name)
+{
+    const QByteArray tone = readAll(toneFile(folder, "piece.mp3", 4.0));
+    const QString path = QDir(folder).filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    for (int i = 0; i < 300; ++i)
+        out.write(tone);
+    return path;
+}
+
+// A programme whose place can be heard: each of its twenty seconds is a tone of its own
+// loudness, from faint to loud. levelOf() tells the second from a level heard.
+constexpr int kProgrammeSeconds = 20;
+double programmeAmplitude(int second)
+{
+    return 0.05 + 0.04 * second;
+}
+int programmeSecond(double rms)
+{
+    const int second = int(std::lround((rms * std::sqrt(2.0) - 0.05) / 0.04));
+    return std::clamp(second, 0, kProgrammeSeconds - 1);
+}
+QString programmeFile(const QString& folder)
+{
+    QByteArray pcm;
+    for (int second = 0; second < kProgrammeSeconds; ++second)
+        pcm += Tone::pcm16(44100, 44100, 2, 440.0, programmeAmplitude(second));
+    const QString path = QDir(folder).filePath("programme.mp3");
+    if (!Mp3Fixture::write(path, pcm, 44100, 2))
+        qFatal("MP3 fixture: %s", qPrintable(Mp3Fixture::errorString()));
+    return path;
+}
+
+// A sink that notes the loudness (RMS, full scale 1) of every piece of audio it is given.
+class LevelSink : public cOutputDevice
+{
+public:
+    void Init(const PcmFormat* format) override
+    {
+        QMutexLocker locker(&m_lock);
+        m_format = *format;
+        m_open = true;
+    }
+    bool IsOpen() override { return m_open; }
+    void DeInit() override { m_open = false; }
+    void Write(quint32, qint64, qint64, quint32, const uchar* data, quint32 length) override
+    {
+        QMutexLocker locker(&m_lock);
+        double sum = 0;
+        qint64 count = 0;
+        if (m_format.formatTag == PcmFormat::TagFloat && m_format.bitsPerSample == 32) {
+            const auto* samples = reinterpret_cast<const float*>(data);
+            for (count = 0; count < length / 4; ++count)
+                sum += double(samples[count]) * samples[count];
+        } else if (m_format.bitsPerSample == 16) {
+            const auto* samples = reinterpret_cast<const qint16*>(data);
+            for (count = 0; count < length / 2; ++count)
+                sum += double(samples[count]) * samples[count] / (32768.0 * 32768.0);
+        }
+        if (count > 0)
+            m_levels.append(std::sqrt(sum / double(count)));
+    }
+    QList<double> levels() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_levels;
+    }
+
+private:
+    mutable QMutex m_lock;
+    PcmFormat m_format;
+    std::atomic<bool> m_open{false};
+    QList<double> m_levels;
+};
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
 } // namespace
 
 class TestPlayerControl : public QObject
@@ -118,19 +210,20 @@ class TestPlayerControl : public QObject
     bool animated() const { return view()->displayWidget(0)->icon() != nullptr; }
     void press(int id) { button(id)->firePressedEvent(); }
     // A live channel of the local server: "Station <id> - Channel <id>".
-    void addLiveChannel(int id)
+    void addLiveChannel(int id, const QString& programme = QString())
     {
         IcyServer::Route route;
-        route.body = readAll(toneFile(m_dir.path(), "live.mp3", 4.0));
+        route.body =
+            readAll(programme.isEmpty() ? toneFile(m_dir.path(), "live.mp3", 4.0) : programme);
         route.loop = true;
         route.bytesPerSecond = 16000;
         route.burstBytes = 32 * 1024;
         route.metaInterval = 8192;
         route.metaBlocks = {IcyServer::streamTitle("Artist - Song")};
-        m_server->setRoute("/live", route);
+        m_server->setRoute(QStringLiteral("/live%1").arg(id).toUtf8(), route);
         Fixture::station(id, QStringLiteral("Station %1").arg(id));
         Fixture::channel(id, id, QStringLiteral("Channel %1").arg(id));
-        Fixture::stream(id * 10, id, m_server->url("/live"), 2, 128);
+        Fixture::stream(id * 10, id, m_server->url(QStringLiteral("/live%1").arg(id)), 2, 128);
     }
     // Plays a fresh live channel (the catalogue caches a channel with its streams) and returns
     // its id.
@@ -253,28 +346,39 @@ private slots:
     }
 
     // Stop while the player connects or buffers leaves no "connecting" or "buffering" behind:
-    // the line shows the last title, without the animation; a title shown stays.
+    // the line shows the last title, without the animation; a title shown stays. A stream's
+    // title may come while it buffers: it ends the animation, and the percent shows after it.
     void stopEndsTheBusyLine_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("title");
-        QTest::newRow("connecting") << 6 << QString();
-        QTest::newRow("buffering") << 5 << QString();
-        QTest::newRow("buffering after a title") << 5 << QStringLiteral("Artist - Song");
-        QTest::newRow("playing") << 1 << QStringLiteral("Artist - Song");
+        QTest::addColumn<bool>("titleWhileBuffering");
+        QTest::addColumn<QString>("busyLine"); // before the stop
+        const QString song = QStringLiteral("Artist - Song");
+        const QString percent = QStringLiteral("TEXT_STATUS_BUFFER: 7%");
+        QTest::newRow("connecting") << 6 << QString() << false << "TEXT_STATUS_CONNECT";
+        QTest::newRow("buffering") << 5 << QString() << false << percent;
+        QTest::newRow("buffering after a title") << 5 << song << false << percent;
+        QTest::newRow("title while buffering") << 5 << song << true << percent;
+        QTest::newRow("playing") << 1 << song << false << song;
     }
     void stopEndsTheBusyLine()
     {
         QFETCH(int, status);
         QFETCH(QString, title);
+        QFETCH(bool, titleWhileBuffering);
+        QFETCH(QString, busyLine);
         cChannelPlayer* main = control()->mainPlayer();
-        if (!title.isEmpty()) {
+        if (!title.isEmpty() && !titleWhileBuffering) {
             emit main->TitleChanged(title);
             QTRY_COMPARE(line(0), title);
         }
         emit main->StatusChanged(status);
+        if (titleWhileBuffering)
+            emit main->TitleChanged(title);
         emit main->BufferingProgress(7);
-        QTRY_VERIFY(line(0) != title || status == 1);
+        QTRY_COMPARE(line(0), busyLine);
+        QCOMPARE(animated(), status != 1 && !titleWhileBuffering);
         press(2);
         QCOMPARE(line(0), title);
         QVERIFY(!animated());
@@ -491,6 +595,72 @@ private slots:
         Database::instance()->emitUpdateRecording();
         QTRY_VERIFY(!checked(3));
         QVERIFY(view()->displayWidget(3)->isHidden());
+    }
+
+    // A running recording of another station shows whatever plays: the record button lit and
+    // its time in line 3. Its end gives an episode its total time back.
+    void aRunningRecordingShowsWhateverPlays_data()
+    {
+        QTest::addColumn<bool>("episode");
+        QTest::newRow("station") << false;
+        QTest::newRow("podcast episode") << true;
+    }
+    void aRunningRecordingShowsWhateverPlays()
+    {
+        QFETCH(bool, episode);
+        QString total;
+        Fixture::exec("update pdb_sendungen set status=2 where status=3"); // earlier tests' runs
+        // The episode's rows go with the test: others count the episodes heard.
+        const int podcast = 80;
+        const auto forget = qScopeGuard([podcast] {
+            Fixture::exec("delete from pdb_podcast_folgen where podcast_id=?", {podcast});
+            Fixture::exec("delete from podcast_usage where podcast_id=?", {podcast});
+        });
+        if (episode) {
+            Fixture::exec("insert into pdb_podcasts (id,titel) values (?,?)", {podcast, "Long"});
+            Fixture::exec("insert into pdb_podcast_folgen (podcast_id,titel,enclosure_url,"
+                          "datei_pfad,schon_gehoert,datum) values (?,?,?,?,'false',?)",
+                          {podcast, "Episode", "http://feed.invalid/long.mp3",
+                           longToneFile(m_dir.path(), "long-episode.mp3"), "2024-05-08 10:00:00"});
+            control()->playPodcast(podcast, 0);
+            QTRY_VERIFY_WITH_TIMEOUT(line(3) >= QStringLiteral("00:19:00"), 15000);
+        } else {
+            playLive();
+        }
+        QVERIFY(button(3)->isHidden() == episode);
+        total = line(3);
+        const int recorded = episode ? 531 : 530;
+        Fixture::station(recorded, "Recorded");
+        Fixture::channel(recorded, recorded, "Recorded channel");
+        const int show = Fixture::sendung(recorded, "2024-05-08T10:00:00", 60, 3, "Planned show");
+        Database::instance()->emitUpdateRecording();
+        QTRY_VERIFY(checked(3));
+        QVERIFY(!button(3)->isHidden());
+        QVERIFY(!view()->displayWidget(3)->isHidden());
+        QTRY_VERIFY2(line(3).startsWith(QStringLiteral("TEXT_RECORDING_STATION")),
+                     qPrintable(line(3)));
+        // The played time goes on without taking line 3 back.
+        const QString played = line(2);
+        QTRY_VERIFY_WITH_TIMEOUT(line(2) > played, 10000);
+        QVERIFY2(line(3).startsWith(QStringLiteral("TEXT_RECORDING_STATION")), qPrintable(line(3)));
+        // A press on the lit button starts no recording of a station that does not play.
+        if (episode) {
+            const int broadcasts = Fixture::count("pdb_sendungen");
+            press(3);
+            QVERIFY(checked(3));
+            QVERIFY(!control()->mainPlayer()->IsRecording());
+            QCOMPARE(Fixture::count("pdb_sendungen"), broadcasts);
+        }
+
+        Fixture::exec("update pdb_sendungen set status=2 where id=?", {show});
+        Database::instance()->emitUpdateRecording();
+        QTRY_VERIFY(!checked(3));
+        QVERIFY(button(3)->isHidden() == episode);
+        if (episode)
+            QCOMPARE(line(3), total);
+        else
+            QVERIFY(view()->displayWidget(3)->isHidden());
+        press(2);
     }
 
     // The help button opens the help page that ships beside the program.
@@ -739,7 +909,7 @@ private slots:
         QFETCH(QString, source);
         const int id = ++m_lastLiveId;
         addLiveChannel(id);
-        const QString url = m_server->url("/live");
+        const QString url = m_server->url(QStringLiteral("/live%1").arg(id));
         if (source == QLatin1String("own")) {
             Fixture::userStation(id, QStringLiteral("Own %1").arg(id), url);
             control()->playChannel(id + kUserStationOffset);
@@ -786,16 +956,7 @@ private slots:
     // dragging the knob moves it where the knob is let go.
     void theTimeBarSeeksInARecording()
     {
-        // Twenty minutes: a tone's frames again and again (the null device plays them as fast
-        // as they decode).
-        const QByteArray tone = readAll(toneFile(m_dir.path(), "piece.mp3", 4.0));
-        const QString file = QDir(m_dir.path()).filePath("long.mp3");
-        {
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            for (int i = 0; i < 300; ++i)
-                out.write(tone);
-        }
+        const QString file = longToneFile(m_dir.path(), "long.mp3");
         const int id = Fixture::sendung(500, "2024-05-06T10:00:00", 1200, 2, "Long recording");
         const QStringList files{file};
         // Every position the player reports (the panel paints only the newest of a backlog).
@@ -872,6 +1033,44 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(line(3), QStringLiteral("00:01:00"), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(view()->timebar()->isEnabled(), 15000);
         QCOMPARE(view()->timebar()->maximum(), 60);
+        press(2);
+    }
+
+    // Paused live, the listener hears the programme on from where he paused it, also what the
+    // player had received ahead of what was heard.
+    void aLivePauseResumesWhereItWasPaused()
+    {
+        const int id = ++m_lastLiveId;
+        addLiveChannel(id, programmeFile(m_dir.path()));
+        control()->playChannel(id);
+        QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 15000);
+        LevelSink live;
+        control()->mainPlayer()->SetOutputDevice(&live);
+        // Some seconds in, well after the player has filled its buffer.
+        QTRY_VERIFY_WITH_TIMEOUT(line(2) >= QStringLiteral("00:00:06"), 20000);
+        QTRY_VERIFY(live.levels().size() >= 3);
+        const QList<double> heard = live.levels();
+        press(182);
+        control()->timeShiftRecorder()->RemoveOutputDevice(&live);
+        // Pieces of an eighth of a second each.
+        const int paused = programmeSecond(median(heard.mid(heard.size() - 3)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(control()->timeShiftFile()).size() > 32000, 15000);
+        QTest::qWait(9000); // a pause of some ten seconds, as the listener makes it
+
+        LevelSink resumed;
+        control()->mainPlayer()->SetOutputDevice(&resumed);
+        const auto detach =
+            qScopeGuard([&] { control()->mainPlayer()->RemoveOutputDevice(&resumed); });
+        press(182);
+        QCOMPARE(control()->getPlaytyp(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(resumed.levels().size() >= 4, 15000);
+        // The decoder's first piece may hold its start-up silence.
+        const int first = programmeSecond(median(resumed.levels().mid(1, 3)));
+        const int late = (first - paused + kProgrammeSeconds) % kProgrammeSeconds;
+        QVERIFY2(late <= 1 || late == kProgrammeSeconds - 1,
+                 qPrintable(QStringLiteral("paused in second %1 of the programme, resumed in %2")
+                                .arg(paused)
+                                .arg(first)));
         press(2);
     }
 
