@@ -134,6 +134,8 @@ private Q_SLOTS:
     void aChosenDayShowsItsBroadcastsAndAllReturns();
     void aSearchShowsItsHitsAndSaysOnceWhenNoneAreFound();
     void theGenresBackLinkKeepsTheChosenDay();
+    void everyBroadcastOnAirIsListedAtEveryOpening();
+    void helpWithoutABrowserSaysSo();
     void aPlannedSeriesPagesThroughItsParts();
     void aRecordingPlaysFromItsRow();
     void anExpandedPodcastDownloadsAnEpisode();
