@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -295,6 +296,16 @@ void AbstractListView::onIndexesMoved(int)
 void AbstractListView::focusInEvent(QFocusEvent* event)
 {
     QListView::focusInEvent(event);
+    // By the keyboard the chosen row is one in sight: the arrows move from it, Enter takes it.
+    if (event->reason() != Qt::MouseFocusReason) {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid() || !viewport()->rect().intersects(visualRect(current))) {
+            const QModelIndex shown = indexAt(QPoint(1, 1));
+            if (shown.isValid())
+                setCurrentIndex(shown);
+        }
+    }
+    viewport()->update();
     reportAccessibility();
 }
 

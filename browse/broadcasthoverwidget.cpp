@@ -167,6 +167,7 @@ void BroadcastHoverWidget::slotRecord()
     // A report deletes itself once answered; the application owns it until then.
     auto* report = new cInternet(QCoreApplication::instance());
     report->SendRecordingEntry(m_broadcast->getSendungId(), m_broadcast->getVorschauId());
+    notice("TEXT_POPUP_TIMER_OK_TITEL", "TEXT_POPUP_TIMER_OK_TEXT");
 }
 
 void BroadcastHoverWidget::slotToogleRegular()
@@ -351,6 +352,7 @@ void BroadcastSmallHoverWidget::slotButtonTimer()
     m_related->save(true);
     m_related->StartTimer();
     repaintParent();
+    notice("TEXT_POPUP_TIMER_OK_TITEL", "TEXT_POPUP_TIMER_OK_TEXT");
 }
 
 void BroadcastSmallHoverWidget::slotButtonAddCategory()

@@ -33,8 +33,8 @@ const ChartTable kStationChart{
     "SELECT id from rdb_topsender ORDER BY rdb_topsender.time DESC LIMIT 100",
     "SELECT id from rdb_topsender JOIN relation_channel_genre as channelGenre WHERE "
     "rdb_topsender.id = channelGenre.channel_id AND channelGenre.genre_id IN (SELECT id from "
-    "relation_genre_genre where main_id = ?) GROUP BY rdb_topsender.id ORDER BY "
-    "rdb_topsender.time DESC LIMIT 100",
+    "relation_genre_genre where main_id = :main UNION SELECT :main) GROUP BY rdb_topsender.id "
+    "ORDER BY rdb_topsender.time DESC LIMIT 100",
     "INSERT INTO rdb_topsender_platzierung (channel_id,main_genre_id,platzierung) values(?,?,?)"};
 
 const ChartTable kPreviousStationChart{
@@ -45,8 +45,8 @@ const ChartTable kPreviousStationChart{
     "100",
     "SELECT id from rdb_topsender_last_entry JOIN relation_channel_genre as channelGenre WHERE "
     "rdb_topsender_last_entry.id = channelGenre.channel_id AND channelGenre.genre_id IN (SELECT "
-    "id from relation_genre_genre where main_id = ?) GROUP BY rdb_topsender_last_entry.id ORDER "
-    "BY rdb_topsender_last_entry.time DESC LIMIT 100",
+    "id from relation_genre_genre where main_id = :main UNION SELECT :main) GROUP BY "
+    "rdb_topsender_last_entry.id ORDER BY rdb_topsender_last_entry.time DESC LIMIT 100",
     "INSERT INTO rdb_topsender_last_entry_platzierung (channel_id,main_genre_id,platzierung) "
     "values(?,?,?)"};
 
@@ -59,8 +59,8 @@ const ChartTable kPodcastChart{
     "SELECT id from pdb_toppodcasts ORDER BY pdb_toppodcasts.count DESC LIMIT 100",
     "SELECT id from pdb_toppodcasts JOIN relation_podcast_genre as Genre WHERE "
     "pdb_toppodcasts.id = Genre.podcast_id AND Genre.genre_id IN (SELECT id from "
-    "relation_podcast_genre_genre where main_id = ?) GROUP BY pdb_toppodcasts.id ORDER BY "
-    "pdb_toppodcasts.count DESC LIMIT 100",
+    "relation_podcast_genre_genre where main_id = :main UNION SELECT :main) GROUP BY "
+    "pdb_toppodcasts.id ORDER BY pdb_toppodcasts.count DESC LIMIT 100",
     "INSERT INTO pdb_toppodcast_platzierung (podcast_id,main_genre_id,platzierung) values(?,?,?)"};
 
 // First column of every row of a statement, as ints.
@@ -100,7 +100,8 @@ QList<int> placingGenres(WriterUnit& unit, const ChartTable& chart)
     return QList<int>{0} + readIds(unit, query);
 }
 
-// Numbers the first entries of the chart per main genre from 1.
+// Numbers the first entries of the chart per main genre from 1; a main genre's chart holds the
+// entries of its sub-genres and of the main genre itself, as its list does.
 void writePlacings(WriterUnit& unit, const ChartTable& chart, const QList<int>& genres)
 {
     QSqlQuery whole = unit.prepare(chart.wholeChart);
@@ -109,7 +110,7 @@ void writePlacings(WriterUnit& unit, const ChartTable& chart, const QList<int>& 
     for (const int genre : genres) {
         QSqlQuery& chartQuery = genre < 1 ? whole : byGenre;
         if (genre >= 1)
-            byGenre.bindValue(0, qint32(genre));
+            byGenre.bindValue(QStringLiteral(":main"), qint32(genre));
         const QList<int> ids = readIds(unit, chartQuery);
         for (int k = 1; k <= ids.size() && k <= kPlacings && unit.ok(); ++k) {
             insert.bindValue(0, qint32(ids.at(k - 1)));

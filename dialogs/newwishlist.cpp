@@ -99,10 +99,11 @@ void NewWishList::fillGenres()
     m_genre->clear();
     m_genre->addItem(tr("TEXT_POPUP_CHOOSE"));
     QSqlQuery query(Database::instance()->connection());
+    // Every main genre, those without sub-genres too: a genre that is no one's sub-genre.
     query.exec(QStringLiteral(
-        "SELECT distinct define_sendung_genre.name, define_sendung_genre.id FROM "
-        "define_sendung_genre JOIN relation_sendung_genre_genre on define_sendung_genre.id = "
-        "relation_sendung_genre_genre.main_id ORDER BY define_sendung_genre.sequence"));
+        "SELECT define_sendung_genre.name, define_sendung_genre.id FROM define_sendung_genre "
+        "WHERE define_sendung_genre.id NOT IN ( SELECT id FROM relation_sendung_genre_genre ) "
+        "ORDER BY define_sendung_genre.sequence"));
     while (query.next())
         m_genre->addItem(query.value(0).toString(), query.value(1).toString());
 }
@@ -121,9 +122,10 @@ void NewWishList::fillSubGenres(int mainGenreId)
         "relation_sendung_genre_genre.id AND relation_sendung_genre_genre.main_id = :mainGenreId "
         "ORDER BY define_sendung_genre.sequence"));
     query.bindValue(QStringLiteral(":mainGenreId"), mainGenreId);
-    m_subGenre->setEnabled(query.exec());
+    query.exec();
     while (query.next())
         m_subGenre->addItem(query.value(0).toString(), query.value(1).toString());
+    m_subGenre->setEnabled(m_subGenre->count() > 1);
 }
 
 void NewWishList::slotGenreComboBoxIndexChanged(int index)
@@ -132,7 +134,6 @@ void NewWishList::slotGenreComboBoxIndexChanged(int index)
         m_subGenre->setEnabled(false);
         return;
     }
-    m_subGenre->setEnabled(true);
     fillSubGenres(m_genre->itemData(index).toInt());
 }
 

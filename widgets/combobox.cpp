@@ -3,6 +3,9 @@
 #include "skinatlas.h"
 #include "skinwidgethelpers.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
+
 namespace
 {
 
@@ -33,6 +36,7 @@ ComboBox::ComboBox(int fontIndex, QWidget* parent)
                   listStyle(m_font->color().name()));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    view()->installEventFilter(this);
 }
 
 ComboBox::~ComboBox() = default;
@@ -53,4 +57,15 @@ void ComboBox::setEnabled(bool enabled)
             listStyle(color));
     }
     setPaletteColor(this, {QPalette::Text, QPalette::WindowText}, m_font->color());
+}
+
+bool ComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // Esc in the open list closes the list only, not what a window shortcut does with it.
+    if (watched == view() && event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && view()->isVisible()) {
+        event->accept();
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }

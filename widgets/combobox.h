@@ -20,6 +20,9 @@ public:
 public slots:
     void setEnabled(bool enabled);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::unique_ptr<Font> m_font;
 };

@@ -239,6 +239,17 @@ void HoverWidget::slotValueChanged(const QVariant& value)
     emit animDisplayed();
 }
 
+bool HoverWidget::event(QEvent* event)
+{
+    // Esc inside the panel closes the panel, not what a window shortcut does with it.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void HoverWidget::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);

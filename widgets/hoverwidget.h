@@ -78,6 +78,7 @@ public slots:
     void slotValueChanged(const QVariant& value);
 
 protected:
+    bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

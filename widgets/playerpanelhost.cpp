@@ -14,7 +14,7 @@ QStringList PlayerPanelHost::getOpenFileNames(const QString& caption, const QStr
         filter);
 }
 
-void PlayerPanelHost::openUrl(const QUrl& url)
+bool PlayerPanelHost::openUrl(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }

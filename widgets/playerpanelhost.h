@@ -40,6 +40,7 @@ public:
     // The files the user picked; the default is the system's file dialog over the main window.
     virtual QStringList getOpenFileNames(const QString& caption, const QString& folder,
                                          const QString& filter);
-    // Opens a link or a local document with the desktop's handler.
-    virtual void openUrl(const QUrl& url);
+    // Opens a link or a local document with the desktop's handler; false when the desktop has
+    // none that could be started.
+    virtual bool openUrl(const QUrl& url);
 };

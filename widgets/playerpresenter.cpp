@@ -5,6 +5,7 @@
 #include "folders.h"
 #include "label.h"
 #include "logcategories.h"
+#include "noticehost.h"
 #include "playerpanelhost.h"
 #include "playerview.h"
 #include "skinatlas.h"
@@ -104,13 +105,11 @@ void PlayerPresenter::buttonPressed(int id)
     WindowHost* window = WindowHost::instance();
     switch (id) {
     case SkinPicture::LogoButton:
-        if (host)
-            host->openUrl(QUrl(m_view->getSkinValue(QStringLiteral("MAIN-LogoHompage"))));
+        openOnDesktop(QUrl(m_view->getSkinValue(QStringLiteral("MAIN-LogoHompage"))));
         return;
     case SkinPicture::HelpButton:
-        if (host)
-            host->openUrl(QUrl::fromLocalFile(Folders::getPath(kProgramFolder) +
-                                              QStringLiteral("hilfe.html")));
+        openOnDesktop(
+            QUrl::fromLocalFile(Folders::getPath(kProgramFolder) + QStringLiteral("hilfe.html")));
         return;
     case SkinPicture::MinimiseButton:
         if (window)
@@ -159,6 +158,16 @@ void PlayerPresenter::bindTimebar()
         if (m_seeks && m_control)
             m_control->OnTimebarChange(seconds);
     });
+}
+
+void PlayerPresenter::openOnDesktop(const QUrl& url)
+{
+    PlayerPanelHost* host = PlayerPanelHost::instance();
+    if (!host || host->openUrl(url))
+        return;
+    qCWarning(lcWidgets).noquote() << QStringLiteral("no program opens %1").arg(url.toString());
+    NoticeHost::windowNotice(tr("TEXT_POPUP_NO_BROWSER_TITEL"), tr("TEXT_POPUP_NO_BROWSER_TEXT"),
+                             1);
 }
 
 void PlayerPresenter::pickFiles(const QString& caption, const QString& folder,

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class Button;
+class QUrl;
 class PlayerView;
 
 // The player panel's side of the playback controller: shows what the controller reports on the
@@ -39,6 +40,8 @@ private:
     void setTimebarActive(bool active);
     void resetTimebar();
     void showRecordingTime(const QString& station, const QString& time);
+    // Opens a link or document with the desktop's handler; tells the listener when none opens it.
+    void openOnDesktop(const QUrl& url);
     void pickFiles(const QString& caption, const QString& folder, const QString& filter,
                    const PlayerControl::FilesAnswer& answer);
 

@@ -1306,6 +1306,14 @@
         <translation>Nein</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_NO_BROWSER_TEXT</source>
+        <translation>Der Desktop hat kein Programm, das Webseiten und die Hilfe öffnet. Installieren Sie einen Webbrowser und xdg-utils.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_NO_BROWSER_TITEL</source>
+        <translation>Kein Webbrowser</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_NO_WAKE_ALARM_TEXT</source>
         <translation>Geplante Aufnahmen können den Rechner nicht aus dem Ruhezustand wecken: das Programm darf die Weckzeit der Echtzeituhr nicht setzen. Lassen Sie den Rechner während der Aufnahme an oder erlauben Sie das Schreiben der Weckzeit (siehe README).</translation>
     </message>

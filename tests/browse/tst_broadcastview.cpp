@@ -173,6 +173,41 @@ private Q_SLOTS:
         QCOMPARE(host.details, (QList<QPair<int, int>>{{1, 0}}));
     }
 
+    // Tab into a scrolled list chooses a row in sight and shows it; Down moves on from it and
+    // Enter takes the row shown as chosen.
+    void keyboardChoosesARowInSight()
+    {
+        ScreenHost host;
+        BroadcastList list(QList<int>(8, m_single), 8, QSize(520, 300), related());
+        QAbstractItemView* view = list.view;
+        list.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list.window));
+        // The list had the keyboard before (its first row chosen), then it went elsewhere and the
+        // wheel scrolled the list.
+        view->setFocus(Qt::TabFocusReason);
+        view->clearFocus();
+        view->scrollTo(list.model.index(4, 0), QAbstractItemView::PositionAtTop);
+        QCOMPARE(list.rowTop(4), 0);
+        view->setFocus(Qt::TabFocusReason);
+        QCOMPARE(view->currentIndex().row(), 4);
+
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 5);
+        const QRect chosen = view->visualRect(view->currentIndex());
+        QVERIFY(view->viewport()->rect().contains(chosen));
+        // The chosen row looks unlike the row below it, which shows the same broadcast (their
+        // tops: the row below is partly in sight).
+        const QImage shown = list.grab();
+        const QRect below = view->visualRect(list.model.index(6, 0));
+        QVERIFY(below.top() < view->viewport()->height() - 60);
+        const QRect top(0, 0, chosen.width(), 60);
+        QVERIFY(shown.copy(top.translated(chosen.topLeft())) !=
+                shown.copy(top.translated(below.topLeft())));
+
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(host.details, (QList<QPair<int, int>>{{5, 0}}));
+    }
+
     void clicksOpenDetailsAndPanels()
     {
         ScreenHost host;

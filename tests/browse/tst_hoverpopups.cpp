@@ -768,6 +768,28 @@ private Q_SLOTS:
         QCOMPARE(Database::instance()->getSendung(id)->getStatus(), stored);
     }
 
+    // Planning by the panel's timer answers with a notice, on a row and on a related row.
+    void timerAnswersWithANotice_data()
+    {
+        QTest::addColumn<bool>("related");
+        QTest::newRow("row") << false;
+        QTest::newRow("related row") << true;
+    }
+    void timerAnswersWithANotice()
+    {
+        QFETCH(bool, related);
+        const int id = Fixture::sendung(301, "2030-05-04T10:00:00", 3600, 0, "Tipp");
+        HoverWidget* panel =
+            related ? static_cast<HoverWidget*>(
+                          makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {id}), 0))
+                    : make<BroadcastHoverWidget>(id);
+        emit iconWith(panel, {150})->clicked();
+        QCOMPARE(Fixture::value("select status from pdb_sendungen where id = ?", {id}).toInt(), 1);
+        QCOMPARE(popups().size(), 1);
+        QCOMPARE(popups().first()->titleLabel()->text(), QString("TEXT_POPUP_TIMER_OK_TITEL"));
+        QCOMPARE(popups().first()->textLabel()->text(), QString("TEXT_POPUP_TIMER_OK_TEXT"));
+    }
+
     void onceEndsTheRegularRecording()
     {
         const int id = Fixture::sendung(301, "2020-05-05T12:00:00", 3600, 1, "Serie");
@@ -837,9 +859,10 @@ private Q_SLOTS:
         auto* panel = make<BroadcastHoverWidget>(id);
         emit iconWith(panel, {150})->clicked();
         QCOMPARE(Fixture::value("select status from pdb_sendungen where id = ?", {id}).toInt(), 1);
+        // Other tests' reports may come in meanwhile: the one of this broadcast counts.
         const auto reported = [this] {
             for (const FakeWebRequest& request : m_service.requests())
-                if (request.root == "SendRecordingEntry")
+                if (request.root == "SendRecordingEntry" && request.element("seId") == "4712")
                     return request.element("seId") + "/" + request.element("voId");
             return QString();
         };

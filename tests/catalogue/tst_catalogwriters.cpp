@@ -573,15 +573,17 @@ private Q_SLOTS:
         QCOMPARE(Fixture::count("relation_channel_genre"), 0);
     }
 
-    // Placings per main genre: a channel counts once per main genre, only through the main
-    // genre's children; main genres without channels get no rows.
+    // Placings per main genre: a channel counts once per main genre, through the main genre's
+    // children or the main genre itself (as the genre's chart list shows it); main genres
+    // without channels get no rows.
     void stationPlacings()
     {
         Fixture::exec("insert into define_genre (id,sequence) values (100,2),(200,1),(300,3),"
-                      "(101,0),(102,0),(201,0)");
+                      "(400,4),(101,0),(102,0),(201,0)");
         Fixture::exec("insert into relation_genre_genre (main_id,id) values (100,101),(100,102),"
                       "(200,201)");
-        Fixture::exec("insert into relation_channel_genre values (1,101),(1,102),(2,100),(3,201)");
+        Fixture::exec("insert into relation_channel_genre values (1,101),(1,102),(2,100),(3,201),"
+                      "(4,300)");
         Owned<TopsenderRecord> chart;
         top(chart, 1, 40);
         top(chart, 2, 30);
@@ -590,7 +592,8 @@ private Q_SLOTS:
         QVERIFY(db->writeTopStations(chart.list));
         QCOMPARE(rows("select main_genre_id,channel_id,platzierung from rdb_topsender_platzierung "
                       "order by main_genre_id,platzierung"),
-                 QStringList({"0|1|1", "0|2|2", "0|3|3", "0|4|4", "100|1|1", "200|3|1"}));
+                 QStringList({"0|1|1", "0|2|2", "0|3|3", "0|4|4", "100|1|1", "100|2|2", "200|3|1",
+                              "300|4|1"}));
     }
 
     // At a start the chart may be stored before the genres and the channels: each of them places

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace
@@ -29,7 +30,8 @@ namespace
 // 20 +3 21:00; planned series (status 1, regular recording 70): Krimi: Nebel über Hafenstadt
 // 10, parts 1-4 at +1..+4 21:05, part 1 a tip. Recorded (status 2): Jazz gestern 20 -1 20:00,
 // the series Hörbuch: Die Insel 30 (regular recording 80), parts 1-3 at -4..-2 18:00, each with
-// its MP3 file in the recordings folder.
+// its MP3 file in the recordings folder. On air from an hour before the start for four hours
+// (status 0, no tips): Klassik am Nachmittag 10, Jazzlounge 20, Nachrichtenmagazin 30.
 //
 // Podcasts: 501 "Jazz im Gespräch" from the catalogue, not subscribed, its feed read when its row
 // is expanded; 502 "Wissen am Abend" subscribed with three episodes, downloaded by hand.
@@ -181,6 +183,12 @@ void DesktopTest::addListFixtures()
     for (int part = 1; part <= kRecordedParts; ++part)
         guide.append({30, when(part - 5, 18), 1800, 2, QString::fromUtf8("Hörbuch: Die Insel"), 21,
                       QString(), part, kRecordedParts});
+    // On air through the whole run, on every channel, none of them planned.
+    const QString onAir =
+        QDateTime::currentDateTime().addSecs(-3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    guide.append({10, onAir, 4 * 3600, 0, "Klassik am Nachmittag", 12, QString()});
+    guide.append({20, onAir, 4 * 3600, 0, "Jazzlounge", 11, QString()});
+    guide.append({30, onAir, 4 * 3600, 0, "Nachrichtenmagazin", 22, QString()});
     for (int i = 0; i < guide.size(); ++i) {
         const Broadcast& b = guide.at(i);
         const int id = i + 1;
@@ -251,6 +259,7 @@ constexpr QPoint kBroadcastsTop(45, 256);
 constexpr QPoint kRecordingsTop(45, 274);
 constexpr QPoint kPodcastsTop(45, 292);
 constexpr QPoint kPlannedEntry(45, 186);
+constexpr QPoint kOnAirEntry(45, 202);
 constexpr QPoint kTipsEntry(45, 234);
 constexpr QPoint kAllRecordingsEntry(45, 202);
 constexpr QPoint kPodcastSearchEntry(53, 236);
@@ -491,6 +500,56 @@ void DesktopTest::theGenresBackLinkKeepsTheChosenDay()
     findings.check(ScreenPicture::changedShare(all, m_shot, list) < 0.01,
                    QStringLiteral("%1: the back link beside the day did not bring back every tip")
                        .arg(m_shots.lastName()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::everyBroadcastOnAirIsListedAtEveryOpening()
+{
+    Findings& findings = m_findings;
+    // The guide's three broadcasts on air, and the evening concert when the run reaches it.
+    const QTime now = QTime::currentTime();
+    const int onAir = 3 + (now.hour() == 23 ? 1 : 0);
+    openList({kStationsTop, kBroadcastsTop, kOnAirEntry});
+    shoot("on-air");
+    checkListedRows(onAir, "the broadcasts on air");
+    const QImage first = m_shot;
+    // Opened again after another list: the same broadcasts.
+    openList({kTipsEntry, kOnAirEntry});
+    shoot("on-air-again");
+    checkListedRows(onAir, "the broadcasts on air, opened again");
+    const QRect list = onScreen(kList).adjusted(kLogoWidth, 0, 0, 0);
+    findings.check(ScreenPicture::changedShare(first, m_shot, list) < 0.01,
+                   QStringLiteral("%1: the list opened again differs from the first opening")
+                       .arg(m_shots.lastName()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::helpWithoutABrowserSaysSo()
+{
+    Findings& findings = m_findings;
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        QSKIP("the desktop has a launcher for the help page");
+    // A notice is a window of its own above the main window.
+    const auto notice = [&] {
+        waitForMainWindow(0);
+        for (const TopWindow& window : m_windows) {
+            if (window.client != m_mainId && window.geometry.width() >= 200)
+                return true;
+        }
+        return false;
+    };
+    click(onScreen(m_skin.button(HelpButton)).center(), "the help button");
+    parkPointer();
+    const bool told = waitUntil(notice, 4000, 100);
+    shoot("help-without-browser");
+    findings.check(told, QStringLiteral("%1: the help button says nothing on a desktop without a "
+                                        "web browser")
+                             .arg(m_shots.lastName()));
+    // It closes by itself.
+    const bool closed = waitUntil([&] { return !notice(); }, 10000, 200);
+    shoot("help-notice-closed");
+    findings.check(
+        closed, QStringLiteral("%1: the notice about the help page stays").arg(m_shots.lastName()));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 

@@ -136,6 +136,8 @@ private Q_SLOTS:
     void aChosenDayShowsItsBroadcastsAndAllReturns();
     void aSearchShowsItsHitsAndSaysOnceWhenNoneAreFound();
     void theGenresBackLinkKeepsTheChosenDay();
+    void everyBroadcastOnAirIsListedAtEveryOpening();
+    void helpWithoutABrowserSaysSo();
     void aPlannedSeriesPagesThroughItsParts();
     void aRecordingPlaysFromItsRow();
     void anExpandedPodcastDownloadsAnEpisode();

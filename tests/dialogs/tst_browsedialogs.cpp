@@ -12,6 +12,7 @@
 #include "testenv.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 
@@ -148,6 +149,30 @@ private slots:
         QVERIFY(!dialog->subGenreBox()->isEnabled());
         QCOMPARE(dialog->subGenreBox()->count(), 2);
         dialog->onClose();
+    }
+
+    // A main genre without sub-genres is offered too and is stored as chosen; its sub-genre box
+    // has nothing to offer.
+    void aMainGenreWithoutSubGenresIsOffered()
+    {
+        exec("insert into define_sendung_genre (id, name, sequence) values (42, 'Magazin', 3)");
+        const auto drop = qScopeGuard([] {
+            exec("delete from define_sendung_genre where id = 42");
+            exec("delete from pdb_periodical_recording where genre_id = 42");
+        });
+        QPointer<NewWishList> dialog = framed(new NewWishList(&m_host));
+        QCOMPARE(dialog->genreBox()->count(), 3);
+        QCOMPARE(dialog->genreBox()->itemText(1), QString("Musik"));
+        QCOMPARE(dialog->genreBox()->itemText(2), QString("Magazin"));
+        dialog->genreBox()->setCurrentIndex(2);
+        QVERIFY(!dialog->subGenreBox()->isEnabled());
+        QCOMPARE(dialog->subGenreBox()->count(), 1);
+        dialog->onOk();
+        QVERIFY(dialog->savedId() > 0);
+        QCOMPARE(
+            value("select genre_id from pdb_periodical_recording where id = ?", {dialog->savedId()})
+                .toInt(),
+            42);
     }
 
     void deletingAWishListKeepsItsBroadcasts()

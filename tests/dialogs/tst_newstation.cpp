@@ -137,6 +137,11 @@ private slots:
         IcyServer::Route hanging = live;
         hanging.answerDelayMs = 60000;
         m_server.setRoute("/hang", hanging);
+        // Answers at once, but too slowly to be played (3 KB/s of a 16 KB/s stream).
+        IcyServer::Route slow = live;
+        slow.bytesPerSecond = 3000;
+        slow.burstBytes = 0;
+        m_server.setRoute("/slow", slow);
     }
 
     void cleanup()
@@ -333,6 +338,25 @@ private slots:
         QVERIFY(test(dialog, "Still", m_server.url("/hang")));
         QVERIFY(clock.elapsed() < 20000);
         QVERIFY(dialog->warningPopup());
+    }
+
+    // A server that answers too slowly to be played gets the failure's answer within the test's
+    // time, and is not stored unless the listener says so.
+    void slowServerIsAnsweredInTime()
+    {
+        const int before = stationCount();
+        QPointer<NewStation> dialog = open();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(test(dialog, "Langsam", m_server.url("/slow")));
+        QVERIFY(clock.elapsed() < kTestLimitMs + 10000);
+        QVERIFY(dialog);
+        QVERIFY(dialog->warningPopup());
+        QVERIFY(dialog->warningPopup()->isVisible());
+        QCOMPARE(dialog->warningPopup()->titleLabel()->text(),
+                 QString("TEXT_POPUP_ADDOWN_FAIL_TITEL"));
+        QCOMPARE(stationCount(), before);
+        QVERIFY(!popupTitled(&m_host, "TEXT_POPUP_ADDOWN_OK_TITEL"));
     }
 
     void editShowsTheStationAndKeepsItsRow()

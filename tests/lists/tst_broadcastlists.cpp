@@ -255,6 +255,37 @@ private Q_SLOTS:
         QCOMPARE(listOf(model), rows);
     }
 
+    // Every broadcast on air is listed, whatever its status and whether or not the listener
+    // planned it; a main genre without sub-genres is a row of its own. A list opened again an
+    // hour later shows what is on air then.
+    void runningNowListsEveryBroadcastOnAir_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("not planned") << 0;
+        QTest::newRow("recorded") << 2;
+        QTest::newRow("failed") << 4;
+    }
+    void runningNowListsEveryBroadcastOnAir()
+    {
+        QFETCH(int, status);
+        StationFixture::define("define_sendung_genre", 3, "Magazin", 6);
+        GuideFixture::broadcast(20, 10, "Nachrichten", 3, GuideFixture::at(13, 20, 15), 1800,
+                                status, 0);
+        GuideFixture::broadcast(21, 30, "Nachtmagazin", 3, GuideFixture::at(13, 21, 15), 1800,
+                                status, 0);
+        BroadcastNowRunningFilterModel model;
+        QCOMPARE(listOf(model), QList<int>({9, 6, 20}));
+        QCOMPARE(names(model),
+                 QStringList({"TEXT_FILTER_BROADCAST_ALL", "Musik", "Wort", "Magazin"}));
+        model.selectIndex(model.index(3, 0));
+        QCOMPARE(listOf(model), QList<int>({20}));
+
+        RecordingClock::setSource([] { return GuideFixture::kNow.addSecs(3600); });
+        model.selectIndex(model.index(0, 0));
+        model.forceUpdate();
+        QCOMPARE(listOf(model), QList<int>({9, 1, 21}));
+    }
+
     void runningNowByGenre()
     {
         BroadcastNowRunningFilterModel model;

@@ -383,6 +383,46 @@ private Q_SLOTS:
         QCOMPARE(listOf(lastHeard), QList<int>{20});
     }
 
+    // Every station a genre's chart lists has its place there, numbered from 1 in list order:
+    // a station of the main genre itself as well as one of a sub-genre.
+    void everyChartRowHasItsPlace_data()
+    {
+        QTest::addColumn<QString>("genre");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("whole chart") << "TEXT_FILTER_TOPALL" << QList<int>{20, 93, 40, 10, 94, 50};
+        QTest::newRow("main genre with sub-genres") << "Rock" << QList<int>{93, 40, 10, 50};
+        QTest::newRow("main genre alone") << "Volksmusik" << QList<int>{94};
+    }
+    void everyChartRowHasItsPlace()
+    {
+        QFETCH(QString, genre);
+        QFETCH(QList<int>, rows);
+        StationFixture::define("define_genre", 3, "Volksmusik", 7);
+        StationFixture::station(12, "Rock Welle", 2, 101);
+        StationFixture::channel(93, 12, "Live", {1}, {1});
+        StationFixture::channel(94, 12, "Volksmusik", {3}, {1});
+        const auto drop = qScopeGuard([] {
+            dropStations("93,94", "12");
+            exec("delete from define_genre where id = 3");
+        });
+        exec("insert into rdb_topsender (id,time) values (10,100),(20,300),(40,200),(50,50),"
+             "(93,250),(94,80)");
+        QVERIFY(Database::instance()->placeTopStations());
+
+        ChannelTopFilterModel top;
+        const QModelIndex row = rowNamed(top, genre);
+        QVERIFY(row.isValid());
+        top.selectIndex(row);
+        const int mainGenre = row.row() == 0 ? 0 : row.data(AbstractFilterModel::IdRole).toInt();
+        QCOMPARE(listOf(top), rows);
+        for (int place = 1; place <= rows.size(); ++place) {
+            QCOMPARE(ids("select platzierung from rdb_topsender_platzierung where channel_id = " +
+                         QString::number(rows.at(place - 1)) +
+                         " and main_genre_id = " + QString::number(mainGenre)),
+                     QList<int>{place});
+        }
+    }
+
     void lastHeardLimitedToFifty()
     {
         for (int i = 0; i < 55; ++i)

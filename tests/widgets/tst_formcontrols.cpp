@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QShortcut>
 #include <QTextEdit>
 
 using namespace ColourSkin;
@@ -107,6 +108,31 @@ private slots:
             QVERIFY2(ink > 20, qPrintable(QString("line %1 shows nothing").arg(row)));
         }
         box->hidePopup();
+    }
+
+    // Esc in the open list closes the list and leaves the window's own Esc alone (the main
+    // window closes its options panel by Esc).
+    void escClosesOnlyTheOpenList()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        int windowEscapes = 0;
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+        connect(escape, &QShortcut::activated, [&] { ++windowEscapes; });
+        auto* box = new ComboBox(TextFont, &window);
+        box->addItems({"Bitte wählen", "Hörspiel", "Magazin"});
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(windowEscapes, 0);
+        // With the list closed, Esc is the window's again.
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(windowEscapes, 1);
     }
 
     void multiTextEditResetsTheSharedEntry()

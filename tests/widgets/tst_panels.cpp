@@ -10,6 +10,7 @@
 #include "widgetevents.h"
 
 #include <QApplication>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -224,6 +225,10 @@ private slots:
         QWidget row;
         row.resize(400, 40);
         HoverWidget* panel = makeHoverPanel(&row);
+        // The window's own Esc (the main window's closes its options panel).
+        int windowEscapes = 0;
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &row);
+        connect(escape, &QShortcut::activated, [&] { ++windowEscapes; });
         row.show();
         QVERIFY(QTest::qWaitForWindowActive(&row));
         panel->open();
@@ -241,6 +246,10 @@ private slots:
         QWidget row;
         row.resize(400, 40);
         HoverWidget* panel = makeHoverPanel(&row);
+        // The window's own Esc (the main window's closes its options panel).
+        int windowEscapes = 0;
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &row);
+        connect(escape, &QShortcut::activated, [&] { ++windowEscapes; });
         row.show();
         QVERIFY(QTest::qWaitForWindowActive(&row));
 
@@ -259,6 +268,7 @@ private slots:
         QSignalSpy deleted(panel, &HoverWidget::deleteIndex);
         QTest::keyClick(panel->icons().first(), Qt::Key_Escape);
         QVERIFY(panel->isClosing());
+        QCOMPARE(windowEscapes, 0);
         QTRY_COMPARE_WITH_TIMEOUT(deleted.count(), 1, Settled);
         QTRY_VERIFY(host->main->isActiveWindow());
     }

@@ -71,7 +71,11 @@ public:
     }
     void showMessage(const QString& title, const QString&) override { messages.append(title); }
     void repaintList() override {}
-    void openUrl(const QUrl& url) override { opened.append(url); }
+    bool openUrl(const QUrl& url) override
+    {
+        opened.append(url);
+        return desktopOpens;
+    }
 
     std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
     PlayerControl* control = nullptr;
@@ -83,6 +87,7 @@ public:
     QStringList notices;
     QStringList messages;
     QList<QUrl> opened;
+    bool desktopOpens = true;
     QString answerText;
     WindowHostDouble window;
 };
@@ -663,12 +668,27 @@ private slots:
         press(2);
     }
 
-    // The help button opens the help page that ships beside the program.
+    // The help button opens the help page that ships beside the program; a desktop that cannot
+    // open it is named in one notice.
+    void helpOpensTheShippedPage_data()
+    {
+        QTest::addColumn<bool>("desktopOpens");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("opened") << true << QStringList();
+        QTest::newRow("no browser") << false << QStringList{"TEXT_POPUP_NO_BROWSER_TITEL"};
+    }
     void helpOpensTheShippedPage()
     {
+        QFETCH(bool, desktopOpens);
+        QFETCH(QStringList, notices);
+        m_host->opened.clear();
+        m_host->notices.clear();
+        m_host->desktopOpens = desktopOpens;
         press(178);
+        m_host->desktopOpens = true;
         QCOMPARE(m_host->opened,
                  QList<QUrl>{QUrl::fromLocalFile(Folders::getPath(4) + "hilfe.html")});
+        QCOMPARE(m_host->notices, notices);
         QFile page(QCoreApplication::applicationDirPath() + "/hilfe.html");
         QVERIFY(page.open(QIODevice::ReadOnly));
         QVERIFY(page.readAll().contains("lang=\"de\""));
