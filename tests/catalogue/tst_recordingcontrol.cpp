@@ -141,16 +141,20 @@ public:
         for (const QString& fifo : fifos)
             names.append(QFile::encodeName(fifo));
         m_thread = std::thread([this, names, after] {
+            if (names.isEmpty())
+                return;
             std::unique_lock<std::mutex> lock(m_mutex);
             if (m_wake.wait_for(lock, after, [this] { return m_stopped; }))
                 return;
             m_fired = true;
+            // As much as the pipe takes: a reader that waits for a full buffer gets it.
+            const QByteArray fill(64 * 1024, 'x');
             while (!m_stopped) {
                 for (const QByteArray& name : names) {
                     const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                     if (fd >= 0) {
                         [[maybe_unused]] const ssize_t written =
-                            ::write(fd, "0123456789abcdef", 16);
+                            ::write(fd, fill.constData(), size_t(fill.size()));
                         ::close(fd);
                     }
                 }
@@ -607,7 +611,10 @@ private slots:
         Fixture::file(id, path + "rec_00.wav", 0);
         Fixture::file(id, odd, 1);
 
-        FifoWatchdog watchdog({kind.contains("FIFO") ? fifo : odd}, std::chrono::seconds(30));
+        QStringList fifos;
+        if (kind.contains("FIFO"))
+            fifos.append(kind.contains("link") ? fifo : odd);
+        FifoWatchdog watchdog(fifos, std::chrono::seconds(30));
         QElapsedTimer clock;
         clock.start();
         if (atStart) {
