@@ -4,13 +4,17 @@
 #include "keyring.h"
 #include "log.h"
 #include "logcategories.h"
+#include "noticehost.h"
 #include "sqlhelpers.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -70,9 +74,49 @@ void clearTable(const char* table)
     // Table names come from the fixed lists above.
     Sql::exec(QStringLiteral("delete from ") + QLatin1String(table));
 }
+
+// Threads of the players and the update may still run: the process ends without running their
+// destructors. Every statement has been committed.
+void endProcess()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+// The proxy password lives in the keyring, not in the database: it goes too. The first of the
+// keyring's answer and the end of the wait decides; where there is no keyring nothing holds it.
+void removePasswordThenEnd(int waitMs)
+{
+    auto decided = std::make_shared<bool>(false);
+    const auto decide = [decided](bool answered, SecretStore::Status status) {
+        if (std::exchange(*decided, true))
+            return;
+        if (answered &&
+            (status == SecretStore::Status::Ok || status == SecretStore::Status::Unavailable)) {
+            endProcess();
+            return;
+        }
+        qCDebug(lcApp).noquote() << QStringLiteral(
+            "db_cleanup: the keyring did not confirm the removal of the proxy password");
+        const auto text = [](const char* key) {
+            return QCoreApplication::translate("Player", key);
+        };
+        NoticeHost::question(NoticeHost::OverWindow, text("TEXT_POPUP_KEYRING_KEPT_TITEL"),
+                             text("TEXT_POPUP_KEYRING_KEPT_TEXT"), {{1, text("TEXT_POPUP_OK")}},
+                             [](int) { endProcess(); });
+    };
+    QTimer::singleShot(waitMs, qApp, [decide] { decide(false, SecretStore::Status::Unavailable); });
+    SecretStore* store = SecretStore::instance();
+    if (!store) {
+        decide(true, SecretStore::Status::Unavailable);
+        return;
+    }
+    store->write(QLatin1String(ProxyKeyring::kKey), QString(),
+                 [decide](SecretStore::Status status) { decide(true, status); });
+}
 } // namespace
 
-void resetListenerData()
+void resetListenerData(int keyringWaitMs)
 {
     qCDebug(lcApp).noquote() << QStringLiteral("db_cleanup");
     for (const char* table : kClearedFirst)
@@ -96,14 +140,5 @@ void resetListenerData()
     db->setSysVal("AktNavItem_6", "2", true);
     Sql::exec("vacuum;");
 
-    // Threads of the players and the update may still run: the process ends without running
-    // their destructors. Every statement above has been committed.
-    const auto end = [] {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    };
-    // The proxy password lives in the keyring, not in the database: it goes too.
-    QTimer::singleShot(kKeyringWaitMs, end);
-    SecretStore::instance()->write(QLatin1String(ProxyKeyring::kKey), QString(),
-                                   [end](SecretStore::Status) { end(); });
+    removePasswordThenEnd(keyringWaitMs);
 }

@@ -2,8 +2,10 @@
 
 // The full reset of the listener's data: the listener's tables are emptied, the settings of the
 // window, folders, proxy and navigation dropped and the defaults of a first start written again,
-// and the proxy password leaves the keyring. Once the keyring has answered (or after
-// kKeyringWaitMs without an answer) the process ends at once (exit code 0) without running the
-// destructors of threads that may still run; every statement is committed before.
+// and the proxy password leaves the keyring. Once the keyring has confirmed the removal the
+// process ends at once (exit code 0) without running the destructors of threads that may still
+// run; every statement is committed before. When it does not confirm it within keyringWaitMs
+// (or answers otherwise), the listener is told that the password is still in the keyring, and
+// the process ends once the message is closed.
 constexpr int kKeyringWaitMs = 10000;
-void resetListenerData();
+void resetListenerData(int keyringWaitMs = kKeyringWaitMs);

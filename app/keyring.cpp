@@ -27,8 +27,11 @@ SecretStore::Status statusOf(const QKeychain::Job& job)
         return SecretStore::Status::Ok;
     case QKeychain::EntryNotFound:
         return SecretStore::Status::NotFound;
-    default:
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
         return SecretStore::Status::Unavailable;
+    default:
+        return SecretStore::Status::Failed;
     }
 }
 
@@ -157,7 +160,7 @@ void ProxyKeyring::store(const QString& password)
 
 void ProxyKeyring::finish(SecretStore::Status status)
 {
-    m_persistent = status != SecretStore::Status::Unavailable;
+    m_persistent = status == SecretStore::Status::Ok || status == SecretStore::Status::NotFound;
     if (!m_persistent)
         qCDebug(lcApp).noquote() << QStringLiteral(
             "proxy password: no desktop keyring; kept for this session only");

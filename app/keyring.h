@@ -14,7 +14,8 @@ class SecretStore : public QObject
     Q_OBJECT
 
 public:
-    enum class Status { Ok, NotFound, Unavailable };
+    // Unavailable: there is no keyring; Failed: the keyring did not do what was asked.
+    enum class Status { Ok, NotFound, Unavailable, Failed };
     using ReadDone = std::function<void(Status, const QString&)>;
     using Done = std::function<void(Status)>;
 

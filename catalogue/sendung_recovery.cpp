@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace
 {
 quint32 le32(const char* data)
@@ -23,9 +25,11 @@ quint32 le32(const char* data)
 
 // Seconds of audio in a WAV file; its RIFF and data sizes are set from the file's length first
 // when a writer that never finished left them at 0 (or too large). -1 when it is no WAV file.
-// A chunk before "data" that runs past the end of the file ends the walk.
+// A chunk before "data" that runs past the end of the file ends the walk, as do kMaxChunks
+// chunks without it (a damaged part).
 double repairWav(const QString& path)
 {
+    constexpr int kMaxChunks = 1024;
     QFile file;
     if (!FolderFile::open(file, path, QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return -1;
@@ -41,7 +45,7 @@ double repairWav(const QString& path)
     if (le32(head.constData() + 4) != quint32(length - 8))
         writeSize(4, length - 8);
     quint32 byteRate = 0;
-    for (qint64 at = 12; at + 8 <= length;) {
+    for (qint64 at = 12, chunks = 0; at + 8 <= length && chunks < kMaxChunks; ++chunks) {
         if (!file.seek(at))
             return -1;
         const QByteArray chunk = file.read(8);
@@ -63,44 +67,92 @@ double repairWav(const QString& path)
     return -1;
 }
 
-// Seconds of audio in an MP3 file, counted frame by frame (MPEG 1/2/2.5, layer III).
-double mp3Seconds(const QString& path)
+// A file read in blocks: the bytes at a place, from the block that holds them or a new one
+// read from there.
+class BlockReader
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const qint64 size = file.size();
-    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (!mapped)
-        return -1;
-    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
+public:
+    static constexpr qint64 kBlock = 64 * 1024;
+
+    explicit BlockReader(QFile& file) : m_file(file) {}
+
+    // At least count bytes at position, or null past the end of the file.
+    const uchar* at(qint64 position, int count)
+    {
+        if (position < m_start || position + count > m_start + m_block.size()) {
+            if (!m_file.seek(position))
+                return nullptr;
+            m_block = m_file.read(kBlock);
+            m_start = position;
+            if (m_block.size() < count)
+                return nullptr;
+        }
+        return reinterpret_cast<const uchar*>(m_block.constData()) + (position - m_start);
+    }
+    // Bytes the block holds from position on (after at() for it).
+    qint64 heldFrom(qint64 position) const { return m_start + m_block.size() - position; }
+
+private:
+    QFile& m_file;
+    QByteArray m_block;
+    qint64 m_start = 0;
+};
+
+// Seconds of one layer III frame (MPEG 1/2/2.5) whose header is at p, and its size in bytes;
+// 0 when p holds no such header.
+double frameSeconds(const uchar* p, int* bytes)
+{
     static const int kRates[2][15] = {
         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}, // MPEG 1
         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};    // MPEG 2, 2.5
     static const int kSampleRates[3] = {44100, 48000, 32000};
+    const int version = (p[1] >> 3) & 3; // 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5
+    const int layer = (p[1] >> 1) & 3;   // 1 layer III
+    const int rateIndex = p[2] >> 4;
+    const int sampleIndex = (p[2] >> 2) & 3;
+    if (p[0] != 0xff || (p[1] & 0xe0) != 0xe0 || version == 1 || layer != 1 || rateIndex == 0 ||
+        rateIndex == 15 || sampleIndex == 3)
+        return 0;
+    const bool mpeg1 = version == 3;
+    const int sampleRate = kSampleRates[sampleIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int samples = mpeg1 ? 1152 : 576;
+    *bytes = qMax(
+        samples / 8 * kRates[mpeg1 ? 0 : 1][rateIndex] * 1000 / sampleRate + ((p[2] >> 1) & 1), 1);
+    return double(samples) / sampleRate;
+}
+
+// Seconds of audio in an MP3 file, counted frame by frame. Between frames the next header is
+// searched for block by block; after kMaxGap bytes without one (a damaged or empty part) the
+// walk ends. -1 when the file cannot be read (or is no regular file).
+double mp3Seconds(const QString& path)
+{
+    constexpr qint64 kMaxGap = 4 * 1024 * 1024;
+    QFile file;
+    if (!FolderFile::openToRead(file, path))
+        return -1;
+    BlockReader reader(file);
     qint64 at = 0;
-    if (data.startsWith("ID3") && data.size() >= 10)
-        at = 10 + ((data[6] & 0x7f) << 21 | (data[7] & 0x7f) << 14 | (data[8] & 0x7f) << 7 |
-                   (data[9] & 0x7f));
+    if (const uchar* id3 = reader.at(0, 10); id3 && std::memcmp(id3, "ID3", 3) == 0)
+        at = 10 + ((id3[6] & 0x7f) << 21 | (id3[7] & 0x7f) << 14 | (id3[8] & 0x7f) << 7 |
+                   (id3[9] & 0x7f));
     double seconds = 0;
-    while (at + 4 <= data.size()) {
-        const auto* p = reinterpret_cast<const uchar*>(data.constData() + at);
-        const int version = (p[1] >> 3) & 3; // 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5
-        const int layer = (p[1] >> 1) & 3;   // 1 layer III
-        const int rateIndex = p[2] >> 4;
-        const int sampleIndex = (p[2] >> 2) & 3;
-        if (p[0] != 0xff || (p[1] & 0xe0) != 0xe0 || version == 1 || layer != 1 || rateIndex == 0 ||
-            rateIndex == 15 || sampleIndex == 3) {
-            ++at; // not a frame header: look further
+    qint64 lastFrameEnd = at;
+    while (at - lastFrameEnd <= kMaxGap) {
+        const uchar* p = reader.at(at, 4);
+        if (!p)
+            break;
+        int bytes = 0;
+        if (const double frame = frameSeconds(p, &bytes); frame > 0) {
+            seconds += frame;
+            at += bytes;
+            lastFrameEnd = at;
             continue;
         }
-        const bool mpeg1 = version == 3;
-        const int sampleRate = kSampleRates[sampleIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-        const int samples = mpeg1 ? 1152 : 576;
-        const int bytes =
-            samples / 8 * kRates[mpeg1 ? 0 : 1][rateIndex] * 1000 / sampleRate + ((p[2] >> 1) & 1);
-        seconds += double(samples) / sampleRate;
-        at += qMax(bytes, 1);
+        // Not a frame header: on to the next sync byte the block holds, else to its last three
+        // bytes, which may begin a header.
+        const qint64 held = reader.heldFrom(at);
+        const void* sync = std::memchr(p + 1, 0xff, size_t(held - 1));
+        at += sync ? static_cast<const uchar*>(sync) - p : held - 3;
     }
     return seconds;
 }

@@ -13,9 +13,13 @@ namespace FolderFile
 // Whether anything has this name, a symbolic link (dangling or not) included.
 bool isTaken(const QString& path);
 // Opens path as QFile::open does, but fails when a symbolic link is at path instead of
-// following it. A new file gets mode 0666 less the umask. The QFile keeps no file name; on
-// failure errno tells why.
+// following it, or anything else that is not a regular file (a FIFO, socket or device is never
+// opened, so nothing blocks). A new file gets mode 0666 less the umask. The QFile keeps no file
+// name; on failure errno tells why.
 bool open(QFile& file, const QString& path, QIODevice::OpenMode mode);
+// Opens for reading a regular file at path, or the one a link there leads to; anything else
+// fails the same way.
+bool openToRead(QFile& file, const QString& path);
 // Makes a new file of that name and removes it again: whether the folder takes it.
 bool canCreate(const QString& path);
 // Renames in place, never replacing anything at `to` and never copying.

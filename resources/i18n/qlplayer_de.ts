@@ -1266,6 +1266,14 @@
         <translation>Kategorie zuordnen</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_KEYRING_KEPT_TEXT</source>
+        <translation>Das Proxy-Passwort konnte nicht aus dem Schlüsselbund des Desktops entfernt werden: Es ist dort noch gespeichert. Sie können es mit der Schlüsselverwaltung Ihres Desktops löschen.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_KEYRING_KEPT_TITEL</source>
+        <translation>Proxy-Passwort noch gespeichert</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_LAME_MISSING_TEXT</source>
         <translation>Der MP3-Encoder (LAME) fehlt. Aufnahmen sind erst möglich, wenn er installiert ist.</translation>
     </message>

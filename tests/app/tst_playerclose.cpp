@@ -122,7 +122,6 @@ class TestPlayerClose : public QObject
     void verifyFinished(int id)
     {
         QCOMPARE(storedStatus(id), int(cSendung::Recorded));
-        QVERIFY(Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt() >= 2);
         QVERIFY(RecordingControl::instance()->stopList().isEmpty());
 
         const QStringList files = recordedFiles(id);
@@ -133,7 +132,13 @@ class TestPlayerClose : public QObject
         QCOMPARE(probe.decodeErrors, 0);
         // The header holds the data size written: the file is complete.
         QVERIFY(probe.duration >= 2.0);
-        QVERIFY(qAbs(probe.duration - double(probe.decodedFrames) / probe.sampleRate) < 0.1);
+        const double seconds = double(probe.decodedFrames) / probe.sampleRate;
+        QVERIFY(qAbs(probe.duration - seconds) < 0.1);
+        // The row holds the file's length, not the planned one.
+        const int dauer =
+            Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt();
+        QVERIFY2(qAbs(dauer - seconds) <= 1.0,
+                 qPrintable(QString("%1 s stored for %2 s in the file").arg(dauer).arg(seconds)));
     }
 
 private slots:

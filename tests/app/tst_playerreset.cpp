@@ -1,23 +1,97 @@
 // The full reset of the listener's data, run in a child process because it ends the process.
 
 #include "apppaths.h"
+#include "datareset.h"
 #include "dbcore.h"
 #include "keyring.h"
+#include "logindstandin.h"
+#include "noticehost.h"
 #include "player.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 
 #include <QApplication>
+#include <QAtomicInt>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QMetaObject>
 #include <QProcess>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdio>
+
 namespace
 {
 const char* const kChildVariable = "QL_RESET_CHILD_PROGRAM_FOLDER";
 const char* const kKeyringVariable = "QL_RESET_CHILD_KEYRING";
+// Set: the child uses the desktop keyring and waits this long for its answer.
+const char* const kWaitVariable = "QL_RESET_CHILD_WAIT_MS";
+
+// The child's listener: each message is printed for the parent and closed with its first answer.
+class PrintingNotices : public NoticeHost
+{
+public:
+    void showNotice(QObject*, Place, const QString& title, const QString&, int) override
+    {
+        print(title);
+    }
+    void showMessage(const QString& title, const QString&) override { print(title); }
+    void ask(Place, const QString& title, const QString&, const QList<Answer>& answers,
+             const std::function<void(int)>& done) override
+    {
+        print(title);
+        QTimer::singleShot(0,
+                           [done, id = answers.isEmpty() ? 0 : answers.first().id] { done(id); });
+    }
+    void repaintList() override {}
+
+private:
+    static void print(const QString& title)
+    {
+        std::printf("told: %s\n", qPrintable(title));
+        std::fflush(stdout);
+    }
+};
+
+// A desktop keyring that takes every request and never answers: it holds the names of the
+// Secret Service and of KWallet on a private bus and counts what it was sent.
+class SilentKeyring : public QDBusVirtualObject
+{
+public:
+    explicit SilentKeyring(const QString& address)
+        : m_bus(QDBusConnection::connectToBus(address, QStringLiteral("silent-keyring")))
+    {
+        m_serving = m_bus.isConnected() && m_bus.registerVirtualObject(QStringLiteral("/"), this,
+                                                                       QDBusConnection::SubPath);
+        for (const char* name : {"org.freedesktop.secrets", "org.kde.kwalletd5",
+                                 "org.kde.kwalletd6", "org.kde.kwalletd"})
+            m_serving = m_serving && m_bus.registerService(QString::fromLatin1(name));
+    }
+    ~SilentKeyring() override
+    {
+        m_bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
+        QDBusConnection::disconnectFromBus(QStringLiteral("silent-keyring"));
+    }
+
+    bool isServing() const { return m_serving; }
+    int requests() const { return m_requests.loadRelaxed(); }
+
+    QString introspect(const QString&) const override { return QString(); }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override
+    {
+        m_requests.fetchAndAddRelaxed(1);
+        return true; // taken, and never answered
+    }
+
+private:
+    QDBusConnection m_bus;
+    bool m_serving = false;
+    QAtomicInt m_requests;
+};
 
 // A keyring kept in a file, so that the parent sees what the child left in it.
 class FileSecretStore : public SecretStore
@@ -102,6 +176,13 @@ int runChild(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     AppPaths::setProgramFolder(qEnvironmentVariable(kChildVariable));
+    PrintingNotices notices;
+    NoticeHost::setInstance(&notices);
+    if (qEnvironmentVariableIsSet(kWaitVariable)) {
+        resetListenerData(qEnvironmentVariableIntValue(kWaitVariable));
+        QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(3); });
+        return app.exec();
+    }
     FileSecretStore keyring(qEnvironmentVariable(kKeyringVariable));
     SecretStore::setInstance(&keyring);
     QMetaObject::invokeMethod(Player::instance(), "db_cleanup");
@@ -151,6 +232,8 @@ private slots:
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
+        // A confirmed removal ends without a word.
+        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()), QString());
 
         db->forgetCachedSettings();
         for (const QString& table : kClearedTables)
@@ -179,6 +262,35 @@ private slots:
         const QSettings keyring(keyringFile, QSettings::IniFormat);
         QVERIFY(!keyring.contains(ProxyKeyring::kKey));
         QCOMPARE(keyring.value("other-entry").toString(), QStringLiteral("bleibt"));
+    }
+
+    // A keyring that takes the removal and never answers: after the wait the listener is told
+    // that the password is still there, and the reset ends.
+    void unconfirmedRemovalIsTold()
+    {
+        const QString programFolder = TestEnvironment::makeProgramFolder("Testplayer");
+        PrivateBus bus;
+        QVERIFY2(bus.start(), qPrintable(bus.errorString()));
+        SilentKeyring keyring(bus.address());
+        QVERIFY(keyring.isServing());
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildVariable, programFolder);
+        env.insert(kWaitVariable, "1000");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        env.insert("XDG_CURRENT_DESKTOP", "GNOME");
+        env.remove("QUILLMERE_KEYRING"); // the desktop keyring, as the program uses it
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        // The event loop runs meanwhile: the keyring takes its requests.
+        QVERIFY(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000));
+        const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY2(keyring.requests() > 0, qPrintable(output));
+        QCOMPARE(output.count("told: "), 1);
+        QVERIFY2(output.contains("told: TEXT_POPUP_KEYRING_KEPT_TITEL"), qPrintable(output));
     }
 
     void onlyTheMetaObjectReachesIt()

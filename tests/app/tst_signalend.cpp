@@ -79,11 +79,25 @@ private Q_SLOTS:
         m_stream.setRoute("/live", IcyServer::liveRoute(file.readAll(), 64 * 1024));
     }
 
+    void sigtermWhileRecordingFinishesItAndEnds_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<qint64>("twoSeconds"); // bytes of two seconds of audio
+        QTest::newRow("WAV") << 1 << "wav" << qint64(2 * 176400 + 44); // 44.1 kHz, 16 bit, stereo
+        QTest::newRow("MP3") << 0 << "mp3" << qint64(2 * 16000);       // 128 kbit/s
+    }
+
     void sigtermWhileRecordingFinishesItAndEnds()
     {
+        QFETCH(int, format);
+        QFETCH(QString, container);
+        QFETCH(qint64, twoSeconds);
         QTemporaryDir root;
         const QString folder =
             StartedProgram::makeProgramFolder(root.path(), "signalplayer", m_service.serviceIni());
+        // The MP3 encoder library ships beside the program.
+        QVERIFY(QFile::copy(Mp3Fixture::libraryPath(), folder + "liblame_enc.so"));
         const QProcessEnvironment env = StartedProgram::environment(root.path());
         {
             // The first start makes the database.
@@ -101,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(db.exec("insert into rdb_streams (id,channel_id,url,format_id,quality) values "
                         "(?,?,?,3,100)",
                         {kChannel * 10, kChannel, m_stream.url("/live")}));
-        // A WAV recording planned from the start for ten minutes.
+        // A recording planned from the start for ten minutes.
         const QString start =
             QDateTime::currentDateTime().addSecs(5).toString("yyyy-MM-ddTHH:mm:ss");
         QVERIFY(db.exec("insert into pdb_sendungen (id,channel_id,datum,dauer,status,"
@@ -109,7 +123,8 @@ private Q_SLOTS:
                         {kChannel, start}));
         QVERIFY(db.exec("insert into pdb_recording_settings (sendungen_id,runterfahren,"
                         "anfang_verlaengern,ende_verlaengern,aufnahme_format,format_setting,"
-                        "schneiden) values (900,0,0,0,1,4,0)"));
+                        "schneiden) values (900,0,0,0,?,4,0)",
+                        {format}));
 
         StartedProgram run(folder + "quillmere", env);
         const auto status = [&db] {
@@ -129,14 +144,14 @@ private Q_SLOTS:
                      kStartTimeoutMs + 30000),
                  qPrintable(run.output()));
         // The stored length is the file's: three seconds from here, and more than two seconds of
-        // WAV audio (44.1 kHz, 16 bit, stereo).
+        // audio.
         QElapsedTimer recording;
         recording.start();
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          run.output();
                          return recording.elapsed() >= 3000 && !file().isEmpty() &&
-                                QFileInfo(file()).size() > 2 * 176400 + 44;
+                                QFileInfo(file()).size() > twoSeconds;
                      },
                      30000),
                  qPrintable(run.output()));
@@ -155,11 +170,15 @@ private Q_SLOTS:
         QVERIFY2(dauer >= 2, qPrintable(QString::number(dauer) + "\n" + run.output()));
         const Mp3Probe probe = Mp3Probe::probe(file());
         QVERIFY2(probe.ok, qPrintable(probe.error));
-        QCOMPARE(probe.format, QStringLiteral("wav"));
+        QCOMPARE(probe.format, container);
         QCOMPARE(probe.decodeErrors, 0);
         // The header holds the data size written: the file is complete.
         QVERIFY(probe.duration >= 2.0);
-        QVERIFY(qAbs(probe.duration - double(probe.decodedFrames) / probe.sampleRate) < 0.1);
+        const double seconds = double(probe.decodedFrames) / probe.sampleRate;
+        QVERIFY(qAbs(probe.duration - seconds) < 0.1);
+        // The row holds the file's length, not the planned one.
+        QVERIFY2(qAbs(dauer - seconds) <= 1.0,
+                 qPrintable(QString("%1 s stored for %2 s in the file").arg(dauer).arg(seconds)));
     }
 
 private:

@@ -242,12 +242,16 @@ void TestRecordingRun::instantRecordingOfThePlayingChannel()
     player.setRecordingHandOver(&m_rig->engine);
     SignalLog log(&player);
     player.startThread();
+    // Stands in for the loudspeaker: what it is given is what is heard.
+    CountingSink heard;
+    player.SetOutputDevice(&heard);
     player.PlayChannel(Database::instance()->getChannel(670));
     QTRY_VERIFY_WITH_TIMEOUT(log.has(PlayerStatus::Started), 10000);
 
     // The record button's request: channel and start only.
     const QDateTime start = QDateTime::currentDateTime();
     const QString uhr = start.toString("HH:mm") + " Uhr";
+    const double heardAtStart = heard.seconds();
     player.StartRecordingWithDB(670, start);
     QTRY_VERIFY(log.has(PlayerStatus::RecordingStarted));
     const int id = Fixture::value("select max(id) from pdb_sendungen").toInt();
@@ -258,18 +262,22 @@ void TestRecordingRun::instantRecordingOfThePlayingChannel()
     QTest::qWait(2500); // the recording runs for a while
 
     player.StopRecording();
+    const double heardUntilStop = heard.seconds() - heardAtStart;
     QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recorded), 10000);
-    const int dauer = Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt();
-    QVERIFY2(dauer >= 2 && dauer <= 5, qPrintable(QString::number(dauer)));
     const QStringList paths = files(id);
     QCOMPARE(paths.size(), 1);
     QVERIFY(paths.first().endsWith("_00.mp3"));
-    // At least the stream's first 24,576 bytes read after the start (three reads of 8192 bytes,
-    // about 1.49 s at 128 kbit/s; an encoded file adds the encoder's padding to it).
-    QVERIFY(audioSeconds(paths.first()) >= 1.45);
+    // The file holds what was heard from the record button to the stop, whole frames of the
+    // stream (26 ms each) at either end; its row holds the file's length.
+    const double seconds = audioSeconds(paths.first());
+    QVERIFY2(qAbs(seconds - heardUntilStop) < 0.2,
+             qPrintable(QString("%1 s in the file, %2 s heard").arg(seconds).arg(heardUntilStop)));
+    const int dauer = Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt();
+    QVERIFY2(qAbs(dauer - seconds) <= 1.0, qPrintable(QString::number(dauer)));
     QVERIFY(!m_rig->engine.isRecording(id));
     player.Stop();
     QTRY_VERIFY(log.has(PlayerStatus::Closed));
+    player.RemoveOutputDevice(&heard);
 }
 
 void TestRecordingRun::connectionFailuresCancelOnTheThird_data()

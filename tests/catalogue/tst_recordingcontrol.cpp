@@ -9,12 +9,18 @@
 #include "testenv.h"
 #include "texthelpers.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <condition_variable>
+#include <fcntl.h>
 #include <future>
+#include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -122,6 +128,70 @@ void mp3File(const QString& path, int frames)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray("ID3\3\0\0\0\0\0\0", 10) + frame.repeated(frames));
+}
+
+// Unblocks whoever still waits on the FIFOs once its time is up, by writing into them until
+// stopped: a walk caught in one then returns, and the test fails instead of hanging.
+class FifoWatchdog
+{
+public:
+    FifoWatchdog(const QStringList& fifos, std::chrono::seconds after)
+    {
+        QList<QByteArray> names;
+        for (const QString& fifo : fifos)
+            names.append(QFile::encodeName(fifo));
+        m_thread = std::thread([this, names, after] {
+            if (names.isEmpty())
+                return;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_wake.wait_for(lock, after, [this] { return m_stopped; }))
+                return;
+            m_fired = true;
+            // As much as the pipe takes: a reader that waits for a full buffer gets it.
+            const QByteArray fill(64 * 1024, 'x');
+            while (!m_stopped) {
+                for (const QByteArray& name : names) {
+                    const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                    if (fd >= 0) {
+                        [[maybe_unused]] const ssize_t written =
+                            ::write(fd, fill.constData(), size_t(fill.size()));
+                        ::close(fd);
+                    }
+                }
+                m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stopped; });
+            }
+        });
+    }
+    ~FifoWatchdog() { stop(); }
+
+    // Whether it had to unblock anything.
+    bool stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_fired;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopped = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
+
+// A sparse file of zeros: as large as asked, without taking room on the disk.
+void sparseFile(const QString& path, qint64 size, const QByteArray& head = {})
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(head), qint64(head.size()));
+    QVERIFY(file.resize(size));
 }
 
 quint32 sizeAt(const QString& path, qint64 at)
@@ -501,6 +571,99 @@ private slots:
             QFAIL("the walk over the chunks does not end");
         }
         QCOMPARE(walk.get(), seconds);
+    }
+
+    // A recording's part that is no regular file, or a damaged one, neither blocks nor holds up
+    // the repair at start or the stored length at the stop: the other parts still count.
+    void oddPartsNeitherBlockNorHoldUp_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("atStart");
+        for (const char* kind : {"a FIFO", "a link to a FIFO", "an MP3 part of 8 GiB zeros",
+                                 "a WAV head before 8 GiB of zeros"}) {
+            QTest::newRow(qPrintable(QString("%1, repair at start").arg(kind))) << kind << true;
+            QTest::newRow(qPrintable(QString("%1, stop").arg(kind))) << kind << false;
+        }
+    }
+
+    void oddPartsNeitherBlockNorHoldUp()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, atStart);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/";
+        killedWav(path + "rec_00.wav", 2);
+        const QString odd = path + (kind.contains("WAV") ? "rec_01.wav" : "rec_01.mp3");
+        const QString fifo = path + "pipe";
+        if (kind.contains("FIFO"))
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (kind == "a FIFO")
+            QVERIFY(QFile::rename(fifo, odd));
+        else if (kind.contains("link"))
+            QVERIFY(QFile::link(fifo, odd));
+        else if (kind.contains("MP3"))
+            sparseFile(odd, qint64(8) << 30);
+        else
+            sparseFile(odd, qint64(8) << 30, QByteArray("RIFF\0\0\0\0WAVE", 12));
+        const int id = Fixture::sendung(3, "2030-01-01T17:00:00", 3600,
+                                        atStart ? cSendung::Recording : cSendung::Planned);
+        settings(id, 0, 0);
+        Fixture::file(id, path + "rec_00.wav", 0);
+        Fixture::file(id, odd, 1);
+
+        QStringList fifos;
+        if (kind.contains("FIFO"))
+            fifos.append(kind.contains("link") ? fifo : odd);
+        FifoWatchdog watchdog(fifos, std::chrono::seconds(30));
+        QElapsedTimer clock;
+        clock.start();
+        if (atStart) {
+            cSendung::recoverInterruptedRecordings();
+        } else {
+            cSendung* sendung = Database::instance()->getSendung(id);
+            sendung->setActualStart(m_now);
+            m_now = m_now.addSecs(60);
+            sendung->saveDauerStatus();
+        }
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(!watchdog.stop(), "a part that is no regular file was opened and blocked");
+        qInfo("%s: %lld ms", qPrintable(kind), elapsed);
+        // A walk byte by byte over the zeros takes many seconds.
+        QVERIFY2(elapsed < 2000, qPrintable(QString("%1 ms").arg(elapsed)));
+        QCOMPARE(Fixture::value("select status from pdb_sendungen where id=?", {id}).toInt(),
+                 int(cSendung::Recorded));
+        QCOMPARE(Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt(), 2);
+    }
+
+    // Between frames the walk searches on for the next one, across its blocks; only a long
+    // stretch without any ends it.
+    void lengthWalkSearchesOnBetweenFrames_data()
+    {
+        QTest::addColumn<qint64>("gap");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("no gap") << qint64(0) << 200;
+        QTest::newRow("3 bytes") << qint64(3) << 200;
+        QTest::newRow("a block and 5 bytes") << qint64(64 * 1024 + 5) << 200;
+        QTest::newRow("1 MiB") << (qint64(1) << 20) << 200;
+        QTest::newRow("5 MiB: the walk ends") << (qint64(5) << 20) << 100;
+    }
+
+    void lengthWalkSearchesOnBetweenFrames()
+    {
+        QFETCH(qint64, gap);
+        QFETCH(int, frames);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/rec_00.mp3";
+        mp3File(path, 100);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray frame = file.read(10 + 417).mid(10);
+        QVERIFY(file.resize(file.size() + gap));
+        QVERIFY(file.seek(file.size()));
+        file.write(frame.repeated(100));
+        file.close();
+        QCOMPARE(qRound(cSendung::recordedSeconds(path) * 1000),
+                 qRound(frames * 1152 * 1000.0 / 44100));
     }
 
 private:
