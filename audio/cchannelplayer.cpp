@@ -605,7 +605,7 @@ void cChannelPlayer::ResignalTime(int seconds, int total)
     }
     // A channel's time goes on across its reconnects and playlist entries: each new stream
     // counts from 0 again.
-    if (m_mode == ChannelMode) {
+    if (m_mode == ChannelMode && m_channel) {
         if (seconds < m_lastTime)
             m_timeBase = m_playedTime;
         m_lastTime = seconds;
