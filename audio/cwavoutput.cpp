@@ -20,20 +20,35 @@ const int kFirstFileBuffers = 4;
 // Local file buffers are refilled while fewer than this many are queued.
 const int kFileRefillBelow = 5;
 
-// One heap block per buffer: the header followed by its data.
+// One heap block per buffer: the device's header, the levels of its sound, then its data.
+struct BlockHeader {
+    WaveOutBuffer buffer; // first: the device hands back its address
+    cWavOutputDsp::Levels levels;
+};
+
+BlockHeader* header(WaveOutBuffer* buffer)
+{
+    return reinterpret_cast<BlockHeader*>(buffer);
+}
+
+char* dataOf(WaveOutBuffer* buffer)
+{
+    return reinterpret_cast<char*>(header(buffer) + 1);
+}
+
 WaveOutBuffer* allocateBlock(quint32 length)
 {
-    void* block = std::malloc(sizeof(WaveOutBuffer) + length);
+    void* block = std::malloc(sizeof(BlockHeader) + length);
     if (!block)
         return nullptr;
-    auto* header = new (block) WaveOutBuffer;
-    header->data = static_cast<const char*>(block) + sizeof(WaveOutBuffer);
-    header->length = length;
-    return header;
+    auto* head = new (block) BlockHeader;
+    head->buffer.data = dataOf(&head->buffer);
+    head->buffer.length = length;
+    return &head->buffer;
 }
 
 struct BlockDeleter {
-    void operator()(WaveOutBuffer* header) const { std::free(header); }
+    void operator()(WaveOutBuffer* buffer) const { std::free(header(buffer)); }
 };
 using Block = std::unique_ptr<WaveOutBuffer, BlockDeleter>;
 
@@ -69,6 +84,7 @@ cWavOutput::~cWavOutput()
 {
     QMutexLocker locker(&m_lock);
     closeFileLocked();
+    m_isOpen = false;
     if (!m_device)
         return;
     {
@@ -119,16 +135,6 @@ void cWavOutput::report(Reports& reports,
     cLocalPlaybackReports* host = m_host;
     cStreamPlayer* player = m_streamPlayer;
     reports.push_back([call, host, player] { call(host, player); });
-}
-
-void cWavOutput::reportLevels(Reports& reports, const cWavOutputDsp::Levels& levels)
-{
-    if (!levels.valid)
-        return;
-    reports.push_back([this, levels] {
-        const int* v = levels.values;
-        emit SpectrumChanged(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
-    });
 }
 
 // ---- device --------------------------------------------------------------------------------
@@ -215,12 +221,8 @@ void cWavOutput::Write(quint32, qint64 sampleTime, qint64, quint32, const uchar*
         if (m_isOpen && !m_writeAborted)
             qCDebug(lcAudio) << "cWavOutput::Write - the device returns no buffers; one is dropped";
     } else if (m_isOpen) {
-        Reports reports;
-        {
-            QMutexLocker locker(&m_lock);
-            writeLocked(sampleTime, data, length, reports);
-        }
-        deliver(reports);
+        QMutexLocker locker(&m_lock);
+        writeLocked(sampleTime, data, length);
     }
     m_writeAborted = false;
 }
@@ -248,7 +250,7 @@ void cWavOutput::wakeWriter()
     m_roomWake.notify_all();
 }
 
-void cWavOutput::writeLocked(qint64 sampleTime, const uchar* data, quint32 length, Reports& reports)
+void cWavOutput::writeLocked(qint64 sampleTime, const uchar* data, quint32 length)
 {
     if (!m_isOpen || !m_device || !data || length == 0)
         return;
@@ -260,10 +262,11 @@ void cWavOutput::writeLocked(qint64 sampleTime, const uchar* data, quint32 lengt
     if (!block)
         return;
 
-    char* bytes = reinterpret_cast<char*>(block.get() + 1);
+    char* bytes = dataOf(block.get());
     memcpy(bytes, data, length);
     block->userWord = quint32(sampleTime);
-    reportLevels(reports, m_dsp.process(bytes, length));
+    // The levels show when the buffer has played (bufferDone).
+    header(block.get())->levels = m_dsp.process(bytes, length);
 
     m_buffersInFlight.ref();
     if (m_device->write(block.get()))
@@ -272,8 +275,19 @@ void cWavOutput::writeLocked(qint64 sampleTime, const uchar* data, quint32 lengt
         m_buffersInFlight.deref();
 }
 
+void cWavOutput::aboutToPlay(WaveOutBuffer* buffer)
+{
+    m_dsp.applyGain(dataOf(buffer), buffer->length);
+}
+
 void cWavOutput::bufferDone(WaveOutBuffer* buffer)
 {
+    // A buffer dropped by a stop or a new format was not heard.
+    const cWavOutputDsp::Levels& levels = header(buffer)->levels;
+    if (levels.valid && m_isOpen && m_dsp.levelsWanted()) {
+        const int* v = levels.values;
+        emit SpectrumChanged(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+    }
     Block(buffer).reset();
     m_buffersInFlight.deref();
     wakeWriter();
@@ -369,7 +383,7 @@ int cWavOutput::PlayFile(qint64 position, int contextId)
         }
         m_fileId = contextId;
         int queued = 0;
-        while (queued < kFirstFileBuffers && feedFileLocked(reports))
+        while (queued < kFirstFileBuffers && feedFileLocked())
             ++queued;
         report(reports, [id = m_fileId](cLocalPlaybackReports* host, cStreamPlayer* player) {
             host->localStatus(player, cLocalPlaybackReports::Status::Started, id);
@@ -392,7 +406,7 @@ void cWavOutput::endFileLocked(Reports& reports)
     });
 }
 
-bool cWavOutput::feedFileLocked(Reports& reports)
+bool cWavOutput::feedFileLocked()
 {
     if (!m_soundFile)
         return false;
@@ -403,7 +417,7 @@ bool cWavOutput::feedFileLocked(Reports& reports)
     if (!m_fileBuffer)
         return false;
     writeLocked(m_soundFile->GetPosition(), reinterpret_cast<const uchar*>(m_fileBuffer->data()),
-                quint32(m_fileBuffer->size()), reports);
+                quint32(m_fileBuffer->size()));
     return true;
 }
 
@@ -416,7 +430,7 @@ void cWavOutput::onBufferChanged()
         QMutexLocker locker(&m_lock);
         if (!m_soundFile || !m_isOpen || buffersInFlight() >= kFileRefillBelow)
             return;
-        if (feedFileLocked(reports)) {
+        if (feedFileLocked()) {
             const qint64 rate = qMax<qint64>(1, m_format.avgBytesPerSec);
             const int elapsed = int((m_soundFile->GetPosition() - m_soundFile->dataStart) / rate);
             const int total = int(m_soundFile->dataSize / rate);

@@ -20,8 +20,10 @@ class CBuffer;
 class CSoundFile;
 
 // The loudspeaker: plays PCM through the sound output device (platform/waveout) with volume,
-// equaliser and level meter, at most six buffers queued. Buffer completions arrive on the
-// device's own thread, which announces each with BufferCountChanged(). It also plays local
+// equaliser and level meter, at most six buffers queued. The volume is applied as a buffer goes
+// to the device, and its levels are reported (SpectrumChanged) once it has played. Buffer
+// completions arrive on the device's own thread, which announces each with
+// BufferCountChanged(). It also plays local
 // WAV files by itself and reports their progress to the stream player through a
 // cLocalPlaybackReports.
 //
@@ -48,7 +50,7 @@ public:
 
     void setLocalPlaybackReports(cLocalPlaybackReports* host);
 
-    // Volume of every format (slider value v gives (v + v) / 100) and mute.
+    // Gain of every format (see LoudnessCurve for the slider's) and mute.
     // Both log what they set (the level a listener's control reached).
     void setVolume(float volume);
     float volume() const { return m_dsp.volume(); }
@@ -79,6 +81,7 @@ public:
 private:
     using Reports = std::vector<std::function<void()>>;
 
+    void aboutToPlay(WaveOutBuffer* buffer) override;
     void bufferDone(WaveOutBuffer* buffer) override;
     void deviceClosed() override;
 
@@ -88,20 +91,19 @@ private:
     bool waitForRoom();
     void wakeWriter();
     // Processes and queues one buffer; drops it when the device is full.
-    void writeLocked(qint64 sampleTime, const uchar* data, quint32 length, Reports& reports);
+    void writeLocked(qint64 sampleTime, const uchar* data, quint32 length);
     void deInitLocked(Reports& reports);
     // Resets and closes the device and waits for its closed notice; false when the reset
     // fails (the device then stays as it was).
     bool closeDeviceLocked(const char* errorLine);
     // Writes the next buffer of the local file; false at its end.
-    bool feedFileLocked(Reports& reports);
+    bool feedFileLocked();
     // The file has no more audio: closes it and reports its end to the stream player.
     void endFileLocked(Reports& reports);
     void closeFileLocked();
     // Reports to the stream player (after the lock is released), when both are set.
     void report(Reports& reports, std::function<void(cLocalPlaybackReports*, cStreamPlayer*)> call);
     static void deliver(const Reports& reports);
-    void reportLevels(Reports& reports, const cWavOutputDsp::Levels& levels);
 
     QMutex m_lock; // guards everything below except the atomics
     std::unique_ptr<WaveOutDevice> m_device;

@@ -26,18 +26,8 @@ bool cWavOutputDsp::supports(const PcmFormat& format)
 void cWavOutputDsp::setFormat(const PcmFormat& format)
 {
     m_format = format;
+    m_gain.setFormat(format);
     m_equalizer.setRate(int(std::max<quint32>(format.samplesPerSec, kMinEqualizerRate)));
-}
-
-void cWavOutputDsp::setVolume(float volume)
-{
-    m_volume = volume;
-    m_equalizer.setMasterGain(volume);
-}
-
-float cWavOutputDsp::gain() const
-{
-    return isMuted() ? 0.0f : m_volume.load();
 }
 
 cWavOutputDsp::Levels cWavOutputDsp::process(char* data, quint32 length)
@@ -45,34 +35,21 @@ cWavOutputDsp::Levels cWavOutputDsp::process(char* data, quint32 length)
     if (!data || length == 0 || !supports(m_format))
         return Levels();
     const bool isFloat = m_format.formatTag == PcmFormat::TagFloat;
-    switch (m_format.bitsPerSample) {
-    case 8:
-        process8(data, length);
-        return Levels();
-    case 16:
+    if (m_format.bitsPerSample == 16 && !isFloat)
         return process16(data, length);
-    case 24:
-        processWide(data, length);
-        return Levels();
-    case 32:
-        if (isFloat)
-            return processFloat<float>(data, length);
-        processWide(data, length);
-        return Levels();
-    case 64:
-        if (isFloat)
-            return processFloat<double>(data, length);
-        return Levels();
-    default:
-        return Levels();
-    }
+    if (m_format.bitsPerSample == 32 && isFloat)
+        return processFloat<float>(data, length);
+    if (m_format.bitsPerSample == 64 && isFloat)
+        return processFloat<double>(data, length);
+    return Levels();
 }
 
 cWavOutputDsp::Levels cWavOutputDsp::process16(char* data, quint32 length)
 {
     const int channels = m_format.channels;
     const int frames = int(length / 2 / quint32(channels));
-    if (frames == 0)
+    const bool measure = m_levelsWanted;
+    if (frames == 0 || (!measure && !m_equalizer.isActive()))
         return Levels();
     const size_t samples = size_t(frames) * size_t(channels);
     if (m_scratch.size() < samples)
@@ -87,7 +64,6 @@ cWavOutputDsp::Levels cWavOutputDsp::process16(char* data, quint32 length)
             scratch[size_t(c) * frames + f] = float(sample) * kFromInt16;
         }
     }
-    const bool measure = m_levelsWanted;
     m_equalizer.process(scratch, frames, channels, measure);
     for (int f = 0; f < frames; ++f) {
         for (int c = 0; c < channels; ++c) {
@@ -104,19 +80,17 @@ cWavOutputDsp::Levels cWavOutputDsp::process16(char* data, quint32 length)
 }
 
 template <typename Sample>
-cWavOutputDsp::Levels cWavOutputDsp::processFloat(char* data, quint32 length)
+cWavOutputDsp::Levels cWavOutputDsp::processFloat(const char* data, quint32 length)
 {
     const int channels = m_format.channels;
     const quint32 count = length / sizeof(Sample) / quint32(channels) * quint32(channels);
-    const Sample g = Sample(gain());
+    const Sample g = Sample(m_gain.gain());
     Sample peaks[cEquilizerBank::kMaxChannels] = {};
     for (quint32 i = 0; i < count; ++i) {
         Sample sample;
         memcpy(&sample, data + i * sizeof(Sample), sizeof(Sample));
-        sample *= g;
-        memcpy(data + i * sizeof(Sample), &sample, sizeof(Sample));
         Sample& peak = peaks[i % quint32(channels)];
-        peak = std::max(peak, Sample(std::fabs(sample)));
+        peak = std::max(peak, Sample(std::fabs(sample * g)));
     }
     // Left and right level; mono shows its level on both.
     Levels levels;
@@ -124,32 +98,4 @@ cWavOutputDsp::Levels cWavOutputDsp::processFloat(char* data, quint32 length)
     levels.values[0] = cEquilizerBank::meterValue(float(peaks[0]));
     levels.values[1] = cEquilizerBank::meterValue(float(peaks[channels - 1]));
     return levels;
-}
-
-void cWavOutputDsp::process8(char* data, quint32 length)
-{
-    const float g = gain();
-    auto* bytes = reinterpret_cast<quint8*>(data);
-    for (quint32 i = 0; i < length; ++i) {
-        const long v = std::lrintf((float(bytes[i]) - 128.0f) * g) + 128;
-        bytes[i] = quint8(std::clamp(v, 0L, 255L));
-    }
-}
-
-void cWavOutputDsp::processWide(char* data, quint32 length)
-{
-    const int width = m_format.bitsPerSample / 8;
-    const qint64 highest = (qint64(1) << (m_format.bitsPerSample - 1)) - 1;
-    const double g = gain();
-    auto* bytes = reinterpret_cast<quint8*>(data);
-    for (quint32 i = 0; i + quint32(width) <= length; i += quint32(width)) {
-        quint32 raw = 0;
-        for (int b = 0; b < width; ++b)
-            raw |= quint32(bytes[i + b]) << (8 * b);
-        const int unused = 32 - 8 * width;
-        const qint32 sample = qint32(raw << unused) >> unused; // sign-extended
-        const qint64 scaled = std::clamp(std::llround(sample * g), -highest - 1, highest);
-        for (int b = 0; b < width; ++b)
-            bytes[i + b] = quint8(quint64(scaled) >> (8 * b));
-    }
 }

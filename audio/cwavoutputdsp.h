@@ -2,14 +2,17 @@
 
 #include "cequilizerbank.h"
 #include "coutputdevice.h"
+#include "coutputgain.h"
 
 #include <atomic>
 #include <vector>
 
-// Volume, equaliser and level meter of the loudspeaker, applied in place to the PCM of one
-// buffer. 16-bit PCM runs through the equaliser and yields ten band levels; 8-bit, 24-bit,
-// 32-bit integer and float PCM get the volume; float also yields a level per channel.
-// Volume and mute may be set from any thread; setFormat and process run on one at a time.
+// Equaliser, level meter and volume of the loudspeaker, applied in place to the PCM of one
+// buffer. process() runs as a buffer is queued: 16-bit PCM runs through the equaliser and
+// yields ten band levels, float PCM a level per channel (times the gain then set).
+// applyGain() runs as the buffer goes to the device, so that a volume change or mute is heard
+// after the device's own buffer only. Volume and mute may be set from any thread; setFormat,
+// process and applyGain run on one thread at a time each, never while the format changes.
 class cWavOutputDsp
 {
 public:
@@ -27,12 +30,13 @@ public:
     // The format of the following buffers; the equaliser runs at 44100 Hz or above.
     void setFormat(const PcmFormat& format);
     Levels process(char* data, quint32 length);
+    void applyGain(char* data, quint32 length) const { m_gain.apply(data, length); }
 
-    // Gain of every format (the equaliser's master gain for 16-bit PCM).
-    void setVolume(float volume);
-    float volume() const { return m_volume; }
-    void setMute(bool mute) { m_equalizer.setMute(mute); }
-    bool isMuted() const { return m_equalizer.isMuted(); }
+    // Gain of every format.
+    void setVolume(float volume) { m_gain.setVolume(volume); }
+    float volume() const { return m_gain.volume(); }
+    void setMute(bool mute) { m_gain.setMute(mute); }
+    bool isMuted() const { return m_gain.isMuted(); }
     // Whether levels are wanted (from any thread): without them process() yields none, and
     // 16-bit PCM skips the equaliser's bands while they change nothing.
     void setLevelsWanted(bool wanted) { m_levelsWanted = wanted; }
@@ -40,16 +44,11 @@ public:
 
 private:
     Levels process16(char* data, quint32 length);
-    template <typename Sample> Levels processFloat(char* data, quint32 length);
-    void process8(char* data, quint32 length);
-    // Signed little-endian integers of 24 or 32 bits.
-    void processWide(char* data, quint32 length);
-    // The volume, or 0 when muted.
-    float gain() const;
+    template <typename Sample> Levels processFloat(const char* data, quint32 length);
 
     cEquilizerBank m_equalizer;
+    cOutputGain m_gain;
     PcmFormat m_format;
     std::vector<float> m_scratch; // grows, never shrinks
-    std::atomic<float> m_volume{1.0f};
     std::atomic<bool> m_levelsWanted{true};
 };

@@ -5,6 +5,7 @@
 #include "cwavoutput.h"
 #include "database.h"
 #include "logcategories.h"
+#include "loudnesscurve.h"
 #include "noticehost.h"
 #include "playerstatus.h"
 #include "podcast.h"
@@ -789,7 +790,7 @@ void PlayerControl::OnTitleChanged(const QString& title)
 void PlayerControl::OnVolumeChanged(int value)
 {
     Database::instance()->setSysVal(QStringLiteral("lastVolume"), QString::number(value), true);
-    m_speaker->setVolume(float(value * 2) / 100.0f);
+    m_speaker->setVolume(LoudnessCurve::gainAt(value));
 }
 
 void PlayerControl::OnBufferingProgress(int percent)

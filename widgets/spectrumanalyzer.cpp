@@ -11,6 +11,12 @@
 
 bool SpectrumAnalyzer::feedOddBars = false;
 
+namespace
+{
+// The level of the meter's lowest step.
+const double kLowestStep = 100.0 * std::pow(10.0, -SpectrumAnalyzer::RangeDb / 20.0);
+} // namespace
+
 SpectrumAnalyzer::SpectrumAnalyzer(QWidget* parent) : followWindow(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
@@ -22,7 +28,7 @@ SpectrumAnalyzer::SpectrumAnalyzer(QWidget* parent) : followWindow(parent)
 void SpectrumAnalyzer::tickWhileRaised()
 {
     if (!m_onScreen ||
-        std::all_of(m_levels.begin(), m_levels.end(), [](int level) { return level == 0; }))
+        std::all_of(m_levels.begin(), m_levels.end(), [](double level) { return level == 0; }))
         m_timer.stop();
     else if (!m_timer.isActive()) {
         m_timer.start(TickMs, this);
@@ -107,11 +113,11 @@ void SpectrumAnalyzer::setLevel(int b1, int b2, int b3, int b4, int b5, int b6, 
     const int bands[] = {b1, b2, b3, b4, b5, b6, b7, b8};
     const int first = feedOddBars ? 1 : 0;
     for (int band = 0; band < 8; ++band) {
-        int& level = m_levels[first + 2 * band];
-        level = std::max(level, bands[band]);
+        double& level = m_levels[first + 2 * band];
+        level = std::max(level, double(bands[band]));
     }
-    m_levels[16] = std::max(m_levels[16], b9);
-    m_levels[17] = std::max(m_levels[17], b10);
+    m_levels[16] = std::max(m_levels[16], double(b9));
+    m_levels[17] = std::max(m_levels[17], double(b10));
     tickWhileRaised();
 }
 
@@ -131,14 +137,19 @@ void SpectrumAnalyzer::OnTimer()
 
 void SpectrumAnalyzer::fall(qint64 ms)
 {
-    if (std::all_of(m_levels.begin(), m_levels.end(), [](int level) { return level == 0; }))
+    if (std::all_of(m_levels.begin(), m_levels.end(), [](double level) { return level == 0; }))
         return;
     m_fallMs += std::max<qint64>(ms, 0);
     const qint64 steps = m_fallMs / FallStepMs;
     m_fallMs %= FallStepMs;
-    const qint64 drop = steps * FallStep;
-    for (int& level : m_levels)
-        level = level > drop ? int(level - drop) : 0;
+    if (steps > 0) {
+        const double factor = std::pow(10.0, -double(steps) * FallStepDb / 20.0);
+        for (double& level : m_levels) {
+            level *= factor;
+            if (level < kLowestStep + 1e-6)
+                level = 0;
+        }
+    }
     tickWhileRaised();
     const QRegion changed = changedBars();
     if (!changed.isEmpty())
@@ -158,11 +169,11 @@ QRegion SpectrumAnalyzer::changedBars() const
     return region;
 }
 
-int SpectrumAnalyzer::barHeight(int level, int h)
+int SpectrumAnalyzer::barHeight(double level, int h)
 {
     if (level <= 0 || h <= 0)
         return 0;
-    const double db = 20.0 * std::log10(std::min(level, 100) / 100.0);
+    const double db = 20.0 * std::log10(std::min(level, 100.0) / 100.0);
     const double share = std::max(0.0, 1.0 + db / RangeDb);
     return std::clamp(int(std::lround(share * h)), 1, h);
 }

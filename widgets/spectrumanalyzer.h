@@ -9,12 +9,14 @@
 #include <QRegion>
 
 #include <array>
+#include <cmath>
 
 // The level meter of the main panel: 18 bars painted from skin pictures (slots 101..118,
-// bars 119..136). Levels arrive as ten bands; each bar holds its peak and falls by 5 every
-// 80 ms of time. The bars fall on a tick every TickMs, which runs only while a bar is above 0;
-// a tick repaints only the bars whose height on screen changes. Hidden or minimised it holds no
-// levels, says it wants none and does not tick.
+// bars 119..136). Levels arrive as ten bands; each bar holds its peak and falls by FallStepDb
+// every 80 ms of time, so that a quiet level stays in sight as long as a loud one. The bars fall on
+// a tick every TickMs, which runs only while a bar is above 0; a tick repaints only the bars whose
+// height on screen changes. Hidden or minimised it holds no levels, says it wants none and does not
+// tick.
 class SpectrumAnalyzer : public followWindow
 {
     Q_OBJECT
@@ -23,8 +25,9 @@ public:
     // How often the bars fall and repaint: slower than the fall's own steps, so that a playing
     // meter costs few repaints; each tick falls by the time gone since the last one.
     static constexpr int TickMs = 160;
-    // A level falls by FallStep every FallStepMs.
-    static constexpr int FallStep = 5;
+    // A level falls by FallStepDb every FallStepMs: the meter's whole range in 20 steps. A level
+    // at or below the lowest step after a fall is 0.
+    static constexpr double FallStepDb = 2.0;
     static constexpr int FallStepMs = 80;
 
     explicit SpectrumAnalyzer(QWidget* parent = nullptr);
@@ -36,13 +39,13 @@ public:
     // paints it itself, so its repaints leave the panel behind it alone.
     void setBackdrop(const QPixmap& backdrop);
 
-    int level(int bar) const { return m_levels.at(bar); }
+    int level(int bar) const { return int(std::lround(m_levels.at(bar))); }
     // Lets the bars fall for ms milliseconds (parts of a step carry over to the next call) and
     // repaints the bars whose height changed.
     void fall(qint64 ms);
     // The height of a bar at a level (percent of full scale, linear) in a meter h pixels high:
     // the level in decibels over the meter's range, so that quiet sound shows as well as loud.
-    static int barHeight(int level, int h);
+    static int barHeight(double level, int h);
     // Decibels below full scale that the meter shows; a level of 1 % is its lowest step.
     static constexpr int RangeDb = 40;
     // Whether the next setLevel() feeds the odd bars (the choice alternates program-wide).
@@ -72,7 +75,7 @@ private:
 
     static bool feedOddBars;
 
-    std::array<int, BarCount> m_levels{};
+    std::array<double, BarCount> m_levels{};
     mutable std::array<int, BarCount> m_widths{};
     std::array<int, BarCount> m_painted{}; // bar heights on screen
     std::array<QImage, BarCount> m_bars;

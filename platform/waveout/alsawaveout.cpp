@@ -7,16 +7,16 @@
 #include <cerrno>
 #include <cstdarg>
 #include <mutex>
+#include <thread>
 
 namespace
 {
-// Device buffer: long enough to ride out a busy system, short enough that a volume change is
-// heard soon; a stop or seek drops it, so it is heard at once all the same.
-const unsigned int kLatencyUs = 480000;
-// The device wakes its writer once a period: three periods in the buffer, 6.25 wake-ups a second
-// while playing. Through PulseAudio's ALSA plug-in a period is the stream's request size and the
-// server keeps the buffer less two periods in its sink, so two periods would leave the sink none
-// and shorter periods at the same buffer wake the client more often.
+// Device buffer: the volume is applied as the sound enters it, so a volume change or mute is
+// heard this much later at most; a stop or seek drops it. Long enough to ride out a busy system.
+const unsigned int kLatencyUs = 90000;
+// The device wakes its writer once a period: three periods in the buffer. Through PulseAudio's
+// ALSA plug-in a period is the stream's request size and the server keeps the buffer less two
+// periods in its sink, so two periods would leave the sink none.
 const unsigned int kPeriodUs = kLatencyUs / 3;
 // Longest wait for room in the device buffer before the caller is asked whether to go on (room
 // comes once a period).
@@ -123,6 +123,12 @@ bool AlsaWaveOut::open(const WaveOutFormat& format, QString* error)
         close();
         return false;
     }
+    snd_pcm_uframes_t bufferFrames = 0;
+    snd_pcm_uframes_t periodFrames = 0;
+    if (snd_pcm_get_params(m_pcm, &bufferFrames, &periodFrames) < 0)
+        bufferFrames = periodFrames = 0;
+    m_bufferFrames = qint64(bufferFrames);
+    m_periodFrames = qint64(periodFrames);
     m_frameBytes = snd_pcm_format_physical_width(pcmFormat) / 8 * format.channels;
     m_bytesPerSecond = qint64(m_frameBytes) * format.samplesPerSec;
     m_written = 0;
@@ -172,6 +178,31 @@ bool AlsaWaveOut::recover(int error)
     if (result < 0)
         qCDebug(lcWaveOut) << "waveout: ALSA device lost:" << snd_strerror(result);
     return result >= 0;
+}
+
+bool AlsaWaveOut::waitForRoom(quint32 length, const std::function<bool()>& keepGoing)
+{
+    if (!m_pcm || m_frameBytes <= 0 || m_bytesPerSecond <= 0)
+        return true;
+    const qint64 wanted = qMin(qint64(length / quint32(m_frameBytes)), m_bufferFrames);
+    // Before the start everything up to the start threshold goes in at once.
+    while (snd_pcm_state(m_pcm) == SND_PCM_STATE_RUNNING) {
+        const snd_pcm_sframes_t room = snd_pcm_avail_update(m_pcm);
+        if (room < 0 || room >= wanted)
+            return true; // handOver recovers from an error
+        if (room < m_periodFrames) {
+            // Woken once a period is free.
+            if (snd_pcm_wait(m_pcm, kWaitMs) < 0)
+                return true;
+        } else {
+            // The device wakes no one for the rest: sleep until it has played that much.
+            const qint64 rest = (wanted - room) * m_frameBytes * 1000 / m_bytesPerSecond + 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(qMin<qint64>(rest, kWaitMs)));
+        }
+        if (!keepGoing())
+            return false;
+    }
+    return true;
 }
 
 WaveOutBackend::Handover AlsaWaveOut::handOver(const WaveOutBuffer& buffer,
@@ -250,6 +281,7 @@ void AlsaWaveOut::discard()
 
 void AlsaWaveOut::close()
 {
+    m_bufferFrames = m_periodFrames = 0;
     m_bufferTime = m_periodTime = std::chrono::microseconds(0);
     if (m_pcm) {
         snd_pcm_drop(m_pcm);

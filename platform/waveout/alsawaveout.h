@@ -16,6 +16,7 @@ public:
     ~AlsaWaveOut() override;
 
     bool open(const WaveOutFormat& format, QString* error) override;
+    bool waitForRoom(quint32 length, const std::function<bool()>& keepGoing) override;
     Handover handOver(const WaveOutBuffer& buffer, const std::function<bool()>& keepGoing) override;
     bool reached(qint64 endOffset) override;
     void idle() override;
@@ -39,6 +40,8 @@ private:
     snd_pcm_t* m_pcm = nullptr;
     int m_frameBytes = 0;
     qint64 m_bytesPerSecond = 0;
+    qint64 m_bufferFrames = 0; // as the device took them
+    qint64 m_periodFrames = 0;
     qint64 m_written = 0; // bytes handed over since open or the last discard
     std::chrono::microseconds m_bufferTime{0};
     std::chrono::microseconds m_periodTime{0};

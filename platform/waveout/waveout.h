@@ -29,6 +29,9 @@ class WaveOutClient
 {
 public:
     virtual ~WaveOutClient() = default;
+    // The buffer goes to the output next, once the output has room for it; the client may still
+    // change its data (at most once per buffer).
+    virtual void aboutToPlay(WaveOutBuffer* buffer) { Q_UNUSED(buffer) }
     // A buffer was played or returned by reset(); one notice per buffer, in write order.
     virtual void bufferDone(WaveOutBuffer* buffer) = 0;
     // The device closed; exactly once after every accepted close(), after the last bufferDone.

@@ -49,6 +49,7 @@ bool QueuedWaveOut::open(const WaveOutFormat& format, WaveOutClient* client)
     m_pending.clear();
     m_handed.clear();
     m_offset = 0;
+    m_prepared = nullptr;
     m_failureLogged = false;
     m_resetRequested = false;
     m_closeRequested = false;
@@ -145,6 +146,7 @@ bool QueuedWaveOut::returnAll(std::unique_lock<std::mutex>& lock)
 
     m_backend->discard();
     m_offset = 0;
+    m_prepared = nullptr;
     for (WaveOutBuffer* buffer : returned)
         m_client->bufferDone(buffer);
     if (closing) {
@@ -178,11 +180,20 @@ void QueuedWaveOut::run()
         if (!m_pending.empty()) {
             WaveOutBuffer* buffer = m_pending.front();
             lock.unlock();
+            if (buffer != m_prepared) {
+                if (!m_backend->waitForRoom(buffer->length, keepGoing)) {
+                    lock.lock();
+                    continue; // a reset or close waits
+                }
+                m_client->aboutToPlay(buffer);
+                m_prepared = buffer;
+            }
             const WaveOutBackend::Handover result = m_backend->handOver(*buffer, keepGoing);
             lock.lock();
             if (result == WaveOutBackend::Handover::Interrupted)
                 continue; // the buffer stays queued for the reset or close
             m_pending.pop_front();
+            m_prepared = nullptr;
             m_offset += buffer->length;
             const bool failed = result == WaveOutBackend::Handover::Failed;
             if (failed && !m_failureLogged) {

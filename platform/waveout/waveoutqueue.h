@@ -20,6 +20,14 @@ public:
     virtual ~WaveOutBackend() = default;
 
     virtual bool open(const WaveOutFormat& format, QString* error) = 0;
+    // Waits until the output has room for length bytes (or as much as it holds at all); false
+    // as soon as keepGoing() returns false meanwhile.
+    virtual bool waitForRoom(quint32 length, const std::function<bool()>& keepGoing)
+    {
+        Q_UNUSED(length)
+        Q_UNUSED(keepGoing)
+        return true;
+    }
     // Takes the whole buffer into the output; may wait for room. While it waits it calls
     // keepGoing() now and then and returns Interrupted as soon as that returns false.
     virtual Handover handOver(const WaveOutBuffer& buffer,
@@ -87,6 +95,7 @@ private:
 
     // Device thread only.
     std::deque<Handed> m_handed;
+    WaveOutBuffer* m_prepared = nullptr; // the front buffer, once the client prepared it
     qint64 m_offset = 0;
     bool m_failureLogged = false;
 };

@@ -1,3 +1,4 @@
+#include "coutputgain.h"
 #include "cwavoutput.h"
 #include "database.h"
 #include "memorywaveout.h"
@@ -237,8 +238,8 @@ private slots:
             << tenValues("180") << QString() << 2 << 0.5f << false;
         QTest::newRow("changed and set back")
             << tenValues("180", 9, "190") << tenValues("180") << 2 << 1.0f << true;
-        QTest::newRow("set back, mono, volume 1.6")
-            << tenValues("180", 4, "10") << tenValues("180") << 1 << 1.6f << true;
+        QTest::newRow("set back, mono, volume 0.8")
+            << tenValues("180", 4, "10") << tenValues("180") << 1 << 0.8f << true;
     }
     void flatEqualiserGivesInputTimesVolume()
     {
@@ -310,8 +311,62 @@ private slots:
         QCOMPARE(levelsOf(spectrum.last()), kZeroLevels);
     }
 
-    // Volume and mute reach every format: 8-bit around 128 with clamping, float with levels
-    // that are not truncated to 0, wide integers clamped.
+    // The meter shows a buffer's levels when the device has played it, not when it is queued:
+    // a loud buffer queued behind a silent one lights the meter only after both have played.
+    // A stop drops the queued sound at once, and its levels never show.
+    void levelsShowWhenTheBufferIsHeard_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("played out") << false;
+        QTest::newRow("stopped with loud sound queued") << true;
+    }
+    void levelsShowWhenTheBufferIsHeard()
+    {
+        QFETCH(bool, stop);
+        useDevice("memory:manual");
+        setEq(QString());
+        cWavOutput sink;
+        QSignalSpy spectrum(&sink, &cOutputDevice::SpectrumChanged);
+        const PcmFormat format = PcmFormat::make(44100, 2, 16);
+        sink.Init(&format);
+        QCOMPARE(spectrum.size(), 1); // the silent report of the Init
+        const QByteArray silence(4410 * 4, '\0');
+        const QByteArray loud = Tone::pcm16(4410, 44100, 2, 1000.0, 0.5);
+        writeBlock(sink, silence, 0);
+        writeBlock(sink, loud, 1);
+        writeBlock(sink, loud, 2);
+        QVERIFY(MemoryWaveOut::waitForWaiting(3, 3000));
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        QCOMPARE(spectrum.size(), 1); // nothing heard yet
+
+        MemoryWaveOut::release(1);
+        QTRY_COMPARE_WITH_TIMEOUT(spectrum.size(), 2, 3000);
+        QCOMPARE(levelsOf(spectrum.last()), kZeroLevels);
+        if (stop) {
+            QElapsedTimer clock;
+            clock.start();
+            sink.Stop();
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(sink.buffersInFlight(), 0);
+            QCOMPARE(MemoryWaveOut::waiting(), 0);
+            QCoreApplication::processEvents();
+            QCOMPARE(spectrum.size(), 3); // only the silent report of the stop
+            QCOMPARE(levelsOf(spectrum.last()), kZeroLevels);
+            return;
+        }
+        MemoryWaveOut::release(1);
+        QTRY_COMPARE_WITH_TIMEOUT(spectrum.size(), 3, 3000);
+        const QList<int> heard = levelsOf(spectrum.last());
+        QVERIFY2(*std::max_element(heard.begin(), heard.end()) > 10,
+                 qPrintable(QString::number(heard[4])));
+        MemoryWaveOut::release(1);
+        QVERIFY(drained(sink));
+        sink.DeInit();
+    }
+
+    // Volume and mute reach every format: 8-bit around 128, float with levels that are not
+    // truncated to 0; a gain above 1 bends the peaks below full scale instead of cutting them.
     void volumeAndMuteForEveryFormat_data()
     {
         QTest::addColumn<int>("bits");
@@ -320,10 +375,10 @@ private slots:
         QTest::addColumn<float>("volume");
         QTest::addColumn<bool>("mute");
         QTest::newRow("8-bit stereo, 0.5") << 8 << false << 2 << 0.5f << false;
-        QTest::newRow("8-bit mono, 2.0 clamps") << 8 << false << 1 << 2.0f << false;
+        QTest::newRow("8-bit mono, 2.0 limits") << 8 << false << 1 << 2.0f << false;
         QTest::newRow("8-bit stereo, muted") << 8 << false << 2 << 1.0f << true;
         QTest::newRow("16-bit stereo, muted") << 16 << false << 2 << 1.0f << true;
-        QTest::newRow("24-bit stereo, 1.8 clamps") << 24 << false << 2 << 1.8f << false;
+        QTest::newRow("24-bit stereo, 1.8 limits") << 24 << false << 2 << 1.8f << false;
         QTest::newRow("32-bit mono, 0.25") << 32 << false << 1 << 0.25f << false;
         QTest::newRow("float stereo, 0.5") << 32 << true << 2 << 0.5f << false;
         QTest::newRow("float mono, muted") << 32 << true << 1 << 1.0f << true;
@@ -366,22 +421,25 @@ private slots:
         const QList<qint64> in = samples(input, bits);
         const QList<qint64> out = samples(played, bits);
         const qint64 highest = (qint64(1) << (bits - 1)) - 1;
+        const double scale = double(highest + 1);
         bool clamped = false;
         for (int i = 0; i < in.size(); ++i) {
             qint64 expected;
             if (bits == 8) {
-                expected = std::clamp<qint64>(
-                    qint64(std::lrint((in[i] - 128) * double(gain))) + 128, 0, 255);
-                clamped |= expected == 0 || expected == 255;
+                expected =
+                    std::lrint(cOutputGain::shaped((in[i] - 128) / 128.0, gain, 126.5 / 128.0) *
+                               128.0) +
+                    128;
+                clamped |= out[i] == 0 || out[i] == 255;
             } else {
-                expected = std::clamp<qint64>(qint64(std::llround(in[i] * double(gain))),
-                                              -highest - 1, highest);
-                clamped |= expected == highest;
+                expected = std::llrint(
+                    cOutputGain::shaped(in[i] / scale, gain, (highest - 0.5) / scale) * scale);
+                clamped |= out[i] == highest || out[i] == -highest - 1;
             }
             QVERIFY2(std::abs(out[i] - expected) <= (bits == 16 ? 0 : 1),
                      qPrintable(QString("sample %1: %2 for %3").arg(i).arg(out[i]).arg(expected)));
         }
-        QCOMPARE(clamped, gain * 0.7f > 1.0f);
+        QVERIFY(!clamped);
     }
 
     // Rates below 44100 run the equaliser with the coefficients of 44100 Hz.
@@ -461,6 +519,8 @@ private slots:
         sink.Init(&format);
         const QByteArray block = Tone::pcm16(1000, 44100, 2);
         SeventhWrite writer(sink, block);
+        // The device thread has handed the six over (on a loaded machine that takes a while).
+        QVERIFY(MemoryWaveOut::waitForWaiting(6, 5000));
         QTest::qWait(50); // nothing happens: the seventh write waits for room
         QVERIFY(!writer.done());
 

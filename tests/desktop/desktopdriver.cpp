@@ -67,6 +67,7 @@ void DesktopTest::initTestCase()
     m_env.remove("DBUS_SESSION_BUS_ADDRESS");
     m_env.insert("QUILLMERE_KEYRING", "memory");
     m_env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    startSoundServer();
     m_program = std::make_unique<StartedProgram>(m_folder + "quillmere", m_env);
     QVERIFY2(m_program->process().waitForStarted(10000), "the program did not start");
     m_pid = quint32(m_program->process().processId());

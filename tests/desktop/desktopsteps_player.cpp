@@ -53,9 +53,10 @@ void DesktopTest::theVolumeAndMuteAnswerWhilePlaying()
     click(QPoint(volume.left() + volume.width() / 4, volume.center().y()),
           "a quarter of the volume slider");
     parkPointer();
-    findings.check(waitUntil([&] { return levelSince(from) == 0.5; }, 3000),
+    // A quarter of the slider is (25 / 70)^2 of unity gain.
+    findings.check(waitUntil([&] { return levelSince(from) == 0.13; }, 3000),
                    QStringLiteral("a click at a quarter of the volume slider (%1) did not set the "
-                                  "loudspeaker to 0.50 (it reports %2)")
+                                  "loudspeaker to 0.13 (it reports %2)")
                        .arg(rectText(volume))
                        .arg(levelSince(from)));
 
@@ -63,7 +64,7 @@ void DesktopTest::theVolumeAndMuteAnswerWhilePlaying()
     Xdotool::moveTo(volume.center());
     Xdotool::run({"click", "4"});
     parkPointer();
-    findings.check(waitUntil([&] { return levelSince(from) > 0.5; }, 3000),
+    findings.check(waitUntil([&] { return levelSince(from) > 0.13; }, 3000),
                    QStringLiteral("the wheel over the volume slider did not raise the level"));
 
     from = m_program->output().size();
@@ -102,7 +103,8 @@ void DesktopTest::theVolumeAndMuteAnswerWhilePlaying()
                        .arg(home.y())
                        .arg(m_main.geometry.x())
                        .arg(m_main.geometry.y()));
-    findings.check(waitUntil([&] { return levelSince(from) >= 1.2; }, 3000),
+    // Place 60 or beyond: (60 / 70)^2 of unity gain.
+    findings.check(waitUntil([&] { return levelSince(from) >= 0.73; }, 3000),
                    QStringLiteral("dragging the volume knob 45 px to the right left the level at "
                                   "%1")
                        .arg(levelSince(from)));
@@ -149,9 +151,10 @@ void DesktopTest::theVolumeAndMuteAnswerWhilePlaying()
     click(QPoint(volume.left() + volume.width() / 2, volume.center().y()),
           "the middle of the volume slider beside the open option panel");
     parkPointer();
-    findings.check(waitUntil([&] { return levelSince(from) == 1.0; }, 3000),
+    // The middle of the slider is (50 / 70)^2 of unity gain.
+    findings.check(waitUntil([&] { return levelSince(from) == 0.51; }, 3000),
                    QStringLiteral("with the option panel open, a click in the middle of the "
-                                  "volume slider did not set 1.00 (it reports %1)")
+                                  "volume slider did not set 0.51 (it reports %1)")
                        .arg(levelSince(from)));
     waitUntil([&] { return ScreenPicture::changedShare(closed, m_x.grab(), rows) < 0.02; }, 3000,
               100);

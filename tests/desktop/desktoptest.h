@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void theWebPanelLeavesTheOpenGlDriverOut();
     void recordingLightsTheRecordButton();
     // The player panel's controls while something plays (desktopsteps_player.cpp).
+    void theSinkHearsTheDefaultLevelAndTheControlsAtOnce();
     void theVolumeAndMuteAnswerWhilePlaying();
     void aClickOnTheTimeBarSeeksInARecording();
     void aSilentStationIsTold();
@@ -213,6 +215,9 @@ private:
     // ended); by default the window below the main panel, whose display moves while playing.
     bool waitForStillScreen(int timeoutMs, QRect area = QRect());
     void parkPointer();
+    // A PulseAudio server of the run's own with a null sink, for the program's sound (when
+    // installed); ends with the driver.
+    void startSoundServer();
     // Clicks at a place of the screen; true when the press started a window move, which is then
     // cancelled so that the next steps find the window in place.
     bool click(const QPoint& at, const QString& what);
@@ -227,6 +232,8 @@ private:
     QTemporaryDir m_root;
     QString m_folder;
     QProcessEnvironment m_env;
+    std::unique_ptr<QProcess> m_soundServer;
+    QProcessEnvironment m_soundEnv; // reaches the sound server
     std::unique_ptr<StartedProgram> m_program;
     quint32 m_pid = 0;
     TopWindow m_main;

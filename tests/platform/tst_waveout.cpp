@@ -326,10 +326,10 @@ private slots:
         }
     }
 
-    // The ALSA buffer is short enough that a volume change or a pause is heard within half a
-    // second, and its periods long enough that the writer (and a sound server's client thread)
-    // wakes only a few times a second; at least three periods, so that PulseAudio's plug-in keeps
-    // some in its sink.
+    // The volume is applied as sound enters the ALSA buffer, so the buffer is short enough that
+    // a volume change or mute is heard within 100 ms; its periods are long enough that the
+    // writer (and a sound server's client thread) wakes at most about 40 times a second; at
+    // least three periods, so that PulseAudio's plug-in keeps some in its sink.
     void alsaBufferIsShortAndWakesSeldom_data()
     {
         QTest::addColumn<int>("channels");
@@ -347,8 +347,8 @@ private slots:
         QVERIFY2(out.open(makeFormat(1, quint16(channels), quint32(rate), 16), &error),
                  qPrintable(error));
         using std::chrono::milliseconds;
-        QVERIFY(out.bufferTime() <= milliseconds(500));
-        QVERIFY(out.periodTime() >= milliseconds(150));
+        QVERIFY(out.bufferTime() <= milliseconds(100));
+        QVERIFY(out.periodTime() >= milliseconds(25));
         QVERIFY(out.bufferTime() >= 3 * out.periodTime());
         out.close();
         QCOMPARE(out.bufferTime().count(), 0);

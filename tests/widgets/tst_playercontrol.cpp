@@ -333,7 +333,8 @@ private slots:
         QCOMPARE(Database::instance()->getSysVal("lastVolume", true), QStringLiteral("70"));
         QVERIFY(Fixture::value("select value from sys_val where key='lastVolume'").toString() !=
                 QStringLiteral("70"));
-        QCOMPARE(control()->loudspeaker()->volume(), 1.4f);
+        // The slider's default place plays at unity gain.
+        QCOMPARE(control()->loudspeaker()->volume(), 1.0f);
     }
 
     // When the program ends the controller stops every player it owns: the main one and one it

@@ -1,4 +1,5 @@
 #include "colourskin.h"
+#include "cwavoutputdsp.h"
 #include "equilizerslider.h"
 #include "panelhost.h"
 #include "playercontrol.h"
@@ -12,8 +13,10 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QWindow>
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -300,17 +303,18 @@ private slots:
         QCOMPARE(SpectrumAnalyzer::barHeight(level, 16), height);
     }
 
-    // Bars fall by 5 for every 80 ms of time, however the time is cut into ticks.
+    // Bars fall by 2 dB for every 80 ms of time, however the time is cut into ticks; below the
+    // lowest step (1 %) they go dark.
     void levelMeterFallsByTheTimeGone_data()
     {
         QTest::addColumn<QList<int>>("ticks");
         QTest::addColumn<int>("level");
-        QTest::newRow("one step") << QList<int>{80} << 95;
-        QTest::newRow("a tick of two steps") << QList<int>{160} << 90;
-        QTest::newRow("half steps add up") << QList<int>{40, 40} << 95;
-        QTest::newRow("parts of a step carry over") << QList<int>{50, 50, 50, 50} << 90;
-        QTest::newRow("a late tick") << QList<int>{160, 700} << 50;
-        QTest::newRow("just short of the bottom") << QList<int>{1599} << 5;
+        QTest::newRow("one step") << QList<int>{80} << 79;
+        QTest::newRow("a tick of two steps") << QList<int>{160} << 63;
+        QTest::newRow("half steps add up") << QList<int>{40, 40} << 79;
+        QTest::newRow("parts of a step carry over") << QList<int>{50, 50, 50, 50} << 63;
+        QTest::newRow("a late tick") << QList<int>{160, 700} << 10;
+        QTest::newRow("just short of the bottom") << QList<int>{1599} << 1;
         QTest::newRow("far past the bottom") << QList<int>{60000} << 0;
     }
     void levelMeterFallsByTheTimeGone()
@@ -324,6 +328,109 @@ private slots:
             meter.fall(ms);
         for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
             QCOMPARE(meter.level(bar), level);
+    }
+
+    // Known signals through the loudspeaker's meter levels, reported once per decoded frame as
+    // they play, and the bars as every tick paints them (16 pixels high): a tone at -18 dBFS
+    // stands steadily at about half height in its band, music at -10 dBFS lights most bars,
+    // silence none.
+    void levelMeterShowsKnownSignals_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("1 kHz tone at -18 dBFS") << QStringLiteral("tone");
+        QTest::newRow("music-like noise peaking at -10 dBFS") << QStringLiteral("music");
+        QTest::newRow("silence") << QStringLiteral("silence");
+    }
+    void levelMeterShowsKnownSignals()
+    {
+        QFETCH(QString, signal);
+        const int rate = 44100;
+        const int frameSamples = 1152; // one MP3 frame, 26 ms
+        cWavOutputDsp dsp;
+        dsp.equalizer().setGainValues(QString());
+        dsp.setFormat(PcmFormat::make(rate, 2, 16));
+        SpectrumAnalyzer meter;
+
+        QRandomGenerator random(7);
+        double pink[3] = {};
+        double phase = 0;
+        std::vector<double> music;
+        const auto sample = [&](qint64 n) {
+            if (signal == "tone")
+                return 0.1259 * std::sin(2 * M_PI * 1000.0 * double(n) / rate);
+            if (signal == "silence")
+                return 0.0;
+            // Pink-ish noise: three leaky sums of white noise, with a bass line.
+            const double white = random.generateDouble() * 2 - 1;
+            pink[0] = 0.99765 * pink[0] + white * 0.0990460;
+            pink[1] = 0.96300 * pink[1] + white * 0.2965164;
+            pink[2] = 0.57000 * pink[2] + white * 1.0526913;
+            phase += 2 * M_PI * 110.0 / rate;
+            return pink[0] + pink[1] + pink[2] + 0.1848 * white + 0.5 * std::sin(phase);
+        };
+        const int seconds = 4;
+        std::vector<double> signalSamples(size_t(seconds) * rate);
+        double peak = 0;
+        for (size_t n = 0; n < signalSamples.size(); ++n) {
+            signalSamples[n] = sample(qint64(n));
+            peak = std::max(peak, std::fabs(signalSamples[n]));
+        }
+        if (signal == "music")
+            for (double& value : signalSamples)
+                value *= 0.3162 / peak;
+
+        // Heights painted at each tick after the first second: per bar, the lowest and highest.
+        std::array<int, SpectrumAnalyzer::BarCount> lowest;
+        std::array<int, SpectrumAnalyzer::BarCount> highest{};
+        lowest.fill(16);
+        int litTicks = 0;
+        int ticks = 0;
+        qint64 nextTickMs = SpectrumAnalyzer::TickMs;
+        for (size_t start = 0; start + frameSamples <= signalSamples.size();
+             start += frameSamples) {
+            QByteArray pcm(frameSamples * 4, Qt::Uninitialized);
+            for (int i = 0; i < frameSamples; ++i) {
+                const qint16 value = qint16(std::lrint(signalSamples[start + i] * 32767));
+                qToLittleEndian(value, pcm.data() + 4 * i);
+                qToLittleEndian(value, pcm.data() + 4 * i + 2);
+            }
+            const cWavOutputDsp::Levels levels = dsp.process(pcm.data(), quint32(pcm.size()));
+            QVERIFY(levels.valid);
+            const int* v = levels.values;
+            meter.setLevel(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+            const qint64 nowMs = qint64(start + frameSamples) * 1000 / rate;
+            if (nowMs < nextTickMs)
+                continue;
+            meter.fall(nowMs - (nextTickMs - SpectrumAnalyzer::TickMs));
+            nextTickMs += SpectrumAnalyzer::TickMs;
+            if (nowMs < 1000)
+                continue;
+            ++ticks;
+            int lit = 0;
+            for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar) {
+                const int height = SpectrumAnalyzer::barHeight(meter.level(bar), 16);
+                lowest[bar] = std::min(lowest[bar], height);
+                highest[bar] = std::max(highest[bar], height);
+                lit += height > 0 ? 1 : 0;
+            }
+            litTicks += lit >= 12 ? 1 : 0;
+        }
+        QVERIFY(ticks >= 15);
+        const auto heights = [&] {
+            QStringList text;
+            for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
+                text << QStringLiteral("%1-%2").arg(lowest[bar]).arg(highest[bar]);
+            return text.join(' ');
+        };
+        if (signal == "tone") {
+            // 1 kHz is the fifth band: bars 8 and 9.
+            for (int bar : {8, 9})
+                QVERIFY2(lowest[bar] >= 5 && highest[bar] <= 11, qPrintable(heights()));
+        } else if (signal == "music") {
+            QVERIFY2(litTicks >= ticks * 3 / 4, qPrintable(heights()));
+        } else {
+            QVERIFY2(*std::max_element(highest.begin(), highest.end()) == 0, qPrintable(heights()));
+        }
     }
 
     // Left alone, full bars reach 0 after 20 steps of 80 ms, repainting at most once a tick on

@@ -1,0 +1,254 @@
+// Desktop steps: what the loudspeaker sends to the sound server, recorded from a null sink's
+// monitor: the level a new home plays at, and how soon the volume, mute and Stop are heard.
+#include "desktoptest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cmath>
+
+namespace
+{
+constexpr int MuteButton = 145;
+constexpr char kSink[] = "quillmere_desktop";
+constexpr int kRate = 44100;
+constexpr int kWindowFrames = kRate / 100; // 10 ms
+// The stream's test tone: a sine of amplitude 0.5, so its RMS is 0.354 of full scale.
+constexpr double kSourceRms = 0.5 / 1.41421356;
+
+// One 10 ms window of the sink: when it was played (ms on the step's clock), its RMS and
+// whether a sample sat at full scale.
+struct Window {
+    qint64 atMs;
+    double rms;
+    bool fullScale;
+};
+
+// Reads the sink's monitor as it plays (parec with a short fragment), in 10 ms windows.
+class SinkRecorder
+{
+public:
+    SinkRecorder(const QProcessEnvironment& env, const QElapsedTimer& clock) : m_clock(clock)
+    {
+        m_parec.setProcessEnvironment(env);
+        m_parec.start(QStandardPaths::findExecutable("parec"),
+                      {"-d", QString(kSink) + ".monitor", "--raw", "--format=s16le",
+                       "--rate=" + QString::number(kRate), "--channels=2", "--latency-msec=10"});
+    }
+    ~SinkRecorder()
+    {
+        m_parec.kill();
+        m_parec.waitForFinished(3000);
+    }
+    bool started() { return m_parec.waitForStarted(5000); }
+
+    // Forgets what was recorded so far.
+    void drain()
+    {
+        read(0);
+        m_windows.clear();
+    }
+    // Records for ms milliseconds.
+    void record(int ms)
+    {
+        QElapsedTimer spent;
+        spent.start();
+        while (spent.elapsed() < ms)
+            read(5);
+    }
+    const QList<Window>& windows() const { return m_windows; }
+
+    // The first window at or after fromMs for which the test holds, or -1.
+    template <typename Test> qint64 firstFrom(qint64 fromMs, Test test) const
+    {
+        for (const Window& w : m_windows)
+            if (w.atMs >= fromMs && test(w.rms))
+                return w.atMs;
+        return -1;
+    }
+    double rmsOver(qint64 fromMs, qint64 toMs, bool* fullScale = nullptr) const
+    {
+        double sum = 0;
+        int count = 0;
+        for (const Window& w : m_windows) {
+            if (w.atMs < fromMs || w.atMs >= toMs)
+                continue;
+            sum += w.rms * w.rms;
+            ++count;
+            if (fullScale && w.fullScale)
+                *fullScale = true;
+        }
+        return count ? std::sqrt(sum / count) : 0;
+    }
+
+private:
+    void read(int waitMs)
+    {
+        if (m_parec.bytesAvailable() == 0)
+            m_parec.waitForReadyRead(waitMs);
+        m_pending += m_parec.readAll();
+        const qint64 now = m_clock.elapsed();
+        const int windowBytes = kWindowFrames * 4;
+        const int windows = int(m_pending.size() / windowBytes);
+        // The last byte read was played just now; the windows before it, earlier.
+        const qint64 endMs = now - qint64(m_pending.size() % windowBytes) / 4 * 1000 / kRate;
+        for (int i = 0; i < windows; ++i) {
+            const auto* p = reinterpret_cast<const uchar*>(m_pending.constData()) + i * windowBytes;
+            double sum = 0;
+            bool full = false;
+            for (int s = 0; s < kWindowFrames * 2; ++s) {
+                const qint16 v = qFromLittleEndian<qint16>(p + 2 * s);
+                sum += double(v) * v;
+                full |= v == 32767 || v == -32768;
+            }
+            const qint64 at = endMs - qint64(windows - i) * 10;
+            m_windows.append({at, std::sqrt(sum / (kWindowFrames * 2)) / 32768.0, full});
+        }
+        m_pending.remove(0, windows * windowBytes);
+    }
+
+    const QElapsedTimer& m_clock;
+    QProcess m_parec;
+    QByteArray m_pending;
+    QList<Window> m_windows;
+};
+
+double toDb(double share)
+{
+    return share > 0 ? 20 * std::log10(share) : -120;
+}
+} // namespace
+
+void DesktopTest::startSoundServer()
+{
+    const QString pulseaudio = QStandardPaths::findExecutable("pulseaudio");
+    if (pulseaudio.isEmpty() || QStandardPaths::findExecutable("parec").isEmpty()) {
+        qWarning("PulseAudio is not installed: the program plays to the null device and the sink "
+                 "is not recorded (scripts/install-deps)");
+        return;
+    }
+    const QString runtime = m_root.filePath("pulse-runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("HOME", m_root.filePath("pulse-home"));
+    env.remove("PULSE_SERVER");
+    m_soundServer = std::make_unique<QProcess>();
+    m_soundServer->setProcessEnvironment(env);
+    m_soundServer->setProcessChannelMode(QProcess::MergedChannels);
+    m_soundServer->start(pulseaudio,
+                         {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                          "--use-pid-file=no",
+                          QStringLiteral("--load=module-null-sink sink_name=%1").arg(kSink),
+                          "--load=module-native-protocol-unix"});
+    const QString socket = runtime + "/pulse/native";
+    if (!m_soundServer->waitForStarted(5000) ||
+        !waitUntil([&] { return QFile::exists(socket); }, 10000, 50)) {
+        qWarning().noquote() << "PulseAudio did not start:" << m_soundServer->readAll();
+        m_soundServer.reset();
+        return;
+    }
+    m_soundEnv = QProcessEnvironment::systemEnvironment();
+    m_soundEnv.insert("PULSE_SERVER", "unix:" + socket);
+    m_soundEnv.insert("HOME", m_root.filePath("pulse-home"));
+    m_env.insert("PULSE_SERVER", "unix:" + socket);
+    m_env.insert("QUILLMERE_AUDIO_DEVICE", "default");
+}
+
+// The station the steps before left playing, at a new home's volume: the sink gets the stream's
+// tone at unity gain or below and never at full scale. A click at a quarter of the volume slider
+// and the speaker are heard at the sink within 150 ms, Stop is silent within 50 ms; then the
+// station plays again for the steps after.
+void DesktopTest::theSinkHearsTheDefaultLevelAndTheControlsAtOnce()
+{
+    if (!m_soundServer)
+        QSKIP("no PulseAudio sink to record");
+    Findings& findings = m_findings;
+    QElapsedTimer clock;
+    clock.start();
+    SinkRecorder sink(m_soundEnv, clock);
+    QVERIFY2(sink.started(), "parec did not start");
+    const auto playing = [&] {
+        sink.drain();
+        sink.record(300);
+        return sink.rmsOver(0, clock.elapsed() + 1) > kSourceRms / 4;
+    };
+    findings.check(waitUntil(playing, 20000, 0),
+                   QStringLiteral("the sink gets no sound while the station plays"));
+    shoot("sink-default-level");
+
+    // A new home's level against the source tone.
+    sink.drain();
+    sink.record(1500);
+    bool fullScale = false;
+    const double level = sink.rmsOver(0, clock.elapsed() + 1, &fullScale);
+    qInfo("default level at the sink: %.1f dBFS RMS, source tone %.1f dBFS RMS", toDb(level),
+          toDb(kSourceRms));
+    findings.check(level <= kSourceRms * 1.06 && level > kSourceRms / 2 && !fullScale,
+                   QStringLiteral("at a new home's volume the sink gets the tone at %1 dB against "
+                                  "the source's %2 dB (unity gain or below, not silent)%3")
+                       .arg(toDb(level), 0, 'f', 1)
+                       .arg(toDb(kSourceRms), 0, 'f', 1)
+                       .arg(fullScale ? ", with samples at full scale" : ""));
+
+    // The delay from a click to the sink: what the sink got before, then the first 10 ms
+    // window past the threshold.
+    const auto heardAfter = [&](const QPoint& place, auto reached, const QString& shot) {
+        sink.drain();
+        sink.record(300);
+        const double before = sink.rmsOver(clock.elapsed() - 250, clock.elapsed() + 1);
+        Xdotool::click(place);
+        const qint64 clicked = clock.elapsed();
+        sink.record(1000);
+        parkPointer();
+        shoot(shot);
+        const qint64 heard =
+            sink.firstFrom(clicked, [&](double rms) { return reached(rms, before); });
+        return heard < 0 ? qint64(-1) : heard - clicked;
+    };
+    const QRect volume = onScreen(m_skin.volume());
+    const QPoint quarter(volume.left() + volume.width() / 4, volume.center().y());
+    const QPoint mute = onScreen(m_skin.button(MuteButton)).center();
+    const QPoint stop = onScreen(m_skin.button(StopButton)).center();
+    const QPoint defaultPlace(volume.left() + volume.width() * 7 / 10, volume.center().y());
+    const auto quieter = [](double rms, double before) { return rms < before / 2; };
+    const auto silent = [](double rms, double before) { return rms < before / 100; };
+    const auto louder = [](double rms, double before) { return rms > before * 2; };
+
+    struct Control {
+        QString what;
+        QPoint place;
+        std::function<bool(double, double)> reached;
+        int limitMs;
+        QString shot;
+    };
+    const QList<Control> controls = {
+        {"a click at a quarter of the volume slider", quarter, quieter, 150, "sink-volume-quarter"},
+        {"a click at the slider's default place", defaultPlace, louder, 150, "sink-volume-back"},
+        {"a click on the speaker (mute)", mute, silent, 150, "sink-muted"},
+        {"a second click on the speaker", mute, louder, 150, "sink-unmuted"},
+        {"the stop button", stop, silent, 50, "sink-stopped"},
+    };
+    for (const Control& control : controls) {
+        const qint64 delay = heardAfter(control.place, control.reached, control.shot);
+        qInfo("%s heard at the sink after %lld ms", qPrintable(control.what), delay);
+        findings.check(delay >= 0 && delay <= control.limitMs,
+                       QStringLiteral("%1: %2 was heard at the sink after %3 ms (at most %4)")
+                           .arg(m_shots.lastName(), control.what)
+                           .arg(delay)
+                           .arg(control.limitMs));
+    }
+
+    // The station plays again for the steps after.
+    click(onScreen(m_skin.button(PlayButton)).center(), "the play button");
+    parkPointer();
+    findings.check(waitUntil(playing, 30000, 0),
+                   QStringLiteral("the station did not play again after Stop and Play"));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
