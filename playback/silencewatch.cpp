@@ -10,6 +10,8 @@ SilenceWatch::SilenceWatch(QObject* parent) : QObject(parent)
 void SilenceWatch::start()
 {
     heard();
+    m_soundCame = false;
+    m_lastSeconds = -1;
     m_timer.start();
 }
 
@@ -17,4 +19,19 @@ void SilenceWatch::heard()
 {
     m_timer.stop();
     m_told = false;
+}
+
+bool SilenceWatch::timeReported(int seconds)
+{
+    if (seconds == m_lastSeconds)
+        return false;
+    m_lastSeconds = seconds;
+    const bool told = m_told;
+    const bool watching = m_watchStalls && (isTiming() || told);
+    heard();
+    m_soundCame = true;
+    // A stall is silence from the last sound on.
+    if (watching)
+        m_timer.start();
+    return told;
 }
