@@ -3,7 +3,11 @@
 //   connections the server counted in the time (default 30 s).
 // - "header": a download from a server that sends header lines without end (about 1 MB/s);
 //   prints the process's memory every 5 s and when the download ended.
-// Usage: bench_hostileanswers playlist|header [seconds] [unlimited]
+// - "interim": a download whose answer comes after interim answers ("HTTP/1.1 100") of the
+//   given KiB (default 256); prints its time and the growth of the process's peak memory.
+// - "endless": two episode downloads at once from a server whose error pages (404) and
+//   redirect pages (302 to themselves) have no end; prints their time and the peak's growth.
+// Usage: bench_hostileanswers playlist|header|interim|endless [seconds|KiB] [unlimited]
 // "unlimited" sets the header and transfer limits out of reach, as downloads were without them.
 #include "apppaths.h"
 #include "cchannelplayer.h"
@@ -13,6 +17,7 @@
 #include "testenv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
@@ -24,15 +29,105 @@
 
 namespace
 {
-long rssKb()
+long statusKb(const QByteArray& field)
 {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+long rssKb()
+{
+    return statusKb("VmRSS:");
+}
+
+// The peak memory starts again at the present size.
+void resetPeak()
+{
+    QFile reset("/proc/self/clear_refs");
+    if (reset.open(QIODevice::WriteOnly))
+        reset.write("5");
+}
+
+// Runs the downloads of urls at once, each to a file with the episode limit, and prints how each
+// ended, its time and the growth of the peak memory.
+void timedDownloads(const QStringList& urls, int seconds)
+{
+    resetPeak();
+    const long peakBefore = statusKb("VmHWM:");
+    QElapsedTimer clock;
+    clock.start();
+    QList<QFile*> files;
+    int open = 0;
+    for (const QString& url : urls) {
+        auto* file = new QFile(QDir::temp().filePath(
+            QString("bench-hostile-%1-%2.part").arg(QCoreApplication::applicationPid()).arg(open)));
+        file->open(QIODevice::WriteOnly);
+        files.append(file);
+        auto* client = new cInternet(file);
+        ++open;
+        QObject::connect(client, &cInternet::RequestComplete, [&open, &clock, client, url] {
+            --open;
+            std::printf("%s: ended after %.2f s, success %d, status %d, redirects %d, %lld bytes "
+                        "kept\n",
+                        qPrintable(url), double(clock.elapsed()) / 1000, int(client->success()),
+                        client->getResponseHeader().statusCode(), client->redirectCount(),
+                        qint64(client->getData().size()));
+        });
+        client->Download(url, qint64(2048) * 1024 * 1024, file);
+    }
+    while (open > 0 && clock.elapsed() < seconds * 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    std::printf("%s after %.2f s: peak memory +%ld kB\n", open ? "stopped" : "all ended",
+                double(clock.elapsed()) / 1000, statusKb("VmHWM:") - peakBefore);
+    for (QFile* file : files) {
+        file->remove();
+        delete file;
+    }
+}
+
+void interimAnswers(int kib)
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const QByteArray answer = QByteArray("HTTP/1.1 100\r\n\r\n").repeated(kib * 1024 / 18) +
+                              "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
+    QObject::connect(&server, &QTcpServer::newConnection,
+                     [&] { server.nextPendingConnection()->write(answer); });
+    std::printf("%d KiB of interim answers\n", kib);
+    timedDownloads({QString("http://127.0.0.1:%1/file").arg(server.serverPort())}, 120);
+}
+
+void endlessPages(int seconds)
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    QTimer pump;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            const QByteArray request = socket->readAll();
+            socket->write(request.startsWith("GET /moved")
+                              ? "HTTP/1.1 302 Found\r\nLocation: /moved\r\n\r\n"
+                              : "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n\r\n");
+            socket->setProperty("answering", true);
+        });
+        QObject::connect(&pump, &QTimer::timeout, socket, [socket] {
+            // Only as fast as the client takes it: the memory counted is the client's.
+            if (socket->property("answering").toBool() && socket->bytesToWrite() < 1024 * 1024)
+                socket->write(QByteArray(256 * 1024, 'x'));
+        });
+    });
+    pump.start(0);
+    const QString base = QString("http://127.0.0.1:%1").arg(server.serverPort());
+    std::printf("two endless error pages\n");
+    timedDownloads({base + "/missing1", base + "/missing2"}, seconds);
+    std::printf("two endless redirect pages\n");
+    timedDownloads({base + "/moved", base + "/moved"}, seconds);
 }
 
 void exec(const QString& statement, const QVariantList& binds)
@@ -138,6 +233,10 @@ int main(int argc, char* argv[])
     const int seconds = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 30;
     if (what == "header")
         endlessHeader(seconds);
+    else if (what == "interim")
+        interimAnswers(argc > 2 ? seconds : 256);
+    else if (what == "endless")
+        endlessPages(seconds);
     else
         playlistConnections(seconds);
     return 0;

@@ -1,10 +1,10 @@
 #include "cinternet.h"
 
 #include "apppaths.h"
+#include "curlreply.h"
 #include "database.h"
 #include "log.h"
 #include "logcategories.h"
-#include "plainhttpreply.h"
 #include "proxysettings.h"
 #include "requestresult.h"
 #include "serviceaddress.h"
@@ -44,6 +44,13 @@ const int kDefaultSinkDeadlineSecs = 4 * 3600;
 
 // Bound of one service reply (a page of a paged request), in bytes; ini service/max_reply_kb.
 const qint64 kDefaultReplyLimitKb = 4096;
+// A download slower than this floor fails: bytes per second on average over the time;
+// ini service/low_speed_bytes and service/low_speed_s.
+const int kDefaultLowSpeedBytes = 1024;
+const int kDefaultLowSpeedSecs = 60;
+// Of a body that is not stored (an error page, a redirect's page) the first bytes are kept
+// for the creator.
+const qsizetype kKeptMessageBytes = 4096;
 
 qint64 serviceReplyLimit()
 {
@@ -59,11 +66,18 @@ int transferTimeoutMs()
     return ok && ms > 0 ? ms : kDefaultTransferTimeoutMs;
 }
 
-int iniMilliseconds(const char* key, int fallback, int factor = 1)
+// A positive number of the ini times factor; fallback when there is none.
+int iniPositive(const char* key, int fallback, int factor = 1)
 {
     bool ok = false;
     const qint64 value = AppPaths::iniValue(QLatin1String(key)).toLongLong(&ok);
     return int(qMin<qint64>((ok && value > 0 ? value : fallback) * factor, INT_MAX));
+}
+
+bool isSuccessStatus(const QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
 }
 
 bool isFetchable(const QUrl& url)
@@ -137,10 +151,13 @@ void cInternet::attachReply(QNetworkReply* reply, qint64 limit)
     m_aborted = false;
     m_overdue = false;
     m_connection = reply;
+    m_answerBytes = 0;
+    m_bodyCut = false;
     // Queued: the reply has finished emitting before its handling may delete it (or the client).
     connect(
         reply, &QNetworkReply::finished, this, [this, id] { replyFinished(id); },
         Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &cInternet::AnswerStarted);
     connect(reply, &QNetworkReply::readyRead, this, &cInternet::ChunkReady);
     armDeadlines(reply, id);
 }
@@ -150,10 +167,10 @@ void cInternet::armDeadlines(QNetworkReply* reply, int id)
     // Qt reads a header without bound: a server sending header lines without end would keep
     // the transfer and its memory growing for ever. The header gets a time of its own, the
     // whole transfer a deadline besides Qt's inactivity limit.
-    const int headerMs = iniMilliseconds("service/header_timeout_ms", kDefaultHeaderTimeoutMs);
+    const int headerMs = iniPositive("service/header_timeout_ms", kDefaultHeaderTimeoutMs);
     const int deadlineMs =
-        m_sink ? iniMilliseconds("service/sink_deadline_s", kDefaultSinkDeadlineSecs, 1000)
-               : iniMilliseconds("service/transfer_deadline_s", kDefaultDeadlineSecs, 1000);
+        m_sink ? iniPositive("service/sink_deadline_s", kDefaultSinkDeadlineSecs, 1000)
+               : iniPositive("service/transfer_deadline_s", kDefaultDeadlineSecs, 1000);
     auto* header = new QTimer(reply);
     header->setSingleShot(true);
     connect(header, &QTimer::timeout, this, [this, id] { abortOverdue(id, "Kopf"); });
@@ -243,13 +260,23 @@ void cInternet::replyFinished(int id)
         return;
     QNetworkReply* reply = m_connection;
     m_responseHeader = HttpResponseHeader::fromReply(reply);
-    const bool streamed = streamsToSink(reply);
-    if (streamed && reply->isOpen())
-        drainToSink(reply);
-    m_data = !streamed && reply->isOpen() ? reply->readAll() : QByteArray();
+    if (m_requestType == TypeDownload) {
+        if (reply->isOpen())
+            takeDownloadBody(reply);
+    } else {
+        m_data = reply->isOpen() ? reply->readAll() : QByteArray();
+    }
+    const auto* curl = qobject_cast<const CurlReply*>(reply);
+    if (curl && curl->bodyTooLarge() && !m_aborted) {
+        logOverLimit();
+        m_aborted = true;
+    }
     const QNetworkReply::NetworkError code = reply->error();
-    bool error = m_sinkFailed || (code != QNetworkReply::NoError &&
-                                  !(m_responseHeader.isValid() && isStatusError(code)));
+    // An answer ended after the part of its body that is kept counts as complete.
+    const bool cut = m_bodyCut && code == QNetworkReply::OperationCanceledError;
+    bool error = m_sinkFailed || m_aborted ||
+                 (code != QNetworkReply::NoError && !cut &&
+                  !(m_responseHeader.isValid() && isStatusError(code)));
     if (error && !m_aborted)
         qCDebug(lcService).noquote() << QString("Anfrage vom Typ %1 fehlgeschlagen: %2")
                                             .arg(m_requestType)
@@ -332,26 +359,65 @@ void cInternet::ReceivedRequest(int id, bool error)
     }
 }
 
+void cInternet::AnswerStarted()
+{
+    if (sender() != m_connection || m_requestType != TypeDownload)
+        return;
+    // A further answer on the same reply (after a proxy's challenge) replaces the one before.
+    m_data.clear();
+    m_answerBytes = 0;
+    m_bodyCut = false;
+}
+
 void cInternet::ChunkReady()
 {
     QNetworkReply* reply = m_connection;
     if (!reply || sender() != reply)
         return;
-    if (streamsToSink(reply)) {
-        if (drainToSink(reply))
-            Q_EMIT DownloadingProgress(m_streamed);
+    if (m_requestType == TypeDownload) {
+        takeDownloadBody(reply);
         return;
     }
-    const qint64 count = reply->bytesAvailable();
-    if (m_activeLimit >= 0 && count > m_activeLimit) {
+    // Service replies report their progress once they are read.
+    if (m_activeLimit >= 0 && reply->bytesAvailable() > m_activeLimit) {
+        logOverLimit();
+        m_aborted = true;
+        reply->abort();
+    }
+}
+
+void cInternet::takeDownloadBody(QNetworkReply* reply)
+{
+    const QByteArray chunk = reply->readAll();
+    if (chunk.isEmpty() || m_sinkFailed || m_aborted || m_bodyCut)
+        return;
+    m_answerBytes += chunk.size();
+    if (m_activeLimit >= 0 && m_answerBytes > m_activeLimit) {
         logOverLimit();
         m_aborted = true;
         reply->abort();
         return;
     }
-    // Service replies report their progress once they are read.
-    if (m_requestType == TypeDownload)
-        Q_EMIT DownloadingProgress(m_bytesReceived + count);
+    const bool success = isSuccessStatus(reply);
+    if (!success || reply->hasRawHeader("Location")) {
+        // Not stored: the first bytes are kept, the rest is dropped; a body outside 2xx ends
+        // there. One within 2xx runs on against the limit, which keeps its Location for the
+        // creator when it cuts the body off.
+        m_data.append(chunk.left(qMax<qsizetype>(0, kKeptMessageBytes - m_data.size())));
+        if (!success && m_answerBytes > kKeptMessageBytes) {
+            m_bodyCut = true;
+            reply->abort();
+        }
+        return;
+    }
+    if (m_sink && !writeToSink(chunk)) {
+        m_sinkFailed = true;
+        reply->abort();
+        return;
+    }
+    if (!m_sink)
+        m_data += chunk;
+    Q_EMIT DownloadingProgress(m_answerBytes);
 }
 
 void cInternet::logOverLimit() const
@@ -460,7 +526,6 @@ void cInternet::Download(const QString& url, qint64 byteLimit, QIODevice* sink)
     m_sinkFailed = false;
     m_diskFull = false;
     m_overdue = false;
-    m_streamed = 0;
     const QString trimmed = url.trimmed();
     m_byteLimit = byteLimit;
     m_redirectCount = 0;
@@ -482,34 +547,13 @@ void cInternet::startGet(const QUrl& url)
 {
     m_downloadUrl = url;
     m_requestType = TypeDownload;
-    // Downloads come from any server: read on a socket of this client's own, which a failure
-    // or an abort closes at once.
-    attachReply(new PlainHttpReply(makeRequest(url), ProxySettings::current(), this), m_byteLimit);
-}
-
-bool cInternet::streamsToSink(const QNetworkReply* reply) const
-{
-    if (!m_sink || m_requestType != TypeDownload)
-        return false;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return status >= 200 && status < 300 && !reply->hasRawHeader("Location");
-}
-
-bool cInternet::drainToSink(QNetworkReply* reply)
-{
-    const QByteArray chunk = reply->readAll();
-    if (chunk.isEmpty() || m_sinkFailed)
-        return !m_sinkFailed;
-    m_streamed += chunk.size();
-    if (m_byteLimit >= 0 && m_streamed > m_byteLimit) {
-        m_aborted = true;
-        m_sinkFailed = true;
-    } else if (!writeToSink(chunk)) {
-        m_sinkFailed = true;
-    }
-    if (m_sinkFailed)
-        reply->abort();
-    return !m_sinkFailed;
+    auto* reply = new CurlReply(makeRequest(url), ProxySettings::current(), this);
+    reply->setSpeedFloor(iniPositive("service/low_speed_bytes", kDefaultLowSpeedBytes),
+                         iniPositive("service/low_speed_s", kDefaultLowSpeedSecs));
+    // A file's answer that announces more than the limit is refused before its body.
+    if (m_sink && m_byteLimit >= 0)
+        reply->setMaxBodySize(m_byteLimit);
+    attachReply(reply, m_byteLimit);
 }
 
 bool cInternet::writeToSink(const QByteArray& chunk)

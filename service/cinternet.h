@@ -107,14 +107,17 @@ public:
     void SendRecommend(const QString& senderAdr, const QString& receiverAdr, int typ, int id,
                        const QString& message, const QString& extraInfo);
 
-    // Plain GET of an http or https URL (other schemes fail). A negative byteLimit means no
-    // limit; a body larger than the limit aborts the transfer (aborted() true). Location answers
-    // are followed, at most 10 times. After RequestComplete(10): success() (final status 2xx),
-    // aborted(), getData(), getResponseHeader(). The object may start a further download.
+    // Plain GET of an http or https URL (other schemes fail), through libcurl. A negative
+    // byteLimit means no limit; a body larger than the limit aborts the transfer (aborted()
+    // true). Location answers are followed, at most 10 times. Of a body that is not stored (an
+    // answer outside 2xx or with a Location) only the first few KiB are kept; one outside 2xx
+    // ends there. A transfer slower than a floor fails. After RequestComplete(10): success()
+    // (final status 2xx), aborted(), getData(), getResponseHeader(). The object may start a
+    // further download.
     void Download(const QString& url, qint64 byteLimit);
-    // The same, with the body of the final answer written to sink as it arrives instead of being
-    // kept in getData(); a failed write fails the download. Bodies of redirects and of answers
-    // outside 2xx are kept as usual. The sink must outlive the download.
+    // The same, with the body of the final 2xx answer written to sink as it arrives instead of
+    // being kept in getData(); a failed write fails the download. The sink must outlive the
+    // download.
     void Download(const QString& url, qint64 byteLimit, QIODevice* sink);
     // Plain POST of the stream scanner's report (up to its first zero character) to the
     // interface server, never through the proxy. Completes with type 10.
@@ -172,6 +175,7 @@ public Q_SLOTS:
 
 private Q_SLOTS:
     void ReceivedRequest(int id, bool error);
+    void AnswerStarted();
     void ChunkReady();
 
 private:
@@ -189,11 +193,10 @@ private:
     void logOverLimit() const;
     void replyFinished(int id);
     void startGet(const QUrl& url);
-    // Whether the reply's body goes to the sink: a sink is set and the answer is a final 2xx.
-    bool streamsToSink(const QNetworkReply* reply) const;
-    // Moves the reply's available bytes to the sink; false (and the transfer aborted) when the
-    // write failed or the limit was passed.
-    bool drainToSink(QNetworkReply* reply);
+    // Takes the bytes of a download's answer that arrived: the body of a final 2xx answer goes
+    // to the sink or into getData(); of any other body only the first few KiB are kept. Aborts
+    // the transfer when the limit was passed, the sink failed or a body outside 2xx is longer.
+    void takeDownloadBody(QNetworkReply* reply);
     void failLater(const QString& reason);
     void releaseConnection();
     void dropConnection();
@@ -308,7 +311,8 @@ private:
     QPointer<QIODevice> m_sink;
     bool m_sinkFailed = false;
     bool m_diskFull = false;
-    qint64 m_streamed = 0;
+    qint64 m_answerBytes = 0; // body bytes of the download's answer under way
+    bool m_bodyCut = false;   // the answer was ended after the part of its body that is kept
     QString m_tag;
 };
 

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -40,9 +41,55 @@ public:
     QString url() const { return QString("http://127.0.0.1:%1/x").arg(serverPort()); }
     bool allClosed() const { return m_open == 0; }
 
+    // Writes piece to the socket again and again, only as fast as the client takes it; sent
+    // counts the pieces.
+    static void pump(QTcpSocket* socket, const QByteArray& piece, qint64* sent = nullptr)
+    {
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, piece, sent] {
+            for (int i = 0; i < 64 && socket->state() == QAbstractSocket::ConnectedState &&
+                            socket->bytesToWrite() < 1024 * 1024;
+                 ++i) {
+                socket->write(piece);
+                if (sent)
+                    ++*sent;
+            }
+        });
+        timer->start(0);
+    }
+
 private:
     std::function<void(QTcpSocket*)> m_answer;
     int m_open = 0;
+};
+
+// The process's peak resident memory, measured from the moment it is made.
+class PeakMemory
+{
+public:
+    PeakMemory()
+    {
+        QFile reset("/proc/self/clear_refs");
+        if (reset.open(QIODevice::WriteOnly))
+            reset.write("5"); // the peak starts again at the present size
+        m_start = peakKib();
+    }
+    // Growth of the peak since the start, in KiB.
+    long growthKib() const { return peakKib() - m_start; }
+
+private:
+    static long peakKib()
+    {
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+        return 0;
+    }
+    long m_start = 0;
 };
 
 // Plain downloads and the scanner report against the fake service.
@@ -334,17 +381,8 @@ private Q_SLOTS:
         qint64 sent = 0;
         HostileServer endless([&sent](QTcpSocket* socket) {
             socket->write("HTTP/1.1 200 OK\r\n");
-            auto* pump = new QTimer(socket);
-            QObject::connect(pump, &QTimer::timeout, socket, [&sent, socket] {
-                for (int i = 0; i < 64 && socket->state() == QAbstractSocket::ConnectedState &&
-                                socket->bytesToWrite() < 1024 * 1024;
-                     ++i) {
-                    const QByteArray line = "X-Filler-" + QByteArray::number(sent++) + ": " +
-                                            QByteArray(100, 'a') + "\r\n";
-                    socket->write(line.repeated(64));
-                }
-            });
-            pump->start(0);
+            HostileServer::pump(socket, ("X-Filler: " + QByteArray(100, 'a') + "\r\n").repeated(64),
+                                &sent);
         });
         QElapsedTimer clock;
         clock.start();
@@ -356,6 +394,188 @@ private Q_SLOTS:
         QTest::qWait(200); // nothing happens: the server has no reader left
         QCOMPARE(sent, sentAtClose);
         QVERIFY(run->client->getData().isEmpty());
+    }
+
+    // Interim answers (1xx) before the real one are skipped; their header bytes count against
+    // the one bound of the answer's header, so that a server repeating them gets nowhere.
+    void interimAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("interim");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("a few") << QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(100) << true;
+        QTest::newRow("256 KiB of them")
+            << QByteArray("HTTP/1.1 100\r\n\r\n").repeated(256 * 1024 / 18) << false;
+    }
+
+    void interimAnswers()
+    {
+        QFETCH(QByteArray, interim);
+        QFETCH(bool, passes);
+        HostileServer server([interim](QTcpSocket* socket) {
+            socket->write(interim + "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+        });
+        const LogCapture log;
+        const PeakMemory memory;
+        QElapsedTimer clock;
+        clock.start();
+        const auto run = download(server.url(), 200000);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(memory.growthKib() < 64 * 1024, qPrintable(QString::number(memory.growthKib())));
+        QCOMPARE(run->client->success(), passes);
+        QCOMPARE(run->client->getData(), passes ? QByteArray("hello") : QByteArray());
+        if (!passes)
+            QVERIFY(log.contains("header is longer than"));
+    }
+
+    // A body that is not kept (an error page, a redirect's page) costs no memory: a few KiB of
+    // it stay for the creator, the rest is not read or is dropped as it arrives.
+    void unkeptBodyIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("cutOff");
+        const QByteArray notFound = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n\r\n";
+        const QByteArray moved = "HTTP/1.1 302 Found\r\nLocation: /x\r\n\r\n";
+        const qint64 episodeLimit = qint64(2048) * 1024 * 1024;
+        QTest::newRow("endless error page, no limit")
+            << notFound << qint64(-1) << false << 404 << false;
+        QTest::newRow("endless error page, episode")
+            << notFound << episodeLimit << true << 404 << false;
+        QTest::newRow("endless redirect page, to itself")
+            << moved << episodeLimit << true << 302 << false;
+        // A body with a Location counts against the limit: the cut keeps the Location for the
+        // creator.
+        QTest::newRow("endless page with a Location, cut off")
+            << QByteArray("HTTP/1.1 200 OK\r\nLocation: /elsewhere\r\n\r\n")
+            << qint64(64 * 1024 * 1024) << false << 200 << true;
+    }
+
+    void unkeptBodyIsDropped()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, limit);
+        QFETCH(bool, toFile);
+        QFETCH(int, status);
+        QFETCH(bool, cutOff);
+        HostileServer endless([head](QTcpSocket* socket) {
+            socket->write(head);
+            HostileServer::pump(socket, QByteArray(64 * 1024, 'x'));
+        });
+        QTemporaryDir folder;
+        QFile file(folder.filePath("episode.mp3.part"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const PeakMemory memory;
+        auto run = std::make_unique<Run>();
+        run->client->Download(endless.url(), limit, toFile ? &file : nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(run->complete.count(), 1, 60000);
+        QVERIFY2(memory.growthKib() < 32 * 1024, qPrintable(QString::number(memory.growthKib())));
+        QVERIFY(!run->client->success());
+        QCOMPARE(run->client->aborted(), cutOff);
+        QCOMPARE(run->client->getResponseHeader().statusCode(), status);
+        QVERIFY(run->client->getData().size() <= 16 * 1024);
+        QCOMPARE(file.size(), qint64(0));
+        QTRY_VERIFY_WITH_TIMEOUT(endless.allClosed(), 5000);
+    }
+
+    // A transfer slower than the floor (here 1 KiB/s over 2 s) fails, however steadily it
+    // trickles.
+    void slowTransferFails()
+    {
+        AppPaths::setProgramFolder(TestEnvironment::makeProgramFolder(
+            "testplayer", m_service.serviceIni(5000) + "low_speed_bytes=1024\nlow_speed_s=2\n"));
+        HostileServer trickle([](QTcpSocket* socket) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+            auto* timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+            timer->start(100);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        auto run = std::make_unique<Run>();
+        run->client->Download(trickle.url(), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(run->complete.count(), 1, 30000);
+        QVERIFY(!run->client->success());
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(trickle.allClosed(), 5000);
+        AppPaths::setProgramFolder(
+            TestEnvironment::makeProgramFolder("testplayer", m_service.serviceIni(3000)));
+    }
+
+    // The answer's framing is read as HTTP/1.1 defines it.
+    void answerFraming_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("passes");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        QTest::newRow("last chunk, then the close")
+            << chunked + "5\r\nhello\r\n6\r\n world\r\n0\r\n"
+            << true << QByteArray("hello world");
+        QTest::newRow("last chunk and a trailer, then the close")
+            << chunked + "5\r\nhello\r\n0\r\nX-Sum: 1\r\n"
+            << true << QByteArray("hello");
+        QTest::newRow("chunk with an extension") << chunked + "5;name=v\r\nhello\r\n0\r\n\r\n"
+                                                 << true << QByteArray("hello");
+        QTest::newRow("closed before the last chunk") << chunked + "5\r\nhello\r\n"
+                                                      << false << QByteArray();
+        QTest::newRow("status of seven digits")
+            << QByteArray("HTTP/1.1 2000000 OK\r\nContent-Length: 5\r\n\r\nhello") << false
+            << QByteArray();
+        QTest::newRow("two different lengths")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 10\r\n\r\n"
+                          "hello world")
+            << false << QByteArray();
+        QTest::newRow("a list of different lengths")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5, 10\r\n\r\nhello world") << false
+            << QByteArray();
+        QTest::newRow("the same length twice")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\n"
+                          "hello world")
+            << true << QByteArray("hello");
+    }
+
+    void answerFraming()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, passes);
+        QFETCH(QByteArray, body);
+        HostileServer server([answer](QTcpSocket* socket) {
+            // Closed only after the request arrived: a request that met a closed socket would
+            // reset the connection.
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
+                socket->readAll();
+                if (socket->state() != QAbstractSocket::ConnectedState)
+                    return;
+                socket->write(answer);
+                socket->disconnectFromHost();
+            });
+        });
+        const auto run = download(server.url(), 200000);
+        QCOMPARE(run->client->success(), passes);
+        if (!passes)
+            return;
+        QCOMPARE(run->client->getData(), body);
+        QCOMPARE(run->client->getResponseHeader().statusCode(), 200);
+        if (run->client->getResponseHeader().hasContentLength())
+            QCOMPARE(run->client->getResponseHeader().contentLength(), qint64(body.size()));
+    }
+
+    // A file's answer that announces more than the limit is cut off before its body.
+    void fileAnnouncedOverTheLimit()
+    {
+        m_service.setRoute("/big.mp3", FakeWebReply::ok(FakeWebService::sizedBody(300000)));
+        QTemporaryDir folder;
+        QFile file(folder.filePath("big.mp3.part"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        cInternet client;
+        QSignalSpy done(&client, &cInternet::RequestComplete);
+        client.Download(url("/big.mp3"), 100000, &file);
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(!client.success());
+        QVERIFY(client.aborted());
+        QCOMPARE(file.size(), qint64(0));
     }
 
     void fullDiskIsNamedInTheLog()
