@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFocusEvent>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -43,7 +44,12 @@ protected:
     {
         const bool clicked = type == NavigationTypeLinkClicked;
         if (isLinkScheme(url)) {
-            m_view->takeLink(url, clicked);
+            // A page's own way to a link is dropped as it is: a page may send any number of
+            // them, as long as any.
+            if (clicked)
+                m_view->takeLink(url);
+            else
+                qCDebug(lcApp) << "Browser: a link the page went to by itself dropped";
             return false;
         }
         if (clicked && !isWebScheme(url)) {
@@ -99,8 +105,11 @@ BrowserWindowHolder::BrowserWindowHolder(QWidget* view, QWidget* parent)
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_NoSystemBackground);
-    // Shown with the panel, it takes no keyboard focus from the window or its dialogs.
+    // Shown with the panel, it takes no keyboard focus from the window or its dialogs; a click
+    // into the page gives the holder the window's focus for it.
     view->setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
     view->setAttribute(Qt::WA_QuitOnClose, false);
     view->setWindowFlag(Qt::FramelessWindowHint);
     // The window it lies in goes with the program's windows at the end; the view goes first.
@@ -123,8 +132,75 @@ void BrowserWindowHolder::showEvent(QShowEvent* event)
     m_view->winId();
     if (m_view->windowHandle()->parent() != windowHandle())
         m_view->windowHandle()->setParent(windowHandle());
+    watchPresses();
     m_view->setGeometry(rect());
     m_view->show();
+}
+
+void BrowserWindowHolder::watchPresses()
+{
+    QWindow* view = m_view->windowHandle();
+    QWindow* top = window()->windowHandle();
+    if (view != m_viewWindow) {
+        m_viewWindow = view;
+        view->installEventFilter(this);
+    }
+    if (top && top != m_topWindow) {
+        if (m_topWindow)
+            m_topWindow->removeEventFilter(this);
+        m_topWindow = top;
+        top->installEventFilter(this);
+    }
+}
+
+bool BrowserWindowHolder::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == m_viewWindow && !hasFocus())
+            setFocus(Qt::MouseFocusReason);
+        else if (watched == m_topWindow && hasFocus())
+            clearFocus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QObject* BrowserWindowHolder::keyTarget() const
+{
+    if (!m_view)
+        return nullptr;
+    return m_view->focusProxy() ? m_view->focusProxy() : m_view.data();
+}
+
+bool BrowserWindowHolder::event(QEvent* event)
+{
+    QObject* target = keyTarget();
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // No shortcut of the window while the page has the focus.
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::InputMethodQuery:
+        if (!target)
+            break;
+        // Straight to the page's handler: sent through the application, a key would be offered
+        // to the window's shortcuts once more.
+        target->event(event);
+        event->accept();
+        return true;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (target) {
+            QFocusEvent focus(event->type(), static_cast<QFocusEvent*>(event)->reason());
+            target->event(&focus);
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 void BrowserWindowHolder::hideEvent(QHideEvent* event)
@@ -207,14 +283,19 @@ QString Browser::linkText(const QUrl& url)
     return text;
 }
 
-void Browser::takeLink(const QUrl& url, bool clicked)
+void Browser::takeLink(const QUrl& url)
 {
-    const QString host = page()->url().host();
-    if (!clicked || m_linkHost.isEmpty() || host.compare(m_linkHost, Qt::CaseInsensitive) != 0) {
-        qCInfo(lcApp) << "Browser: link dropped" << url.toDisplayString() << "from" << host;
+    const QString text = linkText(url);
+    if (text.size() > MaxLinkLength) {
+        qCInfo(lcApp).noquote() << "Browser: link of" << text.size()
+                                << "characters refused:" << text.left(64);
         return;
     }
-    const QString text = linkText(url);
+    const QString host = page()->url().host();
+    if (m_linkHost.isEmpty() || host.compare(m_linkHost, Qt::CaseInsensitive) != 0) {
+        qCInfo(lcApp).noquote() << "Browser: link dropped" << text << "from" << host;
+        return;
+    }
     if (!text.contains(QLatin1String("qlradio"))) {
         qCInfo(lcApp) << "Browser: link dropped" << text;
         return;
@@ -245,7 +326,7 @@ void ExternOpenWebView::openLink(const QUrl& url)
     m_firstUrl = false;
     if (isLinkScheme(url)) {
         if (m_opener)
-            m_opener->takeLink(url, true);
+            m_opener->takeLink(url);
     } else if (isWebScheme(url)) {
         QDesktopServices::openUrl(url);
     } else {

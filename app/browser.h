@@ -8,6 +8,7 @@
 #include <QWebEngineView>
 
 class QWebEngineLoadingInfo;
+class QWindow;
 class QWebEngineProfile;
 
 // A web view of the program, made through BrowserEngine: it lives in the engine's library,
@@ -38,9 +39,12 @@ public:
     QString linkHost() const { return m_linkHost; }
     void holdIn(QWidget* holder) { m_holder = holder; }
 
-    // A "qlradio" link reached the page (clicked: by the user's own click). Reports it when
-    // it comes from a page of the link host, logs and drops it otherwise.
-    void takeLink(const QUrl& url, bool clicked);
+    // The longest link taken, in characters as the command handler reads it.
+    static constexpr int MaxLinkLength = 4096;
+
+    // The user clicked a "qlradio" link. Reports it when it comes from a page of the link host
+    // and is no longer than MaxLinkLength, logs and drops it otherwise.
+    void takeLink(const QUrl& url);
 
     // The link as the command handler reads it: encoded, a bar escaped twice ("%257C")
     // turned back into "|".
@@ -69,6 +73,11 @@ private:
 // shows through OpenGL too, copying all of it at every repaint of any part; so only the view's
 // own window does, and the rest of the program's window is drawn and copied as before. The
 // holder owns the view and ends it before its own window goes.
+//
+// The keyboard: X gives the keys of a child window to the top-level window, whose focus widget
+// would take them. So a click into the page gives the holder the window's focus, and while it
+// has it every key goes on to the page (none is a shortcut of the window); a click elsewhere in
+// the window takes the focus back.
 class BrowserWindowHolder : public QWidget
 {
     Q_OBJECT
@@ -76,13 +85,22 @@ public:
     BrowserWindowHolder(QWidget* view, QWidget* parent);
     ~BrowserWindowHolder() override;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Where the page takes keys: the view's focus proxy.
+    QObject* keyTarget() const;
+    void watchPresses();
+
     QPointer<QWidget> m_view;
+    QPointer<QWindow> m_viewWindow;
+    QPointer<QWindow> m_topWindow;
 };
 
 // The hidden stand-in for a window a page asked for. Its first address goes out (a "qlradio"

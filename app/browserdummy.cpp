@@ -202,6 +202,12 @@ void BrowserDummy::showBrowser()
         m_browser->widget()->show();
 }
 
+void BrowserDummy::showPageIfOpen()
+{
+    if (m_browser && m_open && !m_pageCovered && !isSliding() && isVisible())
+        m_browser->widget()->show();
+}
+
 void BrowserDummy::setPageCovered(bool covered)
 {
     if (covered == m_pageCovered)
@@ -209,8 +215,8 @@ void BrowserDummy::setPageCovered(bool covered)
     m_pageCovered = covered;
     if (covered)
         hideBrowser();
-    else if (m_open && !isSliding() && m_browser)
-        m_browser->widget()->show();
+    else
+        showPageIfOpen();
 }
 
 void BrowserDummy::hideBrowser()
@@ -366,6 +372,13 @@ void BrowserDummy::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     hideBrowser();
+}
+
+void BrowserDummy::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Back from a minimised or hidden window: the page hidden with it shows again.
+    showPageIfOpen();
 }
 
 void BrowserDummy::placeBrowser()

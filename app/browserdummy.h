@@ -103,6 +103,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void slide(bool open);
@@ -121,6 +122,8 @@ private:
     // Makes the web view and loads the page once the panel is open after init().
     void showBrowser();
     void hideBrowser();
+    // Shows the page made before when the panel is open, at rest, in view and not covered.
+    void showPageIfOpen();
 
     Button* m_button = nullptr;
     BrowserView* m_browser = nullptr;

@@ -11,6 +11,7 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -282,6 +283,8 @@ private:
     std::unique_ptr<ChannelUpdate> m_channelUpdate;
     std::unique_ptr<PlayerWebPanel> m_webPanel;
     std::unique_ptr<PlayerTray> m_tray;
+    // The size the window's parts were laid out for.
+    QSize m_laidOutSize;
     std::unique_ptr<cRecordingEngine> m_recordingEngine;
     std::unique_ptr<ShellPorts> m_ports;
 };

@@ -63,8 +63,11 @@ void Player::moveEvent(QMoveEvent* event)
 
 void Player::resizeEvent(QResizeEvent* event)
 {
-    const QSize old = event->oldSize();
-    if (old.width() < 0 || old.height() < 0)
+    // A size taken while the window was hidden comes without the old one: the parts are still
+    // laid out for the size before.
+    const QSize old = event->oldSize().isValid() ? event->oldSize() : m_laidOutSize;
+    m_laidOutSize = event->size();
+    if (!old.isValid() || old == event->size())
         return;
     QWidget::resizeEvent(event);
     m_surface->resized(old, event->size());
@@ -84,8 +87,10 @@ void Player::showNormal()
 
 void Player::restoreWindow()
 {
-    if (isMinimized() || !isVisible())
+    if (isMinimized() || !isVisible()) {
         QWidget::showNormal();
+        m_tray->restorePlace();
+    }
     m_keys->focusPlayButton();
 }
 

@@ -54,8 +54,18 @@ bool PlayerTray::minimisesToTray() const
 
 void PlayerTray::hideWindow()
 {
+    // A hidden window is the window manager's no longer, which may give it another size.
+    m_placeBeforeTray = m_window->normalGeometry();
     emit iconRequested();
     m_window->hide();
+}
+
+void PlayerTray::restorePlace()
+{
+    if (!m_placeBeforeTray.isValid())
+        return;
+    m_window->setGeometry(m_placeBeforeTray);
+    m_placeBeforeTray = QRect();
 }
 
 void PlayerTray::minimize()

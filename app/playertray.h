@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 
@@ -30,6 +31,8 @@ public:
     void minimize();
     // The window manager minimised the window (its button, a key, the task bar).
     void minimizedByWindowManager();
+    // The window is shown again: back from the tray, it takes the place and size it had.
+    void restorePlace();
 
     // Whether the desktop shows tray icons; the system's answer unless a probe is set (tests).
     static bool isTrayAvailable();
@@ -49,4 +52,5 @@ private:
     QPointer<PlayerControl> m_control;
     std::function<bool()> m_iconConnected;
     QuillmereAgent* m_agent = nullptr; // a child of the window
+    QRect m_placeBeforeTray;
 };

@@ -36,6 +36,8 @@ private slots:
     void closedPanelMakesItsViewWhenOpened();
     void openPanelMakesItsViewAtInit();
     void aCoveredPageHides();
+    void thePageComesBackWithTheWindow_data();
+    void thePageComesBackWithTheWindow();
     void engineFlags_data();
     void engineFlags();
 
@@ -158,6 +160,47 @@ void WebPanelEngineTest::aCoveredPageHides()
     QVERIFY(!page->isVisible());
     panel->setPageCovered(false);
     QVERIFY(page->isVisible());
+}
+
+void WebPanelEngineTest::thePageComesBackWithTheWindow_data()
+{
+    QTest::addColumn<bool>("toTray");
+    QTest::newRow("minimised") << false;
+    QTest::newRow("hidden behind the tray icon") << true;
+}
+
+void WebPanelEngineTest::thePageComesBackWithTheWindow()
+{
+    QFETCH(bool, toTray);
+    QWidget window;
+    BrowserDummy* panel = makePanel(&window, true);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    panel->init();
+    QWidget* page = panel->browser()->widget();
+    QVERIFY(page->isVisible());
+    const QRect place = page->geometry();
+
+    if (toTray)
+        window.hide();
+    else
+        window.showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isVisible(), 10000);
+    window.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(page->isVisible(), 10000);
+    QCOMPARE(page->geometry(), place);
+
+    // Closed while away, it stays closed when the window comes back.
+    if (toTray)
+        window.hide();
+    else
+        window.showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isVisible(), 10000);
+    panel->setCollapsed(true);
+    window.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(300); // nothing shows
+    QVERIFY(!page->isVisible());
 }
 
 void WebPanelEngineTest::engineFlags_data()

@@ -41,10 +41,8 @@ void DesktopTest::initTestCase()
     QVERIFY(m_service.start());
     m_service.setRoute("/ping.html", FakeWebReply::ok("pong"));
     m_service.setServiceAnswer("UpdateDB", FakeWebService::serviceAnswer(catalogue(m_stream)));
-    m_service.setRoute("/panel.html",
-                       FakeWebReply::ok("<html><body style=\"background:#fdf9ed\"><h3>"
-                                        "Willkommen</h3><p>Sender entdecken</p></body></html>",
-                                        "text/html; charset=utf-8"));
+    m_service.setRoute("/panel.html", FakeWebReply::ok(webPanelPage(), "text/html; charset=utf-8"));
+    m_service.setRoute("/typed", FakeWebReply::ok(""));
 
     // What the steps by topic need from the service before the program starts.
     addListFixtures();

@@ -1,6 +1,7 @@
 // Desktop steps: the web panel shows its page inside the main window.
 #include "desktoptest.h"
 
+#include <QUrlQuery>
 #include <QtTest>
 
 namespace
@@ -11,6 +12,16 @@ constexpr QRect kPanelPageTop(12, 336, 300, 80);
 // Pixels darker than the skin's panel, as the heading's letters are.
 constexpr int kTextGray = 90;
 constexpr int kTextPixels = 40;
+// The colour of the page's text field, found nowhere else on the screen.
+constexpr QRgb kFieldColour = 0xffff00ff;
+constexpr QSize kFieldSize(240, 28);
+constexpr int kMuteButton = 145;
+// In main window coordinates: the main panel's background, and the browse screen's lists above
+// the web panel, which the options panel would cover.
+constexpr QPoint kMainPanelBackground(500, 60);
+constexpr QRect kListsArea(220, 130, 540, 150);
+// An enlarged window, as the size grip makes one.
+constexpr QSize kEnlargedSize(960, 713);
 
 int darkPixels(const QImage& shot, const QRect& area)
 {
@@ -35,5 +46,198 @@ void DesktopTest::webPanelShowsItsPage()
                               .arg(m_shots.lastName(), rectText(page)));
     checkWindows(findings);
     checkNoBlackArea(findings, m_main.geometry, "the window with the web panel's page");
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+QByteArray DesktopTest::webPanelPage()
+{
+    return "<html><body style=\"background:#fdf9ed\"><h3>Willkommen</h3><p>Sender entdecken</p>"
+           "<input id=\"field\" style=\"position:absolute;left:360px;top:16px;width:" +
+           QByteArray::number(kFieldSize.width()) +
+           "px;height:" + QByteArray::number(kFieldSize.height()) +
+           "px;border:0;padding:0;background:#ff00ff;color:#000\" "
+           "oninput=\"fetch('/typed?text=' + encodeURIComponent(this.value))\"></body></html>";
+}
+
+QRect DesktopTest::webPageField() const
+{
+    const QRect field = ScreenPicture::largestRectOf(m_shot, m_main.geometry, kFieldColour);
+    // Letters typed into it take its left part.
+    return field.width() >= kFieldSize.width() / 2 && field.height() >= kFieldSize.height() / 2
+               ? field
+               : QRect();
+}
+
+QString DesktopTest::typedIntoThePage() const
+{
+    const QList<FakeWebRequest> sent = m_service.requestsTo("/typed");
+    if (sent.isEmpty())
+        return QString();
+    return QUrlQuery(QUrl(QString::fromUtf8(sent.last().path)))
+        .queryItemValue("text", QUrl::FullyDecoded);
+}
+
+void DesktopTest::thePageTakesTheKeysWhileItHasTheFocus()
+{
+    Findings& findings = m_findings;
+    waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            return !webPageField().isEmpty();
+        },
+        30000, 300);
+    shoot("page-field");
+    const QRect field = webPageField();
+    if (!findings.check(!field.isEmpty(), QStringLiteral("%1: the web panel's page shows no text "
+                                                         "field")
+                                              .arg(m_shots.lastName())))
+        QL_VERIFY_FINDINGS(findings, m_shots);
+    const QImage before = m_shot;
+    const QRect mute = onScreen(m_skin.button(kMuteButton));
+    const QRect lists = onScreen(kListsArea);
+
+    // Typed into the page: every key is the page's, the space and the window's shortcut too.
+    const QString text = QStringLiteral("hallo welt");
+    click(field.center(), "the page's text field");
+    parkPointer();
+    Xdotool::run({"type", "--delay", "60", text});
+    Xdotool::key("ctrl+m");
+    const bool typed = waitUntil([&] { return typedIntoThePage() == text; }, 10000, 200);
+    waitForStillScreen(3000, lists);
+    shoot("page-typed");
+    findings.check(typed, QStringLiteral("%1: the page's field holds \"%2\", not \"%3\"")
+                              .arg(m_shots.lastName(), typedIntoThePage(), text));
+    // The lists lose only their focus frame; the options panel would cover them.
+    findings.check(ScreenPicture::changedShare(before, m_shot, lists) < 0.2,
+                   QStringLiteral("%1: typing into the page changed the window's lists (%2): a "
+                                  "key went to the window")
+                       .arg(m_shots.lastName(), rectText(lists)));
+    findings.check(ScreenPicture::changedShare(before, m_shot, mute) < 0.05,
+                   QStringLiteral("%1: Ctrl+M in the page pressed the mute button (%2)")
+                       .arg(m_shots.lastName(), rectText(mute)));
+    const QRect shownField = webPageField();
+    findings.check(!shownField.isEmpty() && ScreenPicture::inkPixels(m_shot, field) >= kTextInk,
+                   QStringLiteral("%1: no typed text in the page's field (%2)")
+                       .arg(m_shots.lastName(), rectText(field)));
+
+    // A click into the player: its shortcuts act again, and keys leave the page alone.
+    click(at(kMainPanelBackground), "the main panel's background");
+    parkPointer();
+    Xdotool::key("ctrl+m");
+    const bool muted = waitUntil(
+        [&] { return ScreenPicture::changedShare(before, m_x.grab(), mute) > 0.1; }, 5000, 200);
+    Xdotool::run({"type", "--delay", "60", "x"});
+    shoot("shortcut-after-the-page");
+    findings.check(muted, QStringLiteral("%1: after a click into the player, Ctrl+M does not "
+                                         "press the mute button (%2)")
+                              .arg(m_shots.lastName(), rectText(mute)));
+    Xdotool::key("ctrl+m");
+    const bool unmuted = waitUntil(
+        [&] { return ScreenPicture::changedShare(before, m_x.grab(), mute) < 0.05; }, 5000, 200);
+    findings.check(unmuted,
+                   QStringLiteral("%1: a second Ctrl+M does not unmute").arg(m_shots.lastName()));
+    QTest::qWait(500); // time for a key to reach the page
+    findings.check(typedIntoThePage() == text,
+                   QStringLiteral("%1: a key typed after the click into the player reached the "
+                                  "page: \"%2\"")
+                       .arg(m_shots.lastName(), typedIntoThePage()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::thePageAndTheSizeComeBackAfterARestore()
+{
+    Findings& findings = m_findings;
+    const QSize buttonSize = m_skin.buttonSize(WebPanelButton);
+    // The page's field and the panel's button at the bottom of the window.
+    const auto panelShown = [&] {
+        m_shot = m_x.grab();
+        const QList<QPoint> button = findButton(WebPanelButton, webPanelArea());
+        return !webPageField().isEmpty() && !button.isEmpty() &&
+               button.first().y() + buttonSize.height() >= m_main.geometry.bottom() - 60;
+    };
+    Xdotool::resize(m_main.client, kEnlargedSize);
+    waitUntil([this] { return waitForMainWindow(500) && m_main.geometry.size() == kEnlargedSize; },
+              5000);
+    // After a restart the page may still be loading.
+    waitUntil(panelShown, 30000, 250);
+    waitForStillScreen(5000);
+    shoot("enlarged");
+    const QRect enlarged = m_main.geometry;
+    findings.check(enlarged.size() == kEnlargedSize && panelShown(),
+                   QStringLiteral("%1: the window did not take %2 with its page and panel button")
+                       .arg(m_shots.lastName(), rectText(enlarged)));
+
+    // Minimised through the window manager: first with the window going to the tray icon and
+    // back from the icon's menu (the setting is read once, so it is stored first), then with no
+    // tray, brought back as a task bar does.
+    const bool trayUp = m_trayHost.start() &&
+                        writeStored("delete from sys_val where key="
+                                    "'CFG_General_Player_in_SystemTray'") &&
+                        writeStored("insert into sys_val (key, value) values "
+                                    "('CFG_General_Player_in_SystemTray', '1')");
+    findings.check(trayUp, QStringLiteral("no system tray could be offered"));
+    for (const bool toTray : {true, false}) {
+        const QString way = toTray ? QStringLiteral("tray") : QStringLiteral("window-manager");
+        if (toTray && !trayUp)
+            continue;
+        // Without a tray the window minimises the ordinary way.
+        if (!toTray)
+            m_trayHost.stop();
+        Xdotool::run({"windowminimize", QString::number(m_main.client)});
+        const bool gone = waitUntil(
+            [this, toTray] {
+                m_trayHost.serve();
+                return m_x.viewableWindowsOf(m_pid).isEmpty() &&
+                       (!toTray || !m_trayHost.iconPlace().isEmpty());
+            },
+            5000, 200);
+        shoot("enlarged-minimised-" + way);
+        findings.check(gone, QStringLiteral("%1: the window did not go (to the tray icon: %2)")
+                                 .arg(m_shots.lastName())
+                                 .arg(toTray ? "yes" : "no"));
+        if (toTray) {
+            // The icon's menu: its last entry restores the window.
+            const QPoint icon = m_trayHost.iconPlace().center();
+            Xdotool::run(
+                {"mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "3"});
+            std::optional<TopWindow> menu;
+            waitUntil(
+                [&] {
+                    m_trayHost.serve();
+                    for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
+                        if (window.isPopupKind() && window.geometry.height() > 40)
+                            menu = window;
+                    return menu.has_value();
+                },
+                5000, 200);
+            shoot("tray-menu");
+            if (!findings.check(
+                    menu.has_value(),
+                    QStringLiteral("%1: the tray icon shows no menu").arg(m_shots.lastName())))
+                continue;
+            Xdotool::click(QPoint(menu->geometry.x() + 30, menu->geometry.bottom() - 8));
+        } else {
+            Xdotool::activate(m_mainId);
+        }
+        waitForMainWindow(5000);
+        parkPointer();
+        const bool shown = waitUntil(panelShown, 10000, 250);
+        waitForStillScreen(3000);
+        shoot("enlarged-restored-" + way);
+        findings.check(m_main.geometry == enlarged,
+                       QStringLiteral("%1: the window came back at %2, not at %3")
+                           .arg(m_shots.lastName(), rectText(m_main.geometry), rectText(enlarged)));
+        findings.check(shown, QStringLiteral("%1: the restored window shows no page (%2) or no web "
+                                             "panel button at its bottom")
+                                  .arg(m_shots.lastName(),
+                                       webPageField().isEmpty() ? "no field" : "field shown"));
+        checkWindows(findings);
+        checkNoBlackArea(findings, m_main.geometry, "the restored window");
+    }
+    writeStored("update sys_val set value='0' where key='CFG_General_Player_in_SystemTray'");
+    Xdotool::resize(m_main.client, kDefaultSize);
+    waitUntil([this] { return waitForMainWindow(500) && m_main.geometry.size() == kDefaultSize; },
+              5000);
+    waitForStillScreen(5000);
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

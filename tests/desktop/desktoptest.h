@@ -8,6 +8,7 @@
 #include "screenpicture.h"
 #include "skinplaces.h"
 #include "startfixture.h"
+#include "trayhost.h"
 #include "xdisplay.h"
 
 #include <QElapsedTimer>
@@ -114,6 +115,7 @@ private Q_SLOTS:
     void playingShowsTheStationInTheDisplay();
     // The web panel (desktopsteps_webpanel.cpp).
     void webPanelShowsItsPage();
+    void thePageTakesTheKeysWhileItHasTheFocus();
     // What the program costs (desktopsteps_cost.cpp).
     void theWebPanelLeavesTheOpenGlDriverOut();
     void recordingLightsTheRecordButton();
@@ -148,6 +150,9 @@ private Q_SLOTS:
     void optionsPanelStoresAValueOnEveryPage();
     // Last of these: the program runs again from the same home for the steps after it.
     void aRestartShowsTheStoredSettings();
+    // The web panel and the window's size after a restore (desktopsteps_webpanel.cpp); after the
+    // restart, so that the tray setting it stores is read fresh.
+    void thePageAndTheSizeComeBackAfterARestore();
     void aLinkFromASecondStartPlaysItsChannel();
     // The status line after the player's controls (desktopsteps_playctl.cpp).
     void stopWhileBufferingLeavesNoBusyLine();
@@ -175,6 +180,14 @@ private:
     // Clicks a place in the filter column and shoots the list once it has followed.
     void clickFilterRow(const QPoint& place, const QString& what, const QString& shot);
     void addDialogFixtures();
+
+    // The web panel's page (desktopsteps_webpanel.cpp): a heading, and a text field of its own
+    // colour that sends what it holds to the service's "/typed".
+    static QByteArray webPanelPage();
+    // The page's text field on the last shot; empty when it is not shown.
+    QRect webPageField() const;
+    // What the field sent last.
+    QString typedIntoThePage() const;
 
     // Helpers of the dialog steps (desktopsteps_dialogs.cpp).
     // Walks the first-start wizard whose top left is at origin through every page to its end.
@@ -233,6 +246,7 @@ private:
     SkinPlaces m_skin;
     FakeWebService m_service;
     IcyServer m_stream;
+    TrayHost m_trayHost; // started by the steps that need a system tray
     QTemporaryDir m_root;
     QString m_folder;
     QProcessEnvironment m_env;

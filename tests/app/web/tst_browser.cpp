@@ -18,6 +18,8 @@
 #include <QEventLoop>
 #include <QNetworkCookie>
 #include <QProcess>
+#include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
@@ -28,6 +30,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace
 {
@@ -43,15 +47,51 @@ const QStringList kLinks = {
     "<a href='file:///etc/hostname'>file</a>",
     "<a href='file:///etc/hostname' target='_blank'>file in a window</a>",
     "<a href='mailto:someone@quillmere.example' target='_blank'>mail</a>",
+    "<a href='qlradio:|channelid|7|{long}'>long</a>",
+    "<a href='qlradio:|channelid|7|{too long}'>longer than a link can be</a>",
 };
+// Room for the long links' last part.
+constexpr int kLongPart = 3000;
+constexpr int kTooLongPart = 5000;
+
+// A page that sends itself to a "qlradio" address of nearly 2 MB (the most the engine takes)
+// every 50 ms, without a click.
+const char* const kFloodPage =
+    "<html><body>flood<script>"
+    "const link = 'qlradio:|channelid|7|' + 'x'.repeat(2 * 1024 * 1024 - 64);"
+    "setInterval(() => { location.href = link; }, 50);"
+    "</script></body></html>";
+
+// CPU time of this process's main thread so far, and its resident memory.
+qint64 mainThreadCpuMs()
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(QCoreApplication::applicationPid()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's closing parenthesis; utime and stime are the 14th and 15th.
+    const QList<QByteArray> fields = stat.readAll().split(')').last().simplified().split(' ');
+    const qint64 ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+    return ticks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+qint64 residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE) / (1 << 20);
+}
 
 QByteArray panelPage(quint16 port)
 {
     QString body =
         "<html><head><style>body{margin:0} a{display:block;height:" + QString::number(kRow) +
         "px}</style></head><body>";
-    for (const QString& link : kLinks)
+    for (QString link : kLinks) {
+        link.replace("{long}", QString(kLongPart, 'x'));
+        link.replace("{too long}", QString(kTooLongPart, 'x'));
         body += link.contains("%1") ? link.arg(port) : link;
+    }
     return (body + "</body></html>").toUtf8();
 }
 
@@ -155,6 +195,8 @@ private slots:
     void links_data();
     void links();
     void scriptNavigationIsNotAClick();
+    void aFloodOfScriptLinksCostsNothing();
+    void thePageTakesEveryKeyWhileItHasTheFocus();
     void linksOfOtherHostsAreDropped();
     void linksReachTheWindowsHandler();
     void slideAndStoredState();
@@ -208,11 +250,11 @@ std::unique_ptr<BrowserDummy> BrowserTest::makePanel()
 {
     auto panel = std::make_unique<BrowserDummy>();
     panel->setPlayerControl(m_control.get());
-    panel->resize(400, 300);
+    panel->resize(400, 400);
     panel->setButtonDistance(16);
     panel->show();
     panel->init();
-    viewOf(panel.get())->setGeometry(0, 0, 400, 300);
+    viewOf(panel.get())->setGeometry(0, 0, 400, 400);
     return panel;
 }
 
@@ -296,6 +338,10 @@ void BrowserTest::links_data()
                                       << "";
     QTest::newRow("mailto, new window") << 5 << ""
                                         << "";
+    QTest::newRow("qlradio, long")
+        << 6 << "qlradio:%7Cchannelid%7C7%7C" + QString(kLongPart, 'x') << "";
+    QTest::newRow("qlradio, longer than a link can be") << 7 << ""
+                                                        << "";
 }
 
 void BrowserTest::links()
@@ -340,6 +386,83 @@ void BrowserTest::scriptNavigationIsNotAClick()
                         "window.open('qlradio:|channelid|9');");
     QTest::qWait(1500); // nothing happens: the page process gets no call through
     QCOMPARE(calls.size(), 0);
+}
+
+void BrowserTest::aFloodOfScriptLinksCostsNothing()
+{
+    m_web.setRoute("/flood", FakeWebReply::ok(kFloodPage, "text/html"));
+    auto panel = makePanel();
+    QUrl flood = panel->url();
+    flood.setPath("/flood");
+    QVERIFY(loadAndSettle(viewOf(panel.get()), flood));
+    QSignalSpy calls(panel.get(), &BrowserDummy::externCall);
+    LogCapture log;
+    QTest::qWait(1000); // the page is at it
+    const qint64 memoryBefore = residentMiB();
+    const qint64 cpuBefore = mainThreadCpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(3000);
+    // The engine's own part of each navigation varies with its flood guard; reported only.
+    qInfo("main thread: %lld ms of CPU in %lld ms; resident memory grew by %lld MiB",
+          mainThreadCpuMs() - cpuBefore, clock.elapsed(), residentMiB() - memoryBefore);
+    QCOMPARE(calls.size(), 0);
+    // Dropped before any work of the program's: no copy of a link went anywhere.
+    qsizetype longest = 0;
+    for (const QString& line : log.lines())
+        longest = qMax(longest, line.size());
+    QVERIFY2(longest < 1024, qPrintable(QString::number(longest)));
+    QCOMPARE(viewOf(panel.get())->url().path(), QString("/flood"));
+}
+
+// X hands the keys of the page's window to the top-level window, as the window here is sent
+// them. (Whether the page's field takes them is for the desktop test: without a window system
+// the page gets no keyboard of its own.)
+void BrowserTest::thePageTakesEveryKeyWhileItHasTheFocus()
+{
+    QWidget window;
+    window.resize(500, 500);
+    auto* button = new QPushButton("button", &window);
+    QSignalSpy pressed(button, &QPushButton::clicked);
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), &window);
+    QSignalSpy shortcuts(shortcut, &QShortcut::activated);
+    auto* panel = new BrowserDummy(&window);
+    panel->setPlayerControl(m_control.get());
+    panel->setGeometry(0, 100, 400, 300);
+    panel->setButtonDistance(16);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    panel->init();
+    Browser* view = viewOf(panel);
+    QWidget* page = panel->browser()->widget();
+    page->setGeometry(0, 100, 400, 200);
+    QVERIFY(loadAndSettle(view, panel->url()));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    QWindow* top = window.windowHandle();
+
+    // Through the page's window, as the window system gives the click.
+    QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {},
+                      view->focusProxy()->mapTo(view, QPoint(200, 150)));
+    QTRY_VERIFY_WITH_TIMEOUT(page->hasFocus(), 5000);
+    for (char key : {'a', ' ', 'b'})
+        QTest::keyClick(top, key);
+    QTest::keyClick(top, Qt::Key_M, Qt::ControlModifier);
+    QTest::keyClick(top, Qt::Key_Escape);
+    QTest::qWait(300); // time for anything to arrive
+    QCOMPARE(pressed.size(), 0);
+    QCOMPARE(shortcuts.size(), 0);
+    QVERIFY(page->hasFocus());
+
+    // A click elsewhere in the window: the window's keys are its own again.
+    QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(450, 50));
+    QVERIFY(!page->hasFocus());
+    QTest::keyClick(top, Qt::Key_M, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(shortcuts.size(), 1, 5000);
+    button->setFocus();
+    QTest::keyClick(top, ' ');
+    QTRY_COMPARE_WITH_TIMEOUT(pressed.size(), 1, 5000);
 }
 
 void BrowserTest::linksOfOtherHostsAreDropped()
