@@ -132,15 +132,19 @@ private slots:
         content->move(place);
     }
 
-    void resizeWithInvalidOldSizeDoesNothing()
+    // A size taken while the window was hidden (from the tray) comes without the old one: the
+    // parts are laid out from the size they were last laid out for.
+    void resizeWithoutOldSizeLaysOutFromTheLastSize()
     {
         QWidget* content = m_window->contentArea();
         const QSize contentSize = content->size();
-        const QSize background = m_window->backgroundPixmap().size();
-        QResizeEvent first(m_window->size() + QSize(50, 50), QSize(-1, -1));
-        QCoreApplication::sendEvent(m_window, &first);
+        const QSize windowSize = m_window->size();
+        QResizeEvent grown(windowSize + QSize(50, 50), QSize(-1, -1));
+        QCoreApplication::sendEvent(m_window, &grown);
+        QCOMPARE(content->size(), contentSize + QSize(50, 50));
+        QResizeEvent back(windowSize, QSize(-1, -1));
+        QCoreApplication::sendEvent(m_window, &back);
         QCOMPARE(content->size(), contentSize);
-        QCOMPARE(m_window->backgroundPixmap().size(), background);
     }
 
     void resizeMovesTheContentAreaAndRebuilds()
