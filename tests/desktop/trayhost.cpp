@@ -1,5 +1,7 @@
 #include "trayhost.h"
 
+#include "xdisplay.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -11,17 +13,7 @@ constexpr uint32_t kRequestDock = 0;
 
 TrayHost::TrayHost()
 {
-    int screenNumber = 0;
-    m_connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(m_connection)) {
-        xcb_disconnect(m_connection);
-        m_connection = nullptr;
-        return;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    m_screen = it.data;
+    m_connection = connectToDisplay(&m_screen);
 }
 
 TrayHost::~TrayHost()

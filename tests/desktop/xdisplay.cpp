@@ -43,19 +43,24 @@ QString TopWindow::describe() const
                           : QString());
 }
 
-XDisplay::XDisplay()
+xcb_connection_t* connectToDisplay(xcb_screen_t** screen)
 {
     int screenNumber = 0;
-    m_connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(m_connection)) {
-        xcb_disconnect(m_connection);
-        m_connection = nullptr;
-        return;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
     }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && it.rem; ++i)
         xcb_screen_next(&it);
-    m_screen = it.data;
+    *screen = it.data;
+    return connection;
+}
+
+XDisplay::XDisplay()
+{
+    m_connection = connectToDisplay(&m_screen);
 }
 
 XDisplay::~XDisplay()

@@ -33,6 +33,9 @@ struct TopWindow {
 
 // A connection to the X server of DISPLAY for the desktop test: the windows, their stacking and
 // properties, selection owners, and the root window's picture.
+// Connects to $DISPLAY and finds its default screen; the connection is null when that fails.
+xcb_connection_t* connectToDisplay(xcb_screen_t** screen);
+
 class XDisplay
 {
 public:
