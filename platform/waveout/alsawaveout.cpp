@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <mutex>
-#include <thread>
 
 namespace
 {
@@ -126,8 +125,7 @@ bool AlsaWaveOut::open(const WaveOutFormat& format, QString* error)
     snd_pcm_uframes_t bufferFrames = 0;
     snd_pcm_uframes_t periodFrames = 0;
     if (snd_pcm_get_params(m_pcm, &bufferFrames, &periodFrames) < 0)
-        bufferFrames = periodFrames = 0;
-    m_bufferFrames = qint64(bufferFrames);
+        periodFrames = 0;
     m_periodFrames = qint64(periodFrames);
     m_frameBytes = snd_pcm_format_physical_width(pcmFormat) / 8 * format.channels;
     m_bytesPerSecond = qint64(m_frameBytes) * format.samplesPerSec;
@@ -182,23 +180,19 @@ bool AlsaWaveOut::recover(int error)
 
 bool AlsaWaveOut::waitForRoom(quint32 length, const std::function<bool()>& keepGoing)
 {
-    if (!m_pcm || m_frameBytes <= 0 || m_bytesPerSecond <= 0)
+    if (!m_pcm || m_frameBytes <= 0)
         return true;
-    const qint64 wanted = qMin(qint64(length / quint32(m_frameBytes)), m_bufferFrames);
+    // A period at most: through PulseAudio's plug-in the whole buffer is never free, and a
+    // writer waiting for it would hold the player's buffers until they are dropped.
+    const qint64 wanted = qMin(qint64(length / quint32(m_frameBytes)), m_periodFrames);
     // Before the start everything up to the start threshold goes in at once.
     while (snd_pcm_state(m_pcm) == SND_PCM_STATE_RUNNING) {
         const snd_pcm_sframes_t room = snd_pcm_avail_update(m_pcm);
         if (room < 0 || room >= wanted)
             return true; // handOver recovers from an error
-        if (room < m_periodFrames) {
-            // Woken once a period is free.
-            if (snd_pcm_wait(m_pcm, kWaitMs) < 0)
-                return true;
-        } else {
-            // The device wakes no one for the rest: sleep until it has played that much.
-            const qint64 rest = (wanted - room) * m_frameBytes * 1000 / m_bytesPerSecond + 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(qMin<qint64>(rest, kWaitMs)));
-        }
+        // Woken once a period is free.
+        if (snd_pcm_wait(m_pcm, kWaitMs) < 0)
+            return true;
         if (!keepGoing())
             return false;
     }
@@ -281,7 +275,7 @@ void AlsaWaveOut::discard()
 
 void AlsaWaveOut::close()
 {
-    m_bufferFrames = m_periodFrames = 0;
+    m_periodFrames = 0;
     m_bufferTime = m_periodTime = std::chrono::microseconds(0);
     if (m_pcm) {
         snd_pcm_drop(m_pcm);

@@ -40,8 +40,7 @@ private:
     snd_pcm_t* m_pcm = nullptr;
     int m_frameBytes = 0;
     qint64 m_bytesPerSecond = 0;
-    qint64 m_bufferFrames = 0; // as the device took them
-    qint64 m_periodFrames = 0;
+    qint64 m_periodFrames = 0; // as the device took it
     qint64 m_written = 0; // bytes handed over since open or the last discard
     std::chrono::microseconds m_bufferTime{0};
     std::chrono::microseconds m_periodTime{0};

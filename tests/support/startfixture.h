@@ -111,7 +111,9 @@ public:
     // did not end by itself in time.
     int terminate(int timeoutMs)
     {
-        ::kill(pid_t(m_process.processId()), SIGTERM);
+        // A program that has ended has no id: kill(0) would end this test's own group.
+        if (m_process.state() != QProcess::NotRunning && m_process.processId() > 0)
+            ::kill(pid_t(m_process.processId()), SIGTERM);
         return waitForExit(timeoutMs);
     }
 
