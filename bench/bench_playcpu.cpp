@@ -28,11 +28,23 @@
 // the threads of the median round and the paint events per second per widget with the panel
 // open and closed.
 //
+// "bench_playcpu latency" times the controls as a listener hears them, at the monitor of
+// bench/run-on-xvfb.sh's null sink "bench" (parec, 10 ms windows): the volume set to a quarter
+// (until the first window from which the sink stays within 1.5 dB of the level it settles at),
+// mute and Stop (until the first window from which it stays 40 dB below the level before). The
+// program (a fresh home, web panel open) is clicked on its main window's slider and buttons
+// through xdotool, the time taken once the click is done; Goodvibes through its session bus
+// interface (the one goodvibes-client uses), mpv through its JSON socket, each from the moment
+// the command is sent. Every player starts anew each round and plays the stream; a peer that is
+// not installed, or whose control fails, is skipped and said so. Figures: min, median and max
+// in ms per player and control.
+//
 // "bench_playcpu footprint" is the desktop mode's playing rounds alone (the program with the
 // panel open and closed, the peers) and shows, for the program's median round, where the
 // distinct resident pages lie: by process of the tree (the web engine's helpers by their
 // "--type") and by mapping (libraries by file name, anonymous memory by process).
 #include "apppaths.h"
+#include "benchlatency.h"
 #include "benchmemory.h"
 #include "benchpanel.h"
 #include "browserdummy.h"
@@ -51,6 +63,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
 #include <QSqlQuery>
@@ -71,6 +84,7 @@ constexpr int kSeconds = 20;
 constexpr int kPlayBeforeMs = 4000; // playing before the measurement starts
 
 constexpr int kIdleSettleMs = 8000; // from the start until the window is shown and settled
+constexpr char kSink[] = "bench";   // as bench/run-on-xvfb.sh names its null sink
 
 struct ThreadUsage {
     QString name;
@@ -457,6 +471,38 @@ int measure(QList<Contender>& contenders, int rounds, const QString& logFolder, 
     return allPlayed ? 0 : 1;
 }
 
+// Goodvibes' environment: a home of its own under root, settings in memory.
+QProcessEnvironment goodvibesEnvironment(const QString& root)
+{
+    QProcessEnvironment env = StartedProgram::environment(root + "/goodvibes");
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("GSETTINGS_BACKEND", "memory");
+    env.insert("NO_AT_BRIDGE", "1");
+    return env;
+}
+
+// The players of the latency mode: the program from its home, the peers that are installed (a
+// missing one is named).
+std::vector<std::unique_ptr<BenchLatency::Contender>>
+latencyContenders(const QString& name, const QString& program, const QProcessEnvironment& env,
+                  const QString& address, const QString& root)
+{
+    std::vector<std::unique_ptr<BenchLatency::Contender>> result;
+    result.push_back(BenchLatency::program(
+        name, program, env, QCoreApplication::applicationDirPath() + "/skins/quillmereSkin.so"));
+    const QString goodvibes = QStandardPaths::findExecutable(QStringLiteral("goodvibes"));
+    if (goodvibes.isEmpty())
+        std::printf("Goodvibes is not installed: skipped (apt-get install goodvibes)\n");
+    else
+        result.push_back(BenchLatency::goodvibes(goodvibes, address, goodvibesEnvironment(root)));
+    const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
+    if (mpv.isEmpty())
+        std::printf("mpv is not installed: skipped (apt-get install mpv)\n");
+    else
+        result.push_back(BenchLatency::mpv(mpv, address, root + "/mpv.socket"));
+    return result;
+}
+
 // The peers of the desktop mode that are installed, playing the stream or idle; a missing one
 // is named.
 QList<Contender> peers(const QString& address, const QString& device, const QString& root)
@@ -466,11 +512,8 @@ QList<Contender> peers(const QString& address, const QString& device, const QStr
     if (goodvibes.isEmpty()) {
         std::printf("Goodvibes is not installed: skipped (apt-get install goodvibes)\n");
     } else {
-        // A home of its own, settings in memory; it plays the station given on its command line.
-        QProcessEnvironment env = StartedProgram::environment(root + "/goodvibes");
-        env.remove("QT_QPA_PLATFORM");
-        env.insert("GSETTINGS_BACKEND", "memory");
-        env.insert("NO_AT_BRIDGE", "1");
+        // It plays the station given on its command line.
+        const QProcessEnvironment env = goodvibesEnvironment(root);
         result.append({"Goodvibes, playing", goodvibes, {address}, env, false, {}});
         result.append({"Goodvibes, idle", goodvibes, {}, env, true, {}});
     }
@@ -507,14 +550,25 @@ int main(int argc, char* argv[])
         return mode == "--fill" ? fill(argc, argv) : paints(argc, argv);
     }
     const bool footprint = mode == "footprint";
+    const bool latency = mode == "latency";
     const bool desktop = mode == "desktop" || footprint;
-    if (desktop && !qEnvironmentVariableIsSet("DISPLAY")) {
+    if ((desktop || latency) && !qEnvironmentVariableIsSet("DISPLAY")) {
         std::printf("bench_playcpu %s: no X server in DISPLAY (bench/run-on-xvfb.sh)\n",
                     qPrintable(mode));
         return 1;
     }
 
-    QCoreApplication app(argc, argv);
+    if (latency && (!qEnvironmentVariableIsSet("PULSE_SERVER") ||
+                    QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())) {
+        std::printf("bench_playcpu latency: no PulseAudio server in PULSE_SERVER, or no parec "
+                    "(bench/run-on-xvfb.sh)\n");
+        return 1;
+    }
+
+    // The latency mode draws the skin's pictures to find its controls.
+    const std::unique_ptr<QCoreApplication> app =
+        latency ? std::make_unique<QGuiApplication>(argc, argv)
+                : std::make_unique<QCoreApplication>(argc, argv);
     FakeWebService service;
     IcyServer stream;
     const QTemporaryDir files;
@@ -546,6 +600,8 @@ int main(int argc, char* argv[])
                  {"quillmere, panel closed, playing", false, false, {}, {}}};
         if (!footprint)
             homes.append({"quillmere, panel open, idle", true, true, {}, {}});
+    } else if (latency) {
+        homes = {{"quillmere, panel open", true, false, {}, {}}};
     } else {
         homes = {{"quillmere", false, false, {}, {}}};
     }
@@ -589,6 +645,19 @@ int main(int argc, char* argv[])
     const int rounds = qEnvironmentVariableIntValue("QL_BENCH_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("QL_BENCH_ROUNDS")
                            : kRounds;
+    if (latency) {
+        std::printf("Controls heard at the sink \"%s\", %d rounds, load average %s, %d cores\n",
+                    kSink, rounds, BenchMemory::loadAverage().constData(),
+                    QThread::idealThreadCount());
+        const Home& home = homes.first();
+        auto contenders = latencyContenders(home.name, home.program + "quillmere",
+                                            environment(home.folder, home.program),
+                                            stream.url("/live"), root.path());
+        const int result = BenchLatency::measure(contenders, rounds, kSink,
+                                                 QProcessEnvironment::systemEnvironment());
+        std::printf("load average after: %s\n", BenchMemory::loadAverage().constData());
+        return result;
+    }
     const QString device = qEnvironmentVariable("QUILLMERE_AUDIO_DEVICE", "null");
     std::printf("Whole program playing a 128 kbit/s MP3 stream, %s, sound device \"%s\", %d s a "
                 "round, %d rounds, load average %s, %d cores\n",

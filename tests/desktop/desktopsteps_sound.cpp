@@ -1,12 +1,12 @@
 // Desktop steps: what the loudspeaker sends to the sound server, recorded from a null sink's
 // monitor: the level a new home plays at, and how soon the volume, mute and Stop are heard.
 #include "desktoptest.h"
+#include "sinkrecorder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
@@ -15,107 +15,8 @@ namespace
 {
 constexpr int MuteButton = 145;
 constexpr char kSink[] = "quillmere_desktop";
-constexpr int kRate = 44100;
-constexpr int kWindowFrames = kRate / 100; // 10 ms
 // The stream's test tone: a sine of amplitude 0.5, so its RMS is 0.354 of full scale.
 constexpr double kSourceRms = 0.5 / 1.41421356;
-
-// One 10 ms window of the sink: when it was played (ms on the step's clock), its RMS and
-// whether a sample sat at full scale.
-struct Window {
-    qint64 atMs;
-    double rms;
-    bool fullScale;
-};
-
-// Reads the sink's monitor as it plays (parec with a short fragment), in 10 ms windows.
-class SinkRecorder
-{
-public:
-    SinkRecorder(const QProcessEnvironment& env, const QElapsedTimer& clock) : m_clock(clock)
-    {
-        m_parec.setProcessEnvironment(env);
-        m_parec.start(QStandardPaths::findExecutable("parec"),
-                      {"-d", QString(kSink) + ".monitor", "--raw", "--format=s16le",
-                       "--rate=" + QString::number(kRate), "--channels=2", "--latency-msec=10"});
-    }
-    ~SinkRecorder()
-    {
-        m_parec.kill();
-        m_parec.waitForFinished(3000);
-    }
-    bool started() { return m_parec.waitForStarted(5000); }
-
-    // Forgets what was recorded so far.
-    void drain()
-    {
-        read(0);
-        m_windows.clear();
-    }
-    // Records for ms milliseconds.
-    void record(int ms)
-    {
-        QElapsedTimer spent;
-        spent.start();
-        while (spent.elapsed() < ms)
-            read(5);
-    }
-    const QList<Window>& windows() const { return m_windows; }
-
-    // The first window at or after fromMs for which the test holds, or -1.
-    template <typename Test> qint64 firstFrom(qint64 fromMs, Test test) const
-    {
-        for (const Window& w : m_windows)
-            if (w.atMs >= fromMs && test(w.rms))
-                return w.atMs;
-        return -1;
-    }
-    double rmsOver(qint64 fromMs, qint64 toMs, bool* fullScale = nullptr) const
-    {
-        double sum = 0;
-        int count = 0;
-        for (const Window& w : m_windows) {
-            if (w.atMs < fromMs || w.atMs >= toMs)
-                continue;
-            sum += w.rms * w.rms;
-            ++count;
-            if (fullScale && w.fullScale)
-                *fullScale = true;
-        }
-        return count ? std::sqrt(sum / count) : 0;
-    }
-
-private:
-    void read(int waitMs)
-    {
-        if (m_parec.bytesAvailable() == 0)
-            m_parec.waitForReadyRead(waitMs);
-        m_pending += m_parec.readAll();
-        const qint64 now = m_clock.elapsed();
-        const int windowBytes = kWindowFrames * 4;
-        const int windows = int(m_pending.size() / windowBytes);
-        // The last byte read was played just now; the windows before it, earlier.
-        const qint64 endMs = now - qint64(m_pending.size() % windowBytes) / 4 * 1000 / kRate;
-        for (int i = 0; i < windows; ++i) {
-            const auto* p = reinterpret_cast<const uchar*>(m_pending.constData()) + i * windowBytes;
-            double sum = 0;
-            bool full = false;
-            for (int s = 0; s < kWindowFrames * 2; ++s) {
-                const qint16 v = qFromLittleEndian<qint16>(p + 2 * s);
-                sum += double(v) * v;
-                full |= v == 32767 || v == -32768;
-            }
-            const qint64 at = endMs - qint64(windows - i) * 10;
-            m_windows.append({at, std::sqrt(sum / (kWindowFrames * 2)) / 32768.0, full});
-        }
-        m_pending.remove(0, windows * windowBytes);
-    }
-
-    const QElapsedTimer& m_clock;
-    QProcess m_parec;
-    QByteArray m_pending;
-    QList<Window> m_windows;
-};
 
 double toDb(double share)
 {
@@ -172,7 +73,7 @@ void DesktopTest::theSinkHearsTheDefaultLevelAndTheControlsAtOnce()
     Findings& findings = m_findings;
     QElapsedTimer clock;
     clock.start();
-    SinkRecorder sink(m_soundEnv, clock);
+    SinkRecorder sink(m_soundEnv, kSink, clock);
     QVERIFY2(sink.started(), "parec did not start");
     const auto playing = [&] {
         sink.drain();
