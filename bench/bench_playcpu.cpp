@@ -33,11 +33,12 @@
 // (until the first window from which the sink stays within 1.5 dB of the level it settles at),
 // mute and Stop (until the first window from which it stays 40 dB below the level before). The
 // program (a fresh home, web panel open) is clicked on its main window's slider and buttons
-// through xdotool, the time taken once the click is done; Goodvibes through its session bus
-// interface (the one goodvibes-client uses), mpv through its JSON socket, each from the moment
-// the command is sent. Every player starts anew each round and plays the stream; a peer that is
-// not installed, or whose control fails, is skipped and said so. Figures: min, median and max
-// in ms per player and control.
+// through xdotool, the time taken once the click (press and release) is done; Goodvibes through
+// its session bus interface (the one goodvibes-client uses) and mpv through its JSON socket,
+// their volume set to 25 of 100, each from the moment the command is sent. A window is stamped
+// when parec hands it over, so every figure holds the recorder's own delay too. Every player
+// starts anew each round and plays the stream; a peer that is not installed, or whose control
+// fails, is skipped and said so. Figures: min, median and max in ms per player and control.
 //
 // "bench_playcpu footprint" is the desktop mode's playing rounds alone (the program with the
 // panel open and closed, the peers) and shows, for the program's median round, where the
