@@ -803,6 +803,8 @@ void PlayerControl::OnBufferingProgress(int percent)
     // A report of a player no longer the main one, or queued before buffering ended, is void.
     if (!m_buffering || m_outputFailed || (sender() && sender() != m_mainPlayer))
         return;
+    // A station that fills the buffer slowly is not silent.
+    m_silence->dataCame();
     QString text = tr("TEXT_STATUS_BUFFER");
     if (percent > 0)
         text += QStringLiteral(": %1%").arg(percent);

@@ -21,6 +21,12 @@ void SilenceWatch::heard()
     m_told = false;
 }
 
+void SilenceWatch::dataCame()
+{
+    if (isTiming() && !m_told)
+        m_timer.start();
+}
+
 bool SilenceWatch::timeReported(int seconds)
 {
     if (seconds == m_lastSeconds)

@@ -26,6 +26,9 @@ public:
     // The player reported its playing time: when it moved, sound came. True when the listener
     // had been told of silence.
     bool timeReported(int seconds);
+    // Data arrived that is not sound yet (the player buffers): the time-out runs anew, as long
+    // as the listener was not told.
+    void dataCame();
     // The listener was told that the request brings no sound; the player tries on.
     void setTold() { m_told = true; }
     bool isTold() const { return m_told; }

@@ -915,6 +915,31 @@ private slots:
         QCOMPARE(line(0), QStringLiteral("Artist - Song"));
     }
 
+    // A station that sends slower than it plays fills the buffer for longer than the wait for
+    // sound (its data comes in blocks about 5 s apart): while the buffer fills, nothing is told.
+    void aSlowlyBufferingStationIsNotSilent()
+    {
+        const int id = ++m_lastLiveId;
+        addLiveChannel(id);
+        IcyServer::Route slow =
+            IcyServer::liveRoute(readAll(toneFile(m_dir.path(), "live.mp3", 4.0)), 2048);
+        slow.bytesPerSecond = 6000;
+        m_server->setRoute(QStringLiteral("/live%1").arg(id).toUtf8(), slow);
+        control()->silenceWatch()->setTimeout(8000);
+        QList<int> times;
+        QObject receiver;
+        connect(control(), &PlayerControl::TimeChanged, &receiver,
+                [&times](int seconds, int) { times.append(seconds); });
+        control()->playChannel(id);
+        QTRY_VERIFY_WITH_TIMEOUT(line(0).startsWith(QStringLiteral("TEXT_STATUS_BUFFER: ")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            control()->silenceWatch()->isTold() || (!times.isEmpty() && times.last() > 0), 30000);
+        QVERIFY(!control()->silenceWatch()->isTold());
+        QVERIFY(m_host->messages.isEmpty());
+        press(2);
+        control()->silenceWatch()->setTimeout(SilenceWatch::DefaultMs);
+    }
+
     // A station whose server stops sending after it played: the listener is told once, as of
     // a station that never answered, the player connects again, and once sound comes back the
     // time goes on from where it stood.
