@@ -482,14 +482,15 @@ private slots:
         QCOMPARE(bar.value(), 0);
         QTRY_COMPARE(bar.value(), 30);
         QCOMPARE(bar.maximum(), 100);
-        // A stream without length lets go of the source; a new length takes it again.
+        // A report without length makes the bar inactive; the source's next report with a
+        // length makes it active again (a late report of the last request must not leave it
+        // dead for the next one).
         bar.OnTimeChanged(0, 0);
-        emit control()->TimeChanged(40, 100);
-        QTest::qWait(20); // nothing happens: the bar ignores the source
+        QVERIFY(!bar.isEnabled());
         QCOMPARE(bar.value(), 0);
-        bar.OnTimeChanged(5, 200);
         emit control()->TimeChanged(50, 200);
         QTRY_COMPARE(bar.value(), 50);
+        QVERIFY(bar.isEnabled());
     }
 
     // Clicks as the listener makes them (press and release): mute and pause stay lit while they
