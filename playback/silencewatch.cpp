@@ -10,8 +10,6 @@ SilenceWatch::SilenceWatch(QObject* parent) : QObject(parent)
 void SilenceWatch::start()
 {
     heard();
-    m_soundCame = false;
-    m_lastSeconds = -1;
     m_timer.start();
 }
 
@@ -21,17 +19,8 @@ void SilenceWatch::heard()
     m_told = false;
 }
 
-bool SilenceWatch::timeReported(int seconds)
+void SilenceWatch::dataCame()
 {
-    if (seconds == m_lastSeconds)
-        return false;
-    m_lastSeconds = seconds;
-    const bool told = m_told;
-    const bool watching = m_watchStalls && (isTiming() || told);
-    heard();
-    m_soundCame = true;
-    // A stall is silence from the last sound on.
-    if (watching)
+    if (isTiming() && !m_told)
         m_timer.start();
-    return told;
 }

@@ -58,6 +58,7 @@ void Timebar::closeTooltip()
 
 void Timebar::stopFollowing()
 {
+    m_lengthKnown = false;
     closeTooltip();
     // Only the time source is let go: the bar's own signals stay with their receivers.
     disconnect(m_timeConnection);
@@ -97,11 +98,16 @@ void Timebar::setActive(bool active)
 
 void Timebar::OnTimeChanged(int position, int duration)
 {
+    m_lengthKnown = duration > 0;
     if (duration <= 0) {
         setRange(0, 1);
         setValue(0);
-        if (isEnabled())
-            setActive(false);
+        // Still following: the source's next report with a length makes it active again.
+        if (isEnabled()) {
+            closeTooltip();
+            setMouseTracking(false);
+            setEnabled(false);
+        }
         return;
     }
     setRange(0, duration);
@@ -119,6 +125,9 @@ void Timebar::slotToolTipVisible()
 
 void Timebar::mousePressEvent(QMouseEvent* event)
 {
+    // Taken, so that the window does not start a move from it.
+    if (!m_lengthKnown)
+        return;
     if (event->button() == Qt::LeftButton) {
         m_pressedAt = event->position().toPoint();
         m_dragged = false;

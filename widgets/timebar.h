@@ -64,4 +64,6 @@ private:
     // Pressed at this point and not released yet; dragged once the pointer left it.
     std::optional<QPoint> m_pressedAt;
     bool m_dragged = false;
+    // The source reported its length: before that a press would seek to the start.
+    bool m_lengthKnown = false;
 };

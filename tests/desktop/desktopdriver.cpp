@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPolygon>
+#include <QScopeGuard>
 #include <QtTest>
 
 // ---- set-up --------------------------------------------------------------------------------
@@ -110,6 +111,15 @@ void DesktopTest::cleanup()
 
 void DesktopTest::cleanupTestCase()
 {
+    // The sound server goes after the program.
+    const auto endSoundServer = qScopeGuard([this] {
+        if (!m_soundServer)
+            return;
+        m_soundServer->terminate();
+        if (!m_soundServer->waitForFinished(5000))
+            m_soundServer->kill();
+        m_soundServer->waitForFinished(5000);
+    });
     if (!m_program)
         return;
     shoot("end");

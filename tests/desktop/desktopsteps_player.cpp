@@ -178,9 +178,8 @@ void DesktopTest::theVolumeAndMuteAnswerWhilePlaying()
 }
 
 // The time bar of a long recording while it plays: a press at its middle seeks there, a drag
-// of the knob to a quarter seeks where it is let go, and the recording plays on from there to
-// its end. The positions come from the program's own report (the null sound device plays a file
-// as fast as it decodes, faster than a picture of the time line could follow).
+// of the knob to a quarter seeks where it is let go, and the recording plays on from there. The
+// positions come from the program's own report.
 void DesktopTest::aClickOnTheTimeBarSeeksInARecording()
 {
     Findings& findings = m_findings;
@@ -229,8 +228,19 @@ void DesktopTest::aClickOnTheTimeBarSeeksInARecording()
     const QImage resting = m_x.grab();
     click(row.topLeft() + QPoint(200, 36), "the long recording's row");
     Xdotool::moveTo(middle);
-    const bool active = waitUntil(
-        [&] { return ScreenPicture::changedShare(resting, m_x.grab(), bar) > 0.05; }, 10000, 100);
+    // Active once the recording's time counts (the bar knows the length then).
+    const QRect time = onScreen(m_skin.displayLine(2));
+    const bool active =
+        waitUntil([&] { return ScreenPicture::changedShare(resting, m_x.grab(), bar) > 0.05; },
+                  10000, 100) &&
+        waitUntil(
+            [&] {
+                const QImage first = m_x.grab();
+                return waitUntil(
+                    [&] { return ScreenPicture::changedShare(first, m_x.grab(), time) > 0.01; },
+                    3000, 250);
+            },
+            15000, 0);
     Xdotool::run({"mousedown", "1"});
     const bool pressed = waitUntil(
         [&] { return said().contains(QLatin1String("PlayerControl: seek to")); }, 3000, 50);
@@ -266,12 +276,19 @@ void DesktopTest::aClickOnTheTimeBarSeeksInARecording()
                        .arg(m_shots.lastName())
                        .arg(released)
                        .arg(position));
-    // It plays on from there to its end.
+    // It plays on from there: its time counts (the sound server plays it in real time).
+    const QImage seeked = m_x.grab();
     findings.check(
-        waitUntil([&] { return said().contains(QLatin1String("AUDIO_STOP....processed")); }, 60000,
-                  300),
-        QStringLiteral("the recording did not play on to its end after the seek"));
+        waitUntil([&] { return ScreenPicture::changedShare(seeked, m_x.grab(), time) > 0.01; },
+                  5000, 250),
+        QStringLiteral("the recording's time (%1) does not count after the seek")
+            .arg(rectText(time)));
     checkWindows(findings);
+    // Nothing plays for the steps after this one.
+    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
+    parkPointer();
+    waitUntil([&] { return said().contains(QLatin1String("AUDIO_STOP....processed")); }, 10000,
+              200);
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 

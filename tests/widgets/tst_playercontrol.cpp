@@ -482,14 +482,15 @@ private slots:
         QCOMPARE(bar.value(), 0);
         QTRY_COMPARE(bar.value(), 30);
         QCOMPARE(bar.maximum(), 100);
-        // A stream without length lets go of the source; a new length takes it again.
+        // A report without length makes the bar inactive; the source's next report with a
+        // length makes it active again (a late report of the last request must not leave it
+        // dead for the next one).
         bar.OnTimeChanged(0, 0);
-        emit control()->TimeChanged(40, 100);
-        QTest::qWait(20); // nothing happens: the bar ignores the source
+        QVERIFY(!bar.isEnabled());
         QCOMPARE(bar.value(), 0);
-        bar.OnTimeChanged(5, 200);
         emit control()->TimeChanged(50, 200);
         QTRY_COMPARE(bar.value(), 50);
+        QVERIFY(bar.isEnabled());
     }
 
     // Clicks as the listener makes them (press and release): mute and pause stay lit while they
@@ -915,35 +916,29 @@ private slots:
         QCOMPARE(line(0), QStringLiteral("Artist - Song"));
     }
 
-    // A station whose server stops sending after it played: the listener is told once, as of
-    // a station that never answered, the player connects again, and once sound comes back the
-    // time goes on from where it stood.
-    void aStallIsToldOnceAndTheTimeGoesOn()
+    // A station that sends slower than it plays fills the buffer for longer than the wait for
+    // sound (its data comes in blocks about 5 s apart): while the buffer fills, nothing is told.
+    void aSlowlyBufferingStationIsNotSilent()
     {
-        control()->silenceWatch()->setTimeout(2500);
+        const int id = ++m_lastLiveId;
+        addLiveChannel(id);
+        IcyServer::Route slow =
+            IcyServer::liveRoute(readAll(toneFile(m_dir.path(), "live.mp3", 4.0)), 2048);
+        slow.bytesPerSecond = 6000;
+        m_server->setRoute(QStringLiteral("/live%1").arg(id).toUtf8(), slow);
+        control()->silenceWatch()->setTimeout(8000);
         QList<int> times;
         QObject receiver;
         connect(control(), &PlayerControl::TimeChanged, &receiver,
                 [&times](int seconds, int) { times.append(seconds); });
-        playLive();
-        QTRY_VERIFY_WITH_TIMEOUT(!times.isEmpty() && times.last() >= 2, 15000);
-        const int requests = int(m_server->requests().size());
-        // Longer than a read waits for data: the stream ends and the player connects again,
-        // and the new connection is answered once the server sends again.
-        m_server->stallAll(16000);
-        QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("TEXT_STATUS_NO_SOUND"), 15000);
-        const int stalledAt = times.last();
-        QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_NO_SOUND_TITLE"});
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().size() > requests, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(times.last() >= stalledAt + 3, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 10000);
-        QCOMPARE(m_host->messages.size(), 1);
+        control()->playChannel(id);
+        QTRY_VERIFY_WITH_TIMEOUT(line(0).startsWith(QStringLiteral("TEXT_STATUS_BUFFER: ")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            control()->silenceWatch()->isTold() || (!times.isEmpty() && times.last() > 0), 30000);
         QVERIFY(!control()->silenceWatch()->isTold());
-        for (int i = 1; i < times.size(); ++i)
-            QVERIFY2(
-                times[i] >= times[i - 1],
-                qPrintable(QString("%1 after %2 at %3").arg(times[i]).arg(times[i - 1]).arg(i)));
+        QVERIFY(m_host->messages.isEmpty());
         press(2);
+        control()->silenceWatch()->setTimeout(SilenceWatch::DefaultMs);
     }
 
     // The song title of a stream shows whatever played before, for own stations and played

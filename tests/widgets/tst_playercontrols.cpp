@@ -111,9 +111,16 @@ private slots:
         bar.setActive(true);
         bar.OnTimeChanged(position, duration);
         QCOMPARE(bar.isEnabled(), enabled);
-        QCOMPARE(bar.isFollowingTime(), enabled);
+        // Without a length it follows on: the next report with one makes it active again.
+        QVERIFY(bar.isFollowingTime());
         QCOMPARE(bar.maximum(), maximum);
         QCOMPARE(bar.value(), value);
+        if (!enabled) {
+            emit source.TimeChanged(5, 100);
+            QTRY_VERIFY(bar.isEnabled());
+            QCOMPARE(bar.maximum(), 100);
+            bar.OnTimeChanged(position, duration);
+        }
         // Painted from the track and played part, or the disabled picture.
         const int w = SkinAtlas::instance()->width(187);
         if (enabled) {
@@ -128,10 +135,14 @@ private slots:
     {
         Timebar bar;
         QSignalSpy seek(&bar, &Timebar::MoveToTime);
+        const int w = SkinAtlas::instance()->width(187);
+        // Active before the source told its length: a press would seek to the start.
+        bar.setActive(true);
+        press(bar, QPoint(w / 2, 1));
+        QCOMPARE(seek.count(), 0);
         // Deactivation keeps the bar's own receivers.
         bar.setActive(false);
         bar.OnTimeChanged(0, 3600);
-        const int w = SkinAtlas::instance()->width(187);
         press(bar, QPoint(w / 2, 1));
         QCOMPARE(seek.count(), 1);
         QCOMPARE(seek.at(0).at(0).toInt(), w % 2 ? (w / 2) * 3600 / w : 1800);
