@@ -92,8 +92,15 @@ void Timebar::setActive(bool active)
         followTime();
     else
         stopFollowing();
-    setMouseTracking(active);
-    setEnabled(active);
+    setUsable(active);
+}
+
+void Timebar::setUsable(bool usable)
+{
+    if (!usable)
+        closeTooltip();
+    setMouseTracking(usable);
+    setEnabled(usable);
 }
 
 void Timebar::OnTimeChanged(int position, int duration)
@@ -103,11 +110,8 @@ void Timebar::OnTimeChanged(int position, int duration)
         setRange(0, 1);
         setValue(0);
         // Still following: the source's next report with a length makes it active again.
-        if (isEnabled()) {
-            closeTooltip();
-            setMouseTracking(false);
-            setEnabled(false);
-        }
+        if (isEnabled())
+            setUsable(false);
         return;
     }
     setRange(0, duration);

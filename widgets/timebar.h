@@ -54,6 +54,8 @@ protected:
 private:
     void followTime();
     void stopFollowing();
+    // Takes the mouse and shows as enabled, or not.
+    void setUsable(bool usable);
     void updateTooltip(QPoint position);
     void closeTooltip();
 
