@@ -461,9 +461,12 @@ void CAudioPlay::OnSample(quint32 output, qint64 sampleTime, qint64 sampleDurati
 {
     if (int(output) != m_audioOutput)
         return;
-    const quint64 second = quint64(sampleTime) / kHundredNsPerSecond;
+    const quint64 total = m_isBroadcast ? 0 : m_duration / kHundredNsPerSecond;
+    // The length is an estimate from the header: the time stops there.
+    quint64 second = quint64(qMax<qint64>(sampleTime, 0)) / kHundredNsPerSecond;
+    if (total > 0)
+        second = qMin(second, total);
     if (second != m_lastSecond.exchange(second)) {
-        const quint64 total = m_isBroadcast ? 0 : m_duration / kHundredNsPerSecond;
         if (cAudioPlayReports* player = m_streamPlayer)
             player->readerTimeChanged(int(second), int(total));
     }

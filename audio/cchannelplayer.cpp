@@ -9,6 +9,7 @@
 #include "feedrecords.h"
 #include "log.h"
 #include "logcategories.h"
+#include "retrypause.h"
 #include "sendung.h"
 #include "texthelpers.h"
 
@@ -20,8 +21,6 @@
 namespace
 {
 constexpr int kKillDelayMs = 100;
-constexpr int kRetryPauseMs = 5000;
-constexpr int kRetryPollMs = 100; // the pause is measured on the player clock
 
 } // namespace
 
@@ -74,8 +73,8 @@ void cChannelPlayer::run()
 
     m_loopEnded = true;
     m_stopping = true; // reports still queued start nothing new
-    delete m_retryTimer;
-    m_retryTimer = nullptr;
+    delete m_retryPause;
+    m_retryPause = nullptr;
     m_started = false;
     cStreamPlayerWin* player = nullptr;
     {
@@ -142,6 +141,12 @@ void cChannelPlayer::playChannel(cChannel* channel)
         m_streamNumber = 1;
         m_reconnects = 0;
         m_silentReconnects = 0;
+        m_timeBase = 0;
+        m_playedTime = 0;
+        if (m_retryPause) {
+            m_retryPause->cancel();
+            m_retryPause->reset();
+        }
         emit StatusChanged(PlayerStatus::Connecting);
     } else if (!m_channel) {
         ++m_reconnects;
@@ -185,20 +190,14 @@ void cChannelPlayer::playChannel(cChannel* channel)
 
 void cChannelPlayer::startAfterRetryPause(int request)
 {
-    const qint64 due = cPlayerClock::now() + kRetryPauseMs;
-    if (!m_retryTimer) {
-        m_retryTimer = new QTimer(this);
-        m_retryTimer->setInterval(kRetryPollMs);
-    }
-    m_retryTimer->disconnect(this);
-    connect(m_retryTimer, &QTimer::timeout, this, [this, request, due] {
-        if (request == m_startRequests && cPlayerClock::now() < due)
-            return;
-        m_retryTimer->stop();
-        if (request == m_startRequests)
+    if (!m_retryPause)
+        m_retryPause = new RetryPause(this);
+    qCDebug(lcAudio).noquote() << QStringLiteral("cChannelPlayer: next round in %1 ms")
+                                      .arg(RetryPause::lengthAfter(m_retryPause->pauses()));
+    m_retryPause->wait([this, request] {
+        if (request == m_startRequests && !m_stopping)
             m_slot_start_Playing();
     });
-    m_retryTimer->start();
 }
 
 void cChannelPlayer::PlayUrl(const QString& url)
@@ -292,6 +291,11 @@ void cChannelPlayer::Stop()
     m_runState.compare_exchange_strong(expected, Stopped);
     m_stopping = true;
     abortOpen();
+    // A pause before the next round ends with the request.
+    runInThread([this] {
+        if (m_retryPause)
+            m_retryPause->cancel();
+    });
     emit Stop_Playing();
 }
 
@@ -381,6 +385,8 @@ void cChannelPlayer::prepareRestart()
     m_runState = Idle;
     m_reconnects = 0;
     m_lastTime = 0;
+    m_timeBase = 0;
+    m_playedTime = 0;
     m_url.clear();
     QMutexLocker locker(&m_playerLock);
     m_firstTickInfo = EntryInfo();
@@ -522,6 +528,10 @@ void cChannelPlayer::Resignal(int status)
                 stopRecordingOnPlayer();
                 return;
             }
+            // While the next start waits, the end was answered already: a late report of the
+            // stream before (its reader closing) is no further failure.
+            if (state == StartQueued)
+                return;
             ++m_reconnects;
             qCDebug(lcAudio).noquote()
                 << QStringLiteral("cChannelPlayer::Resignal - //reconnect") + urlForLog(m_url);
@@ -584,13 +594,26 @@ void cChannelPlayer::writeRecordingTime()
 
 void cChannelPlayer::ResignalTime(int seconds, int total)
 {
-    if (seconds > 0)
+    if (seconds > 0) {
         m_silentReconnects = 0;
+        if (m_retryPause)
+            m_retryPause->reset();
+    }
     if (m_lastTime == 0 && seconds > 0) {
         captureEntryInfo();
         emit StatusChanged(PlayerStatus::FirstTick);
     }
-    m_lastTime = seconds;
+    // A channel's time goes on across its reconnects and playlist entries: each new stream
+    // counts from 0 again.
+    if (m_mode == ChannelMode && m_channel) {
+        if (seconds < m_lastTime)
+            m_timeBase = m_playedTime;
+        m_lastTime = seconds;
+        m_playedTime = m_timeBase + seconds;
+        seconds = m_playedTime;
+    } else {
+        m_lastTime = seconds;
+    }
     emit TimeChanged(seconds, total);
 }
 

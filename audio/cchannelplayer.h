@@ -18,12 +18,14 @@ class cOutputDevice;
 class cRecordingHandOver;
 class cSendung;
 class cStreamPlayerWin;
+class RetryPause;
 class StreamRecord;
 class QTimer;
 
 // The thread that plays one source: a catalogue channel (walking its streams, best first, with a
 // reconnect to the next stream whenever one ends or buffers too often; after a whole round of
-// streams that failed without sound the next round starts after a pause), a single URL, a local
+// streams that failed without sound the next round starts after a pause that grows while no
+// sound comes; the time goes on across reconnects), a single URL, a local
 // file or a local stream. It owns a cStreamPlayerWin on its own thread, passes every status of
 // it on (adding 6, 3, 10 and 11), hands over recording sinks, and writes the usage statistics
 // rows listen_time and recording_time on its thread's own database connection.
@@ -202,8 +204,11 @@ private:
     // Reconnects since sound last came; once all streams failed in turn, the next start waits.
     int m_silentReconnects = 0;
     bool m_pauseBeforeStart = false;
-    int m_startRequests = 0;        // a waiting start is void once another one was requested
-    QTimer* m_retryTimer = nullptr; // child, on the player's thread
+    int m_startRequests = 0;            // a waiting start is void once another one was requested
+    RetryPause* m_retryPause = nullptr; // child, on the player's thread
+    // The channel's time where its current stream began, and the time last reported.
+    int m_timeBase = 0;
+    int m_playedTime = 0;
 
     QSemaphore m_streamPlayerReady;
     std::atomic<bool> m_loopEnded{false};

@@ -26,6 +26,9 @@ constexpr int kFirstReadBytes = 32000;
 constexpr int kRefillBelow = kFirstReadBytes;
 constexpr int kWaitStepMs = 500;
 constexpr int kReadWaitLimitMs = 29999;
+// A station that sends no byte for this long while a read waits has stalled: the stream ends
+// once its buffer is read (the channel player then connects again).
+constexpr int kStallMs = 10000;
 constexpr int kOpenAnswerMs = 500;
 constexpr qint64 kTitleResendMs = 3000;
 // A stream may send a new title in every metadata block: titles go out at most this often, the
@@ -133,6 +136,7 @@ int myROstream::Open(const QString& address)
         m_buffer.clear();
         m_answered = false;
         m_delivered = false;
+        m_stalled = false;
     }
     const QString scheme = url.scheme().toLower();
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
@@ -244,7 +248,9 @@ void myROstream::downloadReadyRead()
         // While the buffer holds enough, arriving data stays in the socket, which then reads
         // nothing more, and this thread sleeps until the reader runs low.
         if (m_buffer.size() < kRefillBelow || m_readWants > 0) {
-            m_buffer += readAvailable(socket, std::numeric_limits<qint64>::max());
+            const QByteArray received = readAvailable(socket, std::numeric_limits<qint64>::max());
+            m_buffer += received;
+            m_stalled = m_stalled && received.isEmpty();
             // A waiting read wakes once it can go on, not for every piece that comes in.
             if (m_buffer.size() >= m_readWants)
                 m_dataArrived.wakeAll();
@@ -448,16 +454,25 @@ int myROstream::Read(void* buffer, quint32 count, quint32* read)
     bool titleFound = false;
     {
         QMutexLocker locker(&m_mutex);
-        if (m_buffer.size() < qint64(count) && m_running && !m_cancelled) {
+        if (m_buffer.size() < qint64(count) && m_running && !m_cancelled && !m_stalled) {
             QElapsedTimer clock;
             clock.start();
+            QElapsedTimer quiet; // since the last byte came
+            quiet.start();
+            qint64 had = m_buffer.size();
             const qint64 enough =
                 m_delivered ? kFirstReadBytes : qMin<qint64>(count, kFirstReadBytes);
             m_readWants = enough;
             requestRefill();
             while (m_buffer.size() < enough && m_running && !m_cancelled &&
-                   clock.elapsed() <= kReadWaitLimitMs)
+                   clock.elapsed() <= kReadWaitLimitMs && quiet.elapsed() <= kStallMs) {
                 m_dataArrived.wait(&m_mutex, kWaitStepMs);
+                if (m_buffer.size() != had) {
+                    had = m_buffer.size();
+                    quiet.restart();
+                }
+            }
+            m_stalled = quiet.elapsed() > kStallMs && m_buffer.size() < enough;
             m_readWants = 0;
             qCDebug(lcAudio) << "myROstream::Read delay..." << clock.elapsed();
         }

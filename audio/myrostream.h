@@ -112,6 +112,7 @@ private:
     bool m_answered = false;
     bool m_delivered = false; // a read has returned bytes since the open
     qint64 m_readWants = 0;   // bytes the waiting read needs, 0 when none waits
+    bool m_stalled = false;   // a read found no byte for a while: the next empty read ends
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_refillPending{false};
     std::atomic<int> m_metaInterval{0};

@@ -444,6 +444,8 @@ void PlayerControl::startAnew()
     m_failureReported = false;
     m_outputFailed = false;
     m_mainStopped = false;
+    // A live source can stall after its first sound; a file plays to its end.
+    m_silence->setWatchStalls(isLiveType());
     m_silence->start();
     OnTimeChangedQueued(0, 0);
     switch (m_requestedType) {
@@ -654,7 +656,8 @@ void PlayerControl::OnStatus(int status)
         return;
     switch (status) {
     case PlayerStatus::Started:
-        showStatusText(tr("TEXT_STATUS_START"), true);
+        showStatusText(m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_START"),
+                       true);
         emit checkedChanged(PlayControl, true);
         emit checkedChanged(StopControl, false);
         break;
@@ -737,9 +740,13 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
     // A report the player queued before it was stopped would paint over the cleared line.
     if (m_outputFailed || (sender() && m_play.state() == Stopped))
         return;
-    // The player counts time only while sound comes out.
-    if (sender() && sender() == m_mainPlayer && m_silence->isTiming())
-        m_silence->heard();
+    // The player counts time only while sound comes out: once told that nothing came, the line
+    // names what plays again.
+    if (sender() && sender() == m_mainPlayer && m_silence->timeReported(seconds)) {
+        qCDebug(lcPlayback).noquote()
+            << QStringLiteral("PlayerControl: sound again at %1 s").arg(seconds);
+        OnTitleChanged(m_storedTitle);
+    }
     // The position a seek reached, from every report (one may be passed over below when a
     // newer is on its way), or the one reached once the reports queued before it are through.
     if (m_seekTarget >= 0 && sender() && sender() == m_mainPlayer &&
@@ -824,9 +831,9 @@ void PlayerControl::noSound()
 {
     if (m_outputFailed || m_play.state() != Playing)
         return;
-    qCDebug(lcPlayback).noquote() << QStringLiteral(
-                                         "PlayerControl: no sound %1 ms after the play request")
-                                         .arg(m_silence->timeout());
+    qCDebug(lcPlayback).noquote() << QStringLiteral("PlayerControl: no sound for %1 ms at %2 s")
+                                         .arg(m_silence->timeout())
+                                         .arg(m_shownSeconds);
     m_silence->setTold();
     m_buffering = false;
     showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);

@@ -97,6 +97,11 @@ private:
 
     PlayEnd play(qint64 position);
     void prepareStart(qint64 position);
+    // The source knows its length (a whole file, not a live stream).
+    bool hasLength() const;
+    // Moves the demuxer to position and drops the decoder's state; false when it cannot.
+    bool seekFrame(qint64 position);
+    bool seekWithoutRanges(qint64 position);
     int readAndDecode();
     void decodePacket(const AVPacket* packet);
     void appendFrame(const AVFrame* frame);

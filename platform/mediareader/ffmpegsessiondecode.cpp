@@ -90,24 +90,25 @@ FfmpegSession::PlayEnd FfmpegSession::play(qint64 position)
 
 void FfmpegSession::prepareStart(qint64 position)
 {
+    const bool moving = m_hasPlayed || position > 0;
+    bool sought = false;
+    if (moving && !m_seekable && hasLength()) {
+        // A whole file behind a connection without byte ranges: it reads forward to the
+        // place, or from its start again. A place it cannot reach leaves it where it plays.
+        sought = seekWithoutRanges(position);
+        if (!sought && m_hasPlayed) {
+            report(ReaderStatus::Started);
+            return;
+        }
+    } else if (moving && m_seekable) {
+        sought = seekFrame(position);
+    }
     m_queue.clear();
     m_packets.clear();
     m_framesOut = 0;
-    m_origin = position;
-    m_needOrigin = false;
-    if (m_hasPlayed || position > 0) {
-        if (m_seekable) {
-            const qint64 start =
-                m_fmt->start_time != AV_NOPTS_VALUE ? qint64(m_fmt->start_time) : 0;
-            const int64_t target = av_rescale(position, AV_TIME_BASE, kHundredNsPerSecond) + start;
-            if (av_seek_frame(m_fmt, -1, target, AVSEEK_FLAG_BACKWARD) >= 0) {
-                avcodec_flush_buffers(m_decoder);
-                swr_free(&m_swr);
-                m_trimTarget = position;
-                m_needOrigin = true;
-            }
-        }
-    }
+    m_origin = sought ? position : 0;
+    m_needOrigin = sought;
+    m_trimTarget = position;
     m_hasPlayed = true;
     report(ReaderStatus::Started);
     if (m_live) {
@@ -116,6 +117,33 @@ void FfmpegSession::prepareStart(qint64 position)
         m_buffering = false;
         m_progress = 100;
     }
+}
+
+bool FfmpegSession::hasLength() const
+{
+    return m_fmt->duration != AV_NOPTS_VALUE && m_fmt->duration > 0;
+}
+
+bool FfmpegSession::seekFrame(qint64 position)
+{
+    const qint64 start = m_fmt->start_time != AV_NOPTS_VALUE ? qint64(m_fmt->start_time) : 0;
+    const int64_t target = av_rescale(position, AV_TIME_BASE, kHundredNsPerSecond) + start;
+    if (av_seek_frame(m_fmt, -1, target, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    avcodec_flush_buffers(m_decoder);
+    swr_free(&m_swr);
+    return true;
+}
+
+bool FfmpegSession::seekWithoutRanges(qint64 position)
+{
+    if (seekFrame(position))
+        return true; // a place ahead is read up to
+    // A place behind: the connection starts again at the beginning (the one place such a
+    // server serves) and reads up to it.
+    if (m_closing || avio_seek(m_fmt->pb, 0, SEEK_SET) < 0)
+        return false;
+    return seekFrame(position);
 }
 
 int FfmpegSession::readAndDecode()

@@ -359,6 +359,10 @@ int FfmpegSession::openDemuxer(const QString& url, const AVInputFormat* format)
         av_dict_set(&options, "probesize", kDeclaredAnalyseBytes, 0);
     else if (m_live)
         av_dict_set(&options, "formatprobesize", kLiveProbeBytes, 0);
+    // A whole file from an address moves by the byte place its length and rate give: one
+    // range request, not a read through everything before the place.
+    if (!m_setup.stream)
+        m_fmt->flags |= AVFMT_FLAG_FAST_SEEK;
     if (AVIOContext* io = m_avio ? m_avio : m_urlIo) {
         m_fmt->pb = io;
         m_fmt->flags |= AVFMT_FLAG_CUSTOM_IO;

@@ -880,8 +880,8 @@ void tst_CAudioPlay::closeInterruptsStalledStream()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(m_audio->Close(), MediaResult::Ok);
-    // Not the close's wait (20 s) nor the stream's wait for data (30 s).
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    // Not the close's wait (20 s) nor the stream's wait for data (10 s).
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(m_host->statuses().last(), 13);
     QTRY_COMPARE(server.openConnections(), 0);
 }

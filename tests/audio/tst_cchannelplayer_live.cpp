@@ -19,6 +19,7 @@ private slots:
     void cleanup();
     void playsIcyChannelToNullDevice();
     void reconnectWalksTheStreams();
+    void timeGoesOnAcrossReconnects();
 };
 
 void tst_cChannelPlayerLive::initTestCase()
@@ -126,6 +127,29 @@ void tst_cChannelPlayerLive::reconnectWalksTheStreams()
     QCOMPARE(player.reconnectCount(), 3);
     // A listening period ends with each stream; periods under a second leave no row.
     QCOMPARE(Fixture::column("select stream_id from listen_time"), QVariantList{5100});
+}
+
+// Each connection ends after three seconds of sound: the channel's time goes on from where the
+// last stream left it, and never falls back.
+void tst_cChannelPlayerLive::timeGoesOnAcrossReconnects()
+{
+    IcyServer server;
+    IcyServer::Route route = liveRoute();
+    route.closeAfter = 48000;
+    server.setRoute("/short", route);
+    addChannel(520, {server.url("/short")});
+    cChannelPlayer player;
+    SignalLog log(&player);
+    player.startThread();
+    player.PlayChannel(Database::instance()->getChannel(520));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.count(11) >= 2 && !log.times().isEmpty() && log.times().last() >= 7, 20000);
+    player.Stop();
+    QTRY_VERIFY(log.has(2));
+    const QList<int> times = log.times();
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY2(times[i] >= times[i - 1],
+                 qPrintable(QString("%1 after %2 at %3").arg(times[i]).arg(times[i - 1]).arg(i)));
 }
 
 QL_TEST_MAIN(tst_cChannelPlayerLive)

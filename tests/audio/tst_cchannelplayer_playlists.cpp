@@ -22,6 +22,8 @@ private slots:
     void answerThatIsNoPlaylistConnectsNoFurther_data();
     void answerThatIsNoPlaylistConnectsNoFurther();
     void nestedPlaylistBehindDeadEntriesPlays();
+    void pausesGrowUntilTheListenerEndsThem_data();
+    void pausesGrowUntilTheListenerEndsThem();
 };
 
 void tst_cChannelPlayerPlaylists::initTestCase()
@@ -183,6 +185,71 @@ void tst_cChannelPlayerPlaylists::nestedPlaylistBehindDeadEntriesPlays()
     QVERIFY(!log.has(3) && !log.has(4));
     player.Stop();
     QTRY_VERIFY(log.has(2));
+}
+
+void tst_cChannelPlayerPlaylists::pausesGrowUntilTheListenerEndsThem_data()
+{
+    QTest::addColumn<bool>("stop"); // else another channel is chosen
+    QTest::newRow("stop") << true;
+    QTest::newRow("another channel") << false;
+}
+
+// A nested playlist of dead entries: every round fails without sound. The pause between rounds
+// is short at first and then doubles up to a minute; a stop or another channel ends it at once.
+void tst_cChannelPlayerPlaylists::pausesGrowUntilTheListenerEndsThem()
+{
+    QFETCH(bool, stop);
+    static int id = 720;
+    id += 2;
+    MovableClock clock;
+    IcyServer server;
+    const QString base = server.url(QString());
+    QString outer = "[playlist]\n";
+    for (int i = 1; i <= 2; ++i) {
+        outer += QString("File%1=%2/inner%1.pls\n").arg(i).arg(base);
+        server.setRoute("/inner" + QByteArray::number(i) + ".pls",
+                        textRoute(QString("[playlist]\nFile1=%1/dead%2a\nFile2=%1/dead%2b\n")
+                                      .arg(base)
+                                      .arg(i)
+                                      .toUtf8(),
+                                  "audio/x-scpls"));
+    }
+    server.setRoute("/outer.pls", textRoute(outer.toUtf8(), "audio/x-scpls"));
+    server.setRoute("/live", liveRoute());
+    addChannel(id, {server.url("/outer.pls")});
+    addChannel(id + 1, {server.url("/live")});
+
+    cChannelPlayer player;
+    SignalLog log(&player);
+    player.startThread();
+    player.PlayChannel(Database::instance()->getChannel(id));
+    // The first failure is answered at once, the next one waits.
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(11), 2, 15000);
+    for (const int pause : {5000, 5000, 5000, 10000, 20000, 40000, 60000, 60000}) {
+        const int rounds = log.count(11);
+        const int requests = int(server.requests().size());
+        clock.advance(pause - 1000);
+        QTest::qWait(400); // nothing happens: the pause lasts
+        QCOMPARE(server.requests().size(), requests);
+        clock.advance(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(11), rounds + 1, 15000);
+        QVERIFY(server.requests().size() > requests);
+    }
+
+    const int requests = int(server.requests().size());
+    if (stop) {
+        player.Stop();
+    } else {
+        player.PlayChannel(Database::instance()->getChannel(id + 1));
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(10), 15000); // at once, with the clock standing
+    }
+    clock.advance(120000);
+    QTest::qWait(500); // nothing happens: no further round
+    const QByteArrayList targets = requestedTargets(server).mid(requests);
+    QVERIFY2(!targets.contains("/outer.pls"), targets.join(' '));
+    if (stop)
+        QVERIFY(targets.isEmpty());
+    player.Stop();
 }
 
 QL_TEST_MAIN(tst_cChannelPlayerPlaylists)

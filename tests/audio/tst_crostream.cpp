@@ -318,8 +318,8 @@ void tst_CROStream::readAfterEndReturnsPendingAtOnce()
     clock.start();
     QCOMPARE(stream->Read(buffer.data(), 4096, &got), MediaResult::Pending);
     QCOMPARE(got, 0u);
-    // Not the read's wait for data (up to 30 s) while a download runs.
-    QVERIFY(clock.elapsed() < 10000);
+    // Not the read's wait for data (up to 10 s) while a download runs.
+    QVERIFY(clock.elapsed() < 5000);
 }
 
 void tst_CROStream::answersWithIcyStatusLine()
@@ -462,8 +462,8 @@ void tst_CROStream::cancelEndsWaitingRead()
     StreamDrain drain(served.stream);
     QVERIFY(!drain.wait(700)); // still waiting for the stalled server
     served.stream->cancel();
-    // Uncancelled, the read would wait up to 30 s for the stalled server.
-    QVERIFY(drain.wait(10000));
+    // Uncancelled, the read would wait up to 10 s for the stalled server.
+    QVERIFY(drain.wait(5000));
     QCOMPARE(drain.lastResult(), MediaResult::Pending);
     QVERIFY(drain.data().isEmpty());
 }

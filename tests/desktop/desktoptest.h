@@ -124,6 +124,8 @@ private Q_SLOTS:
     void theVolumeAndMuteAnswerWhilePlaying();
     void aClickOnTheTimeBarSeeksInARecording();
     void aSilentStationIsTold();
+    // A live stream that misbehaves (desktopsteps_stream.cpp).
+    void aStalledStationIsToldAndItsTimeGoesOn();
     // A recording of the live stream (desktopsteps_recording.cpp).
     void aRecordingShowsItsRealLength();
     void minimisingLeavesNothingBehind();

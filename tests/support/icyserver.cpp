@@ -68,6 +68,16 @@ private:
     QByteArray m_pendingMeta;
 };
 
+qint64 steadyMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return clock.elapsed();
+}
+
 } // namespace
 
 // One client connection: reads the request, answers it and feeds the body.
@@ -118,7 +128,8 @@ private:
         m_server->recordRequest(request);
         m_answered = true;
         IcyServer::Route route;
-        const int delay = m_server->route(request.path, &route) ? route.answerDelayMs : 0;
+        const int delay = qMax(m_server->route(request.path, &route) ? route.answerDelayMs : 0,
+                               m_server->stallLeft());
         if (delay > 0)
             QTimer::singleShot(delay, this, [this, request] { answer(request); });
         else
@@ -151,6 +162,18 @@ private:
             head += "icy-name: " + route.name + "\r\n";
         if (withMeta && route.metaInterval > 0)
             head += "icy-metaint: " + QByteArray::number(route.metaInterval) + "\r\n";
+        const qint64 from = route.acceptRanges ? rangeStart(request, route) : 0;
+        if (route.acceptRanges) {
+            head += "Accept-Ranges: bytes\r\n";
+            if (from > 0) {
+                head.replace("200 OK", "206 Partial Content");
+                head += "Content-Range: bytes " + QByteArray::number(from) + '-' +
+                        QByteArray::number(route.body.size() - 1) + '/' +
+                        QByteArray::number(route.body.size()) + "\r\n";
+                route.body = route.body.mid(from);
+                route.contentLength = route.body.size();
+            }
+        }
         if (route.contentLength >= 0)
             head += "Content-Length: " + QByteArray::number(route.contentLength) + "\r\n";
         head += "\r\n";
@@ -167,10 +190,32 @@ private:
         pump();
     }
 
+    // The first byte a "Range: bytes=N-" asks for; 0 without one or past the body.
+    static qint64 rangeStart(const IcyServer::Request& request, const IcyServer::Route& route)
+    {
+        const QByteArray range = request.headers.value("range");
+        if (!range.startsWith("bytes="))
+            return 0;
+        const qint64 from = range.mid(6).split('-').value(0).toLongLong();
+        return from > 0 && from < route.body.size() ? from : 0;
+    }
+
     void pump()
     {
         if (!m_body || m_finished || m_stalled)
             return;
+        if (const int left = m_server->stallLeft()) {
+            if (!m_waking) {
+                m_waking = true;
+                const qint64 since = m_clock.elapsed();
+                QTimer::singleShot(left, this, [this, since] {
+                    m_waking = false;
+                    m_stallTime += m_clock.elapsed() - since;
+                    pump();
+                });
+            }
+            return;
+        }
         qint64 allowed = 1 << 20;
         if (m_route.bytesPerSecond > 0)
             allowed = m_route.burstBytes +
@@ -224,6 +269,7 @@ private:
     qint64 m_stallTime = 0;
     qint64 m_sent = 0;
     bool m_stalled = false;
+    bool m_waking = false; // a stall of the whole server is being waited out
     bool m_finished = false;
 };
 
@@ -299,6 +345,18 @@ bool IcyServer::route(const QByteArray& path, Route* route) const
         return false;
     *route = it.value();
     return true;
+}
+
+void IcyServer::stallAll(int ms)
+{
+    QMutexLocker locker(&m_lock);
+    m_stallUntil = steadyMs() + ms;
+}
+
+int IcyServer::stallLeft() const
+{
+    QMutexLocker locker(&m_lock);
+    return int(qMax<qint64>(0, m_stallUntil - steadyMs()));
 }
 
 QList<IcyServer::Request> IcyServer::requests() const

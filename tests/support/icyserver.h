@@ -40,6 +40,9 @@ public:
         int bytesPerSecond = 0;    // pace of the body; 0 sends as fast as the client reads
         int burstBytes = 0;        // sent at once before the pacing starts
         int answerDelayMs = 0;     // the answer starts this long after the request
+        // "Accept-Ranges: bytes", and "Range: bytes=N-" answered with the body from N (206);
+        // for a body that does not loop.
+        bool acceptRanges = false;
     };
 
     struct Request {
@@ -62,6 +65,9 @@ public:
     QList<Request> requests() const;
     // Connections that are open now.
     int openConnections() const;
+    // For the next ms the server sends nothing: open answers pause and new requests wait for
+    // their answer.
+    void stallAll(int ms);
 
     // The bytes a client that asked for metadata receives for the route's first n body bytes.
     static QByteArray interleave(const Route& route, qint64 bytes);
@@ -74,6 +80,8 @@ private:
     friend class IcyServerWorker;
     friend class IcyConnection;
     bool route(const QByteArray& path, Route* route) const;
+    // Milliseconds the server still stalls, 0 when it sends.
+    int stallLeft() const;
     void recordRequest(const Request& request);
     void connectionCountChanged(int delta);
 
@@ -85,4 +93,5 @@ private:
     QHash<QByteArray, Route> m_routes;
     QList<Request> m_requests;
     int m_connections = 0;
+    qint64 m_stallUntil = 0; // on the server's steady clock (ms), 0: none
 };

@@ -941,6 +941,37 @@ private slots:
         control()->silenceWatch()->setTimeout(SilenceWatch::DefaultMs);
     }
 
+    // A station whose server stops sending after it played: the listener is told once, as of
+    // a station that never answered, the player connects again, and once sound comes back the
+    // time goes on from where it stood.
+    void aStallIsToldOnceAndTheTimeGoesOn()
+    {
+        control()->silenceWatch()->setTimeout(2500);
+        QList<int> times;
+        QObject receiver;
+        connect(control(), &PlayerControl::TimeChanged, &receiver,
+                [&times](int seconds, int) { times.append(seconds); });
+        playLive();
+        QTRY_VERIFY_WITH_TIMEOUT(!times.isEmpty() && times.last() >= 2, 15000);
+        const int requests = int(m_server->requests().size());
+        // Longer than a read waits for data: the stream ends and the player connects again,
+        // and the new connection is answered once the server sends again.
+        m_server->stallAll(16000);
+        QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("TEXT_STATUS_NO_SOUND"), 15000);
+        const int stalledAt = times.last();
+        QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_NO_SOUND_TITLE"});
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().size() > requests, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(times.last() >= stalledAt + 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 10000);
+        QCOMPARE(m_host->messages.size(), 1);
+        QVERIFY(!control()->silenceWatch()->isTold());
+        for (int i = 1; i < times.size(); ++i)
+            QVERIFY2(
+                times[i] >= times[i - 1],
+                qPrintable(QString("%1 after %2 at %3").arg(times[i]).arg(times[i - 1]).arg(i)));
+        press(2);
+    }
+
     // The song title of a stream shows whatever played before, for own stations and played
     // addresses as for catalogue channels; a list's own titles stay the titles of its entries.
     void streamTitlesShowForEverySource_data()

@@ -1,0 +1,50 @@
+#include "retrypause.h"
+
+#include "playerclock.h"
+
+#include <QTimer>
+
+namespace
+{
+// The player clock is read this often while a pause runs (tests move it by hand).
+constexpr int kPollMs = 100;
+} // namespace
+
+RetryPause::RetryPause(QObject* parent) : QObject(parent), m_timer(new QTimer(this))
+{
+    m_timer->setInterval(kPollMs);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (cPlayerClock::now() < m_due)
+            return;
+        m_timer->stop();
+        if (const std::function<void()> next = std::exchange(m_next, {}))
+            next();
+    });
+}
+
+int RetryPause::lengthAfter(int pauses)
+{
+    qint64 length = kFirstMs;
+    for (int i = kShortPauses; i <= pauses && length < kLongestMs; ++i)
+        length *= 2;
+    return int(qMin<qint64>(length, kLongestMs));
+}
+
+void RetryPause::wait(std::function<void()> next)
+{
+    m_due = cPlayerClock::now() + lengthAfter(m_pauses);
+    ++m_pauses;
+    m_next = std::move(next);
+    m_timer->start();
+}
+
+void RetryPause::cancel()
+{
+    m_timer->stop();
+    m_next = {};
+}
+
+bool RetryPause::isWaiting() const
+{
+    return m_timer->isActive();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QTimer;
+
+// The pause before the next round of a play request whose sources all failed without sound.
+// The first few pauses are short; from then on each one is twice the one before, up to a
+// longest pause, until sound comes (reset()). The pause is measured on the player clock; a
+// cancel ends it at once and nothing follows.
+class RetryPause : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kFirstMs = 5000;
+    // Pauses of the first length before they grow.
+    static constexpr int kShortPauses = 3;
+    static constexpr int kLongestMs = 60000;
+
+    explicit RetryPause(QObject* parent = nullptr);
+
+    // The length of the pause after that many pauses without sound before it.
+    static int lengthAfter(int pauses);
+
+    // Waits the next pause, then calls next (on this object's thread). A pause under way is
+    // replaced.
+    void wait(std::function<void()> next);
+    void cancel();
+    // Sound came: the next pause is a short one again.
+    void reset() { m_pauses = 0; }
+    bool isWaiting() const;
+    // Pauses begun since the last reset.
+    int pauses() const { return m_pauses; }
+
+private:
+    QTimer* m_timer; // child
+    std::function<void()> m_next;
+    qint64 m_due = 0;
+    int m_pauses = 0;
+};

@@ -1,0 +1,108 @@
+// Steps of a live stream that misbehaves while it plays.
+#include "desktoptest.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace
+{
+// The server's silence: longer than the program waits for sound before it tells the listener.
+constexpr int kStallMs = 25000;
+
+// The seconds the program's debug line of that pattern last named; -1 when it said none.
+int secondsSaid(const QString& output, const QString& pattern)
+{
+    int seconds = -1;
+    for (QRegularExpressionMatchIterator it = QRegularExpression(pattern).globalMatch(output);
+         it.hasNext();)
+        seconds = it.next().captured(1).toInt();
+    return seconds;
+}
+} // namespace
+
+// A playing station whose server stops sending for 25 s: the status line says that nothing
+// comes while the program connects again, and once the sound is back the time goes on from
+// where it stood instead of starting at 00:00:00.
+void DesktopTest::aStalledStationIsToldAndItsTimeGoesOn()
+{
+    Findings& findings = m_findings;
+    const QRect status = onScreen(m_skin.displayLine(0));
+    const QRect time = onScreen(m_skin.displayLine(2));
+    openList({kSearchEntry});
+    const int from = m_program->output().size();
+    const auto said = [&] { return m_program->output().mid(from); };
+    click(at(kFirstStationRow), "a station row");
+    parkPointer();
+    // Playing: the time line counts.
+    const auto counts = [&] {
+        const QImage first = m_x.grab();
+        return waitUntil(
+            [&] { return ScreenPicture::changedShare(first, m_x.grab(), time) > 0.01; }, 3000, 250);
+    };
+    const bool playing = waitUntil(counts, 30000, 0);
+    shoot("stall-playing");
+    const QImage played = m_shot;
+    findings.check(playing, QStringLiteral("%1: the time (%2) does not count while the station "
+                                           "plays")
+                                .arg(m_shots.lastName(), rectText(time)));
+
+    m_stream.stallAll(kStallMs);
+    QElapsedTimer stall;
+    stall.start();
+    const QString noSound = QStringLiteral("PlayerControl: no sound for \\d+ ms at (\\d+) s");
+    const bool told =
+        waitUntil([&] { return secondsSaid(said(), noSound) >= 0; }, kStallMs + 15000, 300);
+    waitUntil([&] { return waitForMainWindow(200); }, 2000);
+    shoot("stall-told");
+    const QImage toldShot = m_shot;
+    const int toldAt = secondsSaid(said(), noSound);
+    // The silence counts from the last sound: the end of the stalled stream still brings the
+    // sound it had received when the program connects again.
+    qInfo("told %lld ms after the stall began", stall.elapsed());
+    findings.check(told, QStringLiteral("%1: the program did not tell the silence (%2 ms after "
+                                        "the stall began)")
+                             .arg(m_shots.lastName())
+                             .arg(stall.elapsed()));
+    findings.check(ScreenPicture::inkPixels(toldShot, status) >= kTextInk &&
+                       ScreenPicture::changedShare(played, toldShot, status) > 0.02,
+                   QStringLiteral("%1: the status line (%2) does not change to say that nothing "
+                                  "comes")
+                       .arg(m_shots.lastName(), rectText(status)));
+    findings.check(said().contains(QLatin1String("cChannelPlayer::Resignal - //reconnect")),
+                   QStringLiteral("the program did not connect again during the stall"));
+    // The message beside it goes with Esc.
+    const auto message = [this] {
+        for (const TopWindow& window : m_windows)
+            if (window.client != m_main.client && window.transientFor == m_main.client)
+                return true;
+        return false;
+    };
+    if (waitUntil([&] { return waitForMainWindow(200) && message(); }, 5000))
+        Xdotool::key("Escape");
+    findings.check(waitUntil([&] { return waitForMainWindow(200) && !message(); }, 5000),
+                   QStringLiteral("the message about the silence stays after Esc"));
+
+    const QString again = QStringLiteral("PlayerControl: sound again at (\\d+) s");
+    const bool back = waitUntil([&] { return secondsSaid(said(), again) >= 0; }, 45000, 300);
+    const bool countsAgain = back && counts();
+    shoot("stall-over");
+    const int backAt = secondsSaid(said(), again);
+    findings.check(back && countsAgain,
+                   QStringLiteral("%1: no sound and no counting time (%2) after the server sent "
+                                  "again")
+                       .arg(m_shots.lastName(), rectText(time)));
+    findings.check(toldAt > 0 && backAt >= toldAt,
+                   QStringLiteral("%1: the time fell back across the reconnect: %2 s before the "
+                                  "stall, %3 s after it")
+                       .arg(m_shots.lastName())
+                       .arg(toldAt)
+                       .arg(backAt));
+    findings.check(ScreenPicture::changedShare(toldShot, m_shot, status) > 0.02,
+                   QStringLiteral("%1: the status line (%2) still says that nothing comes")
+                       .arg(m_shots.lastName(), rectText(status)));
+    checkWindows(findings);
+    // Nothing plays for the steps after this one.
+    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
+    parkPointer();
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
