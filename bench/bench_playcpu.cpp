@@ -679,9 +679,14 @@ int main(int argc, char* argv[])
         contenders += peers(stream.url("/live"), device, root.path());
         if (footprint)
             contenders.removeIf([](const Contender& c) { return c.idle; });
-        // QL_BENCH_ONLY=<text> keeps the players whose name holds the text.
-        if (const QString only = qEnvironmentVariable("QL_BENCH_ONLY"); !only.isEmpty())
-            contenders.removeIf([&](const Contender& c) { return !c.name.contains(only); });
+        // QL_BENCH_ONLY=<text>[|<text>...] keeps the players whose name holds one of the texts.
+        if (const QStringList only =
+                qEnvironmentVariable("QL_BENCH_ONLY").split('|', Qt::SkipEmptyParts);
+            !only.isEmpty())
+            contenders.removeIf([&](const Contender& c) {
+                return std::none_of(only.begin(), only.end(),
+                                    [&](const QString& text) { return c.name.contains(text); });
+            });
     } else if (const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
                !mpv.isEmpty()) {
         // The peer plays the same stream through the same ALSA device.

@@ -81,6 +81,7 @@ void DesktopTest::aRecordingShowsItsRealLength()
     const Mp3Probe probe = Mp3Probe::probe(file);
     QVERIFY2(probe.ok && probe.sampleRate > 0, qPrintable(file + ": " + probe.error));
     const double decoded = double(probe.decodedFrames) / probe.sampleRate;
+    qInfo("recorded %.1f s between the clicks, the file decodes to %.1f s", heldFor, decoded);
     // The record button's time, give or take the buffer a recording may start from.
     findings.check(decoded >= heldFor - 2 && decoded <= heldFor + 10,
                    QStringLiteral("%1 decodes to %2 s after %3 s of recording")

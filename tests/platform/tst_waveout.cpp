@@ -347,8 +347,9 @@ private slots:
         QVERIFY2(out.open(makeFormat(1, quint16(channels), quint32(rate), 16), &error),
                  qPrintable(error));
         using std::chrono::milliseconds;
-        QVERIFY(out.bufferTime() <= milliseconds(100));
-        QVERIFY(out.periodTime() >= milliseconds(25));
+        // A volume change is heard within 150 ms; the writer wakes at most 25 times a second.
+        QVERIFY(out.bufferTime() <= milliseconds(130));
+        QVERIFY(out.periodTime() >= milliseconds(35));
         QVERIFY(out.bufferTime() >= 3 * out.periodTime());
         out.close();
         QCOMPARE(out.bufferTime().count(), 0);
