@@ -46,6 +46,15 @@ void allowWebEngineForRoot()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+// Through shared memory every repaint first waits for the X server to have read the last one
+// (a round trip that wakes the program twice); the playing window's repaints are small (the
+// meter, the clock), so they go over the connection. A setting of the variable wins.
+void repaintOverTheConnection()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 // Window-sized pictures get mappings of their own, so a freed one goes back to the system
 // instead of leaving a hole in the heap; two arenas serve all threads, where one per thread
 // would each keep their own free memory.
@@ -71,6 +80,7 @@ int main(int argc, char* argv[])
 {
     tuneAllocator();
     chooseWindowSystem();
+    repaintOverTheConnection();
     allowWebEngineForRoot();
     BrowserEngine::drawInSoftware();
     BrowserEngine::addEngineFlags();

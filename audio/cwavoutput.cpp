@@ -6,9 +6,12 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -24,6 +27,7 @@ const int kFileRefillBelow = 5;
 struct BlockHeader {
     WaveOutBuffer buffer; // first: the device hands back its address
     cWavOutputDsp::Levels levels;
+    quint32 capacity = 0; // bytes of data the block can hold
 };
 
 BlockHeader* header(WaveOutBuffer* buffer)
@@ -35,23 +39,69 @@ char* dataOf(WaveOutBuffer* buffer)
 {
     return reinterpret_cast<char*>(header(buffer) + 1);
 }
+} // namespace
 
-WaveOutBuffer* allocateBlock(quint32 length)
+// Keeps the blocks the device returned for the next buffers: a stream's buffers are alike, and
+// a block taken from the heap on the decoder's thread and given back on the device's costs
+// both threads a search of the heap for every buffer.
+class WaveBlockPool
 {
-    void* block = std::malloc(sizeof(BlockHeader) + length);
-    if (!block)
-        return nullptr;
-    auto* head = new (block) BlockHeader;
-    head->buffer.data = dataOf(&head->buffer);
-    head->buffer.length = length;
-    return &head->buffer;
-}
+public:
+    ~WaveBlockPool()
+    {
+        for (WaveOutBuffer* block : m_free)
+            std::free(header(block));
+    }
 
-struct BlockDeleter {
-    void operator()(WaveOutBuffer* buffer) const { std::free(header(buffer)); }
+    // A block for length bytes; null when the heap has none.
+    WaveOutBuffer* take(quint32 length)
+    {
+        WaveOutBuffer* block = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            const auto fits = std::find_if(m_free.begin(), m_free.end(), [length](auto* free) {
+                return header(free)->capacity >= length;
+            });
+            if (fits != m_free.end()) {
+                block = *fits;
+                m_free.erase(fits);
+            }
+        }
+        if (!block) {
+            void* memory = std::malloc(sizeof(BlockHeader) + length);
+            if (!memory)
+                return nullptr;
+            block = &(new (memory) BlockHeader)->buffer;
+            header(block)->capacity = length;
+        }
+        block->data = dataOf(block);
+        block->length = length;
+        block->userWord = 0;
+        header(block)->levels = cWavOutputDsp::Levels();
+        return block;
+    }
+
+    // Keeps the block for a later take(), or frees it when enough are kept.
+    void giveBack(WaveOutBuffer* block)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_free.size() < kKept) {
+                m_free.push_back(block);
+                return;
+            }
+        }
+        std::free(header(block));
+    }
+
+private:
+    static constexpr std::size_t kKept = cWavOutput::kMaxBuffersInFlight + 2;
+    std::mutex m_lock;
+    std::vector<WaveOutBuffer*> m_free;
 };
-using Block = std::unique_ptr<WaveOutBuffer, BlockDeleter>;
 
+namespace
+{
 WaveOutFormat toWaveOutFormat(const PcmFormat& format)
 {
     WaveOutFormat result;
@@ -65,7 +115,8 @@ WaveOutFormat toWaveOutFormat(const PcmFormat& format)
 }
 } // namespace
 
-cWavOutput::cWavOutput(QObject* parent) : cOutputDevice(parent)
+cWavOutput::cWavOutput(QObject* parent)
+    : cOutputDevice(parent), m_blocks(std::make_unique<WaveBlockPool>())
 {
     connect(Database::instance(), &Database::EQ_SettingsChanged, this,
             &cWavOutput::onEQ_SettingsChanged);
@@ -97,6 +148,16 @@ cWavOutput::~cWavOutput()
         m_device->close();
         m_device.reset(); // returns the last buffers while this object still exists
     }
+}
+
+std::shared_ptr<LevelTap> cWavOutput::tapLevels()
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_levelTapOwner) {
+        m_levelTapOwner = std::make_shared<LevelTap>();
+        m_levelTap = m_levelTapOwner.get();
+    }
+    return m_levelTapOwner;
 }
 
 void cWavOutput::setLocalPlaybackReports(cLocalPlaybackReports* host)
@@ -258,21 +319,21 @@ void cWavOutput::writeLocked(qint64 sampleTime, const uchar* data, quint32 lengt
         qCDebug(lcAudio) << "cWavOutput::Write - the device is full; one buffer is dropped";
         return;
     }
-    Block block(allocateBlock(length));
+    WaveOutBuffer* block = m_blocks->take(length);
     if (!block)
         return;
 
-    char* bytes = dataOf(block.get());
+    char* bytes = dataOf(block);
     memcpy(bytes, data, length);
     block->userWord = quint32(sampleTime);
     // The levels show when the buffer has played (bufferDone).
-    header(block.get())->levels = m_dsp.process(bytes, length);
+    header(block)->levels = m_dsp.process(bytes, length);
 
     m_buffersInFlight.ref();
-    if (m_device->write(block.get()))
-        block.release(); // back through bufferDone
-    else
+    if (!m_device->write(block)) { // else back through bufferDone
         m_buffersInFlight.deref();
+        m_blocks->giveBack(block);
+    }
 }
 
 void cWavOutput::aboutToPlay(WaveOutBuffer* buffer)
@@ -286,9 +347,11 @@ void cWavOutput::bufferDone(WaveOutBuffer* buffer)
     const cWavOutputDsp::Levels& levels = header(buffer)->levels;
     if (levels.valid && m_isOpen && m_dsp.levelsWanted()) {
         const int* v = levels.values;
-        emit SpectrumChanged(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+        LevelTap* tap = m_levelTap.load();
+        if (!tap || tap->add({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]}))
+            emit SpectrumChanged(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
     }
-    Block(buffer).reset();
+    m_blocks->giveBack(buffer);
     m_buffersInFlight.deref();
     wakeWriter();
     emit BufferCountChanged();

@@ -3,6 +3,7 @@
 #include "clocalplaybackreports.h"
 #include "coutputdevice.h"
 #include "cwavoutputdsp.h"
+#include "leveltap.h"
 #include "waveout.h"
 
 #include <QAtomicInt>
@@ -18,14 +19,14 @@
 
 class CBuffer;
 class CSoundFile;
+class WaveBlockPool;
 
 // The loudspeaker: plays PCM through the sound output device (platform/waveout) with volume,
 // equaliser and level meter, at most six buffers queued. The volume is applied as a buffer goes
-// to the device, and its levels are reported (SpectrumChanged) once it has played. Buffer
-// completions arrive on the device's own thread, which announces each with
-// BufferCountChanged(). It also plays local
-// WAV files by itself and reports their progress to the stream player through a
-// cLocalPlaybackReports.
+// to the device, and its levels are reported (SpectrumChanged, or a level tap) once it has
+// played. Buffer completions arrive on the device's own thread, which announces each with
+// BufferCountChanged(). It also plays local WAV files by itself and reports their progress to
+// the stream player through a cLocalPlaybackReports.
 //
 // The device is "default" unless $QUILLMERE_AUDIO_DEVICE names another.
 class cWavOutput : public cOutputDevice, private WaveOutClient
@@ -57,6 +58,10 @@ public:
     void setMute(bool mute);
     bool isMuted() const { return m_dsp.isMuted(); }
     cEquilizerBank& equalizer() { return m_dsp.equalizer(); }
+
+    // From the first call on, the levels of played buffers wait in the returned tap for a reader
+    // that takes them on its own beat; SpectrumChanged() then only wakes a resting reader.
+    std::shared_ptr<LevelTap> tapLevels();
 
     // Buffers written to the device and not yet returned.
     int buffersInFlight() const { return m_buffersInFlight.loadAcquire(); }
@@ -106,6 +111,10 @@ private:
     static void deliver(const Reports& reports);
 
     QMutex m_lock; // guards everything below except the atomics
+    // Before the device: a device deleted last still returns its buffers here.
+    std::unique_ptr<WaveBlockPool> m_blocks;
+    std::shared_ptr<LevelTap> m_levelTapOwner;
+    std::atomic<LevelTap*> m_levelTap{nullptr}; // read on the device's thread
     std::unique_ptr<WaveOutDevice> m_device;
     PcmFormat m_format;
     cWavOutputDsp m_dsp;

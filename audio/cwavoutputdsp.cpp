@@ -64,8 +64,11 @@ cWavOutputDsp::Levels cWavOutputDsp::process16(char* data, quint32 length)
             scratch[size_t(c) * frames + f] = float(sample) * kFromInt16;
         }
     }
+    // A bank that only measures gives the samples back as they were.
+    const bool changes =
+        m_equalizer.isActive() || m_equalizer.isMuted() || m_equalizer.masterGain() != 1.0f;
     m_equalizer.process(scratch, frames, channels, measure);
-    for (int f = 0; f < frames; ++f) {
+    for (int f = 0; changes && f < frames; ++f) {
         for (int c = 0; c < channels; ++c) {
             const qint16 sample = toInt16(scratch[size_t(c) * frames + f]);
             memcpy(data + (size_t(f) * channels + c) * 2, &sample, 2);

@@ -140,6 +140,8 @@ void PlayerPresenter::bindSpectrum()
     cWavOutput* speaker = m_control ? m_control->loudspeaker() : nullptr;
     if (!meter || !speaker)
         return;
+    // The meter's tick takes the levels; a signal wakes it only when it rests.
+    meter->setLevelTap(speaker->tapLevels());
     connect(speaker, &cOutputDevice::SpectrumChanged, meter, &SpectrumAnalyzer::setLevel,
             Qt::QueuedConnection);
     connect(meter, &SpectrumAnalyzer::levelsWanted, speaker, &cWavOutput::setLevelsWanted,

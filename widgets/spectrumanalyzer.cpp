@@ -27,8 +27,9 @@ SpectrumAnalyzer::SpectrumAnalyzer(QWidget* parent) : followWindow(parent)
 
 void SpectrumAnalyzer::tickWhileRaised()
 {
-    if (!m_onScreen ||
-        std::all_of(m_levels.begin(), m_levels.end(), [](double level) { return level == 0; }))
+    const bool raised =
+        std::any_of(m_levels.begin(), m_levels.end(), [](double level) { return level != 0; });
+    if (!m_onScreen || (!raised && (!m_tap || m_tap->rest())))
         m_timer.stop();
     else if (!m_timer.isActive()) {
         m_timer.start(TickMs, this);
@@ -132,13 +133,18 @@ void SpectrumAnalyzer::timerEvent(QTimerEvent* event)
 
 void SpectrumAnalyzer::OnTimer()
 {
+    LevelTap::Values v;
+    if (m_tap && m_tap->take(v))
+        setLevel(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
     fall(m_sinceFall.isValid() ? m_sinceFall.restart() : TickMs);
 }
 
 void SpectrumAnalyzer::fall(qint64 ms)
 {
-    if (std::all_of(m_levels.begin(), m_levels.end(), [](double level) { return level == 0; }))
+    if (std::all_of(m_levels.begin(), m_levels.end(), [](double level) { return level == 0; })) {
+        tickWhileRaised();
         return;
+    }
     m_fallMs += std::max<qint64>(ms, 0);
     const qint64 steps = m_fallMs / FallStepMs;
     m_fallMs %= FallStepMs;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "followwindow.h"
+#include "leveltap.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
@@ -10,13 +11,14 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 // The level meter of the main panel: 18 bars painted from skin pictures (slots 101..118,
 // bars 119..136). Levels arrive as ten bands; each bar holds its peak and falls by FallStepDb
 // every 80 ms of time, so that a quiet level stays in sight as long as a loud one. The bars fall on
-// a tick every TickMs, which runs only while a bar is above 0; a tick repaints only the bars whose
-// height on screen changes. Hidden or minimised it holds no levels, says it wants none and does not
-// tick.
+// a tick every TickMs, which runs only while a bar is above 0 or a level tap holds levels; a tick
+// repaints only the bars whose height on screen changes. Hidden or minimised it holds no levels,
+// says it wants none and does not tick.
 class SpectrumAnalyzer : public followWindow
 {
     Q_OBJECT
@@ -48,6 +50,9 @@ public:
     static int barHeight(double level, int h);
     // Decibels below full scale that the meter shows; a level of 1 % is its lowest step.
     static constexpr int RangeDb = 40;
+    // Levels the tick takes from the tap (the sound as heard) while it runs; a resting tap wakes
+    // the meter through setLevel().
+    void setLevelTap(std::shared_ptr<LevelTap> tap) { m_tap = std::move(tap); }
     // Whether the next setLevel() feeds the odd bars (the choice alternates program-wide).
     static bool nextFeedsOddBars() { return !feedOddBars; }
 
@@ -81,6 +86,7 @@ private:
     std::array<QImage, BarCount> m_bars;
     QPixmap m_backdrop;
     mutable QPixmap m_background;
+    std::shared_ptr<LevelTap> m_tap;
     QBasicTimer m_timer;
     QElapsedTimer m_sinceFall;
     qint64 m_fallMs = 0;     // time not yet turned into a whole step

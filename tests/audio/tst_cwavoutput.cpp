@@ -365,6 +365,43 @@ private slots:
         sink.DeInit();
     }
 
+    // A tapped sink keeps the levels of what was heard for the meter's tick and signals only
+    // when the reader rests: one wake, not one signal per buffer.
+    void aTappedSinkWakesOnlyAReaderThatRests()
+    {
+        useDevice("memory:manual");
+        setEq(QString());
+        cWavOutput sink;
+        const std::shared_ptr<LevelTap> tap = sink.tapLevels();
+        QSignalSpy spectrum(&sink, &cOutputDevice::SpectrumChanged);
+        const PcmFormat format = PcmFormat::make(44100, 2, 16);
+        sink.Init(&format);
+        const QByteArray loud = Tone::pcm16(4410, 44100, 2, 1000.0, 0.5);
+        for (int block = 0; block < 4; ++block)
+            writeBlock(sink, block == 0 ? QByteArray(4410 * 4, '\0') : loud, block);
+        QVERIFY(MemoryWaveOut::waitForWaiting(4, 3000));
+        LevelTap::Values levels{};
+        QVERIFY(!tap->take(levels)); // nothing heard yet
+
+        MemoryWaveOut::release(1); // silence wakes the resting reader
+        QTRY_COMPARE_WITH_TIMEOUT(spectrum.size(), 2, 3000);
+        QVERIFY(tap->take(levels));
+        QCOMPARE(*std::max_element(levels.begin(), levels.end()), 0);
+        MemoryWaveOut::release(1);
+        QVERIFY(QTest::qWaitFor([&] { return tap->take(levels); }, 3000));
+        QVERIFY2(*std::max_element(levels.begin(), levels.end()) > 10, "the loud buffer's");
+        QCOMPARE(spectrum.size(), 2); // the reader was awake
+        QVERIFY(!tap->take(levels));
+
+        QVERIFY(tap->rest());
+        MemoryWaveOut::release(1);
+        QTRY_COMPARE_WITH_TIMEOUT(spectrum.size(), 3, 3000);
+        QVERIFY(!tap->rest()); // its levels wait
+        MemoryWaveOut::release(1);
+        QVERIFY(drained(sink));
+        sink.DeInit();
+    }
+
     // Volume and mute reach every format: 8-bit around 128, float with levels that are not
     // truncated to 0; a gain above 1 bends the peaks below full scale instead of cutting them.
     void volumeAndMuteForEveryFormat_data()

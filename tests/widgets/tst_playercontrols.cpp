@@ -51,6 +51,15 @@ bool showCounted(SpectrumAnalyzer& meter, PaintCounter& counter)
            QTest::qWaitFor([&counter] { return counter.paints > 0; }, 5000);
 }
 
+// Every bar of the meter at 0.
+bool isDark(const SpectrumAnalyzer& meter)
+{
+    for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
+        if (meter.level(bar) != 0)
+            return false;
+    return true;
+}
+
 // A mouse move over the widget without a button held.
 void hover(QWidget* widget, QPoint at)
 {
@@ -444,6 +453,27 @@ private slots:
         }
     }
 
+    // With a level tap the tick takes the levels of the sound as it is heard: levels that come
+    // while the meter ticks need no wake, and a meter whose bars have fallen rests until levels
+    // wake it again.
+    void levelMeterTakesTheTappedLevelsOnItsTick()
+    {
+        SpectrumAnalyzer meter;
+        PaintCounter counter;
+        QVERIFY(showCounted(meter, counter));
+        auto tap = std::make_shared<LevelTap>();
+        meter.setLevelTap(tap);
+        QVERIFY(tap->add({10, 10, 10, 10, 10, 10, 10, 10, 10, 10}));  // a resting meter is woken
+        meter.setLevel(10, 10, 10, 10, 10, 10, 10, 10, 10, 10);       // through the signal
+        QVERIFY(!tap->add({90, 90, 90, 90, 90, 90, 90, 90, 90, 90})); // a ticking one is not ...
+        QTRY_VERIFY_WITH_TIMEOUT(meter.level(16) > 40, 3000);         // ... its tick takes them
+
+        // Silence: the bars fall to 0, the meter rests, and the next levels wake it.
+        QTRY_VERIFY_WITH_TIMEOUT(isDark(meter), 30000);
+        QTest::qWait(2 * SpectrumAnalyzer::TickMs);
+        QVERIFY(tap->add({10, 10, 10, 10, 10, 10, 10, 10, 10, 10}));
+    }
+
     // Left alone, full bars reach 0 after 20 steps of 80 ms, repainting at most once a tick on
     // the way; then the meter stops repainting.
     void levelMeterFallsInTimeWithFewRepaintsThenRests()
@@ -456,13 +486,7 @@ private slots:
         clock.start();
         for (int call = 0; call < 2; ++call)
             meter.setLevel(100, 100, 100, 100, 100, 100, 100, 100, 100, 100);
-        const auto empty = [&meter] {
-            for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
-                if (meter.level(bar) != 0)
-                    return false;
-            return true;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(empty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(isDark(meter), 30000);
         const qint64 elapsed = clock.elapsed();
         QVERIFY2(elapsed >= 20 * SpectrumAnalyzer::FallStepMs,
                  qPrintable(QString::number(elapsed)));
