@@ -1,7 +1,9 @@
 // Desktop steps: what the loudspeaker sends to the sound server, recorded from a null sink's
 // monitor: the level a new home plays at, and how soon the volume, mute and Stop are heard.
 #include "desktoptest.h"
+#include "mp3fixture.h"
 #include "sinkrecorder.h"
+#include "tone.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +23,33 @@ constexpr double kSourceRms = 0.5 / 1.41421356;
 double toDb(double share)
 {
     return share > 0 ? 20 * std::log10(share) : -120;
+}
+
+// A programme whose place can be heard: each second a tone kProgrammeStepDb louder than the one
+// before, kProgrammeSeconds in all, looped.
+constexpr int kProgrammeSeconds = 16;
+constexpr double kProgrammeStepDb = 1.5;
+
+QByteArray programmeMp3(const QString& folder)
+{
+    QByteArray pcm;
+    for (int second = 0; second < kProgrammeSeconds; ++second) {
+        const double db = kProgrammeStepDb * (second - (kProgrammeSeconds - 1));
+        pcm += Tone::pcm16(44100, 44100, 2, 440.0, 0.5 * std::pow(10.0, db / 20));
+    }
+    const QString path = QDir(folder).filePath("programme.mp3");
+    if (!Mp3Fixture::write(path, pcm, 44100, 2))
+        return QByteArray();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Seconds of the programme from a level heard to a later one, within half a loop either way.
+int programmeSecondsBetween(double before, double after)
+{
+    const int steps = int(std::lround((toDb(after) - toDb(before)) / kProgrammeStepDb));
+    const int wrapped = ((steps % kProgrammeSeconds) + kProgrammeSeconds) % kProgrammeSeconds;
+    return wrapped >= kProgrammeSeconds / 2 ? wrapped - kProgrammeSeconds : wrapped;
 }
 } // namespace
 
@@ -151,5 +180,71 @@ void DesktopTest::theSinkHearsTheDefaultLevelAndTheControlsAtOnce()
     parkPointer();
     findings.check(waitUntil(playing, 30000, 0),
                    QStringLiteral("the station did not play again after Stop and Play"));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+// A station paused live some seconds after its start, as a listener does it, plays on from where
+// it was paused: the programme heard right after the resume is the one heard at the pause,
+// although the station sent seconds of it ahead at the start. What the loudspeaker had queued
+// but not yet played at the pause (up to a second) is not in the time-shift file; losing the
+// seconds sent ahead would be four or more.
+void DesktopTest::aLivePauseResumesWhereItWasPaused()
+{
+    if (!m_soundServer)
+        QSKIP("no PulseAudio sink to record");
+    Findings& findings = m_findings;
+    const QByteArray programme = programmeMp3(m_root.path());
+    QVERIFY2(!programme.isEmpty(), qPrintable(Mp3Fixture::errorString()));
+    // A real station's first burst: five seconds at once.
+    m_stream.setRoute("/live1", IcyServer::liveRoute(programme, 5 * 16000));
+    const auto restore = qScopeGuard([this] { m_stream.setRoute("/live1", stationRoute(1)); });
+    QElapsedTimer clock;
+    clock.start();
+    SinkRecorder sink(m_soundEnv, kSink, clock);
+    QVERIFY2(sink.started(), "parec did not start");
+
+    openList({kSearchEntry});
+    click(at(kFirstStationRow), "a station row");
+    parkPointer();
+    const auto sounds = [&] {
+        sink.drain();
+        sink.record(300);
+        return sink.rmsOver(0, clock.elapsed() + 1) > 0.01;
+    };
+    findings.check(waitUntil(sounds, 20000, 0), QStringLiteral("the station plays no sound"));
+    sink.record(7000); // some seconds in, as the listener pauses
+    sink.drain();
+    sink.record(600);
+    const QPoint pause = onScreen(m_skin.button(PauseButton)).center();
+    Xdotool::click(pause);
+    const qint64 pausedAt = clock.elapsed();
+    const double before = sink.rmsOver(pausedAt - 450, pausedAt - 50);
+    parkPointer();
+    sink.record(800);
+    const bool silent = sink.rmsOver(pausedAt + 500, clock.elapsed() + 1) < before / 100;
+    shoot("live-paused");
+    findings.check(
+        silent,
+        QStringLiteral("%1: the pause button did not silence the station").arg(m_shots.lastName()));
+
+    QTest::qWait(9000);
+    sink.drain();
+    sink.record(200);
+    Xdotool::click(pause);
+    const qint64 resumedAt = clock.elapsed();
+    parkPointer();
+    sink.record(3000);
+    const qint64 heard = sink.firstFrom(resumedAt, [&](double rms) { return rms > before / 10; });
+    const double after = heard < 0 ? 0 : sink.rmsOver(heard + 150, heard + 550);
+    const int moved = programmeSecondsBetween(before, after);
+    qInfo("paused at %.1f dBFS, resumed at %.1f dBFS after %lld ms: %d s of the programme apart",
+          toDb(before), toDb(after), heard < 0 ? -1 : heard - resumedAt, moved);
+    shoot("live-resumed");
+    findings.check(heard >= 0 && std::abs(moved) <= 2,
+                   QStringLiteral("%1: the programme resumed %2 s from where it was paused")
+                       .arg(m_shots.lastName())
+                       .arg(moved));
+    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
+    parkPointer();
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

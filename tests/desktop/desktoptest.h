@@ -34,6 +34,7 @@ enum Picture {
     HelpButton = 178,
     MinimiseButton = 179,
     CloseButton = 181,
+    PauseButton = 182,
 };
 
 // The player's name: the newsletter page and the import of an older installation exist only
@@ -126,6 +127,7 @@ private Q_SLOTS:
     void aSilentStationIsTold();
     // A live stream that misbehaves (desktopsteps_stream.cpp).
     void aStalledStationIsToldAndItsTimeGoesOn();
+    void aLivePauseResumesWhereItWasPaused();
     // A recording of the live stream (desktopsteps_recording.cpp).
     void aRecordingShowsItsRealLength();
     void minimisingLeavesNothingBehind();
