@@ -12,7 +12,7 @@ namespace
 {
 // Device buffer: the volume is applied as the sound enters it, so a volume change or mute is
 // heard this much later at most; a stop or seek drops it. Long enough to ride out a busy system.
-const unsigned int kLatencyUs = 150000;
+const unsigned int kLatencyUs = 120000;
 // The device wakes its writer once a period: three periods in the buffer. Through PulseAudio's
 // ALSA plug-in a period is the stream's request size and the server keeps the buffer less two
 // periods in its sink, so two periods would leave the sink none.

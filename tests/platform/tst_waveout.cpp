@@ -328,7 +328,7 @@ private slots:
 
     // The volume is applied as sound enters the ALSA buffer, so the buffer is short enough that
     // a volume change or mute is heard within 150 ms; its periods are long enough that the
-    // writer (and a sound server's client thread) wakes at most about 20 times a second; at
+    // writer (and a sound server's client thread) wakes at most about 25 times a second; at
     // least three periods, so that PulseAudio's plug-in keeps some in its sink.
     void alsaBufferIsShortAndWakesSeldom_data()
     {
@@ -347,9 +347,9 @@ private slots:
         QVERIFY2(out.open(makeFormat(1, quint16(channels), quint32(rate), 16), &error),
                  qPrintable(error));
         using std::chrono::milliseconds;
-        // A volume change is heard within 150 ms; the writer wakes at most 20 times a second.
-        QVERIFY(out.bufferTime() <= milliseconds(160));
-        QVERIFY(out.periodTime() >= milliseconds(45));
+        // A volume change is heard within 150 ms; the writer wakes at most 25 times a second.
+        QVERIFY(out.bufferTime() <= milliseconds(130));
+        QVERIFY(out.periodTime() >= milliseconds(35));
         QVERIFY(out.bufferTime() >= 3 * out.periodTime());
         out.close();
         QCOMPARE(out.bufferTime().count(), 0);
