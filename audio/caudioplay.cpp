@@ -173,8 +173,8 @@ int CAudioPlay::finishOpen()
             waitForWrite(device, locker);
             device->Init(&pcm);
         }
+        m_formatKnown = true; // under the mutex: a sink swapped in later is initialised then
     }
-    m_formatKnown = true;
     return result;
 }
 
@@ -375,6 +375,65 @@ void CAudioPlay::RemoveDevice(cOutputDevice* device)
     device->DeInit();
 }
 
+void CAudioPlay::handOverDevice(cOutputDevice* from, cOutputDevice* to)
+{
+    if (from == to)
+        return;
+    bool plain = !from || !to;
+    if (!plain) {
+        QMutexLocker locker(&m_devicesMutex);
+        plain = !m_devices.contains(from) || m_devices.contains(to);
+    }
+    if (plain) {
+        AddDevice(to);
+        RemoveDevice(from);
+        return;
+    }
+    if (m_formatKnown) {
+        const PcmFormat pcm = format();
+        to->Init(&pcm);
+    }
+    {
+        QMutexLocker locker(&m_devicesMutex);
+        // The delivery thread swaps them before its next sample: every earlier one reached from
+        // whole. While no sample comes (or from's Write is stuck) it is done here.
+        m_handOver = {from, to};
+        QDeadlineTimer deadline(kHandOverWaitMs);
+        while (m_handOver.from && m_handOverDone.wait(&m_devicesMutex, deadline)) {
+        }
+        if (m_handOver.from) {
+            qCDebug(lcAudio) << "CAudioPlay: no sample came; the sinks are swapped here";
+            waitForWrite(from, locker);
+            handOverLocked();
+        }
+    }
+    from->DeInit();
+}
+
+void CAudioPlay::handOverLocked()
+{
+    const HandOver handOver = std::exchange(m_handOver, HandOver());
+    m_handOverDone.wakeAll();
+    const int at = m_devices.indexOf(handOver.from);
+    if (at < 0) {
+        if (!m_devices.contains(handOver.to))
+            m_devices.append(handOver.to);
+        return;
+    }
+    if (m_formatKnown && !handOver.to->IsOpen()) {
+        // The format came while the swap waited.
+        const PcmFormat pcm = format();
+        handOver.to->Init(&pcm);
+    }
+    // Under the mutex: no sample of the source may overtake the queued ones.
+    const quint32 output = quint32(qMax(0, int(m_audioOutput)));
+    for (const QueuedAudio& audio : handOver.from->TakeUnplayed())
+        handOver.to->Write(output, audio.sampleTime, audio.sampleDuration, 0,
+                           reinterpret_cast<const uchar*>(audio.pcm.constData()),
+                           quint32(audio.pcm.size()));
+    m_devices[at] = handOver.to;
+}
+
 void CAudioPlay::waitForWrite(cOutputDevice* device, QMutexLocker<QMutex>&)
 {
     if (m_writing != device)
@@ -443,6 +502,8 @@ template <typename Wants, typename Write> void CAudioPlay::writeToDevices(Wants 
 {
     // Each Write runs without the mutex; a sink removed meanwhile is skipped.
     QMutexLocker locker(&m_devicesMutex);
+    if (m_handOver.from)
+        handOverLocked();
     const QList<cOutputDevice*> devices = m_devices;
     for (cOutputDevice* device : devices) {
         if (!m_devices.contains(device) || !wants(device))

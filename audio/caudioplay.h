@@ -50,7 +50,8 @@ public:
 // The reader callback of one stream player: opens a URL, a byte stream or (through its first
 // sink) a local WAV file, reads the source's header, and hands every decoded sample of the
 // first audio output to each attached sink, in the order they were added. The sink-list mutex
-// is never held across a sink's Write: RemoveDevice wakes a Write blocked in the removed sink,
+// is held across a sink's Write only while handOverDevice passes on queued audio:
+// RemoveDevice wakes a Write blocked in the removed sink,
 // waits only for that Write and returns promptly; no Write reaches a sink after its removal.
 // Opening and closing wait for the reader's report on a condition: no event of the calling
 // thread runs meanwhile, and abortOpen() from any other thread ends an open that is waiting.
@@ -84,6 +85,10 @@ public:
     bool isOpenAborted() const { return m_openAborted; }
     void AddDevice(cOutputDevice* device);
     void RemoveDevice(cOutputDevice* device);
+    // Puts to in from's place without a sample lost between them: what from has taken but not
+    // played goes to to first, then every later sample. The swap waits for the next sample (at
+    // most kHandOverWaitMs, else it is done at once). Then from is closed (DeInit).
+    void handOverDevice(cOutputDevice* from, cOutputDevice* to);
     // Percent of the pre-roll received, -1 without a reader.
     int GetBufferProgress() const;
     void Cleanup();
@@ -136,8 +141,20 @@ private:
     // Calls write for each attached sink that wants, without the mutex held.
     template <typename Wants, typename Write> void writeToDevices(Wants wants, Write write);
 
+    // Called with m_devicesMutex held: puts m_handOver's to in its from's place, after what from
+    // had queued.
+    void handOverLocked();
+
+    struct HandOver {
+        cOutputDevice* from = nullptr;
+        cOutputDevice* to = nullptr;
+    };
+    static constexpr int kHandOverWaitMs = 500;
+
     QMutex m_devicesMutex;
     QList<cOutputDevice*> m_devices;
+    HandOver m_handOver; // asked for, not yet done
+    QWaitCondition m_handOverDone;
     cOutputDevice* m_writing = nullptr; // the sink whose Write runs on the delivery thread
     QWaitCondition m_writeDone;
 

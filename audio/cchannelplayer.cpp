@@ -353,6 +353,13 @@ void cChannelPlayer::RemoveOutputDevice(cOutputDevice* device)
         m_streamPlayer->RemoveOutputDevice(device);
 }
 
+void cChannelPlayer::handOverOutputDevice(cOutputDevice* from, cOutputDevice* to)
+{
+    QMutexLocker locker(&m_playerLock);
+    if (m_streamPlayer)
+        m_streamPlayer->handOverOutputDevice(from, to);
+}
+
 cChannelPlayer::EntryInfo cChannelPlayer::entryInfoAtFirstTick() const
 {
     QMutexLocker locker(&m_playerLock);

@@ -77,6 +77,8 @@ public:
     int bufferProgress();
     void SetOutputDevice(cOutputDevice* device);
     void RemoveOutputDevice(cOutputDevice* device);
+    // Puts to in from's place: what from has taken but not played goes to to first.
+    void handOverOutputDevice(cOutputDevice* from, cOutputDevice* to);
     QString getCodec() const;
     // Takes the sink: it records from now on and is deleted when the recording stops.
     void StartRecording(cOutputDevice* device);

@@ -192,7 +192,7 @@ bool cLameMP3::isCopying() const
 
 int cLameMP3::openFile()
 {
-    m_source = Source::Undecided;
+    m_source = m_copiesFrames ? Source::Undecided : Source::Encode;
     m_encodeFrom = std::numeric_limits<qint64>::min();
     m_early.clear();
     m_earlyDuration = 0;

@@ -42,7 +42,10 @@ public:
 
     // An open recorder goes on in its file with the next source (see cFileRecorder).
     void Init(const PcmFormat* format) override;
-    bool TakesPackets() const override { return true; }
+    bool TakesPackets() const override { return m_copiesFrames; }
+    // Without copies every file is encoded from the decoded audio, all of it (a file that
+    // continues audio another sink had queued). Before Init.
+    void setCopiesFrames(bool copies) { m_copiesFrames = copies; }
     // True while the source's own frames go into the file.
     bool isCopying() const;
 
@@ -109,6 +112,7 @@ private:
     bool m_jointStereo = false;
     int m_extra = 0;
 
+    bool m_copiesFrames = true;
     Source m_source = Source::Undecided;
     Mp3FrameHeader m_copied;                                  // the first frame copied
     QByteArray m_copiedHeader;                                // its four header bytes

@@ -49,6 +49,11 @@ void cOutputDevice::DeInit()
     emit SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
+std::vector<QueuedAudio> cOutputDevice::TakeUnplayed()
+{
+    return {};
+}
+
 void cOutputDevice::WritePacket(quint32, const MediaPacket&) {}
 
 void cOutputDevice::AbortWrite() {}

@@ -2,9 +2,12 @@
 
 #include "mediareader.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
+
+#include <vector>
 
 class cStreamPlayer;
 
@@ -27,6 +30,13 @@ struct PcmFormat {
 };
 #pragma pack(pop)
 static_assert(sizeof(PcmFormat) == 18, "PcmFormat must match the 18-byte fmt chunk");
+
+// Audio a sink had taken but not yet played, as it came (times in 100-ns units).
+struct QueuedAudio {
+    qint64 sampleTime = 0;
+    qint64 sampleDuration = 0;
+    QByteArray pcm;
+};
 
 // Sink for decoded PCM audio. The decoder hands every sample to each attached sink; the
 // loudspeaker also plays local WAV files through the file operations, which do nothing in
@@ -59,6 +69,9 @@ public:
     virtual void Write(quint32 outputNumber, qint64 sampleTime, qint64 sampleDuration,
                        quint32 flags, const uchar* data, quint32 length) = 0;
     virtual void DeInit();
+    // Stops the output and hands back what it has taken but not yet played, oldest first (only
+    // the loudspeaker queues audio); the sink stays open. Called when no Write runs.
+    virtual std::vector<QueuedAudio> TakeUnplayed();
     // True for a sink that takes the source's compressed packets as well: each comes by
     // WritePacket just before the Write that holds the start of its decoded audio.
     virtual bool TakesPackets() const { return false; }

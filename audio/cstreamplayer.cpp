@@ -413,6 +413,13 @@ void cStreamPlayer::RemoveOutputDevice(cOutputDevice* device)
         m_audio->RemoveDevice(device);
 }
 
+void cStreamPlayer::handOverOutputDevice(cOutputDevice* from, cOutputDevice* to)
+{
+    qCDebug(lcAudio) << "cStreamPlayer::handOverOutputDevice";
+    if (m_audio)
+        m_audio->handOverDevice(from, to);
+}
+
 void cStreamPlayer::StartRecording(cOutputDevice* device)
 {
     qCDebug(lcAudio) << "Recording started.";

@@ -51,6 +51,8 @@ public:
 
     void SetOutputDevice(cOutputDevice* device);
     void RemoveOutputDevice(cOutputDevice* device);
+    // Puts to in from's place: what from has taken but not played goes to to first.
+    void handOverOutputDevice(cOutputDevice* from, cOutputDevice* to);
     // Takes the sink (deleted when the recording stops) and adds it; status 7.
     void StartRecording(cOutputDevice* device);
     void ResetRecordingDevices();

@@ -23,11 +23,15 @@ const int kFirstFileBuffers = 4;
 // Local file buffers are refilled while fewer than this many are queued.
 const int kFileRefillBelow = 5;
 
-// One heap block per buffer: the device's header, the levels of its sound, then its data.
+// One heap block per buffer: the device's header, what is known of its sound, then its data as
+// it goes to the device and as it came (the equaliser and the volume change the first).
 struct BlockHeader {
     WaveOutBuffer buffer; // first: the device hands back its address
     cWavOutputDsp::Levels levels;
-    quint32 capacity = 0; // bytes of data the block can hold
+    qint64 sampleTime = 0;
+    qint64 sampleDuration = 0;
+    bool started = false; // the device began to play it (set on the device's thread)
+    quint32 capacity = 0; // bytes of data the block can hold, and as many for the copy
 };
 
 BlockHeader* header(WaveOutBuffer* buffer)
@@ -38,6 +42,11 @@ BlockHeader* header(WaveOutBuffer* buffer)
 char* dataOf(WaveOutBuffer* buffer)
 {
     return reinterpret_cast<char*>(header(buffer) + 1);
+}
+
+char* sourceOf(WaveOutBuffer* buffer)
+{
+    return dataOf(buffer) + header(buffer)->capacity;
 }
 } // namespace
 
@@ -68,7 +77,7 @@ public:
             }
         }
         if (!block) {
-            void* memory = std::malloc(sizeof(BlockHeader) + length);
+            void* memory = std::malloc(sizeof(BlockHeader) + 2 * std::size_t(length));
             if (!memory)
                 return nullptr;
             block = &(new (memory) BlockHeader)->buffer;
@@ -77,7 +86,9 @@ public:
         block->data = dataOf(block);
         block->length = length;
         block->userWord = 0;
-        header(block)->levels = cWavOutputDsp::Levels();
+        BlockHeader* head = header(block);
+        head->levels = cWavOutputDsp::Levels();
+        head->started = false;
         return block;
     }
 
@@ -273,8 +284,8 @@ void cWavOutput::setMute(bool mute)
     m_dsp.setMute(mute);
 }
 
-void cWavOutput::Write(quint32, qint64 sampleTime, qint64, quint32, const uchar* data,
-                       quint32 length)
+void cWavOutput::Write(quint32, qint64 sampleTime, qint64 sampleDuration, quint32,
+                       const uchar* data, quint32 length)
 {
     // The wait for room runs without the sink's lock: Init, DeInit and Stop from other threads
     // never wait behind a full device.
@@ -283,7 +294,7 @@ void cWavOutput::Write(quint32, qint64 sampleTime, qint64, quint32, const uchar*
             qCDebug(lcAudio) << "cWavOutput::Write - the device returns no buffers; one is dropped";
     } else if (m_isOpen) {
         QMutexLocker locker(&m_lock);
-        writeLocked(sampleTime, data, length);
+        writeLocked(sampleTime, sampleDuration, data, length);
     }
     m_writeAborted = false;
 }
@@ -311,7 +322,8 @@ void cWavOutput::wakeWriter()
     m_roomWake.notify_all();
 }
 
-void cWavOutput::writeLocked(qint64 sampleTime, const uchar* data, quint32 length)
+void cWavOutput::writeLocked(qint64 sampleTime, qint64 sampleDuration, const uchar* data,
+                             quint32 length)
 {
     if (!m_isOpen || !m_device || !data || length == 0)
         return;
@@ -325,9 +337,12 @@ void cWavOutput::writeLocked(qint64 sampleTime, const uchar* data, quint32 lengt
 
     char* bytes = dataOf(block);
     memcpy(bytes, data, length);
-    block->userWord = quint32(sampleTime);
+    memcpy(sourceOf(block), data, length); // for TakeUnplayed()
+    BlockHeader* head = header(block);
+    head->sampleTime = sampleTime;
+    head->sampleDuration = sampleDuration;
     // The levels show when the buffer has played (bufferDone).
-    header(block)->levels = m_dsp.process(bytes, length);
+    head->levels = m_dsp.process(bytes, length);
 
     m_buffersInFlight.ref();
     if (!m_device->write(block)) { // else back through bufferDone
@@ -338,14 +353,19 @@ void cWavOutput::writeLocked(qint64 sampleTime, const uchar* data, quint32 lengt
 
 void cWavOutput::aboutToPlay(WaveOutBuffer* buffer)
 {
+    header(buffer)->started = true;
     m_dsp.applyGain(dataOf(buffer), buffer->length);
 }
 
 void cWavOutput::bufferDone(WaveOutBuffer* buffer)
 {
+    const BlockHeader* head = header(buffer);
+    if (std::vector<QueuedAudio>* unplayed = m_unplayed.load(); unplayed && !head->started)
+        unplayed->push_back({head->sampleTime, head->sampleDuration,
+                             QByteArray(sourceOf(buffer), int(buffer->length))});
     // A buffer dropped by a stop or a new format was not heard.
-    const cWavOutputDsp::Levels& levels = header(buffer)->levels;
-    if (levels.valid && m_isOpen && m_dsp.levelsWanted()) {
+    const cWavOutputDsp::Levels& levels = head->levels;
+    if (levels.valid && head->started && m_isOpen && m_dsp.levelsWanted()) {
         const int* v = levels.values;
         LevelTap* tap = m_levelTap.load();
         if (!tap || tap->add({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]}))
@@ -360,6 +380,21 @@ void cWavOutput::bufferDone(WaveOutBuffer* buffer)
 void cWavOutput::deviceClosed()
 {
     m_closed.release();
+}
+
+std::vector<QueuedAudio> cWavOutput::TakeUnplayed()
+{
+    std::vector<QueuedAudio> unplayed;
+    QMutexLocker locker(&m_lock);
+    if (!m_device || m_filePlaying)
+        return unplayed;
+    // The reset returns every buffer, each notice delivered before it returns.
+    m_unplayed = &unplayed;
+    if (!m_device->reset())
+        qCDebug(lcAudio).noquote() << "cWavOutput::TakeUnplayed - error" << m_device->errorString();
+    m_unplayed = nullptr;
+    qCDebug(lcAudio) << "cWavOutput::TakeUnplayed -" << unplayed.size() << "buffers";
+    return unplayed;
 }
 
 void cWavOutput::DeInit()
@@ -479,7 +514,7 @@ bool cWavOutput::feedFileLocked()
         return false;
     if (!m_fileBuffer)
         return false;
-    writeLocked(m_soundFile->GetPosition(), reinterpret_cast<const uchar*>(m_fileBuffer->data()),
+    writeLocked(m_soundFile->GetPosition(), 0, reinterpret_cast<const uchar*>(m_fileBuffer->data()),
                 quint32(m_fileBuffer->size()));
     return true;
 }

@@ -47,6 +47,8 @@ public:
     // Drops what is still queued on the device rather than waiting for it to play out: a
     // DeInit from the GUI thread never waits on the device.
     void DeInit() override;
+    // Buffers the device has not begun to play, as they came (before equaliser and volume).
+    std::vector<QueuedAudio> TakeUnplayed() override;
     void AbortWrite() override;
 
     void setLocalPlaybackReports(cLocalPlaybackReports* host);
@@ -96,7 +98,7 @@ private:
     bool waitForRoom();
     void wakeWriter();
     // Processes and queues one buffer; drops it when the device is full.
-    void writeLocked(qint64 sampleTime, const uchar* data, quint32 length);
+    void writeLocked(qint64 sampleTime, qint64 sampleDuration, const uchar* data, quint32 length);
     void deInitLocked(Reports& reports);
     // Resets and closes the device and waits for its closed notice; false when the reset
     // fails (the device then stays as it was).
@@ -115,6 +117,8 @@ private:
     std::unique_ptr<WaveBlockPool> m_blocks;
     std::shared_ptr<LevelTap> m_levelTapOwner;
     std::atomic<LevelTap*> m_levelTap{nullptr}; // read on the device's thread
+    // Collects the unplayed buffers while TakeUnplayed() resets the device.
+    std::atomic<std::vector<QueuedAudio>*> m_unplayed{nullptr};
     std::unique_ptr<WaveOutDevice> m_device;
     PcmFormat m_format;
     cWavOutputDsp m_dsp;

@@ -262,12 +262,16 @@ void PlayerControl::pauseLive()
     cChannelPlayer* recorder = m_mainPlayer;
     const QString path = TimeShiftFiles::freePath(Folders::getPath(kRecordingsFolder));
     auto encoder = std::make_unique<cLameMP3>(path);
+    // The file begins with what the loudspeaker had queued but not played: decoded audio, so
+    // the whole file is encoded.
+    encoder->setCopiesFrames(false);
     const bool recording = encoder->LoadEncoder(128, 0, 0, 0);
-    // The encoder takes the audio before the loudspeaker lets go of it: without a sink that
-    // waits, the player would pass what it has buffered ahead on to nobody.
+    // The encoder takes the loudspeaker's place at once: without a sink that waits, the player
+    // would pass what it has buffered ahead on to nobody.
     if (recording)
-        recorder->SetOutputDevice(encoder.get());
-    recorder->RemoveOutputDevice(m_speaker);
+        recorder->handOverOutputDevice(m_speaker, encoder.get());
+    else
+        recorder->RemoveOutputDevice(m_speaker);
     m_speaker->DeInit();
     if (recording) {
         m_timeShiftRecorder = recorder;

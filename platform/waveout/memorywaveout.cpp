@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -70,6 +71,22 @@ qint64 MemoryWaveOut::position() const
     const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - m_clockStart);
     return qMin(m_written, m_clockBase + elapsed.count() * m_bytesPerSecond / 1000000);
+}
+
+bool MemoryWaveOut::waitForRoom(quint32 length, const std::function<bool()>& keepGoing)
+{
+    if (m_mode != Mode::Paced)
+        return true;
+    const qint64 room = qint64(m_bytesPerSecond) * kPacedRoomMs / 1000;
+    for (;;) {
+        // A buffer longer than the room goes in once the device has run dry.
+        const qint64 queued = m_written - position();
+        if (queued <= 0 || queued + qint64(length) <= room)
+            return true;
+        if (!keepGoing())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 WaveOutBackend::Handover MemoryWaveOut::handOver(const WaveOutBuffer& buffer,

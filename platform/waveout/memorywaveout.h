@@ -9,7 +9,9 @@
 // In-memory output device, chosen by device names that start with "memory:":
 //   "memory:" or "memory:immediate"  every buffer counts as played at once;
 //   "memory:manual"                  buffers wait until MemoryWaveOut::release() lets them go;
-//   "memory:paced"                   buffers play in real time at the format's byte rate.
+//   "memory:paced"                   buffers play in real time at the format's byte rate; as in a
+//                                    sound card, at most kPacedRoomMs of them wait to be heard,
+//                                    the next buffer waits for room.
 // Everything handed to such a device is kept in MemoryWaveOut for inspection.
 class MemoryWaveOut final : public WaveOutBackend
 {
@@ -19,7 +21,10 @@ public:
     // The backend for the text after "memory:"; an unknown mode fails to open.
     explicit MemoryWaveOut(const QString& mode);
 
+    static constexpr int kPacedRoomMs = 120;
+
     bool open(const WaveOutFormat& format, QString* error) override;
+    bool waitForRoom(quint32 length, const std::function<bool()>& keepGoing) override;
     Handover handOver(const WaveOutBuffer& buffer, const std::function<bool()>& keepGoing) override;
     bool reached(qint64 endOffset) override;
     void discard() override;

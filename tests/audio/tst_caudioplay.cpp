@@ -1,8 +1,10 @@
 #include "apppaths.h"
 #include "caudioplay.h"
+#include "cwavoutput.h"
 #include "database.h"
 #include "icecast.h"
 #include "icyserver.h"
+#include "memorywaveout.h"
 #include "mp3fixture.h"
 #include "mp3fixtureprobe.h"
 #include "myrostream.h"
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWaitCondition>
@@ -397,6 +400,7 @@ private slots:
     void startAtFiveSecondsDeliversFromFive();
     void sinkAddedWhilePlayingIsInitialisedAtOnce();
     void closeKeepsSinksWhileRecording();
+    void aHandOverPassesOnWhatWasNotPlayed();
     void refusesLocalUrl_data();
     void refusesLocalUrl();
     void failedOpenReturnsReason();
@@ -753,6 +757,67 @@ void tst_CAudioPlay::sinkAddedWhilePlayingIsInitialisedAtOnce()
     QCOMPARE(recorder.deInits(), 1);
     m_audio->Close();
     QCOMPARE(recorder.deInits(), 1);
+}
+
+// A recorder that takes the loudspeaker's place gets what the loudspeaker had queued but not
+// played, then the rest: the device's sound and the recorder's together are the source, once.
+void tst_CAudioPlay::aHandOverPassesOnWhatWasNotPlayed()
+{
+    const QByteArray device = qgetenv("QUILLMERE_AUDIO_DEVICE");
+    const auto restore = qScopeGuard([&] { qputenv("QUILLMERE_AUDIO_DEVICE", device); });
+    qputenv("QUILLMERE_AUDIO_DEVICE", "memory:paced");
+    MemoryWaveOut::clear();
+    cWavOutput speaker;
+    speaker.setVolume(0.5f); // the recorder gets the sound as it came
+    auto* stream = new CROStream;
+    QCOMPARE(stream->Open(taggedMp3(3.0, QByteArray(), QByteArray())), MediaResult::Ok);
+    QCOMPARE(m_audio->OpenStream(stream, 1), MediaResult::Ok);
+    stream->Release();
+    m_audio->AddDevice(&speaker);
+    m_audio->Start(0, 1);
+    // The source runs at the device's pace; the loudspeaker has buffers queued.
+    QTRY_VERIFY_WITH_TIMEOUT(MemoryWaveOut::played().size() >= 44100 * 4 / 2, 10000);
+    QVERIFY(speaker.buffersInFlight() >= 2);
+    MemorySink recorder;
+    MemorySink later;
+    const auto detach = qScopeGuard([&] {
+        m_audio->RemoveDevice(&speaker);
+        m_audio->RemoveDevice(&recorder);
+        m_audio->RemoveDevice(&later);
+    });
+    m_audio->handOverDevice(&speaker, &recorder);
+    QVERIFY(!speaker.IsOpen());
+    QCOMPARE(recorder.inits(), 1);
+    QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
+
+    const QByteArray all = m_sink->pcm();
+    const QByteArray played = MemoryWaveOut::played();
+    QVERIFY(played.size() < all.size());
+    QCOMPARE(recorder.pcm().size(), all.size() - played.size());
+    QVERIFY(recorder.pcm() == all.mid(played.size()));
+    // Its times go on without a gap from the loudspeaker's last played buffer.
+    const QList<MemorySink::Written> written = recorder.written();
+    qint64 offset = 0;
+    qint64 next = -1;
+    for (const MemorySink::Written& source : m_sink->written()) {
+        if (offset == played.size())
+            next = source.time;
+        offset += source.length;
+    }
+    QCOMPARE(written.first().time, next);
+    for (int i = 1; i < written.size(); ++i)
+        QVERIFY2(qAbs(written[i].time - written[i - 1].time - written[i - 1].duration) <= 1,
+                 qPrintable(QString::number(i)));
+
+    // Without samples the swap does not wait for one.
+    QElapsedTimer clock;
+    clock.start();
+    m_audio->handOverDevice(&recorder, &later);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(recorder.deInits(), 1);
+    QCOMPARE(later.inits(), 1);
+    m_audio->RemoveDevice(&later);
+    QCOMPARE(later.deInits(), 1);
 }
 
 void tst_CAudioPlay::closeKeepsSinksWhileRecording()

@@ -58,15 +58,17 @@ void tst_cLameMP3Copy::recordsStream_data()
     QTest::addColumn<int>("chosenKbps");
     QTest::addColumn<int>("copiedFormatEnd"); // bytes of the stream in its first format
     QTest::addColumn<bool>("copies");
+    QTest::addColumn<bool>("mayCopy"); // setCopiesFrames
 
     const QByteArray tone128 = tone("a128.mp3", 8.0, 44100, 128);
-    QTest::newRow("stream at the chosen quality") << tone128 << 128 << -1 << true;
-    QTest::newRow("chosen quality above the stream") << tone128 << 256 << -1 << true;
+    QTest::newRow("stream at the chosen quality") << tone128 << 128 << -1 << true << true;
+    QTest::newRow("chosen quality above the stream") << tone128 << 256 << -1 << true << true;
     QTest::newRow("stream above the chosen quality")
-        << tone("a192.mp3", 8.0, 44100, 192) << 128 << -1 << false;
+        << tone("a192.mp3", 8.0, 44100, 192) << 128 << -1 << false << true;
+    QTest::newRow("copies not wanted") << tone128 << 128 << -1 << false << false;
     // 48 kHz after the first eight seconds: copied up to there, encoded in a second part.
-    QTest::newRow("stream changes its format")
-        << tone128 + tone("b48k.mp3", 4.0, 48000, 128) << 128 << int(tone128.size()) << true;
+    QTest::newRow("stream changes its format") << tone128 + tone("b48k.mp3", 4.0, 48000, 128) << 128
+                                               << int(tone128.size()) << true << true;
 }
 
 void tst_cLameMP3Copy::recordsStream()
@@ -75,6 +77,7 @@ void tst_cLameMP3Copy::recordsStream()
     QFETCH(int, chosenKbps);
     QFETCH(int, copiedFormatEnd);
     QFETCH(bool, copies);
+    QFETCH(bool, mayCopy);
     const bool changes = copiedFormatEnd > 0;
 
     IcyServer server;
@@ -96,6 +99,7 @@ void tst_cLameMP3Copy::recordsStream()
     const QString nextPart = m_dir.filePath(QStringLiteral("%1_01.mp3").arg(channelId));
     auto* recorder = new cLameMP3(path);
     QCOMPARE(recorder->LoadEncoder(chosenKbps, false, false, 0), 1);
+    recorder->setCopiesFrames(mayCopy);
     QAtomicInt partsAsked;
     QObject::connect(
         recorder, &cOutputDevice::NewPartNeeded, recorder,

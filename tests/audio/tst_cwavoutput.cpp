@@ -402,6 +402,49 @@ private slots:
         sink.DeInit();
     }
 
+    // What the device has not begun to play comes back as it came, before the equaliser and
+    // the volume, oldest first with its times; the rest went to the device, none twice. The
+    // sink stays open.
+    void unplayedBuffersComeBackAsTheyCame()
+    {
+        useDevice("memory:paced");
+        setEq(tenValues("180", 3, "300"));
+        cWavOutput sink;
+        sink.setVolume(0.5f);
+        const PcmFormat format = PcmFormat::make(44100, 2, 16);
+        sink.Init(&format);
+        const qint64 tenth = 1'000'000;
+        QList<QByteArray> blocks;
+        for (int block = 0; block < 5; ++block) {
+            blocks.append(Tone::pcm16(4410, 44100, 2, 500.0 + 200.0 * block, 0.4));
+            sink.Write(0, block * tenth, tenth, 0,
+                       reinterpret_cast<const uchar*>(blocks.last().constData()),
+                       quint32(blocks.last().size()));
+        }
+        // The device holds 120 ms: one 100 ms buffer plays, the next waits for room.
+        QTRY_VERIFY_WITH_TIMEOUT(!MemoryWaveOut::played().isEmpty(), 3000);
+        const std::vector<QueuedAudio> unplayed = sink.TakeUnplayed();
+        QVERIFY2(unplayed.size() >= 1 && unplayed.size() <= 4,
+                 qPrintable(QString::number(unplayed.size())));
+        const int first = 5 - int(unplayed.size());
+        for (int i = 0; i < int(unplayed.size()); ++i) {
+            QCOMPARE(unplayed[size_t(i)].sampleTime, (first + i) * tenth);
+            QCOMPARE(unplayed[size_t(i)].sampleDuration, tenth);
+            QVERIFY2(unplayed[size_t(i)].pcm == blocks[first + i], qPrintable(QString::number(i)));
+        }
+        const QByteArray played = MemoryWaveOut::played();
+        QCOMPARE(played.size(), first * blocks[0].size());
+        QVERIFY(played.left(blocks[0].size()) != blocks[0]); // the device got the gained sound
+        QCOMPARE(sink.buffersInFlight(), 0);
+
+        QVERIFY(sink.IsOpen());
+        writeBlock(sink, blocks[0], 0);
+        QTRY_COMPARE_WITH_TIMEOUT(MemoryWaveOut::played().size(), (first + 1) * blocks[0].size(),
+                                  3000);
+        QVERIFY(drained(sink));
+        sink.DeInit();
+    }
+
     // Volume and mute reach every format: 8-bit around 128, float with levels that are not
     // truncated to 0; a gain above 1 bends the peaks below full scale instead of cutting them.
     void volumeAndMuteForEveryFormat_data()
