@@ -22,8 +22,9 @@ constexpr QPoint kRecordEntry(52, 185);
 constexpr QPoint kStationsBranch(46, 147);
 constexpr QPoint kRecordForward(614, 413);
 constexpr QRect kOptionsPage(210, 110, 560, 310);
-// The recording page's box of the lead time.
-constexpr QPoint kLeadTimeBox(309, 152);
+// The first box of the recording page: the lead time's on its first screen, the disk space's on
+// its second (where an earlier step leaves the page).
+constexpr QPoint kRecordPageBox(309, 152);
 // The main panel's option button, the option panel's open width and the height of its rows
 // above the button.
 constexpr int kOptionButton = 188;
@@ -259,19 +260,18 @@ void DesktopTest::escClosesTheOptionPanelOrTheOpenListOnly()
                 return true;
         return false;
     };
-    click(at(kLeadTimeBox), "the lead time's box");
+    click(at(kRecordPageBox), "the recording page's first box");
     const bool listOpen = waitUntil(listShown, 3000, 100);
     shoot("options-record-list-open");
-    findings.check(
-        listOpen, QStringLiteral("%1: the lead time's box opened no list").arg(m_shots.lastName()));
+    findings.check(listOpen, QStringLiteral("%1: the recording page's first box opened no list")
+                                 .arg(m_shots.lastName()));
     Xdotool::key("Escape");
     const bool listClosed = waitUntil([&] { return !listShown(); }, 3000, 100);
     parkPointer();
     waitForStillScreen(2000, area);
     shoot("options-record-list-esc");
-    findings.check(
-        listClosed,
-        QStringLiteral("%1: Esc did not close the lead time's list").arg(m_shots.lastName()));
+    findings.check(listClosed,
+                   QStringLiteral("%1: Esc did not close the box's list").arg(m_shots.lastName()));
     findings.check(ScreenPicture::changedShare(page, m_shot, area) < 0.01,
                    QStringLiteral("%1: Esc in the list did not leave the options page as it was "
                                   "(%2)")
