@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtEndian>
@@ -29,6 +30,14 @@ constexpr QPoint kStationName(242, 68);
 constexpr QPoint kStationGenre(242, 134);
 constexpr QPoint kStationUrl(229, 167);
 constexpr QRect kStationReason(20, 185, 340, 30);
+// The wish lists below the opened broadcasts entry; inside the wish list dialog, relative to its
+// frame's top left: its genre box and the sub-genre box below it.
+constexpr QPoint kBroadcastsEntry(45, 256);
+constexpr QPoint kWishListsEntry(45, 218);
+constexpr QPoint kWishGenre(242, 100);
+constexpr QPoint kWishSubGenre(242, 130);
+// The wish list genre box offers "choose" and the fixture's main genres Musik, Wort, Magazin.
+constexpr int kWishGenreLines = 4;
 // A notice of the program (the wait notice is taller).
 constexpr QSize kNoticeSize(300, 184);
 // Inside a notice with answers, relative to its top left: the first of two answers.
@@ -111,13 +120,15 @@ void DesktopTest::addDialogFixtures()
                    kSkippedStation.toLatin1() + "</N><US>ftp://radio.example/live</US></UDSe>");
     stations.close();
 
-    // Genres and stream formats for the own-station dialog; the newsletter's answer.
+    // Genres (Pop with its sub-genre Dance for the station chart of the lists' steps) and stream
+    // formats for the own-station dialog; the newsletter's answer.
     m_service.setServiceAnswer(
         "UpdateListen",
         FakeWebService::serviceAnswer(
             "<r><Genre><timestamp>g1</timestamp><item><id>7</id><name>Jazz</name><sequence>1"
-            "</sequence></item><item><id>8</id><name>Pop</name><sequence>2</sequence></item>"
-            "</Genre><Formate><timestamp>f1</timestamp><item><id>2</id><name>MP3</name></item>"
+            "</sequence></item><item><id>8</id><name>Pop</name><sequence>2</sequence><rel>9</rel>"
+            "</item><item><id>9</id><name>Dance</name><sequence>3</sequence></item></Genre>"
+            "<Formate><timestamp>f1</timestamp><item><id>2</id><name>MP3</name></item>"
             "</Formate></r>"));
     m_service.setServiceReply("NewsletterAbo", "<Resp>1</Resp>");
 }
@@ -409,6 +420,125 @@ void DesktopTest::ownStationIsTestedBeforeItIsStored()
     shoot("own-station-closed");
     findings.check(stored("Stummes Radio", "count(*)").toInt() == 0,
                    QStringLiteral("the station that did not play was stored"));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::theWishListOffersEveryMainGenre()
+{
+    Findings& findings = m_findings;
+    const QImage corner = m_skin.picture(PopupTopLeft);
+    openList({kStationsEntry, kBroadcastsEntry, kWishListsEntry});
+    const QList<int> extra = m_skin.numbers("EXTRA-Pos");
+    const QList<int> margins = m_skin.numbers("EXTRA-DisplayPos");
+    click(at(QPoint(extra.value(0) + margins.value(0) + 49, extra.value(1) + margins.value(1) + 9)),
+          "the new wish list label");
+    parkPointer();
+    QList<QPoint> corners;
+    waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            corners = findPicture(corner, m_main.geometry);
+            return !corners.isEmpty();
+        },
+        4000, 300);
+    waitForStillScreen(3000, m_main.geometry);
+    shoot("wish-list-dialog");
+    if (!findings.check(
+            !corners.isEmpty(),
+            QStringLiteral("%1: the wish list dialog did not open").arg(m_shots.lastName())))
+        QL_VERIFY_FINDINGS(findings, m_shots);
+    const QImage opened = m_shot;
+    const QPoint frame = corners.first();
+    const QRect genre(frame + kWishGenre - QPoint(80, 10), QSize(180, 20));
+    const QRect subGenre(frame + kWishSubGenre - QPoint(80, 10), QSize(180, 20));
+
+    // The genre box's list: a window of its own with a line of text for each entry, found as
+    // runs of pixel rows with ink inside its border (a descender's row may have one pixel).
+    QSet<xcb_window_t> shownBefore;
+    for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
+        shownBefore.insert(window.client);
+    const auto newList = [&]() -> std::optional<QRect> {
+        for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
+            if (!shownBefore.contains(window.client) && !window.types.contains("TOOLTIP"))
+                return window.geometry;
+        return std::nullopt;
+    };
+    const auto chooseGenre = [&](int line, const QString& name) {
+        click(frame + kWishGenre, "the genre box");
+        parkPointer();
+        std::optional<QRect> list;
+        waitUntil([&] { return (list = newList()).has_value(); }, 3000, 100);
+        waitForStillScreen(2000, m_main.geometry);
+        shoot("wish-list-genres-for-" + name);
+        QList<QPair<int, int>> lines;
+        const QRect inside = list ? list->adjusted(3, 2, -3, -2) : QRect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            if (ScreenPicture::inkPixels(m_shot, QRect(inside.left(), y, inside.width(), 1)) == 0)
+                continue;
+            if (lines.isEmpty() || lines.last().second < y - 1)
+                lines.append({y, y});
+            else
+                lines.last().second = y;
+        }
+        if (!findings.check(lines.size() == kWishGenreLines,
+                            QStringLiteral("%1: the genre list (%2) shows %3 lines, not \"choose\" "
+                                           "and the three main genres")
+                                .arg(m_shots.lastName(), list ? rectText(*list) : "none")
+                                .arg(lines.size()))) {
+            if (list)
+                Xdotool::key("Escape");
+            return false;
+        }
+        click(QPoint(inside.center().x(), (lines.at(line).first + lines.at(line).second) / 2),
+              "the genre " + name);
+        parkPointer();
+        waitUntil([&] { return !newList().has_value(); }, 3000, 100);
+        waitForStillScreen(2000, m_main.geometry);
+        shoot("wish-list-" + name);
+        return true;
+    };
+
+    // Musik has sub-genres: the sub-genre box is enabled. Magazin, the last line, has none: the
+    // box is disabled again, looks so and opens nothing.
+    if (!chooseGenre(1, "Musik")) {
+        Xdotool::key("Escape");
+        QL_VERIFY_FINDINGS(findings, m_shots);
+    }
+    const QImage musik = m_shot;
+    findings.check(ScreenPicture::changedShare(opened, musik, subGenre) > 0.01,
+                   QStringLiteral("%1: the sub-genre box (%2) does not turn enabled for Musik")
+                       .arg(m_shots.lastName(), rectText(subGenre)));
+    if (!chooseGenre(kWishGenreLines - 1, "Magazin")) {
+        Xdotool::key("Escape");
+        QL_VERIFY_FINDINGS(findings, m_shots);
+    }
+    findings.check(ScreenPicture::changedShare(musik, m_shot, genre) > 0.02,
+                   QStringLiteral("%1: the genre box (%2) does not show the chosen genre")
+                       .arg(m_shots.lastName(), rectText(genre)));
+    findings.check(ScreenPicture::changedShare(musik, m_shot, subGenre) > 0.01,
+                   QStringLiteral("%1: the sub-genre box (%2) looks as enabled as for Musik")
+                       .arg(m_shots.lastName(), rectText(subGenre)));
+    click(frame + kWishSubGenre, "the sub-genre box");
+    parkPointer();
+    const bool subList = waitUntil([&] { return newList().has_value(); }, 1500, 100);
+    shoot("wish-list-sub-genre-clicked");
+    findings.check(
+        !subList,
+        QStringLiteral("%1: the sub-genre box of Magazin opened a list").arg(m_shots.lastName()));
+    if (subList)
+        Xdotool::key("Escape");
+
+    Xdotool::key("Escape");
+    const bool closed = waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            return findPicture(corner, m_main.geometry).isEmpty();
+        },
+        3000, 300);
+    shoot("wish-list-closed");
+    findings.check(
+        closed,
+        QStringLiteral("%1: Esc did not close the wish list dialog").arg(m_shots.lastName()));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 

@@ -3,6 +3,7 @@
 #include "desktoptest.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -21,6 +22,14 @@ constexpr QPoint kRecordEntry(52, 185);
 constexpr QPoint kStationsBranch(46, 147);
 constexpr QPoint kRecordForward(614, 413);
 constexpr QRect kOptionsPage(210, 110, 560, 310);
+// The first box of the recording page: the lead time's on its first screen, the disk space's on
+// its second (where an earlier step leaves the page).
+constexpr QPoint kRecordPageBox(309, 152);
+// The main panel's option button, the option panel's open width and the height of its rows
+// above the button.
+constexpr int kOptionButton = 188;
+constexpr int kOptionPanelWidth = 210;
+constexpr int kOptionRowsHeight = 50;
 // Places inside the first-start wizard, relative to its top left.
 constexpr QRect kWizardReason(20, 160, 125, 45);
 constexpr QPoint kWizardEmail(170, 114);
@@ -206,6 +215,68 @@ void DesktopTest::aListRowIsChosenWithTheArrowsAndPlayedWithEnter()
     findings.check(played, QStringLiteral("%1: Enter on the chosen row does not play its "
                                           "station (%2)")
                                .arg(m_shots.lastName(), rectText(name)));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::escClosesTheOptionPanelOrTheOpenListOnly()
+{
+    Findings& findings = m_findings;
+    // The option panel opened by Ctrl+O holds the keyboard: Esc closes it.
+    const QList<int> optionAt = m_skin.numbers("MAIN-OptionButtonPos");
+    const QRect option(at(QPoint(optionAt.value(0), optionAt.value(1))),
+                       m_skin.buttonSize(kOptionButton));
+    const QRect rows(option.right() + 1 - kOptionPanelWidth, option.top() - kOptionRowsHeight,
+                     kOptionPanelWidth, kOptionRowsHeight);
+    // Open to its width, the panel covers the left end of its rows' place too.
+    const QRect leftEnd(rows.left(), rows.top(), 3, rows.height());
+    const QImage closed = m_x.grab();
+    Xdotool::key("ctrl+o");
+    const bool opened = waitUntil(
+        [&] { return ScreenPicture::changedShare(closed, m_x.grab(), leftEnd) > 0.25; }, 3000, 100);
+    waitForStillScreen(2000, rows);
+    shoot("option-panel-before-esc");
+    Xdotool::key("Escape");
+    const bool closedByEsc = waitUntil(
+        [&] { return ScreenPicture::changedShare(closed, m_x.grab(), rows) < 0.02; }, 3000, 100);
+    shoot("option-panel-after-esc");
+    findings.check(opened, QStringLiteral("%1: Ctrl+O did not open the option panel (%2)")
+                               .arg(m_shots.lastName(), rectText(rows)));
+    findings.check(closedByEsc, QStringLiteral("%1: Esc did not close the option panel (%2)")
+                                    .arg(m_shots.lastName(), rectText(rows)));
+
+    // Esc in an open drop-down of the options panel closes the drop-down alone: the page stays
+    // as it was; a second Esc closes the panel.
+    openOptionsPanel();
+    showOptionsPage(kRecordEntry);
+    shoot("options-record-before-list");
+    const QImage page = m_shot;
+    const QRect area = onScreen(kOptionsPage);
+    QSet<xcb_window_t> shownBefore;
+    for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
+        shownBefore.insert(window.client);
+    const auto listShown = [&] {
+        for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
+            if (!shownBefore.contains(window.client) && !window.types.contains("TOOLTIP"))
+                return true;
+        return false;
+    };
+    click(at(kRecordPageBox), "the recording page's first box");
+    const bool listOpen = waitUntil(listShown, 3000, 100);
+    shoot("options-record-list-open");
+    findings.check(listOpen, QStringLiteral("%1: the recording page's first box opened no list")
+                                 .arg(m_shots.lastName()));
+    Xdotool::key("Escape");
+    const bool listClosed = waitUntil([&] { return !listShown(); }, 3000, 100);
+    parkPointer();
+    waitForStillScreen(2000, area);
+    shoot("options-record-list-esc");
+    findings.check(listClosed,
+                   QStringLiteral("%1: Esc did not close the box's list").arg(m_shots.lastName()));
+    findings.check(ScreenPicture::changedShare(page, m_shot, area) < 0.01,
+                   QStringLiteral("%1: Esc in the list did not leave the options page as it was "
+                                  "(%2)")
+                       .arg(m_shots.lastName(), rectText(area)));
+    closeOptionsPanel("options-closed-by-second-esc");
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 

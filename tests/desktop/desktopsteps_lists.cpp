@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -22,8 +23,9 @@ namespace
 // program's database before its first start (the guide's planned and recorded states and the
 // recordings' files are the program's own, the service never sends them).
 //
-// Broadcast genres: 1 Musik, 2 Wort; 11 Jazz, 12 Klassik (Musik); 21 Hörspiel, 22 Nachrichten
-// (Wort). Days count from today; the catalogue's channels are 10, 20 and 30.
+// Broadcast genres: 1 Musik, 2 Wort, 3 Magazin (no sub-genres, no broadcasts); 11 Jazz,
+// 12 Klassik (Musik); 21 Hörspiel, 22 Nachrichten (Wort). Days count from today; the catalogue's
+// channels are 10, 20 and 30.
 //
 // tips (status 0): Abendkonzert 10 today 23:00, Nachtjournal 30 +1 06:00, Jazz am Vormittag 20
 // +1 10:00, Hörspiel: Der Leuchtturm 10 +1 19:00, Morgenmagazin 30 +2 07:00, Lange Jazznacht
@@ -35,6 +37,10 @@ namespace
 //
 // Podcasts: 501 "Jazz im Gespräch" from the catalogue, not subscribed, its feed read when its row
 // is expanded; 502 "Wissen am Abend" subscribed with three episodes, downloaded by hand.
+//
+// The station chart: besides the catalogue's channels (Jazz) three stations of the service's
+// main genre Pop (8) and its sub-genre Dance (9), charted as 20, 51, 10, 41, 30, 61 (41 is Pop's
+// own, 51 and 61 Dance): the Pop chart lists 51, 41, 61.
 constexpr int kSeriesParts = 4;
 constexpr int kRecordedParts = 3;
 constexpr int kPlannedSeries = 70;
@@ -42,6 +48,15 @@ constexpr int kRecordedSeries = 80;
 // Broadcast ids follow the guide below: seven single broadcasts, the planned series, then the
 // recorded parts.
 constexpr int kFirstRecordedPartId = 7 + kSeriesParts + 1;
+struct ChartStation {
+    int id; // of the station; its channel's is ten times that plus one
+    const char* name;
+    int genre;
+};
+const ChartStation kChartStations[] = {
+    {4, "Welle Nord", 8}, {5, "Welle Süd", 9}, {6, "Welle West", 9}};
+// Channel ids in chart order, highest listening time first.
+constexpr int kChart[] = {20, 51, 10, 41, 30, 61};
 
 QString when(int days, int hour, int minute = 0)
 {
@@ -151,12 +166,10 @@ void DesktopTest::addListFixtures()
     const QString recordings = Folders::getPath(2);
     Folders::getPath(1);
 
-    const QList<QPair<int, QString>> genres = {{1, "Musik"},
-                                               {2, "Wort"},
-                                               {11, "Jazz"},
-                                               {12, "Klassik"},
-                                               {21, QString::fromUtf8("Hörspiel")},
-                                               {22, "Nachrichten"}};
+    const QList<QPair<int, QString>> genres = {
+        {1, "Musik"},       {2, "Wort"},     {3, "Magazin"},
+        {11, "Jazz"},       {12, "Klassik"}, {21, QString::fromUtf8("Hörspiel")},
+        {22, "Nachrichten"}};
     for (int i = 0; i < genres.size(); ++i)
         QVERIFY(exec(query,
                      "insert into define_sendung_genre (id,name,name_en,sequence) values "
@@ -165,6 +178,21 @@ void DesktopTest::addListFixtures()
     for (const auto& [id, main] : QList<QPair<int, int>>{{11, 1}, {12, 1}, {21, 2}, {22, 2}})
         QVERIFY(exec(query, "insert into relation_sendung_genre_genre (id,main_id) values (?,?)",
                      {id, main}));
+
+    for (const ChartStation& station : kChartStations) {
+        const int channel = station.id * 10 + 1;
+        QVERIFY(exec(query, "insert into rdb_stations (id,name,typ_id,land_id) values (?,?,1,49)",
+                     {station.id, QString::fromUtf8(station.name)}));
+        QVERIFY(exec(query,
+                     "insert into rdb_channels (id,station_id,name,changetime,ratingsum,"
+                     "ratingcount) values (?,?,'Livestream','2024-01-01T00:00:00',0,0)",
+                     {channel, station.id}));
+        QVERIFY(exec(query, "insert into relation_channel_genre (channel_id,genre_id) values (?,?)",
+                     {channel, station.genre}));
+    }
+    for (int i = 0; i < int(std::size(kChart)); ++i)
+        QVERIFY(exec(query, "insert into rdb_topsender (id,time) values (?,?)",
+                     {kChart[i], 1000 - 100 * i}));
 
     QList<Broadcast> guide = {
         {10, when(0, 23), 3600, 0, "Abendkonzert", 12, "Mozart und Haydn"},
@@ -261,6 +289,7 @@ constexpr QPoint kPodcastsTop(45, 292);
 constexpr QPoint kPlannedEntry(45, 186);
 constexpr QPoint kOnAirEntry(45, 202);
 constexpr QPoint kTipsEntry(45, 234);
+constexpr QPoint kChartsEntry(45, 198);
 constexpr QPoint kAllRecordingsEntry(45, 202);
 constexpr QPoint kPodcastSearchEntry(53, 236);
 // The filter column, the search field and the result list.
@@ -297,6 +326,19 @@ constexpr int kRowsShown = 5;
 // The web panel's page below the lists (the test's page has this background).
 constexpr QRect kWebPage(20, 345, 740, 190);
 constexpr QRgb kWebPageColour = 0xfffdf9ed;
+// The chart's genre row Pop in the filter column, and where a chart row shows its place.
+constexpr QPoint kPopChartRow(215, 227);
+QRect chartPlace(const QRect& row)
+{
+    return QRect(row.left() + 70, row.top() + 12, 49, 24);
+}
+constexpr int kPopChartRows = 3;
+// A row's hover button, from the row's top left; the panel's timer, from the same place.
+constexpr QPoint kRowHoverButton(420, 33);
+constexpr QPoint kTimerOption(374, 13);
+constexpr QPoint kPanelLeftEnd(222, 10);
+// The tip planned by its timer: Jazz am Vormittag, the third tip.
+constexpr int kTimerRow = 2;
 // The lists' steps closed the web panel and open it again at their end.
 bool s_webPanelClosed = false;
 } // namespace
@@ -668,6 +710,118 @@ void DesktopTest::aRecordingPlaysFromItsRow()
                        .arg(m_shots.lastName(), rectText(name)));
     click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
     parkPointer();
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::aGenreChartNumbersItsStationsFromOne()
+{
+    Findings& findings = m_findings;
+    // The whole chart first: its first rows show the places 1, 2, 3, each another picture.
+    openList({kStationsTop, kChartsEntry});
+    shoot("charts");
+    const QImage whole = m_shot;
+    for (int row = 0; row < kPopChartRows; ++row) {
+        const QRect place = chartPlace(listRow(row));
+        findings.check(ScreenPicture::inkPixels(whole, place) >= kTextInk,
+                       QStringLiteral("%1: row %2 of the whole chart shows no place (%3)")
+                           .arg(m_shots.lastName())
+                           .arg(row + 1)
+                           .arg(rectText(place)));
+        findings.check(row == 0 || whole.copy(place) != whole.copy(chartPlace(listRow(row - 1))),
+                       QStringLiteral("%1: rows %2 and %3 of the whole chart show the same place")
+                           .arg(m_shots.lastName())
+                           .arg(row)
+                           .arg(row + 1));
+    }
+
+    // Pop's chart: a station of a sub-genre, Pop's own, another of a sub-genre, numbered from 1
+    // as the whole chart's first rows are.
+    clickFilterRow(kPopChartRow, "the chart's genre row Pop", "charts-pop");
+    checkListedRows(kPopChartRows, "the stations of the Pop chart");
+    for (int row = 0; row < kPopChartRows; ++row) {
+        const QRect place = chartPlace(listRow(row));
+        const double changed = ScreenPicture::changedShare(whole, m_shot, place);
+        findings.check(changed < 0.01,
+                       QStringLiteral("%1: row %2 of the Pop chart does not show the place %2 (%3 "
+                                      "differs by %4 from the whole chart's row %2)")
+                           .arg(m_shots.lastName())
+                           .arg(row + 1)
+                           .arg(rectText(place))
+                           .arg(changed));
+    }
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::theTimerOfATipPlansItWithOneNotice()
+{
+    Findings& findings = m_findings;
+    const QString name = QStringLiteral("Jazz am Vormittag");
+    const QString status =
+        QStringLiteral("select status from pdb_sendungen where sendung_name = '%1'").arg(name);
+    QCOMPARE(storedValue(status).toInt(), 0);
+    openList({kStationsTop, kBroadcastsTop, kTipsEntry});
+    shoot("tips-before-timer");
+    const QImage before = m_shot;
+    const QRect row = listRow(kTimerRow);
+
+    // Onto the button from beside it, as a listener's pointer comes: the first move puts the
+    // panel under the pointer, the next one enters it.
+    Xdotool::moveTo(row.topLeft() + kRowHoverButton - QPoint(3, 0));
+    Xdotool::moveTo(row.topLeft() + kRowHoverButton);
+    // It opens after a short delay; open to its width, it covers the row's middle.
+    const QRect panelEnd(row.topLeft() + kPanelLeftEnd, QSize(4, row.height() - 20));
+    const bool opened = waitUntil(
+        [&] { return ScreenPicture::changedShare(before, m_x.grab(), panelEnd) > 0.3; }, 3000, 100);
+    waitForStillScreen(2000, row);
+    shoot("tip-panel");
+    if (!findings.check(opened, QStringLiteral("%1: the tip's hover panel did not open (%2)")
+                                    .arg(m_shots.lastName(), rectText(row))))
+        QL_VERIFY_FINDINGS(findings, m_shots);
+
+    // The notice: a window of the program's besides those shown before, seen until it goes by
+    // itself and a moment after.
+    QSet<xcb_window_t> shownBefore;
+    for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
+        shownBefore.insert(window.client);
+    QSet<xcb_window_t> notices;
+    const auto noticeShown = [&] {
+        bool shown = false;
+        for (const TopWindow& window : m_x.viewableWindowsOf(m_pid)) {
+            if (shownBefore.contains(window.client) || window.types.contains("TOOLTIP") ||
+                window.geometry.width() < 200)
+                continue;
+            notices.insert(window.client);
+            shown = true;
+        }
+        return shown;
+    };
+    click(row.topLeft() + kTimerOption, "the panel's timer");
+    parkPointer();
+    const bool told = waitUntil(noticeShown, 3000, 100);
+    shoot("timer-notice");
+    waitUntil([&] { return !noticeShown(); }, 8000, 100);
+    waitUntil(noticeShown, 1500, 100);
+    findings.check(told && notices.size() == 1,
+                   QStringLiteral("%1: the timer was answered by %2 notices, not one")
+                       .arg(m_shots.lastName())
+                       .arg(notices.size()));
+    findings.check(storedValue(status).toInt() == 1,
+                   QStringLiteral("%1 is stored with the status %2, not planned")
+                       .arg(name)
+                       .arg(storedValue(status).toInt()));
+
+    // The planned tip keeps its row, and the rows below it keep theirs.
+    waitForStillScreen(3000);
+    shoot("tips-after-timer");
+    for (int below = kTimerRow; below < kRowsShown; ++below) {
+        const QRect place = listRow(below);
+        const QRect title(place.left() + 72, place.top() + 24, 300, 18);
+        findings.check(ScreenPicture::changedShare(before, m_shot, title) < 0.01,
+                       QStringLiteral("%1: row %2 no longer shows its tip (%3)")
+                           .arg(m_shots.lastName())
+                           .arg(below + 1)
+                           .arg(rectText(title)));
+    }
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 

@@ -146,9 +146,12 @@ private Q_SLOTS:
     void helpWithoutABrowserSaysSo();
     void aPlannedSeriesPagesThroughItsParts();
     void aRecordingPlaysFromItsRow();
+    void aGenreChartNumbersItsStationsFromOne();
+    void theTimerOfATipPlansItWithOneNotice();
     void anExpandedPodcastDownloadsAnEpisode();
     // Dialogs, the wizard and the settings pages (desktopsteps_dialogs.cpp).
     void ownStationIsTestedBeforeItIsStored();
+    void theWishListOffersEveryMainGenre();
     void optionsPanelStoresAValueOnEveryPage();
     // Last of these: the program runs again from the same home for the steps after it.
     void aRestartShowsTheStoredSettings();
@@ -163,6 +166,7 @@ private Q_SLOTS:
     void aRefusedRecordingsFolderIsNotStored();
     void theListButtonLeavesNoHoleAndTheButtonsTellWhatTheyDo();
     void aListRowIsChosenWithTheArrowsAndPlayedWithEnter();
+    void escClosesTheOptionPanelOrTheOpenListOnly();
     void theQuitQuestionTakesEscAndEnter();
     void theSplashStaysUntilTheWindowAndTheWizardKeepsTheKeyboard();
 
