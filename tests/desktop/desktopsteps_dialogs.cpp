@@ -288,6 +288,27 @@ void DesktopTest::walkTheWizard(const QPoint& origin)
                        .arg(m_shots.lastName(), rectText(row)));
 }
 
+QList<QPoint> DesktopTest::openDialogFromLabel(const QString& what, const QString& shot)
+{
+    const QImage corner = m_skin.picture(PopupTopLeft);
+    const QList<int> extra = m_skin.numbers("EXTRA-Pos");
+    const QList<int> margins = m_skin.numbers("EXTRA-DisplayPos");
+    click(at(QPoint(extra.value(0) + margins.value(0) + 49, extra.value(1) + margins.value(1) + 9)),
+          what);
+    parkPointer();
+    QList<QPoint> corners;
+    waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            corners = findPicture(corner, m_main.geometry);
+            return !corners.isEmpty();
+        },
+        4000, 300);
+    waitForStillScreen(3000, m_main.geometry);
+    shoot(shot);
+    return corners;
+}
+
 void DesktopTest::ownStationIsTestedBeforeItIsStored()
 {
     Findings& findings = m_findings;
@@ -299,22 +320,7 @@ void DesktopTest::ownStationIsTestedBeforeItIsStored()
         waitForStillScreen(3000);
         click(at(kFavouritesEntry), "the favourites entry");
         waitForStillScreen(3000);
-        const QList<int> extra = m_skin.numbers("EXTRA-Pos");
-        const QList<int> margins = m_skin.numbers("EXTRA-DisplayPos");
-        click(at(QPoint(extra.value(0) + margins.value(0) + 49,
-                        extra.value(1) + margins.value(1) + 9)),
-              "the own-station label");
-        parkPointer();
-        QList<QPoint> corners;
-        waitUntil(
-            [&] {
-                m_shot = m_x.grab();
-                corners = findPicture(corner, m_main.geometry);
-                return !corners.isEmpty();
-            },
-            4000, 300);
-        waitForStillScreen(3000, m_main.geometry);
-        shoot(shot);
+        const QList<QPoint> corners = openDialogFromLabel("the own-station label", shot);
         if (!findings.check(!corners.isEmpty(), QStringLiteral("%1: the own-station dialog did "
                                                                "not open")
                                                     .arg(m_shots.lastName())))
@@ -428,21 +434,8 @@ void DesktopTest::theWishListOffersEveryMainGenre()
     Findings& findings = m_findings;
     const QImage corner = m_skin.picture(PopupTopLeft);
     openList({kStationsEntry, kBroadcastsEntry, kWishListsEntry});
-    const QList<int> extra = m_skin.numbers("EXTRA-Pos");
-    const QList<int> margins = m_skin.numbers("EXTRA-DisplayPos");
-    click(at(QPoint(extra.value(0) + margins.value(0) + 49, extra.value(1) + margins.value(1) + 9)),
-          "the new wish list label");
-    parkPointer();
-    QList<QPoint> corners;
-    waitUntil(
-        [&] {
-            m_shot = m_x.grab();
-            corners = findPicture(corner, m_main.geometry);
-            return !corners.isEmpty();
-        },
-        4000, 300);
-    waitForStillScreen(3000, m_main.geometry);
-    shoot("wish-list-dialog");
+    const QList<QPoint> corners =
+        openDialogFromLabel("the new wish list label", "wish-list-dialog");
     if (!findings.check(
             !corners.isEmpty(),
             QStringLiteral("%1: the wish list dialog did not open").arg(m_shots.lastName())))

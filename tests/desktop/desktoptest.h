@@ -186,6 +186,10 @@ private:
     // Clicks a place in the filter column and shoots the list once it has followed.
     void clickFilterRow(const QPoint& place, const QString& what, const QString& shot);
     void addDialogFixtures();
+    // Clicks the label at the left of the list's top line (own station, new wish list), waits
+    // for the dialog it opens and shoots it; the dialog frame's top-left corners on the shot,
+    // none when no dialog opened.
+    QList<QPoint> openDialogFromLabel(const QString& what, const QString& shot);
 
     // The web panel's page (desktopsteps_webpanel.cpp): a heading, and a text field of its own
     // colour that sends what it holds to the service's "/typed".
