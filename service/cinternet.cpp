@@ -15,17 +15,13 @@
 #include "texthelpers.h"
 
 #include <QCoreApplication>
-#include <QFileDevice>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStorageInfo>
 #include <QTimer>
 
-#include <cerrno>
 #include <climits>
 
 namespace
@@ -70,12 +66,6 @@ int iniPositive(const char* key, int fallback, int factor = 1)
     bool ok = false;
     const qint64 value = AppPaths::iniValue(QLatin1String(key)).toLongLong(&ok);
     return int(qMin<qint64>((ok && value > 0 ? value : fallback) * factor, INT_MAX));
-}
-
-bool isSuccessStatus(const QNetworkReply* reply)
-{
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return status >= 200 && status < 300;
 }
 
 bool isFetchable(const QUrl& url)
