@@ -7,7 +7,12 @@
 #include "sqlhelpers.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -33,6 +38,60 @@ SecretStore::Status statusOf(const QKeychain::Job& job)
     default:
         return SecretStore::Status::Failed;
     }
+}
+
+// The names under which a desktop keyring serves on the session bus (Secret Service, KWallet,
+// the old GNOME keyring daemon).
+const char* const kKeyringServices[] = {"org.freedesktop.secrets", "org.kde.kwalletd6",
+                                        "org.kde.kwalletd5", "org.kde.kwalletd",
+                                        "org.gnome.keyring"};
+const int kBusAnswerMs = 5000;
+
+bool namesAKeyring(const QStringList& names)
+{
+    for (const char* service : kKeyringServices) {
+        if (names.contains(QLatin1String(service)))
+            return true;
+    }
+    return false;
+}
+
+// One of the bus daemon's name lists; answered false when the daemon did not answer.
+void askBusForNames(const QDBusConnection& bus, const char* method, QObject* context,
+                    const std::function<void(bool answered, const QStringList&)>& done)
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QLatin1String(method));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kBusAnswerMs), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, done] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *watcher;
+        done(!reply.isError(), reply.isError() ? QStringList() : reply.value());
+    });
+}
+
+// qtkeychain names a keyring that is not there no differently from one that failed: the
+// session bus tells whether one runs or can be started. Without a bus, or with one that has
+// none, there is no keyring; a bus that does not answer may still have one.
+void askWhetherKeyringExists(QObject* context, const std::function<void(bool)>& done)
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QTimer::singleShot(0, context, [done] { done(false); });
+        return;
+    }
+    askBusForNames(bus, "ListNames", context,
+                   [bus, context, done](bool answered, const QStringList& running) {
+                       if (!answered || namesAKeyring(running)) {
+                           done(true);
+                           return;
+                       }
+                       askBusForNames(bus, "ListActivatableNames", context,
+                                      [done](bool answered, const QStringList& startable) {
+                                          done(!answered || namesAKeyring(startable));
+                                      });
+                   });
 }
 
 } // namespace
@@ -63,10 +122,11 @@ void KeychainStore::read(const QString& key, ReadDone done)
 {
     auto* job = new QKeychain::ReadPasswordJob(kService, this);
     job->setKey(key);
-    connect(job, &QKeychain::Job::finished, this, [done](QKeychain::Job* finished) {
+    connect(job, &QKeychain::Job::finished, this, [this, done](QKeychain::Job* finished) {
         const auto* reader = static_cast<QKeychain::ReadPasswordJob*>(finished);
         const Status status = statusOf(*reader);
-        done(status, status == Status::Ok ? reader->textData() : QString());
+        const QString value = status == Status::Ok ? reader->textData() : QString();
+        settle(status, [done, value](Status settled) { done(settled, value); });
     });
     job->start();
 }
@@ -84,12 +144,22 @@ void KeychainStore::write(const QString& key, const QString& value, Done done)
     }
     job->setKey(key);
     const bool removing = value.isEmpty();
-    connect(job, &QKeychain::Job::finished, this, [done, removing](QKeychain::Job* finished) {
+    connect(job, &QKeychain::Job::finished, this, [this, done, removing](QKeychain::Job* finished) {
         const Status status = statusOf(*finished);
         // Removing what is not there leaves the wanted state.
-        done(removing && status == Status::NotFound ? Status::Ok : status);
+        settle(removing && status == Status::NotFound ? Status::Ok : status, done);
     });
     job->start();
+}
+
+void KeychainStore::settle(Status status, const Done& done)
+{
+    if (status != Status::Failed) {
+        done(status);
+        return;
+    }
+    askWhetherKeyringExists(
+        this, [done](bool exists) { done(exists ? Status::Failed : Status::Unavailable); });
 }
 
 MemorySecretStore::MemorySecretStore(QObject* parent) : SecretStore(parent) {}

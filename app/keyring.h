@@ -42,6 +42,10 @@ public:
     explicit KeychainStore(QObject* parent = nullptr);
     void read(const QString& key, ReadDone done) override;
     void write(const QString& key, const QString& value, Done done) override;
+
+private:
+    // A failure where no keyring runs or can be started is no keyring.
+    void settle(Status status, const Done& done);
 };
 
 // Secrets in memory; can play a desktop without a keyring.

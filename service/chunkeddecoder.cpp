@@ -19,13 +19,22 @@ const int kMaxSizeDigits = 15;
 
 bool ChunkedDecoder::decode(const char* data, qsizetype size, QByteArray* body)
 {
+    return decode(data, size, [body](const char* piece, qsizetype length) {
+        body->append(piece, length);
+        return true;
+    });
+}
+
+bool ChunkedDecoder::decode(const char* data, qsizetype size, const Output& out)
+{
     qsizetype at = 0;
     while (at < size && m_state != State::Done) {
         const char c = data[at];
         switch (m_state) {
         case State::Data: {
             const qsizetype taken = qsizetype(qMin<qint64>(m_left, size - at));
-            body->append(data + at, taken);
+            if (!out(data + at, taken))
+                return false;
             at += taken;
             m_left -= taken;
             if (m_left == 0)

@@ -2,11 +2,17 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 // Takes the body of a chunked answer apart as its bytes arrive, without holding more than the
 // chunk data it hands out: sizes, extensions, line ends and trailers are read byte by byte.
 class ChunkedDecoder
 {
 public:
+    // Hands the chunk data in data to out, piece by piece; false when the framing is broken or
+    // out returned false.
+    using Output = std::function<bool(const char* data, qsizetype size)>;
+    bool decode(const char* data, qsizetype size, const Output& out);
     // Appends the chunk data in data to body; false when the framing is broken.
     bool decode(const char* data, qsizetype size, QByteArray* body);
     // True once the last chunk (size 0) has arrived: the body is complete, whatever follows.

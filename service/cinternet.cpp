@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "curlreply.h"
 #include "database.h"
+#include "downloadbody.h"
 #include "log.h"
 #include "logcategories.h"
 #include "proxysettings.h"
@@ -14,17 +15,13 @@
 #include "texthelpers.h"
 
 #include <QCoreApplication>
-#include <QFileDevice>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStorageInfo>
 #include <QTimer>
 
-#include <cerrno>
 #include <climits>
 
 namespace
@@ -48,9 +45,6 @@ const qint64 kDefaultReplyLimitKb = 4096;
 // ini service/low_speed_bytes and service/low_speed_s.
 const int kDefaultLowSpeedBytes = 1024;
 const int kDefaultLowSpeedSecs = 60;
-// Of a body that is not stored (an error page, a redirect's page) the first bytes are kept
-// for the creator.
-const qsizetype kKeptMessageBytes = 4096;
 
 qint64 serviceReplyLimit()
 {
@@ -72,12 +66,6 @@ int iniPositive(const char* key, int fallback, int factor = 1)
     bool ok = false;
     const qint64 value = AppPaths::iniValue(QLatin1String(key)).toLongLong(&ok);
     return int(qMin<qint64>((ok && value > 0 ? value : fallback) * factor, INT_MAX));
-}
-
-bool isSuccessStatus(const QNetworkReply* reply)
-{
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return status >= 200 && status < 300;
 }
 
 bool isFetchable(const QUrl& url)
@@ -119,6 +107,9 @@ cInternet::~cInternet()
 {
     if (m_connection)
         m_connection->disconnect(this);
+    // The body goes before the reply, a child.
+    if (auto* curl = qobject_cast<CurlReply*>(m_connection.data()))
+        curl->abort();
     if (m_underWay && m_requestType == TypePlayInfo)
         setStatisticsPending(false); // the upload ends unanswered; a later one may start
     delete m_manager;                // aborts a transfer still under way
@@ -151,8 +142,6 @@ void cInternet::attachReply(QNetworkReply* reply, qint64 limit)
     m_aborted = false;
     m_overdue = false;
     m_connection = reply;
-    m_answerBytes = 0;
-    m_bodyCut = false;
     // Queued: the reply has finished emitting before its handling may delete it (or the client).
     connect(
         reply, &QNetworkReply::finished, this, [this, id] { replyFinished(id); },
@@ -263,18 +252,27 @@ void cInternet::replyFinished(int id)
     if (m_requestType == TypeDownload) {
         if (reply->isOpen())
             takeDownloadBody(reply);
+        if (m_body)
+            m_data = m_body->data();
     } else {
         m_data = reply->isOpen() ? reply->readAll() : QByteArray();
     }
     const auto* curl = qobject_cast<const CurlReply*>(reply);
+    if (m_body && m_body->overLimit() && !m_aborted) {
+        logOverLimit();
+        m_aborted = true;
+    }
+    if (curl)
+        m_replyBufferPeak = qMax(m_replyBufferPeak, curl->bufferPeak());
     if (curl && curl->bodyTooLarge() && !m_aborted) {
         logOverLimit();
         m_aborted = true;
     }
     const QNetworkReply::NetworkError code = reply->error();
     // An answer ended after the part of its body that is kept counts as complete.
-    const bool cut = m_bodyCut && code == QNetworkReply::OperationCanceledError;
-    bool error = m_sinkFailed || m_aborted ||
+    const bool sinkFailed = m_body && m_body->sinkFailed();
+    const bool cut = m_body && m_body->cut() && code == QNetworkReply::OperationCanceledError;
+    bool error = sinkFailed || m_aborted ||
                  (code != QNetworkReply::NoError && !cut &&
                   !(m_responseHeader.isValid() && isStatusError(code)));
     if (error && !m_aborted)
@@ -361,12 +359,12 @@ void cInternet::ReceivedRequest(int id, bool error)
 
 void cInternet::AnswerStarted()
 {
-    if (sender() != m_connection || m_requestType != TypeDownload)
+    QNetworkReply* reply = m_connection;
+    // A CurlReply tells the body of its answers itself, as they begin.
+    if (!reply || sender() != reply || m_requestType != TypeDownload || !m_body ||
+        qobject_cast<CurlReply*>(reply))
         return;
-    // A further answer on the same reply (after a proxy's challenge) replaces the one before.
-    m_data.clear();
-    m_answerBytes = 0;
-    m_bodyCut = false;
+    m_body->answerBegins(*reply);
 }
 
 void cInternet::ChunkReady()
@@ -376,6 +374,8 @@ void cInternet::ChunkReady()
         return;
     if (m_requestType == TypeDownload) {
         takeDownloadBody(reply);
+        if (m_body && m_body->takeStored())
+            Q_EMIT DownloadingProgress(m_body->answerBytes());
         return;
     }
     // Service replies report their progress once they are read.
@@ -388,36 +388,12 @@ void cInternet::ChunkReady()
 
 void cInternet::takeDownloadBody(QNetworkReply* reply)
 {
+    // A CurlReply hands its body over as it arrives; another reply is read here.
+    if (!m_body || qobject_cast<CurlReply*>(reply))
+        return;
     const QByteArray chunk = reply->readAll();
-    if (chunk.isEmpty() || m_sinkFailed || m_aborted || m_bodyCut)
-        return;
-    m_answerBytes += chunk.size();
-    if (m_activeLimit >= 0 && m_answerBytes > m_activeLimit) {
-        logOverLimit();
-        m_aborted = true;
+    if (!chunk.isEmpty() && !m_body->take(chunk.constData(), chunk.size()))
         reply->abort();
-        return;
-    }
-    const bool success = isSuccessStatus(reply);
-    if (!success || reply->hasRawHeader("Location")) {
-        // Not stored: the first bytes are kept, the rest is dropped; a body outside 2xx ends
-        // there. One within 2xx runs on against the limit, which keeps its Location for the
-        // creator when it cuts the body off.
-        m_data.append(chunk.left(qMax<qsizetype>(0, kKeptMessageBytes - m_data.size())));
-        if (!success && m_answerBytes > kKeptMessageBytes) {
-            m_bodyCut = true;
-            reply->abort();
-        }
-        return;
-    }
-    if (m_sink && !writeToSink(chunk)) {
-        m_sinkFailed = true;
-        reply->abort();
-        return;
-    }
-    if (!m_sink)
-        m_data += chunk;
-    Q_EMIT DownloadingProgress(m_answerBytes);
 }
 
 void cInternet::logOverLimit() const
@@ -432,6 +408,11 @@ void cInternet::DownloadAbbrechen()
 {
     if (m_connection)
         m_connection->abort();
+}
+
+bool cInternet::diskFull() const
+{
+    return m_body && m_body->diskFull();
 }
 
 QString cInternet::getDataString() const
@@ -523,14 +504,14 @@ void cInternet::Download(const QString& url, qint64 byteLimit)
 void cInternet::Download(const QString& url, qint64 byteLimit, QIODevice* sink)
 {
     m_sink = sink;
-    m_sinkFailed = false;
-    m_diskFull = false;
     m_overdue = false;
     const QString trimmed = url.trimmed();
     m_byteLimit = byteLimit;
     m_redirectCount = 0;
     m_requestId = -1;
     dropConnection();
+    m_body = std::make_unique<DownloadBody>(byteLimit, sink);
+    m_replyBufferPeak = 0;
     m_success = false;
     m_aborted = false;
     m_requestType = TypeDownload;
@@ -553,27 +534,8 @@ void cInternet::startGet(const QUrl& url)
     // A file's answer that announces more than the limit is refused before its body.
     if (m_sink && m_byteLimit >= 0)
         reply->setMaxBodySize(m_byteLimit);
+    reply->setBodyTaker(m_body.get());
     attachReply(reply, m_byteLimit);
-}
-
-bool cInternet::writeToSink(const QByteArray& chunk)
-{
-    errno = 0;
-    const qint64 written = m_sink->write(chunk);
-    const int error = errno;
-    if (written == chunk.size())
-        return true;
-    auto* file = qobject_cast<QFileDevice*>(m_sink.data());
-    const QString name = file ? file->fileName() : QString();
-    m_diskFull = error == ENOSPC || error == EDQUOT;
-    if (!m_diskFull && file) {
-        const QStorageInfo storage(QFileInfo(name).absolutePath());
-        m_diskFull = storage.isValid() && storage.bytesAvailable() < chunk.size();
-    }
-    qCDebug(lcService).noquote()
-        << (m_diskFull ? "Download nicht geschrieben: der Datenträger ist voll: " + name
-                       : "Download nicht geschrieben: " + m_sink->errorString());
-    return false;
 }
 
 void cInternet::ProcessDownload()
@@ -604,6 +566,7 @@ void cInternet::SendScannerReport(const QString& report)
 {
     dropConnection();
     m_sink = nullptr;
+    m_body = std::make_unique<DownloadBody>(-1, nullptr);
     m_requestType = TypeDownload;
     m_success = false;
     QByteArray body = report.toUtf8();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class DownloadBody;
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -151,13 +152,16 @@ public:
     // True when the header did not arrive in time or the transfer passed its deadline.
     bool overdue() const { return m_overdue; }
     // True when a download failed because its file's disk is full.
-    bool diskFull() const { return m_diskFull; }
+    bool diskFull() const;
     int requestType() const { return m_requestType; }
     qint64 byteLimit() const { return m_byteLimit; }
     int redirectCount() const { return m_redirectCount; }
     // Address of the last download's final request (after its redirects).
     QUrl downloadUrl() const { return m_downloadUrl; }
     qint64 bytesReceived() const { return m_bytesReceived; }
+    // The most body bytes a reply of the last download held at once (a body goes straight to
+    // the sink or into getData() as it arrives).
+    qint64 replyBufferPeak() const { return m_replyBufferPeak; }
     // True while a request is under way.
     bool isBusy() const { return m_underWay; }
 
@@ -188,14 +192,11 @@ private:
     // Aborts the reply when its header or the whole transfer takes too long.
     void armDeadlines(QNetworkReply* reply, int id);
     void abortOverdue(int id, const char* what);
-    // Writes a chunk to the sink; false (logged, disk full noted) when that failed.
-    bool writeToSink(const QByteArray& chunk);
     void logOverLimit() const;
     void replyFinished(int id);
     void startGet(const QUrl& url);
-    // Takes the bytes of a download's answer that arrived: the body of a final 2xx answer goes
-    // to the sink or into getData(); of any other body only the first few KiB are kept. Aborts
-    // the transfer when the limit was passed, the sink failed or a body outside 2xx is longer.
+    // Hands the bytes of a download's answer that arrived on a reply other than a CurlReply to
+    // the download's body; aborts the transfer when the body refuses them.
     void takeDownloadBody(QNetworkReply* reply);
     void failLater(const QString& reason);
     void releaseConnection();
@@ -309,10 +310,8 @@ private:
     bool m_aborted = false;
     bool m_overdue = false;
     QPointer<QIODevice> m_sink;
-    bool m_sinkFailed = false;
-    bool m_diskFull = false;
-    qint64 m_answerBytes = 0; // body bytes of the download's answer under way
-    bool m_bodyCut = false;   // the answer was ended after the part of its body that is kept
+    std::unique_ptr<DownloadBody> m_body; // of the download under way or the last one
+    qint64 m_replyBufferPeak = 0;
     QString m_tag;
 };
 

@@ -11,6 +11,8 @@ namespace
 // Qt's own default, sent when the request names none.
 const char* const kDefaultUserAgent = "Mozilla/5.0";
 const char* const kProtocols = "http,https";
+// curl's receive buffer: larger reads, fewer calls.
+const long kReceiveBufferBytes = 128 * 1024;
 
 bool isSecure(const QUrl& url)
 {
@@ -25,6 +27,7 @@ CurlReply::CurlReply(const QNetworkRequest& request, const QNetworkProxy& proxy,
     setUrl(request.url());
     setOperation(QNetworkAccessManager::GetOperation);
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    m_sinceActive.start();
     // The caller connects to the reply after it was made: nothing happens before.
     QMetaObject::invokeMethod(this, &CurlReply::start, Qt::QueuedConnection);
 }
@@ -63,12 +66,18 @@ void CurlReply::start()
     }
     const int idleMs = request().transferTimeout();
     if (idleMs > 0) {
+        // Bytes that arrive only note the time; the timer looks at it when it runs out.
         m_idle = new QTimer(this);
         m_idle->setSingleShot(true);
-        m_idle->setInterval(idleMs);
-        connect(m_idle, &QTimer::timeout, this,
-                [this] { fail(TimeoutError, tr("Transfer timed out")); });
-        m_idle->start();
+        connect(m_idle, &QTimer::timeout, this, [this, idleMs] {
+            const qint64 idle = m_sinceActive.elapsed();
+            if (idle < idleMs)
+                m_idle->start(int(idleMs - idle));
+            else
+                fail(TimeoutError, tr("Transfer timed out"));
+        });
+        m_sinceActive.start();
+        m_idle->start(idleMs);
     }
     m_multi = new CurlMulti(this);
     connect(m_multi, &CurlMulti::advanced, this, &CurlReply::deliver);
@@ -127,6 +136,7 @@ bool CurlReply::configure()
     set(CURLOPT_HEADERDATA, this);
     set(CURLOPT_WRITEFUNCTION, &CurlReply::bodyCallback);
     set(CURLOPT_WRITEDATA, this);
+    set(CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     if (!asked.hasRawHeader("User-Agent"))
         set(CURLOPT_USERAGENT, kDefaultUserAgent);
     if (m_fields)
@@ -163,8 +173,7 @@ size_t CurlReply::bodyCallback(char* data, size_t size, size_t count, void* self
 
 bool CurlReply::takeHeaderLine(const char* data, qsizetype size)
 {
-    if (m_idle)
-        m_idle->start();
+    m_sinceActive.restart();
     switch (m_header.take(data, size)) {
     case AnswerHeaderReader::Result::Invalid:
         m_refused = ProtocolFailure;
@@ -192,21 +201,37 @@ void CurlReply::applyHeader()
     for (const AnswerHeaderReader::Field& field : m_header.fields())
         setRawHeader(field.first, field.second);
     m_headerToAnnounce = true;
+    if (m_taker)
+        m_taker->answerBegins(*this);
 }
 
 bool CurlReply::takeBody(const char* data, qsizetype size)
 {
-    if (m_idle)
-        m_idle->start();
+    m_sinceActive.restart();
     if (m_header.isChunked()) {
-        if (!m_chunks.decode(data, size, &m_body)) {
-            m_refused = ProtocolFailure;
-            m_refusal = tr("The server sent a broken chunk");
+        if (!m_chunks.decode(data, size, [this](const char* piece, qsizetype length) {
+                return hand(piece, length);
+            })) {
+            if (!m_takerRefused) {
+                m_refused = ProtocolFailure;
+                m_refusal = tr("The server sent a broken chunk");
+            }
             return false;
         }
-    } else {
-        m_body.append(data, size);
+        return true;
     }
+    return hand(data, size);
+}
+
+bool CurlReply::hand(const char* data, qsizetype size)
+{
+    if (m_taker) {
+        m_takerRefused = !m_taker->take(data, size);
+        m_bodyToAnnounce = m_bodyToAnnounce || (!m_takerRefused && size > 0);
+        return !m_takerRefused;
+    }
+    m_body.append(data, size);
+    m_bufferPeak = qMax(m_bufferPeak, m_body.size() - m_bodyRead);
     m_bodyToAnnounce = m_bodyToAnnounce || m_body.size() > m_bodyRead;
     return true;
 }
@@ -236,7 +261,9 @@ void CurlReply::transferEnded(CURL* easy, CURLcode result)
     deliver();
     if (!self || m_done)
         return;
-    if (m_refused != NoError) {
+    if (m_takerRefused) {
+        fail(OperationCanceledError, tr("Operation canceled"));
+    } else if (m_refused != NoError) {
         fail(m_refused, m_refusal);
     } else if (result == CURLE_OK ||
                (result == CURLE_PARTIAL_FILE && m_header.isChunked() && m_chunks.lastChunkSeen())) {

@@ -4,6 +4,7 @@
 #include "chunkeddecoder.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
@@ -31,6 +32,20 @@ class CurlReply : public QNetworkReply
 public:
     static constexpr int kMaxHeaderBytes = AnswerHeaderReader::kMaxHeaderBytes;
 
+    // Takes the body as curl hands it over, in place of the reply's buffer: read() then gives
+    // nothing, and readyRead() tells that bytes were taken. Its calls come while curl works: it
+    // must not touch the reply or its transfer.
+    class BodyTaker
+    {
+    public:
+        virtual ~BodyTaker() = default;
+        // The header of an answer is complete: the reply's status and fields are set. A
+        // further answer (after a proxy's challenge) replaces the one before.
+        virtual void answerBegins(const QNetworkReply& reply) = 0;
+        // The body's next bytes; false ends the transfer as cancelled (OperationCanceledError).
+        virtual bool take(const char* data, qsizetype size) = 0;
+    };
+
     CurlReply(const QNetworkRequest& request, const QNetworkProxy& proxy,
               QObject* parent = nullptr);
     ~CurlReply() override;
@@ -41,6 +56,10 @@ public:
     // Before the transfer starts: an answer announcing a longer body fails (bodyTooLarge()).
     void setMaxBodySize(qint64 bytes);
     bool bodyTooLarge() const { return m_tooLarge; }
+    // Before the transfer starts; the taker outlives the transfer.
+    void setBodyTaker(BodyTaker* taker) { m_taker = taker; }
+    // The most body bytes the reply held for reading at once.
+    qint64 bufferPeak() const { return m_bufferPeak; }
 
     // Stops the transfer at once; the reply finishes with OperationCanceledError.
     void abort() override;
@@ -65,6 +84,8 @@ private:
     bool configure();
     bool takeHeaderLine(const char* data, qsizetype size);
     bool takeBody(const char* data, qsizetype size);
+    // Hands body bytes to the taker; false when it refused them.
+    bool hand(const char* data, qsizetype size);
     void applyHeader();
     // Signals what curl's callbacks recorded: the header, then the body.
     void deliver();
@@ -83,6 +104,7 @@ private:
     std::unique_ptr<curl_slist, ListCleanup> m_fields;
     QPointer<CurlMulti> m_multi; // child
     QTimer* m_idle = nullptr;    // child: the transfer time-out of the request
+    QElapsedTimer m_sinceActive; // since curl last handed over bytes
     char m_errorText[CURL_ERROR_SIZE] = {};
     bool m_done = false;
     bool m_tooLarge = false;
@@ -93,7 +115,11 @@ private:
     NetworkError m_refused = NoError; // an answer the callbacks refused
     QString m_refusal;
 
+    BodyTaker* m_taker = nullptr;
+    bool m_takerRefused = false;
+
     QByteArray m_body; // body bytes, read from m_bodyRead on
     qint64 m_bodyRead = 0;
+    qint64 m_bufferPeak = 0;
     bool m_bodyToAnnounce = false;
 };

@@ -2,6 +2,7 @@
 
 #include "dbcore.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -79,14 +80,18 @@ void Log::enableFileLog()
         QMutexLocker locker(&m_lock);
         m_fileLogOn = true;
         m_modeChecked = false;
+        m_lastWritten = false;
+        m_repeats = 0;
         m_file = std::make_unique<QFile>(QDir::toNativeSeparators(QDir::homePath()) +
                                          QDir::separator() + "quillmere.log");
     }
     // Every line of the program's categories reaches the file through the message handler.
     static QMutex installing;
     QMutexLocker locker(&installing);
-    if (!s_previousHandler)
+    if (!s_previousHandler) {
         s_previousHandler = qInstallMessageHandler(fileLogHandler);
+        qAddPostRoutine([] { Log::instance()->writeRepeatCount(); });
+    }
 }
 
 int Log::writeToFile(const QLoggingCategory& category, const QString& text, bool removeOldFile)
@@ -103,8 +108,52 @@ int Log::appendLine(const QString& text, bool removeOldFile)
     QMutexLocker locker(&m_lock);
     if (!m_fileLogOn || !m_file)
         return 3;
-    if (removeOldFile && m_file->exists() && !m_file->remove())
-        return 0;
+    if (removeOldFile) {
+        if (m_file->exists() && !m_file->remove())
+            return 0;
+        m_repeats = 0;
+        m_lastWritten = false;
+    } else if (m_lastWritten && text == m_lastLine) {
+        // A flood of one line costs a count; it is summed up now and then while it lasts.
+        if (m_repeats++ == 0)
+            m_repeatClock.start();
+        if (!m_repeatClock.hasExpired(kFoldSummaryMs))
+            return 3;
+        return writeLines({takeRepeatLine()});
+    }
+    QStringList lines;
+    if (m_repeats > 0)
+        lines.append(takeRepeatLine());
+    lines.append(text);
+    const int result = writeLines(lines);
+    m_lastLine = text;
+    m_lastWritten = result == 3;
+    return result;
+}
+
+void Log::writeRepeatCount()
+{
+    QMutexLocker locker(&m_lock);
+    if (m_fileLogOn && m_file && m_repeats > 0)
+        writeLines({takeRepeatLine()});
+}
+
+QString Log::takeRepeatLine()
+{
+    const QString line = QStringLiteral("last line repeated %1 times").arg(m_repeats);
+    m_repeats = 0;
+    return line;
+}
+
+int Log::writeLines(const QStringList& lines)
+{
+    if (m_file->size() >= kFileLimit) {
+        // The newest lines stay: the full file becomes the older one, a new file starts.
+        const QString older = m_file->fileName() + QStringLiteral(".1");
+        QFile::remove(older);
+        QFile::rename(m_file->fileName(), older);
+        m_modeChecked = false;
+    }
     // The log names stations, folders and errors of this user: only its owner reads it, also
     // when an older file was made readable for others.
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -114,7 +163,9 @@ int Log::appendLine(const QString& text, bool removeOldFile)
         m_modeChecked = m_file->setPermissions(ownerOnly);
     {
         QTextStream stream(m_file.get());
-        stream << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << text << "\r\n";
+        const QString time = QDateTime::currentDateTime().toString(Qt::ISODate);
+        for (const QString& line : lines)
+            stream << time << ' ' << line << "\r\n";
         stream.flush();
     }
     const bool ok = m_file->error() == QFileDevice::NoError;

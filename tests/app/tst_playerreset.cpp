@@ -14,8 +14,10 @@
 #include <QAtomicInt>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QProcess>
 #include <QSettings>
@@ -23,6 +25,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -57,13 +60,16 @@ private:
     }
 };
 
-// A desktop keyring that takes every request and never answers: it holds the names of the
-// Secret Service and of KWallet on a private bus and counts what it was sent.
-class SilentKeyring : public QDBusVirtualObject
+// A desktop keyring on a private bus: it holds the names of the Secret Service and of KWallet,
+// counts what it was sent, and either never answers or refuses every request.
+class StandInKeyring : public QDBusVirtualObject
 {
 public:
-    explicit SilentKeyring(const QString& address)
-        : m_bus(QDBusConnection::connectToBus(address, QStringLiteral("silent-keyring")))
+    enum Manner { Silent, Refusing };
+
+    StandInKeyring(const QString& address, Manner manner)
+        : m_bus(QDBusConnection::connectToBus(address, QStringLiteral("stand-in-keyring"))),
+          m_manner(manner)
     {
         m_serving = m_bus.isConnected() && m_bus.registerVirtualObject(QStringLiteral("/"), this,
                                                                        QDBusConnection::SubPath);
@@ -71,24 +77,27 @@ public:
                                  "org.kde.kwalletd6", "org.kde.kwalletd"})
             m_serving = m_serving && m_bus.registerService(QString::fromLatin1(name));
     }
-    ~SilentKeyring() override
+    ~StandInKeyring() override
     {
         m_bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
-        QDBusConnection::disconnectFromBus(QStringLiteral("silent-keyring"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("stand-in-keyring"));
     }
 
     bool isServing() const { return m_serving; }
     int requests() const { return m_requests.loadRelaxed(); }
 
     QString introspect(const QString&) const override { return QString(); }
-    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override
     {
         m_requests.fetchAndAddRelaxed(1);
-        return true; // taken, and never answered
+        if (m_manner == Refusing)
+            bus.send(message.createErrorReply(QDBusError::AccessDenied, "refused"));
+        return true;
     }
 
 private:
     QDBusConnection m_bus;
+    Manner m_manner;
     bool m_serving = false;
     QAtomicInt m_requests;
 };
@@ -165,6 +174,23 @@ const QStringList kDroppedKeys = {
     "DB_PodcastFolgen_Time",
     "DB_Podcast_Time",
 };
+
+// Whether the bus at address knows how to start a keyring service (one installed on the machine).
+bool busCanStartAKeyring(const QString& address)
+{
+    bool can = false;
+    {
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(address, QStringLiteral("keyring-probe"));
+        const QStringList startable =
+            bus.isConnected() ? bus.interface()->activatableServiceNames().value() : QStringList();
+        for (const char* name : {"org.freedesktop.secrets", "org.kde.kwalletd5",
+                                 "org.kde.kwalletd6", "org.kde.kwalletd", "org.gnome.keyring"})
+            can = can || startable.contains(QString::fromLatin1(name));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("keyring-probe"));
+    return can;
+}
 
 int rowCount(const QString& table)
 {
@@ -264,33 +290,68 @@ private slots:
         QCOMPARE(keyring.value("other-entry").toString(), QStringLiteral("bleibt"));
     }
 
-    // A keyring that takes the removal and never answers: after the wait the listener is told
-    // that the password is still there, and the reset ends.
-    void unconfirmedRemovalIsTold()
+    // The reset with the desktop keyring as the program uses it, on the desktop a row describes:
+    // a keyring that is there and refuses, or does not answer, is told (after the wait, when it
+    // does not answer); where there is no keyring nothing holds the password and the reset ends
+    // without a word.
+    void keyringOfTheDesktop_data()
     {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("keyring that does not answer") << "silent keyring" << true;
+        QTest::newRow("keyring that refuses") << "refusing keyring" << true;
+        QTest::newRow("no session bus") << "no bus" << false;
+        QTest::newRow("a dead bus") << "dead bus" << false;
+        QTest::newRow("a bus without a keyring") << "bus" << false;
+    }
+
+    void keyringOfTheDesktop()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(bool, told);
+        const bool silent = desktop == "silent keyring";
         const QString programFolder = TestEnvironment::makeProgramFolder("Testplayer");
         PrivateBus bus;
-        QVERIFY2(bus.start(), qPrintable(bus.errorString()));
-        SilentKeyring keyring(bus.address());
-        QVERIFY(keyring.isServing());
+        std::unique_ptr<StandInKeyring> keyring;
+        QString address = "disabled:"; // as the program sets it where there is no bus
+        if (desktop == "dead bus") {
+            address = "unix:path=" + TestEnvironment::root() + "/no-bus-listens-here";
+        } else if (desktop != "no bus") {
+            QVERIFY2(bus.start(), qPrintable(bus.errorString()));
+            address = bus.address();
+            if (desktop == "bus" && busCanStartAKeyring(address))
+                QSKIP("this machine's session bus can start a keyring of its own");
+        }
+        if (desktop.endsWith("keyring")) {
+            keyring = std::make_unique<StandInKeyring>(address, silent ? StandInKeyring::Silent
+                                                                       : StandInKeyring::Refusing);
+            QVERIFY(keyring->isServing());
+        }
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kChildVariable, programFolder);
-        env.insert(kWaitVariable, "1000");
-        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        // Long enough that only the keyring's answer decides, except where it never comes.
+        env.insert(kWaitVariable, silent ? "1000" : "20000");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", address);
         env.insert("XDG_CURRENT_DESKTOP", "GNOME");
         env.remove("QUILLMERE_KEYRING"); // the desktop keyring, as the program uses it
         child.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
         child.start(QCoreApplication::applicationFilePath(), {});
         // The event loop runs meanwhile: the keyring takes its requests.
         QVERIFY(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000));
         const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
-        QVERIFY2(keyring.requests() > 0, qPrintable(output));
-        QCOMPARE(output.count("told: "), 1);
-        QVERIFY2(output.contains("told: TEXT_POPUP_KEYRING_KEPT_TITEL"), qPrintable(output));
+        if (keyring)
+            QVERIFY2(keyring->requests() > 0, qPrintable(output));
+        QCOMPARE(output.count("told: "), told ? 1 : 0);
+        if (told)
+            QVERIFY2(output.contains("told: TEXT_POPUP_KEYRING_KEPT_TITEL"), qPrintable(output));
+        else
+            QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void onlyTheMetaObjectReachesIt()

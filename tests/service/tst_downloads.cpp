@@ -63,10 +63,18 @@ private:
     int m_open = 0;
 };
 
-// The process's peak resident memory, measured from the moment it is made.
+// The process's peak resident memory, measured from the moment it is made. Under
+// AddressSanitizer the freed memory it holds back counts too: there it measures nothing of the
+// program's own.
 class PeakMemory
 {
 public:
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kMeaningful = false;
+#else
+    static constexpr bool kMeaningful = true;
+#endif
+
     PeakMemory()
     {
         QFile reset("/proc/self/clear_refs");
@@ -75,7 +83,10 @@ public:
         m_start = peakKib();
     }
     // Growth of the peak since the start, in KiB.
-    long growthKib() const { return peakKib() - m_start; }
+    long growthKib() const
+    {
+        return peakKib() - m_start;
+    }
 
 private:
     static long peakKib()
@@ -420,7 +431,9 @@ private Q_SLOTS:
         clock.start();
         const auto run = download(server.url(), 200000);
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(memory.growthKib() < 64 * 1024, qPrintable(QString::number(memory.growthKib())));
+        if (PeakMemory::kMeaningful)
+            QVERIFY2(memory.growthKib() < 64 * 1024,
+                     qPrintable(QString::number(memory.growthKib())));
         QCOMPARE(run->client->success(), passes);
         QCOMPARE(run->client->getData(), passes ? QByteArray("hello") : QByteArray());
         if (!passes)
@@ -470,13 +483,67 @@ private Q_SLOTS:
         auto run = std::make_unique<Run>();
         run->client->Download(endless.url(), limit, toFile ? &file : nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(run->complete.count(), 1, 60000);
-        QVERIFY2(memory.growthKib() < 32 * 1024, qPrintable(QString::number(memory.growthKib())));
+        // The reply holds none of the body, the client its first few KiB.
+        QCOMPARE(run->client->replyBufferPeak(), qint64(0));
+        QVERIFY(run->client->getData().size() <= 16 * 1024);
+        if (PeakMemory::kMeaningful)
+            QVERIFY2(memory.growthKib() < 32 * 1024,
+                     qPrintable(QString::number(memory.growthKib())));
         QVERIFY(!run->client->success());
         QCOMPARE(run->client->aborted(), cutOff);
         QCOMPARE(run->client->getResponseHeader().statusCode(), status);
-        QVERIFY(run->client->getData().size() <= 16 * 1024);
         QCOMPARE(file.size(), qint64(0));
         QTRY_VERIFY_WITH_TIMEOUT(endless.allClosed(), 5000);
+    }
+
+    // A body goes to its place as it arrives, never through a buffer of the reply: every byte
+    // reported has been written to the file, whatever the framing.
+    void bodyGoesStraightToItsPlace_data()
+    {
+        QTest::addColumn<FakeWebReply::Framing>("framing");
+        QTest::addColumn<bool>("toFile");
+        QTest::newRow("file, sized") << FakeWebReply::Framing::ContentLength << true;
+        QTest::newRow("file, chunked") << FakeWebReply::Framing::Chunked << true;
+        QTest::newRow("file, until close") << FakeWebReply::Framing::CloseDelimited << true;
+        QTest::newRow("kept, chunked") << FakeWebReply::Framing::Chunked << false;
+    }
+
+    void bodyGoesStraightToItsPlace()
+    {
+        QFETCH(FakeWebReply::Framing, framing);
+        QFETCH(bool, toFile);
+        const QByteArray body = FakeWebService::sizedBody(8 * 1024 * 1024 + 123);
+        FakeWebReply reply = FakeWebReply::ok(body, "audio/mpeg");
+        reply.framing = framing;
+        reply.pieceSize = 256 * 1024;
+        m_service.setRoute("/episode.mp3", reply);
+        QTemporaryDir folder;
+        QFile file(folder.filePath("episode.mp3.part"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+
+        cInternet client;
+        QSignalSpy complete(&client, &cInternet::RequestComplete);
+        qint64 behind = 0; // the most bytes reported but not yet in their place
+        int reports = 0;
+        connect(&client, &cInternet::DownloadingProgress, this, [&](qint64 bytes) {
+            ++reports;
+            if (toFile)
+                behind = qMax(behind, bytes - file.pos());
+        });
+        client.Download(url("/episode.mp3"), -1, toFile ? &file : nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(complete.count(), 1, 60000);
+        QVERIFY(client.success());
+        QVERIFY(reports > 1);
+        QCOMPARE(behind, qint64(0));
+        QCOMPARE(client.replyBufferPeak(), qint64(0));
+        if (!toFile) {
+            QCOMPARE(client.getData(), body);
+            return;
+        }
+        QVERIFY(client.getData().isEmpty());
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
     }
 
     // A transfer slower than the floor (here 1 KiB/s over 2 s) fails, however steadily it

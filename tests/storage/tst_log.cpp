@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QThread>
@@ -15,6 +16,20 @@ class TestLog : public QObject
     Q_OBJECT
 
     QString logPath() const { return QDir::homePath() + "/quillmere.log"; }
+
+    // The texts of the log file's lines, without their times.
+    QStringList fileTexts() const
+    {
+        QFile file(logPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList texts;
+        const QRegularExpression line("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d (.*)$");
+        for (const QString& text :
+             QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts))
+            texts.append(line.match(text).captured(1));
+        return texts;
+    }
 
 private Q_SLOTS:
     void offWritesNoFile()
@@ -138,6 +153,62 @@ private Q_SLOTS:
         QCOMPARE(Log::instance()->writeToFile(lcStorage(), "y"), 1);
         Log::instance()->enableFileLog();
         QCOMPARE(Log::instance()->writeToFile(lcStorage(), "y"), 3);
+    }
+
+    // A flood of one line is written once and counted; the count comes before the next other
+    // line, or when asked for (at the end of the application object).
+    void floodOfOneLineIsFolded()
+    {
+        QFile::remove(logPath());
+        Log::instance()->enableFileLog();
+        for (int i = 0; i < 1000; ++i)
+            Log::instance()->appendLine("title: Endlos");
+        Log::instance()->appendLine("another line");
+        Log::instance()->writeRepeatCount(); // nothing left to count
+        Log::instance()->appendLine("once more");
+        Log::instance()->appendLine("once more");
+        Log::instance()->writeRepeatCount();
+        QCOMPARE(fileTexts(),
+                 (QStringList{"title: Endlos", "last line repeated 999 times", "another line",
+                              "once more", "last line repeated 1 times"}));
+
+        // A line that could not be written is tried again, not counted.
+        QVERIFY(QFile::remove(logPath()));
+        QVERIFY(QDir().mkpath(logPath()));
+        QCOMPARE(Log::instance()->appendLine("lost"), 1);
+        QCOMPARE(Log::instance()->appendLine("lost"), 1);
+        QVERIFY(QDir().rmdir(logPath()));
+        QCOMPARE(Log::instance()->appendLine("lost"), 3);
+        QCOMPARE(fileTexts(), QStringList{"lost"});
+    }
+
+    // Past its limit the file becomes the older one and a new one starts: the newest lines
+    // stay, and the two files hold no more than about twice the limit, whatever is written.
+    void fileStaysBounded()
+    {
+        QFile::remove(logPath());
+        QFile::remove(logPath() + ".1");
+        Log::instance()->enableFileLog();
+        const QString filler(256 * 1024, QLatin1Char('x'));
+        const int lines = int(3 * Log::kFileLimit / filler.size());
+        for (int i = 0; i < lines; ++i)
+            QCOMPARE(Log::instance()->appendLine(QString::number(i) + filler), 3);
+        const qint64 lineBytes = filler.size() + 64;
+        const QFileInfo newer(logPath());
+        const QFileInfo older(logPath() + ".1");
+        QVERIFY(older.exists());
+        QVERIFY2(newer.size() <= Log::kFileLimit + lineBytes,
+                 qPrintable(QString::number(newer.size())));
+        QVERIFY2(older.size() <= Log::kFileLimit + lineBytes,
+                 qPrintable(QString::number(older.size())));
+        QVERIFY(older.size() >= Log::kFileLimit);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(!(older.permissions() & others));
+        QVERIFY(!(newer.permissions() & others));
+        QFile file(logPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains(" " + QByteArray::number(lines - 1) + "xxx"));
+        QVERIFY(QFile::remove(logPath() + ".1"));
     }
 
     void entriesAsXml()
