@@ -157,6 +157,29 @@ void DesktopTest::thePageAndTheSizeComeBackAfterARestore()
         return !webPageField().isEmpty() && !button.isEmpty() &&
                button.first().y() + buttonSize.height() >= m_main.geometry.bottom() - 60;
     };
+    // A right click on the tray icon and the menu it opens; none when no menu shows.
+    const auto openTrayMenu = [this](const QPoint& icon) {
+        // The icon just docked is embedded and painted first, as a listener sees it.
+        waitUntil(
+            [this] {
+                m_trayHost.serve();
+                return false;
+            },
+            500, 50);
+        Xdotool::run({"mousemove", "--sync", QString::number(icon.x()), QString::number(icon.y()),
+                      "click", "3"});
+        std::optional<TopWindow> menu;
+        waitUntil(
+            [&] {
+                m_trayHost.serve();
+                for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
+                    if (window.isPopupKind() && window.geometry.height() > 40)
+                        menu = window;
+                return menu.has_value();
+            },
+            5000, 20);
+        return menu;
+    };
     Xdotool::resize(m_main.client, kEnlargedSize);
     waitUntil([this] { return waitForMainWindow(500) && m_main.geometry.size() == kEnlargedSize; },
               5000);
@@ -211,18 +234,7 @@ void DesktopTest::thePageAndTheSizeComeBackAfterARestore()
         if (toTray) {
             // The icon's menu: its last entry restores the window.
             const QPoint icon = m_trayHost.iconPlace().center();
-            Xdotool::run({"mousemove", "--sync", QString::number(icon.x()),
-                          QString::number(icon.y()), "click", "3"});
-            std::optional<TopWindow> menu;
-            waitUntil(
-                [&] {
-                    m_trayHost.serve();
-                    for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
-                        if (window.isPopupKind() && window.geometry.height() > 40)
-                            menu = window;
-                    return menu.has_value();
-                },
-                5000, 200);
+            const std::optional<TopWindow> menu = openTrayMenu(icon);
             shoot("tray-menu-" + name);
             if (!findings.check(
                     menu.has_value(),
@@ -258,17 +270,7 @@ void DesktopTest::thePageAndTheSizeComeBackAfterARestore()
                     },
                     5000, 20);
                 const QPoint icon = m_trayHost.iconPlace().center();
-                Xdotool::run({"mousemove", "--sync", QString::number(icon.x()),
-                              QString::number(icon.y()), "click", "3"});
-                std::optional<TopWindow> menu;
-                waitUntil(
-                    [&] {
-                        for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
-                            if (window.isPopupKind() && window.geometry.height() > 40)
-                                menu = window;
-                        return menu.has_value();
-                    },
-                    5000, 20);
+                const std::optional<TopWindow> menu = openTrayMenu(icon);
                 if (menu)
                     Xdotool::click(QPoint(icon.x(), menu->geometry.bottom() - 3));
                 const bool back = hidden && menu &&
