@@ -173,14 +173,23 @@ void BrowserDummy::ReloadWebsite()
     // A view not made yet loads the page with the channel of its time.
     if (AppPaths::isScannerMode() || m_url.isEmpty() || !m_browser)
         return;
+    // The page changes only when what it shows changes: the same channel (also under a
+    // podcast, a recording or a file, which keep it) keeps the page and what was typed into it.
+    if (withChannelId(m_url, channelId()) == m_url)
+        return;
     m_browser->stopLoading();
     qCDebug(lcApp) << "BrowserDummy::ReloadWebsite" << urlForLog(m_url);
     loadUrl();
 }
 
+int BrowserDummy::channelId() const
+{
+    return m_control ? m_control->channelId() : 0;
+}
+
 void BrowserDummy::loadUrl()
 {
-    m_url = withChannelId(m_url, m_control ? m_control->channelId() : 0);
+    m_url = withChannelId(m_url, channelId());
     m_browser->setLinkHost(m_url.host());
     m_browser->openUrl(m_url);
 }

@@ -19,9 +19,10 @@ class QPropertyAnimation;
 
 // The sliding web panel below the browse screen's lists: a skinned frame holding a Browser and
 // an open/close button (element 100). On the main window it reports its mask changes and links
-// to the window and reloads its page whenever playback starts. The panel rests at the bottom of
-// the browse screen; open, all of it is in view; closed, only its lowest "closed offset" lines
-// (with the button) are, and the lists above take the rest of its height (shownHeightChanged()).
+// to the window and, when playback starts, loads the page of the channel playing if it shows
+// another. The panel rests at the bottom of the browse screen; open, all of it is in view;
+// closed, only its lowest "closed offset" lines (with the button) are, and the lists above take
+// the rest of its height (shownHeightChanged()).
 // A slide moves the line between lists and panel. The open state is kept in the settings.
 // The web view (and with it the web engine) is made when the panel is first open after init(),
 // not before: a panel that stays closed costs nothing of the engine.
@@ -37,7 +38,8 @@ public:
     explicit BrowserDummy(QWidget* parent = nullptr);
     ~BrowserDummy() override;
 
-    // The player whose station the page is asked for; a new play request reloads the page.
+    // The player whose station the page is asked for; a play request of another station loads
+    // its page.
     void setPlayerControl(PlayerControl* control);
 
     // The stored open state; none when nothing (or something else) was stored.
@@ -118,6 +120,9 @@ private:
     void fitPictures();
     void placeBrowser();
     void setButtonText(bool open);
+    // The channel whose page the panel shows: the one the player plays or played last.
+    int channelId() const;
+    // Loads the page with the channel; m_url is then what the page shows.
     void loadUrl();
     // Makes the web view and loads the page once the panel is open after init().
     void showBrowser();

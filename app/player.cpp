@@ -93,7 +93,13 @@ Player::Player()
     // Made while the window is built, so that minimising finds the icon's connection.
     connect(this, &Player::trayIconRequested, m_tray.get(), &PlayerTray::showIcon);
     connect(m_tray.get(), &PlayerTray::iconRequested, this, &Player::trayIconRequested);
-    connect(m_tray.get(), &PlayerTray::restoreRequested, this, &Player::restoreWindow);
+    // Back from the tray the window comes to the front with the focus, as a second start brings
+    // it.
+    connect(m_tray.get(), &PlayerTray::restoreRequested, this, [this] {
+        restoreWindow();
+        raise();
+        activateWindow();
+    });
 
     setContentArea(createExtraScreen());
     registerHosts();

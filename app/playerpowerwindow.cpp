@@ -11,6 +11,8 @@
 #include "recordingclock.h"
 #include "recordingcontrol.h"
 #include "sessionend.h"
+#include "sessionguard.h"
+#include "sessioninhibitor.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -19,9 +21,15 @@
 
 PlayerPowerWindow::PlayerPowerWindow(QWidget* window, const QString& playerName)
     : QObject(window), m_window(window), m_playerName(playerName), m_cycle(new PowerCycle(this)),
-      m_keyring(new ProxyKeyring(this)), m_sessionEnd(new SessionEnd(this))
+      m_keyring(new ProxyKeyring(this)), m_sessionEnd(new SessionEnd(this)),
+      m_sessionGuard(
+          new SessionGuard(new SessionInhibitor(QCoreApplication::applicationName(), this), this))
 {
     m_sessionEnd->setHandler([this] { return allowSessionEnd(); });
+    connect(m_cycle, &PowerCycle::checked, m_sessionGuard,
+            [this](bool recording, const QDateTime& next, const QDateTime& now) {
+                m_sessionGuard->update(recording, next, now, m_shutdownInProgress);
+            });
     window->installEventFilter(this);
     m_keyring->load();
 }
@@ -66,10 +74,17 @@ PowerRules::SessionEnd PlayerPowerWindow::noteSessionEnd(bool shutdownInProgress
     return decision;
 }
 
+void PlayerPowerWindow::setShutdownInProgress(bool on)
+{
+    m_shutdownInProgress = on;
+    if (on)
+        m_sessionGuard->release();
+}
+
 void PlayerPowerWindow::shutdown()
 {
     if (PowerActions::mayPowerOff(0, RecordingClock::now()))
-        m_shutdownInProgress = true;
+        setShutdownInProgress(true);
     PowerActions::systemShutdown(0);
 }
 

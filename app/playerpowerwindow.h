@@ -11,10 +11,12 @@ class PowerCycle;
 class ProxyKeyring;
 class QWidget;
 class SessionEnd;
+class SessionGuard;
 
 // The main window's side of power and the desktop: the keep-awake cycle (started when the
-// window shows the first time), the shutdown countdown after a recording, the note when the
-// desktop session ends, the autostart entry of the player `playerName`, the proxy password
+// window shows the first time), the guard of the desktop session's end (held and released at
+// each check of the cycle), the shutdown countdown after a recording, the note when the desktop
+// session ends, the autostart entry of the player `playerName`, the proxy password
 // from the keyring (loaded at once) and whether the program is powering the computer off.
 class PlayerPowerWindow : public QObject
 {
@@ -37,7 +39,7 @@ public:
     // Set once the program powers the computer off: the end of the session that follows passes
     // without a question, and closing does not wait for recordings.
     bool isShutdownInProgress() const { return m_shutdownInProgress; }
-    void setShutdownInProgress(bool on) { m_shutdownInProgress = on; }
+    void setShutdownInProgress(bool on);
 
 public slots:
     // Asks for the countdown before powering off; whenElapsed runs once it has run out.
@@ -53,4 +55,5 @@ private:
     PowerCycle* m_cycle;
     ProxyKeyring* m_keyring;
     SessionEnd* m_sessionEnd;
+    SessionGuard* m_sessionGuard;
 };

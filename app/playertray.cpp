@@ -4,9 +4,11 @@
 #include "dbcore.h"
 #include "playercontrol.h"
 
+#include <QEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace
 {
@@ -62,6 +64,11 @@ void PlayerTray::hideWindow()
 
 void PlayerTray::restorePlace()
 {
+    QWindow* handle = m_window->windowHandle();
+    if (handle && !handle->isExposed()) {
+        m_awaitingScreen = true;
+        handle->installEventFilter(this);
+    }
     if (!m_placeBeforeTray.isValid())
         return;
     m_window->setGeometry(m_placeBeforeTray);
@@ -79,11 +86,22 @@ void PlayerTray::minimize()
 
 void PlayerTray::minimizedByWindowManager()
 {
-    if (!m_window->isMinimized() || !m_window->isVisible())
+    if (!m_window->isMinimized() || !m_window->isVisible() || m_awaitingScreen)
         return;
     // Hidden after the state change has been handled; restoring shows it normal again.
     QTimer::singleShot(0, this, [this] {
-        if (m_window->isMinimized() && m_window->isVisible() && minimisesToTray())
+        if (m_window->isMinimized() && m_window->isVisible() && !m_awaitingScreen &&
+            minimisesToTray())
             hideWindow();
     });
+}
+
+bool PlayerTray::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* handle = qobject_cast<QWindow*>(watched);
+    if (handle && event->type() == QEvent::Expose && handle->isExposed()) {
+        m_awaitingScreen = false;
+        handle->removeEventFilter(this);
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -31,7 +31,9 @@ public:
     void minimize();
     // The window manager minimised the window (its button, a key, the task bar).
     void minimizedByWindowManager();
-    // The window is shown again: back from the tray, it takes the place and size it had.
+    // The window is shown again: back from the tray, it takes the place and size it had. Until
+    // the window manager has put it on the screen, a minimised state reported from before (the
+    // window manager has not yet told it is shown) does not send it back to the tray.
     void restorePlace();
 
     // Whether the desktop shows tray icons; the system's answer unless a probe is set (tests).
@@ -44,6 +46,9 @@ signals:
     // The tray icon's menu asks for the window back.
     void restoreRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // To the tray: the icon shows and the window hides.
     void hideWindow();
@@ -53,4 +58,5 @@ private:
     std::function<bool()> m_iconConnected;
     QuillmereAgent* m_agent = nullptr; // a child of the window
     QRect m_placeBeforeTray;
+    bool m_awaitingScreen = false; // shown again, not yet on the screen
 };

@@ -61,12 +61,13 @@ void PowerCycle::holdVeto(Power& layer, void (Power::*set)(bool, const QString&)
 
 void PowerCycle::PreventFromHypernate()
 {
-    Power* layer = m_power;
-    if (!layer)
-        return;
     const QDateTime now = RecordingClock::now();
     const bool recording = RecordingControl::isRecordingRunning();
     const QDateTime next = PowerRules::nextPlannedStart(now);
+    emit checked(recording, next, now);
+    Power* layer = m_power;
+    if (!layer)
+        return;
     if (PowerRules::keepAwake(recording, next, now)) {
         qCDebug(lcApp).noquote()
             << (recording

@@ -30,6 +30,11 @@ public:
     bool isSleepRefused() const { return m_sleepRefused; }
     bool isShutdownRefused() const { return m_shutdownRefused; }
 
+Q_SIGNALS:
+    // A check of the cycle found this: whether a recording runs and the start of the next
+    // planned one (invalid when none) at the time now.
+    void checked(bool recording, const QDateTime& next, const QDateTime& now);
+
 public Q_SLOTS:
     // One check of the cycle.
     void PreventFromHypernate();

@@ -1523,7 +1523,7 @@
     </message>
     <message>
         <source>TEXT_POPUP_SHUTDOWN1_TEXT</source>
-        <translation>Der Computer wird gleich heruntergefahren.</translation>
+        <translation>In den nächsten 12 Stunden ist eine Aufnahme geplant; endet die Sitzung, findet sie nicht statt. Trotzdem beenden?</translation>
     </message>
     <message>
         <source>TEXT_POPUP_SHUTDOWN1_TITEL</source>
@@ -1531,7 +1531,7 @@
     </message>
     <message>
         <source>TEXT_POPUP_SHUTDOWN2_TEXT</source>
-        <translation>Eine Aufnahme läuft noch. Der Computer wird nach der Aufnahme heruntergefahren.</translation>
+        <translation>Eine Aufnahme läuft. Endet die Sitzung, endet auch die Aufnahme; was bis dahin aufgenommen ist, bleibt gespeichert.</translation>
     </message>
     <message>
         <source>TEXT_POPUP_SHUTDOWN2_TITEL</source>

@@ -17,10 +17,14 @@
 #include "windowframehandler.h"
 #include "windowhost.h"
 
+#include "agent.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 namespace
@@ -208,6 +212,47 @@ private slots:
         m_window->showNormal();
         QVERIFY(m_window->isVisible());
         QVERIFY(!m_window->isMinimized());
+    }
+
+    // Back from the tray, the window manager may report the minimised state of before once more
+    // until it has put the window on the screen: the window stays, and a later minimise takes
+    // it to the tray again.
+    void aStaleMinimisedReportLeavesTheRestoredWindow()
+    {
+        QTRY_VERIFY(m_window->isVisible() && !m_window->isMinimized());
+        QCoreApplication::processEvents();
+        DbCore::instance()->setSysVal("CFG_General_Player_in_SystemTray", "1", false);
+        Player::setTrayProbe([] { return true; });
+        m_window->showMinimized();
+        QTRY_VERIFY(!m_window->isVisible());
+        QVERIFY(m_window->trayAgent());
+
+        m_window->trayAgent()->restoreAction()->trigger();
+        QVERIFY(m_window->isVisible());
+        QVERIFY2(!m_window->windowHandle()->isExposed(), "shown at once: nothing to try");
+        // The report as the toolkit hands it on.
+        const Qt::WindowStates before = m_window->windowState();
+        m_window->overrideWindowState(before | Qt::WindowMinimized);
+        QWindowStateChangeEvent report(before);
+        QCoreApplication::sendEvent(m_window, &report);
+        QTest::qWait(50);
+        QVERIFY(m_window->isVisible());
+        QTRY_VERIFY(m_window->windowHandle()->isExposed());
+        // The window manager tells it is shown.
+        m_window->overrideWindowState(before);
+        QWindowStateChangeEvent shown(before | Qt::WindowMinimized);
+        QCoreApplication::sendEvent(m_window, &shown);
+        QTest::qWait(100);
+        QVERIFY(m_window->isVisible());
+
+        m_window->showNormal();
+        QTRY_VERIFY(m_window->windowHandle()->isExposed());
+        m_window->showMinimized();
+        QTRY_VERIFY(!m_window->isVisible());
+        m_window->showNormal();
+        QTRY_VERIFY(m_window->isVisible() && !m_window->isMinimized());
+        DbCore::instance()->setSysVal("CFG_General_Player_in_SystemTray", "0", false);
+        Player::setTrayProbe({});
     }
 
     void onlyRealPopupsAreWindows()

@@ -11,6 +11,7 @@
 #include "powerdialogs.h"
 #include "powerrules.h"
 #include "recordingclock.h"
+#include "sessionstandin.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 #include "wakealarm.h"
@@ -44,6 +45,8 @@ class TestPowerCycle : public QObject
     Q_OBJECT
 
     PrivateBus m_bus;
+
+    bool busUp() { return !m_bus.address().isEmpty() || m_bus.start(); }
 
 private slots:
     void initTestCase()
@@ -157,7 +160,7 @@ private slots:
 
     void cycleTakesAndDropsTheLogindLocks()
     {
-        QVERIFY2(m_bus.start(), qPrintable(m_bus.errorString()));
+        QVERIFY2(busUp(), qPrintable(m_bus.errorString()));
         qputenv("QUILLMERE_LOGIND_BUS", m_bus.address().toLatin1());
         LogindStandIn logind(m_bus.address());
         QVERIFY(logind.isServing());
@@ -330,6 +333,58 @@ private slots:
         LogCapture log;
         QCOMPARE(PlayerPowerWindow::noteSessionEnd(true), PowerRules::SessionEnd::Pass);
         QVERIFY(!log.contains("Sitzungsende"));
+    }
+
+    // The desktop asks before the session ends while a recording runs or one is planned within
+    // 12 hours, naming which; the inhibitor goes when neither holds or the program powers off.
+    void sessionEndWaitsWhileARecordingIsDue()
+    {
+        QVERIFY2(busUp(), qPrintable(m_bus.errorString()));
+        qputenv("QUILLMERE_SESSION_BUS", m_bus.address().toLatin1());
+        PortalStandIn portal(m_bus.address());
+        QVERIFY(portal.isServing());
+        MemoryPower power;
+        Power::setInstance(&power);
+        QWidget window;
+        auto* guard = new PlayerPowerWindow(&window, "testplayer");
+        guard->cycle()->setIntervalMs(50);
+        guard->cycle()->start();
+        const InhibitorRecord& record = portal.record();
+        const auto holds = [&record](const QStringList& reasons) {
+            return QTest::qWaitFor([&] { return record.held() == reasons; }, 10000);
+        };
+        const QString planned = "TEXT_POPUP_SHUTDOWN1_TEXT";
+        const QString recording = "TEXT_POPUP_SHUTDOWN2_TEXT";
+
+        QTest::qWait(200); // nothing due over four checks: nothing held
+        QCOMPARE(record.count("Inhibit"), 0);
+        plan(43200);
+        QTest::qWait(200);
+        QCOMPARE(record.count("Inhibit"), 0);
+
+        plan(43199);
+        QVERIFY(holds({planned}));
+        QCOMPARE(record.calls().value(0), "Inhibit 1 " + planned);
+        // A recording runs: the reason becomes the running one's.
+        plan(-60, 3600, 3);
+        QVERIFY(holds({recording}));
+        // It ended, the planned one stays due.
+        SqlTest::exec("update pdb_sendungen set status=2 where status=3");
+        QVERIFY(holds({planned}));
+        SqlTest::exec("delete from pdb_sendungen");
+        QVERIFY(holds({}));
+
+        // A planned recording whose start has passed counts as running.
+        plan(-1);
+        QVERIFY(holds({recording}));
+        // The program powers the computer off itself: the session may end unasked.
+        guard->setShutdownInProgress(true);
+        QVERIFY(holds({}));
+        QTest::qWait(200);
+        QCOMPARE(record.held(), QStringList());
+        guard->cycle()->stop();
+        Power::setInstance(nullptr);
+        qputenv("QUILLMERE_SESSION_BUS", "disabled:");
     }
 
     void shutdownCountdownRunsItsActionUnlessCancelled()

@@ -146,6 +146,8 @@ void DesktopTest::thePageTakesTheKeysWhileItHasTheFocus()
 
 void DesktopTest::thePageAndTheSizeComeBackAfterARestore()
 {
+    // Times the window goes to the tray and back in a row.
+    constexpr int kTrayRounds = 10;
     Findings& findings = m_findings;
     const QSize buttonSize = m_skin.buttonSize(WebPanelButton);
     // The page's field and the panel's button at the bottom of the window.
@@ -154,6 +156,29 @@ void DesktopTest::thePageAndTheSizeComeBackAfterARestore()
         const QList<QPoint> button = findButton(WebPanelButton, webPanelArea());
         return !webPageField().isEmpty() && !button.isEmpty() &&
                button.first().y() + buttonSize.height() >= m_main.geometry.bottom() - 60;
+    };
+    // A right click on the tray icon and the menu it opens; none when no menu shows.
+    const auto openTrayMenu = [this](const QPoint& icon) {
+        // The icon just docked is embedded and painted first, as a listener sees it.
+        waitUntil(
+            [this] {
+                m_trayHost.serve();
+                return false;
+            },
+            500, 50);
+        Xdotool::run({"mousemove", "--sync", QString::number(icon.x()), QString::number(icon.y()),
+                      "click", "3"});
+        std::optional<TopWindow> menu;
+        waitUntil(
+            [&] {
+                m_trayHost.serve();
+                for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
+                    if (window.isPopupKind() && window.geometry.height() > 40)
+                        menu = window;
+                return menu.has_value();
+            },
+            5000, 20);
+        return menu;
     };
     Xdotool::resize(m_main.client, kEnlargedSize);
     waitUntil([this] { return waitForMainWindow(500) && m_main.geometry.size() == kEnlargedSize; },
@@ -168,18 +193,29 @@ void DesktopTest::thePageAndTheSizeComeBackAfterARestore()
                        .arg(m_shots.lastName(), rectText(enlarged)));
 
     // Minimised through the window manager: first with the window going to the tray icon and
-    // back from the icon's menu (the setting is read once, so it is stored first), then with no
-    // tray, brought back as a task bar does.
+    // back from the icon's menu (the setting is read once, so it is stored first), with the tray
+    // at the top and at the bottom of the screen, then with no tray, brought back as a task bar
+    // does.
     const bool trayUp = m_trayHost.start() &&
                         writeStored("delete from sys_val where key="
                                     "'CFG_General_Player_in_SystemTray'") &&
                         writeStored("insert into sys_val (key, value) values "
                                     "('CFG_General_Player_in_SystemTray', '1')");
     findings.check(trayUp, QStringLiteral("no system tray could be offered"));
-    for (const bool toTray : {true, false}) {
-        const QString way = toTray ? QStringLiteral("tray") : QStringLiteral("window-manager");
+    enum Way { TrayAtTheTop, TrayAtTheBottom, WindowManager };
+    for (const Way way : {TrayAtTheTop, TrayAtTheBottom, WindowManager}) {
+        const bool toTray = way != WindowManager;
+        const QString name = way == TrayAtTheTop      ? QStringLiteral("tray")
+                             : way == TrayAtTheBottom ? QStringLiteral("tray-bottom")
+                                                      : QStringLiteral("window-manager");
         if (toTray && !trayUp)
             continue;
+        // A panel at the bottom of the screen: the menu opens upwards, ending at the pointer.
+        if (way == TrayAtTheBottom) {
+            m_trayHost.stop();
+            findings.check(m_trayHost.start(TrayHost::Corner::BottomRight),
+                           QStringLiteral("no system tray at the bottom could be offered"));
+        }
         // Without a tray the window minimises the ordinary way.
         if (!toTray)
             m_trayHost.stop();
@@ -191,39 +227,74 @@ void DesktopTest::thePageAndTheSizeComeBackAfterARestore()
                        (!toTray || !m_trayHost.iconPlace().isEmpty());
             },
             5000, 200);
-        shoot("enlarged-minimised-" + way);
+        shoot("enlarged-minimised-" + name);
         findings.check(gone, QStringLiteral("%1: the window did not go (to the tray icon: %2)")
                                  .arg(m_shots.lastName())
                                  .arg(toTray ? "yes" : "no"));
         if (toTray) {
             // The icon's menu: its last entry restores the window.
             const QPoint icon = m_trayHost.iconPlace().center();
-            Xdotool::run(
-                {"mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "3"});
-            std::optional<TopWindow> menu;
-            waitUntil(
-                [&] {
-                    m_trayHost.serve();
-                    for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
-                        if (window.isPopupKind() && window.geometry.height() > 40)
-                            menu = window;
-                    return menu.has_value();
-                },
-                5000, 200);
-            shoot("tray-menu");
+            const std::optional<TopWindow> menu = openTrayMenu(icon);
+            shoot("tray-menu-" + name);
             if (!findings.check(
                     menu.has_value(),
                     QStringLiteral("%1: the tray icon shows no menu").arg(m_shots.lastName())))
                 continue;
-            Xdotool::click(QPoint(menu->geometry.x() + 30, menu->geometry.bottom() - 8));
+            if (way == TrayAtTheTop) {
+                Xdotool::click(QPoint(menu->geometry.x() + 30, menu->geometry.bottom() - 8));
+            } else {
+                // The menu ends at the pointer: a nudge of a few pixels up onto the entry and a
+                // click, and the first click restores.
+                const QPoint entry(icon.x(), menu->geometry.bottom() - 3);
+                findings.check((icon - entry).manhattanLength() <= 10,
+                               QStringLiteral("%1: the menu %2 does not end at the pointer %3")
+                                   .arg(m_shots.lastName(), rectText(menu->geometry))
+                                   .arg(QStringLiteral("%1,%2").arg(icon.x()).arg(icon.y())));
+                Xdotool::run({"mousemove", "--sync", QString::number(entry.x()),
+                              QString::number(entry.y()), "click", "1"});
+            }
         } else {
             Xdotool::activate(m_mainId);
         }
         waitForMainWindow(5000);
+        if (way == TrayAtTheBottom) {
+            // To the tray and back again and again, the menu's entry clicked as soon as the
+            // menu shows: the window comes back each time and stays.
+            for (int round = 1; round <= kTrayRounds; ++round) {
+                Xdotool::run({"windowminimize", QString::number(m_main.client)});
+                const bool hidden = waitUntil(
+                    [this] {
+                        m_trayHost.serve();
+                        return m_x.viewableWindowsOf(m_pid).isEmpty() &&
+                               !m_trayHost.iconPlace().isEmpty();
+                    },
+                    5000, 20);
+                const QPoint icon = m_trayHost.iconPlace().center();
+                const std::optional<TopWindow> menu = openTrayMenu(icon);
+                if (menu)
+                    Xdotool::click(QPoint(icon.x(), menu->geometry.bottom() - 3));
+                const bool back = hidden && menu &&
+                                  waitUntil([this] { return waitForMainWindow(100); }, 5000, 50);
+                QTest::qWait(1000); // it stays
+                const bool stays = waitForMainWindow(100);
+                if (!back || !stays) {
+                    shoot(QStringLiteral("tray-round-%1").arg(round));
+                    findings.add(QStringLiteral("%1: round %2 to the tray and back: hidden %3, "
+                                                "menu %4, back %5, stays %6")
+                                     .arg(m_shots.lastName())
+                                     .arg(round)
+                                     .arg(hidden)
+                                     .arg(menu.has_value())
+                                     .arg(back)
+                                     .arg(stays));
+                    break;
+                }
+            }
+        }
         parkPointer();
         const bool shown = waitUntil(panelShown, 10000, 250);
         waitForStillScreen(3000);
-        shoot("enlarged-restored-" + way);
+        shoot("enlarged-restored-" + name);
         findings.check(m_main.geometry == enlarged,
                        QStringLiteral("%1: the window came back at %2, not at %3")
                            .arg(m_shots.lastName(), rectText(m_main.geometry), rectText(enlarged)));

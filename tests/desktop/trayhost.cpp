@@ -32,12 +32,13 @@ xcb_atom_t TrayHost::atom(const char* name)
     return value;
 }
 
-bool TrayHost::start()
+bool TrayHost::start(Corner corner)
 {
     if (!m_connection || !m_screen)
         return false;
-    // The icons' home: unmanaged, at the top right corner.
-    m_place = QRect(m_screen->width_in_pixels - kIconSize - 8, 8, kIconSize, kIconSize);
+    // The icons' home: unmanaged, in a corner on the right.
+    const int top = corner == Corner::TopRight ? 8 : m_screen->height_in_pixels - kIconSize - 8;
+    m_place = QRect(m_screen->width_in_pixels - kIconSize - 8, top, kIconSize, kIconSize);
     m_window = xcb_generate_id(m_connection);
     const uint32_t values[] = {m_screen->white_pixel, 1,
                                XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |

@@ -6,17 +6,19 @@
 
 // A system tray of the X server as a desktop's panel offers one (the XEmbed tray protocol): it
 // owns the tray selection of the screen and shows each icon docked to it in a small window of
-// its own at the top right corner of the screen.
+// its own at the top or the bottom right corner of the screen.
 class TrayHost
 {
 public:
+    enum class Corner { TopRight, BottomRight };
+
     TrayHost();
     ~TrayHost();
     TrayHost(const TrayHost&) = delete;
     TrayHost& operator=(const TrayHost&) = delete;
 
     // Takes the tray selection; false when the server has no room for it.
-    bool start();
+    bool start(Corner corner = Corner::TopRight);
     // Gives the selection up; an icon docked is handed back to the root window.
     void stop();
     // Docks the icons that asked for it since the last call.

@@ -2,6 +2,7 @@
 
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QFile>
 
 #include <algorithm>
 
@@ -31,8 +32,20 @@ PrivateBus::~PrivateBus()
 
 bool PrivateBus::start()
 {
+    // The session bus's rules without its service folders.
+    const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
+    QFile file(config);
+    if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly) ||
+        file.write("<busconfig><type>session</type><listen>unix:tmpdir=" + m_dir.path().toUtf8() +
+                   "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                   "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>") < 0) {
+        m_error = QStringLiteral("the bus's configuration cannot be written");
+        return false;
+    }
+    file.close();
     m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                   {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                     QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted(5000)) {
         m_error = QStringLiteral("dbus-daemon does not start: ") + m_daemon.errorString();

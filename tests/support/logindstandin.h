@@ -7,13 +7,14 @@
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <memory>
 #include <vector>
 
 // A private message bus of the test's own: a dbus-daemon started for the test and stopped with
-// the object.
+// the object. It starts no service of the machine: only the test's own stand-ins answer.
 class PrivateBus
 {
 public:
@@ -28,6 +29,7 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    QTemporaryDir m_dir;
     QProcess m_daemon;
     QString m_address;
     QString m_error;

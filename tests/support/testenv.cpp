@@ -67,6 +67,8 @@ void TestEnvironment::setUp()
     // Never read or write the listener's desktop keyring.
     qputenv("QUILLMERE_KEYRING", "memory");
     qunsetenv("QUILLMERE_LOGIND_BUS");
+    // Never hold the end of the listener's desktop session.
+    qputenv("QUILLMERE_SESSION_BUS", "disabled:");
     AppPaths::setProgramFolder(makeProgramFolder("testplayer"));
 }
 

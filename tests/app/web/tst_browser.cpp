@@ -6,10 +6,12 @@
 #include "dbcore.h"
 #include "fakewebservice.h"
 #include "linkshandler.h"
+#include "mp3fixture.h"
 #include "player.h"
 #include "playercontrol.h"
 #include "proxypassword.h"
 #include "skinfixture.h"
+#include "sqltesthelpers.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEngineCookieStore>
@@ -92,7 +95,21 @@ QByteArray panelPage(quint16 port)
         link.replace("{too long}", QString(kTooLongPart, 'x'));
         body += link.contains("%1") ? link.arg(port) : link;
     }
-    return (body + "</body></html>").toUtf8();
+    // A field below the links, to type into.
+    return (body + "<input id='typed'></body></html>").toUtf8();
+}
+
+// The result of a script run in the view's page.
+QVariant evaluate(QWebEngineView* view, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+    });
+    QTest::qWaitFor([&done] { return done; }, 10000);
+    return result;
 }
 
 // Catches what would go to the desktop's browser.
@@ -192,6 +209,7 @@ private slots:
     void panelLoadsItsPageWithTheChannel();
     void reloadOnPlayStart_data();
     void reloadOnPlayStart();
+    void thePageStaysWhileItsChannelStays();
     void links_data();
     void links();
     void scriptNavigationIsNotAClick();
@@ -319,6 +337,46 @@ void BrowserTest::reloadOnPlayStart()
                                              : QByteArray("/panel?a=1&channel_id=7&b=2"));
     m_control->playChannel(7);
     pointIniAtPanel();
+}
+
+// A podcast episode, or the same station again, keeps the channel: the page is not loaded
+// again and keeps what was typed into it; another station loads its page.
+void BrowserTest::thePageStaysWhileItsChannelStays()
+{
+    QTemporaryDir dir;
+    const QString episode = dir.filePath("episode.mp3");
+    QVERIFY2(Mp3Fixture::writeTone(episode, 1.0), qPrintable(Mp3Fixture::errorString()));
+    const int podcast = 61;
+    SqlTest::exec("delete from pdb_podcast_folgen where podcast_id=?", {podcast});
+    SqlTest::exec("delete from pdb_podcasts where id=?", {podcast});
+    SqlTest::exec("insert into pdb_podcasts (id,titel) values (?,?)", {podcast, "Talk"});
+    SqlTest::exec("insert into pdb_podcast_folgen (podcast_id,titel,enclosure_url,datei_pfad,"
+                  "schon_gehoert,datum) values (?,'Folge',?,?,'false','2024-05-02 10:00:00')",
+                  {podcast, m_web.url("/episode.mp3").toString(), episode});
+    m_web.clearRequests();
+    auto panel = makePanel();
+    Browser* view = viewOf(panel.get());
+    QVERIFY(waitForLoad(view));
+    const QString typed = "getElementById('typed').value";
+    evaluate(view, "document." + typed + " = 'Suche: Jazz'");
+    QCOMPARE(evaluate(view, "document." + typed).toString(), QString("Suche: Jazz"));
+
+    QSignalSpy started(m_control.get(), &PlayerControl::PlaybackStarted);
+    m_control->playPodcast(podcast, 0);
+    QCOMPARE(started.size(), 1);
+    m_control->playChannel(7); // the same station again
+    QCOMPARE(started.size(), 2);
+    QTest::qWait(1000); // nothing happens: no second load
+    QCOMPARE(m_web.requestsTo("/panel").size(), 1);
+    QCOMPARE(evaluate(view, "document." + typed).toString(), QString("Suche: Jazz"));
+
+    m_control->playChannel(8);
+    QVERIFY(waitForLoad(view));
+    const auto requests = m_web.requestsTo("/panel");
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.last().path, QByteArray("/panel?a=1&channel_id=8&b=2"));
+    m_control->OnStopButton();
+    m_control->playChannel(7);
 }
 
 void BrowserTest::links_data()

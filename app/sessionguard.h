@@ -1,0 +1,33 @@
+#pragma once
+
+#include "powerrules.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+class SessionInhibitor;
+
+// The guard of the desktop session's end: while a recording runs, or one is planned within
+// twelve hours, the desktop asks the listener before it ends the session and shows why;
+// otherwise, and once the program powers the computer off itself, the session ends unasked.
+// Works on the inhibitor handed in.
+class SessionGuard : public QObject
+{
+    Q_OBJECT
+
+public:
+    SessionGuard(SessionInhibitor* inhibitor, QObject* parent = nullptr);
+
+    // Holds or releases the end of the session for what runs and is planned now.
+    void update(bool recording, const QDateTime& next, const QDateTime& now,
+                bool shutdownInProgress);
+    // The session may end unasked.
+    void release();
+
+    // The reason the desktop shows for a decision; empty when the session may end unasked.
+    static QString reason(PowerRules::SessionEnd decision);
+
+private:
+    SessionInhibitor* m_inhibitor;
+};
