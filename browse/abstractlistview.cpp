@@ -2,6 +2,7 @@
 
 #include "abstractviewdelegate.h"
 #include "browsepopup.h"
+#include "font.h"
 #include "hoverwidget.h"
 #include "playercontrol.h"
 #include "skinatlas.h"
@@ -14,6 +15,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -183,6 +185,18 @@ void AbstractListView::keyPressEvent(QKeyEvent* event)
         handleLineClicked(currentIndex());
         return;
     }
+    // No row chosen yet: Down takes the first row in sight, Up the last.
+    if (!currentIndex().isValid() && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+        event->accept();
+        const QRect sight = viewport()->rect();
+        const QModelIndex row = event->key() == Qt::Key_Down
+                                    ? indexAt(QPoint(1, 1))
+                                    : indexAt(QPoint(1, sight.bottom() - 1));
+        const QModelIndex chosen = row.isValid() ? row : indexAt(QPoint(1, 1));
+        if (chosen.isValid())
+            setCurrentIndex(chosen);
+        return;
+    }
     QListView::keyPressEvent(event);
 }
 
@@ -295,18 +309,35 @@ void AbstractListView::onIndexesMoved(int)
 
 void AbstractListView::focusInEvent(QFocusEvent* event)
 {
+    const QModelIndex before = currentIndex();
     QListView::focusInEvent(event);
-    // By the keyboard the chosen row is one in sight: the arrows move from it, Enter takes it.
-    if (event->reason() != Qt::MouseFocusReason) {
-        const QModelIndex current = currentIndex();
-        if (!current.isValid() || !viewport()->rect().intersects(visualRect(current))) {
-            const QModelIndex shown = indexAt(QPoint(1, 1));
-            if (shown.isValid())
-                setCurrentIndex(shown);
-        }
-    }
+    // Reached by the keyboard, the list shows its focus around the rows; a row is chosen by
+    // the arrows from there (Down the first in sight), unless one in sight was chosen before.
+    if (event->reason() != Qt::MouseFocusReason &&
+        (!before.isValid() || !viewport()->rect().intersects(visualRect(before))))
+        setCurrentIndex(QModelIndex());
     viewport()->update();
     reportAccessibility();
+}
+
+void AbstractListView::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void AbstractListView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (!hasFocus() || currentIndex().isValid())
+        return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    Font chosen(*SkinAtlas::instance()->font(FocusFrameFont));
+    chosen.setState(3);
+    painter.setPen(QPen(chosen.color(), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 4, 4);
 }
 
 void AbstractListView::reportAccessibility()

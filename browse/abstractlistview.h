@@ -18,6 +18,9 @@ class AbstractListView : public QListView
     Q_OBJECT
 public:
     static constexpr int VoteTooltipFont = 27;
+    // The skin font whose chosen colour frames a list that has the keyboard but no chosen row
+    // (the list toggles' font).
+    static constexpr int FocusFrameFont = 17;
 
     explicit AbstractListView(QWidget* parent = nullptr);
 
@@ -73,6 +76,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
     AbstractViewDelegate* rowDelegate(const QModelIndex& index) const;

@@ -83,9 +83,12 @@ void FilterDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->setRenderHints(QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform |
                             QPainter::Antialiasing);
     Font font = rowFont(option, index);
+    // The keyboard's row in a focused tree looks as the row under the mouse.
+    const bool keyboardRow =
+        (option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
     if (option.state & QStyle::State_Selected)
         font.setState(3);
-    else if (option.state & QStyle::State_MouseOver)
+    else if (option.state & QStyle::State_MouseOver || keyboardRow)
         font.setState(1);
     else
         font.setState(0);

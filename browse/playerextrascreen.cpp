@@ -275,6 +275,7 @@ void PlayerExtraScreen::showListView()
     }
     if (WindowHost* host = WindowHost::instance())
         host->updateTabOrder();
+    ExtraView::instance()->chainTabOrderTo(list);
 }
 
 // ---- detail pages ------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "skinwidgethelpers.h"
 
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QScrollBar>
 #include <QSpacerItem>
@@ -128,6 +129,8 @@ ExtraView::ExtraView() : QWidget(nullptr)
     layout->addSpacing(3);
 
     m_result = new Label(42, tr("TEXT_FILTER_STATIONALL"), this);
+    // Only shows a count: no stop of its own for Tab.
+    m_result->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_result);
 
     m_scrollTimer = new QTimer(this);
@@ -144,6 +147,9 @@ Button* ExtraView::makeArrow(int pictureId)
     connect(button, &Button::clicked, this, &ExtraView::slotUpDownFilter);
     connect(button, &Button::hoverActionStart, this, &ExtraView::slotDoScrollUpDown);
     connect(button, &Button::leaveSignal, this, &ExtraView::slotStopScrollUpDown);
+    // Mouse controls beside the tree, whose own keys scroll it: no stop of their own for Tab.
+    button->setFocusPolicy(Qt::ClickFocus);
+    button->installEventFilter(this);
     return button;
 }
 
@@ -244,6 +250,41 @@ void ExtraView::scrollUp()
 void ExtraView::scrollDown()
 {
     stepTree(1);
+}
+
+void ExtraView::chainTabOrderTo(QWidget* list)
+{
+    QWidget::setTabOrder(m_search, m_tree);
+    if (list)
+        QWidget::setTabOrder(m_tree, list);
+}
+
+void ExtraView::chooseNextRow(int step)
+{
+    const QModelIndex current = m_tree->currentIndex();
+    QModelIndex next;
+    if (!current.isValid())
+        next = m_tree->model() ? m_tree->model()->index(0, 0) : QModelIndex();
+    else
+        next = step > 0 ? m_tree->indexBelow(current) : m_tree->indexAbove(current);
+    if (!next.isValid())
+        return;
+    m_tree->setCurrentIndex(next);
+    m_tree->scrollTo(next);
+    // Taken as the listener's choice of the row, as Enter on the tree takes it.
+    Q_EMIT m_tree->activated(next);
+}
+
+bool ExtraView::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_up || watched == m_down) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            chooseNextRow(watched == m_down ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ExtraView::slotUpDownFilter()

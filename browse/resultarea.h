@@ -55,6 +55,9 @@ public:
     // The label text of a result count in a group.
     static QString resultText(int count, int group);
 
+    // Tab goes from the search field through the filter tree to the result list.
+    void chainTabOrderTo(QWidget* list);
+
 public slots:
     void slotItemExpanded(const QModelIndex& index);
     void onResultCountChanged(int count);
@@ -70,6 +73,9 @@ private:
     ExtraView();
     Button* makeArrow(int pictureId);
     void stepTree(int steps);
+    // An arrow taken by the keyboard: the next (or previous) filter row is chosen and applied.
+    void chooseNextRow(int step);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     LineEdit* m_search;
     Button* m_up;

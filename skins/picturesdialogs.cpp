@@ -18,8 +18,9 @@ void dialogPictures(std::vector<PictureSpec>& out)
 {
     const auto add = [&](PictureSpec s) { out.push_back(std::move(s)); };
 
-    // Equaliser: background, band slider and preset buttons.
-    add(single(SkinPicture::EqualiserBackground, 300, 130, [](QPainter& p, const QRectF& r, int) {
+    // Equaliser: background (as wide as the ten band sliders at their 17 px pitch), band slider
+    // and preset buttons.
+    add(single(SkinPicture::EqualiserBackground, 170, 130, [](QPainter& p, const QRectF& r, int) {
         flatRounded(p, r, deepPanel(), 6);
         QColor grid = deepText();
         grid.setAlphaF(0.12);

@@ -97,6 +97,19 @@ int Label::textWidth(const QString& text) const
     return QFontMetrics(*m_font).horizontalAdvance(text);
 }
 
+int Label::widestTextWidth(const QString& text) const
+{
+    if (!m_font)
+        return textWidth(text);
+    Font font(*m_font);
+    int widest = 0;
+    for (int state = 0; state <= 4; ++state) {
+        font.setState(state);
+        widest = qMax(widest, QFontMetrics(font).horizontalAdvance(text));
+    }
+    return widest;
+}
+
 int Label::textWidth() const
 {
     return textWidth(text());

@@ -35,6 +35,8 @@ public:
     void setHandCursor(bool on);
     int textWidth(const QString& text) const;
     int textWidth() const;
+    // The width of text in the widest of the font's states (hover and pressed may be larger).
+    int widestTextWidth(const QString& text) const;
     int textHeight() const;
     void setTextSizeHint(bool on);
     void setTextColor(const QColor& color);

@@ -140,7 +140,8 @@ Label* PlayerPopup::addButton(int id, const QString& text)
     auto* answer = new Label(AnswerFont, text, this);
     answer->setTextFormat(Qt::PlainText);
     answer->setWordWrap(false);
-    answer->resize(answer->textWidth(text), answer->height());
+    // Wide enough for the answer in every state of its font: a focused or hovered answer grows.
+    answer->setFixedWidth(answer->widestTextWidth(answer->text()) + 2);
     answer->id = id;
     answer->setHandCursor(true);
     answer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -280,6 +280,26 @@ private Q_SLOTS:
         QVERIFY(!marked(1));
     }
 
+    // Reached by Tab, the list has the keys but no chosen row: Down chooses the first row in
+    // sight and Enter plays it.
+    void theKeyboardChoosesTheFirstRowAndPlaysIt()
+    {
+        ControlHost host;
+        PlayerControl control;
+        StationList list({Steady, Climber}, 3);
+        list.view->setPlayerControl(&control);
+        list.window.activateWindow();
+        list.view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list.view->hasFocus());
+        QVERIFY(!list.view->currentIndex().isValid());
+        QTest::keyClick(list.view, Qt::Key_Down);
+        QCOMPARE(list.view->currentIndex().row(), 0);
+        QTest::keyClick(list.view, Qt::Key_Return);
+        QCOMPARE(control.channelId(), int(Steady));
+        QTest::keyClick(list.view, Qt::Key_Down);
+        QCOMPARE(list.view->currentIndex().row(), 1);
+    }
+
     void starClickPlaysBeforeTheTooltipAndVotesAfter()
     {
         ControlHost host;

@@ -2,13 +2,18 @@
 // chosen, the back link beside each undoes its own choice and the column stays in place.
 
 #include "abstractfiltermodel.h"
+#include "button.h"
 #include "filtermanager.h"
+#include "label.h"
+#include "lineedit.h"
 #include "listregistration.h"
 #include "recordingclock.h"
 #include "resultarea.h"
 #include "screenfixture.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QListView>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QStyleHints>
@@ -205,6 +210,41 @@ private slots:
         FilterManager::instance()->updateModel();
         QVERIFY(selection->isSelected(model()->index(0, 0)));
         ExtraView::instance()->setGroup(FilterManager::BroadcastProgramTip);
+    }
+
+    // By the keyboard: Tab goes from the search field to the tree, then to the list beside the
+    // column, never to the arrows or the count; Enter on an arrow that has the focus chooses the
+    // row it brings, as a click on that row would.
+    void theKeyboardGoesThroughTheColumnToTheList()
+    {
+        ExtraView* extra = ExtraView::instance();
+        extra->setGroup(FilterManager::ChannelTop);
+        QListView list(&m_window);
+        list.setGeometry(120, 0, 60, 60);
+        list.show();
+        extra->chainTabOrderTo(&list);
+        // Short enough that the tree scrolls: its down arrow is on.
+        extra->setFixedHeight(110);
+        QTRY_VERIFY(extra->downButton()->isEnabled());
+        m_window.activateWindow();
+        extra->searchField()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(extra->searchField()->hasFocus());
+        QList<QWidget*> stops;
+        for (int i = 0; i < 4 && !list.hasFocus(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops.append(QApplication::focusWidget());
+        }
+        QCOMPARE(stops, (QList<QWidget*>{tree(), &list}));
+
+        QCOMPARE(model()->currentRow(), 0);
+        extra->downButton()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(extra->downButton(), Qt::Key_Return);
+        QTRY_COMPARE(model()->currentRow(), 1);
+        QVERIFY(tree()->selectionModel()->isSelected(model()->index(1, 0)));
+        extra->setMinimumHeight(0);
+        extra->setMaximumHeight(QWIDGETSIZE_MAX);
+        extra->setGeometry(0, 0, ExtraView::MaxWidth, 420);
+        extra->setGroup(FilterManager::BroadcastProgramTip);
     }
 };
 

@@ -20,6 +20,8 @@ constexpr QPoint kOptionsButton(390, 8);
 constexpr QPoint kRecordEntry(52, 185);
 // The navigation's stations branch, above the favourites entry.
 constexpr QPoint kStationsBranch(46, 147);
+// The search field at the top of the filter column beside the result list.
+constexpr QPoint kSearchField(251, 148);
 constexpr QPoint kRecordForward(614, 413);
 constexpr QRect kOptionsPage(210, 110, 560, 310);
 // The first box of the recording page: the lead time's on its first screen, the disk space's on
@@ -452,5 +454,54 @@ void DesktopTest::theSplashStaysUntilTheWindowAndTheWizardKeepsTheKeyboard()
         waitUntil(closed, 3000, 200);
     }
     checkWindows(findings);
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::tabReachesTheResultListAndEnterPlaysARow()
+{
+    Findings& findings = m_findings;
+    const QRect name = onScreen(m_skin.displayLine(1));
+    const QRect rows = onScreen(QRect(kFirstStationRow - QPoint(200, 30), QSize(420, 200)));
+    click(at(kStationsBranch), "the stations entry");
+    waitForStillScreen(3000);
+    click(at(kSearchEntry), "the navigation's search entry");
+    parkPointer();
+    waitForStillScreen(3000);
+    click(at(kSearchField), "the search field");
+    parkPointer();
+    waitForStillScreen(3000);
+    const QImage before = m_x.grab();
+
+    // From the search field: the filter tree, then the list, which shows that it has the keys.
+    Xdotool::key("Tab");
+    Xdotool::key("Tab");
+    const bool framed = waitUntil(
+        [&] { return ScreenPicture::changedShare(before, m_x.grab(), rows) > 0.005; }, 3000, 200);
+    shoot("list-reached-by-tab");
+    findings.check(framed, QStringLiteral("%1: two Tabs from the search field show no focus on "
+                                          "the result list (%2)")
+                               .arg(m_shots.lastName(), rectText(rows)));
+    const QImage reached = m_shot;
+    // Down marks a row: the first in sight, or the one after the row chosen before.
+    Xdotool::key("Down");
+    const bool marked = waitUntil(
+        [&] { return ScreenPicture::changedShare(reached, m_x.grab(), rows) > 0.01; }, 3000, 200);
+    shoot("list-row-by-down");
+    findings.check(
+        marked,
+        QStringLiteral("%1: Down marks no row (%2)").arg(m_shots.lastName(), rectText(rows)));
+    const QImage chosen = m_shot;
+    Xdotool::key("Return");
+    const bool played = waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            return ScreenPicture::changedShare(chosen, m_shot, name) > 0.005 &&
+                   ScreenPicture::inkPixels(m_shot, name) >= kTextInk;
+        },
+        8000, 300);
+    shoot("list-row-played-by-enter");
+    findings.check(played, QStringLiteral("%1: Enter on the marked row does not play its station "
+                                          "(%2)")
+                               .arg(m_shots.lastName(), rectText(name)));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

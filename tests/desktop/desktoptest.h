@@ -166,6 +166,7 @@ private Q_SLOTS:
     void aRefusedRecordingsFolderIsNotStored();
     void theListButtonLeavesNoHoleAndTheButtonsTellWhatTheyDo();
     void aListRowIsChosenWithTheArrowsAndPlayedWithEnter();
+    void tabReachesTheResultListAndEnterPlaysARow();
     void escClosesTheOptionPanelOrTheOpenListOnly();
     void theQuitQuestionTakesEscAndEnter();
     void theSplashStaysUntilTheWindowAndTheWizardKeepsTheKeyboard();

@@ -227,6 +227,21 @@ private Q_SLOTS:
             QCOMPARE(page.presetButtons().at(i)->isChecked(), i == preset);
     }
 
+    // The ten sliders fill their box on the default skin, edge to edge.
+    void theSlidersFillTheirBox()
+    {
+        SettingsEquilizer page(&m_window);
+        const QWidget* box = page.sliders().first()->parentWidget();
+        QVERIFY(box);
+        const int left = page.sliders().first()->geometry().left();
+        const int right = box->width() - 1 - page.sliders().last()->geometry().right();
+        QVERIFY2(left <= 4 && right >= 0 && right <= 4,
+                 qPrintable(QStringLiteral("box %1 wide, %2 free left and %3 right of the sliders")
+                                .arg(box->width())
+                                .arg(left)
+                                .arg(right)));
+    }
+
     void movingASliderSwitchesToManual()
     {
         SettingsEquilizer page(&m_window);

@@ -1,6 +1,7 @@
 #include "bubblepopup.h"
 #include "darkendisplay.h"
 #include "firsthelppopup.h"
+#include "label.h"
 #include "plainhost.h"
 #include "playerpopup.h"
 #include "popupskin.h"
@@ -21,6 +22,7 @@ class tst_PopupSkins : public QObject
 private slots:
     void everyPopupOpens_data();
     void everyPopupOpens();
+    void answersShowWholeInEveryState();
 };
 
 void tst_PopupSkins::everyPopupOpens_data()
@@ -87,6 +89,31 @@ void tst_PopupSkins::everyPopupOpens()
     tip->grab();
     delete host.content;
     QVERIFY(!dialog);
+}
+
+// A question's answers on the default skin: the focused and the hovered answer are drawn larger,
+// and each stays whole (the station change's answers lost their last letters).
+void tst_PopupSkins::answersShowWholeInEveryState()
+{
+    SkinFixture::load("default");
+    PlainHost host;
+    auto* popup = new PlayerPopup("Senderwechsel", "Text", 4, host.content);
+    const QList<Label*> answers{popup->addButton(1, QString::fromUtf8("Weiter aufnehmen")),
+                                popup->addButton(2, QString::fromUtf8("Aufnahme beenden"))};
+    popup->show();
+    for (Label* answer : answers) {
+        for (int state : {0, 1, 2, 3}) {
+            answer->setFontState(state);
+            const int needed = QFontMetrics(answer->font()).horizontalAdvance(answer->text());
+            QVERIFY2(answer->width() >= needed,
+                     qPrintable(QStringLiteral("%1 in state %2: %3 wide, the text needs %4")
+                                    .arg(answer->text())
+                                    .arg(state)
+                                    .arg(answer->width())
+                                    .arg(needed)));
+        }
+    }
+    delete popup;
 }
 
 QL_TEST_WIDGETS_MAIN(tst_PopupSkins)
