@@ -17,6 +17,8 @@ constexpr QPoint kStationsTop(45, 147);
 constexpr QPoint kRecordingsTop(45, 274);
 constexpr QPoint kAllRecordingsEntry(45, 202);
 constexpr int kStationRowHeight = 73;
+// The test stations' names differ in their numbers alone: the share of the name line changed.
+constexpr double kOtherName = 0.003;
 } // namespace
 
 // About twenty seconds of the playing station's 128 kbit/s stream, recorded by the record button:
@@ -169,7 +171,7 @@ void DesktopTest::theRecordButtonShowsTheStationThatPlays()
             [&] {
                 const QImage now = m_x.grab();
                 return ScreenPicture::inkPixels(now, name) >= kTextInk &&
-                       ScreenPicture::changedShare(before, now, name) > 0.02;
+                       ScreenPicture::changedShare(before, now, name) > kOtherName;
             },
             8000, 300);
     };
@@ -258,7 +260,7 @@ void DesktopTest::theRecordButtonShowsTheStationThatPlays()
         [&] {
             const QImage now = m_x.grab();
             return ScreenPicture::inkPixels(now, name) >= kTextInk &&
-                   ScreenPicture::changedShare(m_shot, now, name) > 0.02;
+                   ScreenPicture::changedShare(m_shot, now, name) > kOtherName;
         },
         8000, 300);
     findings.check(secondPlays, QStringLiteral("the second station did not start playing"));
