@@ -88,6 +88,9 @@ void deleteAfterQuestion(const RowHoverWidget& panel, int popupKind, int broadca
 
 BroadcastHoverWidget::BroadcastHoverWidget(int row, QWidget* parent) : RowHoverWidget(row, parent)
 {
+    // Recordings start and end on their players' threads.
+    connect(Database::instance(), &Database::updateRecording, this,
+            &BroadcastHoverWidget::followStatus, Qt::QueuedConnection);
 }
 
 void BroadcastHoverWidget::setup(int x, int y, int pictureId, int secondPictureId, int broadcastId)
@@ -95,9 +98,26 @@ void BroadcastHoverWidget::setup(int x, int y, int pictureId, int secondPictureI
     m_broadcastId = broadcastId;
     m_broadcast = Database::instance()->getSendung(broadcastId);
     HoverWidget::setup(x, y, pictureId, secondPictureId, broadcastId);
-    if (!m_broadcast)
-        return;
+    if (m_broadcast)
+        addIcons();
+}
 
+void BroadcastHoverWidget::followStatus()
+{
+    if (m_broadcastId <= 0)
+        return;
+    m_broadcast = Database::instance()->getSendung(m_broadcastId);
+    if (!m_broadcast || m_broadcast->getStatus() == m_shownStatus)
+        return;
+    removeIcons();
+    m_protect = nullptr;
+    addIcons();
+    iconsReplaced();
+}
+
+void BroadcastHoverWidget::addIcons()
+{
+    m_shownStatus = m_broadcast->getStatus();
     addOption(LeftColumn, 5, SkinPicture::DetailsIcon, "TEXT_OPTIONS_DET", "TEXT_OPTIONS_TOOL_DET",
               &BroadcastHoverWidget::slotDetail);
     const QString homepage = m_broadcast->getHomepage();
@@ -110,7 +130,7 @@ void BroadcastHoverWidget::setup(int x, int y, int pictureId, int secondPictureI
                   "TEXT_OPTIONS_TOOL_EMPFEHLEN_BROADCAST", &BroadcastHoverWidget::slotRecommend);
     };
 
-    switch (m_broadcast->getStatus()) {
+    switch (m_shownStatus) {
     case cSendung::Programme:
         addOption(RightColumn, 5, SkinPicture::TimerIcon, "TEXT_OPTIONS_TIMER",
                   "TEXT_OPTIONS_TOOL_TIMER", &BroadcastHoverWidget::slotRecord);
@@ -253,6 +273,8 @@ void BroadcastHoverWidget::slotDeleteRecording()
 BroadcastSmallHoverWidget::BroadcastSmallHoverWidget(int row, QWidget* parent)
     : RowHoverWidget(row, parent)
 {
+    connect(Database::instance(), &Database::updateRecording, this,
+            &BroadcastSmallHoverWidget::followStatus, Qt::QueuedConnection);
 }
 
 void BroadcastSmallHoverWidget::setupRelated(int x, int y, int pictureId, int secondPictureId,
@@ -268,8 +290,26 @@ void BroadcastSmallHoverWidget::setupRelated(int x, int y, int pictureId, int se
         return;
     m_recordId = m_related->getId();
     m_relatedRow = relatedRow;
+    addTools();
+    HoverWidget::setup(x, y, pictureId, secondPictureId, m_recordId);
+}
 
+void BroadcastSmallHoverWidget::followStatus()
+{
+    if (m_recordId <= 0)
+        return;
+    m_related = Database::instance()->getSendung(m_recordId);
+    if (!m_related || m_related->getStatus() == m_shownStatus)
+        return;
+    removeIcons();
+    addTools();
+    iconsReplaced();
+}
+
+void BroadcastSmallHoverWidget::addTools()
+{
     const int status = m_related->getStatus();
+    m_shownStatus = status;
     const bool planned = status == cSendung::Planned || status == cSendung::Recording;
     int next = addTool(LeftColumn, SkinPicture::DetailsIcon, nullptr, "TEXT_OPTIONS_TOOL_DET",
                        &BroadcastSmallHoverWidget::slotButtonDetails);
@@ -306,7 +346,6 @@ void BroadcastSmallHoverWidget::setupRelated(int x, int y, int pictureId, int se
                 &BroadcastSmallHoverWidget::slotButtonGotoHomepage, &label);
         markHomepage(label, homepage);
     }
-    HoverWidget::setup(x, y, pictureId, secondPictureId, m_recordId);
 }
 
 void BroadcastSmallHoverWidget::repaintParent()

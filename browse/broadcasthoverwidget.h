@@ -7,9 +7,9 @@
 class cSendung;
 
 // The hover panel of a broadcast or recording row (and of the main panel's option button while
-// a broadcast plays). Its icons follow the broadcast's status: a programme entry can be
-// recorded, a planned or running recording stopped, set up or made regular, a recording
-// protected, categorised or deleted.
+// a broadcast plays). Its icons follow the broadcast's status, also while the panel is open: a
+// programme entry can be recorded, a planned or running recording stopped, set up or made
+// regular, a recording protected, categorised or deleted.
 class BroadcastHoverWidget : public RowHoverWidget
 {
     Q_OBJECT
@@ -34,13 +34,18 @@ public slots:
     void slotDeleteRecording();
 
 private:
+    void addIcons();
+    // The broadcast's status changed since its icons were made: the icons of the new one.
+    void followStatus();
+
     cSendung* m_broadcast = nullptr;
     int m_broadcastId = -1;
+    int m_shownStatus = -1;
     Label* m_protect = nullptr;
 };
 
 // The small hover panel of one related row under a broadcast row: the tool icons for the
-// related broadcast, by its status.
+// related broadcast, by its status, also while the panel is open.
 class BroadcastSmallHoverWidget : public RowHoverWidget
 {
     Q_OBJECT
@@ -70,10 +75,13 @@ public slots:
     void slotButtonRecommend();
 
 private:
+    void addTools();
+    void followStatus();
     void repaintParent();
 
     cSendung* m_rowBroadcast = nullptr;
     cSendung* m_related = nullptr;
     int m_recordId = -1;
     int m_relatedRow = -1;
+    int m_shownStatus = -1;
 };

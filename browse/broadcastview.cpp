@@ -17,7 +17,14 @@ cSendung* broadcastOf(const QModelIndex& index)
 
 } // namespace
 
-BroadcastView::BroadcastView(QWidget* parent) : AbstractListView(parent) {}
+BroadcastView::BroadcastView(QWidget* parent) : AbstractListView(parent)
+{
+    // A row shows its broadcast's state: planned, recording, recorded. Recordings start and end
+    // on their players' threads.
+    connect(
+        Database::instance(), &Database::updateRecording, this, [this] { viewport()->update(); },
+        Qt::QueuedConnection);
+}
 
 bool BroadcastView::isExpanded(const QModelIndex& index) const
 {

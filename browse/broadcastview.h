@@ -5,7 +5,8 @@
 #include <QSet>
 
 // The broadcast lists: a click opens the broadcast's details, a related row opens its own,
-// the expand bar shows or hides all related rows of a series.
+// the expand bar shows or hides all related rows of a series. Rows are painted again whenever a
+// recording is planned, starts or ends.
 class BroadcastView : public AbstractListView
 {
     Q_OBJECT

@@ -230,7 +230,10 @@ void cSendung::loadDateien()
     QStringList paths;
     while (query.isActive() && query.next())
         paths.append(query.value(0).toString());
+    // Without a preview title the broadcast's own name is the title of its files.
     QString title = getVorschauTitel();
+    if (title.isEmpty())
+        title = m_sendungName;
     if (m_vorschauAnzahlTeile >= 1) {
         const int part = m_vorschauAktuellerTeil == 0 ? 1 : m_vorschauAktuellerTeil;
         title += QString(" %1/%2").arg(part).arg(m_vorschauAnzahlTeile);

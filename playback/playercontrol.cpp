@@ -9,12 +9,9 @@
 #include "noticehost.h"
 #include "playerstatus.h"
 #include "podcast.h"
-#include "recordingindicator.h"
 #include "sendung.h"
 #include "silencewatch.h"
 #include "texthelpers.h"
-
-#include <QDateTime>
 
 namespace
 {
@@ -54,8 +51,8 @@ PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
     // The sink opens the device on the player's thread.
     connect(m_speaker, &cOutputDevice::Error, this, &PlayerControl::OnOutputError,
             Qt::QueuedConnection);
-    m_recordings = new RecordingIndicator(this);
-    connect(m_recordings, &RecordingIndicator::changed, this, &PlayerControl::showRecording);
+    m_recordings = new StationRecording(this);
+    connect(m_recordings, &StationRecording::changed, this, &PlayerControl::showRecording);
     m_silence = new SilenceWatch(this);
     connect(m_silence, &SilenceWatch::silent, this, &PlayerControl::noSound);
     if (cChannel* last = getLastRecentChannel())
@@ -268,8 +265,11 @@ void PlayerControl::playRecording(int broadcastId, const QStringList* files,
         m_queue.clear();
         if (givenFiles)
             m_queue.setEntries(*givenFiles, givenTitles);
-        else if (cSendung* sendung = Database::instance()->getSendung(broadcastId))
-            m_queue.setEntries(sendung->getDateien(), std::nullopt);
+        else if (cSendung* sendung = Database::instance()->getSendung(broadcastId)) {
+            // Loading the files names them.
+            const QStringList files = sendung->getDateien();
+            m_queue.setEntries(files, sendung->getInfoLines());
+        }
         if (m_queue.isEmpty())
             return;
         m_queue.setIndex(index);
@@ -334,7 +334,6 @@ void PlayerControl::leaveRecording(int answer)
             // The recording goes on in the old player, which ends when the recording stops.
             releasePlayer(replaceChannelPlayer(), false);
         }
-        emit checkedChanged(RecordControl, false);
     }
     startRequest(request);
 }
@@ -355,7 +354,7 @@ void PlayerControl::setPlaytyp(int type)
     emit controlShown(BackControl, !live);
     emit controlShown(ForwardControl, !live);
     if (m_recordings->isRunning())
-        showRecording(true, m_recordings->elapsedSeconds());
+        showRecording();
 }
 
 void PlayerControl::setPlayState(int state)
@@ -366,6 +365,8 @@ void PlayerControl::setPlayState(int state)
 
 void PlayerControl::showPlayState()
 {
+    // Whether the station that plays is being recorded changes with what plays.
+    showRecordControl();
     const PlayState::State state = m_play.state();
     if (state == Playing && isListType()) {
         emit timebarActiveChanged(true);
@@ -486,7 +487,9 @@ void PlayerControl::OnStopButton()
     for (const Line line : {TimeLine, TotalLine, BitrateLine})
         setLine(line, QString());
     if (m_recordings->isRunning())
-        showRecording(true, m_recordings->elapsedSeconds());
+        showRecording();
+    else
+        showRecordControl();
     emit PlayingChanged();
 }
 
@@ -573,13 +576,10 @@ void PlayerControl::playPressed()
 
 void PlayerControl::recordPressed()
 {
-    if (m_mainPlayer->IsRecording())
-        m_mainPlayer->StopRecording();
-    else if (isLiveType() && m_channelId &&
-             (m_play.state() == Playing || m_play.state() == TimeShiftPlaying))
-        m_mainPlayer->StartRecordingWithDB(m_channelId, QDateTime::currentDateTime());
-    else
-        emit checkedChanged(RecordControl, m_recordings->isRunning());
+    // The press lit or put out the control already; the player's report confirms it.
+    const bool mayStart = m_play.state() == Playing || m_play.state() == TimeShiftPlaying;
+    if (!m_recordings->press(playingChannelId(), m_mainPlayer, mayStart))
+        showRecordControl();
 }
 
 void PlayerControl::pausePressed()
@@ -638,7 +638,8 @@ void PlayerControl::OnStatus(int status)
         qCDebug(lcPlayback).noquote()
             << QStringLiteral("called PlayerControl::OnStatus -alter player");
         if (status == PlayerStatus::RecordingStopped) {
-            emit checkedChanged(RecordControl, false);
+            m_recordings->refresh();
+            showRecordControl();
             // A released player kept only for its recording has nothing left to do.
             auto* player = qobject_cast<cChannelPlayer*>(sender());
             if (player && player->disposeWhenFinished() && m_players.contains(player))
@@ -686,8 +687,8 @@ void PlayerControl::OnStatus(int status)
         break;
     case PlayerStatus::RecordingStarted:
     case PlayerStatus::RecordingStopped:
-        emit checkedChanged(RecordControl, status == PlayerStatus::RecordingStarted);
         m_recordings->refresh();
+        showRecordControl();
         break;
     default:
         break;
@@ -870,34 +871,29 @@ bool PlayerControl::showsRecordingTime() const
     return isLiveType() || m_requestedType == PodcastType;
 }
 
-void PlayerControl::showRecording(bool running, int elapsedSeconds)
+void PlayerControl::showRecordControl()
 {
-    const bool recording = running || (m_mainPlayer && m_mainPlayer->IsRecording());
-    emit checkedChanged(RecordControl, recording);
+    emit checkedChanged(RecordControl, m_recordings->isRecorded(playingChannelId(), m_mainPlayer));
+}
+
+void PlayerControl::showRecording()
+{
+    showRecordControl();
     if (!showsRecordingTime())
         return;
+    const bool running = m_recordings->isRunning();
     if (isLiveType()) {
         emit lineShown(TotalLine, running);
-    } else {
-        // An episode has a total time of its own and no record button while nothing records.
-        emit controlShown(RecordControl, running);
-        if (!running) {
-            setLine(TotalLine, m_play.state() == Stopped ? QString() : timeText(m_shownTotal));
-            return;
-        }
+    } else if (!running) {
+        // An episode has a total time of its own.
+        setLine(TotalLine, m_play.state() == Stopped ? QString() : timeText(m_shownTotal));
+        return;
     }
     if (!running) {
         setLine(TotalLine, QString());
         return;
     }
-    const int recorded = m_recordings->channelId();
-    QString name;
-    // The channel that plays is the one recorded: the time says enough.
-    if (recorded &&
-        !(m_requestedType == ChannelType && m_play.state() != Stopped && recorded == m_channelId))
-        if (const cChannel* channel = Database::instance()->getChannel(recorded))
-            name = htmlToPlainText(channel->getDisplayName());
-    emit recordingTimeChanged(name, timeText(elapsedSeconds));
+    emit recordingsShown(m_recordings->shown(playingChannelId()));
 }
 
 void PlayerControl::OnTimebarChange(int seconds)

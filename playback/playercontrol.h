@@ -3,6 +3,7 @@
 #include "cchannelplayerowner.h"
 #include "playqueue.h"
 #include "playstate.h"
+#include "stationrecording.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -18,7 +19,6 @@
 class cChannelPlayer;
 class cSendung;
 class cWavOutput;
-class RecordingIndicator;
 class SilenceWatch;
 
 // What the listener hears: plays a channel, a recording's parts, a podcast's episodes or a
@@ -80,7 +80,7 @@ public:
     ~PlayerControl() override;
 
     void playChannel(int channelId);
-    // Without files, the broadcast's own files (and no titles). An index at or past the end
+    // Without files, the broadcast's own files with their titles. An index at or past the end
     // starts the last file.
     void playRecording(int broadcastId, const QStringList* files = nullptr,
                        const QStringList* titles = nullptr, int index = 0);
@@ -150,9 +150,9 @@ signals:
     void seekingStopped();
     // The time bar goes back to its start.
     void timebarReset();
-    // A running recording's time in the total line, with the recorded station's name when it
-    // is not the one that plays (empty otherwise).
-    void recordingTimeChanged(const QString& station, const QString& time);
+    // The running recordings in the total line, each with its station's name unless only the
+    // station that plays is recorded.
+    void recordingsShown(const QList<RecordingShown>& recordings);
     // The item that plays now, by requested type (its option panel on the panel).
     void itemChanged(int id, int playType);
 
@@ -247,10 +247,12 @@ private:
     QString errorText(int status) const;
     // Tells the listener once per play request why nothing can be heard.
     void reportFailure(const QString& title, const QString& text);
-    // A recording runs (instant or planned): record control lit, elapsed time in line 3 while
-    // a live source or a podcast episode plays (that line shows the total time of recordings
-    // otherwise).
-    void showRecording(bool running, int elapsedSeconds);
+    // The recordings that run (instant or planned) in line 3 while a live source or a podcast
+    // episode plays (that line shows the total time of recordings otherwise); the record control
+    // with them.
+    void showRecording();
+    // The record control lit while the station that plays is being recorded.
+    void showRecordControl();
     bool isLiveType() const;
     // Line 3 shows a running recording's time: while a live source or a podcast episode plays.
     bool showsRecordingTime() const;
@@ -279,7 +281,7 @@ private:
     QMutex m_endMutex;
 
     cWavOutput* m_speaker = nullptr;
-    RecordingIndicator* m_recordings = nullptr;
+    StationRecording* m_recordings = nullptr;
     bool m_failureReported = false;
     // The time last shown, and where the time-shift file began in it.
     int m_shownSeconds = 0;

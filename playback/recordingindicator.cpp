@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace
 {
 constexpr int kTickMs = 1000;
@@ -21,28 +23,31 @@ RecordingIndicator::RecordingIndicator(QObject* parent) : QObject(parent)
             Qt::QueuedConnection);
 }
 
-int RecordingIndicator::oldest() const
+QList<RecordingIndicator::Running> RecordingIndicator::running() const
 {
-    int found = 0;
-    QDateTime first;
-    for (auto it = m_started.cbegin(); it != m_started.cend(); ++it)
-        if (!first.isValid() || it.value() < first || (it.value() == first && it.key() < found)) {
-            first = it.value();
-            found = it.key();
-        }
-    return found;
+    QList<int> ids = m_started.keys();
+    // Seen at the same moment: the older broadcast first.
+    std::sort(ids.begin(), ids.end(), [this](int a, int b) {
+        const QDateTime first = m_started.value(a);
+        const QDateTime second = m_started.value(b);
+        return first != second ? first < second : a < b;
+    });
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<Running> list;
+    for (const int id : std::as_const(ids))
+        list.append({id, m_channels.value(id), int(m_started.value(id).secsTo(now))});
+    return list;
 }
 
-int RecordingIndicator::elapsedSeconds() const
+QList<int> RecordingIndicator::recordingsOf(int channelId) const
 {
-    if (m_started.isEmpty())
-        return 0;
-    return int(m_started.value(oldest()).secsTo(QDateTime::currentDateTime()));
-}
-
-int RecordingIndicator::channelId() const
-{
-    return m_channels.value(oldest());
+    QList<int> ids;
+    if (channelId == 0)
+        return ids;
+    for (const Running& recording : running())
+        if (recording.channelId == channelId)
+            ids.append(recording.broadcastId);
+    return ids;
 }
 
 void RecordingIndicator::refresh()
@@ -65,5 +70,5 @@ void RecordingIndicator::refresh()
     else if (!isRunning())
         m_clock.stop();
     if (isRunning() || wasRunning)
-        emit changed(isRunning(), elapsedSeconds());
+        emit changed();
 }

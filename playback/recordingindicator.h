@@ -2,36 +2,40 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
 // Follows the recordings that run now, instant and planned alike (broadcasts with the status
-// "recording now"): reports whether any runs and how long the oldest of them has been running,
+// "recording now"): which run, of which channel, and how long each has been running; it reports
 // once when that changes and every second while one runs. The elapsed time counts from the
 // moment the recording was first seen running.
 class RecordingIndicator : public QObject
 {
     Q_OBJECT
 public:
+    struct Running {
+        int broadcastId = 0;
+        int channelId = 0; // own stations with their offset
+        int elapsedSeconds = 0;
+    };
+
     explicit RecordingIndicator(QObject* parent = nullptr);
 
     bool isRunning() const { return !m_started.isEmpty(); }
-    int elapsedSeconds() const;
-    // The channel of the oldest running recording (own stations with their offset), 0 when
-    // none runs.
-    int channelId() const;
+    // The running recordings, the oldest first.
+    QList<Running> running() const;
+    // The running recordings of the channel (0: none).
+    QList<int> recordingsOf(int channelId) const;
 
 public slots:
     // Reads the running recordings again (the broadcast table changed).
     void refresh();
 
 signals:
-    void changed(bool running, int elapsedSeconds);
+    void changed();
 
 private:
-    // The oldest running recording.
-    int oldest() const;
-
     QHash<int, QDateTime> m_started;
     QHash<int, int> m_channels; // channel by recording
     QTimer m_clock;

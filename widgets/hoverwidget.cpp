@@ -49,7 +49,7 @@ void HoverWidget::setup(int x, int y, int pictureId, int secondPictureId, int)
     m_pictureId = pictureId;
     m_secondPictureId = secondPictureId;
     if (secondPictureId != -1)
-        m_openWidth = 210;
+        m_openWidth = OptionPanelWidth;
     const SkinAtlas* atlas = SkinAtlas::instance();
     m_frameWidth = atlas->width(pictureId) / 5;
     m_frameHeight = atlas->height(pictureId);
@@ -139,6 +139,33 @@ int HoverWidget::addToolIcon(Label* label, int x, int y, const QString& tooltip,
     const int step = SkinAtlas::instance()->width(SkinPicture::ToolHover) + 5;
     m_openWidth += step;
     return x + step;
+}
+
+void HoverWidget::removeIcons()
+{
+    for (const QPointer<Label>& icon : std::as_const(m_icons)) {
+        if (icon) {
+            icon->hide();
+            icon->deleteLater();
+        }
+    }
+    m_icons.clear();
+    m_openWidth = m_secondPictureId != -1 ? OptionPanelWidth : ToolPanelWidth;
+}
+
+void HoverWidget::iconsReplaced()
+{
+    const bool open = m_currentRect == m_openRect;
+    m_openRect.setLeft(m_openRect.right() - m_openWidth + 1);
+    m_closeAnimation->setStartValue(m_openRect);
+    m_openAnimation->setEndValue(m_openRect);
+    if (open) {
+        setGeometry(m_openRect);
+        m_currentRect = m_openRect;
+        buildShape();
+        emit animDisplayed();
+    }
+    update();
 }
 
 void HoverWidget::addOptionIcon(Label* label, int x, int y, const QString& tooltip,

@@ -26,6 +26,9 @@ class HoverWidget : public QWidget
 public:
     static constexpr int DelayMs = 200;
     static constexpr int AnimationMs = 400;
+    // The open width of a panel of tool icons before its icons, and of a panel of options.
+    static constexpr int ToolPanelWidth = 40;
+    static constexpr int OptionPanelWidth = 210;
 
     explicit HoverWidget(QWidget* parent = nullptr);
     ~HoverWidget() override;
@@ -78,6 +81,11 @@ public slots:
     void slotValueChanged(const QVariant& value);
 
 protected:
+    // Takes every icon away, for the subclass to add those of its record's new state; then
+    // iconsReplaced() gives the panel the width they take, open or closed as it was.
+    void removeIcons();
+    void iconsReplaced();
+
     bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -107,7 +115,7 @@ private:
     QRect m_openRect;
     QRect m_currentRect;
     int m_index = 0;
-    int m_openWidth = 40;
+    int m_openWidth = ToolPanelWidth;
     int m_pictureId = -1;
     int m_secondPictureId = -1;
     QPixmap m_background;

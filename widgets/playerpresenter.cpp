@@ -21,6 +21,8 @@ namespace
 {
 // The busy animation of the status line: its frame time.
 constexpr int kAnimationFrameMs = 200;
+// Recordings that share the total line take turns: each for this many of their second reports.
+constexpr int kRecordingTurnTicks = 2;
 constexpr int kProgramFolder = 4;
 
 struct ControlElement {
@@ -62,8 +64,7 @@ PlayerPresenter::PlayerPresenter(PlayerControl* control, PlayerView* view)
             &PlayerPresenter::setTimebarActive);
     connect(control, &PlayerControl::seekingStopped, this, [this] { m_seeks = false; });
     connect(control, &PlayerControl::timebarReset, this, &PlayerPresenter::resetTimebar);
-    connect(control, &PlayerControl::recordingTimeChanged, this,
-            &PlayerPresenter::showRecordingTime);
+    connect(control, &PlayerControl::recordingsShown, this, &PlayerPresenter::showRecordings);
     connect(control, &PlayerControl::itemChanged, view,
             [view](int id, int type) { view->initHoverWidget(id, type); });
     connect(control, &PlayerControl::channelUpdateWanted, this, [](int channelId) {
@@ -207,6 +208,10 @@ void PlayerPresenter::setBusy(bool busy)
 void PlayerPresenter::setLine(PlayerControl::Line line, const QString& text)
 {
     m_view->setDisplayText(line, text);
+    // The total line names no recordings any more.
+    if (line == PlayerControl::TotalLine)
+        if (Label* label = m_view->displayWidget(line))
+            label->setToolTip(QString());
 }
 
 void PlayerPresenter::showLine(PlayerControl::Line line, bool visible)
@@ -228,22 +233,30 @@ void PlayerPresenter::resetTimebar()
         bar->OnTimeChanged(0, 0);
 }
 
-void PlayerPresenter::showRecordingTime(const QString& station, const QString& time)
+void PlayerPresenter::showRecordings(const QList<RecordingShown>& recordings)
 {
-    if (station.isEmpty()) {
-        setLine(PlayerControl::TotalLine, PlayerControl::tr("%1 TEXT_RECORDING_TIME").arg(time));
+    Label* line = m_view->displayWidget(PlayerControl::TotalLine);
+    if (!line || recordings.isEmpty())
         return;
-    }
+    const QString stationLabel = PlayerControl::tr("TEXT_RECORDING_STATION %1");
+    const auto text = [&](const RecordingShown& recording, const QString& station) {
+        const QString time = PlayerControl::timeText(recording.seconds);
+        return recording.station.isEmpty() ? PlayerControl::tr("%1 TEXT_RECORDING_TIME").arg(time)
+                                           : stationLabel.arg(station) + QLatin1Char(' ') + time;
+    };
+    QStringList all;
+    for (const RecordingShown& recording : recordings)
+        all << text(recording, recording.station);
+    // The line has room for one recording: several take turns.
+    const RecordingShown& shown =
+        recordings.at(m_recordingTurn++ / kRecordingTurnTicks % recordings.size());
     // The station's name is shortened to what the line can show beside the time.
-    const QString rest = QLatin1Char(' ') + time;
-    const QString label = PlayerControl::tr("TEXT_RECORDING_STATION %1");
-    const Label* line = m_view->displayWidget(PlayerControl::TotalLine);
-    if (!line) {
-        setLine(PlayerControl::TotalLine, label.arg(station) + rest);
-        return;
-    }
     const QFontMetrics metrics(line->font());
-    const int room = line->width() - metrics.horizontalAdvance(label.arg(QString()) + rest);
-    setLine(PlayerControl::TotalLine,
-            label.arg(metrics.elidedText(station, Qt::ElideRight, qMax(0, room))) + rest);
+    const int room = line->width() - metrics.horizontalAdvance(text(shown, QString()));
+    m_view->setDisplayText(
+        PlayerControl::TotalLine,
+        text(shown, metrics.elidedText(shown.station, Qt::ElideRight, qMax(0, room))));
+    // Spoken and at the pointer: every recording that runs.
+    line->setAccessibleName(all.join(QStringLiteral(" | ")));
+    line->setToolTip(all.join(QLatin1Char('\n')));
 }

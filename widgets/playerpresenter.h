@@ -39,7 +39,10 @@ private:
     void showLine(PlayerControl::Line line, bool visible);
     void setTimebarActive(bool active);
     void resetTimebar();
-    void showRecordingTime(const QString& station, const QString& time);
+    // The running recordings in the total line: one at a time when several run, each named
+    // (shortened to what the line can show beside its time) in turn; the line's tooltip and
+    // spoken name list them all.
+    void showRecordings(const QList<RecordingShown>& recordings);
     // Opens a link or document with the desktop's handler; tells the listener when none opens it.
     void openOnDesktop(const QUrl& url);
     void pickFiles(const QString& caption, const QString& folder, const QString& filter,
@@ -49,4 +52,6 @@ private:
     PlayerView* m_view;
     // The time bar seeks while the controller lets it.
     bool m_seeks = false;
+    // Counts the reports of running recordings: whose turn it is in the total line.
+    int m_recordingTurn = 0;
 };

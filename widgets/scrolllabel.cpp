@@ -58,7 +58,9 @@ void ScrollLabel::setText(const QString& text)
         QPainter painter(&m_strip);
         painter.setFont(font);
         painter.setPen(textColor());
-        painter.drawText(0, h - (h - metrics.ascent()) / 2 - metrics.descent() - 2, shown);
+        // The font's whole height centred: accents over capitals and descenders stay inside.
+        painter.drawText(0, (h - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent(),
+                         shown);
     }
 
     stopTimer();

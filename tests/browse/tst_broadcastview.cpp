@@ -1,6 +1,7 @@
 #include "broadcastdelegate.h"
 #include "broadcastview.h"
 #include "colourskin.h"
+#include "database.h"
 #include "hoverwidget.h"
 #include "listscreenhost.h"
 #include "sendung.h"
@@ -37,6 +38,25 @@ public:
     QList<Panel> panels;
     QList<int> relatedPanels;
     QList<QPair<int, int>> details;
+};
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter(QWidget* widget, int* paints) : m_paints(paints)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_paints;
+        return false;
+    }
+
+private:
+    int* m_paints;
 };
 
 int pictureHeight(int id)
@@ -153,6 +173,23 @@ private Q_SLOTS:
                      AbstractViewDelegate::BaseRowHeight);
             QCOMPARE(list.delegate->smallHoverWidgetRects(list.model.index(0, 0)).size(), 0);
         }
+    }
+
+    // A row shows its broadcast's state as it changes while the list shows it (a recording
+    // starts or ends, a plan is made or dropped): the list paints its rows again.
+    void rowsArePaintedAgainWhenARecordingChanges()
+    {
+        BroadcastList list({m_single}, 11, QSize(520, 300));
+        int paints = 0;
+        PaintCounter counter(list.view->viewport(), &paints);
+        QTest::qWait(200); // the first paints are through
+        paints = 0;
+        cSendung* broadcast = Database::instance()->getSendung(m_single);
+        const int status = broadcast->getStatus();
+        broadcast->setStatus(cSendung::Recorded);
+        Database::instance()->emitUpdateRecording();
+        QTRY_VERIFY(paints > 0);
+        broadcast->setStatus(status);
     }
 
     void aRowIsChosenOnceByDoubleClickAndByEnter()

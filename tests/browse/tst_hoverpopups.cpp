@@ -768,6 +768,61 @@ private Q_SLOTS:
         QCOMPARE(Database::instance()->getSendung(id)->getStatus(), stored);
     }
 
+    // An open panel follows its broadcast's state at once: a planned recording stopped in it
+    // offers the timer again, a running one that ended (as "Stoppen" ends it, through the
+    // recording engine) offers what a recording offers. The panel stays open, as wide as its
+    // icons.
+    void anOpenPanelFollowsTheBroadcastsState_data()
+    {
+        QTest::addColumn<bool>("related");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<QList<int>>("after");
+        QTest::newRow("row, planned, stopped")
+            << false << 1 << QList<int>{146, 156, 260, 263, 329, 153}
+            << QList<int>{146, 150, 329, 153};
+        QTest::newRow("row, recording, ended")
+            << false << 3 << QList<int>{146, 156, 260, 263, 329, 153}
+            << QList<int>{146, 152, 149, 157};
+        QTest::newRow("related row, planned, stopped")
+            << true << 1 << QList<int>{146, 156, 260, 263, 329} << QList<int>{146, 150, 329};
+        QTest::newRow("related row, recording, ended")
+            << true << 3 << QList<int>{146, 156, 260, 263, 329} << QList<int>{146, 152, 149, 157};
+    }
+    void anOpenPanelFollowsTheBroadcastsState()
+    {
+        QFETCH(bool, related);
+        QFETCH(int, status);
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, after);
+        const int id = Fixture::sendung(301, "2020-05-06T10:00:00", 3600, 1, "Auf Sendung");
+        cSendung* broadcast = Database::instance()->getSendung(id);
+        broadcast->setStatus(status);
+        HoverWidget* panel =
+            related ? static_cast<HoverWidget*>(
+                          makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {id}), 0))
+                    : make<BroadcastHoverWidget>(id);
+        panel->show();
+        panel->open();
+        QTRY_COMPARE(panel->geometry(), panel->openRect());
+        QCOMPARE(pictures(panel), before);
+
+        if (status == cSendung::Planned) {
+            emit iconWith(panel, {263})->clicked();
+        } else {
+            // What the end of the recording stores.
+            broadcast->setStatus(cSendung::Recorded);
+            Database::instance()->emitUpdateRecording();
+        }
+        QTRY_COMPARE(pictures(panel), after);
+        const int step = SkinAtlas::instance()->width(SkinPicture::ToolHover) + 5;
+        QCOMPARE(panel->openWidth(), related ? 40 + int(after.size()) * step : 210);
+        QCOMPARE(panel->geometry(), panel->openRect());
+        QCOMPARE(panel->openRect().right(), panel->closedRect().right());
+        for (const QPointer<Label>& icon : panel->icons())
+            QVERIFY(icon->isVisible());
+    }
+
     // Planning by the panel's timer answers with a notice, on a row and on a related row.
     void timerAnswersWithANotice_data()
     {

@@ -525,7 +525,9 @@ private Q_SLOTS:
 
         sendung.setDateien({"/rec/b.mp3", "/rec/a.mp3", "/rec/c.mp3"});
         QCOMPARE(sendung.getDateien(), QStringList({"/rec/b.mp3", "/rec/a.mp3", "/rec/c.mp3"}));
-        QCOMPARE(sendung.getInfoLines(), QStringList({" 1/3", " 2/3", " 3/3"}));
+        // Without a preview title the broadcast's name, numbered by file.
+        QCOMPARE(sendung.getInfoLines(),
+                 QStringList({"Hand made 1/3", "Hand made 2/3", "Hand made 3/3"}));
 
         // A series part: the preview title with its part number.
         sendung.setSendungId(5);

@@ -4,6 +4,7 @@
 #include "mp3fixtureprobe.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
@@ -15,6 +16,9 @@ constexpr int kRecordedSeconds = 20;
 constexpr QPoint kStationsTop(45, 147);
 constexpr QPoint kRecordingsTop(45, 274);
 constexpr QPoint kAllRecordingsEntry(45, 202);
+constexpr int kStationRowHeight = 73;
+// The test stations' names differ in their numbers alone: the share of the name line changed.
+constexpr double kOtherName = 0.003;
 } // namespace
 
 // About twenty seconds of the playing station's 128 kbit/s stream, recorded by the record button:
@@ -128,6 +132,209 @@ void DesktopTest::aRecordingShowsItsRealLength()
                        .arg(total)
                        .arg(file)
                        .arg(decoded, 0, 'f', 1));
+    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
+    parkPointer();
+    checkWindows(findings);
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+// Station A records, B is chosen and A's recording goes on: the record button shows whether the
+// station that plays is being recorded, line 3 shows every recording that runs (all of them at
+// the pointer), and a click does what the button shows. The recordings folder holds what each
+// recording wrote, and only while it ran.
+void DesktopTest::theRecordButtonShowsTheStationThatPlays()
+{
+    Findings& findings = m_findings;
+    openList({kStationsTop, kSearchEntry});
+    const QRect record = onScreen(m_skin.button(RecordButton));
+    const QRect name = onScreen(m_skin.displayLine(1));
+    const QRect total = onScreen(m_skin.displayLine(3));
+    const QPoint secondStationRow = kFirstStationRow + QPoint(0, kStationRowHeight);
+    const int newest = storedValue("select coalesce(max(id), 0) from pdb_sendungen").toInt();
+    // The recordings made here go again, for the lists' steps, which count them.
+    const auto remove = qScopeGuard([this, newest] {
+        writeStored("delete from rel_sendungen_dateien where sendungen_id > ?", {newest});
+        writeStored("delete from pdb_sendungen where id > ?", {newest});
+    });
+    const auto popup = [this]() -> std::optional<TopWindow> {
+        waitForMainWindow(200);
+        for (const TopWindow& window : m_windows)
+            if (window.client != m_main.client && window.transientFor == m_main.client)
+                return window;
+        return std::nullopt;
+    };
+    const auto play = [&](const QPoint& row, const QString& what) {
+        const QImage before = m_x.grab();
+        click(at(row), what);
+        parkPointer();
+        return waitUntil(
+            [&] {
+                const QImage now = m_x.grab();
+                return ScreenPicture::inkPixels(now, name) >= kTextInk &&
+                       ScreenPicture::changedShare(before, now, name) > kOtherName;
+            },
+            8000, 300);
+    };
+    // The newest recording of the playing station since the step began, and its status.
+    const auto newRecording = [&](int other) {
+        return storedValue(QStringLiteral("select id from pdb_sendungen where id > %1 and id <> "
+                                          "%2 order by id desc limit 1")
+                               .arg(newest)
+                               .arg(other))
+            .toInt();
+    };
+    const auto status = [&](int id) {
+        return storedValue(QStringLiteral("select status from pdb_sendungen where id = %1").arg(id))
+            .toInt();
+    };
+    const auto fileSize = [&](int id) {
+        const QString file =
+            storedValue(QStringLiteral("select dateiname from rel_sendungen_dateien where "
+                                       "sendungen_id = %1 order by index_nr desc")
+                            .arg(id))
+                .toString();
+        return file.isEmpty() ? qint64(-1) : QFileInfo(file).size();
+    };
+    QImage unlit; // the screen with the record button out
+    const auto lit = [&] {
+        return waitUntil(
+            [&] { return ScreenPicture::changedShare(unlit, m_x.grab(), record) > 0.1; }, 6000,
+            200);
+    };
+    const auto out = [&] {
+        return waitUntil(
+            [&] { return ScreenPicture::changedShare(unlit, m_x.grab(), record) < 0.05; }, 6000,
+            200);
+    };
+    // The height of line 3's tooltip, 0 when none shows.
+    const auto tooltipHeight = [&] {
+        Xdotool::moveTo(total.center());
+        int height = 0;
+        waitUntil(
+            [&] {
+                for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
+                    if (window.types.contains("TOOLTIP"))
+                        height = window.geometry.height();
+                return height > 0;
+            },
+            4000, 200);
+        shoot(QStringLiteral("recordings-at-the-pointer-%1").arg(height));
+        parkPointer();
+        waitUntil(
+            [&] {
+                for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
+                    if (window.types.contains("TOOLTIP"))
+                        return false;
+                return true;
+            },
+            3000, 200);
+        return height;
+    };
+
+    // A plays and is recorded.
+    findings.check(play(kFirstStationRow, "the first station row"),
+                   QStringLiteral("the first station did not start playing"));
+    unlit = m_x.grab();
+    click(record.center(), "the record button");
+    parkPointer();
+    findings.check(lit(), QStringLiteral("the record button did not light for the first station"));
+    int a = 0;
+    waitUntil([&] { return (a = newRecording(0)) > 0 && status(a) == 3; }, 10000, 300);
+    shoot("first-station-recorded");
+
+    // B chosen, A's recording kept ("Weiter aufnehmen", the question's first answer).
+    click(at(secondStationRow), "the second station row");
+    parkPointer();
+    const bool asked = waitUntil([&] { return popup().has_value(); }, 8000, 200);
+    shoot("station-change-question");
+    findings.check(asked, QStringLiteral("%1: no question before the station changed while "
+                                         "recording")
+                              .arg(m_shots.lastName()));
+    Xdotool::key("Return");
+    // The notice that the recording goes on closes by itself or at a click.
+    if (!waitUntil([&] { return !popup(); }, 8000, 300))
+        if (const std::optional<TopWindow> notice = popup())
+            click(notice->geometry.center(), "the notice");
+    waitUntil([&] { return !popup(); }, 3000, 300);
+    const bool secondPlays = waitUntil(
+        [&] {
+            const QImage now = m_x.grab();
+            return ScreenPicture::inkPixels(now, name) >= kTextInk &&
+                   ScreenPicture::changedShare(m_shot, now, name) > kOtherName;
+        },
+        8000, 300);
+    findings.check(secondPlays, QStringLiteral("the second station did not start playing"));
+    const bool bOut = out();
+    shoot("second-station-plays-first-records");
+    findings.check(bOut, QStringLiteral("%1: the record button (%2) is lit while the station "
+                                        "that plays is not recorded")
+                             .arg(m_shots.lastName(), rectText(record)));
+    findings.check(ScreenPicture::inkPixels(m_shot, total) >= kTextInk,
+                   QStringLiteral("%1: line 3 (%2) shows no running recording")
+                       .arg(m_shots.lastName(), rectText(total)));
+    findings.check(status(a) == 3, QStringLiteral("the first station's recording did not go on"));
+    const int oneTip = tooltipHeight();
+
+    // A click on the button out records B: lit, and line 3 names both.
+    click(record.center(), "the record button");
+    parkPointer();
+    const bool bLit = lit();
+    int b = 0;
+    waitUntil([&] { return (b = newRecording(a)) > 0 && status(b) == 3; }, 10000, 300);
+    shoot("both-stations-recorded");
+    findings.check(bLit && b > 0,
+                   QStringLiteral("%1: a click on the record button out did not record the "
+                                  "station that plays")
+                       .arg(m_shots.lastName()));
+    const int bothTip = tooltipHeight();
+    findings.check(oneTip > 0 && bothTip > oneTip,
+                   QStringLiteral("line 3 does not name both recordings at the pointer (the "
+                                  "tooltip's height %1 px with one, %2 px with two)")
+                       .arg(oneTip)
+                       .arg(bothTip));
+    const qint64 bWrote = fileSize(b);
+    findings.check(waitUntil([&] { return fileSize(b) > qMax<qint64>(0, bWrote); }, 10000, 500),
+                   QStringLiteral("the second station's recording file does not grow"));
+
+    // A click on the lit button ends B's recording only.
+    click(record.center(), "the record button");
+    parkPointer();
+    const bool bEnded = waitUntil([&] { return status(b) == 2; }, 10000, 300);
+    const bool outAgain = out();
+    shoot("second-station-recording-ended");
+    findings.check(bEnded && outAgain, QStringLiteral("%1: a click on the lit record button did "
+                                                      "not end the recording of the station "
+                                                      "that plays")
+                                           .arg(m_shots.lastName()));
+    findings.check(status(a) == 3,
+                   QStringLiteral("the first station's recording ended with the second's"));
+    const qint64 aWrote = fileSize(a);
+    const qint64 bStopped = fileSize(b);
+    findings.check(waitUntil([&] { return fileSize(a) > aWrote; }, 10000, 500),
+                   QStringLiteral("the first station's recording file does not grow on"));
+    findings.check(fileSize(b) == bStopped,
+                   QStringLiteral("the second station's file grows after its recording ended"));
+
+    // Back on A: the button shows A's recording, and a click ends it.
+    findings.check(play(kFirstStationRow, "the first station row"),
+                   QStringLiteral("the first station did not play again"));
+    const bool aLit = lit();
+    shoot("first-station-again-recorded");
+    findings.check(aLit, QStringLiteral("%1: the record button is out while the station that "
+                                        "plays is being recorded")
+                             .arg(m_shots.lastName()));
+    click(record.center(), "the record button");
+    parkPointer();
+    const bool aEnded = waitUntil([&] { return status(a) == 2; }, 10000, 300);
+    out();
+    shoot("first-station-recording-ended");
+    findings.check(aEnded, QStringLiteral("%1: a click on the lit record button did not end the "
+                                          "first station's recording")
+                               .arg(m_shots.lastName()));
+    findings.check(
+        storedValue(QStringLiteral("select count(*) from pdb_sendungen where id > %1").arg(newest))
+                .toInt() == 2,
+        QStringLiteral("a recording was started that the button did not show"));
     click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
     parkPointer();
     checkWindows(findings);

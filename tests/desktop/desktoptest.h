@@ -130,6 +130,7 @@ private Q_SLOTS:
     void aLivePauseResumesWhereItWasPaused();
     // A recording of the live stream (desktopsteps_recording.cpp).
     void aRecordingShowsItsRealLength();
+    void theRecordButtonShowsTheStationThatPlays();
     void minimisingLeavesNothingBehind();
     void aTapDoesNotMoveTheWindow_data();
     void aTapDoesNotMoveTheWindow();

@@ -294,6 +294,30 @@ private slots:
         QVERIFY(hasInk(label.pixmap()));
     }
 
+    // The display's scrolling lines (title and name, by their skin font and height) show the
+    // accents over capitals: "Ö" is not drawn as "O".
+    void scrollLabelShowsAccentsOverCapitals_data()
+    {
+        QTest::addColumn<int>("font");
+        QTest::addColumn<int>("height");
+        QTest::newRow("title line") << 1 << 18;
+        QTest::newRow("name line") << 2 << 16;
+    }
+    void scrollLabelShowsAccentsOverCapitals()
+    {
+        QFETCH(int, font);
+        QFETCH(int, height);
+        ScrollLabel label;
+        label.setSkinFont(SkinAtlas::instance()->font(font));
+        label.resize(330, height);
+        const auto drawn = [&label](const QString& text) {
+            label.setText(text);
+            return label.pixmap().toImage();
+        };
+        QVERIFY(drawn(QString::fromUtf8("Trio Ölberg")) != drawn(QStringLiteral("Trio Olberg")));
+        QVERIFY(drawn(QString::fromUtf8("ÄÖÜ")) != drawn(QStringLiteral("AOU")));
+    }
+
     void scrollLabelMovesLongText()
     {
         ScrollLabel label;

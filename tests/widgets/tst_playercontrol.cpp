@@ -15,10 +15,12 @@
 #include "playercontrol.h"
 #include "playerpanelhost.h"
 #include "playerview.h"
+#include "sendung.h"
 #include "silencewatch.h"
 #include "skinfixture.h"
 #include "spectrumanalyzer.h"
 #include "testenv.h"
+#include "texthelpers.h"
 #include "timebar.h"
 #include "tone.h"
 #include "windowhostdouble.h"
@@ -581,16 +583,16 @@ private slots:
         QVERIFY(line(2).isEmpty() || line(2) == QStringLiteral("00:00:00"));
     }
 
-    // A recording that runs, planned or instant, lights the record button and shows its time
-    // where a live source has no total time; its end takes both away.
+    // A recording that runs, planned or instant, shows its time where a live source has no
+    // total time; its end takes it away. While no station plays, the record button stays out.
     void runningRecordingIsShown()
     {
         control()->setPlaytyp(0);
         QVERIFY(view()->displayWidget(3)->isHidden());
         const int id = Fixture::sendung(500, "2024-05-03T10:00:00", 60, 3, "Planned show");
         Database::instance()->emitUpdateRecording();
-        QTRY_VERIFY(checked(3));
-        QVERIFY(!view()->displayWidget(3)->isHidden());
+        QTRY_VERIFY(!view()->displayWidget(3)->isHidden());
+        QVERIFY(!checked(3));
         QCOMPARE(line(3), QStringLiteral("00:00:00 TEXT_RECORDING_TIME"));
         QTRY_COMPARE_WITH_TIMEOUT(line(3), QStringLiteral("00:00:01 TEXT_RECORDING_TIME"), 5000);
         // The played time does not overwrite it.
@@ -599,12 +601,13 @@ private slots:
 
         Fixture::exec("update pdb_sendungen set status=2 where id=?", {id});
         Database::instance()->emitUpdateRecording();
-        QTRY_VERIFY(!checked(3));
-        QVERIFY(view()->displayWidget(3)->isHidden());
+        QTRY_VERIFY(view()->displayWidget(3)->isHidden());
+        QVERIFY(!checked(3));
     }
 
-    // A running recording of another station shows whatever plays: the record button lit and
-    // its time in line 3. Its end gives an episode its total time back.
+    // A running recording of another station shows whatever plays: its station and time in
+    // line 3, while the record button shows that the station that plays is not recorded (an
+    // episode has none). Its end gives an episode its total time back.
     void aRunningRecordingShowsWhateverPlays_data()
     {
         QTest::addColumn<bool>("episode");
@@ -633,35 +636,36 @@ private slots:
         } else {
             playLive();
         }
-        QVERIFY(button(3)->isHidden() == episode);
+        QCOMPARE(button(3)->isHidden(), episode);
         total = line(3);
         const int recorded = episode ? 531 : 530;
         Fixture::station(recorded, "Recorded");
         Fixture::channel(recorded, recorded, "Recorded channel");
         const int show = Fixture::sendung(recorded, "2024-05-08T10:00:00", 60, 3, "Planned show");
         Database::instance()->emitUpdateRecording();
-        QTRY_VERIFY(checked(3));
-        QVERIFY(!button(3)->isHidden());
-        QVERIFY(!view()->displayWidget(3)->isHidden());
         QTRY_VERIFY2(line(3).startsWith(QStringLiteral("TEXT_RECORDING_STATION")),
                      qPrintable(line(3)));
+        QVERIFY(!view()->displayWidget(3)->isHidden());
+        QCOMPARE(button(3)->isHidden(), episode);
+        QVERIFY(!checked(3));
         // The played time goes on without taking line 3 back.
         const QString played = line(2);
         QTRY_VERIFY_WITH_TIMEOUT(line(2) > played, 10000);
         QVERIFY2(line(3).startsWith(QStringLiteral("TEXT_RECORDING_STATION")), qPrintable(line(3)));
-        // A press on the lit button starts no recording of a station that does not play.
+        // An episode is no station: a press records nothing.
         if (episode) {
             const int broadcasts = Fixture::count("pdb_sendungen");
             press(3);
-            QVERIFY(checked(3));
+            QVERIFY(!checked(3));
             QVERIFY(!control()->mainPlayer()->IsRecording());
             QCOMPARE(Fixture::count("pdb_sendungen"), broadcasts);
         }
 
         Fixture::exec("update pdb_sendungen set status=2 where id=?", {show});
         Database::instance()->emitUpdateRecording();
-        QTRY_VERIFY(!checked(3));
-        QVERIFY(button(3)->isHidden() == episode);
+        QTRY_VERIFY(!line(3).startsWith(QStringLiteral("TEXT_RECORDING_STATION")));
+        QVERIFY(!checked(3));
+        QCOMPARE(button(3)->isHidden(), episode);
         if (episode)
             QCOMPARE(line(3), total);
         else
@@ -837,6 +841,89 @@ private slots:
         QTRY_VERIFY(!control()->mainPlayer()->IsRequestActive());
     }
 
+    // Station A is recorded, B chosen and A's recording kept: the record button shows whether
+    // the station that plays is being recorded, line 3 names every recording that runs, and a
+    // press records the station that plays or ends its recording, never another one.
+    void theRecordButtonShowsTheStationThatPlays()
+    {
+        QTemporaryDir folder;
+        Database::instance()->setSysVal("AUFNAHME_ORDNER", folder.path(), false);
+        cRecordingEngine engine;
+        RecordingHost::setInstance(&engine);
+        control()->setRecordingHandOver(&engine);
+        const auto handBack = qScopeGuard([this] { control()->setRecordingHandOver(nullptr); });
+        Fixture::exec("update pdb_sendungen set status=2 where status=3"); // earlier tests' runs
+        view()->displayWidget(3)->resize(600, view()->displayWidget(3)->height());
+        const auto name = [](int id) { return QStringLiteral("Station %1 - Channel %1").arg(id); };
+        const auto recordingOf = [](int channel) {
+            return Fixture::value("select id from pdb_sendungen where channel_id=? order by id "
+                                  "desc",
+                                  {channel})
+                .toInt();
+        };
+        const auto status = [](int id) {
+            return Fixture::value("select status from pdb_sendungen where id=?", {id}).toInt();
+        };
+        const auto recordedBytes = [&folder] {
+            qint64 bytes = 0;
+            for (const QFileInfo& file : QDir(folder.path()).entryInfoList({"*.mp3"}, QDir::Files))
+                bytes += file.size();
+            return bytes;
+        };
+        const auto playsOn = [this](int channel) {
+            QTRY_COMPARE(line(1), QStringLiteral("Station %1 - Channel %1").arg(channel));
+            QTRY_VERIFY_WITH_TIMEOUT(line(2) > QStringLiteral("00:00:00"), 15000);
+        };
+        const int broadcasts = Fixture::count("pdb_sendungen");
+
+        const int a = playLive();
+        press(3);
+        QTRY_VERIFY_WITH_TIMEOUT(checked(3), 10000);
+        const int recordingA = recordingOf(a);
+        QCOMPARE(status(recordingA), 3);
+        QTRY_COMPARE(line(3).section(' ', 1), QStringLiteral("TEXT_RECORDING_TIME"));
+
+        // B plays, A's recording runs on: out, and line 3 names A.
+        const int b = ++m_lastLiveId;
+        addLiveChannel(b);
+        m_host->answerText = QStringLiteral("TEXT_POPUP_RECON");
+        control()->playChannel(b);
+        QCOMPARE(m_host->questions, QStringList{"TEXT_POPUP_STATIONCHANGE_TITEL"});
+        playsOn(b);
+        QTRY_VERIFY(!checked(3));
+        QTRY_VERIFY2(line(3).contains(name(a)) && !line(3).contains(name(b)), qPrintable(line(3)));
+        QCOMPARE(status(recordingA), 3);
+
+        // A press on the button out records B; line 3 names both.
+        press(3);
+        QTRY_VERIFY_WITH_TIMEOUT(recordingOf(b) > 0 && status(recordingOf(b)) == 3, 10000);
+        const int recordingB = recordingOf(b);
+        QTRY_VERIFY(checked(3));
+        QTRY_VERIFY2(line(3).contains(name(a)) && line(3).contains(name(b)), qPrintable(line(3)));
+
+        // A press on the lit button ends B's recording only.
+        press(3);
+        QTRY_COMPARE_WITH_TIMEOUT(status(recordingB), 2, 10000);
+        QTRY_VERIFY(!checked(3));
+        QTRY_VERIFY2(line(3).contains(name(a)) && !line(3).contains(name(b)), qPrintable(line(3)));
+        QCOMPARE(status(recordingA), 3);
+        const qint64 bytes = recordedBytes();
+        QTRY_VERIFY_WITH_TIMEOUT(recordedBytes() > bytes, 10000); // A's file grows on
+
+        // Back on A, the button shows A's recording, and a press ends it.
+        control()->playChannel(a);
+        playsOn(a);
+        QTRY_VERIFY(checked(3));
+        press(3);
+        QTRY_COMPARE_WITH_TIMEOUT(status(recordingA), 2, 10000);
+        QTRY_VERIFY(!checked(3));
+        QTRY_VERIFY(view()->displayWidget(3)->isHidden());
+        QCOMPARE(m_host->questions.size(), 1);
+        QCOMPARE(Fixture::count("pdb_sendungen"), broadcasts + 2); // no hidden recording
+        press(2);
+        QTRY_VERIFY(!control()->mainPlayer()->IsRequestActive());
+    }
+
     void podcastEpisodesPlayAsAList()
     {
         const int podcast = 77;
@@ -1006,6 +1093,56 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 15000);
     }
 
+    // A recorded broadcast plays with its title in the title line, from its row's list (the
+    // files' titles) as from its own files, also a guide broadcast without a preview title, and
+    // with its name as it is written.
+    void aRecordingPlaysWithItsTitleAndName_data()
+    {
+        QTest::addColumn<bool>("fromTheList");
+        QTest::addColumn<int>("preview");
+        QTest::addColumn<QString>("title");
+        const QString name = QString::fromUtf8("Trio Ölberg");
+        QTest::newRow("list, guide broadcast without preview") << true << 0 << name;
+        QTest::newRow("own files, guide broadcast without preview") << false << 0 << name;
+        QTest::newRow("list, guide broadcast with preview")
+            << true << 77 << QString::fromUtf8("Lieder für Ö");
+    }
+    void aRecordingPlaysWithItsTitleAndName()
+    {
+        QFETCH(bool, fromTheList);
+        QFETCH(int, preview);
+        QFETCH(QString, title);
+        Fixture::station(540, QString::fromUtf8("Süd"));
+        const auto forget = qScopeGuard([] {
+            Fixture::exec("delete from rdb_stations where id=540");
+            Fixture::exec("delete from rdb_channels where id=540");
+        });
+        Fixture::channel(540, 540, QString::fromUtf8("Klänge"));
+        const int id =
+            Fixture::sendung(540, "2024-05-09T10:00:00", 30, 2, QString::fromUtf8("Trio Ölberg"));
+        Fixture::exec("update pdb_sendungen set sendung_id=4711, vorschau_id=?, inhalt_headline=? "
+                      "where id=?",
+                      {preview, QString::fromUtf8("Lieder für Ö"), id});
+        Fixture::file(id, toneFile(m_dir.path(), QStringLiteral("broadcast%1.mp3").arg(id), 0.5),
+                      0);
+        cSendung* broadcast = Database::instance()->getSendung(id);
+        QVERIFY(broadcast);
+        const QStringList files = broadcast->getDateien();
+        const QStringList titles = broadcast->getInfoLines();
+        if (fromTheList)
+            control()->playRecording(id, &files, &titles, 0);
+        else
+            control()->playRecording(id);
+        QCOMPARE(line(0), title);
+        QCOMPARE(line(1), htmlToPlainText(broadcast->getDisplayTitle()));
+        QVERIFY2(line(1).contains(preview ? QString::fromUtf8("Lieder für Ö")
+                                          : QString::fromUtf8("Trio Ölberg")),
+                 qPrintable(line(1)));
+        // The file's own (empty) tags do not take the title away.
+        QTRY_COMPARE_WITH_TIMEOUT(control()->getPlaytyp(), 0, 15000);
+        QCOMPARE(line(0), title);
+    }
+
     // A recording of another station than the one that plays names the recorded station; the
     // one that plays is named already.
     void aRecordingOfAnotherStationNamesIt()
@@ -1017,13 +1154,15 @@ private slots:
         const int live = playLive();
         const int show = Fixture::sendung(520, "2024-05-05T10:00:00", 60, 3, "Planned show");
         Database::instance()->emitUpdateRecording();
-        QTRY_VERIFY(checked(3));
         QTRY_VERIFY(line(3).startsWith(QStringLiteral("TEXT_RECORDING_STATION")));
         QVERIFY2(line(3).contains(QStringLiteral("Recorded - Recorded channel 00:00:")),
                  qPrintable(line(3)));
+        QVERIFY(!checked(3));
+        // The station that plays is the one recorded: lit, and the time says enough.
         Fixture::exec("update pdb_sendungen set channel_id=? where id=?", {live, show});
         Database::instance()->emitUpdateRecording();
         QTRY_COMPARE(line(3).section(' ', 1), QStringLiteral("TEXT_RECORDING_TIME"));
+        QVERIFY(checked(3));
         Fixture::exec("update pdb_sendungen set status=2 where id=?", {show});
         Database::instance()->emitUpdateRecording();
         QTRY_VERIFY(!checked(3));
@@ -1198,8 +1337,7 @@ private slots:
         m_host->answerText = answer;
         control()->playChannel(id);
         QCOMPARE(m_host->questions, QStringList{"TEXT_POPUP_STATIONCHANGE_TITEL"});
-        // The new main player does not record. (The record button itself stays lit while the
-        // released player's recording runs on: it shows every running recording.)
+        // The new main player does not record.
         QVERIFY(control()->mainPlayer() != recording);
         QVERIFY(!control()->mainPlayer()->IsRecording());
         QTest::qWait(300); // nothing happens: the recording is not stopped
