@@ -186,6 +186,7 @@ void DesktopTest::theSinkHearsTheDefaultLevelAndTheControlsAtOnce()
             parkPointer();
             findings.check(waitUntil(playing, 30000, 0),
                            QStringLiteral("the station did not play again after Stop and Play"));
+            sink.record(1500); // past the start, as a listener stops a station that plays
         }
     }
     for (const Control* control : {&volumeClicks, &muteClicks, &unmuteClicks, &stopClicks}) {
@@ -306,7 +307,6 @@ void DesktopTest::theLevelMeterMovesWithTheSink()
 
     const QRect meter(at(m_skin.spectrum()), kMeterSize);
     parkPointer();
-    const QImage dark = m_x.grab(meter);
     openList({kSearchEntry});
     click(at(kFirstStationRow), "a station row");
     parkPointer();
@@ -317,7 +317,17 @@ void DesktopTest::theLevelMeterMovesWithTheSink()
     };
     findings.check(waitUntil(sounds, 20000, 0), QStringLiteral("the station plays no sound"));
 
-    // The meter's lit share, grabbed every few ms beside the sink's windows, for 11 s.
+    // The meter's lit share (its bars are orange, their empty slots grey on a dark display),
+    // grabbed every few ms beside the sink's windows, for 11 s.
+    const auto litShare = [](const QImage& picture) {
+        int lit = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                lit += qRed(pixel) - qBlue(pixel) > 80 ? 1 : 0;
+            }
+        return picture.isNull() ? 0.0 : double(lit) / (picture.width() * picture.height());
+    };
     struct Grab {
         qint64 atMs;
         double lit;
@@ -327,8 +337,7 @@ void DesktopTest::theLevelMeterMovesWithTheSink()
     const qint64 from = clock.elapsed();
     while (clock.elapsed() < from + 11000) {
         sink.record(4);
-        const QImage picture = m_x.grab(meter);
-        grabs.append({clock.elapsed(), ScreenPicture::changedShare(dark, picture, dark.rect())});
+        grabs.append({clock.elapsed(), litShare(m_x.grab(meter))});
     }
     shoot("meter-with-the-tone");
     click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
@@ -356,15 +365,18 @@ void DesktopTest::theLevelMeterMovesWithTheSink()
         const qint64 next = i + 1 < edges.size() ? std::abs(edges[i + 1]) : from + 11000;
         if (next - edge < 600)
             continue; // cut off by the end
+        // Before a rise the bars have gone dark; before a fall they held the tone's height.
         double held = 0;
         for (const Grab& g : grabs)
-            if (!rise && g.atMs > edge - 600 && g.atMs <= edge)
+            if (g.atMs > edge - 400 && g.atMs <= edge - 100)
                 held = std::max(held, g.lit);
         qint64 followed = -1;
+        bool dark = false;
         for (const Grab& g : grabs) {
             if (g.atMs < edge - 300 || g.atMs > next)
                 continue;
-            if (rise ? g.lit > 0.02 : (g.atMs > edge - 50 && g.lit < held - 0.01)) {
+            dark = dark || g.lit < 0.005;
+            if (rise ? dark && g.lit > 0.02 : g.lit < held - 0.01) {
                 followed = g.atMs;
                 break;
             }
