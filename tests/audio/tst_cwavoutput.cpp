@@ -166,6 +166,34 @@ void writeBlock(cWavOutput& sink, const QByteArray& block, qint64 time)
                quint32(block.size()));
 }
 
+// Writes one block again and again on a thread of its own, as the decoder does, until it ends
+// (with a DeInit of the sink, which wakes a waiting Write).
+class Decoder
+{
+public:
+    Decoder(cWavOutput& sink, const QByteArray& block, int pauseMs = 0) : m_sink(sink)
+    {
+        m_thread = std::thread([this, &block, pauseMs] {
+            for (int i = 0; m_feeding; ++i) {
+                writeBlock(m_sink, block, i);
+                if (pauseMs > 0)
+                    QThread::msleep(pauseMs);
+            }
+        });
+    }
+    ~Decoder()
+    {
+        m_feeding = false;
+        m_sink.DeInit();
+        m_thread.join();
+    }
+
+private:
+    cWavOutput& m_sink;
+    std::atomic<bool> m_feeding{true};
+    std::thread m_thread;
+};
+
 // Queues six buffers and starts a seventh Write on its own thread: on a held-back device it
 // waits for room.
 class SeventhWrite
@@ -502,16 +530,7 @@ private slots:
         sink.Init(&format);
         const int blockFrames = 44100 / 8;
         const QByteArray loud = Tone::pcm16(blockFrames, 44100, 2, 1000.0, 0.5);
-        std::atomic<bool> feeding{true};
-        std::thread decoder([&] {
-            for (int i = 0; feeding; ++i)
-                writeBlock(sink, loud, i);
-        });
-        const auto stopDecoder = qScopeGuard([&] {
-            feeding = false;
-            sink.DeInit();
-            decoder.join();
-        });
+        Decoder decoder(sink, loud);
         QTRY_VERIFY_WITH_TIMEOUT(MemoryWaveOut::playPosition() > 44100, 10000);
 
         // Each change at a place of the played bytes; then where the sound takes it on.
@@ -564,18 +583,7 @@ private slots:
         const PcmFormat format = PcmFormat::make(44100, 2, 16);
         sink.Init(&format);
         const QByteArray loud = Tone::pcm16(44100 / 8, 44100, 2, 1000.0, 0.5);
-        std::atomic<bool> feeding{true};
-        std::thread decoder([&] {
-            for (int i = 0; feeding; ++i) {
-                writeBlock(sink, loud, i);
-                QThread::msleep(1); // a dropped Write returns at once
-            }
-        });
-        const auto stopDecoder = qScopeGuard([&] {
-            feeding = false;
-            sink.DeInit();
-            decoder.join();
-        });
+        Decoder decoder(sink, loud, 1); // a dropped Write returns at once
         QStringList delays;
         int late = 0;
         for (int drop = 0; drop < 10; ++drop) {
