@@ -157,6 +157,7 @@ cWavOutput::~cWavOutput()
     }
     if (!closeDeviceLocked("cWavOutput::~cWavOutput - error")) {
         m_device->close();
+        std::lock_guard<std::mutex> device(m_deviceLock);
         m_device.reset(); // returns the last buffers while this object still exists
     }
 }
@@ -250,8 +251,13 @@ bool cWavOutput::initLocked(const PcmFormat& format, Reports& reports)
     if (!device->open(toWaveOutFormat(format), this))
         return fail(device->errorString());
 
-    m_device = std::move(device);
+    {
+        std::lock_guard<std::mutex> swap(m_deviceLock);
+        m_device = std::move(device);
+    }
+    restartLevelsLocked();
     m_writeAborted = false; // an abort that came as the last Write returned
+    m_dropping = false;
     m_format = format;
     m_dsp.setFormat(format);
     m_isOpen = true;
@@ -268,8 +274,34 @@ bool cWavOutput::closeDeviceLocked(const char* errorLine)
     }
     if (m_device->close() && !m_closed.tryAcquire(1, kStallMs))
         qCDebug(lcAudio) << "cWavOutput: the device did not report its close";
-    m_device.reset();
+    {
+        std::lock_guard<std::mutex> device(m_deviceLock);
+        m_device.reset();
+    }
+    restartLevelsLocked();
     return true;
+}
+
+void cWavOutput::restartLevelsLocked()
+{
+    m_queuedBytes = 0;
+    if (LevelTap* tap = m_levelTap.load())
+        tap->restart();
+}
+
+void cWavOutput::dropQueued()
+{
+    // Neither the sink's lock nor the device's reset is waited for: a writer may hold the one,
+    // and the device's thread does the other as soon as it is woken.
+    m_dropping = true;
+    {
+        std::lock_guard<std::mutex> device(m_deviceLock);
+        if (m_device)
+            m_device->drop();
+    }
+    if (LevelTap* tap = m_levelTap.load())
+        tap->restart();
+    wakeWriter();
 }
 
 void cWavOutput::setVolume(float volume)
@@ -288,11 +320,11 @@ void cWavOutput::Write(quint32, qint64 sampleTime, qint64 sampleDuration, quint3
                        const uchar* data, quint32 length)
 {
     // The wait for room runs without the sink's lock: Init, DeInit and Stop from other threads
-    // never wait behind a full device.
-    if (m_isOpen && !waitForRoom()) {
+    // never wait behind a full device. After dropQueued() the sound is dropped here.
+    if (m_isOpen && !m_dropping && !waitForRoom()) {
         if (m_isOpen && !m_writeAborted)
             qCDebug(lcAudio) << "cWavOutput::Write - the device returns no buffers; one is dropped";
-    } else if (m_isOpen) {
+    } else if (m_isOpen && !m_dropping) {
         QMutexLocker locker(&m_lock);
         writeLocked(sampleTime, sampleDuration, data, length);
     }
@@ -325,7 +357,7 @@ void cWavOutput::wakeWriter()
 void cWavOutput::writeLocked(qint64 sampleTime, qint64 sampleDuration, const uchar* data,
                              quint32 length)
 {
-    if (!m_isOpen || !m_device || !data || length == 0)
+    if (!m_isOpen || !m_device || !data || length == 0 || m_dropping)
         return;
     if (buffersInFlight() >= kMaxBuffersInFlight) {
         qCDebug(lcAudio) << "cWavOutput::Write - the device is full; one buffer is dropped";
@@ -341,35 +373,75 @@ void cWavOutput::writeLocked(qint64 sampleTime, qint64 sampleDuration, const uch
     BlockHeader* head = header(block);
     head->sampleTime = sampleTime;
     head->sampleDuration = sampleDuration;
-    // The levels show when the buffer has played (bufferDone).
-    head->levels = m_dsp.process(bytes, length);
+    // Without a tap the levels show when the buffer has played (bufferDone).
+    head->levels = processLocked(bytes, length);
 
     m_buffersInFlight.ref();
     if (!m_device->write(block)) { // else back through bufferDone
         m_buffersInFlight.deref();
         m_blocks->giveBack(block);
+        return;
     }
+    m_queuedBytes += length;
 }
 
-void cWavOutput::aboutToPlay(WaveOutBuffer* buffer)
+cWavOutputDsp::Levels cWavOutput::processLocked(char* data, quint32 length)
+{
+    LevelTap* tap = m_levelTap.load();
+    if (!tap)
+        return m_dsp.process(data, length);
+    const quint32 frame = qMax<quint32>(1, m_format.blockAlign);
+    const quint32 slice = qMax(
+        frame, quint32(qint64(m_format.avgBytesPerSec) * kLevelSliceMs / 1000) / frame * frame);
+    cWavOutputDsp::Levels all;
+    bool wake = false;
+    for (quint32 offset = 0; offset < length; offset += slice) {
+        const quint32 part = qMin(slice, length - offset);
+        const cWavOutputDsp::Levels levels = m_dsp.process(data + offset, part);
+        if (!levels.valid)
+            continue;
+        LevelTap::Values values;
+        std::copy(std::begin(levels.values), std::end(levels.values), values.begin());
+        wake = tap->add(m_queuedBytes + offset + part, values) || wake;
+        all.valid = true;
+    }
+    if (wake) // the levels themselves come when they are heard
+        QMetaObject::invokeMethod(
+            this, [this] { emit SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); },
+            Qt::QueuedConnection);
+    return all;
+}
+
+void cWavOutput::aboutToPlay(WaveOutBuffer* buffer, quint32 offset, quint32 length)
 {
     header(buffer)->started = true;
-    m_dsp.applyGain(dataOf(buffer), buffer->length);
+    m_dsp.applyGain(dataOf(buffer) + offset, length);
+}
+
+void cWavOutput::positionChanged(const WaveOutPosition& position)
+{
+    if (LevelTap* tap = m_levelTap.load())
+        tap->setPosition(position);
 }
 
 void cWavOutput::bufferDone(WaveOutBuffer* buffer)
 {
     const BlockHeader* head = header(buffer);
-    if (std::vector<QueuedAudio>* unplayed = m_unplayed.load(); unplayed && !head->started)
-        unplayed->push_back({head->sampleTime, head->sampleDuration,
-                             QByteArray(sourceOf(buffer), int(buffer->length))});
+    // What the device did not take, as it came: a whole buffer, or the rest of one it began.
+    if (std::vector<QueuedAudio>* unplayed = m_unplayed.load();
+        unplayed && buffer->handedOver < buffer->length) {
+        const quint32 taken = buffer->handedOver;
+        const qint64 rate = qMax<qint64>(1, m_format.avgBytesPerSec);
+        const qint64 skipped = qint64(taken) * 10000000 / rate;
+        unplayed->push_back({head->sampleTime + skipped,
+                             qMax<qint64>(0, head->sampleDuration - skipped),
+                             QByteArray(sourceOf(buffer) + taken, int(buffer->length - taken))});
+    }
     // A buffer dropped by a stop or a new format was not heard.
     const cWavOutputDsp::Levels& levels = head->levels;
-    if (levels.valid && head->started && m_isOpen && m_dsp.levelsWanted()) {
+    if (levels.valid && head->started && m_isOpen && m_dsp.levelsWanted() && !m_levelTap.load()) {
         const int* v = levels.values;
-        LevelTap* tap = m_levelTap.load();
-        if (!tap || tap->add({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]}))
-            emit SpectrumChanged(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+        emit SpectrumChanged(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
     }
     m_blocks->giveBack(buffer);
     m_buffersInFlight.deref();
@@ -393,6 +465,7 @@ std::vector<QueuedAudio> cWavOutput::TakeUnplayed()
     if (!m_device->reset())
         qCDebug(lcAudio).noquote() << "cWavOutput::TakeUnplayed - error" << m_device->errorString();
     m_unplayed = nullptr;
+    restartLevelsLocked();
     qCDebug(lcAudio) << "cWavOutput::TakeUnplayed -" << unplayed.size() << "buffers";
     return unplayed;
 }
@@ -409,6 +482,7 @@ void cWavOutput::DeInit()
 
 void cWavOutput::deInitLocked(Reports& reports)
 {
+    m_dropping = false;
     if (m_device) {
         qCDebug(lcAudio) << "cWavOutput::DeInit";
         m_isOpen = false;

@@ -22,11 +22,12 @@ class CSoundFile;
 class WaveBlockPool;
 
 // The loudspeaker: plays PCM through the sound output device (platform/waveout) with volume,
-// equaliser and level meter, at most six buffers queued. The volume is applied as a buffer goes
-// to the device, and its levels are reported (SpectrumChanged, or a level tap) once it has
-// played. Buffer completions arrive on the device's own thread, which announces each with
-// BufferCountChanged(). It also plays local WAV files by itself and reports their progress to
-// the stream player through a cLocalPlaybackReports.
+// equaliser and level meter, at most six buffers queued. The volume is applied to each part of a
+// buffer as it enters the device. The levels of a buffer are reported (SpectrumChanged) once it
+// has played, or, with a level tap, kept per slice of kLevelSliceMs for the moment the device
+// plays that slice. Buffer completions arrive on the device's own thread, which announces each
+// with BufferCountChanged(). It also plays local WAV files by itself and reports their progress
+// to the stream player through a cLocalPlaybackReports.
 //
 // The device is "default" unless $QUILLMERE_AUDIO_DEVICE names another.
 class cWavOutput : public cOutputDevice, private WaveOutClient
@@ -61,14 +62,21 @@ public:
     bool isMuted() const { return m_dsp.isMuted(); }
     cEquilizerBank& equalizer() { return m_dsp.equalizer(); }
 
-    // From the first call on, the levels of played buffers wait in the returned tap for a reader
-    // that takes them on its own beat; SpectrumChanged() then only wakes a resting reader.
+    // From the first call on, the levels of the sound wait in the returned tap for a reader
+    // that takes them, on its own beat, as the device plays them; SpectrumChanged() then only
+    // wakes a resting reader (with ten zeros).
     std::shared_ptr<LevelTap> tapLevels();
+    // Silences the loudspeaker at once (any thread, never waiting for the device): what the
+    // device holds is dropped, and what is written later is dropped too until the next Init or
+    // DeInit. For a stop that the source's own close follows.
+    void dropQueued();
 
     // Buffers written to the device and not yet returned.
     int buffersInFlight() const { return m_buffersInFlight.loadAcquire(); }
 
     static constexpr int kMaxBuffersInFlight = 6;
+    // The stretch of sound whose levels a level tap gets as one.
+    static constexpr int kLevelSliceMs = 10;
 
 signals:
     // A buffer came back from the device (emitted on the device's thread).
@@ -88,8 +96,13 @@ public:
 private:
     using Reports = std::vector<std::function<void()>>;
 
-    void aboutToPlay(WaveOutBuffer* buffer) override;
+    void aboutToPlay(WaveOutBuffer* buffer, quint32 offset, quint32 length) override;
     void bufferDone(WaveOutBuffer* buffer) override;
+    void positionChanged(const WaveOutPosition& position) override;
+    // The device's byte count starts again at 0 (a new device, a reset or a drop).
+    void restartLevelsLocked();
+    // Runs the equaliser and the meter over a buffer's data, by slices for a level tap.
+    cWavOutputDsp::Levels processLocked(char* data, quint32 length);
     void deviceClosed() override;
 
     bool initLocked(const PcmFormat& format, Reports& reports);
@@ -120,6 +133,7 @@ private:
     // Collects the unplayed buffers while TakeUnplayed() resets the device.
     std::atomic<std::vector<QueuedAudio>*> m_unplayed{nullptr};
     std::unique_ptr<WaveOutDevice> m_device;
+    std::mutex m_deviceLock; // held while m_device changes, and by dropQueued()
     PcmFormat m_format;
     cWavOutputDsp m_dsp;
     std::unique_ptr<CSoundFile> m_soundFile;
@@ -132,6 +146,8 @@ private:
     std::atomic<bool> m_isOpen{false};
     std::atomic<bool> m_writeAborted{
         false}; // set by AbortWrite; cleared as the Write returns, and at Init
+    std::atomic<bool> m_dropping{false}; // set by dropQueued; cleared by Init and DeInit
+    qint64 m_queuedBytes = 0;            // written to the device since its open or last reset
     QAtomicInt m_buffersInFlight;
     QSemaphore m_closed;   // one release per closed notice
     std::mutex m_roomLock; // pairs with m_roomWake: a buffer came back or the sink closed

@@ -30,15 +30,17 @@
 //
 // "bench_playcpu latency" times the controls as a listener hears them, at the monitor of
 // bench/run-on-xvfb.sh's null sink "bench" (parec, 10 ms windows): the volume set to a quarter
-// (until the first window from which the sink stays within 1.5 dB of the level it settles at),
-// mute and Stop (until the first window from which it stays 40 dB below the level before). The
-// program (a fresh home, web panel open) is clicked on its main window's slider and buttons
-// through xdotool, the time taken once the click (press and release) is done; Goodvibes through
-// its session bus interface (the one goodvibes-client uses) and mpv through its JSON socket,
-// their volume set to 25 of 100, each from the moment the command is sent. A window is stamped
-// when parec hands it over, so every figure holds the recorder's own delay too. Every player
-// starts anew each round and plays the stream; a peer that is not installed, or whose control
-// fails, is skipped and said so. Figures: min, median and max in ms per player and control.
+// and back, and unmute (until the first window from which the sink stays within 1.5 dB of the
+// level it settles at), mute and Stop (until the first window from which it stays 40 dB below
+// the level before). The program (a fresh home, web panel open) is clicked on its main window's
+// slider and buttons through XTest from the bench itself, timed from the moment the click is
+// sent; Goodvibes through its session bus interface (the one goodvibes-client uses) and mpv
+// through its JSON socket, their volume set to 25 of 100, each from the moment the command is
+// sent. A window is stamped when parec hands it over, so every figure holds the recorder's own
+// delay too. Every player starts anew each round (ten unless QL_BENCH_ROUNDS says otherwise),
+// gets the volume and mute twice each way and Stop once; a peer that is not installed, or whose
+// control fails, is skipped and said so. Figures: min, median, the figure 9 of 10 presses meet,
+// and max in ms per player and control.
 //
 // "bench_playcpu footprint" is the desktop mode's playing rounds alone (the program with the
 // panel open and closed, the peers) and shows, for the program's median round, where the
@@ -81,6 +83,7 @@
 namespace
 {
 constexpr int kRounds = 5;
+constexpr int kLatencyRounds = 10;
 constexpr int kSeconds = 20;
 constexpr int kPlayBeforeMs = 4000; // playing before the measurement starts
 
@@ -643,9 +646,10 @@ int main(int argc, char* argv[])
         return painted ? 0 : 1;
     }
 
+    // The latency mode judges 9 of 10 presses: ten rounds, one Stop each.
     const int rounds = qEnvironmentVariableIntValue("QL_BENCH_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("QL_BENCH_ROUNDS")
-                           : kRounds;
+                           : (latency ? kLatencyRounds : kRounds);
     if (latency) {
         std::printf("Controls heard at the sink \"%s\", %d rounds, load average %s, %d cores\n",
                     kSink, rounds, BenchMemory::loadAverage().constData(),

@@ -19,6 +19,8 @@
 #include <QLocalSocket>
 #include <QProcess>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
@@ -142,10 +144,11 @@ public:
             place = button(kStopButton);
             break;
         }
-        // The click moves the pointer there and waits until it is there: from elsewhere.
-        if (Xdotool::moveTo(m_window.bottomRight() + QPoint(20, 20)) && Xdotool::click(place))
+        // From elsewhere; the click itself goes through XTest from here and returns once it is
+        // sent (xdotool would sleep 100 ms after it before returning).
+        if (Xdotool::moveTo(m_window.bottomRight() + QPoint(20, 20)) && m_x.click(place))
             return true;
-        *problem = QStringLiteral("xdotool did not click");
+        *problem = QStringLiteral("the click could not be sent (xdotool, or XTest)");
         return false;
     }
 
@@ -377,7 +380,7 @@ private:
 };
 
 // What a control should do to the sink.
-enum class Outcome { NewLevel, Silence };
+enum class Outcome { NewLevel, Louder, Silence };
 
 // Times controls at the sink: from the moment a control is given to the first 10 ms window from
 // which the sink stays at the new level or silent (a window that only dips, where the looped
@@ -422,9 +425,12 @@ public:
         if (outcome == Outcome::Silence)
             heard =
                 m_sink.holdsFrom(given, [&](double rms) { return rms < before * kSilentShare; });
-        else if (after < before * kChangedShare)
+        else if (outcome == Outcome::NewLevel && after < before * kChangedShare)
             heard =
                 m_sink.holdsFrom(given, [&](double rms) { return rms <= after * kNewLevelMargin; });
+        else if (outcome == Outcome::Louder && after * kChangedShare > before)
+            heard =
+                m_sink.holdsFrom(given, [&](double rms) { return rms >= after / kNewLevelMargin; });
         if (heard >= 0)
             return heard - given;
         *problem =
@@ -441,15 +447,19 @@ private:
 };
 
 struct Figures {
-    QList<double> quarter;
+    QList<double> volume; // to a quarter and back
     QList<double> mute;
+    QList<double> unmute;
     QList<double> stop;
     bool skipped = false;
 };
 
-// One round of a player: started, playing, the volume to a quarter and back, mute and back,
-// Stop. False, with the reason, when a figure is missing; controlFailed when a control could
-// not be given or was refused.
+// The volume and mute presses of a round, each way.
+constexpr int kPressesPerRound = 2;
+
+// One round of a player: started, playing, kPressesPerRound times the volume to a quarter and
+// back and mute and back, then Stop. False, with the reason, when a figure is missing;
+// controlFailed when a control could not be given or was refused.
 bool measureRound(Contender& contender, Ear& ear, Figures& figures, QString* problem,
                   bool* controlFailed)
 {
@@ -473,12 +483,26 @@ bool measureRound(Contender& contender, Ear& ear, Figures& figures, QString* pro
             *problem = what + ": " + why;
         return delay;
     };
-    const qint64 quarter = measured(Control::Quarter, Outcome::NewLevel, "volume to a quarter");
-    if (*controlFailed || !given(Control::Restore))
-        return false;
-    ear.level(800);
-    const qint64 mute = measured(Control::Mute, Outcome::Silence, "mute");
-    if (*controlFailed || !given(Control::Unmute))
+    QList<qint64> volume;
+    QList<qint64> mute;
+    QList<qint64> unmute;
+    for (int press = 0; press < kPressesPerRound && !*controlFailed; ++press) {
+        volume << measured(Control::Quarter, Outcome::NewLevel, "volume to a quarter");
+        if (*controlFailed)
+            break;
+        volume << measured(Control::Restore, Outcome::Louder, "volume back");
+        if (*controlFailed)
+            break;
+        ear.level(500);
+        mute << measured(Control::Mute, Outcome::Silence, "mute");
+        if (*controlFailed)
+            break;
+        unmute << measured(Control::Unmute, Outcome::Louder, "unmute");
+        if (*controlFailed)
+            break;
+        ear.level(500);
+    }
+    if (*controlFailed)
         return false;
     ear.waitForSound(5000);
     const qint64 stop = measured(Control::Stop, Outcome::Silence, "Stop");
@@ -488,21 +512,38 @@ bool measureRound(Contender& contender, Ear& ear, Figures& figures, QString* pro
         *controlFailed = true;
         return false;
     }
-    if (quarter >= 0)
-        figures.quarter << double(quarter);
-    if (mute >= 0)
-        figures.mute << double(mute);
-    if (stop >= 0)
-        figures.stop << double(stop);
-    return quarter >= 0 && mute >= 0 && stop >= 0;
+    bool all = stop >= 0;
+    const auto keep = [&all](const QList<qint64>& delays, QList<double>& into) {
+        for (qint64 delay : delays) {
+            if (delay >= 0)
+                into << double(delay);
+            all = all && delay >= 0;
+        }
+    };
+    keep(volume, figures.volume);
+    keep(mute, figures.mute);
+    keep(unmute, figures.unmute);
+    keep({stop}, figures.stop);
+    return all;
+}
+
+// The figure that 9 of 10 presses meet: the 90th percentile (nearest rank).
+double ninthOfTen(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int rank = int(std::ceil(values.size() * 0.9));
+    return values.value(qMax(0, rank - 1));
 }
 
 void printFigures(const char* label, const QList<double>& values)
 {
-    if (values.isEmpty())
-        std::printf("  %-52s not heard in any round\n", label);
-    else
-        BenchFigures::printSpread(label, values, 0, "ms");
+    if (values.isEmpty()) {
+        std::printf("  %-40s not heard in any round\n", label);
+        return;
+    }
+    const BenchFigures::Spread s = BenchFigures::spreadOf(values);
+    std::printf("  %-40s %6.0f %6.0f %6.0f %6.0f ms  (%lld presses)\n", label, s.min, s.median,
+                ninthOfTen(values), s.max, qint64(values.size()));
 }
 } // namespace
 
@@ -554,16 +595,18 @@ int measure(std::vector<std::unique_ptr<Contender>>& contenders, int rounds, con
         }
         std::fflush(stdout);
     }
-    std::printf("  %-52s %10s %10s %10s\n", "", "min", "median", "max");
+    std::printf("  %-40s %6s %6s %6s %6s\n", "", "min", "median", "9 of 10", "max");
     bool allMeasured = true;
     for (size_t i = 0; i < contenders.size(); ++i) {
         const Figures& f = figures[i];
         std::printf("%s%s\n", qPrintable(contenders[i]->name()),
                     f.skipped ? " (its control failed: skipped from then on)" : "");
-        printFigures("volume to a quarter heard", f.quarter);
+        printFigures("volume (to a quarter and back) heard", f.volume);
         printFigures("mute heard", f.mute);
+        printFigures("unmute heard", f.unmute);
         printFigures("Stop silent", f.stop);
-        allMeasured = allMeasured && !(f.quarter.isEmpty() && f.mute.isEmpty() && f.stop.isEmpty());
+        allMeasured = allMeasured && !(f.volume.isEmpty() && f.mute.isEmpty() &&
+                                       f.unmute.isEmpty() && f.stop.isEmpty());
     }
     return allMeasured ? 0 : 1;
 }

@@ -473,6 +473,8 @@ void PlayerControl::OnStopButton()
     m_silence->heard();
     const PlayState::Actions actions = m_play.apply(PlayState::Stop, stateSource());
     if (m_mainPlayer && (actions & PlayState::StopPlayer)) {
+        // Silent at once; the player closes its source on its own thread after.
+        m_speaker->dropQueued();
         m_mainPlayer->Stop();
         m_mainStopped = true;
     }
@@ -795,8 +797,8 @@ void PlayerControl::OnTitleChanged(const QString& title)
 
 void PlayerControl::OnVolumeChanged(int value)
 {
+    m_speaker->setVolume(LoudnessCurve::gainAt(value)); // heard first, stored after
     Database::instance()->setSysVal(QStringLiteral("lastVolume"), QString::number(value), true);
-    m_speaker->setVolume(LoudnessCurve::gainAt(value));
 }
 
 void PlayerControl::OnBufferingProgress(int percent)

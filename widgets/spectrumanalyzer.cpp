@@ -34,7 +34,6 @@ void SpectrumAnalyzer::tickWhileRaised()
     else if (!m_timer.isActive()) {
         m_timer.start(TickMs, this);
         m_sinceFall.start();
-        m_fallMs = 0;
     }
 }
 
@@ -133,29 +132,37 @@ void SpectrumAnalyzer::timerEvent(QTimerEvent* event)
 
 void SpectrumAnalyzer::OnTimer()
 {
-    LevelTap::Values v;
-    if (m_tap && m_tap->take(v))
-        setLevel(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
-    fall(m_sinceFall.isValid() ? m_sinceFall.restart() : TickMs);
+    // The fall first: a bar that the sound heard since keeps up stays where it is.
+    lower(m_sinceFall.isValid() ? m_sinceFall.restart() : TickMs);
+    m_taken.clear();
+    if (m_tap && m_tap->take(m_taken))
+        for (const LevelTap::Values& v : m_taken)
+            setLevel(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+    settle();
 }
 
 void SpectrumAnalyzer::fall(qint64 ms)
 {
-    if (std::all_of(m_levels.begin(), m_levels.end(), [](double level) { return level == 0; })) {
-        tickWhileRaised();
+    lower(ms);
+    settle();
+}
+
+void SpectrumAnalyzer::lower(qint64 ms)
+{
+    if (ms <= 0 ||
+        std::all_of(m_levels.begin(), m_levels.end(), [](double level) { return level == 0; }))
         return;
+    const double db = double(RangeDb) * double(ms) / FallMs;
+    const double factor = std::pow(10.0, -db / 20.0);
+    for (double& level : m_levels) {
+        level *= factor;
+        if (level < kLowestStep + 1e-6)
+            level = 0;
     }
-    m_fallMs += std::max<qint64>(ms, 0);
-    const qint64 steps = m_fallMs / FallStepMs;
-    m_fallMs %= FallStepMs;
-    if (steps > 0) {
-        const double factor = std::pow(10.0, -double(steps) * FallStepDb / 20.0);
-        for (double& level : m_levels) {
-            level *= factor;
-            if (level < kLowestStep + 1e-6)
-                level = 0;
-        }
-    }
+}
+
+void SpectrumAnalyzer::settle()
+{
     tickWhileRaised();
     const QRegion changed = changedBars();
     if (!changed.isEmpty())

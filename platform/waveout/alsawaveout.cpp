@@ -4,9 +4,14 @@
 
 #include <alsa/asoundlib.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -82,11 +87,93 @@ bool sampleFormat(const WaveOutFormat& format, snd_pcm_format_t* result)
 }
 } // namespace
 
-AlsaWaveOut::AlsaWaveOut(const QString& deviceName) : m_name(deviceName) {}
+AlsaWaveOut::AlsaWaveOut(const QString& deviceName)
+    : m_name(deviceName), m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+}
 
 AlsaWaveOut::~AlsaWaveOut()
 {
     close();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void AlsaWaveOut::interrupt()
+{
+    if (m_wakeFd >= 0) {
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+    }
+}
+
+int AlsaWaveOut::waitReady(int timeoutMs)
+{
+    if (m_wakeFd < 0)
+        return snd_pcm_wait(m_pcm, timeoutMs);
+    const int count = snd_pcm_poll_descriptors_count(m_pcm);
+    if (count <= 0)
+        return snd_pcm_wait(m_pcm, timeoutMs);
+    std::vector<pollfd> fds(size_t(count) + 1);
+    if (snd_pcm_poll_descriptors(m_pcm, fds.data(), unsigned(count)) != count)
+        return snd_pcm_wait(m_pcm, timeoutMs);
+    fds[size_t(count)] = {m_wakeFd, POLLIN, 0};
+    const int ready = poll(fds.data(), nfds_t(count) + 1, timeoutMs);
+    if (ready < 0)
+        return errno == EINTR ? 0 : -errno;
+    if (fds[size_t(count)].revents & POLLIN) {
+        quint64 wakes = 0;
+        [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &wakes, sizeof wakes);
+        return 0;
+    }
+    if (ready == 0)
+        return 0;
+    unsigned short events = 0;
+    if (snd_pcm_poll_descriptors_revents(m_pcm, fds.data(), unsigned(count), &events) < 0)
+        return -EIO;
+    if (events & (POLLERR | POLLNVAL)) {
+        switch (snd_pcm_state(m_pcm)) {
+        case SND_PCM_STATE_XRUN:
+            return -EPIPE;
+        case SND_PCM_STATE_SUSPENDED:
+            return -ESTRPIPE;
+        case SND_PCM_STATE_DISCONNECTED:
+            return -ENODEV;
+        default:
+            return -EIO;
+        }
+    }
+    return (events & POLLOUT) ? 1 : 0;
+}
+
+quint32 AlsaWaveOut::partLength(quint32 remaining)
+{
+    // A period at a time: the volume is applied to each as it enters the device.
+    const qint64 period = m_periodFrames * m_frameBytes;
+    return period > 0 ? quint32(qMin<qint64>(remaining, period)) : remaining;
+}
+
+bool AlsaWaveOut::position(qint64* played, qint64* bytesPerSecond)
+{
+    if (!m_pcm)
+        return false;
+    const snd_pcm_state_t state = snd_pcm_state(m_pcm);
+    snd_pcm_sframes_t delay = 0;
+    switch (state) {
+    case SND_PCM_STATE_PREPARED:
+    case SND_PCM_STATE_RUNNING:
+    case SND_PCM_STATE_DRAINING:
+    case SND_PCM_STATE_PAUSED:
+        if (snd_pcm_delay(m_pcm, &delay) < 0)
+            return false;
+        *played = m_written - qint64(delay) * m_frameBytes;
+        *bytesPerSecond = state == SND_PCM_STATE_RUNNING ? m_bytesPerSecond : 0;
+        return true;
+    default:
+        *played = m_written;
+        *bytesPerSecond = 0;
+        return true;
+    }
 }
 
 bool AlsaWaveOut::open(const WaveOutFormat& format, QString* error)
@@ -190,8 +277,8 @@ bool AlsaWaveOut::waitForRoom(quint32 length, const std::function<bool()>& keepG
         const snd_pcm_sframes_t room = snd_pcm_avail_update(m_pcm);
         if (room < 0 || room >= wanted)
             return true; // handOver recovers from an error
-        // Woken once a period is free.
-        if (snd_pcm_wait(m_pcm, kWaitMs) < 0)
+        // Woken once a period is free, or by a reset or close.
+        if (waitReady(kWaitMs) < 0)
             return true;
         if (!keepGoing())
             return false;
@@ -214,7 +301,7 @@ WaveOutBackend::Handover AlsaWaveOut::handOver(const WaveOutBuffer& buffer,
             continue;
         }
         if (written == -EAGAIN) {
-            const int ready = snd_pcm_wait(m_pcm, kWaitMs);
+            const int ready = waitReady(kWaitMs);
             if (ready < 0 && !recover(ready))
                 return Handover::Failed;
         } else if (!recover(int(written))) {

@@ -16,10 +16,13 @@ public:
     ~AlsaWaveOut() override;
 
     bool open(const WaveOutFormat& format, QString* error) override;
+    quint32 partLength(quint32 remaining) override;
     bool waitForRoom(quint32 length, const std::function<bool()>& keepGoing) override;
     Handover handOver(const WaveOutBuffer& buffer, const std::function<bool()>& keepGoing) override;
     bool reached(qint64 endOffset) override;
     void idle() override;
+    bool position(qint64* played, qint64* bytesPerSecond) override;
+    void interrupt() override;
     std::chrono::milliseconds untilReached(qint64 endOffset) override;
     void discard() override;
     void close() override;
@@ -32,6 +35,9 @@ public:
 private:
     // Recovers from an under-run or suspend; false when the device is gone.
     bool recover(int error);
+    // Waits up to timeoutMs until the device is ready for writing or interrupt() is called:
+    // 1 ready, 0 woken or timed out, or a negative error as snd_pcm_wait gives it.
+    int waitReady(int timeoutMs);
     // Buffer of the latency in periods of kPeriodUs, woken once a period; false (and the PCM
     // left as it was) when the device refuses them.
     bool setPeriods(int pcmFormat, const WaveOutFormat& wave);
@@ -42,6 +48,7 @@ private:
     qint64 m_bytesPerSecond = 0;
     qint64 m_periodFrames = 0; // as the device took it
     qint64 m_written = 0; // bytes handed over since open or the last discard
+    int m_wakeFd = -1;    // an eventfd: interrupt() wakes waitReady()
     std::chrono::microseconds m_bufferTime{0};
     std::chrono::microseconds m_periodTime{0};
 };

@@ -15,6 +15,10 @@ struct Record {
     int opens = 0;
     int closes = 0;
     WaveOutFormat lastFormat;
+    const MemoryWaveOut* last = nullptr; // the device opened last, while open
+    qint64 base = 0;                     // of its byte count in played
+    qint64 lastPosition = 0;
+    std::chrono::steady_clock::time_point silenced;
 };
 
 Record& record()
@@ -46,6 +50,14 @@ MemoryWaveOut::MemoryWaveOut(const QString& mode)
         m_valid = false;
 }
 
+MemoryWaveOut::~MemoryWaveOut()
+{
+    withRecord([this](Record& r) {
+        if (r.last == this)
+            r.last = nullptr;
+    });
+}
+
 bool MemoryWaveOut::open(const WaveOutFormat& format, QString* error)
 {
     if (!m_valid) {
@@ -57,13 +69,58 @@ bool MemoryWaveOut::open(const WaveOutFormat& format, QString* error)
         return false;
     }
     m_bytesPerSecond = format.avgBytesPerSec;
+    m_blockAlign = qMax<quint32>(1, format.blockAlign);
     m_written = 0;
     m_clockBase = 0;
-    withRecord([&format](Record& r) {
+    withRecord([&format, this](Record& r) {
         r.lastFormat = format;
+        r.last = this;
+        r.base = r.played.size();
         ++r.opens;
     });
     return true;
+}
+
+quint32 MemoryWaveOut::partLength(quint32 remaining)
+{
+    if (m_mode != Mode::Paced)
+        return remaining;
+    const quint32 part = m_bytesPerSecond * kPacedPartMs / 1000 / m_blockAlign * m_blockAlign;
+    return part > 0 ? qMin(remaining, part) : remaining;
+}
+
+bool MemoryWaveOut::position(qint64* played, qint64* bytesPerSecond)
+{
+    switch (m_mode) {
+    case Mode::Immediate:
+        *played = m_written;
+        *bytesPerSecond = 0;
+        return true;
+    case Mode::Paced:
+        *played = position();
+        *bytesPerSecond = *played < m_written ? m_bytesPerSecond : 0;
+        return true;
+    case Mode::Manual:
+        break;
+    }
+    return false;
+}
+
+qint64 MemoryWaveOut::playPosition()
+{
+    Record& r = record();
+    std::lock_guard<std::mutex> lock(r.lock);
+    return r.last ? r.base + r.last->position() : r.lastPosition;
+}
+
+std::chrono::steady_clock::time_point MemoryWaveOut::lastSilenced()
+{
+    return withRecord([](Record& r) { return r.silenced; });
+}
+
+bool MemoryWaveOut::holdsUnplayed() const
+{
+    return m_mode == Mode::Paced && position() < m_written;
 }
 
 qint64 MemoryWaveOut::position() const
@@ -73,15 +130,21 @@ qint64 MemoryWaveOut::position() const
     return qMin(m_written, m_clockBase + elapsed.count() * m_bytesPerSecond / 1000000);
 }
 
+qint64 MemoryWaveOut::room() const
+{
+    const qint64 queued = qMax<qint64>(0, m_written - position());
+    const qint64 free = qint64(m_bytesPerSecond) * kPacedRoomMs / 1000 - queued;
+    return qMax<qint64>(0, free / m_blockAlign * qint64(m_blockAlign));
+}
+
 bool MemoryWaveOut::waitForRoom(quint32 length, const std::function<bool()>& keepGoing)
 {
     if (m_mode != Mode::Paced)
         return true;
-    const qint64 room = qint64(m_bytesPerSecond) * kPacedRoomMs / 1000;
+    // Room for a part, as a sound card wakes its writer once a period is free.
+    const qint64 part = qMin<qint64>(length, partLength(length));
     for (;;) {
-        // A buffer longer than the room goes in once the device has run dry.
-        const qint64 queued = m_written - position();
-        if (queued <= 0 || queued + qint64(length) <= room)
+        if (room() >= part || m_written <= position())
             return true;
         if (!keepGoing())
             return false;
@@ -90,19 +153,35 @@ bool MemoryWaveOut::waitForRoom(quint32 length, const std::function<bool()>& kee
 }
 
 WaveOutBackend::Handover MemoryWaveOut::handOver(const WaveOutBuffer& buffer,
-                                                 const std::function<bool()>&)
+                                                 const std::function<bool()>& keepGoing)
 {
-    if (m_mode == Mode::Paced && position() >= m_written) {
-        // Ran dry: the clock starts again with this buffer.
-        m_clockBase = m_written;
-        m_clockStart = std::chrono::steady_clock::now();
-    }
-    m_written += buffer.length;
     const bool manual = m_mode == Mode::Manual;
-    withRecord([&buffer, manual](Record& r) {
-        r.played.append(buffer.data, int(buffer.length));
-        r.waiting += manual ? 1 : 0;
-    });
+    const char* data = buffer.data;
+    qint64 left = buffer.length;
+    while (left > 0) {
+        // Paced, a buffer goes in as far as there is room, the rest as room frees.
+        qint64 take = left;
+        if (m_mode == Mode::Paced && m_written > position())
+            take = qMin(left, room());
+        if (take <= 0) {
+            if (!keepGoing())
+                return Handover::Interrupted;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        withRecord([&, this](Record& r) {
+            if (m_mode == Mode::Paced && position() >= m_written) {
+                // Ran dry: the clock starts again with this buffer.
+                m_clockBase = m_written;
+                m_clockStart = std::chrono::steady_clock::now();
+            }
+            m_written += take;
+            r.played.append(data, int(take));
+        });
+        data += take;
+        left -= take;
+    }
+    withRecord([manual](Record& r) { r.waiting += manual ? 1 : 0; });
     return Handover::Accepted;
 }
 
@@ -127,15 +206,30 @@ bool MemoryWaveOut::reached(qint64 endOffset)
 
 void MemoryWaveOut::discard()
 {
-    if (m_mode == Mode::Manual)
-        withRecord([](Record& r) { r.waiting = 0; });
-    m_written = 0;
-    m_clockBase = 0;
+    // Under the record's lock: playedBytes() reads the clock from other threads.
+    withRecord([this](Record& r) {
+        if (m_mode == Mode::Manual)
+            r.waiting = 0;
+        if (holdsUnplayed())
+            r.silenced = std::chrono::steady_clock::now();
+        m_written = 0;
+        m_clockBase = 0;
+        if (r.last == this)
+            r.base = r.played.size();
+    });
 }
 
 void MemoryWaveOut::close()
 {
-    withRecord([](Record& r) { ++r.closes; });
+    withRecord([this](Record& r) {
+        if (holdsUnplayed())
+            r.silenced = std::chrono::steady_clock::now();
+        if (r.last == this) {
+            r.lastPosition = r.base + position();
+            r.last = nullptr;
+        }
+        ++r.closes;
+    });
 }
 
 QByteArray MemoryWaveOut::played()
@@ -152,6 +246,9 @@ void MemoryWaveOut::clear()
         r.opens = 0;
         r.closes = 0;
         r.lastFormat = WaveOutFormat();
+        r.base = 0;
+        r.lastPosition = 0;
+        r.silenced = {};
     });
 }
 

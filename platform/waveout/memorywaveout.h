@@ -11,7 +11,8 @@
 //   "memory:manual"                  buffers wait until MemoryWaveOut::release() lets them go;
 //   "memory:paced"                   buffers play in real time at the format's byte rate; as in a
 //                                    sound card, at most kPacedRoomMs of them wait to be heard,
-//                                    the next buffer waits for room.
+//                                    the next buffer waits for room; buffers go in by parts
+//                                    of kPacedPartMs.
 // Everything handed to such a device is kept in MemoryWaveOut for inspection.
 class MemoryWaveOut final : public WaveOutBackend
 {
@@ -20,13 +21,17 @@ public:
 
     // The backend for the text after "memory:"; an unknown mode fails to open.
     explicit MemoryWaveOut(const QString& mode);
+    ~MemoryWaveOut() override;
 
     static constexpr int kPacedRoomMs = 120;
+    static constexpr int kPacedPartMs = 10;
 
     bool open(const WaveOutFormat& format, QString* error) override;
+    quint32 partLength(quint32 remaining) override;
     bool waitForRoom(quint32 length, const std::function<bool()>& keepGoing) override;
     Handover handOver(const WaveOutBuffer& buffer, const std::function<bool()>& keepGoing) override;
     bool reached(qint64 endOffset) override;
+    bool position(qint64* played, qint64* bytesPerSecond) override;
     void discard() override;
     void close() override;
 
@@ -41,6 +46,11 @@ public:
     static int waiting();
     // Waits up to timeoutMs until waiting() reaches count.
     static bool waitForWaiting(int count, int timeoutMs);
+    // Paced mode: the place in played() that the device opened last plays now (where it stopped
+    // once closed).
+    static qint64 playPosition();
+    // Paced mode: when a device last dropped sound it had not played yet (a reset or close).
+    static std::chrono::steady_clock::time_point lastSilenced();
     // Format of the last open; number of opens and closes since clear().
     static WaveOutFormat lastFormat();
     static int openCount();
@@ -50,9 +60,14 @@ private:
     bool m_valid = false;
     Mode m_mode = Mode::Immediate;
     quint32 m_bytesPerSecond = 0;
+    quint32 m_blockAlign = 1;
     qint64 m_written = 0;
     // Paced mode: the play position is m_clockBase plus the bytes of the time since m_clockStart.
     qint64 m_clockBase = 0;
     std::chrono::steady_clock::time_point m_clockStart;
     qint64 position() const;
+    // Paced mode: bytes that fit before kPacedRoomMs are queued, in whole frames.
+    qint64 room() const;
+    // Paced mode: sound was handed over and is not played yet.
+    bool holdsUnplayed() const;
 };

@@ -21,6 +21,23 @@ struct WaveOutBuffer {
     const char* data = nullptr;
     quint32 length = 0;
     quint32 userWord = 0;
+    quint32 handedOver = 0; // bytes the output has taken (set by the device)
+};
+
+// Where an open device plays: the bytes it has played since its open or last reset as of a
+// moment of the steady clock, and how fast that count grows from then on.
+struct WaveOutPosition {
+    qint64 played = 0;
+    qint64 handedOver = 0;     // bytes the output holds or has played; played never passes it
+    qint64 atNs = 0;           // std::chrono::steady_clock, in ns since its epoch
+    qint64 bytesPerSecond = 0; // 0 while the output does not play on
+
+    // The bytes played at a moment of the same clock.
+    qint64 playedAt(qint64 nowNs) const
+    {
+        const qint64 since = qMax<qint64>(0, nowNs - atNs);
+        return qMin(handedOver, played + since / 1000 * bytesPerSecond / 1000000);
+    }
 };
 
 // Receives the notices of an open device, always on the device's own thread (never the thread
@@ -29,11 +46,19 @@ class WaveOutClient
 {
 public:
     virtual ~WaveOutClient() = default;
-    // The buffer goes to the output next, once the output has room for it; the client may still
-    // change its data (at most once per buffer).
-    virtual void aboutToPlay(WaveOutBuffer* buffer) { Q_UNUSED(buffer) }
+    // A part of the buffer (length bytes from offset) goes to the output next, once the output
+    // has room for it; the client may still change that part's data (at most once). Parts come
+    // in order, each just before it enters the output.
+    virtual void aboutToPlay(WaveOutBuffer* buffer, quint32 offset, quint32 length)
+    {
+        Q_UNUSED(buffer)
+        Q_UNUSED(offset)
+        Q_UNUSED(length)
+    }
     // A buffer was played or returned by reset(); one notice per buffer, in write order.
     virtual void bufferDone(WaveOutBuffer* buffer) = 0;
+    // Where the output plays now; comes while it plays, every few milliseconds at most.
+    virtual void positionChanged(const WaveOutPosition& position) { Q_UNUSED(position) }
     // The device closed; exactly once after every accepted close(), after the last bufferDone.
     virtual void deviceClosed() = 0;
 };
@@ -53,6 +78,9 @@ public:
     // Stops at once and returns every queued buffer; all their notices have been delivered when
     // this returns. The device stays open for further writes. False when it is not open.
     virtual bool reset() = 0;
+    // As reset(), but returns at once: the output falls silent as soon as the device's thread
+    // gets to it, and the buffers come back through bufferDone there. False when not open.
+    virtual bool drop() = 0;
     // Starts closing: the buffers still queued are returned, then deviceClosed() follows on the
     // device's thread. False (and no notice) when the device is not open.
     virtual bool close() = 0;

@@ -49,7 +49,10 @@ bool QueuedWaveOut::open(const WaveOutFormat& format, WaveOutClient* client)
     m_pending.clear();
     m_handed.clear();
     m_offset = 0;
+    m_doneOffset = 0;
     m_prepared = nullptr;
+    m_partOffset = 0;
+    m_published = {};
     m_failureLogged = false;
     m_resetRequested = false;
     m_closeRequested = false;
@@ -74,9 +77,18 @@ bool QueuedWaveOut::write(WaveOutBuffer* buffer)
         m_error = QStringLiteral("the device is not open");
         return false;
     }
+    buffer->handedOver = 0;
     m_pending.push_back(buffer);
     m_wake.notify_all();
     return true;
+}
+
+void QueuedWaveOut::requestReset()
+{
+    m_resetRequested = true;
+    m_interrupt = true;
+    m_backend->interrupt();
+    m_wake.notify_all();
 }
 
 bool QueuedWaveOut::reset()
@@ -91,10 +103,19 @@ bool QueuedWaveOut::reset()
         return false;
     }
     const quint64 target = m_resets + 1;
-    m_resetRequested = true;
-    m_interrupt = true;
-    m_wake.notify_all();
+    requestReset();
     m_resetFinished.wait(lock, [&] { return m_resets >= target || !m_threadAlive; });
+    return true;
+}
+
+bool QueuedWaveOut::drop()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_open) {
+        m_error = QStringLiteral("the device is not open");
+        return false;
+    }
+    requestReset();
     return true;
 }
 
@@ -108,6 +129,7 @@ bool QueuedWaveOut::close()
     m_open = false;
     m_closeRequested = true;
     m_interrupt = true;
+    m_backend->interrupt();
     m_wake.notify_all();
     return true;
 }
@@ -127,10 +149,31 @@ bool QueuedWaveOut::completePlayed()
         if (!front.failed && !m_backend->reached(front.endOffset))
             break;
         WaveOutBuffer* buffer = front.buffer;
+        m_doneOffset = front.endOffset;
         m_handed.pop_front();
         m_client->bufferDone(buffer);
     }
+    publishPosition();
     return !m_interrupt;
+}
+
+void QueuedWaveOut::publishPosition()
+{
+    // Often enough for a reader that follows the sound in steps of 10 ms.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_published < std::chrono::milliseconds(5))
+        return;
+    m_published = now;
+    WaveOutPosition position;
+    position.handedOver = m_offset;
+    position.atNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+    if (!m_backend->position(&position.played, &position.bytesPerSecond)) {
+        position.played = m_doneOffset;
+        position.bytesPerSecond = 0;
+    }
+    position.played = qBound<qint64>(0, position.played, m_offset);
+    m_client->positionChanged(position);
 }
 
 bool QueuedWaveOut::returnAll(std::unique_lock<std::mutex>& lock)
@@ -146,7 +189,10 @@ bool QueuedWaveOut::returnAll(std::unique_lock<std::mutex>& lock)
 
     m_backend->discard();
     m_offset = 0;
+    m_doneOffset = 0;
     m_prepared = nullptr;
+    m_partOffset = 0;
+    m_published = {};
     for (WaveOutBuffer* buffer : returned)
         m_client->bufferDone(buffer);
     if (closing) {
@@ -180,28 +226,41 @@ void QueuedWaveOut::run()
         if (!m_pending.empty()) {
             WaveOutBuffer* buffer = m_pending.front();
             lock.unlock();
+            // The buffer goes in by parts, each prepared by the client just before it enters.
             if (buffer != m_prepared) {
-                if (!m_backend->waitForRoom(buffer->length, keepGoing)) {
+                const quint32 length = m_backend->partLength(buffer->length - m_partOffset);
+                if (!m_backend->waitForRoom(length, keepGoing)) {
                     lock.lock();
                     continue; // a reset or close waits
                 }
-                m_client->aboutToPlay(buffer);
+                m_client->aboutToPlay(buffer, m_partOffset, length);
                 m_prepared = buffer;
+                m_partLength = length;
             }
-            const WaveOutBackend::Handover result = m_backend->handOver(*buffer, keepGoing);
+            WaveOutBuffer part = *buffer;
+            part.data += m_partOffset;
+            part.length = m_partLength;
+            const WaveOutBackend::Handover result = m_backend->handOver(part, keepGoing);
             lock.lock();
             if (result == WaveOutBackend::Handover::Interrupted)
-                continue; // the buffer stays queued for the reset or close
-            m_pending.pop_front();
+                continue; // the part stays prepared for the reset or close
             m_prepared = nullptr;
-            m_offset += buffer->length;
             const bool failed = result == WaveOutBackend::Handover::Failed;
+            // A refused part ends its buffer: the rest is not offered.
+            const quint32 handed = failed ? buffer->length - m_partOffset : m_partLength;
+            m_partOffset += handed;
+            m_offset += handed;
+            buffer->handedOver = failed ? m_partOffset - handed : m_partOffset;
             if (failed && !m_failureLogged) {
                 qCDebug(lcWaveOut)
                     << "waveout: the output refused a buffer; it is returned unplayed";
                 m_failureLogged = true;
             }
-            m_handed.push_back({buffer, m_offset, failed});
+            if (m_partOffset >= buffer->length) {
+                m_pending.pop_front();
+                m_partOffset = 0;
+                m_handed.push_back({buffer, m_offset, failed});
+            }
             lock.unlock();
             completePlayed();
             lock.lock();

@@ -20,6 +20,9 @@ public:
     virtual ~WaveOutBackend() = default;
 
     virtual bool open(const WaveOutFormat& format, QString* error) = 0;
+    // The next part of a buffer to hand over, of the remaining bytes (whole frames): the less
+    // goes in at once, the later the client changes it before it is heard.
+    virtual quint32 partLength(quint32 remaining) { return remaining; }
     // Waits until the output has room for length bytes (or as much as it holds at all); false
     // as soon as keepGoing() returns false meanwhile.
     virtual bool waitForRoom(quint32 length, const std::function<bool()>& keepGoing)
@@ -44,6 +47,16 @@ public:
         Q_UNUSED(endOffset)
         return std::chrono::milliseconds(10);
     }
+    // The bytes played since open or the last discard, and the byte rate at which that grows
+    // now (0 while the output does not play on); false when the output cannot tell.
+    virtual bool position(qint64* played, qint64* bytesPerSecond)
+    {
+        Q_UNUSED(played)
+        Q_UNUSED(bytesPerSecond)
+        return false;
+    }
+    // Any thread: a wait in waitForRoom or handOver asks keepGoing() at once.
+    virtual void interrupt() {}
     // Drops everything handed over; the byte count starts again at 0.
     virtual void discard() = 0;
     virtual void close() = 0;
@@ -60,6 +73,7 @@ public:
     bool open(const WaveOutFormat& format, WaveOutClient* client) override;
     bool write(WaveOutBuffer* buffer) override;
     bool reset() override;
+    bool drop() override;
     bool close() override;
     QString errorString() const override;
 
@@ -71,8 +85,12 @@ private:
     };
 
     void run();
-    // Returns the handed-over buffers that have played; false when a reset or close waits.
+    // Returns the handed-over buffers that have played and tells where the output is; false
+    // when a reset or close waits.
     bool completePlayed();
+    void publishPosition();
+    // Asks the device's thread to reset (with the lock held).
+    void requestReset();
     // Returns every buffer to the client; ends the thread when a close was asked for.
     bool returnAll(std::unique_lock<std::mutex>& lock);
     void joinThread();
@@ -95,7 +113,11 @@ private:
 
     // Device thread only.
     std::deque<Handed> m_handed;
-    WaveOutBuffer* m_prepared = nullptr; // the front buffer, once the client prepared it
+    WaveOutBuffer* m_prepared = nullptr; // the front buffer, once the client prepared its part
+    quint32 m_partOffset = 0;            // of the front buffer, handed over
+    quint32 m_partLength = 0;            // of the prepared part
     qint64 m_offset = 0;
+    qint64 m_doneOffset = 0; // end of the last buffer returned as played
+    std::chrono::steady_clock::time_point m_published;
     bool m_failureLogged = false;
 };

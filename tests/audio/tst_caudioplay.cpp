@@ -795,16 +795,19 @@ void tst_CAudioPlay::aHandOverPassesOnWhatWasNotPlayed()
     QVERIFY(played.size() < all.size());
     QCOMPARE(recorder.pcm().size(), all.size() - played.size());
     QVERIFY(recorder.pcm() == all.mid(played.size()));
-    // Its times go on without a gap from the loudspeaker's last played buffer.
+    // Its times go on without a gap from what the loudspeaker took last, also from within a
+    // buffer it had begun.
     const QList<MemorySink::Written> written = recorder.written();
+    const qint64 bytesPerSecond = 44100 * 4;
     qint64 offset = 0;
     qint64 next = -1;
     for (const MemorySink::Written& source : m_sink->written()) {
-        if (offset == played.size())
-            next = source.time;
+        if (next < 0 && offset + source.length > played.size())
+            next = source.time + (played.size() - offset) * 10000000 / bytesPerSecond;
         offset += source.length;
     }
-    QCOMPARE(written.first().time, next);
+    QVERIFY2(qAbs(written.first().time - next) <= 1,
+             qPrintable(QStringLiteral("%1 for %2").arg(written.first().time).arg(next)));
     for (int i = 1; i < written.size(); ++i)
         QVERIFY2(qAbs(written[i].time - written[i - 1].time - written[i - 1].duration) <= 1,
                  qPrintable(QString::number(i)));

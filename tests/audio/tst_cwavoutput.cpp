@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtEndian>
@@ -164,6 +165,34 @@ void writeBlock(cWavOutput& sink, const QByteArray& block, qint64 time)
     sink.Write(0, time, 0, 0, reinterpret_cast<const uchar*>(block.constData()),
                quint32(block.size()));
 }
+
+// Writes one block again and again on a thread of its own, as the decoder does, until it ends
+// (with a DeInit of the sink, which wakes a waiting Write).
+class Decoder
+{
+public:
+    Decoder(cWavOutput& sink, const QByteArray& block, int pauseMs = 0) : m_sink(sink)
+    {
+        m_thread = std::thread([this, &block, pauseMs] {
+            for (int i = 0; m_feeding; ++i) {
+                writeBlock(m_sink, block, i);
+                if (pauseMs > 0)
+                    QThread::msleep(pauseMs);
+            }
+        });
+    }
+    ~Decoder()
+    {
+        m_feeding = false;
+        m_sink.DeInit();
+        m_thread.join();
+    }
+
+private:
+    cWavOutput& m_sink;
+    std::atomic<bool> m_feeding{true};
+    std::thread m_thread;
+};
 
 // Queues six buffers and starts a seventh Write on its own thread: on a held-back device it
 // waits for room.
@@ -365,9 +394,9 @@ private slots:
         sink.DeInit();
     }
 
-    // A tapped sink keeps the levels of what was heard for the meter's tick and signals only
-    // when the reader rests: one wake, not one signal per buffer.
-    void aTappedSinkWakesOnlyAReaderThatRests()
+    // A tapped sink keeps the levels of the sound until the device plays it, for the meter's
+    // tick, and signals only when the reader rests: one wake, not one signal per buffer.
+    void aTappedSinkKeepsTheLevelsUntilTheyAreHeard()
     {
         useDevice("memory:manual");
         setEq(QString());
@@ -376,35 +405,210 @@ private slots:
         QSignalSpy spectrum(&sink, &cOutputDevice::SpectrumChanged);
         const PcmFormat format = PcmFormat::make(44100, 2, 16);
         sink.Init(&format);
+        QCOMPARE(spectrum.size(), 1); // the silent report of the Init
         const QByteArray loud = Tone::pcm16(4410, 44100, 2, 1000.0, 0.5);
         for (int block = 0; block < 4; ++block)
             writeBlock(sink, block == 0 ? QByteArray(4410 * 4, '\0') : loud, block);
         QVERIFY(MemoryWaveOut::waitForWaiting(4, 3000));
-        LevelTap::Values levels{};
-        QVERIFY(!tap->take(levels)); // nothing heard yet
-
-        MemoryWaveOut::release(1); // silence wakes the resting reader
+        std::vector<LevelTap::Values> taken;
+        QVERIFY(!tap->take(taken)); // nothing heard yet
+        // The first levels woke the resting reader, without them.
         QTRY_COMPARE_WITH_TIMEOUT(spectrum.size(), 2, 3000);
-        QVERIFY(tap->take(levels));
-        QCOMPARE(*std::max_element(levels.begin(), levels.end()), 0);
-        MemoryWaveOut::release(1);
-        QVERIFY(QTest::qWaitFor([&] { return tap->take(levels); }, 3000));
-        QVERIFY2(*std::max_element(levels.begin(), levels.end()) > 10, "the loud buffer's");
-        QCOMPARE(spectrum.size(), 2); // the reader was awake
-        QVERIFY(!tap->take(levels));
+        QCOMPARE(levelsOf(spectrum.last()), kZeroLevels);
+        QVERIFY(!tap->rest()); // levels wait to be heard
 
-        QVERIFY(tap->rest());
+        const auto loudest = [&taken] {
+            int most = 0;
+            for (const LevelTap::Values& v : taken)
+                most = std::max(most, *std::max_element(v.begin(), v.end()));
+            return most;
+        };
         MemoryWaveOut::release(1);
+        QVERIFY(QTest::qWaitFor([&] { return tap->take(taken); }, 3000));
+        // A tenth of a second comes as ten slices.
+        QCOMPARE(int(taken.size()), 100 / cWavOutput::kLevelSliceMs);
+        QCOMPARE(loudest(), 0);
+        taken.clear();
+        MemoryWaveOut::release(1);
+        QVERIFY(QTest::qWaitFor([&] { return tap->take(taken); }, 3000));
+        QVERIFY2(loudest() > 10, "the loud buffer's");
+        QCOMPARE(spectrum.size(), 2); // the reader was awake
+
+        MemoryWaveOut::release(2);
+        QVERIFY(drained(sink));
+        QVERIFY(QTest::qWaitFor([&] { return tap->take(taken) && !tap->take(taken); }, 3000));
+        QVERIFY(tap->rest());
+        writeBlock(sink, loud, 4);
         QTRY_COMPARE_WITH_TIMEOUT(spectrum.size(), 3, 3000);
-        QVERIFY(!tap->rest()); // its levels wait
         MemoryWaveOut::release(1);
         QVERIFY(drained(sink));
         sink.DeInit();
     }
 
-    // What the device has not begun to play comes back as it came, before the equaliser and
-    // the volume, oldest first with its times; the rest went to the device, none twice. The
-    // sink stays open.
+    // Fed as the decoder feeds it (buffers of an eighth of a second, a tone that comes and
+    // goes), the levels a tapped sink hands out rise and fall with the sound the device plays
+    // (its play position at the tone's start and end), not with what was written or processed.
+    void theTappedLevelsFollowThePlayingSound()
+    {
+        useDevice("memory:paced");
+        setEq(QString());
+        cWavOutput sink;
+        const std::shared_ptr<LevelTap> tap = sink.tapLevels();
+        const PcmFormat format = PcmFormat::make(44100, 2, 16);
+        sink.Init(&format);
+        const int blockFrames = 44100 / 8;
+        const QByteArray quiet(blockFrames * 4, '\0');
+        const QByteArray loud = Tone::pcm16(blockFrames, 44100, 2, 1000.0, 0.5);
+        // 0.5 s quiet, 0.5 s tone, twice, then quiet.
+        QList<const QByteArray*> blocks;
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < 8; ++i)
+                blocks << (i < 4 ? &quiet : &loud);
+        for (int i = 0; i < 6; ++i)
+            blocks << &quiet;
+        std::thread decoder([&] {
+            for (int i = 0; i < blocks.size(); ++i)
+                writeBlock(sink, *blocks[i], i);
+        });
+        const auto joinDecoder = qScopeGuard([&] { decoder.join(); });
+
+        // Where the tone starts and ends in the played bytes, and when each was played and
+        // shown (ms of one clock, read in one loop: a late loop delays both alike).
+        const qint64 blockBytes = quiet.size();
+        const QList<qint64> edges = {4 * blockBytes, 8 * blockBytes, 12 * blockBytes,
+                                     16 * blockBytes};
+        QList<qint64> played;
+        QList<qint64> shown;
+        bool loudShown = false;
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<LevelTap::Values> taken;
+        while (shown.size() < edges.size() && clock.elapsed() < 20000) {
+            const qint64 position = MemoryWaveOut::playPosition();
+            if (played.size() < edges.size() && position > edges[played.size()])
+                played << clock.elapsed();
+            taken.clear();
+            if (tap->take(taken)) {
+                int most = 0;
+                for (const LevelTap::Values& v : taken)
+                    most = std::max(most, *std::max_element(v.begin(), v.end()));
+                // Loud within a slice of the tone; quiet once its filters have rung out.
+                if (!loudShown ? most > 10 : most < 3) {
+                    loudShown = !loudShown;
+                    shown << clock.elapsed();
+                }
+            }
+            QThread::msleep(2);
+        }
+        QCOMPARE(shown.size(), edges.size());
+        QCOMPARE(played.size(), edges.size());
+        for (int i = 0; i < edges.size(); ++i)
+            QVERIFY2(std::abs(shown[i] - played[i]) <= 40,
+                     qPrintable(QStringLiteral("the tone's %1 %2 played at %3 ms, shown at %4 ms")
+                                    .arg(i % 2 ? "end" : "start")
+                                    .arg(i / 2 + 1)
+                                    .arg(played[i])
+                                    .arg(shown[i])));
+    }
+
+    // A change of the volume or mute reaches the sound the device plays within what the
+    // device holds (here 120 ms, as a sound card's buffer), also when the decoder hands over
+    // an eighth of a second at a time: 9 of 10 changes are heard within 150 ms.
+    void volumeAndMuteAreHeardWithinTheDeviceBuffer_data()
+    {
+        QTest::addColumn<bool>("mute");
+        QTest::newRow("mute and unmute") << true;
+        QTest::newRow("volume to a quarter and back") << false;
+    }
+    void volumeAndMuteAreHeardWithinTheDeviceBuffer()
+    {
+        QFETCH(bool, mute);
+        useDevice("memory:paced");
+        setEq(QString());
+        cWavOutput sink;
+        const PcmFormat format = PcmFormat::make(44100, 2, 16);
+        sink.Init(&format);
+        const int blockFrames = 44100 / 8;
+        const QByteArray loud = Tone::pcm16(blockFrames, 44100, 2, 1000.0, 0.5);
+        Decoder decoder(sink, loud);
+        QTRY_VERIFY_WITH_TIMEOUT(MemoryWaveOut::playPosition() > 44100, 10000);
+
+        // Each change at a place of the played bytes; then where the sound takes it on.
+        const int changes = 10;
+        QList<qint64> places;
+        for (int change = 0; change < changes; ++change) {
+            const bool down = change % 2 == 0;
+            places << MemoryWaveOut::playPosition();
+            if (mute)
+                sink.setMute(down);
+            else
+                sink.setVolume(down ? 0.25f : 1.0f);
+            QTest::qWait(200 + 17 * change); // at other places of the buffers each time
+        }
+        QTest::qWait(300);
+        const QByteArray sound = MemoryWaveOut::played();
+        // RMS of 2.5 ms windows, full scale 1.0; the tone's is 0.35.
+        const int window = 110 * 4;
+        const auto rmsAt = [&](qint64 offset) {
+            const QList<qint64> values = samples(sound.mid(int(offset), window), 16);
+            double sum = 0;
+            for (qint64 v : values)
+                sum += double(v) * double(v);
+            return values.isEmpty() ? 0.0 : std::sqrt(sum / values.size()) / 32768.0;
+        };
+        QStringList delays;
+        int late = 0;
+        for (int change = 0; change < changes; ++change) {
+            const bool down = change % 2 == 0;
+            qint64 offset = places[change] / window * window;
+            // A quarter of the volume is 12 dB down; muted is silent.
+            const double level = down ? (mute ? 0.001 : 0.15) : 0.3;
+            while (offset + window <= sound.size() &&
+                   (down ? rmsAt(offset) > level : rmsAt(offset) < level))
+                offset += window;
+            const qint64 ms = (offset - places[change]) * 1000 / format.avgBytesPerSec;
+            delays << QString::number(ms);
+            late += ms > 150 ? 1 : 0;
+        }
+        QVERIFY2(late <= 1, qPrintable("heard after (ms): " + delays.join(", ")));
+    }
+
+    // A drop silences the device at once, from any thread, while the decoder goes on writing;
+    // what is written after it is dropped until the next Init, which plays again.
+    void aDropSilencesAtOnceUntilTheNextInit()
+    {
+        useDevice("memory:paced");
+        setEq(QString());
+        cWavOutput sink;
+        const PcmFormat format = PcmFormat::make(44100, 2, 16);
+        sink.Init(&format);
+        const QByteArray loud = Tone::pcm16(44100 / 8, 44100, 2, 1000.0, 0.5);
+        Decoder decoder(sink, loud, 1); // a dropped Write returns at once
+        QStringList delays;
+        int late = 0;
+        for (int drop = 0; drop < 10; ++drop) {
+            const qint64 from = MemoryWaveOut::playPosition();
+            QTRY_VERIFY_WITH_TIMEOUT(MemoryWaveOut::playPosition() > from + 44100, 10000);
+            const auto asked = std::chrono::steady_clock::now();
+            sink.dropQueued();
+            QTRY_VERIFY_WITH_TIMEOUT(MemoryWaveOut::lastSilenced() >= asked, 5000);
+            const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  MemoryWaveOut::lastSilenced() - asked)
+                                  .count();
+            delays << QString::number(ms);
+            late += ms > 50 ? 1 : 0;
+            const int handed = MemoryWaveOut::played().size();
+            QTest::qWait(100);
+            QCOMPARE(MemoryWaveOut::played().size(), handed); // nothing more reaches it
+            QVERIFY(sink.IsOpen());
+            sink.Init(&format);
+        }
+        QVERIFY2(late <= 1, qPrintable("silent after (ms): " + delays.join(", ")));
+    }
+
+    // What the device has not taken comes back as it came, before the equaliser and the volume,
+    // oldest first with its times (the rest of a buffer it had begun from where it stopped);
+    // the rest went to the device, none twice and none lost. The sink stays open.
     void unplayedBuffersComeBackAsTheyCame()
     {
         useDevice("memory:paced");
@@ -415,32 +619,39 @@ private slots:
         sink.Init(&format);
         const qint64 tenth = 1'000'000;
         QList<QByteArray> blocks;
+        QByteArray all;
         for (int block = 0; block < 5; ++block) {
             blocks.append(Tone::pcm16(4410, 44100, 2, 500.0 + 200.0 * block, 0.4));
+            all += blocks.last();
             sink.Write(0, block * tenth, tenth, 0,
                        reinterpret_cast<const uchar*>(blocks.last().constData()),
                        quint32(blocks.last().size()));
         }
-        // The device holds 120 ms: one 100 ms buffer plays, the next waits for room.
+        // The device holds 120 ms: some plays, the rest waits for room.
         QTRY_VERIFY_WITH_TIMEOUT(!MemoryWaveOut::played().isEmpty(), 3000);
         const std::vector<QueuedAudio> unplayed = sink.TakeUnplayed();
         QVERIFY2(unplayed.size() >= 1 && unplayed.size() <= 4,
                  qPrintable(QString::number(unplayed.size())));
-        const int first = 5 - int(unplayed.size());
-        for (int i = 0; i < int(unplayed.size()); ++i) {
-            QCOMPARE(unplayed[size_t(i)].sampleTime, (first + i) * tenth);
-            QCOMPARE(unplayed[size_t(i)].sampleDuration, tenth);
-            QVERIFY2(unplayed[size_t(i)].pcm == blocks[first + i], qPrintable(QString::number(i)));
-        }
         const QByteArray played = MemoryWaveOut::played();
-        QCOMPARE(played.size(), first * blocks[0].size());
+        QByteArray rest;
+        qint64 expectedTime = qint64(played.size()) * 10000000 / format.avgBytesPerSec;
+        for (const QueuedAudio& audio : unplayed) {
+            QVERIFY2(std::abs(audio.sampleTime - expectedTime) <= 1,
+                     qPrintable(QString::number(audio.sampleTime)));
+            QCOMPARE(audio.sampleTime + audio.sampleDuration,
+                     (audio.sampleTime / tenth + 1) * tenth);
+            expectedTime = audio.sampleTime + audio.sampleDuration;
+            rest += audio.pcm;
+        }
+        QCOMPARE(played.size() + rest.size(), all.size());
+        QVERIFY(rest == all.mid(played.size()));
         QVERIFY(played.left(blocks[0].size()) != blocks[0]); // the device got the gained sound
         QCOMPARE(sink.buffersInFlight(), 0);
 
         QVERIFY(sink.IsOpen());
+        const int before = played.size();
         writeBlock(sink, blocks[0], 0);
-        QTRY_COMPARE_WITH_TIMEOUT(MemoryWaveOut::played().size(), (first + 1) * blocks[0].size(),
-                                  3000);
+        QTRY_COMPARE_WITH_TIMEOUT(MemoryWaveOut::played().size(), before + blocks[0].size(), 3000);
         QVERIFY(drained(sink));
         sink.DeInit();
     }

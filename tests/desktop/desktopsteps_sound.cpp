@@ -7,11 +7,16 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -92,9 +97,9 @@ void DesktopTest::startSoundServer()
 }
 
 // The station the steps before left playing, at a new home's volume: the sink gets the stream's
-// tone at unity gain or below and never at full scale. A click at a quarter of the volume slider
-// and the speaker are heard at the sink within 150 ms, Stop is silent within 50 ms; then the
-// station plays again for the steps after.
+// tone at unity gain or below and never at full scale. Clicks on the volume slider and the
+// speaker are heard at the sink within 150 ms, Stop is silent within 50 ms, each in 9 of 10
+// presses from the moment the click is sent; then the station plays again for the steps after.
 void DesktopTest::theSinkHearsTheDefaultLevelAndTheControlsAtOnce()
 {
     if (!m_soundServer)
@@ -128,16 +133,18 @@ void DesktopTest::theSinkHearsTheDefaultLevelAndTheControlsAtOnce()
                        .arg(fullScale ? ", with samples at full scale" : ""));
 
     // The delay from a click to the sink: what the sink got before, then the first 10 ms
-    // window past the threshold.
+    // window past the threshold. The click goes through XTest from here, stamped as it is sent.
     const auto heardAfter = [&](const QPoint& place, auto reached, const QString& shot) {
         sink.drain();
         sink.record(300);
         const double before = sink.rmsOver(clock.elapsed() - 250, clock.elapsed() + 1);
-        Xdotool::click(place);
+        if (!m_x.click(place))
+            return qint64(-1);
         const qint64 clicked = clock.elapsed();
-        sink.record(1000);
+        sink.record(700);
         parkPointer();
-        shoot(shot);
+        if (!shot.isEmpty())
+            shoot(shot);
         const qint64 heard =
             sink.firstFrom(clicked, [&](double rms) { return reached(rms, before); });
         return heard < 0 ? qint64(-1) : heard - clicked;
@@ -146,33 +153,70 @@ void DesktopTest::theSinkHearsTheDefaultLevelAndTheControlsAtOnce()
     const QPoint quarter(volume.left() + volume.width() / 4, volume.center().y());
     const QPoint mute = onScreen(m_skin.button(MuteButton)).center();
     const QPoint stop = onScreen(m_skin.button(StopButton)).center();
+    const QPoint play = onScreen(m_skin.button(PlayButton)).center();
     const QPoint defaultPlace(volume.left() + volume.width() * 7 / 10, volume.center().y());
     const auto quieter = [](double rms, double before) { return rms < before / 2; };
     const auto silent = [](double rms, double before) { return rms < before / 100; };
     const auto louder = [](double rms, double before) { return rms > before * 2; };
 
+    // Ten presses of each control, judged by the delay that 9 of 10 meet (not heard counts as
+    // late): the volume to a quarter and back, mute and unmute in turn, Stop with Play between.
+    constexpr int kPresses = 10;
     struct Control {
         QString what;
-        QPoint place;
-        std::function<bool(double, double)> reached;
         int limitMs;
-        QString shot;
+        QList<qint64> delays;
     };
-    const QList<Control> controls = {
-        {"a click at a quarter of the volume slider", quarter, quieter, 150, "sink-volume-quarter"},
-        {"a click at the slider's default place", defaultPlace, louder, 150, "sink-volume-back"},
-        {"a click on the speaker (mute)", mute, silent, 150, "sink-muted"},
-        {"a second click on the speaker", mute, louder, 150, "sink-unmuted"},
-        {"the stop button", stop, silent, 50, "sink-stopped"},
-    };
-    for (const Control& control : controls) {
-        const qint64 delay = heardAfter(control.place, control.reached, control.shot);
-        qInfo("%s heard at the sink after %lld ms", qPrintable(control.what), delay);
-        findings.check(delay >= 0 && delay <= control.limitMs,
-                       QStringLiteral("%1: %2 was heard at the sink after %3 ms (at most %4)")
-                           .arg(m_shots.lastName(), control.what)
-                           .arg(delay)
-                           .arg(control.limitMs));
+    Control volumeClicks{"a click on the volume slider (to a quarter and back)", 150, {}};
+    Control muteClicks{"a click on the speaker (mute)", 150, {}};
+    Control unmuteClicks{"a second click on the speaker (unmute)", 150, {}};
+    Control stopClicks{"the stop button", 50, {}};
+    for (int press = 0; press < kPresses; ++press) {
+        volumeClicks.delays << (press % 2 == 0 ? heardAfter(quarter, quieter,
+                                                            press == 0 ? "sink-volume-quarter" : "")
+                                               : heardAfter(defaultPlace, louder,
+                                                            press == 1 ? "sink-volume-back" : ""));
+        muteClicks.delays << heardAfter(mute, silent, press == 0 ? "sink-muted" : "");
+        unmuteClicks.delays << heardAfter(mute, louder, press == 0 ? "sink-unmuted" : "");
+    }
+    for (int press = 0; press < kPresses; ++press) {
+        stopClicks.delays << heardAfter(stop, silent, press == 0 ? "sink-stopped" : "");
+        if (press + 1 < kPresses) {
+            m_x.click(play);
+            parkPointer();
+            if (!waitUntil(playing, 15000, 0)) {
+                // Seen after several quick Stop and Play rounds: the stream's reconnection
+                // fails. The Stop presses are timed here, so the station starts from its row.
+                qWarning("the station did not play again after Stop and Play (press %d); it "
+                         "is started from its row",
+                         press + 1);
+                openList({kSearchEntry});
+                click(at(kFirstStationRow), "a station row");
+                parkPointer();
+                findings.check(waitUntil(playing, 30000, 0),
+                               QStringLiteral("the station did not play again from its row"));
+            }
+            sink.record(1500); // past the start, as a listener stops a station that plays
+        }
+    }
+    for (const Control* control : {&volumeClicks, &muteClicks, &unmuteClicks, &stopClicks}) {
+        QList<qint64> sorted = control->delays;
+        for (qint64& delay : sorted)
+            delay = delay < 0 ? std::numeric_limits<qint64>::max() : delay;
+        std::sort(sorted.begin(), sorted.end());
+        QStringList text;
+        for (qint64 delay : control->delays)
+            text << (delay < 0 ? QStringLiteral("not heard") : QString::number(delay));
+        qInfo("%s heard at the sink after (ms): %s", qPrintable(control->what),
+              qPrintable(text.join(", ")));
+        const qint64 ninth = sorted.value(kPresses * 9 / 10 - 1);
+        findings.check(ninth <= control->limitMs,
+                       QStringLiteral("%1 was heard at the sink after more than %2 ms in more "
+                                      "than 1 of %3 presses: %4 ms")
+                           .arg(control->what)
+                           .arg(control->limitMs)
+                           .arg(kPresses)
+                           .arg(text.join(", ")));
     }
 
     // The station plays again for the steps after.
@@ -246,5 +290,121 @@ void DesktopTest::aLivePauseResumesWhereItWasPaused()
                        .arg(moved));
     click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
     parkPointer();
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+// A station whose tone comes for a second and goes for a second: the level meter's bars rise
+// within 100 ms of the tone's start at the sink and begin to fall within 100 ms of its end, in
+// 9 of 10 edges.
+void DesktopTest::theLevelMeterMovesWithTheSink()
+{
+    if (!m_soundServer)
+        QSKIP("no PulseAudio sink to record");
+    Findings& findings = m_findings;
+    QTemporaryDir folder;
+    QByteArray pcm = Tone::pcm16(44100, 44100, 2, 1000.0, 0.5);
+    pcm += QByteArray(44100 * 4, '\0');
+    const QString path = folder.filePath("beat.mp3");
+    QVERIFY2(Mp3Fixture::write(path, pcm, 44100, 2), qPrintable(Mp3Fixture::errorString()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    m_stream.setRoute("/live1", IcyServer::liveRoute(file.readAll(), 2 * 16000));
+    const auto restore = qScopeGuard([this] { m_stream.setRoute("/live1", stationRoute(1)); });
+    QElapsedTimer clock;
+    clock.start();
+    SinkRecorder sink(m_soundEnv, kSink, clock);
+    QVERIFY2(sink.started(), "parec did not start");
+
+    const QRect meter(at(m_skin.spectrum()), kMeterSize);
+    parkPointer();
+    openList({kSearchEntry});
+    click(at(kFirstStationRow), "a station row");
+    parkPointer();
+    const auto sounds = [&] {
+        sink.drain();
+        sink.record(300);
+        return sink.rmsOver(0, clock.elapsed() + 1) > 0.01;
+    };
+    findings.check(waitUntil(sounds, 20000, 0), QStringLiteral("the station plays no sound"));
+
+    // The meter's lit share (its bars are orange, their empty slots grey on a dark display),
+    // grabbed every few ms beside the sink's windows, for 12 s.
+    const auto litShare = [](const QImage& picture) {
+        int lit = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                lit += qRed(pixel) - qBlue(pixel) > 80 ? 1 : 0;
+            }
+        return picture.isNull() ? 0.0 : double(lit) / (picture.width() * picture.height());
+    };
+    struct Grab {
+        qint64 atMs;
+        double lit;
+    };
+    QList<Grab> grabs;
+    sink.drain();
+    const qint64 from = clock.elapsed();
+    while (clock.elapsed() < from + 12000) {
+        sink.record(4);
+        grabs.append({clock.elapsed(), litShare(m_x.grab(meter))});
+    }
+    shoot("meter-with-the-tone");
+    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
+    parkPointer();
+
+    // The tone's edges at the sink, and when the meter followed each: a rise once bars light up,
+    // a fall once they are lower than the tone held them.
+    const double loud = 0.05;
+    QList<qint64> edges;
+    bool sounding = false;
+    for (const SinkRecorder::Window& w : sink.windows()) {
+        if (w.atMs < from + 1000) // the bars have shown the sound of the start by then
+            continue;
+        if (sounding != (w.rms > loud)) {
+            sounding = !sounding;
+            edges << w.atMs * (sounding ? 1 : -1);
+        }
+    }
+    QStringList text;
+    int late = 0;
+    int judged = 0;
+    for (int i = 0; i < edges.size(); ++i) {
+        const bool rise = edges[i] > 0;
+        const qint64 edge = std::abs(edges[i]);
+        const qint64 next = i + 1 < edges.size() ? std::abs(edges[i + 1]) : from + 12000;
+        if (next - edge < 600)
+            continue; // cut off by the end
+        // Before a rise the bars have gone dark; before a fall they held the tone's height.
+        double held = 0;
+        for (const Grab& g : grabs)
+            if (g.atMs > edge - 400 && g.atMs <= edge - 100)
+                held = std::max(held, g.lit);
+        qint64 followed = -1;
+        bool dark = false;
+        for (const Grab& g : grabs) {
+            if (g.atMs < edge - 300 || g.atMs > next)
+                continue;
+            dark = dark || g.lit < 0.005;
+            if (rise ? dark && g.lit > 0.02 : g.lit < held - 0.01) {
+                followed = g.atMs;
+                break;
+            }
+        }
+        const qint64 delay = followed < 0 ? -1 : followed - edge;
+        text << QStringLiteral("%1 %2").arg(rise ? "rise" : "fall", followed < 0
+                                                                        ? QStringLiteral("not seen")
+                                                                        : QString::number(delay));
+        ++judged;
+        late += followed < 0 || delay < -50 || delay > 100 ? 1 : 0;
+    }
+    qInfo("level meter after the sink (ms): %s", qPrintable(text.join(", ")));
+    findings.check(judged >= 8, QStringLiteral("the sink heard %1 edges of the tone in 10 s, not "
+                                               "10")
+                                    .arg(judged));
+    findings.check(late * 10 <= judged,
+                   QStringLiteral("%1: the level meter followed the sink more than 100 ms late "
+                                  "(or early) in more than 1 of 10 edges: %2")
+                       .arg(m_shots.lastName(), text.join(", ")));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

@@ -128,6 +128,7 @@ private Q_SLOTS:
     // A live stream that misbehaves (desktopsteps_stream.cpp).
     void aStalledStationIsToldAndItsTimeGoesOn();
     void aLivePauseResumesWhereItWasPaused();
+    void theLevelMeterMovesWithTheSink();
     // A recording of the live stream (desktopsteps_recording.cpp).
     void aRecordingShowsItsRealLength();
     void theRecordButtonShowsTheStationThatPlays();

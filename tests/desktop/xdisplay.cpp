@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <sys/uio.h>
+#include <xcb/xcbext.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -272,6 +275,59 @@ bool XDisplay::pointerGrabbed()
     return answer->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }
 
+namespace
+{
+// The XTEST extension's FakeInput request (its protocol header is not needed for this one).
+xcb_extension_t xtestExtension = {"XTEST", 0};
+constexpr quint8 kFakeInput = 2;
+
+struct FakeInputRequest {
+    quint8 major = 0; // filled in by xcb
+    quint8 minor = kFakeInput;
+    quint16 length = 9; // in 4-byte units
+    quint8 type = 0;    // an X event type: 4 button press, 5 release, 6 motion
+    quint8 detail = 0;  // the button; for a motion 0 = absolute
+    quint16 pad0 = 0;
+    quint32 time = 0; // 0 = at once
+    quint32 root = 0;
+    quint32 pad1 = 0;
+    quint32 pad2 = 0;
+    qint16 rootX = 0;
+    qint16 rootY = 0;
+    quint32 pad3 = 0;
+    quint16 pad4 = 0;
+    quint8 pad5 = 0;
+    quint8 deviceId = 0;
+};
+static_assert(sizeof(FakeInputRequest) == 36, "the protocol's request size");
+} // namespace
+
+bool XDisplay::click(const QPoint& at)
+{
+    if (!m_connection)
+        return false;
+    const xcb_query_extension_reply_t* extension =
+        xcb_get_extension_data(m_connection, &xtestExtension);
+    if (!extension || !extension->present)
+        return false;
+    const auto send = [this](quint8 type, quint8 detail, const QPoint& place) {
+        FakeInputRequest request;
+        request.type = type;
+        request.detail = detail;
+        request.root = m_screen->root;
+        request.rootX = qint16(place.x());
+        request.rootY = qint16(place.y());
+        // xcb may use the two parts before the request for its own.
+        iovec parts[3] = {{nullptr, 0}, {nullptr, 0}, {&request, sizeof request}};
+        const xcb_protocol_request_t info = {1, &xtestExtension, kFakeInput, 1};
+        xcb_send_request(m_connection, 0, parts + 2, &info);
+    };
+    send(XCB_MOTION_NOTIFY, 0, at);
+    send(XCB_BUTTON_PRESS, 1, at);
+    send(XCB_BUTTON_RELEASE, 1, at);
+    return xcb_flush(m_connection) > 0;
+}
+
 bool XDisplay::hasWindowManager()
 {
     if (!m_connection)
@@ -307,14 +363,19 @@ void XDisplay::setRootColour(QRgb colour)
 
 QImage XDisplay::grab()
 {
-    if (!m_connection)
+    return grab(QRect(QPoint(0, 0), screenSize()));
+}
+
+QImage XDisplay::grab(const QRect& area)
+{
+    if (!m_connection || area.isEmpty())
         return QImage();
-    const QSize size = screenSize();
-    auto answer = reply(
-        xcb_get_image_reply(m_connection,
-                            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root,
-                                          0, 0, size.width(), size.height(), ~0u),
-                            nullptr));
+    const QSize size = area.size();
+    auto answer = reply(xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, qint16(area.x()),
+                      qint16(area.y()), quint16(size.width()), quint16(size.height()), ~0u),
+        nullptr));
     if (!answer || answer->depth != 24)
         return QImage();
     const int bytes = xcb_get_image_data_length(answer.get());

@@ -62,8 +62,14 @@ public:
     bool hasWindowManager();
     // The root's background, painted at once.
     void setRootColour(QRgb colour);
+    // A left click at root coordinates through XTest, sent from this connection: the pointer
+    // moves there, the button goes down and up. Returns once the requests are sent (not
+    // waiting for anything after them, as xdotool does); false without the XTEST extension.
+    bool click(const QPoint& at);
     // The screen as shown, composited where a compositing manager runs.
     QImage grab();
+    // A part of it (inside the screen).
+    QImage grab(const QRect& area);
 
 private:
     xcb_atom_t atom(const QByteArray& name);

@@ -10,6 +10,7 @@
 #include "folders.h"
 #include "icyserver.h"
 #include "label.h"
+#include "memorywaveout.h"
 #include "mp3fixture.h"
 #include "noticehost.h"
 #include "playercontrol.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -581,6 +583,39 @@ private slots:
         QTest::qWait(1500); // nothing happens: no second message, no late time
         QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"});
         QVERIFY(line(2).isEmpty() || line(2) == QStringLiteral("00:00:00"));
+    }
+
+    // Stop silences the loudspeaker at once, from the press on the window's thread, not once
+    // the player's thread has closed its source: the device (one that holds sound as a sound
+    // card does) drops what it holds within 50 ms in 9 of 10 presses.
+    void stopSilencesTheLoudspeakerAtOnce()
+    {
+        const QByteArray device = qgetenv("QUILLMERE_AUDIO_DEVICE");
+        qputenv("QUILLMERE_AUDIO_DEVICE", "memory:paced");
+        MemoryWaveOut::clear();
+        const auto restore = qScopeGuard([&] { qputenv("QUILLMERE_AUDIO_DEVICE", device); });
+        const int id = ++m_lastLiveId;
+        addLiveChannel(id);
+        QStringList delays;
+        int late = 0;
+        for (int round = 0; round < 10; ++round) {
+            if (round == 0)
+                control()->playChannel(id);
+            else
+                press(1);
+            const qint64 from = MemoryWaveOut::playPosition();
+            QTRY_VERIFY_WITH_TIMEOUT(MemoryWaveOut::playPosition() > from + 44100 / 2 * 4, 15000);
+            const auto pressed = std::chrono::steady_clock::now();
+            press(2);
+            QTRY_VERIFY_WITH_TIMEOUT(MemoryWaveOut::lastSilenced() >= pressed, 5000);
+            const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  MemoryWaveOut::lastSilenced() - pressed)
+                                  .count();
+            delays << QString::number(ms);
+            late += ms > 50 ? 1 : 0;
+            QTRY_VERIFY(!control()->mainPlayer()->IsRequestActive());
+        }
+        QVERIFY2(late <= 1, qPrintable("silent after (ms): " + delays.join(", ")));
     }
 
     // A recording that runs, planned or instant, shows its time where a live source has no

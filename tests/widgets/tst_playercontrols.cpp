@@ -12,13 +12,16 @@
 #include "volume.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QThread>
 #include <QWindow>
 #include <QtEndian>
 #include <QtTest>
 
+#include <chrono>
 #include <memory>
 
 namespace
@@ -323,18 +326,18 @@ private slots:
         QCOMPARE(SpectrumAnalyzer::barHeight(level, 16), height);
     }
 
-    // Bars fall by 2 dB for every 80 ms of time, however the time is cut into ticks; below the
-    // lowest step (1 %) they go dark.
+    // Bars fall by 4 dB for every 50 ms of time (the meter's 40 dB in 500 ms), however the
+    // time is cut into ticks; below the lowest step (1 %) they go dark.
     void levelMeterFallsByTheTimeGone_data()
     {
         QTest::addColumn<QList<int>>("ticks");
         QTest::addColumn<int>("level");
-        QTest::newRow("one step") << QList<int>{80} << 79;
-        QTest::newRow("a tick of two steps") << QList<int>{160} << 63;
-        QTest::newRow("half steps add up") << QList<int>{40, 40} << 79;
-        QTest::newRow("parts of a step carry over") << QList<int>{50, 50, 50, 50} << 63;
-        QTest::newRow("a late tick") << QList<int>{160, 700} << 10;
-        QTest::newRow("just short of the bottom") << QList<int>{1599} << 1;
+        QTest::newRow("one tick") << QList<int>{50} << 63;
+        QTest::newRow("a tick of twice the time") << QList<int>{100} << 40;
+        QTest::newRow("half ticks add up") << QList<int>{25, 25} << 63;
+        QTest::newRow("four ticks") << QList<int>{50, 50, 50, 50} << 16;
+        QTest::newRow("a late tick") << QList<int>{100, 300} << 3;
+        QTest::newRow("just short of the bottom") << QList<int>{499} << 1;
         QTest::newRow("far past the bottom") << QList<int>{60000} << 0;
     }
     void levelMeterFallsByTheTimeGone()
@@ -350,10 +353,10 @@ private slots:
             QCOMPARE(meter.level(bar), level);
     }
 
-    // Known signals through the loudspeaker's meter levels, reported once per decoded frame as
-    // they play, and the bars as every tick paints them (16 pixels high): a tone at -18 dBFS
-    // stands steadily at about half height in its band, music at -10 dBFS lights most bars,
-    // silence none.
+    // Known signals through the loudspeaker's meter levels, reported per 10 ms of sound as it
+    // plays, and the bars as every tick paints them (16 pixels high), which first falls and then
+    // takes the levels heard since: a tone at -18 dBFS stands steadily at about half height in
+    // its band, music at -10 dBFS lights most bars, silence none.
     void levelMeterShowsKnownSignals_data()
     {
         QTest::addColumn<QString>("signal");
@@ -365,7 +368,7 @@ private slots:
     {
         QFETCH(QString, signal);
         const int rate = 44100;
-        const int frameSamples = 1152; // one MP3 frame, 26 ms
+        const int frameSamples = rate / 100; // the loudspeaker's level slice
         cWavOutputDsp dsp;
         dsp.equalizer().setGainValues(QString());
         dsp.setFormat(PcmFormat::make(rate, 2, 16));
@@ -406,6 +409,7 @@ private slots:
         int litTicks = 0;
         int ticks = 0;
         qint64 nextTickMs = SpectrumAnalyzer::TickMs;
+        std::vector<cWavOutputDsp::Levels> pending; // heard since the last tick
         for (size_t start = 0; start + frameSamples <= signalSamples.size();
              start += frameSamples) {
             QByteArray pcm(frameSamples * 4, Qt::Uninitialized);
@@ -416,13 +420,17 @@ private slots:
             }
             const cWavOutputDsp::Levels levels = dsp.process(pcm.data(), quint32(pcm.size()));
             QVERIFY(levels.valid);
-            const int* v = levels.values;
-            meter.setLevel(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+            pending.push_back(levels);
             const qint64 nowMs = qint64(start + frameSamples) * 1000 / rate;
             if (nowMs < nextTickMs)
                 continue;
             meter.fall(nowMs - (nextTickMs - SpectrumAnalyzer::TickMs));
             nextTickMs += SpectrumAnalyzer::TickMs;
+            for (const cWavOutputDsp::Levels& heard : pending) {
+                const int* v = heard.values;
+                meter.setLevel(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+            }
+            pending.clear();
             if (nowMs < 1000)
                 continue;
             ++ticks;
@@ -453,9 +461,9 @@ private slots:
         }
     }
 
-    // With a level tap the tick takes the levels of the sound as it is heard: levels that come
-    // while the meter ticks need no wake, and a meter whose bars have fallen rests until levels
-    // wake it again.
+    // With a level tap the tick takes the levels of the sound as the device plays it: levels
+    // that come while the meter ticks need no wake and show once played, and a meter whose
+    // bars have fallen rests until levels wake it again.
     void levelMeterTakesTheTappedLevelsOnItsTick()
     {
         SpectrumAnalyzer meter;
@@ -463,18 +471,89 @@ private slots:
         QVERIFY(showCounted(meter, counter));
         auto tap = std::make_shared<LevelTap>();
         meter.setLevelTap(tap);
-        QVERIFY(tap->add({10, 10, 10, 10, 10, 10, 10, 10, 10, 10}));  // a resting meter is woken
-        meter.setLevel(10, 10, 10, 10, 10, 10, 10, 10, 10, 10);       // through the signal
-        QVERIFY(!tap->add({90, 90, 90, 90, 90, 90, 90, 90, 90, 90})); // a ticking one is not ...
-        QTRY_VERIFY_WITH_TIMEOUT(meter.level(16) > 40, 3000);         // ... its tick takes them
+        const LevelTap::Values loud{90, 90, 90, 90, 90, 90, 90, 90, 90, 90};
+        QVERIFY(tap->add(10, LevelTap::Values{}));    // a resting meter is woken
+        meter.setLevel(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); // through the signal
+        QVERIFY(!tap->add(20, loud));                 // a ticking one is not ...
+        QTest::qWait(3 * SpectrumAnalyzer::TickMs);
+        QCOMPARE(meter.level(16), 0); // ... and shows nothing before it is played
+        WaveOutPosition played;
+        played.played = played.handedOver = 20;
+        tap->setPosition(played);
+        QTRY_VERIFY_WITH_TIMEOUT(meter.level(16) > 40, 3000); // its tick takes them
 
         // Silence: the bars fall to 0, the meter rests, and the next levels wake it.
         QTRY_VERIFY_WITH_TIMEOUT(isDark(meter), 30000);
         QTest::qWait(2 * SpectrumAnalyzer::TickMs);
-        QVERIFY(tap->add({10, 10, 10, 10, 10, 10, 10, 10, 10, 10}));
+        QVERIFY(tap->add(30, loud));
     }
 
-    // Left alone, full bars reach 0 after 20 steps of 80 ms, repainting at most once a tick on
+    // Fed the levels of a tone that comes and goes as a device plays them, the bars on screen
+    // rise within 100 ms of the tone's start and begin to fall within 100 ms of its end.
+    void levelMeterRisesAndFallsWithTheSoundPlayed()
+    {
+        SpectrumAnalyzer meter;
+        PaintCounter counter;
+        QVERIFY(showCounted(meter, counter));
+        auto tap = std::make_shared<LevelTap>();
+        meter.setLevelTap(tap);
+        // Slices of 10 ms counted in bytes of one per ms: 600 ms quiet, 400 ms of a tone in
+        // the fifth band (bars 8 and 9), four times.
+        const int cycleMs = 1000;
+        const int quietMs = 600;
+        const int cycles = 4;
+        const LevelTap::Values tone{0, 0, 0, 0, 50, 0, 0, 0, 0, 0};
+        for (int end = 10; end <= cycles * cycleMs + quietMs; end += 10)
+            tap->add(end, (end - 10) % cycleMs >= quietMs ? tone : LevelTap::Values{});
+        meter.setLevel(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); // the wake
+        QElapsedTimer clock;
+        clock.start();
+        WaveOutPosition position;
+        position.handedOver = cycles * cycleMs + quietMs;
+        position.bytesPerSecond = 1000;
+        position.atNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+        tap->setPosition(position);
+
+        // The moments the bars were seen to rise and to fall, against the tone's edges.
+        QList<qint64> edges;
+        QList<qint64> seen;
+        int held = 0;     // the height the tone held
+        bool dark = true; // the bars went dark since the last fall
+        while (seen.size() < 2 * cycles && clock.elapsed() < cycles * cycleMs + 200) {
+            QCoreApplication::processEvents();
+            const qint64 now = clock.elapsed();
+            const int height = std::max(meter.paintedHeight(8), meter.paintedHeight(9));
+            const bool rising = seen.size() % 2 == 0;
+            dark = dark || height == 0;
+            if (rising && dark && height > 0) {
+                seen << now;
+                edges << (now / cycleMs) * cycleMs + quietMs;
+                held = height;
+            } else if (!rising) {
+                if (now < edges.last() + (cycleMs - quietMs))
+                    held = std::max(held, height);
+                else if (height < held) {
+                    seen << now;
+                    edges << edges.last() + (cycleMs - quietMs);
+                    dark = false;
+                }
+            }
+            QThread::msleep(2);
+        }
+        QCOMPARE(seen.size(), 2 * cycles);
+        QStringList delays;
+        int late = 0;
+        for (int i = 0; i < seen.size(); ++i) {
+            delays << QString::number(seen[i] - edges[i]);
+            late += seen[i] - edges[i] > 100 || seen[i] < edges[i] - 20 ? 1 : 0;
+        }
+        qInfo("rise, fall after (ms): %s", qPrintable(delays.join(", ")));
+        QVERIFY2(late <= 1, qPrintable("rise, fall after (ms): " + delays.join(", ")));
+    }
+
+    // Left alone, full bars reach 0 after the fall's time, repainting at most once a tick on
     // the way; then the meter stops repainting.
     void levelMeterFallsInTimeWithFewRepaintsThenRests()
     {
@@ -488,8 +567,7 @@ private slots:
             meter.setLevel(100, 100, 100, 100, 100, 100, 100, 100, 100, 100);
         QTRY_VERIFY_WITH_TIMEOUT(isDark(meter), 30000);
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= 20 * SpectrumAnalyzer::FallStepMs,
-                 qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= SpectrumAnalyzer::FallMs, qPrintable(QString::number(elapsed)));
         QTest::qWait(3 * SpectrumAnalyzer::TickMs); // paints already due arrive
         // Every paint comes from a tick until then; a tick may come up to 5 % early.
         const int paints = counter.paints;
