@@ -11,6 +11,7 @@
 #include "playercontrol.h"
 #include "playeroptionbrowser.h"
 #include "playerpanelhost.h"
+#include "playerprogram.h"
 #include "playerview.h"
 #include "spectrumanalyzer.h"
 #include "testenv.h"
@@ -22,6 +23,8 @@
 #include <QResizeEvent>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -36,6 +39,7 @@ class TestPlayerWindow : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<PlayerProgram> m_program;
     Player* m_window = nullptr;
 
     PlayerView* view() const { return m_window->playerView(); }
@@ -50,7 +54,8 @@ private slots:
     void initTestCase()
     {
         PlayerFixture::prepare();
-        m_window = Player::instance();
+        m_program = std::make_unique<PlayerProgram>();
+        m_window = m_program->window();
         PlayerFixture::buildPanels(m_window);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
