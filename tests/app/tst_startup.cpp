@@ -271,10 +271,11 @@ private slots:
         }
     }
 
-    // The windows (and the web panel's page with them) go before the application, as at the
-    // program's end.
+    // The program's parts (the window with the web panel's page) and any window left go before
+    // the application, as at the program's end.
     void cleanupTestCase()
     {
+        m_program.reset();
         QList<QPointer<QWidget>> windows;
         for (QWidget* window : QApplication::topLevelWidgets())
             windows.append(window);
