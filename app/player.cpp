@@ -71,16 +71,16 @@ Player::Player(PlayerControl* control, cRecordingEngine* engine)
     setWindowTitle(QCoreApplication::applicationName());
     m_keys = std::make_unique<PlayerKeys>(this, &m_parts);
     m_startup = std::make_unique<PlayerStartup>(this, m_surface.get(), m_keys.get());
+    // Each player's owner stops its players: the controller the main player and its own, the
+    // engine the recordings' players.
+    auto stopPlayers = [this] {
+        if (m_control)
+            m_control->applicationClosing();
+        if (m_recordingEngine)
+            m_recordingEngine->applicationClosing();
+    };
     m_closing = std::make_unique<PlayerClosing>(this, m_playerName, m_surface.get(), m_power,
-                                                engine, [this] {
-                                                    // Each player's owner stops its players: the
-                                                    // controller the main player and its own, the
-                                                    // engine the recordings' players.
-                                                    if (m_control)
-                                                        m_control->applicationClosing();
-                                                    if (m_recordingEngine)
-                                                        m_recordingEngine->applicationClosing();
-                                                });
+                                                engine, stopPlayers);
     connect(m_closing.get(), &PlayerClosing::closing, this, &Player::closingApp);
     connect(m_closing.get(), &PlayerClosing::finished, this, &Player::quitting);
     m_channelUpdate = std::make_unique<ChannelUpdate>(this, m_control);
