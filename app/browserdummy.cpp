@@ -203,6 +203,8 @@ void BrowserDummy::showBrowser()
         m_browser = BrowserEngine::createView(parentWidget() ? parentWidget() : this);
         if (!m_browser)
             return;
+        // The window that holds the view may end it first.
+        connect(m_browser->widget(), &QObject::destroyed, this, [this] { m_browser = nullptr; });
         m_browser->onExternCall(this, [this](const QString& link) { emit externCall(link); });
         placeBrowser();
         loadUrl();

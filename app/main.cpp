@@ -3,12 +3,11 @@
 
 #include "apppaths.h"
 #include "browserview.h"
-#include "dbcore.h"
 #include "keytranslator.h"
 #include "log.h"
 #include "logcategories.h"
 #include "player.h"
-#include "playercontrol.h"
+#include "playerprogram.h"
 #include "proxystyle.h"
 #include "sessionbus.h"
 #include "singleinstance.h"
@@ -21,8 +20,6 @@
 #include <QIcon>
 #include <QTextStream>
 #include <QTimer>
-
-#include <memory>
 
 #include <malloc.h>
 
@@ -118,9 +115,10 @@ int main(int argc, char* argv[])
     const bool adopted = name == QLatin1String(kStandardPlayerName) &&
                          adoptEarlierDataFolder(AppPaths::baseFolder(), kEarlierStandardName, name);
     copyFirstRunFiles();
-    DbCore* db = DbCore::instance();
-    if (!db->isOpen()) {
-        QTextStream(stderr) << "quillmere: " << db->lastError() << Qt::endl;
+    // Every part of the program, made here in order and ended in reverse order when main returns.
+    PlayerProgram program;
+    if (!program.isDatabaseOpen()) {
+        QTextStream(stderr) << "quillmere: " << program.databaseError() << Qt::endl;
         return 1;
     }
     if (adopted)
@@ -128,10 +126,7 @@ int main(int argc, char* argv[])
                                         "\" übernommen";
     qCDebug(lcApp).noquote() << "Plattform: " + QGuiApplication::platformName();
 
-    Player* player = Player::instance();
-    // The playback controller outlives the window's work: its end stops its players and removes
-    // a live pause's file, however the program ends.
-    const std::unique_ptr<PlayerControl> control(PlayerControl::instance());
+    Player* player = program.window();
     QObject::connect(&instance, &SingleInstance::messageReceived, player,
                      &Player::onInstanceMessage);
     if (!player->init())

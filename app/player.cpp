@@ -40,18 +40,15 @@ QPointer<Player> g_player;
 
 Player* Player::instance()
 {
-    if (!g_player)
-        new Player; // records itself; lives until the program ends
     return g_player;
 }
 
-Player::Player()
+Player::Player(PlayerControl* control, cRecordingEngine* engine)
     : QWidget(nullptr), m_links(new PlayerLinksWindow(this, &m_parts, AppPaths::playerName())),
-      m_power(new PlayerPowerWindow(this, AppPaths::playerName()))
+      m_power(new PlayerPowerWindow(this, AppPaths::playerName())), m_control(control),
+      m_recordingEngine(engine)
 {
     g_player = this;
-    // The playback controller exists before the parts it is handed to.
-    m_control = PlayerControl::instance();
     m_links->setPlayerControl(m_control);
     connect(m_links, &PlayerLinksWindow::restoreRequested, this, &Player::restoreWindow);
     connect(m_links, &PlayerLinksWindow::navigationRequested, this,
@@ -74,15 +71,16 @@ Player::Player()
     setWindowTitle(QCoreApplication::applicationName());
     m_keys = std::make_unique<PlayerKeys>(this, &m_parts);
     m_startup = std::make_unique<PlayerStartup>(this, m_surface.get(), m_keys.get());
-    m_closing =
-        std::make_unique<PlayerClosing>(this, m_playerName, m_surface.get(), m_power, [this] {
-            // Each player's owner stops its players: the controller the main player and its own,
-            // the engine the recordings' players.
-            if (m_control)
-                m_control->applicationClosing();
-            if (m_recordingEngine)
-                m_recordingEngine->applicationClosing();
-        });
+    // Each player's owner stops its players: the controller the main player and its own, the
+    // engine the recordings' players.
+    auto stopPlayers = [this] {
+        if (m_control)
+            m_control->applicationClosing();
+        if (m_recordingEngine)
+            m_recordingEngine->applicationClosing();
+    };
+    m_closing = std::make_unique<PlayerClosing>(this, m_playerName, m_surface.get(), m_power,
+                                                engine, stopPlayers);
     connect(m_closing.get(), &PlayerClosing::closing, this, &Player::closingApp);
     connect(m_closing.get(), &PlayerClosing::finished, this, &Player::quitting);
     m_channelUpdate = std::make_unique<ChannelUpdate>(this, m_control);
@@ -101,18 +99,21 @@ Player::Player()
         activateWindow();
     });
 
+    if (qApp && !dynamic_cast<ProxyStyle*>(QApplication::style()))
+        QApplication::setStyle(new ProxyStyle(ProxyStyle::baseStyleName()));
     setContentArea(createExtraScreen());
-    registerHosts();
+    connect(Database::instance(), &Database::currentModelRefreshRequested, this,
+            &Player::currentModelRefreshRequested);
 }
 
 Player::~Player()
 {
-    // The ports are unregistered before the window's members go.
-    m_ports.reset();
-    m_recordingEngine.reset();
-    Database::instance()->deleteLater();
     if (g_player == this)
         g_player = nullptr;
+    // The children (panels, popups, the parts' objects, the updater threads) go while the
+    // window's own parts, which they were handed, still exist; the last made goes first.
+    while (!children().isEmpty())
+        delete children().constLast();
 }
 
 // ---- folders and shared services ------------------------------------------------------------
@@ -143,21 +144,6 @@ int Player::secondsToNextPlannedRecording()
 }
 
 // ---- hosts --------------------------------------------------------------------------------
-
-void Player::registerHosts()
-{
-    if (m_ports)
-        return;
-    if (qApp && !dynamic_cast<ProxyStyle*>(QApplication::style()))
-        QApplication::setStyle(new ProxyStyle(ProxyStyle::baseStyleName()));
-
-    // Every port in one place: the recording engine exists first, as it serves ports of its own.
-    m_recordingEngine = std::make_unique<cRecordingEngine>();
-    m_ports = std::make_unique<ShellPorts>(this, m_recordingEngine.get(), m_power);
-
-    connect(Database::instance(), &Database::currentModelRefreshRequested, this,
-            &Player::currentModelRefreshRequested);
-}
 
 QList<Player::HostState> Player::hostStates()
 {

@@ -31,15 +31,14 @@ class QPaintEvent;
 class QResizeEvent;
 class QShowEvent;
 class PlayerControl;
-class ShellPorts;
 class UpdateInfo;
 class WindowSurface;
 class cRecordingEngine;
 
 // The program's main window and hub: a frameless, translucent window whose visible surface is
-// the union of the skinned panels (main panel, options panel, content area, web panel). It
-// registers every port the lower layers call up through (registerHosts()), makes the playback
-// controller and the recording engine, and offers the shared services (folders,
+// the union of the skinned panels (main panel, options panel, content area, web panel). It is
+// handed the playback controller and the recording engine (the program's owner, PlayerProgram,
+// makes them before the window and ends them after it) and offers the shared services (folders,
 // player name, recording state).
 //
 // Made of owned parts, each with one job: the start-up sequence (PlayerStartup), the window
@@ -52,10 +51,12 @@ class Player : public QWidget
     Q_OBJECT
 
 public:
-    // The single window, created without parent on the first call.
+    // The window of the running program (PlayerProgram makes it); null when none lives.
     static Player* instance();
 
-    Player();
+    // control and engine outlive the window.
+    Player(PlayerControl* control, cRecordingEngine* engine);
+    // Its children go first, while the parts they were handed still exist.
     ~Player() override;
 
     // --- Folders and shared services ---
@@ -73,14 +74,12 @@ public:
     static int secondsToNextPlannedRecording();
 
     // --- Host registration ---
-    // Registers every port of the lower layers (ShellPorts). Called once by the constructor.
-    void registerHosts();
     struct HostState {
         QString name;
         bool registered = false;
     };
-    // Every port the window registers, and whether one is registered now: the same list
-    // ShellPorts registers from.
+    // Every port the program registers for the window, and whether one is registered now: the
+    // same list ShellPorts registers from.
     static QList<HostState> hostStates();
 
     // --- Panels ---
@@ -103,9 +102,9 @@ public:
     QPixmap backgroundPixmap() const;
 
     // --- Playback and recording ---
-    // The playback controller, owner of the main player; made with the ports.
+    // The playback controller, owner of the main player.
     PlayerControl* playerControl() const { return m_control; }
-    cRecordingEngine* recordingEngine() const { return m_recordingEngine.get(); }
+    cRecordingEngine* recordingEngine() const { return m_recordingEngine; }
     // A channel without data: fetch it from the web service and play it afterwards.
     void requestChannelUpdate(int channelId);
     // The pending web-service request (channel update, timer search, encoder list); null when
@@ -160,6 +159,7 @@ public:
     bool isAutostart() const;
     class LinksHandler* linksHandler() const;
     class PowerCycle* powerCycle() const;
+    class PlayerPowerWindow* powerWindow() const { return m_power; }
     // The proxy password in the desktop keyring (loaded when the window is made).
     class ProxyKeyring* proxyKeyring() const;
     // The desktop session is about to end: it may, without a question; the end that follows
@@ -246,7 +246,6 @@ public slots:
     void showNormal();
     void switchToDetails();
     void Minimize();
-    void TermAfterRecordingClosed();
     QString GetModus() const { return m_mode; }
     void PeriodicalUpdateDB();
     bool GetUseTimeActive() const { return m_useTimeActive.load(); }
@@ -285,6 +284,5 @@ private:
     std::unique_ptr<PlayerTray> m_tray;
     // The size the window's parts were laid out for.
     QSize m_laidOutSize;
-    std::unique_ptr<cRecordingEngine> m_recordingEngine;
-    std::unique_ptr<ShellPorts> m_ports;
+    cRecordingEngine* m_recordingEngine;
 };

@@ -119,11 +119,6 @@ PlayerPopup* Player::closeQuestion() const
     return m_closing->question();
 }
 
-void Player::TermAfterRecordingClosed()
-{
-    m_closing->endAfterRecordingsClosed();
-}
-
 // ---- keyboard -----------------------------------------------------------------------------
 
 void Player::buildTabOrder()

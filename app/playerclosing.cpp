@@ -7,6 +7,7 @@
 #include "playerpopup.h"
 #include "playerpowerwindow.h"
 #include "recordingcontrol.h"
+#include "recordingsend.h"
 #include "recordingstate.h"
 #include "sendung.h"
 #include "sqlhelpers.h"
@@ -22,9 +23,6 @@ namespace
 constexpr int kAnswerYes = 1;
 constexpr int kAnswerNo = 0;
 
-// Retries of endAfterRecordingsClosed() in the program's life.
-int g_closeRetries = 0;
-
 QString withPlayerName(const char* key, const QString& name)
 {
     return QCoreApplication::translate("Player", key).replace(QStringLiteral("##player##"), name);
@@ -32,9 +30,10 @@ QString withPlayerName(const char* key, const QString& name)
 } // namespace
 
 PlayerClosing::PlayerClosing(QWidget* window, const QString& playerName, WindowSurface* surface,
-                             const PlayerPowerWindow* power, std::function<void()> stopPlayers)
+                             const PlayerPowerWindow* power, cRecordingEngine* engine,
+                             std::function<void()> stopPlayers)
     : m_window(window), m_playerName(playerName), m_surface(surface), m_power(power),
-      m_stopPlayers(std::move(stopPlayers))
+      m_engine(engine), m_stopPlayers(std::move(stopPlayers))
 {
     qApp->installEventFilter(this);
 }
@@ -72,12 +71,15 @@ void PlayerClosing::askThenClose()
 
 void PlayerClosing::stopAllRecordings()
 {
-    // Scheduled recordings run on players of their own: each running broadcast leaves the
-    // schedule and stops, and its sink finishes the file and the row.
-    const QVariantList running =
-        Sql::column("select id from pdb_sendungen where status=?", {cSendung::Recording});
-    for (const QVariant& id : running) {
-        const int broadcastId = id.toInt();
+    // Each running recording leaves the schedule and stops (one still connecting is cancelled),
+    // and its sink finishes the file and the row. Rows left "recording now" without a recording
+    // of the engine end the same way.
+    QList<int> running = m_engine ? m_engine->runningRecordings() : QList<int>();
+    for (const QVariant& id :
+         Sql::column("select id from pdb_sendungen where status=?", {cSendung::Recording}))
+        if (!running.contains(id.toInt()))
+            running.append(id.toInt());
+    for (const int broadcastId : std::as_const(running)) {
         RecordingControl::instance()->removeTimer(broadcastId);
         if (cSendung* sendung = Database::instance()->getSendung(broadcastId))
             sendung->OnStopRecordTimer(false);
@@ -106,20 +108,22 @@ void PlayerClosing::endWithoutAsking(const QString& why)
 
 void PlayerClosing::closeNow()
 {
+    if (m_ending)
+        return; // the end under way stays
+    m_ending = true;
     emit closing();
-    m_stopPlayers();
+    // Noted before the recordings are asked to end: an end may be reported at once.
+    auto* recordings = new RecordingsEnd(m_engine, kRecordingsEndBoundMs, this);
+    connect(recordings, &RecordingsEnd::ended, this, &PlayerClosing::finish);
     stopAllRecordings();
+    m_stopPlayers();
     m_surface->saveGeometry();
-    QTimer::singleShot(100, this, &PlayerClosing::endAfterRecordingsClosed);
+    recordings->start();
 }
 
-void PlayerClosing::endAfterRecordingsClosed()
+void PlayerClosing::finish()
 {
-    if (RecordingState::isRecordingRunning() && g_closeRetries < kMaxCloseRetries) {
-        ++g_closeRetries;
-        QTimer::singleShot(kCloseRetryMs, this, &PlayerClosing::endAfterRecordingsClosed);
-        return;
-    }
+    m_ending = false;
     emit finished();
     // exit() rather than quit(): quit() would first ask every window to close again.
     QTimer::singleShot(100, qApp, [] { QCoreApplication::exit(0); });

@@ -108,6 +108,12 @@ PlayerStartup::PlayerStartup(Player* window, WindowSurface* surface, PlayerKeys*
 {
 }
 
+PlayerStartup::~PlayerStartup()
+{
+    delete m_maintenance.data(); // waits for its thread
+    delete m_splash.data();
+}
+
 void PlayerStartup::showSplash()
 {
     // Shown; it tells the window when it has closed.

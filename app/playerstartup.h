@@ -32,6 +32,9 @@ public:
     static Delays delays();
 
     PlayerStartup(Player* window, WindowSurface* surface, PlayerKeys* keys);
+    // Ends what the start began and the window does not own: the file maintenance's thread and a
+    // splash still shown.
+    ~PlayerStartup() override;
 
     // The first stage: false when no skin loads. The skinned areas are built, and the later
     // stages armed, once the splash shows (at once when the splash showed before).

@@ -292,16 +292,10 @@ template <class Port> void ShellPorts::install(const char* name, Port* implement
                          }});
 }
 
-ShellPorts::ShellPorts(Player* window, cRecordingEngine* engine, PlayerPowerWindow* power)
+ShellPorts::ShellPorts(Player* window, cRecordingEngine* engine)
     : m_session(window), m_notices(window), m_window(window), m_playerPanel(window),
-      m_updater(window), m_options(power)
+      m_updater(window), m_options(window->powerWindow())
 {
-    // The engine takes the controller's instant recordings over; each deletes the players it
-    // made. Neither is a port.
-    PlayerControl* control = window->playerControl();
-    m_control = control;
-    if (control)
-        control->setRecordingHandOver(engine);
     // The recording engine runs the recordings; the service layer sends the records' reports
     // and makes their transfers; the dialogs and the browse screen serve the screens above them.
     install("RecordingHost", static_cast<RecordingHost*>(engine));
@@ -327,8 +321,6 @@ ShellPorts::~ShellPorts()
 {
     for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry)
         entry->release();
-    if (m_control)
-        m_control->setRecordingHandOver(nullptr);
     if (g_ports == this)
         g_ports = nullptr;
 }

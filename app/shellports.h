@@ -15,8 +15,6 @@
 
 class BrowseScreen;
 class Player;
-class PlayerControl;
-class PlayerPowerWindow;
 class cRecordingEngine;
 
 // The main window's side of the lower layers' ports. Each class forwards to the main window (or
@@ -113,8 +111,7 @@ private:
 // Every port the lower layers call up through, registered in one place for as long as this
 // object lives: the main window's adapters above, the recording engine, the service layer's
 // traffic, the dialogs and the browse screen. The port states are read from the same list, so
-// no port is registered without being listed or the reverse. It also hands the recording engine
-// to the playback controller (the hand-over of instant recordings).
+// no port is registered without being listed or the reverse.
 class ShellPorts
 {
 public:
@@ -123,7 +120,8 @@ public:
         bool registered = false;
     };
 
-    ShellPorts(Player* window, cRecordingEngine* engine, PlayerPowerWindow* power);
+    // window and engine outlive the ports.
+    ShellPorts(Player* window, cRecordingEngine* engine);
     ~ShellPorts();
     ShellPorts(const ShellPorts&) = delete;
     ShellPorts& operator=(const ShellPorts&) = delete;
@@ -145,6 +143,5 @@ private:
     ShellPlayerPanelPort m_playerPanel;
     ShellUpdaterPort m_updater;
     ShellOptionsPort m_options;
-    QPointer<PlayerControl> m_control;
     std::vector<Entry> m_entries;
 };

@@ -77,8 +77,10 @@ bool cRecordingEngine::endRecording(int broadcastId)
 void cRecordingEngine::cancelRecording(int broadcastId)
 {
     QPointer<cRecordingRun> run = m_runs.take(broadcastId);
-    if (run)
+    if (run) {
         run->discard();
+        emit recordingEnded(broadcastId);
+    }
     if (cChannelPlayer* player = getChannelPlayer(broadcastId)) {
         if (run)
             disconnect(player, nullptr, run, nullptr);
@@ -160,9 +162,8 @@ void cRecordingEngine::saveDauerStatus(cSendung* sendung)
         [this, id, sendung] {
             // A cancelled or deleted recording stores no end.
             const QPointer<cRecordingRun> run = m_runs.value(id);
-            if (!run || run->isDiscarded())
-                return;
-            sendung->saveDauerStatus();
+            if (run && !run->isDiscarded())
+                sendung->saveDauerStatus();
             finishRun(id);
         },
         Qt::QueuedConnection);
@@ -226,6 +227,17 @@ cRecordingRun* cRecordingEngine::newRun(cSendung* sendung)
 
 void cRecordingEngine::finishRun(int broadcastId)
 {
-    if (QPointer<cRecordingRun> run = m_runs.take(broadcastId))
+    if (QPointer<cRecordingRun> run = m_runs.take(broadcastId)) {
         run->deleteLater();
+        emit recordingEnded(broadcastId);
+    }
+}
+
+QList<int> cRecordingEngine::runningRecordings() const
+{
+    QList<int> running;
+    for (auto run = m_runs.cbegin(); run != m_runs.cend(); ++run)
+        if (run.value() && !run.value()->isDiscarded())
+            running.append(run.key());
+    return running;
 }

@@ -52,6 +52,9 @@ public:
     cChannelPlayer* createRecordingPlayer();
     // The program ends: the recording players stop.
     void applicationClosing() { emit applicationEnds(); }
+    // The broadcasts whose recordings run and will store their end (recordingEnded() follows
+    // for each).
+    QList<int> runningRecordings() const;
 
     // cChannelPlayerOwner
     void connectApplicationClosing(cChannelPlayer* player) override;
@@ -70,6 +73,9 @@ signals:
     void playerDeleted();
     // The program ends (connected to each recording player).
     void applicationEnds();
+    // The broadcast's recording has ended: its file is closed and its length and status are
+    // stored (nothing is stored for a recording that was cancelled or whose broadcast went).
+    void recordingEnded(int broadcastId);
 
 private:
     // The broadcast's run, in place of an earlier one.

@@ -58,6 +58,7 @@
 #include "mp3fixture.h"
 #include "player.h"
 #include "playercontrol.h"
+#include "playerprogram.h"
 #include "startfixture.h"
 #include "startupfirstrun.h"
 
@@ -240,7 +241,8 @@ int paints(int argc, char* argv[])
     } count;
     app.installEventFilter(&count);
     Player::setStartupDelays({0, 15000});
-    Player* player = Player::instance();
+    PlayerProgram program;
+    Player* player = program.window();
     QObject::connect(player, &Player::startupFinished, &app, [&] {
         QTimer::singleShot(kPlayBeforeMs, &app, [&] { count.counting = true; });
         QTimer::singleShot(kPlayBeforeMs + kSeconds * 1000, &app,

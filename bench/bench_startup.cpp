@@ -20,6 +20,7 @@
 #include "fakewebservice.h"
 #include "medialibrary.h"
 #include "player.h"
+#include "playerprogram.h"
 #include "splash.h"
 #include "startfixture.h"
 #include "startupfirstrun.h"
@@ -172,7 +173,8 @@ int start(int argc, char* argv[], qint64 mainMs)
 
     if (!timeLine)
         Player::setStartupDelays({0, 15000});
-    Player* player = Player::instance();
+    PlayerProgram program;
+    Player* player = program.window();
     qint64 windowMs = -1;
     QObject::connect(player, &Player::startupFinished, &app, [&] {
         windowMs = sinceProcessStartMs();

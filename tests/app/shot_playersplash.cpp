@@ -4,6 +4,7 @@
 
 #include "label.h"
 #include "player.h"
+#include "playerprogram.h"
 #include "splash.h"
 
 #include <QApplication>
@@ -38,7 +39,8 @@ int main(int argc, char* argv[])
     SampleTexts texts;
     QCoreApplication::installTranslator(&texts);
     PlayerFixture::prepare(QStringLiteral("quillmere"));
-    PlayerFixture::buildPanels(Player::instance());
+    PlayerProgram program;
+    PlayerFixture::buildPanels(program.window());
 
     QPointer<Splash> splash = new Splash(Player::instance()->GetName());
     splash->setup();

@@ -5,6 +5,7 @@
 
 #include "button.h"
 #include "player.h"
+#include "playerprogram.h"
 #include "playerview.h"
 #include "programtexts.h"
 
@@ -61,7 +62,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     installProgramTexts();
     PlayerFixture::prepare(QStringLiteral("quillmere"));
-    Player* window = Player::instance();
+    PlayerProgram program;
+    Player* window = program.window();
     PlayerFixture::buildPanels(window);
     PlayerView* view = window->playerView();
     view->setDisplayText(0, QStringLiteral("Radio Nordlicht \u2013 Jazz am Abend"));

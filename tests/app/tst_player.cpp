@@ -12,6 +12,7 @@
 #include "player.h"
 #include "playerpanelhost.h"
 #include "playerpopup.h"
+#include "playerprogram.h"
 #include "recordingclock.h"
 #include "sessionhost.h"
 #include "sqltesthelpers.h"
@@ -25,10 +26,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 class TestPlayer : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<PlayerProgram> m_program;
     Player* m_window = nullptr;
 
     static void addBroadcast(int status, const QDateTime& start)
@@ -47,7 +51,8 @@ private slots:
     void initTestCase()
     {
         PlayerFixture::prepare(QStringLiteral("Testplayer"));
-        m_window = Player::instance();
+        m_program = std::make_unique<PlayerProgram>();
+        m_window = m_program->window();
         QVERIFY(m_window);
         QCOMPARE(Player::instance(), m_window);
     }

@@ -10,6 +10,7 @@
 #include "player.h"
 #include "playercontrol.h"
 #include "playerpopup.h"
+#include "playerprogram.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -44,6 +47,7 @@ class TestPlayerChannel : public QObject
     QTemporaryDir m_dir;
     FakeWebService m_service;
     IcyServer m_stream;
+    std::unique_ptr<PlayerProgram> m_program;
     Player* m_window = nullptr;
 
 private slots:
@@ -52,7 +56,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         QVERIFY(m_service.startAsService());
         SkinFixture::load(QStringLiteral("default"));
-        m_window = Player::instance();
+        m_program = std::make_unique<PlayerProgram>();
+        m_window = m_program->window();
         PlayerFixture::buildPanels(m_window);
         m_window->show();
 

@@ -1,9 +1,11 @@
 // Closing the main window while a scheduled recording runs: the question, and on "yes" (or an
-// end of the session, without the question) the recording's orderly end before the program quits.
+// end of the session, without the question) the recording's orderly end before the program quits,
+// however long its file takes to close.
 
 #include "playerfixture.h"
 
 #include "../catalogue/catalogfixture.h"
+#include "clamemp3.h"
 #include "database.h"
 #include "dbcore.h"
 #include "icyserver.h"
@@ -12,6 +14,7 @@
 #include "mp3fixtureprobe.h"
 #include "player.h"
 #include "playerpopup.h"
+#include "playerprogram.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
 #include "sendung.h"
@@ -20,12 +23,15 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -68,6 +74,7 @@ class TestPlayerClose : public QObject
 
     QTemporaryDir m_dir;
     IcyServer m_server;
+    std::unique_ptr<PlayerProgram> m_program;
     Player* m_window = nullptr;
     int m_broadcast = 0;
 
@@ -86,27 +93,27 @@ class TestPlayerClose : public QObject
         return title;
     }
 
-    // A WAV recording planned from now for ten minutes, running; its id.
-    int startRecording(const QString& name)
+    // A recording planned from now for ten minutes (WAV, or MP3 with format 0), running; its id.
+    int startRecording(const QString& name, int format = 1)
     {
         const QString start =
             QDateTime::currentDateTime().addSecs(1).toString("yyyy-MM-ddTHH:mm:ss");
         const int id = Fixture::sendung(kChannel, start, 600, cSendung::Planned, name);
         Fixture::exec("insert into pdb_recording_settings (sendungen_id,runterfahren,"
                       "anfang_verlaengern,ende_verlaengern,aufnahme_format,format_setting,"
-                      "schneiden) values (?,0,0,0,1,4,0)",
-                      {id});
+                      "schneiden) values (?,0,0,0,?,4,0)",
+                      {id, format});
         cSendung* sendung = Database::instance()->getSendung(id);
         sendung->RefreshSettings();
         sendung->StartTimer();
         return id;
     }
 
-    // Waits until the recording holds more than two seconds of audio from its noted start.
-    bool recordedTwoSeconds(int id)
+    // Waits until the recording holds more than two seconds of audio from its noted start (by
+    // default of WAV audio: 44.1 kHz, 16 bit, stereo).
+    bool recordedTwoSeconds(int id, qint64 twoSeconds = 2 * 176400 + 44)
     {
-        // More than two seconds of WAV audio (44.1 kHz, 16 bit, stereo).
-        if (!QTest::qWaitFor([&] { return recordedBytes(id) > 2 * 176400 + 44; }, 15000))
+        if (!QTest::qWaitFor([&] { return recordedBytes(id) > twoSeconds; }, 15000))
             return false;
         // The recording's start is noted too.
         const cSendung* sendung = Database::instance()->getSendung(id);
@@ -119,7 +126,7 @@ class TestPlayerClose : public QObject
     }
 
     // Nothing records any more once the program quits, and the row and its file are complete.
-    void verifyFinished(int id)
+    void verifyFinished(int id, const QString& container = QStringLiteral("wav"))
     {
         QCOMPARE(storedStatus(id), int(cSendung::Recorded));
         QVERIFY(RecordingControl::instance()->stopList().isEmpty());
@@ -128,7 +135,7 @@ class TestPlayerClose : public QObject
         QCOMPARE(files.size(), 1);
         const Mp3Probe probe = Mp3Probe::probe(files.first());
         QVERIFY2(probe.ok, qPrintable(probe.error));
-        QCOMPARE(probe.format, QStringLiteral("wav"));
+        QCOMPARE(probe.format, container);
         QCOMPARE(probe.decodeErrors, 0);
         // The header holds the data size written: the file is complete.
         QVERIFY(probe.duration >= 2.0);
@@ -146,7 +153,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         PlayerFixture::prepare();
-        m_window = Player::instance();
+        m_program = std::make_unique<PlayerProgram>();
+        m_window = m_program->window();
         PlayerFixture::buildPanels(m_window);
         m_window->move(40, 30);
         m_window->show();
@@ -220,6 +228,29 @@ private slots:
         QCOMPARE(closing.count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(quitting.count(), 1, 15000);
         verifyFinished(id);
+    }
+
+    // An MP3 recording whose file takes five seconds to close (the encoder library beside the
+    // program writes the file's end slowly): quitting with "Ja" waits for it, and its file and
+    // row are whole.
+    void aRecordingClosingSlowlyIsStoredWholeAtQuit()
+    {
+        const QString encoder = AppPaths::programFolder() + cLameMP3::libraryFileName();
+        QFile::remove(encoder);
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/lame_enc_slow/" +
+                                cLameMP3::libraryFileName(),
+                            encoder));
+        const int id = startRecording("Spätkonzert", 0);
+        QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recording), 20000);
+        QVERIFY(recordedTwoSeconds(id, 2 * 16000)); // 128 kbit/s
+
+        QSignalSpy quitting(m_window, &Player::quitting);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(closeAnswering(1), QStringLiteral("TEXT_POPUP_CLOSE_TITEL"));
+        QTRY_COMPARE_WITH_TIMEOUT(quitting.count(), 1, 30000);
+        QVERIFY2(clock.elapsed() >= 5000, qPrintable(QString::number(clock.elapsed())));
+        verifyFinished(id, QStringLiteral("mp3"));
     }
 };
 

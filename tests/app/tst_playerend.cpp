@@ -10,6 +10,7 @@
 #include "mp3fixture.h"
 #include "player.h"
 #include "playercontrol.h"
+#include "playerprogram.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -35,6 +38,7 @@ class TestPlayerEnd : public QObject
 
     QTemporaryDir m_dir;
     IcyServer m_server;
+    std::unique_ptr<PlayerProgram> m_program;
     Player* m_window = nullptr;
 
 private slots:
@@ -44,7 +48,8 @@ private slots:
         PlayerFixture::prepare();
         QVERIFY(QFile::copy(Mp3Fixture::libraryPath(),
                             AppPaths::programFolder() + cLameMP3::libraryFileName()));
-        m_window = Player::instance();
+        m_program = std::make_unique<PlayerProgram>();
+        m_window = m_program->window();
         PlayerFixture::buildPanels(m_window);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));

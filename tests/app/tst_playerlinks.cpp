@@ -8,6 +8,7 @@
 #include "memorypower.h"
 #include "player.h"
 #include "playercontrol.h"
+#include "playerprogram.h"
 #include "powercycle.h"
 #include "powerdialogs.h"
 #include "sqltesthelpers.h"
@@ -19,10 +20,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 class TestPlayerLinks : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<PlayerProgram> m_program;
     Player* m_window = nullptr;
     MemoryPower m_power;
 
@@ -65,7 +69,8 @@ private slots:
     {
         Power::setInstance(&m_power);
         PlayerFixture::prepare(QStringLiteral("Testplayer"));
-        m_window = Player::instance();
+        m_program = std::make_unique<PlayerProgram>();
+        m_window = m_program->window();
         PlayerFixture::buildPanels(m_window);
         setCountdownTickMs(5);
     }

@@ -7,6 +7,7 @@
 #include "logindstandin.h"
 #include "noticehost.h"
 #include "player.h"
+#include "playerprogram.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 
@@ -211,7 +212,8 @@ int runChild(int argc, char* argv[])
     }
     FileSecretStore keyring(qEnvironmentVariable(kKeyringVariable));
     SecretStore::setInstance(&keyring);
-    QMetaObject::invokeMethod(Player::instance(), "db_cleanup");
+    PlayerProgram program;
+    QMetaObject::invokeMethod(program.window(), "db_cleanup");
     // The reset ends the process once the keyring has answered.
     QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(3); });
     return app.exec();

@@ -4,6 +4,7 @@
 
 #include "label.h"
 #include "player.h"
+#include "playerprogram.h"
 #include "playerview.h"
 #include "progress.h"
 #include "skinatlas.h"
@@ -17,10 +18,13 @@
 #include <QTimeLine>
 #include <QtTest>
 
+#include <memory>
+
 class TestPlayerSplash : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<PlayerProgram> m_program;
     QPointer<Splash> m_splash;
 
     Splash* makeSplash()
@@ -34,6 +38,7 @@ private slots:
     void initTestCase()
     {
         PlayerFixture::prepare();
+        m_program = std::make_unique<PlayerProgram>();
         PlayerFixture::buildPanels(Player::instance());
     }
 

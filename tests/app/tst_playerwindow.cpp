@@ -11,6 +11,7 @@
 #include "playercontrol.h"
 #include "playeroptionbrowser.h"
 #include "playerpanelhost.h"
+#include "playerprogram.h"
 #include "playerview.h"
 #include "spectrumanalyzer.h"
 #include "testenv.h"
@@ -27,6 +28,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <memory>
+
 namespace
 {
 int channelDistance(const QColor& a, const QColor& b)
@@ -40,6 +43,7 @@ class TestPlayerWindow : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<PlayerProgram> m_program;
     Player* m_window = nullptr;
 
     PlayerView* view() const { return m_window->playerView(); }
@@ -54,7 +58,8 @@ private slots:
     void initTestCase()
     {
         PlayerFixture::prepare();
-        m_window = Player::instance();
+        m_program = std::make_unique<PlayerProgram>();
+        m_window = m_program->window();
         PlayerFixture::buildPanels(m_window);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));

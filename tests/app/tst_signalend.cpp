@@ -1,5 +1,6 @@
 // The built program, recording, ends on SIGTERM without a question: the recording's file is
-// finished, its row stored with its real length, and the program is gone within seconds.
+// finished, its row stored with its real length, and the program is gone within seconds, also
+// when the file takes seconds to close.
 
 #include "testenv.h"
 
@@ -23,7 +24,7 @@ namespace
 {
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kChannel = 31;
-// The program ends within this after the signal (it waits at most 2 s for its recordings).
+// The program ends within this after the signal and the recordings' end.
 constexpr int kExitBoundMs = 10000;
 
 // Statements on the program's database file through a connection of the test's own.
@@ -84,8 +85,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("container");
         QTest::addColumn<qint64>("twoSeconds"); // bytes of two seconds of audio
-        QTest::newRow("WAV") << 1 << "wav" << qint64(2 * 176400 + 44); // 44.1 kHz, 16 bit, stereo
-        QTest::newRow("MP3") << 0 << "mp3" << qint64(2 * 16000);       // 128 kbit/s
+        QTest::addColumn<QString>("encoder");   // the encoder library beside the program
+        QTest::addColumn<int>("closeMs");       // how long the recording's file takes to close
+        const qint64 wav = 2 * 176400 + 44;     // 44.1 kHz, 16 bit, stereo
+        const qint64 mp3 = 2 * 16000;           // 128 kbit/s
+        QTest::newRow("WAV") << 1 << "wav" << wav << "liblame_enc.so" << 0;
+        QTest::newRow("MP3") << 0 << "mp3" << mp3 << "liblame_enc.so" << 0;
+        QTest::newRow("MP3 closing in 5 s")
+            << 0 << "mp3" << mp3 << "lame_enc_slow/liblame_enc.so" << 5000;
     }
 
     void sigtermWhileRecordingFinishesItAndEnds()
@@ -93,11 +100,14 @@ private Q_SLOTS:
         QFETCH(int, format);
         QFETCH(QString, container);
         QFETCH(qint64, twoSeconds);
+        QFETCH(QString, encoder);
+        QFETCH(int, closeMs);
         QTemporaryDir root;
         const QString folder =
             StartedProgram::makeProgramFolder(root.path(), "signalplayer", m_service.serviceIni());
         // The MP3 encoder library ships beside the program.
-        QVERIFY(QFile::copy(Mp3Fixture::libraryPath(), folder + "liblame_enc.so"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + '/' + encoder,
+                            folder + "liblame_enc.so"));
         const QProcessEnvironment env = StartedProgram::environment(root.path());
         {
             // The first start makes the database.
@@ -161,7 +171,8 @@ private Q_SLOTS:
         QCOMPARE(run.terminate(30000), 0);
         const qint64 exitMs = clock.elapsed();
         qInfo("time to exit after SIGTERM while recording: %lld ms", exitMs);
-        QVERIFY2(exitMs < kExitBoundMs, qPrintable(run.output()));
+        QVERIFY2(exitMs >= closeMs, qPrintable(run.output()));
+        QVERIFY2(exitMs < closeMs + kExitBoundMs, qPrintable(run.output()));
         QVERIFY2(run.output().contains("Programmende ohne Rückfrage: Signal 15"),
                  qPrintable(run.output()));
 

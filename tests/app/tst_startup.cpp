@@ -11,6 +11,7 @@
 #include "player.h"
 #include "playeroptionbrowser.h"
 #include "playerpopup.h"
+#include "playerprogram.h"
 #include "playerview.h"
 #include "preferencewidget.h"
 #include "settingsgeneral.h"
@@ -28,6 +29,8 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -84,7 +87,8 @@ private slots:
 
     void theFirstStageLoadsAFallbackSkinAndRecordsVersions()
     {
-        Player* player = Player::instance();
+        m_program = std::make_unique<PlayerProgram>();
+        Player* player = m_program->window();
         m_finished = std::make_unique<QSignalSpy>(player, &Player::startupFinished);
         // The splash is painted before the skinned areas are built.
         struct SplashPaints : QObject {
@@ -267,10 +271,11 @@ private slots:
         }
     }
 
-    // The windows (and the web panel's page with them) go before the application, as at the
-    // program's end.
+    // The program's parts (the window with the web panel's page) and any window left go before
+    // the application, as at the program's end.
     void cleanupTestCase()
     {
+        m_program.reset();
         QList<QPointer<QWidget>> windows;
         for (QWidget* window : QApplication::topLevelWidgets())
             windows.append(window);
@@ -280,6 +285,7 @@ private slots:
 
 private:
     FakeWebService m_service;
+    std::unique_ptr<PlayerProgram> m_program;
     std::unique_ptr<QSignalSpy> m_finished;
 };
 

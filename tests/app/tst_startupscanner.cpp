@@ -4,6 +4,7 @@
 #include "fakewebservice.h"
 #include "label.h"
 #include "player.h"
+#include "playerprogram.h"
 #include "playerview.h"
 #include "qlsizegrip.h"
 #include "startupfirstrun.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 // The start in stream-scanner mode: no web panel, the grip on the main panel, the scan
 // started after its delay and no recordings-folder maintenance.
@@ -38,7 +41,8 @@ private slots:
     void scannerModeScansInsteadOfMaintaining()
     {
         LogCapture log;
-        Player* player = Player::instance();
+        m_program = std::make_unique<PlayerProgram>();
+        Player* player = m_program->window();
         QVERIFY(player->init());
         QTRY_VERIFY_WITH_TIMEOUT(player->sizeGrip(), 5000);
         QVERIFY(!player->browserPanel());
@@ -61,6 +65,7 @@ private slots:
 
 private:
     FakeWebService m_service;
+    std::unique_ptr<PlayerProgram> m_program;
 };
 
 QL_TEST_WIDGETS_MAIN(TestStartupScanner)

@@ -4,14 +4,15 @@
 #include "player.h"
 #include "playerextrascreen.h"
 #include "playerfixture.h"
+#include "playerprogram.h"
 
 #include <QTest>
 
 // Shows the main window with room for the lists above the web panel's part of the content
 // area; returns its browse screen, or null when it did not come up.
-inline PlayerExtraScreen* showBrowseWindow()
+inline PlayerExtraScreen* showBrowseWindow(PlayerProgram& program)
 {
-    Player* window = Player::instance();
+    Player* window = program.window();
     PlayerFixture::buildPanels(window);
     QWidget* content = window->contentArea();
     content->resize(content->width(), 600);

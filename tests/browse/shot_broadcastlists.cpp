@@ -95,7 +95,8 @@ int main(int argc, char* argv[])
     if (!prepareBrowseShot())
         return 1;
     writeGuide();
-    PlayerExtraScreen* screen = showBrowseWindow();
+    PlayerProgram program;
+    PlayerExtraScreen* screen = showBrowseWindow(program);
     if (!screen)
         return 1;
     FilterManager* manager = FilterManager::instance();

@@ -67,7 +67,8 @@ int main(int argc, char* argv[])
     // The podcasts top reopens the subscribed podcasts.
     Database::instance()->setSysVal(QStringLiteral("AktNavItem_6"), QStringLiteral("1"), true);
 
-    PlayerExtraScreen* screen = showBrowseWindow();
+    PlayerProgram program;
+    PlayerExtraScreen* screen = showBrowseWindow(program);
     if (!screen)
         return 1;
 

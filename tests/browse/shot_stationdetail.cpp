@@ -43,7 +43,8 @@ int main(int argc, char* argv[])
         return 1;
     writeRows();
 
-    PlayerExtraScreen* screen = showBrowseWindow();
+    PlayerProgram program;
+    PlayerExtraScreen* screen = showBrowseWindow(program);
     if (!screen)
         return 1;
     screen->navigation()->setCurrentNavItem(0, 1);

@@ -19,7 +19,8 @@ private slots:
         SkinFixture::load(QStringLiteral("default"));
         StationRows::write({{201, "Nordwelle", "Live", "Pop", 2, 7, 0, 0, QColor("#3d7fb8")}});
         Fixture::exec("insert into rdb_favoriten (id) values (201)");
-        PlayerExtraScreen* screen = showBrowseWindow();
+        PlayerProgram program;
+        PlayerExtraScreen* screen = showBrowseWindow(program);
         QVERIFY(screen);
         QVERIFY(PlayerPanelHost::instance());
 
