@@ -10,6 +10,8 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <utility>
+
 namespace
 {
 constexpr int kRecordedSeconds = 20;
@@ -156,6 +158,7 @@ void DesktopTest::aRecordingShowsItsRealLength()
 void DesktopTest::aPlannedRecordingCutShortKeepsItsLengthAfterARestart()
 {
     Findings& findings = m_findings;
+    // The broadcasts on air that are planned, recording or recorded.
     const auto recordings = [this] {
         QList<int> ids;
         const QString listed =
@@ -216,30 +219,35 @@ void DesktopTest::aPlannedRecordingCutShortKeepsItsLengthAfterARestart()
                                    "schon_gehoert = 0 where %1")
                         .arg(QLatin1String(kOnAir)),
                     {kOnAirSeconds});
-        if (m_program->process().state() == QProcess::Running)
-            openList({kStationsTop, kSearchEntry});
+        if (m_program->process().state() != QProcess::Running)
+            return;
+        searchFor(QString(), QStringLiteral("search-cleared"));
+        openList({kStationsTop, kSearchEntry});
     });
 
+    const auto idOf = [this](const char* name) {
+        return storedValue(QStringLiteral("select id from pdb_sendungen where sendung_name = '%1'")
+                               .arg(name))
+            .toInt();
+    };
+    const int stopped = idOf("Klassik am Nachmittag");
+    const int ended = idOf("Nachrichtenmagazin");
+    QVERIFY(stopped > 0 && ended > 0);
+    // Each found by its name in the list, so that it is the first row.
     openList({kStationsTop, kBroadcastsTop, kOnAirEntry});
     shoot("on-air-before-timers");
-    QList<int> planned;
-    for (int row = 0; row < 2; ++row) {
-        if (!rowOption(row, QStringLiteral("timer-of-row-%1").arg(row + 1)))
+    for (const auto& [id, word] :
+         {std::pair(stopped, "Klassik"), std::pair(ended, "Nachrichten")}) {
+        searchFor(QString::fromLatin1(word), QStringLiteral("on-air-%1").arg(word));
+        if (!rowOption(0, QStringLiteral("timer-of-%1").arg(word)))
             QL_VERIFY_FINDINGS(findings, m_shots);
-        waitUntil([&] { return recordings().size() == row + 1; }, 5000, 200);
-        const QList<int> now = recordings();
-        QVERIFY2(
-            now.size() == row + 1,
-            qPrintable(QStringLiteral("\"Timer\" of row %1 planned nothing new").arg(row + 1)));
-        for (int id : now)
-            if (!planned.contains(id))
-                planned.append(id);
+        QVERIFY2(waitUntil([&] { return status(id) == 1 || status(id) == 3; }, 5000, 200),
+                 qPrintable(QStringLiteral("\"Timer\" did not plan %1").arg(word)));
         // A notice may tell it; it goes by itself.
         QTest::qWait(3500);
         waitForStillScreen(4000);
     }
-    const int stopped = planned.at(0);
-    const int ended = planned.at(1);
+    QCOMPARE(recordings(), (QList<int>{stopped, ended}));
     // On air already, both recordings begin at once.
     QElapsedTimer clock;
     clock.start();
@@ -250,8 +258,9 @@ void DesktopTest::aPlannedRecordingCutShortKeepsItsLengthAfterARestart()
     waitUntil([&] { return clock.elapsed() >= kCutShortAfter * 1000; },
               kCutShortAfter * 1000 + 1000, 500);
 
-    // The first row's "Stoppen".
-    if (!rowOption(0, QStringLiteral("stop-of-row-1")))
+    // The first one's "Stoppen" in its row.
+    searchFor(QStringLiteral("Klassik"), QStringLiteral("on-air-recording-Klassik"));
+    if (!rowOption(0, QStringLiteral("stop-of-Klassik")))
         QL_VERIFY_FINDINGS(findings, m_shots);
     const bool storedAtStop = waitUntil([&] { return status(stopped) == 2; }, 10000, 300);
     waitForStillScreen(4000);
