@@ -158,16 +158,22 @@ void DesktopTest::aRecordingShowsItsRealLength()
 void DesktopTest::aPlannedRecordingCutShortKeepsItsLengthAfterARestart()
 {
     Findings& findings = m_findings;
+    // The values of a column of the program's database, in the order the query gives them.
+    const auto storedColumn = [this](const QString& column, const QString& from) {
+        return storedValue(QStringLiteral("select group_concat(%1, '|') from (select %1 from %2)")
+                               .arg(column, from))
+            .toString()
+            .split('|', Qt::SkipEmptyParts);
+    };
+    const QString onAirIds =
+        QStringLiteral("(select id from pdb_sendungen where %1)").arg(QLatin1String(kOnAir));
     // The broadcasts on air that are planned, recording or recorded.
-    const auto recordings = [this] {
+    const auto recordings = [&] {
         QList<int> ids;
-        const QString listed =
-            storedValue(QStringLiteral("select group_concat(id) from (select id from "
-                                       "pdb_sendungen where %1 and status in (1, 2, 3) order by "
-                                       "id)")
-                            .arg(QLatin1String(kOnAir)))
-                .toString();
-        for (const QString& id : listed.split(',', Qt::SkipEmptyParts))
+        for (const QString& id :
+             storedColumn("id", QStringLiteral("pdb_sendungen where %1 and status in (1, 2, 3) "
+                                               "order by id")
+                                    .arg(QLatin1String(kOnAir))))
             ids.append(id.toInt());
         return ids;
     };
@@ -202,17 +208,11 @@ void DesktopTest::aPlannedRecordingCutShortKeepsItsLengthAfterARestart()
     QCOMPARE(recordings(), QList<int>());
     // What the step recorded goes again, and the broadcasts are plain guide entries again, for
     // the lists' steps; the stations' search list is open for the steps after this one.
-    const auto restore = qScopeGuard([this] {
-        const QString files =
-            storedValue(QStringLiteral("select group_concat(dateiname, '|') from "
-                                       "rel_sendungen_dateien where sendungen_id in (select id "
-                                       "from pdb_sendungen where %1)")
-                            .arg(QLatin1String(kOnAir)))
-                .toString();
-        for (const QString& file : files.split('|', Qt::SkipEmptyParts))
+    const auto restore = qScopeGuard([&] {
+        for (const QString& file :
+             storedColumn("dateiname", "rel_sendungen_dateien where sendungen_id in " + onAirIds))
             QFile::remove(file);
-        const QString ids =
-            QStringLiteral("(select id from pdb_sendungen where %1)").arg(QLatin1String(kOnAir));
+        const QString& ids = onAirIds;
         writeStored("delete from rel_sendungen_dateien where sendungen_id in " + ids);
         writeStored("delete from pdb_recording_settings where sendungen_id in " + ids);
         writeStored(QStringLiteral("update pdb_sendungen set status = 0, dauer = ?, "
