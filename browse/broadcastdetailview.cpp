@@ -20,6 +20,7 @@
 #include "mp3presets.h"
 #include "playercontrol.h"
 #include "popupwidget.h"
+#include "recordedfile.h"
 #include "recordingclock.h"
 #include "recordingsettings.h"
 #include "recordingsteps.h"
@@ -65,6 +66,13 @@ void appendLine(QString& text, const QString& label, const QString& value)
         text += QStringLiteral("<br/>") + label + value;
 }
 
+// "MP3, <rate> kbit/s".
+QString mp3Text(int kbps)
+{
+    return translated("TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3") + QStringLiteral(", ") +
+           QString::number(kbps) + QLatin1Char(' ') + translated("TEXT_KBIT");
+}
+
 QString formatText(const cRecordingSettings& settings)
 {
     if (settings.getAufnahmeFormat() != 0)
@@ -72,9 +80,35 @@ QString formatText(const cRecordingSettings& settings)
     const Mp3Presets::Preset* preset = Mp3Presets::find(settings.getFormatSetting());
     if (!preset)
         return QString();
-    return translated(preset->key) + QStringLiteral(" | ") +
-           translated("TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3") + QStringLiteral(", ") +
-           QString::number(preset->kbps) + QLatin1Char(' ') + translated("TEXT_KBIT");
+    return translated(preset->key) + QStringLiteral(" | ") + mp3Text(preset->kbps);
+}
+
+// What a recording's files hold, which may differ from its options (an MP3 stream's own frames
+// are recorded as they come): the kind and rate of the first readable file, named by the
+// quality of that rate. The options' text when no file can be read.
+QString recordedFormatText(const QStringList& files, const cRecordingSettings& settings)
+{
+    RecordedFile::Format format;
+    for (const QString& path : files) {
+        format = RecordedFile::format(path);
+        if (format.kind != RecordedFile::Format::Unknown)
+            break;
+    }
+    if (format.kind == RecordedFile::Format::Unknown)
+        return formatText(settings);
+    if (format.kind == RecordedFile::Format::Wav)
+        return translated("TEXT_POPUP_TIMER_SETTINGS_FORMAT_WAV");
+    const Mp3Presets::Preset* quality = nullptr;
+    if (!format.variable) {
+        quality = Mp3Presets::findConstant(format.kbps);
+    } else if (settings.getAufnahmeFormat() == 0) {
+        // A variable rate has no one value: the quality chosen when it was encoded so.
+        const Mp3Presets::Preset* chosen = Mp3Presets::find(settings.getFormatSetting());
+        if (chosen && chosen->flag)
+            quality = chosen;
+    }
+    const QString rate = mp3Text(format.kbps);
+    return quality ? translated(quality->key) + QStringLiteral(" | ") + rate : rate;
 }
 
 // "%1" filled with the minutes of a lead or overtime index; left unfilled outside the table.
@@ -389,7 +423,9 @@ void BroadcastDetailView::addRecordingOptions()
     }
     cRecordingSettings settings;
     settings.load(key);
-    const QString format = formatText(settings);
+    const QString format = shown->getStatus() == cSendung::Recorded
+                               ? recordedFormatText(shown->getDateien(), settings)
+                               : formatText(settings);
 
     info->addSpacing(8);
     if (shown->getStatus() == cSendung::Recorded) {

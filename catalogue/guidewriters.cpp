@@ -18,9 +18,11 @@ enum EntryType { NoOrder = 0, SeriesToLastPart = 2, WishList = 3 };
 
 const int kModelRefreshDelayMs = 10;
 
+// A recorded broadcast keeps its length: it is what its files hold, not what was planned.
 const char* const kUpdate =
     "update pdb_sendungen set channel_id = :channel_id, vorschau_id = :vorschau_id, genre = "
-    ":genre, dauer = :dauer, sendung_name = :sendung_name, sendung_beschreibung = "
+    ":genre, dauer = case when status = 2 then dauer else :dauer end, sendung_name = "
+    ":sendung_name, sendung_beschreibung = "
     ":sendung_beschreibung, vorschau_headline = :vorschau_headline, vorschau_beschreibung = "
     ":vorschau_beschreibung, vorschau_anzahlteile = :vorschau_anzahlteile, "
     "vorschau_aktuellerteil = :vorschau_aktuellerteil, vorschau_darstellungsart = "

@@ -36,3 +36,11 @@ const Mp3Presets::Preset* Mp3Presets::find(int formatSetting)
         return nullptr;
     return &kPresets[formatSetting];
 }
+
+const Mp3Presets::Preset* Mp3Presets::findConstant(int kbps)
+{
+    for (const Preset& preset : kPresets)
+        if (!preset.flag && preset.kbps == kbps)
+            return &preset;
+    return nullptr;
+}

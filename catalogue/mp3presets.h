@@ -16,4 +16,6 @@ constexpr int Count = 10;
 
 // The preset of a format setting; null outside 0..Count-1.
 const Preset* find(int formatSetting);
+// The constant-rate preset of that rate in kbit/s; null when none has it.
+const Preset* findConstant(int kbps);
 } // namespace Mp3Presets

@@ -6,6 +6,7 @@
 #include "listrefresh.h"
 #include "log.h"
 #include "logcategories.h"
+#include "recordingclock.h"
 #include "recordingcontrol.h"
 #include "recordinghost.h"
 #include "sqlhelpers.h"
@@ -95,12 +96,15 @@ bool cSendung::loadById(int id)
 {
     if (!load(ById, id))
         return false;
-    RecordingHost* host = RecordingHost::instance();
-    if (m_status == Recording && !(host && host->isRecording(m_id))) {
-        m_status = Recorded;
-        save(true);
-    }
+    if (isInterrupted())
+        recoverInterrupted(RecordingClock::now());
     return true;
+}
+
+bool cSendung::isInterrupted() const
+{
+    RecordingHost* host = RecordingHost::instance();
+    return m_status == Recording && !(host && host->isRecording(m_id));
 }
 
 bool cSendung::loadByFile(const QString& path)

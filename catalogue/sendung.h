@@ -29,7 +29,8 @@ public:
     // Reads the row selected by id or by the path of one of its recorded files; false when
     // there is none (the fields then stay as they were).
     bool load(LoadMode mode, const QVariant& key);
-    // A row left "recording now" without a running recording is stored as recorded.
+    // A row left "recording now" without a running recording is recovered: resumed while its
+    // window is open, else stored as recorded with the length its files hold.
     bool loadById(int id);
     bool loadByFile(const QString& path);
     // Inserts a broadcast the listener made (id below 1) or updates the row; the guide texts
@@ -232,8 +233,11 @@ public:
 
     // At start: every row still "recording" was interrupted by a crash or kill. One whose window
     // is still open is armed again and goes on in its next file part; the others become
-    // "recorded" with the duration their files hold. WAV files get valid sizes.
+    // "recorded" with the duration their files hold. WAV files get valid sizes. Loading such a
+    // row (loadById) recovers it the same way.
     static void recoverInterruptedRecordings();
+    // The row says "recording now", but no player records it.
+    bool isInterrupted() const;
     // Seconds of audio in a recording file (WAV or MP3); a WAV file's sizes are repaired first.
     static double recordedSeconds(const QString& path);
 
@@ -256,6 +260,8 @@ public Q_SLOTS:
 private:
     // Seconds of audio in the recording's files; the time since its start where none exists.
     qint64 recordedLength();
+    // Whether a file of the recording holds anything.
+    bool hasRecordedFile();
     QString fileBaseIn(const cChannel* channel, const QString& root);
     void computeRecordWindow(bool keepStart);
     void recoverInterrupted(const QDateTime& now);

@@ -70,6 +70,8 @@ void cSendung::StartTimer()
     m_connectionErrors = 0;
     if (m_status == Recording)
         return; // a running recording is not armed again
+    // A recording resumed after an interruption goes on in its next part.
+    m_filePart = int(getDateien().size());
     RecordingControl::instance()->addStartTimer(m_id);
     qCDebug(lcCatalogue).noquote()
         << QString("cSendung::StartTimer() Start:%1 Stop:%2 ID %3")
@@ -184,6 +186,15 @@ qint64 cSendung::recordedLength()
     return anyFile ? qRound64(inFiles) : sinceStart;
 }
 
+bool cSendung::hasRecordedFile()
+{
+    loadDateien();
+    for (const QString& path : std::as_const(m_files))
+        if (QFileInfo(path).size() > 0)
+            return true;
+    return false;
+}
+
 void cSendung::stopEngine()
 {
     RecordingControl::instance()->removeTimer(m_id);
@@ -205,6 +216,13 @@ void cSendung::cancelAfterFailure()
 {
     qCDebug(lcCatalogue).noquote() << QString("AbortTimer ID:%1").arg(m_id);
     RecordingControl::instance()->removeTimer(m_id);
+    if (hasRecordedFile()) {
+        // A recording resumed after an interruption keeps what it recorded before.
+        m_actualStart = QDateTime();
+        saveDauerStatus();
+        requestListRefresh();
+        return;
+    }
     m_status = Programme;
     // Not through save(): that would end the order this broadcast is the template of.
     Sql::exec("update pdb_sendungen set status=? where id=?", {m_status, m_id});

@@ -1,5 +1,7 @@
 #include "crecordingrun.h"
+#include "database.h"
 #include "mp3fixtureprobe.h"
+#include "recordedfile.h"
 #include "recordingrunfixture.h"
 #include "tst_recorderhelpers.h"
 
@@ -30,6 +32,8 @@ private slots:
     void recordingWithoutSinkStopsItsPlayer();
     void deletingOrCancellingStopsTheRecordingFirst_data();
     void deletingOrCancellingStopsTheRecordingFirst();
+    void aRecordingCutShortKeepsItsLengthAtTheNextStart_data();
+    void aRecordingCutShortKeepsItsLengthAtTheNextStart();
 
 private:
     int order(int sendungId);
@@ -379,6 +383,79 @@ void TestRecordingRun::deletingOrCancellingStopsTheRecordingFirst()
         QCOMPARE(Fixture::count("pdb_recording_settings", "sendungen_id=?", {id}), 0);
     else
         QCOMPARE(storedStatus(id), int(cSendung::Programme));
+}
+
+void TestRecordingRun::aRecordingCutShortKeepsItsLengthAtTheNextStart_data()
+{
+    QTest::addColumn<bool>("crashed");
+    QTest::newRow("stopped from its row") << false;
+    QTest::newRow("left recording by a crash") << true;
+}
+
+// A guide broadcast of an hour, planned and recorded for a few seconds of the station's
+// 128 kbit/s stream (the chosen quality, 256 kbit/s, lies above it): its row holds the length
+// of its file, also after the next start, which recovers what a crash left, merges the guide
+// that delivers the broadcast again, purges past broadcasts and arms the timers.
+void TestRecordingRun::aRecordingCutShortKeepsItsLengthAtTheNextStart()
+{
+    QFETCH(bool, crashed);
+    IcyServer server;
+    server.setRoute("/live", liveRoute());
+    const int channel = crashed ? 691 : 690; // the stations stay from one case to the next
+    addChannel(channel, {server.url("/live")});
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-60);
+    const QString datum = start.toString("yyyy-MM-ddTHH:mm:ss");
+    cSendung* sendung = plan(channel, start, 3600, {0, 0, 0, 0, 0});
+    const int id = sendung->getId();
+    Fixture::exec("update pdb_sendungen set sendung_id=4711, orig='rb' where id=?", {id});
+    RecordingControl::instance()->OnTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recording), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!files(id).isEmpty() && audioSeconds(files(id).first()) >= 3, 20000);
+
+    if (crashed) {
+        // The program is gone before the recording stored its end: the row says "recording
+        // now", with a part of a file.
+        m_rig.reset();
+        QCOMPARE(storedStatus(id), int(cSendung::Recording));
+        m_rig = std::make_unique<Rig>();
+    } else {
+        QVERIFY(sendung->OnStopRecordTimer(false));
+        QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recorded), 10000);
+    }
+    const QStringList paths = files(id);
+    QCOMPARE(paths.size(), 1);
+    const double seconds = audioSeconds(paths.first());
+    QVERIFY2(seconds >= 3 && seconds < 60, qPrintable(QString::number(seconds)));
+    // The frames are the stream's own.
+    const RecordedFile::Format format = RecordedFile::format(paths.first());
+    QCOMPARE(int(format.kind), int(RecordedFile::Format::Mp3));
+    QCOMPARE(format.kbps, 128);
+    QVERIFY(!format.variable);
+
+    // The next start, after the broadcast's end: nothing is cached yet.
+    Database::instance()->removeSendung(id);
+    const QDateTime later = QDateTime::currentDateTime().addSecs(7200);
+    RecordingClock::setSource([later] { return later; });
+    cSendung::recoverInterruptedRecordings();
+    cSendung delivered;
+    delivered.setChannelId(channel);
+    delivered.setSendungId(4711);
+    delivered.setDatum(datum);
+    delivered.setOrig("rb");
+    delivered.setDauer(3600);
+    delivered.setSendungName(QStringLiteral("Aufnahme %1").arg(channel));
+    QVERIFY(Database::instance()->writeSendungen({&delivered}, 0, 0));
+    QCOMPARE(delivered.getId(), id);
+    QVERIFY(Database::instance()->purgeOldSendungen(later));
+    startRecordTimers();
+
+    QCOMPARE(storedStatus(id), int(cSendung::Recorded));
+    const int dauer = Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt();
+    QVERIFY2(qAbs(dauer - seconds) <= 1.0,
+             qPrintable(QString("%1 s stored for a file of %2 s").arg(dauer).arg(seconds)));
+    cSendung* loaded = Database::instance()->getSendung(id);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->getDauer(), dauer);
 }
 
 QL_TEST_MAIN(TestRecordingRun)

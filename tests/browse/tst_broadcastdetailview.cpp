@@ -102,6 +102,31 @@ public:
     }
 };
 
+// MPEG-1 layer III frames at 44100 Hz of the given rates in kbit/s (stereo, no padding), the
+// first one an empty "Info" tag frame when asked for.
+QByteArray mp3Frames(const QList<int>& rates, bool tagFrame)
+{
+    static const QHash<int, int> kIndex = {{128, 9}, {160, 10}, {192, 11}, {256, 13}};
+    const auto frame = [](int kbps) {
+        QByteArray bytes(144 * kbps * 1000 / 44100, '\x11');
+        bytes[0] = char(0xff);
+        bytes[1] = char(0xfb);
+        bytes[2] = char(kIndex.value(kbps) << 4);
+        bytes[3] = 0;
+        return bytes;
+    };
+    QByteArray out;
+    if (tagFrame) {
+        QByteArray tag = frame(rates.first());
+        tag.replace(4, 32 + 16,
+                    QByteArray(32, '\0') + QByteArray("Info\0\0\0\0", 8) + QByteArray(8, '\0'));
+        out += tag;
+    }
+    for (int kbps : rates)
+        out += frame(kbps);
+    return out;
+}
+
 QVariant stored(const QString& column, int id)
 {
     return Fixture::value("select " + column + " from pdb_sendungen where id = ?", {id});
@@ -273,6 +298,69 @@ private slots:
                              m_page->contentBlock()->subTitleLabel()->accessibleName();
         for (const QString& piece : shown)
             QVERIFY2(text.contains(piece), qPrintable(piece + " not in:\n" + text));
+        if (!absent.isEmpty())
+            QVERIFY2(!text.contains(absent), qPrintable(text));
+    }
+
+    // A recording shows the kind and rate its file has, whatever its options chose: an MP3
+    // stream's own frames are recorded as they come.
+    void aRecordingShowsTheRateItsFileHas_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("formatSetting");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("absent");
+
+        const QString mp3 = "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3";
+        QTest::newRow("copied 128 kbit/s frames, 256 chosen")
+            << mp3Frames(QList<int>(400, 128), true) << 0
+            << "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3 | " + mp3 + ", 128 TEXT_KBIT"
+            << "256";
+        QTest::newRow("192 kbit/s frames, no quality of that rate")
+            << mp3Frames(QList<int>(400, 192), false) << 4 << mp3 + ", 192 TEXT_KBIT"
+            << "_QUAL";
+        QList<int> varying;
+        for (int i = 0; i < 200; ++i)
+            varying << 128 << 160;
+        // 939 bytes in two frames of 1152 samples at 44100 Hz: 143.8 kbit/s.
+        QTest::newRow("a variable rate, encoded so")
+            << mp3Frames(varying, false) << 5
+            << "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_VBR | " + mp3 + ", 144 TEXT_KBIT"
+            << "128";
+        QTest::newRow("a variable rate, copied")
+            << mp3Frames(varying, false) << 0 << mp3 + ", 144 TEXT_KBIT"
+            << "_QUAL";
+        QTest::newRow("a WAV file, MP3 chosen")
+            << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(28, '\0') << 0
+            << "TEXT_POPUP_TIMER_SETTINGS_FORMAT_WAV"
+            << "TEXT_KBIT";
+        QTest::newRow("no audio in the file: the options")
+            << QByteArray("audio") << 0
+            << "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1 | " + mp3 + ", 256 TEXT_KBIT"
+            << QString();
+    }
+
+    void aRecordingShowsTheRateItsFileHas()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, formatSetting);
+        QFETCH(QString, shown);
+        QFETCH(QString, absent);
+
+        const int id = Fixture::sendung(1, "2024-03-01T20:00:00", 37, cSendung::Recorded, "Kurz");
+        const QString path = m_files.filePath(QString("rate-%1.mp3").arg(id));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), qint64(content.size()));
+        file.close();
+        Fixture::file(id, path, 0);
+        Fixture::exec("insert into pdb_recording_settings (sendungen_id, runterfahren, "
+                      "anfang_verlaengern, ende_verlaengern, aufnahme_format, format_setting, "
+                      "schneiden) values (?, 0, 0, 0, 0, ?, 0)",
+                      {id, formatSetting});
+        m_page->SetId(id, 0);
+        const QString text = infoText(m_page.get());
+        QVERIFY2(text.contains(shown), qPrintable(shown + " not in:\n" + text));
         if (!absent.isEmpty())
             QVERIFY2(!text.contains(absent), qPrintable(text));
     }

@@ -112,6 +112,41 @@ private Q_SLOTS:
         QCOMPARE(row.value(4).toInt(), 1);
     }
 
+    // The feed's length replaces the stored one until the broadcast is recorded: then the row
+    // holds the length of its files, a broadcast cut short included.
+    void aRecordedBroadcastKeepsItsLength_data()
+    {
+        QTest::addColumn<int>("storedStatus");
+        QTest::addColumn<int>("expectedLength");
+
+        QTest::newRow("programme entry") << int(cSendung::Programme) << 5400;
+        QTest::newRow("planned") << int(cSendung::Planned) << 5400;
+        QTest::newRow("recording now") << int(cSendung::Recording) << 5400;
+        QTest::newRow("recorded") << int(cSendung::Recorded) << 37;
+    }
+
+    void aRecordedBroadcastKeepsItsLength()
+    {
+        QFETCH(int, storedStatus);
+        QFETCH(int, expectedLength);
+
+        Batch guide;
+        QVERIFY(
+            Database::instance()->writeSendungen({guide.add(900, "2030-01-07T20:00:00")}, 0, 0));
+        const int id = guide.list().first()->getId();
+        Fixture::exec("update pdb_sendungen set status=?, dauer=37 where id=?", {storedStatus, id});
+
+        for (int delivery = 0; delivery < 2; ++delivery) {
+            Batch again;
+            again.add(900, "2030-01-07T20:00:00")->setDauer(5400);
+            QVERIFY(Database::instance()->writeSendungen(again.list(), 0, 0));
+            QCOMPARE(again.list().first()->getId(), id);
+            QCOMPARE(Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt(),
+                     expectedLength);
+            QCOMPARE(statusOf(id), storedStatus);
+        }
+    }
+
     // A broadcast of a series order is planned only while it is a plain programme entry.
     void seriesLinksAndPlans_data()
     {

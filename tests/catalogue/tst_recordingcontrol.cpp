@@ -510,6 +510,59 @@ private slots:
         QCOMPARE(sendung->getDauer(), 63);
     }
 
+    // A row left "recording now" whose window has passed gets its files' length however it is
+    // loaded first: by the recovery at start, or before it by a list (cached) or the maintenance
+    // (a copy of its own).
+    void anInterruptedRecordingGetsItsFilesLength_data()
+    {
+        QTest::addColumn<int>("firstLoad"); // 0 the recovery, 1 cached, 2 a copy
+        QTest::newRow("by the recovery at start") << 0;
+        QTest::newRow("by a list before the recovery") << 1;
+        QTest::newRow("by the maintenance before the recovery") << 2;
+    }
+
+    void anInterruptedRecordingGetsItsFilesLength()
+    {
+        QFETCH(int, firstLoad);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/past_00.mp3";
+        mp3File(path, 383); // 10.0 s
+        const int id = Fixture::sendung(3, "2030-01-01T17:00:00", 3600, cSendung::Recording);
+        settings(id, 0, 0);
+        Fixture::file(id, path, 0);
+        if (firstLoad == 1)
+            QVERIFY(Database::instance()->getSendung(id));
+        else if (firstLoad == 2)
+            delete Database::instance()->getSendung(id, true);
+        cSendung::recoverInterruptedRecordings();
+        QCOMPARE(Fixture::value("select status from pdb_sendungen where id=?", {id}).toInt(),
+                 int(cSendung::Recorded));
+        QCOMPARE(Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt(), 10);
+        QCOMPARE(Database::instance()->getSendung(id)->getDauer(), 10);
+    }
+
+    // A recording resumed after an interruption that then cannot connect keeps what it
+    // recorded before, as a recording of that length.
+    void aResumedRecordingThatFailsKeepsWhatItRecorded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/open_00.mp3";
+        mp3File(path, 383); // 10.0 s
+        const int id = Fixture::sendung(3, "2030-01-01T18:30:00", 3600, cSendung::Recording);
+        settings(id, 0, 0);
+        Fixture::file(id, path, 0);
+        cSendung::recoverInterruptedRecordings();
+        QCOMPARE(Fixture::value("select status from pdb_sendungen where id=?", {id}).toInt(),
+                 int(cSendung::Planned));
+        startRecordTimers();
+        cSendung* sendung = Database::instance()->getSendung(id);
+        sendung->cancelAfterFailure();
+        QCOMPARE(Fixture::value("select status from pdb_sendungen where id=?", {id}).toInt(),
+                 int(cSendung::Recorded));
+        QCOMPARE(Fixture::value("select dauer from pdb_sendungen where id=?", {id}).toInt(), 10);
+        QVERIFY(RecordingControl::instance()->startList().isEmpty());
+    }
+
     // The stored duration is the audio the files hold, which may begin before the start was
     // noted; the clock counts only where no file was written.
     void storedDurationIsTheFilesLength_data()

@@ -301,9 +301,10 @@ private Q_SLOTS:
         QVERIFY(sendung.hasOverlappingRecording());
     }
 
+    // Its window over, it is recorded with the length its files hold (none here).
     void recordingRowWithoutPlayerLoadsAsRecorded()
     {
-        const int orphan = Fixture::sendung(3, "2030-01-01T10:00:00", 600, cSendung::Recording);
+        const int orphan = Fixture::sendung(3, "2020-01-01T10:00:00", 600, cSendung::Recording);
         const int running = Fixture::sendung(3, "2030-01-01T10:00:00", 600, cSendung::Recording);
         RecordingHostDouble host;
         host.running.insert(running);
@@ -315,6 +316,7 @@ private Q_SLOTS:
         QCOMPARE(recorded->getStatus(), int(cSendung::Recorded));
         QCOMPARE(Fixture::value("select status from pdb_sendungen where id=?", {orphan}).toInt(),
                  int(cSendung::Recorded));
+        QCOMPARE(Fixture::value("select dauer from pdb_sendungen where id=?", {orphan}).toInt(), 0);
         QCOMPARE(updates.count(), 1);
 
         cSendung* stillRecording = Database::instance()->getSendung(running);

@@ -631,11 +631,8 @@ void DesktopTest::optionsPanelStoresAValueOnEveryPage()
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
-void DesktopTest::aRestartShowsTheStoredSettings()
+void DesktopTest::restartProgram()
 {
-    Findings& findings = m_findings;
-    QVERIFY2(!m_optionPages.isEmpty(), "the options step did not run");
-    // Ended as the session ends it, started again from the same home.
     QCOMPARE(m_program->terminate(20000), 0);
     m_program = std::make_unique<StartedProgram>(m_folder + "quillmere", m_env);
     QVERIFY2(m_program->process().waitForStarted(10000), "the program did not start again");
@@ -651,10 +648,17 @@ void DesktopTest::aRestartShowsTheStoredSettings()
         [&] { return ScreenPicture::inkPixels(m_x.grab(), m_main.geometry) >= 10 * kTextInk; },
         20000, 300);
     waitForStillScreen(10000, m_main.geometry);
+    QVERIFY2(painted, "the restarted program shows an empty window");
+}
+
+void DesktopTest::aRestartShowsTheStoredSettings()
+{
+    Findings& findings = m_findings;
+    QVERIFY2(!m_optionPages.isEmpty(), "the options step did not run");
+    restartProgram();
+    if (QTest::currentTestFailed())
+        return;
     shoot("restarted");
-    findings.check(
-        painted,
-        QStringLiteral("%1: the restarted program shows an empty window").arg(m_shots.lastName()));
     checkWindows(findings);
     checkNoBlackArea(findings, m_main.geometry, "the restarted window");
 

@@ -211,22 +211,42 @@ void DesktopTest::addListFixtures()
     for (int part = 1; part <= kRecordedParts; ++part)
         guide.append({30, when(part - 5, 18), 1800, 2, QString::fromUtf8("Hörbuch: Die Insel"), 21,
                       QString(), part, kRecordedParts});
-    // On air through the whole run, on every channel, none of them planned.
-    const QString onAir =
-        QDateTime::currentDateTime().addSecs(-3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    guide.append({10, onAir, 4 * 3600, 0, "Klassik am Nachmittag", 12, QString()});
-    guide.append({20, onAir, 4 * 3600, 0, "Jazzlounge", 11, QString()});
-    guide.append({30, onAir, 4 * 3600, 0, "Nachrichtenmagazin", 22, QString()});
+    // On air through the whole run, on every channel, none of them planned; the guide that
+    // each start of the program fetches delivers them again (at whole minutes, as it tells
+    // times).
+    QDateTime onAirStart = QDateTime::currentDateTime().addSecs(-3600);
+    onAirStart.setTime(QTime(onAirStart.time().hour(), onAirStart.time().minute()));
+    const QString onAir = onAirStart.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const qsizetype firstOnAir = guide.size();
+    guide.append({10, onAir, kOnAirSeconds, 0, "Klassik am Nachmittag", 12, QString()});
+    guide.append({20, onAir, kOnAirSeconds, 0, "Jazzlounge", 11, QString()});
+    guide.append({30, onAir, kOnAirSeconds, 0, "Nachrichtenmagazin", 22, QString()});
+    QByteArray delivered;
+    for (qsizetype i = firstOnAir; i < guide.size(); ++i) {
+        const Broadcast& b = guide.at(i);
+        delivered += "<item ch_id='" + QByteArray::number(b.channel) + "' send_id='" +
+                     QByteArray::number(1001 + i) + "' vor_id='0' genre='" +
+                     QByteArray::number(b.genre) + "'><zeit datum='" +
+                     onAirStart.toString(QStringLiteral("yyyyMMddHHmm")).toUtf8() + "' dauer='" +
+                     QByteArray::number(b.dauer) + "'/><sendung name='" + b.name.toUtf8() +
+                     "'/></item>";
+    }
+    m_service.setServiceAnswer(
+        "UpdateSkinDependSendungen",
+        FakeWebService::serviceAnswer("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                      "<UpdateSendungenResp><MorePages>0</MorePages><Page>0</Page>"
+                                      "<timestamp>G1</timestamp>" +
+                                      delivered + "</UpdateSendungenResp>"));
     for (int i = 0; i < guide.size(); ++i) {
         const Broadcast& b = guide.at(i);
         const int id = i + 1;
         const bool tip = !b.content.isEmpty();
         QVERIFY(exec(query,
-                     "insert into pdb_sendungen (id,channel_id,sendung_id,vorschau_id,genre,datum,"
-                     "dauer,status,sendung_name,vorschau_headline,vorschau_istipp,"
+                     "insert into pdb_sendungen (id,channel_id,sendung_id,orig,vorschau_id,genre,"
+                     "datum,dauer,status,sendung_name,vorschau_headline,vorschau_istipp,"
                      "vorschau_aktuellerteil,vorschau_anzahlteile,vorschau_darstellungsart,"
                      "inhalt_headline,schon_gehoert,geschuetzt) values "
-                     "(?,?,?,?,?,?,?,?,?,?,?,?,?,0,?,0,0)",
+                     "(?,?,?,'',?,?,?,?,?,?,?,?,?,?,0,?,0,0)",
                      {id, b.channel, 1000 + id, tip ? 2000 + id : 0, b.genre, b.datum, b.dauer,
                       b.status, b.name,
                       tip ? b.name + QStringLiteral(": der Tipp der Woche") : QString(),

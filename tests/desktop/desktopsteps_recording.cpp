@@ -3,11 +3,15 @@
 
 #include "mp3fixtureprobe.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
+
+#include <utility>
 
 namespace
 {
@@ -19,6 +23,19 @@ constexpr QPoint kAllRecordingsEntry(45, 202);
 constexpr int kStationRowHeight = 73;
 // The test stations' names differ in their numbers alone: the share of the name line changed.
 constexpr double kOtherName = 0.003;
+constexpr QPoint kBroadcastsTop(45, 256);
+constexpr QPoint kOnAirEntry(45, 202);
+// From a list row's top left: its hover button, the left end of its opened panel, and the
+// panel's first option on the right ("Timer" for a programme entry, "Stoppen" for a planned or
+// running recording).
+constexpr QPoint kRowHoverButton(420, 33);
+constexpr QPoint kPanelLeftEnd(222, 10);
+constexpr QPoint kRightOption(374, 13);
+// The guide's broadcasts on air.
+constexpr char kOnAir[] =
+    "sendung_name in ('Klassik am Nachmittag', 'Jazzlounge', 'Nachrichtenmagazin')";
+// Seconds each recording runs at least before it is ended.
+constexpr int kCutShortAfter = 8;
 } // namespace
 
 // About twenty seconds of the playing station's 128 kbit/s stream, recorded by the record button:
@@ -337,6 +354,177 @@ void DesktopTest::theRecordButtonShowsTheStationThatPlays()
         QStringLiteral("a recording was started that the button did not show"));
     click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
     parkPointer();
+// Two guide broadcasts on air, planned with "Timer" from the list of what runs now, recorded for
+// a few seconds of their hour: the first ended by its row's "Stoppen", the second by the end of
+// the program (SIGTERM, as the session ends it). Each row holds the length its file decodes to,
+// and keeps it after the next start, which fetches the guide with both broadcasts again.
+void DesktopTest::aPlannedRecordingCutShortKeepsItsLengthAfterARestart()
+{
+    Findings& findings = m_findings;
+    // The values of a column of the program's database, in the order the query gives them.
+    const auto storedColumn = [this](const QString& column, const QString& from) {
+        return storedValue(QStringLiteral("select group_concat(%1, '|') from (select %1 from %2)")
+                               .arg(column, from))
+            .toString()
+            .split('|', Qt::SkipEmptyParts);
+    };
+    const QString onAirIds =
+        QStringLiteral("(select id from pdb_sendungen where %1)").arg(QLatin1String(kOnAir));
+    // The broadcasts on air that are planned, recording or recorded.
+    const auto recordings = [&] {
+        QList<int> ids;
+        for (const QString& id :
+             storedColumn("id", QStringLiteral("pdb_sendungen where %1 and status in (1, 2, 3) "
+                                               "order by id")
+                                    .arg(QLatin1String(kOnAir))))
+            ids.append(id.toInt());
+        return ids;
+    };
+    const auto status = [this](int id) {
+        return storedValue(QStringLiteral("select status from pdb_sendungen where id = %1").arg(id))
+            .toInt();
+    };
+    const auto stored = [this](int id) {
+        return storedValue(QStringLiteral("select dauer from pdb_sendungen where id = %1").arg(id))
+            .toInt();
+    };
+    // The hover panel of a row of the list, opened as a listener's pointer opens it, and its
+    // first option on the right clicked.
+    const auto rowOption = [&](int row, const QString& what) {
+        const QRect place = listRow(row);
+        const QImage before = m_x.grab();
+        Xdotool::moveTo(place.topLeft() + kRowHoverButton - QPoint(3, 0));
+        Xdotool::moveTo(place.topLeft() + kRowHoverButton);
+        const QRect panelEnd(place.topLeft() + kPanelLeftEnd, QSize(4, place.height() - 20));
+        const bool opened = waitUntil(
+            [&] { return ScreenPicture::changedShare(before, m_x.grab(), panelEnd) > 0.3; }, 3000,
+            100);
+        waitForStillScreen(2000, place);
+        shoot(what + "-panel");
+        if (!findings.check(opened, QStringLiteral("%1: the row's hover panel did not open (%2)")
+                                        .arg(m_shots.lastName(), rectText(place))))
+            return false;
+        click(place.topLeft() + kRightOption, what);
+        parkPointer();
+        return true;
+    };
+    QCOMPARE(recordings(), QList<int>());
+    // What the step recorded goes again, and the broadcasts are plain guide entries again, for
+    // the lists' steps; the stations' search list is open for the steps after this one.
+    const auto restore = qScopeGuard([&] {
+        for (const QString& file :
+             storedColumn("dateiname", "rel_sendungen_dateien where sendungen_id in " + onAirIds))
+            QFile::remove(file);
+        const QString& ids = onAirIds;
+        writeStored("delete from rel_sendungen_dateien where sendungen_id in " + ids);
+        writeStored("delete from pdb_recording_settings where sendungen_id in " + ids);
+        writeStored(QStringLiteral("update pdb_sendungen set status = 0, dauer = ?, "
+                                   "schon_gehoert = 0 where %1")
+                        .arg(QLatin1String(kOnAir)),
+                    {kOnAirSeconds});
+        if (m_program->process().state() != QProcess::Running)
+            return;
+        searchFor(QString(), QStringLiteral("search-cleared"));
+        openList({kStationsTop, kSearchEntry});
+    });
+
+    const auto idOf = [this](const char* name) {
+        return storedValue(QStringLiteral("select id from pdb_sendungen where sendung_name = '%1'")
+                               .arg(name))
+            .toInt();
+    };
+    const int stopped = idOf("Klassik am Nachmittag");
+    const int ended = idOf("Nachrichtenmagazin");
+    QVERIFY(stopped > 0 && ended > 0);
+    // Each found by its name in the list, so that it is the first row.
+    openList({kStationsTop, kBroadcastsTop, kOnAirEntry});
+    shoot("on-air-before-timers");
+    for (const auto& [id, word] :
+         {std::pair(stopped, "Klassik"), std::pair(ended, "Nachrichten")}) {
+        searchFor(QString::fromLatin1(word), QStringLiteral("on-air-%1").arg(word));
+        if (!rowOption(0, QStringLiteral("timer-of-%1").arg(word)))
+            QL_VERIFY_FINDINGS(findings, m_shots);
+        QVERIFY2(waitUntil([&] { return status(id) == 1 || status(id) == 3; }, 5000, 200),
+                 qPrintable(QStringLiteral("\"Timer\" did not plan %1").arg(word)));
+        // A notice may tell it; it goes by itself.
+        QTest::qWait(3500);
+        waitForStillScreen(4000);
+    }
+    QCOMPARE(recordings(), (QList<int>{stopped, ended}));
+    // On air already, both recordings begin at once.
+    QElapsedTimer clock;
+    clock.start();
+    const bool began =
+        waitUntil([&] { return status(stopped) == 3 && status(ended) == 3; }, 30000, 300);
+    shoot("on-air-recording");
+    QVERIFY2(began, "the planned broadcasts on air did not begin to record");
+    waitUntil([&] { return clock.elapsed() >= kCutShortAfter * 1000; },
+              kCutShortAfter * 1000 + 1000, 500);
+
+    // The first one's "Stoppen" in its row.
+    searchFor(QStringLiteral("Klassik"), QStringLiteral("on-air-recording-Klassik"));
+    if (!rowOption(0, QStringLiteral("stop-of-Klassik")))
+        QL_VERIFY_FINDINGS(findings, m_shots);
+    const bool storedAtStop = waitUntil([&] { return status(stopped) == 2; }, 10000, 300);
+    waitForStillScreen(4000);
+    shoot("on-air-after-stop");
+    QVERIFY2(storedAtStop, "the stopped recording was not stored as recorded");
+    QVERIFY2(status(ended) == 3, "the other recording did not go on");
+
+    // The file of a recording, what it decodes to.
+    const auto fileSeconds = [this](int id) {
+        const QString file = storedValue(QStringLiteral("select dateiname from "
+                                                        "rel_sendungen_dateien where "
+                                                        "sendungen_id = %1 order by index_nr")
+                                             .arg(id))
+                                 .toString();
+        const Mp3Probe probe = Mp3Probe::probe(file);
+        return probe.ok && probe.sampleRate > 0 ? double(probe.decodedFrames) / probe.sampleRate
+                                                : -1.0;
+    };
+    const auto checkLength = [&](int id, const QString& what, const QString& when) {
+        const double seconds = fileSeconds(id);
+        const int dauer = stored(id);
+        qInfo("%s: %d s stored %s, the file decodes to %.1f s", qPrintable(what), dauer,
+              qPrintable(when), seconds);
+        findings.check(seconds >= kCutShortAfter - 2 && seconds < 120,
+                       QStringLiteral("%1: its file decodes to %2 s after %3 s of recording")
+                           .arg(what)
+                           .arg(seconds, 0, 'f', 1)
+                           .arg(kCutShortAfter));
+        findings.check(status(id) == 2 && qAbs(dauer - seconds) <= 1.0,
+                       QStringLiteral("%1 %2: status %3 with %4 s stored for a file of %5 s")
+                           .arg(what, when)
+                           .arg(status(id))
+                           .arg(dauer)
+                           .arg(seconds, 0, 'f', 1));
+    };
+    checkLength(stopped, QStringLiteral("the recording stopped from its row"),
+                QStringLiteral("after \"Stoppen\""));
+
+    // The second records on until the program ends.
+    QTest::qWait(3000);
+    const int guideRequests = m_service.serviceRequests("UpdateSkinDependSendungen").size();
+    restartProgram();
+    if (QTest::currentTestFailed())
+        return;
+    // The start fetches the guide, which delivers both broadcasts again, and merges it.
+    findings.check(waitUntil(
+                       [&] {
+                           return m_service.serviceRequests("UpdateSkinDependSendungen").size() >
+                                  guideRequests;
+                       },
+                       30000, 300),
+                   QStringLiteral("the restarted program fetched no guide"));
+    QTest::qWait(3000);
+    checkLength(stopped, QStringLiteral("the recording stopped from its row"),
+                QStringLiteral("after the restart"));
+    checkLength(ended, QStringLiteral("the recording ended with the program"),
+                QStringLiteral("after the restart"));
+
+    // Listed with those lengths among the recordings (newest first).
+    openList({kStationsTop, kRecordingsTop, kAllRecordingsEntry});
+    shoot("recordings-after-restart");
     checkWindows(findings);
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

@@ -63,6 +63,8 @@ constexpr QPoint kFavouritesEntry(52, 165);
 constexpr QPoint kPodcastsEntry(45, 291);
 constexpr QPoint kSubscribedPodcastsEntry(53, 220);
 constexpr QPoint kFirstStationRow(470, 160);
+// The guide's broadcasts on air through the whole run last this long.
+constexpr int kOnAirSeconds = 4 * 3600;
 
 inline QByteArray catalogue(const IcyServer& stream)
 {
@@ -132,6 +134,7 @@ private Q_SLOTS:
     // A recording of the live stream (desktopsteps_recording.cpp).
     void aRecordingShowsItsRealLength();
     void theRecordButtonShowsTheStationThatPlays();
+    void aPlannedRecordingCutShortKeepsItsLengthAfterARestart();
     void minimisingLeavesNothingBehind();
     void aTapDoesNotMoveTheWindow_data();
     void aTapDoesNotMoveTheWindow();
@@ -248,6 +251,9 @@ private:
     // A PulseAudio server of the run's own with a null sink, for the program's sound (when
     // installed); ends with the driver.
     void startSoundServer();
+    // Ends the program as the session ends it (SIGTERM) and starts it again from the same home,
+    // until its main window is shown and painted.
+    void restartProgram();
     // Clicks at a place of the screen; true when the press started a window move, which is then
     // cancelled so that the next steps find the window in place.
     bool click(const QPoint& at, const QString& what);
