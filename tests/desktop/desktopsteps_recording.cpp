@@ -354,6 +354,10 @@ void DesktopTest::theRecordButtonShowsTheStationThatPlays()
         QStringLiteral("a recording was started that the button did not show"));
     click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
     parkPointer();
+    checkWindows(findings);
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
 // Two guide broadcasts on air, planned with "Timer" from the list of what runs now, recorded for
 // a few seconds of their hour: the first ended by its row's "Stoppen", the second by the end of
 // the program (SIGTERM, as the session ends it). Each row holds the length its file decodes to,
