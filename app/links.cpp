@@ -160,7 +160,8 @@ TimerLinkPeriod::TimerLinkPeriod(const QString& start, const QString& end, const
         m_problem = QStringLiteral("ungültige Dauer %1 s").arg(seconds);
         return;
     }
-    if (m_end <= now || now.daysTo(m_start) > kMaxDaysAhead) {
+    m_ended = m_end <= now;
+    if (m_ended || now.daysTo(m_start) > kMaxDaysAhead) {
         m_problem = QStringLiteral("Zeitraum außerhalb der nächsten Tage");
         return;
     }

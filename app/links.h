@@ -81,6 +81,8 @@ public:
     TimerLinkPeriod(const QString& start, const QString& end, const QDateTime& now);
 
     bool isUsable() const { return m_usable; }
+    // The period ended before now.
+    bool hasEnded() const { return m_ended; }
     // Why the period is not usable (for the log).
     QString problem() const { return m_problem; }
     QDateTime start() const { return m_start; }
@@ -96,5 +98,6 @@ private:
     QDateTime m_start;
     QDateTime m_end;
     bool m_usable = false;
+    bool m_ended = false;
     QString m_problem;
 };

@@ -94,7 +94,11 @@ void LinksHandler::run(const Link& link)
         const TimerLinkPeriod period(link.part(4), link.part(5), RecordingClock::now());
         if (!period.isUsable()) {
             qCDebug(lcApp).noquote() << "externcall timer: " + period.problem();
-            timerFailed();
+            if (period.hasEnded())
+                m_host.notify(tr("TEXT_POPUP_TIMER_OVER_TITEL"), tr("TEXT_POPUP_TIMER_OVER_TEXT"),
+                              1);
+            else
+                timerFailed();
             return;
         }
     }
@@ -237,18 +241,17 @@ void LinksHandler::OnSearchTimerLink(int)
     int plannedId = plannedFromSearch(search);
     if (plannedId == 0)
         plannedId = plannedFromLink(Link::parse(search->getTag()));
-    plannedId = qMax(plannedId, 0);
     search->deleteLater();
     m_search = nullptr;
 
-    if (plannedId != 0) {
+    if (plannedId > 0) {
         if (m_host.hasNavigation()) {
             m_host.navigate(kPlannedTop, kPlannedMenu);
             m_host.notify(tr("TEXT_POPUP_TIMER_OK_TITEL"), tr("TEXT_POPUP_TIMER_OK_TEXT"), 0);
             QTimer::singleShot(kDetailsDelayMs, this,
                                [this, plannedId] { m_host.showBroadcast(plannedId); });
         }
-    } else {
+    } else if (plannedId != kOverTold) {
         timerFailed();
     }
     startNextSearch();
@@ -271,10 +274,8 @@ int LinksHandler::plannedFromSearch(cInternet* search)
                            .arg(sendung->getId());
                 return -1;
             }
-            sendung->setStatus(cSendung::Planned);
-            sendung->save(true);
-            sendung->StartTimer();
-            return sendung->getId();
+            // A broadcast that is over is refused, and the listener told so, by plan.
+            return sendung->plan() ? sendung->getId() : kOverTold;
         }
     } else if (status >= 400 || !search->success()) {
         qCDebug(lcApp).noquote()

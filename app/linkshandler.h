@@ -59,7 +59,9 @@ private:
     void recordChannel(int channelId);
     void startNextSearch();
     // The id of the broadcast planned from the search's answer; 0 when it found none, -1 when
-    // the one found cannot be planned (recorded already).
+    // the one found cannot be planned (recorded already), kOverTold when it is over (the
+    // listener has been told).
+    static constexpr int kOverTold = -2;
     int plannedFromSearch(cInternet* search);
     int plannedFromLink(const Link& link);
     void subscribePodcast(const QString& url);

@@ -539,11 +539,8 @@ void BroadcastDetailView::leaveItem()
 void BroadcastDetailView::slotTimer()
 {
     cSendung* row = m_rowBroadcast;
-    if (!row)
+    if (!row || !row->plan(DetailPageActions::popupHost(this)))
         return;
-    row->setStatus(cSendung::Planned);
-    row->save(true);
-    row->StartTimer();
     const int sendungId = row->getSendungId();
     const int vorschauId = row->getVorschauId();
     refresh();

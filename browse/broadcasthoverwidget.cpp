@@ -179,15 +179,12 @@ void BroadcastHoverWidget::slotDetail()
 
 void BroadcastHoverWidget::slotRecord()
 {
-    if (!m_broadcast)
+    // The row shows the planned state; only a refusal is told.
+    if (!m_broadcast || !m_broadcast->plan(popupHost()))
         return;
-    m_broadcast->setStatus(cSendung::Planned);
-    m_broadcast->save(true);
-    m_broadcast->StartTimer();
     // A report deletes itself once answered; the application owns it until then.
     auto* report = new cInternet(QCoreApplication::instance());
     report->SendRecordingEntry(m_broadcast->getSendungId(), m_broadcast->getVorschauId());
-    notice("TEXT_POPUP_TIMER_OK_TITEL", "TEXT_POPUP_TIMER_OK_TEXT");
 }
 
 void BroadcastHoverWidget::slotToogleRegular()
@@ -385,13 +382,8 @@ void BroadcastSmallHoverWidget::slotButtonStopRecording()
 
 void BroadcastSmallHoverWidget::slotButtonTimer()
 {
-    if (!m_related)
-        return;
-    m_related->setStatus(cSendung::Planned);
-    m_related->save(true);
-    m_related->StartTimer();
-    repaintParent();
-    notice("TEXT_POPUP_TIMER_OK_TITEL", "TEXT_POPUP_TIMER_OK_TEXT");
+    if (m_related && m_related->plan(popupHost()))
+        repaintParent();
 }
 
 void BroadcastSmallHoverWidget::slotButtonAddCategory()

@@ -4,6 +4,7 @@
 
 #include "dbtransaction.h"
 #include "listrefresh.h"
+#include "recordingclock.h"
 #include "sendung.h"
 
 #include <QCoreApplication>
@@ -240,11 +241,13 @@ private:
         return plan(s, !wish);
     }
 
-    // Plans a broadcast of the order. Only a programme entry (stored status 0) becomes a
-    // planned recording; one that is planned, recording or recorded keeps its state, flags and
-    // options.
+    // Plans a broadcast of the order. Only a programme entry (stored status 0) that has not
+    // ended becomes a planned recording; one that is planned, recording or recorded keeps its
+    // state, flags and options.
     bool plan(cSendung* s, bool series)
     {
+        if (s->hasEnded(RecordingClock::now()))
+            return true;
         m_promote.bindValue(0, cSendung::Planned);
         m_promote.bindValue(1, s->getId());
         m_promote.bindValue(2, cSendung::Programme);

@@ -195,6 +195,13 @@ public:
     };
     static Mp3Preset mp3Preset(int formatSetting);
 
+    // Whether the broadcast's end (its start plus its duration) lies before now; one without a
+    // valid start has no time to record and counts as ended.
+    bool hasEnded(const QDateTime& now) const;
+    // Plans the broadcast as a recording: status planned, stored and announced, its start
+    // armed. A broadcast that has ended is refused: nothing is stored, the listener is told so
+    // over noticeParent (the content area without one) and false comes back.
+    bool plan(QObject* noticeParent = nullptr);
     // Computes the recording window from the options in memory and arms its start; a
     // broadcast whose window has ended, or that records already, is not armed.
     void StartTimer();

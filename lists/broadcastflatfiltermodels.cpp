@@ -31,6 +31,11 @@ const QString kRelatedHead = "select id from pdb_sendungen where id in ( select 
                              "periodical_recording_id from pdb_group_recording where sendungen_id "
                              "= ? ) )";
 
+// Part of a regular recording, planned or being recorded, or a wish-list hit not recorded yet.
+const QString kConcernsListener =
+    " and ( id in ( select sendungen_id from pdb_group_recording ) OR ( status in ( 1, 3 ) )  OR "
+    "(id in ( select sendungen_id from relation_sendung_wishlist where status != 2)))";
+
 const QString kWishListHits =
     "status != 2 AND id in ( select sendungen_id from relation_sendung_wishlist where "
     "pdb_periodical_recording_id in ( select id from "
@@ -127,11 +132,12 @@ void BroadcastNowRunningFilterModel::buildTree()
     beginTreeChange();
     rootItem()->clearChildren();
     newItem(rootItem(), tr("TEXT_FILTER_BROADCAST_ALL"), kAllRowType, 0, 0);
-    QSqlQuery query = runQuery("select id, name from define_sendung_genre where " +
-                               isMainGenreOf("id", kGenreRelation,
-                                             "select genre from pdb_sendungen where " +
-                                                 onAirCondition() + searchFilter()) +
-                               " order by sequence");
+    QSqlQuery query =
+        runQuery("select id, name from define_sendung_genre where " +
+                 isMainGenreOf("id", kGenreRelation,
+                               "select genre from pdb_sendungen where " + onAirCondition() +
+                                   kConcernsListener + searchFilter()) +
+                 " order by sequence");
     while (query.next())
         newItem(rootItem(), query.value(1).toString(), kFilterRowType, query.value(0).toInt(), 0);
 }
@@ -142,7 +148,7 @@ void BroadcastNowRunningFilterModel::buildQuery()
     const FilterItem* item = filterItem();
     if (!item)
         return;
-    QString condition;
+    QString condition = kConcernsListener;
     if (item->type() == kFilterRowType)
         condition += " and genre in ( " + genresOfMain(kGenreRelation, item->id()) + " )";
     condition += searchFilter();

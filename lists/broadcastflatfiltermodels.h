@@ -34,8 +34,9 @@ protected:
     QString searchFilter() const;
 };
 
-// Every broadcast of the guide on air now, filtered by main genre. The time is read at every
-// build, so a list opened again shows the broadcasts on air then.
+// The broadcasts on air now that concern the listener: part of a regular recording, planned or
+// being recorded, or found by a wish list and not recorded yet; filtered by main genre. The time
+// is read at every build, so a list opened again shows the broadcasts on air then.
 class BroadcastNowRunningFilterModel : public BroadcastFlatFilterModel
 {
     Q_OBJECT

@@ -1610,6 +1610,14 @@
         <translation>Aufnahme geplant</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_TIMER_OVER_TEXT</source>
+        <translation>Die Sendung ist bereits zu Ende und kann nicht mehr aufgenommen werden.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_TIMER_OVER_TITEL</source>
+        <translation>Sendung vorbei</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_TIMER_REC_REGULAR_MEHRTEILER_TEXT</source>
         <translation>Alle Teile dieser Sendung werden aufgenommen.</translation>
     </message>

@@ -3,6 +3,7 @@
 #include "links.h"
 #include "linkshandler.h"
 #include "linkswindow.h"
+#include "noticehostdouble.h"
 #include "playercontrol.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
@@ -416,6 +417,32 @@ private slots:
         QCOMPARE(m_host->noticeTitles(), QStringList{"TEXT_POPUP_TIMER_FAIL_TITEL 5"});
         QCOMPARE(SqlTest::rows("select sendung_id,status from pdb_sendungen"),
                  QStringList{"901|2"});
+    }
+
+    // A timer link to what is over plans nothing and says so: a period that has ended sends no
+    // search; a broadcast found that has ended is not planned, and no row is made instead.
+    void timerLinkToWhatIsOverPlansNothing()
+    {
+        NoticeHostDouble notices;
+        m_handler->handle(timerLink("Jazz", "20300107100000", "20300107110000"));
+        QCOMPARE(m_host->noticeTitles(), QStringList{"TEXT_POPUP_TIMER_OVER_TITEL 1"});
+        QVERIFY(m_host->questions.isEmpty());
+        QTest::qWait(50); // nothing happens: no search goes out
+        QVERIFY(m_service.serviceRequests("SucheSendung").isEmpty());
+        QCOMPARE(count("pdb_sendungen"), 0);
+
+        m_host->notices.clear();
+        m_service.setServiceReply("SucheSendung",
+                                  programme(broadcast(901, "203001071000", "Fruehjazz")));
+        m_handler->handle(timerLink("Jazz", "20300107103000", "20300107123000"));
+        QTRY_VERIFY(!notices.messages.isEmpty());
+        QCOMPARE(notices.titles(), QStringList{"TEXT_POPUP_TIMER_OVER_TITEL"});
+        QCOMPARE(notices.messages.first().text, QString("TEXT_POPUP_TIMER_OVER_TEXT"));
+        QVERIFY(m_host->notices.isEmpty());
+        QCOMPARE(SqlTest::rows("select sendung_id,status from pdb_sendungen"),
+                 QStringList{"901|0"});
+        QVERIFY(RecordingControl::instance()->startList().isEmpty());
+        QVERIFY(!m_handler->pendingSearch());
     }
 
     void timerLinkMakesARowWhenNothingIsFound_data()

@@ -15,6 +15,7 @@
 #include "listregistration.h"
 #include "listscreenhost.h"
 #include "navigationview.h"
+#include "noticehostdouble.h"
 #include "playerextrascreen.h"
 #include "playerpanelhost.h"
 #include "playerpopup.h"
@@ -521,6 +522,23 @@ private slots:
         QVERIFY(m_recordings.filesAtStop);
         QVERIFY(!QFile::exists(m_recordings.watchedFile));
         QVERIFY(!stored("id", id).isValid());
+    }
+
+    // The page's timer refuses a broadcast that is over: it says so, and the page keeps its
+    // timer.
+    void timerRefusesABroadcastThatIsOver()
+    {
+        NoticeHostDouble notices;
+        const int id =
+            Fixture::sendung(1, "2020-02-01T20:00:00", 3600, cSendung::Programme, "Vorbei");
+        m_page->SetId(id, 0);
+        emit functionLabel(m_page.get(), "TEXT_OPTIONS_TIMER")->clicked();
+        QCOMPARE(stored("status", id).toInt(), int(cSendung::Programme));
+        QVERIFY(!Fixture::hasTimer(id));
+        QCOMPARE(notices.titles(), QStringList{"TEXT_POPUP_TIMER_OVER_TITEL"});
+        QCOMPARE(notices.messages.first().parent, m_screen->hostArea());
+        QCOMPARE(functionTexts(m_page.get()),
+                 (QStringList{"TEXT_OPTIONS_LISTEN", "TEXT_OPTIONS_TIMER"}));
     }
 
     // Cancelling a planned recording drops its armed start as well.

@@ -8,6 +8,7 @@
 #include "fakewebservice.h"
 #include "label.h"
 #include "listscreenhost.h"
+#include "noticehostdouble.h"
 #include "playerpopup.h"
 #include "podcast.h"
 #include "podcastfolge.h"
@@ -760,7 +761,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(int, icon);
         QFETCH(int, stored);
-        const int id = Fixture::sendung(301, "2020-05-04T10:00:00", 3600, status, "Folge");
+        const int id = Fixture::sendung(301, "2030-05-04T10:00:00", 3600, status, "Folge");
         auto* panel = makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {id}), 0);
         emit iconWith(panel, {icon})->clicked();
         QCOMPARE(Fixture::value("select status from pdb_sendungen where id = ?", {id}).toInt(),
@@ -823,26 +824,44 @@ private Q_SLOTS:
             QVERIFY(icon->isVisible());
     }
 
-    // Planning by the panel's timer answers with a notice, on a row and on a related row.
-    void timerAnswersWithANotice_data()
+    // The panel's timer plans a broadcast still to come without a notice of its own (the row
+    // shows the planned state); one that is over is refused, told, and nothing is stored. On a
+    // row and on a related row.
+    void timerPlansWhatIsToComeAndRefusesWhatIsOver_data()
     {
         QTest::addColumn<bool>("related");
-        QTest::newRow("row") << false;
-        QTest::newRow("related row") << true;
+        QTest::addColumn<QString>("datum");
+        QTest::addColumn<bool>("planned");
+        QTest::newRow("row, to come") << false << "2030-05-04T10:00:00" << true;
+        QTest::newRow("related row, to come") << true << "2030-05-04T10:00:00" << true;
+        QTest::newRow("row, over") << false << "2020-05-04T10:00:00" << false;
+        QTest::newRow("related row, over") << true << "2020-05-04T10:00:00" << false;
     }
-    void timerAnswersWithANotice()
+    void timerPlansWhatIsToComeAndRefusesWhatIsOver()
     {
         QFETCH(bool, related);
-        const int id = Fixture::sendung(301, "2030-05-04T10:00:00", 3600, 0, "Tipp");
-        HoverWidget* panel =
-            related ? static_cast<HoverWidget*>(
+        QFETCH(QString, datum);
+        QFETCH(bool, planned);
+        NoticeHostDouble notices;
+        const int id = Fixture::sendung(301, datum, 3600, 0, "Tipp");
+        RowHoverWidget* panel =
+            related ? static_cast<RowHoverWidget*>(
                           makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {id}), 0))
                     : make<BroadcastHoverWidget>(id);
         emit iconWith(panel, {150})->clicked();
-        QCOMPARE(Fixture::value("select status from pdb_sendungen where id = ?", {id}).toInt(), 1);
-        QCOMPARE(popups().size(), 1);
-        QCOMPARE(popups().first()->titleLabel()->text(), QString("TEXT_POPUP_TIMER_OK_TITEL"));
-        QCOMPARE(popups().first()->textLabel()->text(), QString("TEXT_POPUP_TIMER_OK_TEXT"));
+        const int stored = planned ? 1 : 0;
+        QCOMPARE(Fixture::value("select status from pdb_sendungen where id = ?", {id}).toInt(),
+                 stored);
+        QCOMPARE(Database::instance()->getSendung(id)->getStatus(), stored);
+        QCOMPARE(Fixture::hasTimer(id), planned);
+        QCOMPARE(popups().size(), 0);
+        QCOMPARE(notices.titles(),
+                 planned ? QStringList() : QStringList({"TEXT_POPUP_TIMER_OVER_TITEL"}));
+        if (!planned) {
+            QCOMPARE(notices.messages.first().text, QString("TEXT_POPUP_TIMER_OVER_TEXT"));
+            QCOMPARE(notices.messages.first().kind, 1);
+            QCOMPARE(notices.messages.first().parent, panel->popupHost());
+        }
     }
 
     void onceEndsTheRegularRecording()
@@ -908,7 +927,7 @@ private Q_SLOTS:
 
     void recordingAProgrammeEntryPlansItAndReportsIt()
     {
-        const int id = Fixture::sendung(301, "2020-05-03T10:00:00", 3600, 0, "Aufnehmen");
+        const int id = Fixture::sendung(301, "2030-05-03T10:00:00", 3600, 0, "Aufnehmen");
         setColumn("pdb_sendungen", "sendung_id", 4712, id);
         setColumn("pdb_sendungen", "vorschau_id", 88, id);
         auto* panel = make<BroadcastHoverWidget>(id);

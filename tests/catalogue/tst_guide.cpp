@@ -246,6 +246,20 @@ private Q_SLOTS:
         QCOMPARE(Fixture::count("pdb_sendungen"), 3);
     }
 
+    // An order's broadcast that has ended is linked to it, but stays a programme entry.
+    void anOrdersBroadcastThatHasEndedIsNotPlanned()
+    {
+        const int programmeOrder = order(1);
+        Batch search;
+        cSendung* over = search.add(900, "2020-01-07T20:00:00");
+        cSendung* coming = search.add(900, "2030-01-07T20:00:00");
+        QVERIFY(Database::instance()->writeSendungen(search.list(), 1, programmeOrder));
+        QCOMPARE(links("pdb_group_recording", over->getId()), 1);
+        QCOMPARE(links("pdb_group_recording", coming->getId()), 1);
+        QCOMPARE(statusOf(over->getId()), int(cSendung::Programme));
+        QCOMPARE(statusOf(coming->getId()), int(cSendung::Planned));
+    }
+
     void lastPartEndsTheSeriesOrder_data()
     {
         QTest::addColumn<int>("parts");

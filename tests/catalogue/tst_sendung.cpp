@@ -1,10 +1,15 @@
 #include "catalogfixture.h"
+#include "database.h"
+#include "noticehostdouble.h"
+#include "recordingclock.h"
+#include "recordingcontrol.h"
 #include "recordinghost.h"
 #include "sendung.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -510,6 +515,50 @@ private Q_SLOTS:
         QVERIFY(sendung.remove());
         QVERIFY(host.calls.isEmpty());
         QVERIFY(!Fixture::hasTimer(id));
+    }
+
+    // Planning stores, announces and arms a broadcast that has not ended; one that has ended
+    // (or has no start) is refused and told, and nothing is stored or armed.
+    void planningRefusesABroadcastThatHasEnded_data()
+    {
+        QTest::addColumn<QString>("datum");
+        QTest::addColumn<bool>("planned");
+        QTest::newRow("to come") << "2026-12-13T21:00:00" << true;
+        QTest::newRow("on air") << "2026-12-13T20:00:00" << true;
+        QTest::newRow("ends now") << "2026-12-13T19:30:00" << true;
+        QTest::newRow("ended a second ago") << "2026-12-13T19:29:59" << false;
+        QTest::newRow("ended yesterday") << "2026-12-12T20:00:00" << false;
+        QTest::newRow("no start") << "" << false;
+    }
+    void planningRefusesABroadcastThatHasEnded()
+    {
+        QFETCH(QString, datum);
+        QFETCH(bool, planned);
+        RecordingClock::setSource([] { return QDateTime(QDate(2026, 12, 13), QTime(20, 30)); });
+        const auto clock = qScopeGuard([] { RecordingClock::setSource({}); });
+        NoticeHostDouble notices;
+        const int id = Fixture::sendung(3, datum, 3600, cSendung::Programme);
+        cSendung* sendung = Database::instance()->getSendung(id);
+        QVERIFY(sendung);
+        QSignalSpy announced(Database::instance(), &Database::updateRecording);
+        QObject parent;
+
+        QCOMPARE(sendung->plan(&parent), planned);
+        const int stored = planned ? cSendung::Planned : cSendung::Programme;
+        QCOMPARE(sendung->getStatus(), stored);
+        QCOMPARE(Fixture::value("select status from pdb_sendungen where id = ?", {id}).toInt(),
+                 stored);
+        QCOMPARE(Fixture::hasTimer(id), planned);
+        QCOMPARE(announced.isEmpty(), !planned);
+        if (planned) {
+            QVERIFY(notices.messages.isEmpty());
+        } else {
+            QCOMPARE(notices.titles(), QStringList({"TEXT_POPUP_TIMER_OVER_TITEL"}));
+            QCOMPARE(notices.messages.first().text, QString("TEXT_POPUP_TIMER_OVER_TEXT"));
+            QCOMPARE(notices.messages.first().parent, &parent);
+        }
+        RecordingControl::instance()->removeTimer(id);
+        Database::instance()->removeSendung(id);
     }
 
     void filesAndTheirTitles()

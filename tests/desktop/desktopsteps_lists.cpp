@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -33,7 +34,9 @@ namespace
 // 10, parts 1-4 at +1..+4 21:05, part 1 a tip. Recorded (status 2): Jazz gestern 20 -1 20:00,
 // the series Hörbuch: Die Insel 30 (regular recording 80), parts 1-3 at -4..-2 18:00, each with
 // its MP3 file in the recordings folder. On air from an hour before the start for four hours
-// (status 0, no tips): Klassik am Nachmittag 10, Jazzlounge 20, Nachrichtenmagazin 30.
+// (status 0, no tips, none of them the listener's): Klassik am Nachmittag 10, Jazzlounge 20,
+// Nachrichtenmagazin 30. Steps that need a broadcast of the listener's on air, or a tip that is
+// over, write it beside the running program for their own time.
 //
 // Podcasts: 501 "Jazz im Gespräch" from the catalogue, not subscribed, its feed read when its row
 // is expanded; 502 "Wissen am Abend" subscribed with three episodes, downloaded by hand.
@@ -359,6 +362,20 @@ constexpr QPoint kTimerOption(374, 13);
 constexpr QPoint kPanelLeftEnd(222, 10);
 // The tip planned by its timer: Jazz am Vormittag, the third tip.
 constexpr int kTimerRow = 2;
+// Rows written beside the running program for one step and taken away again: broadcasts on air
+// that concern the listener (a planned one, a wish list's hit), the wish list, a tip that is
+// over.
+constexpr int kPlannedOnAirId = 9001;
+constexpr int kWishedOnAirId = 9002;
+constexpr int kOnAirWishList = 9001;
+constexpr int kTipOverId = 9003;
+// The planned recordings' entry below the opened recordings.
+constexpr QPoint kPlannedRecordingsEntry(45, 234);
+// Where a row shows its state: a programme entry's mark, or a planned recording's.
+QRect stateMark(const QRect& row)
+{
+    return QRect(row.left() + 64, row.top() + 40, 24, 32);
+}
 // The lists' steps closed the web panel and open it again at their end.
 bool s_webPanelClosed = false;
 } // namespace
@@ -565,23 +582,62 @@ void DesktopTest::theGenresBackLinkKeepsTheChosenDay()
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
-void DesktopTest::everyBroadcastOnAirIsListedAtEveryOpening()
+void DesktopTest::theListenersBroadcastsOnAirAreListedAtEveryOpening()
 {
     Findings& findings = m_findings;
-    // The guide's three broadcasts on air, and the evening concert when the run reaches it.
-    const QTime now = QTime::currentTime();
-    const int onAir = 3 + (now.hour() == 23 ? 1 : 0);
+    // None of the guide's broadcasts on air is the listener's: the list is empty and says so
+    // in its middle.
+    const QRect list = onScreen(kList);
+    const QRect emptyNotice(list.left(), list.center().y() - 15, list.width(), 30);
+    const auto checkEmpty = [&](const QString& what) {
+        checkListedRows(0, what);
+        findings.check(ScreenPicture::inkPixels(m_shot, emptyNotice) >= kTextInk,
+                       QStringLiteral("%1: the empty list says nothing (%2)")
+                           .arg(m_shots.lastName(), rectText(emptyNotice)));
+    };
     openList({kStationsTop, kBroadcastsTop, kOnAirEntry});
-    shoot("on-air");
-    checkListedRows(onAir, "the broadcasts on air");
-    const QImage first = m_shot;
-    // Opened again after another list: the same broadcasts.
+    shoot("on-air-none");
+    checkEmpty("the listener's broadcasts on air");
+    const QImage empty = m_shot;
+
+    // A planned broadcast and a wish list's hit on air besides them: the list, built afresh at
+    // the next opening, shows those two and not the guide's.
+    const QString since =
+        QDateTime::currentDateTime().addSecs(-1800).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const auto removeRows = [this] {
+        writeStored("delete from relation_sendung_wishlist where pdb_periodical_recording_id=?",
+                    {kOnAirWishList});
+        writeStored("delete from pdb_periodical_recording where id=?", {kOnAirWishList});
+        writeStored("delete from pdb_sendungen where id in (?,?)",
+                    {kPlannedOnAirId, kWishedOnAirId});
+    };
+    auto remove = qScopeGuard(removeRows);
+    const QString insert =
+        "insert into pdb_sendungen (id,channel_id,sendung_id,vorschau_id,genre,datum,dauer,"
+        "status,sendung_name,vorschau_istipp,schon_gehoert,geschuetzt) values "
+        "(?,?,?,0,?,?,3600,?,?,0,0,0)";
+    QVERIFY(writeStored(insert, {kPlannedOnAirId, 10, 1000 + kPlannedOnAirId, 12, since, 1,
+                                 QStringLiteral("Klavier am Mittag")}));
+    QVERIFY(writeStored(insert, {kWishedOnAirId, 30, 1000 + kWishedOnAirId, 22, since, 0,
+                                 QStringLiteral("Nachrichten im Gespräch")}));
+    QVERIFY(writeStored("insert into pdb_periodical_recording (id,eintrag_typ,stichwort,genre_id) "
+                        "values (?,3,'Gespräch',0)",
+                        {kOnAirWishList}));
+    QVERIFY(writeStored("insert into relation_sendung_wishlist (pdb_periodical_recording_id,"
+                        "sendungen_id) values (?,?)",
+                        {kOnAirWishList, kWishedOnAirId}));
     openList({kTipsEntry, kOnAirEntry});
-    shoot("on-air-again");
-    checkListedRows(onAir, "the broadcasts on air, opened again");
-    const QRect list = onScreen(kList).adjusted(kLogoWidth, 0, 0, 0);
-    findings.check(ScreenPicture::changedShare(first, m_shot, list) < 0.01,
-                   QStringLiteral("%1: the list opened again differs from the first opening")
+    shoot("on-air-listeners");
+    checkListedRows(2, "the planned broadcast and the wish list's hit on air");
+
+    // Once they are gone the next opening shows the empty list again.
+    remove.dismiss();
+    removeRows();
+    openList({kTipsEntry, kOnAirEntry});
+    shoot("on-air-none-again");
+    checkEmpty("the listener's broadcasts on air, opened again");
+    findings.check(ScreenPicture::changedShare(empty, m_shot, list) < 0.01,
+                   QStringLiteral("%1: the empty list opened again differs from the first opening")
                        .arg(m_shots.lastName()));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
@@ -772,18 +828,8 @@ void DesktopTest::aGenreChartNumbersItsStationsFromOne()
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
-void DesktopTest::theTimerOfATipPlansItWithOneNotice()
+bool DesktopTest::openRowPanel(const QRect& row, const QImage& before)
 {
-    Findings& findings = m_findings;
-    const QString name = QStringLiteral("Jazz am Vormittag");
-    const QString status =
-        QStringLiteral("select status from pdb_sendungen where sendung_name = '%1'").arg(name);
-    QCOMPARE(storedValue(status).toInt(), 0);
-    openList({kStationsTop, kBroadcastsTop, kTipsEntry});
-    shoot("tips-before-timer");
-    const QImage before = m_shot;
-    const QRect row = listRow(kTimerRow);
-
     // Onto the button from beside it, as a listener's pointer comes: the first move puts the
     // panel under the pointer, the next one enters it.
     Xdotool::moveTo(row.topLeft() + kRowHoverButton - QPoint(3, 0));
@@ -793,13 +839,14 @@ void DesktopTest::theTimerOfATipPlansItWithOneNotice()
     const bool opened = waitUntil(
         [&] { return ScreenPicture::changedShare(before, m_x.grab(), panelEnd) > 0.3; }, 3000, 100);
     waitForStillScreen(2000, row);
-    shoot("tip-panel");
-    if (!findings.check(opened, QStringLiteral("%1: the tip's hover panel did not open (%2)")
-                                    .arg(m_shots.lastName(), rectText(row))))
-        QL_VERIFY_FINDINGS(findings, m_shots);
+    return opened;
+}
 
-    // The notice: a window of the program's besides those shown before, seen until it goes by
-    // itself and a moment after.
+QList<xcb_window_t> DesktopTest::noticesAfterClick(const QPoint& place, const QString& what,
+                                                   const QString& shot)
+{
+    // The notices: windows of the program's besides those shown before, seen until they go by
+    // themselves and a moment after.
     QSet<xcb_window_t> shownBefore;
     for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
         shownBefore.insert(window.client);
@@ -815,24 +862,51 @@ void DesktopTest::theTimerOfATipPlansItWithOneNotice()
         }
         return shown;
     };
-    click(row.topLeft() + kTimerOption, "the panel's timer");
+    click(place, what);
     parkPointer();
-    const bool told = waitUntil(noticeShown, 3000, 100);
-    shoot("timer-notice");
+    waitUntil(noticeShown, 3000, 100);
+    shoot(shot);
     waitUntil([&] { return !noticeShown(); }, 8000, 100);
     waitUntil(noticeShown, 1500, 100);
-    findings.check(told && notices.size() == 1,
-                   QStringLiteral("%1: the timer was answered by %2 notices, not one")
-                       .arg(m_shots.lastName())
-                       .arg(notices.size()));
+    return notices.values();
+}
+
+void DesktopTest::theTimerOfATipPlansItAndItsRowShowsIt()
+{
+    Findings& findings = m_findings;
+    const QString name = QStringLiteral("Jazz am Vormittag");
+    const QString status =
+        QStringLiteral("select status from pdb_sendungen where sendung_name = '%1'").arg(name);
+    QCOMPARE(storedValue(status).toInt(), 0);
+    openList({kStationsTop, kBroadcastsTop, kTipsEntry});
+    shoot("tips-before-timer");
+    const QImage before = m_shot;
+    const QRect row = listRow(kTimerRow);
+    const bool opened = openRowPanel(row, before);
+    shoot("tip-panel");
+    if (!findings.check(opened, QStringLiteral("%1: the tip's hover panel did not open (%2)")
+                                    .arg(m_shots.lastName(), rectText(row))))
+        QL_VERIFY_FINDINGS(findings, m_shots);
+
+    // Planned without a notice of its own.
+    const QList<xcb_window_t> notices =
+        noticesAfterClick(row.topLeft() + kTimerOption, "the panel's timer", "timer-planned");
+    findings.check(notices.isEmpty(), QStringLiteral("%1: the timer was answered by %2 notices")
+                                          .arg(m_shots.lastName())
+                                          .arg(notices.size()));
     findings.check(storedValue(status).toInt() == 1,
                    QStringLiteral("%1 is stored with the status %2, not planned")
                        .arg(name)
                        .arg(storedValue(status).toInt()));
 
-    // The planned tip keeps its row, and the rows below it keep theirs.
+    // The planned tip keeps its row, which shows the planned state; the rows below it keep
+    // theirs.
     waitForStillScreen(3000);
     shoot("tips-after-timer");
+    const QRect mark = stateMark(row);
+    findings.check(ScreenPicture::changedShare(before, m_shot, mark) > 0.05,
+                   QStringLiteral("%1: the row of the planned tip does not show its new state (%2)")
+                       .arg(m_shots.lastName(), rectText(mark)));
     for (int below = kTimerRow; below < kRowsShown; ++below) {
         const QRect place = listRow(below);
         const QRect title(place.left() + 72, place.top() + 24, 300, 18);
@@ -842,6 +916,68 @@ void DesktopTest::theTimerOfATipPlansItWithOneNotice()
                            .arg(below + 1)
                            .arg(rectText(title)));
     }
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::theTimerOfATipThatIsOverSaysSoAndPlansNothing()
+{
+    Findings& findings = m_findings;
+    // A tip that ended an hour ago, the earliest of the tips: their first row.
+    const QString name = QStringLiteral("Frühkonzert");
+    const QString start = QDateTime::currentDateTime().addSecs(-3 * 3600).toString(
+        QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const auto remove = qScopeGuard([this] {
+        writeStored("delete from pdb_sendungen where id=?", {kTipOverId});
+        writeStored("delete from pdb_recording_settings where sendungen_id=?", {kTipOverId});
+    });
+    QVERIFY(writeStored(
+        "insert into pdb_sendungen (id,channel_id,sendung_id,vorschau_id,genre,datum,dauer,status,"
+        "sendung_name,vorschau_headline,vorschau_istipp,vorschau_darstellungsart,inhalt_headline,"
+        "schon_gehoert,geschuetzt) values (?,20,?,?,12,?,7200,0,?,?,1,0,?,0,0)",
+        {kTipOverId, 1000 + kTipOverId, 2000 + kTipOverId, start, name,
+         name + QStringLiteral(": der Tipp der Woche"), QStringLiteral("Bach am Morgen")}));
+    const QString status =
+        QStringLiteral("select status from pdb_sendungen where id = %1").arg(kTipOverId);
+    openList({kStationsTop, kBroadcastsTop, kTipsEntry});
+    shoot("tips-with-one-over");
+    const QImage before = m_shot;
+    const QRect row = listRow(0);
+    const bool opened = openRowPanel(row, before);
+    shoot("tip-over-panel");
+    if (!findings.check(opened, QStringLiteral("%1: the hover panel of the tip that is over did "
+                                               "not open (%2)")
+                                    .arg(m_shots.lastName(), rectText(row))))
+        QL_VERIFY_FINDINGS(findings, m_shots);
+
+    // The timer says that it is over, once, and stores nothing.
+    const QList<xcb_window_t> notices =
+        noticesAfterClick(row.topLeft() + kTimerOption, "the panel's timer", "timer-over-told");
+    findings.check(notices.size() == 1,
+                   QStringLiteral("%1: the timer of a tip that is over was answered by %2 "
+                                  "notices, not one")
+                       .arg(m_shots.lastName())
+                       .arg(notices.size()));
+    findings.check(storedValue(status).toInt() == 0,
+                   QStringLiteral("the tip that is over is stored with the status %1, not as a "
+                                  "programme entry")
+                       .arg(storedValue(status).toInt()));
+    waitForStillScreen(3000);
+    shoot("tips-after-timer-over");
+    const QRect mark = stateMark(row);
+    findings.check(ScreenPicture::changedShare(before, m_shot, mark) < 0.01,
+                   QStringLiteral("%1: the row of the tip that is over changed its state (%2)")
+                       .arg(m_shots.lastName(), rectText(mark)));
+
+    // The planned recordings do not list it.
+    openList({kStationsTop, kRecordingsTop, kPlannedRecordingsEntry});
+    shoot("planned-recordings");
+    const QImage planned = m_shot;
+    searchFor(QStringLiteral("konzert"), "planned-recordings-tip-over");
+    checkListedRows(0, "the planned recordings named as the tip that is over");
+    searchFor(QString(), "planned-recordings-search-cleared");
+    findings.check(ScreenPicture::changedShare(planned, m_shot, onScreen(kList)) < 0.01,
+                   QStringLiteral("%1: the planned recordings differ after the search was cleared")
+                       .arg(m_shots.lastName()));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 

@@ -147,12 +147,13 @@ private Q_SLOTS:
     void aChosenDayShowsItsBroadcastsAndAllReturns();
     void aSearchShowsItsHitsAndSaysOnceWhenNoneAreFound();
     void theGenresBackLinkKeepsTheChosenDay();
-    void everyBroadcastOnAirIsListedAtEveryOpening();
+    void theListenersBroadcastsOnAirAreListedAtEveryOpening();
     void helpWithoutABrowserSaysSo();
     void aPlannedSeriesPagesThroughItsParts();
     void aRecordingPlaysFromItsRow();
     void aGenreChartNumbersItsStationsFromOne();
-    void theTimerOfATipPlansItWithOneNotice();
+    void theTimerOfATipPlansItAndItsRowShowsIt();
+    void theTimerOfATipThatIsOverSaysSoAndPlansNothing();
     void anExpandedPodcastDownloadsAnEpisode();
     // Dialogs, the wizard and the settings pages (desktopsteps_dialogs.cpp).
     void ownStationIsTestedBeforeItIsStored();
@@ -191,6 +192,13 @@ private:
     void checkListedRows(int rows, const QString& what);
     // Clicks a place in the filter column and shoots the list once it has followed.
     void clickFilterRow(const QPoint& place, const QString& what, const QString& shot);
+    // Moves onto a list row's hover button and waits for its panel to open over the row (the
+    // list as before shows it closed); false when it did not open.
+    bool openRowPanel(const QRect& row, const QImage& before);
+    // Clicks a control, shoots, and returns the notices that opened after the click (windows of
+    // the program's, each seen until it went by itself).
+    QList<xcb_window_t> noticesAfterClick(const QPoint& place, const QString& what,
+                                          const QString& shot);
     void addDialogFixtures();
     // Clicks the label at the left of the list's top line (own station, new wish list), waits
     // for the dialog it opens and shoots it; the dialog frame's top-left corners on the shot,

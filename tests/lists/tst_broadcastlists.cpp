@@ -255,35 +255,67 @@ private Q_SLOTS:
         QCOMPARE(listOf(model), rows);
     }
 
-    // Every broadcast on air is listed, whatever its status and whether or not the listener
-    // planned it; a main genre without sub-genres is a row of its own. A list opened again an
-    // hour later shows what is on air then.
-    void runningNowListsEveryBroadcastOnAir_data()
+    // On air, only the broadcasts that concern the listener are listed, with their genre rows:
+    // part of a regular recording, planned or being recorded, or a wish-list hit not recorded
+    // yet. The related rows of a regular recording follow the same condition.
+    void runningNowListsTheListenersBroadcasts_data()
     {
         QTest::addColumn<int>("status");
-        QTest::newRow("not planned") << 0;
-        QTest::newRow("recorded") << 2;
-        QTest::newRow("failed") << 4;
+        QTest::addColumn<bool>("wished");
+        QTest::addColumn<bool>("regular");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("programme entry") << 0 << false << false << false;
+        QTest::newRow("recorded") << 2 << false << false << false;
+        QTest::newRow("planned") << 1 << false << false << true;
+        QTest::newRow("being recorded") << 3 << false << false << true;
+        QTest::newRow("wish-list hit") << 0 << true << false << true;
+        QTest::newRow("recorded wish-list hit") << 2 << true << false << false;
+        QTest::newRow("part of a regular recording") << 0 << false << true << true;
+        QTest::newRow("recorded part of a regular recording") << 2 << false << true << true;
     }
-    void runningNowListsEveryBroadcastOnAir()
+    void runningNowListsTheListenersBroadcasts()
     {
         QFETCH(int, status);
+        QFETCH(bool, wished);
+        QFETCH(bool, regular);
+        QFETCH(bool, listed);
         StationFixture::define("define_sendung_genre", 3, "Magazin", 6);
         GuideFixture::broadcast(20, 10, "Nachrichten", 3, GuideFixture::at(13, 20, 15), 1800,
                                 status, 0);
-        GuideFixture::broadcast(21, 30, "Nachtmagazin", 3, GuideFixture::at(13, 21, 15), 1800,
-                                status, 0);
+        if (wished)
+            exec("insert into relation_sendung_wishlist (pdb_periodical_recording_id,"
+                 "sendungen_id) values (60,20)");
+        if (regular)
+            exec("insert into pdb_group_recording (periodical_recording_id,sendungen_id) values "
+                 "(50,20)");
         BroadcastNowRunningFilterModel model;
-        QCOMPARE(listOf(model), QList<int>({9, 6, 20}));
-        QCOMPARE(names(model),
-                 QStringList({"TEXT_FILTER_BROADCAST_ALL", "Musik", "Wort", "Magazin"}));
-        model.selectIndex(model.index(3, 0));
-        QCOMPARE(listOf(model), QList<int>({20}));
+        QCOMPARE(listOf(model), listed ? QList<int>({9, 6, 20}) : QList<int>({9, 6}));
+        QCOMPARE(names(model).contains("Magazin"), listed);
+        QCOMPARE(relatedOf(model, 1), regular ? QList<int>({20}) : QList<int>());
+        model.selectIndex(model.index(2, 0)); // Wort
+        QCOMPARE(listOf(model), QList<int>({9}));
+    }
 
-        RecordingClock::setSource([] { return GuideFixture::kNow.addSecs(3600); });
+    // With none of the listener's broadcasts on air the list is empty and its tree holds only
+    // its first row; the list opened again later shows what is on air then.
+    void runningNowIsEmptyWithoutTheListenersBroadcasts()
+    {
+        BroadcastNowRunningFilterModel model;
+        QCOMPARE(listOf(model), QList<int>({9, 6}));
+        // The next morning only Hörspielzeit, a programme entry, is on air.
+        RecordingClock::setSource([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 30)); });
         model.selectIndex(model.index(0, 0));
         model.forceUpdate();
-        QCOMPARE(listOf(model), QList<int>({9, 1, 21}));
+        QCOMPARE(listOf(model), QList<int>());
+        QCOMPARE(names(model), QStringList({"TEXT_FILTER_BROADCAST_ALL"}));
+
+        // Found by a wish list, it is listed at the next opening.
+        exec("insert into relation_sendung_wishlist (pdb_periodical_recording_id,sendungen_id) "
+             "values (61,7)");
+        model.selectIndex(model.index(0, 0));
+        model.forceUpdate();
+        QCOMPARE(listOf(model), QList<int>({7}));
+        QCOMPARE(names(model), QStringList({"TEXT_FILTER_BROADCAST_ALL", "Wort"}));
     }
 
     void runningNowByGenre()
