@@ -66,7 +66,7 @@ QSize FilterDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
     if (const auto* tree = qobject_cast<const QTreeView*>(option.widget)) {
         width = tree->columnWidth(0);
         if (tree->isFirstColumnSpanned(index.row(), index.parent()))
-            width += tree->columnWidth(1);
+            width = qMin(width + tree->columnWidth(1), tree->viewport()->width());
         if (index.parent().isValid())
             width -= tree->indentation();
     }
@@ -95,7 +95,10 @@ void FilterDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->setFont(font);
     painter->setPen(font.color());
     const QFontMetrics metrics(font);
-    const int width = option.rect.width();
+    // A row spanning both columns may reach past the tree's visible width.
+    int width = option.rect.width();
+    if (const auto* tree = qobject_cast<const QTreeView*>(option.widget))
+        width = qMin(width, tree->viewport()->width() - option.rect.left());
     int baseline = option.rect.top() + metrics.ascent() + 1 + (index.column() == 1 ? 2 : 0);
     const QStringList lines = wrapText(index.data().toString().trimmed(), metrics, width);
     for (const QString& line : lines) {
