@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
@@ -36,6 +36,9 @@ constexpr char kOnAir[] =
     "sendung_name in ('Klassik am Nachmittag', 'Jazzlounge', 'Nachrichtenmagazin')";
 // Seconds each recording runs at least before it is ended.
 constexpr int kCutShortAfter = 8;
+// A wish list whose hits are the two guide broadcasts the step plans: the list of what runs now
+// shows the listener's broadcasts only.
+constexpr int kCutShortWishList = 9101;
 } // namespace
 
 // About twenty seconds of the playing station's 128 kbit/s stream, recorded by the record button:
@@ -358,10 +361,11 @@ void DesktopTest::theRecordButtonShowsTheStationThatPlays()
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
-// Two guide broadcasts on air, planned with "Timer" from the list of what runs now, recorded for
-// a few seconds of their hour: the first ended by its row's "Stoppen", the second by the end of
-// the program (SIGTERM, as the session ends it). Each row holds the length its file decodes to,
-// and keeps it after the next start, which fetches the guide with both broadcasts again.
+// Two guide broadcasts on air, hits of a wish list, planned with "Timer" from the list of what
+// runs now (which shows the listener's broadcasts), recorded for a few seconds of their hour: the
+// first ended by its row's "Stoppen", the second by the end of the program (SIGTERM, as the
+// session ends it). Each row holds the length its file decodes to, and keeps it after the next
+// start, which fetches the guide with both broadcasts again.
 void DesktopTest::aPlannedRecordingCutShortKeepsItsLengthAfterARestart()
 {
     Findings& findings = m_findings;
@@ -422,6 +426,9 @@ void DesktopTest::aPlannedRecordingCutShortKeepsItsLengthAfterARestart()
         const QString& ids = onAirIds;
         writeStored("delete from rel_sendungen_dateien where sendungen_id in " + ids);
         writeStored("delete from pdb_recording_settings where sendungen_id in " + ids);
+        writeStored("delete from relation_sendung_wishlist where pdb_periodical_recording_id=?",
+                    {kCutShortWishList});
+        writeStored("delete from pdb_periodical_recording where id=?", {kCutShortWishList});
         writeStored(QStringLiteral("update pdb_sendungen set status = 0, dauer = ?, "
                                    "schon_gehoert = 0 where %1")
                         .arg(QLatin1String(kOnAir)),
@@ -440,6 +447,13 @@ void DesktopTest::aPlannedRecordingCutShortKeepsItsLengthAfterARestart()
     const int stopped = idOf("Klassik am Nachmittag");
     const int ended = idOf("Nachrichtenmagazin");
     QVERIFY(stopped > 0 && ended > 0);
+    QVERIFY(writeStored("insert into pdb_periodical_recording (id,eintrag_typ,stichwort,genre_id) "
+                        "values (?,3,'Nachmittag',0)",
+                        {kCutShortWishList}));
+    for (int id : {stopped, ended})
+        QVERIFY(writeStored("insert into relation_sendung_wishlist (pdb_periodical_recording_id,"
+                            "sendungen_id) values (?,?)",
+                            {kCutShortWishList, id}));
     // Each found by its name in the list, so that it is the first row.
     openList({kStationsTop, kBroadcastsTop, kOnAirEntry});
     shoot("on-air-before-timers");
