@@ -210,8 +210,8 @@ private Q_SLOTS:
         QCOMPARE(host.details, (QList<QPair<int, int>>{{1, 0}}));
     }
 
-    // Tab into a scrolled list chooses a row in sight and shows it; Down moves on from it and
-    // Enter takes the row shown as chosen.
+    // Tab into a scrolled list: Down chooses the first row in sight and shows it, the next Down
+    // moves on from it and Enter takes the row shown as chosen.
     void keyboardChoosesARowInSight()
     {
         ScreenHost host;
@@ -226,6 +226,9 @@ private Q_SLOTS:
         view->scrollTo(list.model.index(4, 0), QAbstractItemView::PositionAtTop);
         QCOMPARE(list.rowTop(4), 0);
         view->setFocus(Qt::TabFocusReason);
+        // No row in sight was chosen: none is, until Down takes the first in sight.
+        QVERIFY(!view->currentIndex().isValid());
+        QTest::keyClick(view, Qt::Key_Down);
         QCOMPARE(view->currentIndex().row(), 4);
 
         QTest::keyClick(view, Qt::Key_Down);

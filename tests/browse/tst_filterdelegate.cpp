@@ -175,6 +175,11 @@ private Q_SLOTS:
         tree.setColumnWidth(0, narrow);
         tree.setColumnWidth(1, 400);
         tree.setFirstColumnSpanned(spanned->row(), QModelIndex(), true);
+        // Both columns in sight.
+        area.resize(narrow + 440, 220);
+        tree.resize(narrow + 420, 200);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
 
         const int line = metrics.ascent() + 1;
         const int base = metrics.descent() + 3;

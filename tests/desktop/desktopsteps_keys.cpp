@@ -204,7 +204,13 @@ void DesktopTest::aListRowIsChosenWithTheArrowsAndPlayedWithEnter()
     shoot("list-second-row-chosen");
     findings.check(moved, QStringLiteral("%1: Down marks no other row of the list (%2)")
                               .arg(m_shots.lastName(), rectText(rows)));
-    const QImage chosen = m_x.grab();
+    enterPlaysTheChosenRow(m_x.grab(), name, "list-second-row-playing");
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::enterPlaysTheChosenRow(const QImage& chosen, const QRect& name,
+                                         const QString& shot)
+{
     Xdotool::key("Return");
     const bool played = waitUntil(
         [&] {
@@ -213,11 +219,10 @@ void DesktopTest::aListRowIsChosenWithTheArrowsAndPlayedWithEnter()
                    ScreenPicture::inkPixels(m_shot, name) >= kTextInk;
         },
         8000, 300);
-    shoot("list-second-row-playing");
-    findings.check(played, QStringLiteral("%1: Enter on the chosen row does not play its "
-                                          "station (%2)")
-                               .arg(m_shots.lastName(), rectText(name)));
-    QL_VERIFY_FINDINGS(findings, m_shots);
+    shoot(shot);
+    m_findings.check(played, QStringLiteral("%1: Enter on the chosen row does not play its "
+                                            "station (%2)")
+                                 .arg(m_shots.lastName(), rectText(name)));
 }
 
 void DesktopTest::escClosesTheOptionPanelOrTheOpenListOnly()
@@ -490,18 +495,6 @@ void DesktopTest::tabReachesTheResultListAndEnterPlaysARow()
     findings.check(
         marked,
         QStringLiteral("%1: Down marks no row (%2)").arg(m_shots.lastName(), rectText(rows)));
-    const QImage chosen = m_shot;
-    Xdotool::key("Return");
-    const bool played = waitUntil(
-        [&] {
-            m_shot = m_x.grab();
-            return ScreenPicture::changedShare(chosen, m_shot, name) > 0.005 &&
-                   ScreenPicture::inkPixels(m_shot, name) >= kTextInk;
-        },
-        8000, 300);
-    shoot("list-row-played-by-enter");
-    findings.check(played, QStringLiteral("%1: Enter on the marked row does not play its station "
-                                          "(%2)")
-                               .arg(m_shots.lastName(), rectText(name)));
+    enterPlaysTheChosenRow(m_shot, name, "list-row-played-by-enter");
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

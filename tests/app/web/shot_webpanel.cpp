@@ -3,6 +3,7 @@
 #include "browser.h"
 #include "browserdummy.h"
 #include "playerfixture.h"
+#include "playerprogram.h"
 #include "programtexts.h"
 #include "testenv.h"
 
@@ -39,7 +40,8 @@ int main(int argc, char* argv[])
     // The panel's own page stays blank; the shot shows a page of its own.
     AppPaths::setProgramFolder(
         TestEnvironment::makeProgramFolder("Testplayer", "[browser]\nURL=about:blank\n"));
-    Player window;
+    PlayerProgram program;
+    Player& window = *program.window();
     PlayerFixture::buildPanels(&window);
     PlayerView* view = window.playerView();
 

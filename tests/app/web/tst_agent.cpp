@@ -2,6 +2,7 @@
 #include "cwavoutput.h"
 #include "playercontrol.h"
 #include "playerfixture.h"
+#include "playerprogram.h"
 #include "skinfixture.h"
 #include "testenv.h"
 
@@ -157,7 +158,8 @@ void AgentTest::clickRestores()
 void AgentTest::quitEndsThroughTheMainWindowClose()
 {
     PlayerFixture::prepare();
-    Player window;
+    PlayerProgram program;
+    Player& window = *program.window();
     PlayerFixture::buildPanels(&window);
     window.show();
     // Minimising to the tray: the agent comes with the first request and the window hides.

@@ -9,6 +9,7 @@
 #include "mp3fixture.h"
 #include "player.h"
 #include "playercontrol.h"
+#include "playerprogram.h"
 #include "proxypassword.h"
 #include "skinfixture.h"
 #include "sqltesthelpers.h"
@@ -538,7 +539,8 @@ void BrowserTest::linksOfOtherHostsAreDropped()
 
 void BrowserTest::linksReachTheWindowsHandler()
 {
-    Player window;
+    PlayerProgram program;
+    Player& window = *program.window();
     auto* panel = new BrowserDummy(&window);
     window.setBrowserPanel(panel);
     // The window was never shown: its handler keeps the link for the end of start-up.
