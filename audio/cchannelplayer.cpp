@@ -105,6 +105,7 @@ void cChannelPlayer::createStreamPlayer(bool connectClosing)
     connect(player, &cStreamPlayer::Buffering, this, &cChannelPlayer::BufferingProgress,
             Qt::QueuedConnection);
     connect(this, &cChannelPlayer::Stop_Playing, player, &cStreamPlayer::StopPlaying);
+    connect(player, &cStreamPlayer::OutputHandedOver, this, &cChannelPlayer::OutputHandedOver);
     player->setChannelPlayer(this);
     if (connectClosing)
         if (m_owner)
@@ -358,6 +359,8 @@ void cChannelPlayer::handOverOutputDevice(cOutputDevice* from, cOutputDevice* to
     QMutexLocker locker(&m_playerLock);
     if (m_streamPlayer)
         m_streamPlayer->handOverOutputDevice(from, to);
+    else
+        emit OutputHandedOver();
 }
 
 cChannelPlayer::EntryInfo cChannelPlayer::entryInfoAtFirstTick() const

@@ -418,6 +418,13 @@ void cStreamPlayer::handOverOutputDevice(cOutputDevice* from, cOutputDevice* to)
     qCDebug(lcAudio) << "cStreamPlayer::handOverOutputDevice";
     if (m_audio)
         m_audio->handOverDevice(from, to);
+    else
+        emit OutputHandedOver();
+}
+
+void cStreamPlayer::devicesHandedOver()
+{
+    emit OutputHandedOver();
 }
 
 void cStreamPlayer::StartRecording(cOutputDevice* device)

@@ -360,9 +360,14 @@ void cWavOutput::aboutToPlay(WaveOutBuffer* buffer)
 void cWavOutput::bufferDone(WaveOutBuffer* buffer)
 {
     const BlockHeader* head = header(buffer);
-    if (std::vector<QueuedAudio>* unplayed = m_unplayed.load(); unplayed && !head->started)
-        unplayed->push_back({head->sampleTime, head->sampleDuration,
-                             QByteArray(sourceOf(buffer), int(buffer->length))});
+    if (std::vector<QueuedAudio>* unplayed = m_unplayed.load();
+        unplayed && buffer->played < buffer->length) {
+        // The rest of a buffer the device was playing, with its time from there on.
+        const qint64 skipped = head->sampleDuration * buffer->played / buffer->length;
+        unplayed->push_back(
+            {head->sampleTime + skipped, head->sampleDuration - skipped,
+             QByteArray(sourceOf(buffer) + buffer->played, int(buffer->length - buffer->played))});
+    }
     // A buffer dropped by a stop or a new format was not heard.
     const cWavOutputDsp::Levels& levels = head->levels;
     if (levels.valid && head->started && m_isOpen && m_dsp.levelsWanted()) {

@@ -12,6 +12,7 @@
 #include "recordingindicator.h"
 #include "sendung.h"
 #include "silencewatch.h"
+#include "speakerloan.h"
 #include "texthelpers.h"
 
 #include <QDateTime>
@@ -54,6 +55,7 @@ PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
     // The sink opens the device on the player's thread.
     connect(m_speaker, &cOutputDevice::Error, this, &PlayerControl::OnOutputError,
             Qt::QueuedConnection);
+    m_speakerLoan = new SpeakerLoan(m_speaker, this);
     m_recordings = new RecordingIndicator(this);
     connect(m_recordings, &RecordingIndicator::changed, this, &PlayerControl::showRecording);
     m_silence = new SilenceWatch(this);
@@ -65,8 +67,7 @@ PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
 
 PlayerControl::~PlayerControl()
 {
-    if (m_mainPlayer)
-        m_mainPlayer->RemoveOutputDevice(m_speaker);
+    m_speakerLoan->takeBack(m_mainPlayer);
     releaseTimeShift();
     // Players end their threads in their destructors.
     for (const QPointer<cChannelPlayer>& player : m_players) {
@@ -144,7 +145,7 @@ void PlayerControl::bindMainPlayer(cChannelPlayer* player)
                                  &PlayerControl::OnTitleChanged, Qt::QueuedConnection)
                       << connect(player, &cChannelPlayer::BufferingProgress, this,
                                  &PlayerControl::OnBufferingProgress, Qt::QueuedConnection);
-    player->SetOutputDevice(m_speaker);
+    m_speakerLoan->lendTo(player);
     emit mainPlayerChanged(player);
 }
 
@@ -152,8 +153,7 @@ cChannelPlayer* PlayerControl::replaceChannelPlayer()
 {
     m_buffering = false;
     cChannelPlayer* previous = m_mainPlayer;
-    if (previous)
-        previous->RemoveOutputDevice(m_speaker);
+    m_speakerLoan->takeBack(previous);
     bindMainPlayer(createPlayer());
     return previous;
 }

@@ -21,7 +21,7 @@ public:
     bool reached(qint64 endOffset) override;
     void idle() override;
     std::chrono::milliseconds untilReached(qint64 endOffset) override;
-    void discard() override;
+    qint64 discard() override;
     void close() override;
 
     // The device buffer and its period as the open device took them; zero when closed, or when
@@ -41,7 +41,7 @@ private:
     int m_frameBytes = 0;
     qint64 m_bytesPerSecond = 0;
     qint64 m_periodFrames = 0; // as the device took it
-    qint64 m_written = 0; // bytes handed over since open or the last discard
+    qint64 m_written = 0;      // bytes written to the device since open or the last discard
     std::chrono::microseconds m_bufferTime{0};
     std::chrono::microseconds m_periodTime{0};
 };

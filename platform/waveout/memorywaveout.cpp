@@ -57,6 +57,7 @@ bool MemoryWaveOut::open(const WaveOutFormat& format, QString* error)
         return false;
     }
     m_bytesPerSecond = format.avgBytesPerSec;
+    m_frameBytes = qMax<qint64>(1, format.blockAlign);
     m_written = 0;
     m_clockBase = 0;
     withRecord([&format](Record& r) {
@@ -125,12 +126,22 @@ bool MemoryWaveOut::reached(qint64 endOffset)
     });
 }
 
-void MemoryWaveOut::discard()
+qint64 MemoryWaveOut::discard()
 {
-    if (m_mode == Mode::Manual)
-        withRecord([](Record& r) { r.waiting = 0; });
+    qint64 played = m_written;
+    if (m_mode == Mode::Paced) {
+        played = position();
+        played -= played % m_frameBytes;
+    }
+    const qint64 dropped = m_written - played;
+    withRecord([this, dropped](Record& r) {
+        if (m_mode == Mode::Manual)
+            r.waiting = 0;
+        r.played.chop(int(qMin<qint64>(dropped, r.played.size())));
+    });
     m_written = 0;
     m_clockBase = 0;
+    return played;
 }
 
 void MemoryWaveOut::close()

@@ -11,8 +11,9 @@
 //   "memory:manual"                  buffers wait until MemoryWaveOut::release() lets them go;
 //   "memory:paced"                   buffers play in real time at the format's byte rate; as in a
 //                                    sound card, at most kPacedRoomMs of them wait to be heard,
-//                                    the next buffer waits for room.
-// Everything handed to such a device is kept in MemoryWaveOut for inspection.
+//                                    the next buffer waits for room; a reset or close drops
+//                                    what has not played yet.
+// Everything such a device plays is kept in MemoryWaveOut for inspection.
 class MemoryWaveOut final : public WaveOutBackend
 {
 public:
@@ -27,11 +28,12 @@ public:
     bool waitForRoom(quint32 length, const std::function<bool()>& keepGoing) override;
     Handover handOver(const WaveOutBuffer& buffer, const std::function<bool()>& keepGoing) override;
     bool reached(qint64 endOffset) override;
-    void discard() override;
+    qint64 discard() override;
     void close() override;
 
     // Shared record of all in-memory devices of the process.
-    // The bytes handed over since the last clear().
+    // The bytes played since the last clear(): all that was handed over, less what a paced
+    // device dropped unplayed at a reset or close.
     static QByteArray played();
     // Forgets the played bytes, the releases and the counts.
     static void clear();
@@ -50,6 +52,7 @@ private:
     bool m_valid = false;
     Mode m_mode = Mode::Immediate;
     quint32 m_bytesPerSecond = 0;
+    qint64 m_frameBytes = 1;
     qint64 m_written = 0;
     // Paced mode: the play position is m_clockBase plus the bytes of the time since m_clockStart.
     qint64 m_clockBase = 0;

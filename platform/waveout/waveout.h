@@ -21,6 +21,9 @@ struct WaveOutBuffer {
     const char* data = nullptr;
     quint32 length = 0;
     quint32 userWord = 0;
+    // Bytes of it the output has played, set before bufferDone: all of them once it played, less
+    // (whole frames) when a reset or close returned it before or while it played.
+    quint32 played = 0;
 };
 
 // Receives the notices of an open device, always on the device's own thread (never the thread
@@ -50,8 +53,9 @@ public:
     // Queues a buffer behind the ones already written and returns at once. False when the device
     // is not open; the buffer is then not taken and gets no notice.
     virtual bool write(WaveOutBuffer* buffer) = 0;
-    // Stops at once and returns every queued buffer; all their notices have been delivered when
-    // this returns. The device stays open for further writes. False when it is not open.
+    // Stops at once and returns every queued buffer, each with what of it had played; all their
+    // notices have been delivered when this returns. The device stays open for further writes.
+    // False when it is not open.
     virtual bool reset() = 0;
     // Starts closing: the buffers still queued are returned, then deviceClosed() follows on the
     // device's thread. False (and no notice) when the device is not open.

@@ -49,6 +49,7 @@ bool QueuedWaveOut::open(const WaveOutFormat& format, WaveOutClient* client)
     m_pending.clear();
     m_handed.clear();
     m_offset = 0;
+    m_frameBytes = qMax<quint16>(1, format.blockAlign);
     m_prepared = nullptr;
     m_failureLogged = false;
     m_resetRequested = false;
@@ -127,6 +128,7 @@ bool QueuedWaveOut::completePlayed()
         if (!front.failed && !m_backend->reached(front.endOffset))
             break;
         WaveOutBuffer* buffer = front.buffer;
+        buffer->played = front.failed ? 0 : buffer->length;
         m_handed.pop_front();
         m_client->bufferDone(buffer);
     }
@@ -135,20 +137,31 @@ bool QueuedWaveOut::completePlayed()
 
 bool QueuedWaveOut::returnAll(std::unique_lock<std::mutex>& lock)
 {
-    std::deque<WaveOutBuffer*> returned;
-    for (const Handed& handed : m_handed)
-        returned.push_back(handed.buffer);
+    std::deque<Handed> returned = std::move(m_handed);
     m_handed.clear();
-    returned.insert(returned.end(), m_pending.begin(), m_pending.end());
+    // The front buffer may be part-way into the output; the others have not reached it.
+    for (WaveOutBuffer* buffer : m_pending)
+        returned.push_back({buffer, buffer == m_prepared ? m_offset + buffer->length : m_offset,
+                            buffer != m_prepared});
     m_pending.clear();
     const bool closing = m_closeRequested;
     lock.unlock();
 
-    m_backend->discard();
+    // What had played at the moment of the discard, in the bytes counted since the last one.
+    const qint64 played = m_backend->discard();
+    for (const Handed& handed : returned) {
+        WaveOutBuffer* buffer = handed.buffer;
+        const qint64 start = handed.endOffset - buffer->length;
+        qint64 heard =
+            played < 0 ? buffer->length : qBound<qint64>(0, played - start, buffer->length);
+        if (handed.failed || (played < 0 && buffer == m_prepared))
+            heard = 0;
+        buffer->played = quint32(heard - heard % m_frameBytes);
+    }
     m_offset = 0;
     m_prepared = nullptr;
-    for (WaveOutBuffer* buffer : returned)
-        m_client->bufferDone(buffer);
+    for (const Handed& handed : returned)
+        m_client->bufferDone(handed.buffer);
     if (closing) {
         m_backend->close();
         lock.lock();
@@ -194,8 +207,9 @@ void QueuedWaveOut::run()
                 continue; // the buffer stays queued for the reset or close
             m_pending.pop_front();
             m_prepared = nullptr;
-            m_offset += buffer->length;
             const bool failed = result == WaveOutBackend::Handover::Failed;
+            if (!failed) // a refused buffer takes no place in the output
+                m_offset += buffer->length;
             if (failed && !m_failureLogged) {
                 qCDebug(lcWaveOut)
                     << "waveout: the output refused a buffer; it is returned unplayed";

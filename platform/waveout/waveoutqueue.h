@@ -44,8 +44,10 @@ public:
         Q_UNUSED(endOffset)
         return std::chrono::milliseconds(10);
     }
-    // Drops everything handed over; the byte count starts again at 0.
-    virtual void discard() = 0;
+    // Drops everything handed over; the byte count starts again at 0. Returns the bytes (whole
+    // frames) of what was handed over that the output had played at that moment, or -1 when it
+    // cannot tell (everything handed over then counts as played).
+    virtual qint64 discard() = 0;
     virtual void close() = 0;
 };
 
@@ -73,7 +75,8 @@ private:
     void run();
     // Returns the handed-over buffers that have played; false when a reset or close waits.
     bool completePlayed();
-    // Returns every buffer to the client; ends the thread when a close was asked for.
+    // Returns every buffer to the client, each with what of it had played; ends the thread when
+    // a close was asked for.
     bool returnAll(std::unique_lock<std::mutex>& lock);
     void joinThread();
 
@@ -96,6 +99,7 @@ private:
     // Device thread only.
     std::deque<Handed> m_handed;
     WaveOutBuffer* m_prepared = nullptr; // the front buffer, once the client prepared it
-    qint64 m_offset = 0;
+    qint64 m_offset = 0; // bytes the backend accepted since open or the last discard
+    quint16 m_frameBytes = 1;
     bool m_failureLogged = false;
 };

@@ -402,10 +402,11 @@ private slots:
         sink.DeInit();
     }
 
-    // What the device has not begun to play comes back as it came, before the equaliser and
-    // the volume, oldest first with its times; the rest went to the device, none twice. The
+    // What the device has not played comes back as it came, before the equaliser and the
+    // volume, oldest first with its times: the rest of the buffer it was playing, then the
+    // buffers it had not begun. Together with what was heard that is every sample once. The
     // sink stays open.
-    void unplayedBuffersComeBackAsTheyCame()
+    void unplayedSoundComesBackAsItCame()
     {
         useDevice("memory:paced");
         setEq(tenValues("180", 3, "300"));
@@ -414,9 +415,13 @@ private slots:
         const PcmFormat format = PcmFormat::make(44100, 2, 16);
         sink.Init(&format);
         const qint64 tenth = 1'000'000;
+        QByteArray all;
         QList<QByteArray> blocks;
+        QElapsedTimer clock; // at least as long as the device has played
+        clock.start();
         for (int block = 0; block < 5; ++block) {
             blocks.append(Tone::pcm16(4410, 44100, 2, 500.0 + 200.0 * block, 0.4));
+            all += blocks.last();
             sink.Write(0, block * tenth, tenth, 0,
                        reinterpret_cast<const uchar*>(blocks.last().constData()),
                        quint32(blocks.last().size()));
@@ -424,22 +429,31 @@ private slots:
         // The device holds 120 ms: one 100 ms buffer plays, the next waits for room.
         QTRY_VERIFY_WITH_TIMEOUT(!MemoryWaveOut::played().isEmpty(), 3000);
         const std::vector<QueuedAudio> unplayed = sink.TakeUnplayed();
-        QVERIFY2(unplayed.size() >= 1 && unplayed.size() <= 4,
-                 qPrintable(QString::number(unplayed.size())));
-        const int first = 5 - int(unplayed.size());
-        for (int i = 0; i < int(unplayed.size()); ++i) {
-            QCOMPARE(unplayed[size_t(i)].sampleTime, (first + i) * tenth);
-            QCOMPARE(unplayed[size_t(i)].sampleDuration, tenth);
-            QVERIFY2(unplayed[size_t(i)].pcm == blocks[first + i], qPrintable(QString::number(i)));
-        }
+        const qint64 elapsedMs = clock.elapsed();
         const QByteArray played = MemoryWaveOut::played();
-        QCOMPARE(played.size(), first * blocks[0].size());
-        QVERIFY(played.left(blocks[0].size()) != blocks[0]); // the device got the gained sound
+        QByteArray taken;
+        for (const QueuedAudio& audio : unplayed)
+            taken += audio.pcm;
+        QVERIFY2(played.size() <= (elapsedMs + 1) * 44100 * 4 / 1000,
+                 qPrintable(
+                     QStringLiteral("%1 bytes heard in %2 ms").arg(played.size()).arg(elapsedMs)));
+        QCOMPARE(played.size() % 4, 0);
+        QCOMPARE(played.size() + taken.size(), all.size());
+        QVERIFY(taken == all.mid(played.size()));
+        QVERIFY(played.left(4410) != all.left(4410)); // the device got the gained sound
+        // Times go on from the first sample not heard.
+        QVERIFY(!unplayed.empty());
+        QVERIFY(qAbs(unplayed.front().sampleTime - played.size() * tenth / blocks[0].size()) <= 1);
+        for (size_t i = 1; i < unplayed.size(); ++i) {
+            QCOMPARE(unplayed[i].sampleTime,
+                     unplayed[i - 1].sampleTime + unplayed[i - 1].sampleDuration);
+            QCOMPARE(unplayed[i].sampleDuration, tenth);
+        }
         QCOMPARE(sink.buffersInFlight(), 0);
 
         QVERIFY(sink.IsOpen());
         writeBlock(sink, blocks[0], 0);
-        QTRY_COMPARE_WITH_TIMEOUT(MemoryWaveOut::played().size(), (first + 1) * blocks[0].size(),
+        QTRY_COMPARE_WITH_TIMEOUT(MemoryWaveOut::played().size(), played.size() + blocks[0].size(),
                                   3000);
         QVERIFY(drained(sink));
         sink.DeInit();
