@@ -193,12 +193,13 @@ void cChannelPlayer::startAfterRetryPause(int request)
 {
     if (!m_retryPause)
         m_retryPause = new RetryPause(this);
-    qCDebug(lcAudio).noquote() << QStringLiteral("cChannelPlayer: next round in %1 ms")
-                                      .arg(RetryPause::lengthAfter(m_retryPause->pauses()));
-    m_retryPause->wait([this, request] {
-        if (request == m_startRequests && !m_stopping)
-            m_slot_start_Playing();
-    });
+    const int left = m_retryPause->wait(
+        [this, request] {
+            if (request == m_startRequests && !m_stopping)
+                m_slot_start_Playing();
+        },
+        m_attemptClock.elapsed());
+    qCDebug(lcAudio).noquote() << QStringLiteral("cChannelPlayer: next round in %1 ms").arg(left);
 }
 
 void cChannelPlayer::PlayUrl(const QString& url)
@@ -247,6 +248,7 @@ void cChannelPlayer::m_slot_start_Playing()
     if (m_loopEnded)
         return;
     m_started = true;
+    m_attemptClock.start();
     if (m_reconnects == 0)
         m_startClock.start();
     if (!hasStreamPlayer())

@@ -184,6 +184,7 @@ private:
     // Player thread only, except where marked.
     int m_mode = ChannelMode;
     cStopwatch m_startClock;
+    cStopwatch m_attemptClock; // since the last source began to open
     cStopwatch m_listenClock;
     cStopwatch m_recordingClock;
     cStopwatch m_bufferingClock;
