@@ -469,6 +469,9 @@ void PlayerControl::startAnew()
 
 void PlayerControl::OnStopButton()
 {
+    // The message about missing sound is over once the listener stopped.
+    if (m_silence->isTold())
+        NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
     m_silence->heard();
     const PlayState::Actions actions = m_play.apply(PlayState::Stop, stateSource());
     if (m_mainPlayer && (actions & PlayState::StopPlayer)) {
@@ -746,6 +749,7 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
         qCDebug(lcPlayback).noquote()
             << QStringLiteral("PlayerControl: sound again at %1 s").arg(seconds);
         OnTitleChanged(m_storedTitle);
+        NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
     }
     // The position a seek reached, from every report (one may be passed over below when a
     // newer is on its way), or the one reached once the reports queued before it are through.
