@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -173,6 +174,7 @@ private:
     QString m_url;
 
     QStringList m_playlist;
+    QSet<QString> m_streamAddresses; // addresses that opened as streams
     cInternet* m_fetcher = nullptr; // child
     std::atomic<bool> m_recording{false};
     std::atomic<int> m_playlistIndex{0};
