@@ -89,6 +89,15 @@ void ShellNoticePort::showMessage(const QString& title, const QString& text)
     // Kind 0 is deleted on close; with an answer it does not close by itself.
     auto* popup = new PlayerPopup(title, text, 0, m_window);
     popup->addButton(1, QCoreApplication::translate("Player", "TEXT_POPUP_OK"));
+    m_messages.removeIf([](const auto& message) { return message.second.isNull(); });
+    m_messages.append({title, popup});
+}
+
+void ShellNoticePort::closeMessages(const QString& title)
+{
+    for (const auto& message : std::as_const(m_messages))
+        if (message.first == title && message.second)
+            message.second->closePopup();
 }
 
 void ShellNoticePort::ask(Place place, const QString& title, const QString& text,

@@ -7,14 +7,20 @@
 #include "updaterhost.h"
 #include "windowhost.h"
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <vector>
 
 class BrowseScreen;
 class Player;
+class PlayerControl;
+class PlayerPopup;
+class PlayerPowerWindow;
 class cRecordingEngine;
 
 // The main window's side of the lower layers' ports. Each class forwards to the main window (or
@@ -43,6 +49,7 @@ public:
     void showNotice(QObject* parent, Place place, const QString& title, const QString& text,
                     int kind) override;
     void showMessage(const QString& title, const QString& text) override;
+    void closeMessages(const QString& title) override;
     void ask(Place place, const QString& title, const QString& text, const QList<Answer>& answers,
              const std::function<void(int)>& done) override;
     void repaintList() override;
@@ -51,6 +58,8 @@ private:
     QWidget* popupParent(Place place) const;
 
     QPointer<Player> m_window;
+    // The messages shown, by title (closed ones are null).
+    QList<QPair<QString, QPointer<PlayerPopup>>> m_messages;
 };
 
 class ShellWindowPort : public WindowHost

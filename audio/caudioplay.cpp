@@ -6,6 +6,8 @@
 
 #include <QDeadlineTimer>
 
+#include <system_error>
+
 namespace
 {
 constexpr qint64 kHundredNsPerSecond = 10'000'000;
@@ -22,13 +24,16 @@ CAudioPlay::CAudioPlay(cAudioPlayReports* streamPlayer) : m_streamPlayer(streamP
 
 CAudioPlay::~CAudioPlay()
 {
-    m_streamPlayer = nullptr;
+    setStreamPlayer(nullptr);
+    joinHandOver();
     Close();
     Cleanup();
 }
 
 void CAudioPlay::setStreamPlayer(cAudioPlayReports* streamPlayer)
 {
+    // A hand-over reports under the same lock: none reaches a player once it is replaced.
+    std::lock_guard<std::mutex> locker(m_handOverLock);
     m_streamPlayer = streamPlayer;
 }
 
@@ -349,6 +354,12 @@ void CAudioPlay::AddDevice(cOutputDevice* device)
     if (!device)
         return;
     {
+        // The hand-over under way puts it in its place.
+        std::lock_guard<std::mutex> locker(m_handOverLock);
+        if (m_handOverAsked && m_handOver.to == device)
+            return;
+    }
+    {
         // A sink attached already (a recorder that took over from the loudspeaker) stays once.
         QMutexLocker locker(&m_devicesMutex);
         if (m_devices.contains(device))
@@ -366,6 +377,7 @@ void CAudioPlay::RemoveDevice(cOutputDevice* device)
 {
     if (!device)
         return;
+    waitForHandOver(device);
     {
         QMutexLocker locker(&m_devicesMutex);
         m_devices.removeAll(device);
@@ -379,51 +391,91 @@ void CAudioPlay::handOverDevice(cOutputDevice* from, cOutputDevice* to)
 {
     if (from == to)
         return;
-    bool plain = !from || !to;
-    if (!plain) {
-        QMutexLocker locker(&m_devicesMutex);
-        plain = !m_devices.contains(from) || m_devices.contains(to);
+    joinHandOver();
+    {
+        std::lock_guard<std::mutex> locker(m_handOverLock);
+        m_handOver = m_handOverRunning = {from, to};
+        m_handOverAsked = true;
     }
-    if (plain) {
-        AddDevice(to);
-        RemoveDevice(from);
-        return;
+    try {
+        m_handOverThread = std::thread(&CAudioPlay::runHandOver, this, from);
+    } catch (const std::system_error& e) {
+        qCDebug(lcAudio) << "CAudioPlay: no thread for the hand-over:" << e.what();
+        runHandOver(from);
     }
-    if (m_formatKnown) {
-        const PcmFormat pcm = format();
-        to->Init(&pcm);
-    }
+}
+
+bool CAudioPlay::isHandingOver() const
+{
+    std::lock_guard<std::mutex> locker(m_handOverLock);
+    return m_handOverRunning.from || m_handOverRunning.to;
+}
+
+void CAudioPlay::runHandOver(cOutputDevice* from)
+{
     {
         QMutexLocker locker(&m_devicesMutex);
-        // The delivery thread swaps them before its next sample: every earlier one reached from
-        // whole. While no sample comes (or from's Write is stuck) it is done here.
-        m_handOver = {from, to};
+        // The delivery thread swaps them once its sample is through; between samples it is
+        // done here.
         QDeadlineTimer deadline(kHandOverWaitMs);
-        while (m_handOver.from && m_handOverDone.wait(&m_devicesMutex, deadline)) {
+        while (m_handOverAsked && m_delivering) {
+            if (!m_sampleDone.wait(&m_devicesMutex, deadline)) {
+                if (m_writing == from) {
+                    qCDebug(lcAudio) << "CAudioPlay: the sink handed over takes no sample; it "
+                                        "is dropped";
+                    from->AbortWrite();
+                }
+                deadline.setRemainingTime(kHandOverWaitMs);
+            }
         }
-        if (m_handOver.from) {
-            qCDebug(lcAudio) << "CAudioPlay: no sample came; the sinks are swapped here";
-            waitForWrite(from, locker);
+        if (m_handOverAsked)
             handOverLocked();
-        }
     }
-    from->DeInit();
+    if (from)
+        from->DeInit();
+    std::lock_guard<std::mutex> locker(m_handOverLock);
+    m_handOverRunning = HandOver();
+    m_handOverEnded.notify_all();
+    if (cAudioPlayReports* player = m_streamPlayer)
+        player->devicesHandedOver();
+}
+
+void CAudioPlay::joinHandOver()
+{
+    if (m_handOverThread.joinable())
+        m_handOverThread.join();
+}
+
+void CAudioPlay::waitForHandOver(const cOutputDevice* device)
+{
+    std::unique_lock<std::mutex> locker(m_handOverLock);
+    m_handOverEnded.wait(locker, [this, device] {
+        return m_handOverRunning.from != device && m_handOverRunning.to != device;
+    });
 }
 
 void CAudioPlay::handOverLocked()
 {
-    const HandOver handOver = std::exchange(m_handOver, HandOver());
-    m_handOverDone.wakeAll();
-    const int at = m_devices.indexOf(handOver.from);
+    HandOver handOver;
+    {
+        std::lock_guard<std::mutex> locker(m_handOverLock);
+        handOver = std::exchange(m_handOver, HandOver());
+        m_handOverAsked = false;
+    }
+    const int at = handOver.from ? int(m_devices.indexOf(handOver.from)) : -1;
+    if (!handOver.to) {
+        if (at >= 0)
+            m_devices.removeAt(at);
+        return;
+    }
+    if (m_formatKnown && !handOver.to->IsOpen()) {
+        const PcmFormat pcm = format();
+        handOver.to->Init(&pcm);
+    }
     if (at < 0) {
         if (!m_devices.contains(handOver.to))
             m_devices.append(handOver.to);
         return;
-    }
-    if (m_formatKnown && !handOver.to->IsOpen()) {
-        // The format came while the swap waited.
-        const PcmFormat pcm = format();
-        handOver.to->Init(&pcm);
     }
     // Under the mutex: no sample of the source may overtake the queued ones.
     const quint32 output = quint32(qMax(0, int(m_audioOutput)));
@@ -431,7 +483,8 @@ void CAudioPlay::handOverLocked()
         handOver.to->Write(output, audio.sampleTime, audio.sampleDuration, 0,
                            reinterpret_cast<const uchar*>(audio.pcm.constData()),
                            quint32(audio.pcm.size()));
-    m_devices[at] = handOver.to;
+    m_devices.removeAll(handOver.to);
+    m_devices[m_devices.indexOf(handOver.from)] = handOver.to;
 }
 
 void CAudioPlay::waitForWrite(cOutputDevice* device, QMutexLocker<QMutex>&)
@@ -502,8 +555,9 @@ template <typename Wants, typename Write> void CAudioPlay::writeToDevices(Wants 
 {
     // Each Write runs without the mutex; a sink removed meanwhile is skipped.
     QMutexLocker locker(&m_devicesMutex);
-    if (m_handOver.from)
+    if (m_handOverAsked)
         handOverLocked();
+    m_delivering = true;
     const QList<cOutputDevice*> devices = m_devices;
     for (cOutputDevice* device : devices) {
         if (!m_devices.contains(device) || !wants(device))
@@ -514,6 +568,12 @@ template <typename Wants, typename Write> void CAudioPlay::writeToDevices(Wants 
         locker.relock();
         m_writing = nullptr;
         m_writeDone.wakeAll();
+    }
+    m_delivering = false;
+    // A hand-over asked for meanwhile is done before the next sample.
+    if (m_handOverAsked) {
+        handOverLocked();
+        m_sampleDone.wakeAll();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 class cStreamPlayer;
 
@@ -41,6 +42,8 @@ public:
     // Whole seconds played and the total (0 for a live source); the stream player emits
     // TimeChanged.
     virtual void readerTimeChanged(int seconds, int total) = 0;
+    // A hand-over of sinks (CAudioPlay::handOverDevice) is done: its former sink is closed.
+    virtual void devicesHandedOver() {}
     // While a recording runs, a close leaves the sinks initialised for the next source.
     virtual bool isRecording() const = 0;
     // Handed to the sinks that play a local file themselves.
@@ -50,7 +53,7 @@ public:
 // The reader callback of one stream player: opens a URL, a byte stream or (through its first
 // sink) a local WAV file, reads the source's header, and hands every decoded sample of the
 // first audio output to each attached sink, in the order they were added. The sink-list mutex
-// is held across a sink's Write only while handOverDevice passes on queued audio:
+// is held across a sink's Write only while a hand-over passes on queued audio:
 // RemoveDevice wakes a Write blocked in the removed sink,
 // waits only for that Write and returns promptly; no Write reaches a sink after its removal.
 // Opening and closing wait for the reader's report on a condition: no event of the calling
@@ -85,10 +88,14 @@ public:
     bool isOpenAborted() const { return m_openAborted; }
     void AddDevice(cOutputDevice* device);
     void RemoveDevice(cOutputDevice* device);
-    // Puts to in from's place without a sample lost between them: what from has taken but not
-    // played goes to to first, then every later sample. The swap waits for the next sample (at
-    // most kHandOverWaitMs, else it is done at once). Then from is closed (DeInit).
+    // Puts to (null: nothing) in from's place without a sample lost or doubled between them:
+    // what from has taken but not played goes to to first, then every later sample. Returns at
+    // once: the swap is made between two samples, on the delivery thread or on a thread of the
+    // hand-over's own (a sample that waits longer than kHandOverWaitMs for room in from is
+    // dropped); that thread then closes from (DeInit) and reports devicesHandedOver().
     void handOverDevice(cOutputDevice* from, cOutputDevice* to);
+    // A hand-over is under way (not yet reported).
+    bool isHandingOver() const;
     // Percent of the pre-roll received, -1 without a reader.
     int GetBufferProgress() const;
     void Cleanup();
@@ -141,9 +148,16 @@ private:
     // Calls write for each attached sink that wants, without the mutex held.
     template <typename Wants, typename Write> void writeToDevices(Wants wants, Write write);
 
-    // Called with m_devicesMutex held: puts m_handOver's to in its from's place, after what from
-    // had queued.
+    // Called with m_devicesMutex held and no sample being delivered: puts the asked hand-over's
+    // to in its from's place, after what from had queued.
     void handOverLocked();
+    // The hand-over's thread: swaps the sinks unless the delivery thread did, closes from and
+    // reports.
+    void runHandOver(cOutputDevice* from);
+    // Waits for the thread of the last hand-over to end.
+    void joinHandOver();
+    // Waits while a hand-over under way involves device.
+    void waitForHandOver(const cOutputDevice* device);
 
     struct HandOver {
         cOutputDevice* from = nullptr;
@@ -153,10 +167,18 @@ private:
 
     QMutex m_devicesMutex;
     QList<cOutputDevice*> m_devices;
-    HandOver m_handOver; // asked for, not yet done
-    QWaitCondition m_handOverDone;
+    bool m_delivering = false; // a sample goes to the sinks
+    QWaitCondition m_sampleDone;
     cOutputDevice* m_writing = nullptr; // the sink whose Write runs on the delivery thread
     QWaitCondition m_writeDone;
+
+    // Never held across a wait for another thread: the caller of handOverDevice takes only this.
+    mutable std::mutex m_handOverLock;
+    std::condition_variable m_handOverEnded;
+    HandOver m_handOver;        // asked for, not swapped yet
+    HandOver m_handOverRunning; // until its thread has closed from and reported
+    std::atomic<bool> m_handOverAsked{false};
+    std::thread m_handOverThread;
 
     // The event that open, stop and close reports signal.
     std::mutex m_eventLock;

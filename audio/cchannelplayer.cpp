@@ -105,6 +105,7 @@ void cChannelPlayer::createStreamPlayer(bool connectClosing)
     connect(player, &cStreamPlayer::Buffering, this, &cChannelPlayer::BufferingProgress,
             Qt::QueuedConnection);
     connect(this, &cChannelPlayer::Stop_Playing, player, &cStreamPlayer::StopPlaying);
+    connect(player, &cStreamPlayer::OutputHandedOver, this, &cChannelPlayer::OutputHandedOver);
     player->setChannelPlayer(this);
     if (connectClosing)
         if (m_owner)
@@ -192,12 +193,13 @@ void cChannelPlayer::startAfterRetryPause(int request)
 {
     if (!m_retryPause)
         m_retryPause = new RetryPause(this);
-    qCDebug(lcAudio).noquote() << QStringLiteral("cChannelPlayer: next round in %1 ms")
-                                      .arg(RetryPause::lengthAfter(m_retryPause->pauses()));
-    m_retryPause->wait([this, request] {
-        if (request == m_startRequests && !m_stopping)
-            m_slot_start_Playing();
-    });
+    const int left = m_retryPause->wait(
+        [this, request] {
+            if (request == m_startRequests && !m_stopping)
+                m_slot_start_Playing();
+        },
+        m_attemptClock.elapsed());
+    qCDebug(lcAudio).noquote() << QStringLiteral("cChannelPlayer: next round in %1 ms").arg(left);
 }
 
 void cChannelPlayer::PlayUrl(const QString& url)
@@ -246,6 +248,7 @@ void cChannelPlayer::m_slot_start_Playing()
     if (m_loopEnded)
         return;
     m_started = true;
+    m_attemptClock.start();
     if (m_reconnects == 0)
         m_startClock.start();
     if (!hasStreamPlayer())
@@ -358,6 +361,8 @@ void cChannelPlayer::handOverOutputDevice(cOutputDevice* from, cOutputDevice* to
     QMutexLocker locker(&m_playerLock);
     if (m_streamPlayer)
         m_streamPlayer->handOverOutputDevice(from, to);
+    else
+        emit OutputHandedOver();
 }
 
 cChannelPlayer::EntryInfo cChannelPlayer::entryInfoAtFirstTick() const

@@ -77,7 +77,9 @@ public:
     int bufferProgress();
     void SetOutputDevice(cOutputDevice* device);
     void RemoveOutputDevice(cOutputDevice* device);
-    // Puts to in from's place: what from has taken but not played goes to to first.
+    // Puts to (null: nothing) in from's place: what from has taken but not played goes to to
+    // first. Returns at once without waiting for the player's threads; OutputHandedOver()
+    // follows once from is closed.
     void handOverOutputDevice(cOutputDevice* from, cOutputDevice* to);
     QString getCodec() const;
     // Takes the sink: it records from now on and is deleted when the recording stops.
@@ -136,6 +138,8 @@ signals:
     void TitleChanged(const QString& title);
     void BufferingProgress(int percent);
     void MyFinished(cChannelPlayer* player);
+    // A hand-over of sinks is done (emitted on the hand-over's thread).
+    void OutputHandedOver();
 
 public slots:
     void Resignal(int status);
@@ -180,6 +184,7 @@ private:
     // Player thread only, except where marked.
     int m_mode = ChannelMode;
     cStopwatch m_startClock;
+    cStopwatch m_attemptClock; // since the last source began to open
     cStopwatch m_listenClock;
     cStopwatch m_recordingClock;
     cStopwatch m_bufferingClock;

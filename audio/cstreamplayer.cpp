@@ -126,10 +126,29 @@ bool cStreamPlayer::PlayUrl(const QString& url, bool reset)
     if (++m_attempts > kMaxAttempts)
         return false;
     qCDebug(lcAudio).noquote() << QStringLiteral("cStreamPlayer::PlayUrl ") + urlForLog(url);
-    if (PlayStream(url))
+    if (PlayStream(url)) {
+        m_streamAddresses.insert(url);
         return true;
+    }
     if (m_audio && m_audio->isOpenAborted())
         return false; // stopped: no playlist download follows
+    if (m_streamAddresses.contains(url)) {
+        // A stream that played before and does not open now (its server takes the connection
+        // and sends nothing) is no playlist: read as one, its sound would go into the download
+        // up to the byte limit.
+        qCDebug(lcAudio).noquote() << QStringLiteral("cStreamPlayer::PlayUrl the stream does "
+                                                     "not open: ") +
+                                          urlForLog(url);
+        // Reported as a failed playlist would be: once this start has returned.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_playing = false;
+                reportStatus(PlayerStatus::PlaylistFailed);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
     m_nestedIndex = -1;
     fetchPlaylist(url);
     return true;
@@ -418,6 +437,13 @@ void cStreamPlayer::handOverOutputDevice(cOutputDevice* from, cOutputDevice* to)
     qCDebug(lcAudio) << "cStreamPlayer::handOverOutputDevice";
     if (m_audio)
         m_audio->handOverDevice(from, to);
+    else
+        emit OutputHandedOver();
+}
+
+void cStreamPlayer::devicesHandedOver()
+{
+    emit OutputHandedOver();
 }
 
 void cStreamPlayer::StartRecording(cOutputDevice* device)

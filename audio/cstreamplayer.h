@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -51,7 +52,8 @@ public:
 
     void SetOutputDevice(cOutputDevice* device);
     void RemoveOutputDevice(cOutputDevice* device);
-    // Puts to in from's place: what from has taken but not played goes to to first.
+    // Puts to (null: nothing) in from's place: what from has taken but not played goes to to
+    // first. Returns at once; OutputHandedOver() follows once from is closed.
     void handOverOutputDevice(cOutputDevice* from, cOutputDevice* to);
     // Takes the sink (deleted when the recording stops) and adds it; status 7.
     void StartRecording(cOutputDevice* device);
@@ -91,6 +93,7 @@ public:
     void setReaderFormat(int channels, int samplesPerSec, int avgBytesPerSec) override;
     void SetTitle(const QString& title, const QString& author) override;
     void readerTimeChanged(int seconds, int total) override;
+    void devicesHandedOver() override;
     void readerBufferProgress(int context, int percent) override;
     bool isRecording() const override { return m_recording; }
     cStreamPlayer* streamPlayer() override { return this; }
@@ -112,6 +115,8 @@ signals:
     void NewPlaylist();
     void BitrateChanged(int kbps);
     void TitleChanged(const QString& title);
+    // A hand-over of sinks is done (emitted on the hand-over's thread).
+    void OutputHandedOver();
 
 public slots:
     void ReceivedData();
@@ -169,6 +174,7 @@ private:
     QString m_url;
 
     QStringList m_playlist;
+    QSet<QString> m_streamAddresses; // addresses that opened as streams
     cInternet* m_fetcher = nullptr; // child
     std::atomic<bool> m_recording{false};
     std::atomic<int> m_playlistIndex{0};

@@ -427,15 +427,13 @@ void cWavOutput::positionChanged(const WaveOutPosition& position)
 void cWavOutput::bufferDone(WaveOutBuffer* buffer)
 {
     const BlockHeader* head = header(buffer);
-    // What the device did not take, as it came: a whole buffer, or the rest of one it began.
+    // What the device did not play, as it came: a whole buffer, or the rest of one it began.
     if (std::vector<QueuedAudio>* unplayed = m_unplayed.load();
-        unplayed && buffer->handedOver < buffer->length) {
-        const quint32 taken = buffer->handedOver;
-        const qint64 rate = qMax<qint64>(1, m_format.avgBytesPerSec);
-        const qint64 skipped = qint64(taken) * 10000000 / rate;
-        unplayed->push_back({head->sampleTime + skipped,
-                             qMax<qint64>(0, head->sampleDuration - skipped),
-                             QByteArray(sourceOf(buffer) + taken, int(buffer->length - taken))});
+        unplayed && buffer->played < buffer->length) {
+        const qint64 skipped = head->sampleDuration * buffer->played / buffer->length;
+        unplayed->push_back(
+            {head->sampleTime + skipped, head->sampleDuration - skipped,
+             QByteArray(sourceOf(buffer) + buffer->played, int(buffer->length - buffer->played))});
     }
     // A buffer dropped by a stop or a new format was not heard.
     const cWavOutputDsp::Levels& levels = head->levels;

@@ -48,7 +48,8 @@ public:
     // Drops what is still queued on the device rather than waiting for it to play out: a
     // DeInit from the GUI thread never waits on the device.
     void DeInit() override;
-    // Buffers the device has not begun to play, as they came (before equaliser and volume).
+    // What the device has not played, as it came (before equaliser and volume): the rest of the
+    // buffer it was playing, then the buffers it had not begun.
     std::vector<QueuedAudio> TakeUnplayed() override;
     void AbortWrite() override;
 

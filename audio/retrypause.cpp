@@ -30,12 +30,15 @@ int RetryPause::lengthAfter(int pauses)
     return int(qMin<qint64>(length, kLongestMs));
 }
 
-void RetryPause::wait(std::function<void()> next)
+int RetryPause::wait(std::function<void()> next, qint64 attemptMs)
 {
-    m_due = cPlayerClock::now() + lengthAfter(m_pauses);
-    ++m_pauses;
+    const qint64 left = qMax<qint64>(0, lengthAfter(m_pauses) - qMax<qint64>(0, attemptMs));
+    m_due = cPlayerClock::now() + left;
+    if (left > 0)
+        ++m_pauses;
     m_next = std::move(next);
     m_timer->start();
+    return int(left);
 }
 
 void RetryPause::cancel()

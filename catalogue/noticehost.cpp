@@ -29,6 +29,12 @@ void NoticeHost::message(const QString& title, const QString& text)
         qCDebug(lcCatalogue).noquote() << title + ": " + text;
 }
 
+void NoticeHost::withdrawMessages(const QString& title)
+{
+    if (NoticeHost* host = instance())
+        host->closeMessages(title);
+}
+
 void NoticeHost::question(Place place, const QString& title, const QString& text,
                           const QList<Answer>& answers, const std::function<void(int)>& done)
 {

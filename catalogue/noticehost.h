@@ -33,6 +33,9 @@ public:
     // A message over the main window that stays until the listener closes it with its OK answer;
     // the rest of the program goes on meanwhile.
     virtual void showMessage(const QString& title, const QString& text) = 0;
+    // Closes the messages of that title that are still open (what they told is over). A host
+    // without a screen has none.
+    virtual void closeMessages(const QString& title) { Q_UNUSED(title) }
     // Asks a question at place; done receives the chosen answer's id, 0 when the popup closed
     // without one. The call returns at once and runs no event loop of its own: done comes later
     // on the GUI thread (a host without a screen may call it at once).
@@ -45,6 +48,7 @@ public:
     static void notice(QObject* parent, const QString& title, const QString& text, int kind);
     static void windowNotice(const QString& title, const QString& text, int kind);
     static void message(const QString& title, const QString& text);
+    static void withdrawMessages(const QString& title);
     static void question(Place place, const QString& title, const QString& text,
                          const QList<Answer>& answers, const std::function<void(int)>& done);
     static void repaint();

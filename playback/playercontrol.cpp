@@ -11,6 +11,7 @@
 #include "podcast.h"
 #include "sendung.h"
 #include "silencewatch.h"
+#include "speakerloan.h"
 #include "texthelpers.h"
 
 namespace
@@ -51,6 +52,7 @@ PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
     // The sink opens the device on the player's thread.
     connect(m_speaker, &cOutputDevice::Error, this, &PlayerControl::OnOutputError,
             Qt::QueuedConnection);
+    m_speakerLoan = new SpeakerLoan(m_speaker, this);
     m_recordings = new StationRecording(this);
     connect(m_recordings, &StationRecording::changed, this, &PlayerControl::showRecording);
     m_silence = new SilenceWatch(this);
@@ -62,8 +64,7 @@ PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
 
 PlayerControl::~PlayerControl()
 {
-    if (m_mainPlayer)
-        m_mainPlayer->RemoveOutputDevice(m_speaker);
+    m_speakerLoan->takeBack(m_mainPlayer);
     releaseTimeShift();
     // Players end their threads in their destructors.
     for (const QPointer<cChannelPlayer>& player : m_players) {
@@ -141,7 +142,7 @@ void PlayerControl::bindMainPlayer(cChannelPlayer* player)
                                  &PlayerControl::OnTitleChanged, Qt::QueuedConnection)
                       << connect(player, &cChannelPlayer::BufferingProgress, this,
                                  &PlayerControl::OnBufferingProgress, Qt::QueuedConnection);
-    player->SetOutputDevice(m_speaker);
+    m_speakerLoan->lendTo(player);
     emit mainPlayerChanged(player);
 }
 
@@ -149,8 +150,7 @@ cChannelPlayer* PlayerControl::replaceChannelPlayer()
 {
     m_buffering = false;
     cChannelPlayer* previous = m_mainPlayer;
-    if (previous)
-        previous->RemoveOutputDevice(m_speaker);
+    m_speakerLoan->takeBack(previous);
     bindMainPlayer(createPlayer());
     return previous;
 }
@@ -470,6 +470,9 @@ void PlayerControl::startAnew()
 
 void PlayerControl::OnStopButton()
 {
+    // The message about missing sound is over once the listener stopped.
+    if (m_silence->isTold())
+        NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
     m_silence->heard();
     const PlayState::Actions actions = m_play.apply(PlayState::Stop, stateSource());
     if (m_mainPlayer && (actions & PlayState::StopPlayer)) {
@@ -749,6 +752,7 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
         qCDebug(lcPlayback).noquote()
             << QStringLiteral("PlayerControl: sound again at %1 s").arg(seconds);
         OnTitleChanged(m_storedTitle);
+        NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
     }
     // The position a seek reached, from every report (one may be passed over below when a
     // newer is on its way), or the one reached once the reports queued before it are through.

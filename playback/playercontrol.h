@@ -20,6 +20,7 @@ class cChannelPlayer;
 class cSendung;
 class cWavOutput;
 class SilenceWatch;
+class SpeakerLoan;
 
 // What the listener hears: plays a channel, a recording's parts, a podcast's episodes or a
 // local file through the main channel player and the loudspeaker sink, pauses live channels by
@@ -281,6 +282,7 @@ private:
     QMutex m_endMutex;
 
     cWavOutput* m_speaker = nullptr;
+    SpeakerLoan* m_speakerLoan = nullptr; // child
     StationRecording* m_recordings = nullptr;
     bool m_failureReported = false;
     // The time last shown, and where the time-shift file began in it.

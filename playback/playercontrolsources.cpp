@@ -11,6 +11,7 @@
 #include "playerstatus.h"
 #include "podcast.h"
 #include "sendung.h"
+#include "speakerloan.h"
 #include "texthelpers.h"
 #include "timeshiftfiles.h"
 
@@ -267,12 +268,9 @@ void PlayerControl::pauseLive()
     encoder->setCopiesFrames(false);
     const bool recording = encoder->LoadEncoder(128, 0, 0, 0);
     // The encoder takes the loudspeaker's place at once: without a sink that waits, the player
-    // would pass what it has buffered ahead on to nobody.
-    if (recording)
-        recorder->handOverOutputDevice(m_speaker, encoder.get());
-    else
-        recorder->RemoveOutputDevice(m_speaker);
-    m_speaker->DeInit();
+    // would pass what it has buffered ahead on to nobody. The player's threads make the swap
+    // and close the loudspeaker; the new main player gets it once that is done.
+    m_speakerLoan->handOver(recorder, recording ? encoder.get() : nullptr);
     if (recording) {
         m_timeShiftRecorder = recorder;
         m_timeShiftFile = path;

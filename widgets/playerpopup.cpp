@@ -7,6 +7,7 @@
 #include "windowhost.h"
 #include "windowshape.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -256,6 +257,19 @@ void PlayerPopup::closePopup()
         return;
     connect(m_fader, &Fader::FadeOutFinished, this, &QWidget::close, Qt::UniqueConnection);
     m_fader->fadeOut();
+}
+
+void PlayerPopup::closeNoticesOver(const QWidget* window)
+{
+    if (!window)
+        return;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* widget : windows) {
+        auto* popup = qobject_cast<PlayerPopup*>(widget);
+        const QWidget* over = popup ? popup->parentWidget() : nullptr;
+        if (popup && popup->isVisible() && popup->m_kind <= 2 && over && over->window() == window)
+            popup->closePopup();
+    }
 }
 
 void PlayerPopup::onParentWindowMoved(const QPoint&)

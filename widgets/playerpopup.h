@@ -47,6 +47,9 @@ public:
     // deleted before it closes answers nothing. A popup closed already answers at once.
     void ask(QObject* context, std::function<void(int answer)> onAnswer);
     void setText(const QString& text);
+    // Closes the popups over window that are not questions (kinds 0 to 2): a dialog opened
+    // now is not to lie below them.
+    static void closeNoticesOver(const QWidget* window);
 
     int kind() const { return m_kind; }
     bool hasBigBackground() const { return m_kind == 1 || m_kind == 5; }

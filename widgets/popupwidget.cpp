@@ -4,6 +4,7 @@
 #include "darkendisplay.h"
 #include "fader.h"
 #include "label.h"
+#include "playerpopup.h"
 #include "skinatlas.h"
 #include "skinframe.h"
 #include "windowhost.h"
@@ -161,6 +162,8 @@ void PopupWidget::show()
 {
     // The frame may have grown since it was built.
     makeRoom();
+    // A notice over the window would cover the dialog.
+    PlayerPopup::closeNoticesOver(window());
     m_fader->fadeIn();
     QWidget::show();
     raise();

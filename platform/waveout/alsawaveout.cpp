@@ -298,6 +298,7 @@ WaveOutBackend::Handover AlsaWaveOut::handOver(const WaveOutBuffer& buffer,
         if (written >= 0) {
             data += written * m_frameBytes;
             frames -= written;
+            m_written += written * m_frameBytes; // a buffer interrupted part-way is partly in
             continue;
         }
         if (written == -EAGAIN) {
@@ -310,7 +311,6 @@ WaveOutBackend::Handover AlsaWaveOut::handOver(const WaveOutBuffer& buffer,
         if (!keepGoing())
             return Handover::Interrupted;
     }
-    m_written += buffer.length;
     return Handover::Accepted;
 }
 
@@ -351,13 +351,28 @@ void AlsaWaveOut::idle()
         snd_pcm_start(m_pcm);
 }
 
-void AlsaWaveOut::discard()
+qint64 AlsaWaveOut::discard()
 {
+    // Handed over less what still waits in the device: what the device has played.
+    qint64 played = m_written;
     if (m_pcm) {
+        snd_pcm_sframes_t delay = 0;
+        switch (snd_pcm_state(m_pcm)) {
+        case SND_PCM_STATE_PREPARED:
+        case SND_PCM_STATE_RUNNING:
+        case SND_PCM_STATE_DRAINING:
+        case SND_PCM_STATE_PAUSED:
+            if (snd_pcm_delay(m_pcm, &delay) == 0)
+                played = qBound<qint64>(0, m_written - qint64(delay) * m_frameBytes, m_written);
+            break;
+        default:
+            break; // under-run: everything handed over has played
+        }
         snd_pcm_drop(m_pcm);
         snd_pcm_prepare(m_pcm);
     }
     m_written = 0;
+    return played;
 }
 
 void AlsaWaveOut::close()

@@ -24,7 +24,7 @@ public:
     bool position(qint64* played, qint64* bytesPerSecond) override;
     void interrupt() override;
     std::chrono::milliseconds untilReached(qint64 endOffset) override;
-    void discard() override;
+    qint64 discard() override;
     void close() override;
 
     // The device buffer and its period as the open device took them; zero when closed, or when
@@ -47,7 +47,7 @@ private:
     int m_frameBytes = 0;
     qint64 m_bytesPerSecond = 0;
     qint64 m_periodFrames = 0; // as the device took it
-    qint64 m_written = 0; // bytes handed over since open or the last discard
+    qint64 m_written = 0; // bytes written to the device since open or the last discard
     int m_wakeFd = -1;    // an eventfd: interrupt() wakes waitReady()
     std::chrono::microseconds m_bufferTime{0};
     std::chrono::microseconds m_periodTime{0};

@@ -204,18 +204,26 @@ bool MemoryWaveOut::reached(qint64 endOffset)
     });
 }
 
-void MemoryWaveOut::discard()
+qint64 MemoryWaveOut::discard()
 {
-    // Under the record's lock: playedBytes() reads the clock from other threads.
-    withRecord([this](Record& r) {
+    // Under the record's lock: playPosition() reads the clock from other threads.
+    return withRecord([this](Record& r) {
+        qint64 played = m_written;
+        if (m_mode == Mode::Paced) {
+            played = position();
+            played -= played % m_blockAlign;
+        }
         if (m_mode == Mode::Manual)
             r.waiting = 0;
-        if (holdsUnplayed())
+        if (played < m_written)
             r.silenced = std::chrono::steady_clock::now();
+        // What was handed over and not played is not kept.
+        r.played.chop(int(qMin<qint64>(m_written - played, r.played.size())));
         m_written = 0;
         m_clockBase = 0;
         if (r.last == this)
             r.base = r.played.size();
+        return played;
     });
 }
 

@@ -12,8 +12,9 @@
 //   "memory:paced"                   buffers play in real time at the format's byte rate; as in a
 //                                    sound card, at most kPacedRoomMs of them wait to be heard,
 //                                    the next buffer waits for room; buffers go in by parts
-//                                    of kPacedPartMs.
-// Everything handed to such a device is kept in MemoryWaveOut for inspection.
+//                                    of kPacedPartMs; a reset or close drops what has not
+//                                    played yet.
+// Everything such a device plays is kept in MemoryWaveOut for inspection.
 class MemoryWaveOut final : public WaveOutBackend
 {
 public:
@@ -32,11 +33,12 @@ public:
     Handover handOver(const WaveOutBuffer& buffer, const std::function<bool()>& keepGoing) override;
     bool reached(qint64 endOffset) override;
     bool position(qint64* played, qint64* bytesPerSecond) override;
-    void discard() override;
+    qint64 discard() override;
     void close() override;
 
     // Shared record of all in-memory devices of the process.
-    // The bytes handed over since the last clear().
+    // The bytes played since the last clear(): all that was handed over, less what a paced
+    // device dropped unplayed at a reset or close.
     static QByteArray played();
     // Forgets the played bytes, the releases and the counts.
     static void clear();

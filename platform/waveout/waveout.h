@@ -22,6 +22,9 @@ struct WaveOutBuffer {
     quint32 length = 0;
     quint32 userWord = 0;
     quint32 handedOver = 0; // bytes the output has taken (set by the device)
+    // Bytes of it the output has played, set before bufferDone: all of them once it played, less
+    // (whole frames) when a reset or close returned it before or while it played.
+    quint32 played = 0;
 };
 
 // Where an open device plays: the bytes it has played since its open or last reset as of a
@@ -75,8 +78,9 @@ public:
     // Queues a buffer behind the ones already written and returns at once. False when the device
     // is not open; the buffer is then not taken and gets no notice.
     virtual bool write(WaveOutBuffer* buffer) = 0;
-    // Stops at once and returns every queued buffer; all their notices have been delivered when
-    // this returns. The device stays open for further writes. False when it is not open.
+    // Stops at once and returns every queued buffer, each with what of it had played; all their
+    // notices have been delivered when this returns. The device stays open for further writes.
+    // False when it is not open.
     virtual bool reset() = 0;
     // As reset(), but returns at once: the output falls silent as soon as the device's thread
     // gets to it, and the buffers come back through bufferDone there. False when not open.

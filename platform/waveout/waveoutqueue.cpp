@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <system_error>
+#include <vector>
 
 QueuedWaveOut::QueuedWaveOut(std::unique_ptr<WaveOutBackend> backend)
     : m_backend(std::move(backend))
@@ -50,6 +51,7 @@ bool QueuedWaveOut::open(const WaveOutFormat& format, WaveOutClient* client)
     m_handed.clear();
     m_offset = 0;
     m_doneOffset = 0;
+    m_frameBytes = qMax<quint16>(1, format.blockAlign);
     m_prepared = nullptr;
     m_partOffset = 0;
     m_published = {};
@@ -149,6 +151,7 @@ bool QueuedWaveOut::completePlayed()
         if (!front.failed && !m_backend->reached(front.endOffset))
             break;
         WaveOutBuffer* buffer = front.buffer;
+        buffer->played = front.failed ? buffer->handedOver : buffer->length;
         m_doneOffset = front.endOffset;
         m_handed.pop_front();
         m_client->bufferDone(buffer);
@@ -178,23 +181,44 @@ void QueuedWaveOut::publishPosition()
 
 bool QueuedWaveOut::returnAll(std::unique_lock<std::mutex>& lock)
 {
-    std::deque<WaveOutBuffer*> returned;
-    for (const Handed& handed : m_handed)
-        returned.push_back(handed.buffer);
+    // Each buffer with where it starts in the output's byte count and how far it may reach in.
+    struct Returned {
+        WaveOutBuffer* buffer;
+        qint64 start;
+        qint64 reach;
+    };
+    std::vector<Returned> returned;
+    for (const Handed& handed : m_handed) {
+        WaveOutBuffer* buffer = handed.buffer;
+        returned.push_back({buffer, handed.endOffset - buffer->handedOver, buffer->handedOver});
+    }
     m_handed.clear();
-    returned.insert(returned.end(), m_pending.begin(), m_pending.end());
+    // The front buffer may be part-way into the output, its prepared part even partly; the
+    // others have not reached it.
+    for (WaveOutBuffer* buffer : m_pending) {
+        const bool begun =
+            buffer == m_pending.front() && (m_partOffset > 0 || buffer == m_prepared);
+        returned.push_back({buffer, m_offset - m_partOffset, begun ? qint64(buffer->length) : 0});
+    }
     m_pending.clear();
     const bool closing = m_closeRequested;
     lock.unlock();
 
-    m_backend->discard();
+    // What had played at the moment of the discard, in the bytes counted since the last one;
+    // when the output cannot tell, what it took counts as played.
+    const qint64 played = m_backend->discard();
+    for (const Returned& r : returned) {
+        const qint64 heard =
+            played < 0 ? r.buffer->handedOver : qBound<qint64>(0, played - r.start, r.reach);
+        r.buffer->played = quint32(heard - heard % m_frameBytes);
+    }
     m_offset = 0;
     m_doneOffset = 0;
     m_prepared = nullptr;
     m_partOffset = 0;
     m_published = {};
-    for (WaveOutBuffer* buffer : returned)
-        m_client->bufferDone(buffer);
+    for (const Returned& r : returned)
+        m_client->bufferDone(r.buffer);
     if (closing) {
         m_backend->close();
         lock.lock();
@@ -246,11 +270,12 @@ void QueuedWaveOut::run()
                 continue; // the part stays prepared for the reset or close
             m_prepared = nullptr;
             const bool failed = result == WaveOutBackend::Handover::Failed;
-            // A refused part ends its buffer: the rest is not offered.
-            const quint32 handed = failed ? buffer->length - m_partOffset : m_partLength;
-            m_partOffset += handed;
+            // A refused part ends its buffer: the rest is not offered, and it takes no place in
+            // the output.
+            const quint32 handed = failed ? 0 : m_partLength;
+            buffer->handedOver = m_partOffset + handed;
+            m_partOffset = failed ? buffer->length : m_partOffset + handed;
             m_offset += handed;
-            buffer->handedOver = failed ? m_partOffset - handed : m_partOffset;
             if (failed && !m_failureLogged) {
                 qCDebug(lcWaveOut)
                     << "waveout: the output refused a buffer; it is returned unplayed";

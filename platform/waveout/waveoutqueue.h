@@ -57,8 +57,10 @@ public:
     }
     // Any thread: a wait in waitForRoom or handOver asks keepGoing() at once.
     virtual void interrupt() {}
-    // Drops everything handed over; the byte count starts again at 0.
-    virtual void discard() = 0;
+    // Drops everything handed over; the byte count starts again at 0. Returns the bytes (whole
+    // frames) of what was handed over that the output had played at that moment, or -1 when it
+    // cannot tell (everything handed over then counts as played).
+    virtual qint64 discard() = 0;
     virtual void close() = 0;
 };
 
@@ -91,7 +93,8 @@ private:
     void publishPosition();
     // Asks the device's thread to reset (with the lock held).
     void requestReset();
-    // Returns every buffer to the client; ends the thread when a close was asked for.
+    // Returns every buffer to the client, each with what of it had played; ends the thread when
+    // a close was asked for.
     bool returnAll(std::unique_lock<std::mutex>& lock);
     void joinThread();
 
@@ -116,8 +119,9 @@ private:
     WaveOutBuffer* m_prepared = nullptr; // the front buffer, once the client prepared its part
     quint32 m_partOffset = 0;            // of the front buffer, handed over
     quint32 m_partLength = 0;            // of the prepared part
-    qint64 m_offset = 0;
+    qint64 m_offset = 0;     // bytes the backend accepted since open or the last discard
     qint64 m_doneOffset = 0; // end of the last buffer returned as played
     std::chrono::steady_clock::time_point m_published;
+    quint16 m_frameBytes = 1;
     bool m_failureLogged = false;
 };

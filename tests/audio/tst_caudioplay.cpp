@@ -401,6 +401,7 @@ private slots:
     void sinkAddedWhilePlayingIsInitialisedAtOnce();
     void closeKeepsSinksWhileRecording();
     void aHandOverPassesOnWhatWasNotPlayed();
+    void aHandOverReturnsAtOnceWhileASampleIsHeld();
     void refusesLocalUrl_data();
     void refusesLocalUrl();
     void failedOpenReturnsReason();
@@ -786,6 +787,7 @@ void tst_CAudioPlay::aHandOverPassesOnWhatWasNotPlayed()
         m_audio->RemoveDevice(&later);
     });
     m_audio->handOverDevice(&speaker, &recorder);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_audio->isHandingOver(), 5000);
     QVERIFY(!speaker.IsOpen());
     QCOMPARE(recorder.inits(), 1);
     QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
@@ -795,15 +797,14 @@ void tst_CAudioPlay::aHandOverPassesOnWhatWasNotPlayed()
     QVERIFY(played.size() < all.size());
     QCOMPARE(recorder.pcm().size(), all.size() - played.size());
     QVERIFY(recorder.pcm() == all.mid(played.size()));
-    // Its times go on without a gap from what the loudspeaker took last, also from within a
-    // buffer it had begun.
+    // Its times go on without a gap from the last sample heard, also from within a buffer of
+    // the source the loudspeaker had begun.
     const QList<MemorySink::Written> written = recorder.written();
-    const qint64 bytesPerSecond = 44100 * 4;
     qint64 offset = 0;
     qint64 next = -1;
     for (const MemorySink::Written& source : m_sink->written()) {
         if (next < 0 && offset + source.length > played.size())
-            next = source.time + (played.size() - offset) * 10000000 / bytesPerSecond;
+            next = source.time + source.duration * (played.size() - offset) / source.length;
         offset += source.length;
     }
     QVERIFY2(qAbs(written.first().time - next) <= 1,
@@ -816,11 +817,59 @@ void tst_CAudioPlay::aHandOverPassesOnWhatWasNotPlayed()
     QElapsedTimer clock;
     clock.start();
     m_audio->handOverDevice(&recorder, &later);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_audio->isHandingOver(), 5000);
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(recorder.deInits(), 1);
     QCOMPARE(later.inits(), 1);
     m_audio->RemoveDevice(&later);
     QCOMPARE(later.deInits(), 1);
+}
+
+// The caller of a hand-over never waits for the player's threads: while a sink ahead of the
+// loudspeaker holds a sample, the call returns at once and the swap follows once the sample is
+// through. The recorder then begins with the first sample not heard, the rest of the buffer the
+// device was playing included: what was heard and what was recorded are the source, once.
+void tst_CAudioPlay::aHandOverReturnsAtOnceWhileASampleIsHeld()
+{
+    const QByteArray device = qgetenv("QUILLMERE_AUDIO_DEVICE");
+    const auto restore = qScopeGuard([&] { qputenv("QUILLMERE_AUDIO_DEVICE", device); });
+    qputenv("QUILLMERE_AUDIO_DEVICE", "memory:paced");
+    MemoryWaveOut::clear();
+    auto* stream = new CROStream;
+    QCOMPARE(stream->Open(taggedMp3(4.0, QByteArray(), QByteArray())), MediaResult::Ok);
+    QCOMPARE(m_audio->OpenStream(stream, 1), MediaResult::Ok);
+    stream->Release();
+    StallingSink holding(30); // some 0.8 s in
+    cWavOutput speaker;
+    MemorySink recorder;
+    m_audio->AddDevice(&holding);
+    m_audio->AddDevice(&speaker);
+    const auto detach = qScopeGuard([&] {
+        m_audio->RemoveDevice(&holding);
+        m_audio->RemoveDevice(&speaker);
+        m_audio->RemoveDevice(&recorder);
+    });
+    m_audio->Start(0, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(holding.stalled(), 10000);
+
+    QElapsedTimer clock;
+    clock.start();
+    m_audio->handOverDevice(&speaker, &recorder);
+    const qint64 returnedAfter = clock.elapsed();
+    QVERIFY2(returnedAfter < 50, qPrintable(QStringLiteral("%1 ms").arg(returnedAfter)));
+    QTest::qWait(700); // longer than a swap waits for a sample
+    QVERIFY(m_audio->isHandingOver());
+    QCOMPARE(recorder.inits(), 0);
+
+    m_audio->RemoveDevice(&holding); // the sample goes on to the loudspeaker, then the swap
+    QTRY_VERIFY_WITH_TIMEOUT(!m_audio->isHandingOver(), 5000);
+    QVERIFY(!speaker.IsOpen());
+    QVERIFY(m_host->waitFor(int(ReaderStatus::EndOfFile)));
+    const QByteArray all = m_sink->pcm();
+    const QByteArray heard = MemoryWaveOut::played();
+    QVERIFY(!heard.isEmpty());
+    QCOMPARE(heard.size() + recorder.pcm().size(), all.size());
+    QVERIFY(recorder.pcm() == all.mid(heard.size()));
 }
 
 void tst_CAudioPlay::closeKeepsSinksWhileRecording()

@@ -79,7 +79,8 @@ QString script(int channelId, char stream)
 // A started channel player on scripted readers and the movable clock, with a catalogue channel
 // of its own whose streams are script://c<id>a, script://c<id>b, ...
 struct ScriptedPlay {
-    explicit ScriptedPlay(int streams, bool opensFail = false) : readers(opensFail)
+    explicit ScriptedPlay(int streams, bool opensFail = false, int failAfterMs = 0)
+        : readers(opensFail, failAfterMs)
     {
         static int lastId = 100;
         id = ++lastId;
@@ -130,6 +131,7 @@ private slots:
     void reportsRowsAfterLongListening();
     void instantRecordingThroughHost();
     void nextRoundAfterRetryPause();
+    void anAttemptHeldOpenLongerThanThePauseIsFollowedAtOnce();
     void pauseAndResumeReachTheReader();
     void closingWhileRecording();
     void disposedPlayerEnds_data();
@@ -401,6 +403,24 @@ void tst_cChannelPlayer::nextRoundAfterRetryPause()
     play.clock.advance(100);
     QTRY_COMPARE(opens(), 4);
     QCOMPARE(play.readers.opens(play.stream('b')), 2);
+    play.player.Stop();
+}
+
+// A server that takes the connection and answers nothing (a stall) holds each attempt open
+// longer than the pause: the next round follows at once, so that a connection always waits
+// for the server to send again.
+void tst_cChannelPlayer::anAttemptHeldOpenLongerThanThePauseIsFollowedAtOnce()
+{
+    ScriptedPlay play(1, true, 1500);
+    const auto opens = [&play] { return int(play.readers.calls().filter("open ").size()); };
+    play.player.PlayChannel(play.channel());
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        QTRY_COMPARE_WITH_TIMEOUT(opens(), attempt, 10000);
+        // The open waits for the server's answer: six seconds pass on the player clock.
+        play.clock.advance(6000);
+        QTRY_COMPARE_WITH_TIMEOUT(play.log.count(PlayerStatus::Reconnect), attempt, 10000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(opens(), 5, 10000);
     play.player.Stop();
 }
 

@@ -210,16 +210,21 @@ public:
 };
 
 // Makes every reader a scripted one that opens any address and plays on without an end (or
-// refuses every open). The latest reader stays reachable for its call log.
+// refuses every open, at once or after failAfterMs, as a server that takes the connection and
+// never answers). The latest reader stays reachable for its call log.
 class ScriptedReaders
 {
 public:
-    explicit ScriptedReaders(bool opensFail = false)
+    explicit ScriptedReaders(bool opensFail = false, int failAfterMs = 0)
     {
         MediaOutput audio;
         audio.audio = true;
         ScriptedReader::Script script;
-        if (opensFail)
+        if (opensFail && failAfterMs > 0)
+            script.onOpen = {
+                ScriptedReader::Step::wait(failAfterMs),
+                ScriptedReader::Step::report(ReaderStatus::Opened, MediaResult::Timeout)};
+        else if (opensFail)
             script.openResult = MediaResult::NotFound;
         script.outputs = {audio};
         script.header.broadcast = true;

@@ -606,10 +606,11 @@ private slots:
         QVERIFY2(late <= 1, qPrintable("silent after (ms): " + delays.join(", ")));
     }
 
-    // What the device has not taken comes back as it came, before the equaliser and the volume,
-    // oldest first with its times (the rest of a buffer it had begun from where it stopped);
-    // the rest went to the device, none twice and none lost. The sink stays open.
-    void unplayedBuffersComeBackAsTheyCame()
+    // What the device has not played comes back as it came, before the equaliser and the
+    // volume, oldest first with its times: the rest of the buffer it was playing, then the
+    // buffers it had not begun. Together with what was heard that is every sample once. The
+    // sink stays open.
+    void unplayedSoundComesBackAsItCame()
     {
         useDevice("memory:paced");
         setEq(tenValues("180", 3, "300"));
@@ -618,8 +619,10 @@ private slots:
         const PcmFormat format = PcmFormat::make(44100, 2, 16);
         sink.Init(&format);
         const qint64 tenth = 1'000'000;
-        QList<QByteArray> blocks;
         QByteArray all;
+        QList<QByteArray> blocks;
+        QElapsedTimer clock; // at least as long as the device has played
+        clock.start();
         for (int block = 0; block < 5; ++block) {
             blocks.append(Tone::pcm16(4410, 44100, 2, 500.0 + 200.0 * block, 0.4));
             all += blocks.last();
@@ -630,22 +633,29 @@ private slots:
         // The device holds 120 ms: some plays, the rest waits for room.
         QTRY_VERIFY_WITH_TIMEOUT(!MemoryWaveOut::played().isEmpty(), 3000);
         const std::vector<QueuedAudio> unplayed = sink.TakeUnplayed();
-        QVERIFY2(unplayed.size() >= 1 && unplayed.size() <= 4,
-                 qPrintable(QString::number(unplayed.size())));
+        const qint64 elapsedMs = clock.elapsed();
         const QByteArray played = MemoryWaveOut::played();
-        QByteArray rest;
-        qint64 expectedTime = qint64(played.size()) * 10000000 / format.avgBytesPerSec;
-        for (const QueuedAudio& audio : unplayed) {
-            QVERIFY2(std::abs(audio.sampleTime - expectedTime) <= 1,
-                     qPrintable(QString::number(audio.sampleTime)));
-            QCOMPARE(audio.sampleTime + audio.sampleDuration,
-                     (audio.sampleTime / tenth + 1) * tenth);
-            expectedTime = audio.sampleTime + audio.sampleDuration;
-            rest += audio.pcm;
+        QByteArray taken;
+        for (const QueuedAudio& audio : unplayed)
+            taken += audio.pcm;
+        QVERIFY2(played.size() <= (elapsedMs + 1) * 44100 * 4 / 1000,
+                 qPrintable(
+                     QStringLiteral("%1 bytes heard in %2 ms").arg(played.size()).arg(elapsedMs)));
+        QCOMPARE(played.size() % 4, 0);
+        QCOMPARE(played.size() + taken.size(), all.size());
+        QVERIFY(taken == all.mid(played.size()));
+        QVERIFY(played.left(4410) != all.left(4410)); // the device got the gained sound
+        // Times go on from the first sample not heard.
+        QVERIFY(!unplayed.empty());
+        QVERIFY(qAbs(unplayed.front().sampleTime - played.size() * tenth / blocks[0].size()) <= 1);
+        for (size_t i = 1; i < unplayed.size(); ++i) {
+            QCOMPARE(unplayed[i].sampleTime,
+                     unplayed[i - 1].sampleTime + unplayed[i - 1].sampleDuration);
+            QCOMPARE(unplayed[i].sampleDuration, tenth);
         }
-        QCOMPARE(played.size() + rest.size(), all.size());
-        QVERIFY(rest == all.mid(played.size()));
-        QVERIFY(played.left(blocks[0].size()) != blocks[0]); // the device got the gained sound
+        // The rest of a buffer ends where that buffer ended.
+        QCOMPARE(unplayed.front().sampleTime + unplayed.front().sampleDuration,
+                 (unplayed.front().sampleTime / tenth + 1) * tenth);
         QCOMPARE(sink.buffersInFlight(), 0);
 
         QVERIFY(sink.IsOpen());

@@ -21,7 +21,7 @@
 namespace
 {
 constexpr int MuteButton = 145;
-constexpr char kSink[] = "quillmere_desktop";
+constexpr const char* kSink = kSoundSink;
 // The stream's test tone: a sine of amplitude 0.5, so its RMS is 0.354 of full scale.
 constexpr double kSourceRms = 0.5 / 1.41421356;
 

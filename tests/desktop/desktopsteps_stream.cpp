@@ -1,13 +1,18 @@
 // Steps of a live stream that misbehaves while it plays.
 #include "desktoptest.h"
+#include "sinkrecorder.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QtTest>
 
 namespace
 {
-// The server's silence: longer than the program waits for sound before it tells the listener.
-constexpr int kStallMs = 25000;
+// The server's silence: longer than the program waits for sound before it tells the listener,
+// and longer than a connection made during it waits for the server's answer.
+constexpr int kStallMs = 35000;
+// From the server sending again to the sound at the sink, at most.
+constexpr int kSoundBackMs = 2000;
 
 // The seconds the program's debug line of that pattern last named; -1 when it said none.
 int secondsSaid(const QString& output, const QString& pattern)
@@ -20,9 +25,10 @@ int secondsSaid(const QString& output, const QString& pattern)
 }
 } // namespace
 
-// A playing station whose server stops sending for 25 s: the status line says that nothing
-// comes while the program connects again, and once the sound is back the time goes on from
-// where it stood instead of starting at 00:00:00.
+// A playing station whose server stops sending for 35 s: the status line says that nothing
+// comes while the program connects again, and a message tells it; the sound is back at the sink
+// within 2 s of the server sending again, the message then closes by itself, and the time goes
+// on from where it stood instead of starting at 00:00:00.
 void DesktopTest::aStalledStationIsToldAndItsTimeGoesOn()
 {
     Findings& findings = m_findings;
@@ -70,20 +76,41 @@ void DesktopTest::aStalledStationIsToldAndItsTimeGoesOn()
                        .arg(m_shots.lastName(), rectText(status)));
     findings.check(said().contains(QLatin1String("cChannelPlayer::Resignal - //reconnect")),
                    QStringLiteral("the program did not connect again during the stall"));
-    // The message beside it goes with Esc.
+    // The message beside it stays while nothing comes.
     const auto message = [this] {
         for (const TopWindow& window : m_windows)
             if (window.client != m_main.client && window.transientFor == m_main.client)
                 return true;
         return false;
     };
-    if (waitUntil([&] { return waitForMainWindow(200) && message(); }, 5000))
-        Xdotool::key("Escape");
-    findings.check(waitUntil([&] { return waitForMainWindow(200) && !message(); }, 5000),
-                   QStringLiteral("the message about the silence stays after Esc"));
+    findings.check(waitUntil([&] { return waitForMainWindow(200) && message(); }, 5000),
+                   QStringLiteral("no message tells the silence"));
 
+    // The sound at the sink once the server sends again.
     const QString again = QStringLiteral("PlayerControl: sound again at (\\d+) s");
+    if (m_soundServer) {
+        QElapsedTimer clock;
+        clock.start();
+        SinkRecorder sink(m_soundEnv, kSoundSink, clock);
+        findings.check(sink.started(), QStringLiteral("parec did not start"));
+        QTest::qWait(int(qMax<qint64>(0, kStallMs - 1000 - stall.elapsed())));
+        sink.drain();
+        const qint64 sendsAgain = clock.elapsed() + (kStallMs - stall.elapsed());
+        sink.record(int(kStallMs + 2 * kSoundBackMs - stall.elapsed()));
+        const qint64 heardAt = sink.firstFrom(sendsAgain, [](double rms) { return rms > 0.02; });
+        qInfo("sound at the sink %lld ms after the server sent again", heardAt - sendsAgain);
+        findings.check(heardAt >= 0 && heardAt - sendsAgain <= kSoundBackMs,
+                       QStringLiteral("the sound came back %1 ms after the server sent again "
+                                      "(at most %2 ms)")
+                           .arg(heardAt < 0 ? QStringLiteral("more than %1").arg(2 * kSoundBackMs)
+                                            : QString::number(heardAt - sendsAgain))
+                           .arg(kSoundBackMs));
+    }
     const bool back = waitUntil([&] { return secondsSaid(said(), again) >= 0; }, 45000, 300);
+    // The message closes by itself once the sound is back.
+    findings.check(waitUntil([&] { return waitForMainWindow(200) && !message(); }, 5000),
+                   QStringLiteral("the message about the silence stays although the sound is "
+                                  "back"));
     const bool countsAgain = back && counts();
     shoot("stall-over");
     const int backAt = secondsSaid(said(), again);

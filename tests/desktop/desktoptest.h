@@ -23,6 +23,9 @@
 
 namespace desktop
 {
+// The null sink of the run's sound server.
+inline constexpr char kSoundSink[] = "quillmere_desktop";
+
 // Picture and button ids of the default skin.
 enum Picture {
     PlayButton = 1,

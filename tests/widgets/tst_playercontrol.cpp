@@ -74,6 +74,7 @@ public:
         notices.append(title);
     }
     void showMessage(const QString& title, const QString&) override { messages.append(title); }
+    void closeMessages(const QString& title) override { closedMessages.append(title); }
     void repaintList() override {}
     bool openUrl(const QUrl& url) override
     {
@@ -90,6 +91,7 @@ public:
     QStringList questions;
     QStringList notices;
     QStringList messages;
+    QStringList closedMessages;
     QList<QUrl> opened;
     bool desktopOpens = true;
     QString answerText;
@@ -175,11 +177,26 @@ public:
         }
         if (count > 0)
             m_levels.append(std::sqrt(sum / double(count)));
+        m_writeTimes.append(steadyMs());
     }
     QList<double> levels() const
     {
         QMutexLocker locker(&m_lock);
         return m_levels;
+    }
+    // The steady time of the first Write at or after ms; -1 when none came yet.
+    qint64 firstWriteFrom(qint64 ms) const
+    {
+        QMutexLocker locker(&m_lock);
+        for (qint64 time : m_writeTimes)
+            if (time >= ms)
+                return time;
+        return -1;
+    }
+    static qint64 steadyMs()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     }
 
 private:
@@ -187,6 +204,7 @@ private:
     PcmFormat m_format;
     std::atomic<bool> m_open{false};
     QList<double> m_levels;
+    QList<qint64> m_writeTimes;
 };
 
 double median(QList<double> values)
@@ -1063,11 +1081,20 @@ private slots:
         control()->silenceWatch()->setTimeout(SilenceWatch::DefaultMs);
     }
 
-    // A station whose server stops sending after it played: the listener is told once, as of
-    // a station that never answered, the player connects again, and once sound comes back the
-    // time goes on from where it stood.
+    // A station whose server stops sending after it played, for less or for more time than a
+    // connection waits for an answer: the listener is told once, as of a station that never
+    // answered, the player connects again, the sound comes back within 2 s of the server
+    // sending again, the message closes by itself then, and the time goes on from where it
+    // stood.
+    void aStallIsToldOnceAndTheTimeGoesOn_data()
+    {
+        QTest::addColumn<int>("stallMs");
+        QTest::newRow("16 s") << 16000;
+        QTest::newRow("35 s") << 35000;
+    }
     void aStallIsToldOnceAndTheTimeGoesOn()
     {
+        QFETCH(int, stallMs);
         control()->silenceWatch()->setTimeout(2500);
         QList<int> times;
         QObject receiver;
@@ -1075,17 +1102,31 @@ private slots:
                 [&times](int seconds, int) { times.append(seconds); });
         playLive();
         QTRY_VERIFY_WITH_TIMEOUT(!times.isEmpty() && times.last() >= 2, 15000);
+        LevelSink heard;
+        control()->mainPlayer()->SetOutputDevice(&heard);
+        const QPointer<cChannelPlayer> player = control()->mainPlayer();
+        const auto detach = qScopeGuard([&] {
+            if (player)
+                player->RemoveOutputDevice(&heard);
+        });
         const int requests = int(m_server->requests().size());
         // Longer than a read waits for data: the stream ends and the player connects again,
-        // and the new connection is answered once the server sends again.
-        m_server->stallAll(16000);
+        // and a new connection is answered once the server sends again.
+        m_server->stallAll(stallMs);
+        const qint64 sendsAgain = LevelSink::steadyMs() + stallMs;
         QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("TEXT_STATUS_NO_SOUND"), 15000);
         const int stalledAt = times.last();
         QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_NO_SOUND_TITLE"});
+        QVERIFY(m_host->closedMessages.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(m_server->requests().size() > requests, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(heard.firstWriteFrom(sendsAgain) >= 0, stallMs + 15000);
+        const qint64 late = heard.firstWriteFrom(sendsAgain) - sendsAgain;
+        QVERIFY2(late <= 2000,
+                 qPrintable(QStringLiteral("sound %1 ms after the server sent again").arg(late)));
         QTRY_VERIFY_WITH_TIMEOUT(times.last() >= stalledAt + 3, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 10000);
         QCOMPARE(m_host->messages.size(), 1);
+        QCOMPARE(m_host->closedMessages, QStringList{"TEXT_POPUP_NO_SOUND_TITLE"});
         QVERIFY(!control()->silenceWatch()->isTold());
         for (int i = 1; i < times.size(); ++i)
             QVERIFY2(

@@ -3,6 +3,7 @@
 #include "fader.h"
 #include "label.h"
 #include "plainhost.h"
+#include "playerpopup.h"
 #include "popupskin.h"
 #include "popupwidget.h"
 #include "testenv.h"
@@ -12,6 +13,7 @@
 #include <QFontMetrics>
 #include <QLayout>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QtTest>
@@ -84,7 +86,38 @@ private slots:
     void keysReachTheDialogDespiteWindowShortcuts();
     void veilShape();
     void faderInOutClosesTarget();
+    void noNoticeCoversADialogOpenedAfterIt();
 };
+
+// Notices and messages over the window close as a dialog opens there (top-level popups would lie
+// over it); a question waits for its answer, and a popup over another window stays.
+void tst_PopupWidget::noNoticeCoversADialogOpenedAfterIt()
+{
+    PlainHost host;
+    QWidget other;
+    other.setGeometry(300, 300, 200, 200);
+    other.show();
+    QPointer<PlayerPopup> message = new PlayerPopup("Message", "Told", 0, host.window.get());
+    message->addButton(1, "OK");
+    QPointer<PlayerPopup> notice = new PlayerPopup("Notice", "Done", 2, host.content);
+    QPointer<PlayerPopup> question = new PlayerPopup("Question", "Which?", 4, host.window.get());
+    question->addButton(1, "This");
+    QPointer<PlayerPopup> elsewhere = new PlayerPopup("Elsewhere", "Told", 0, &other);
+    elsewhere->addButton(1, "OK");
+    const auto cleanUp = qScopeGuard([&] {
+        delete question.data();
+        delete elsewhere.data();
+    });
+    QVERIFY(message->isVisible() && notice->isVisible() && question->isVisible());
+
+    QPointer<TestDialog> dialog = open(host);
+    QVERIFY(dialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(message.isNull(), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(notice.isNull(), 1500);
+    QVERIFY(question->isVisible());
+    QCOMPARE(question->chosenAnswer, 0);
+    QVERIFY(elsewhere->isVisible());
+}
 
 void tst_PopupWidget::frame_data()
 {
