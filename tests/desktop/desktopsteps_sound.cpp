@@ -316,7 +316,11 @@ void DesktopTest::theLevelMeterMovesWithTheSink()
     QVERIFY2(sink.started(), "parec did not start");
 
     const QRect meter(at(m_skin.spectrum()), kMeterSize);
+    // Whatever an earlier step left playing ends, so that the row's click connects afresh to
+    // the station's new stream.
+    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
     parkPointer();
+    QTest::qWait(1000);
     openList({kSearchEntry});
     click(at(kFirstStationRow), "a station row");
     parkPointer();

@@ -30,7 +30,7 @@ fi
 # The driver waits for the managers itself (it knows the X properties to look for).
 # QtTest's per-function watchdog can miss the start of a step when steps follow quickly and
 # then ends a step that is well within its time; CTest's time-out bounds the whole run instead.
-QTEST_FUNCTION_TIMEOUT=900000 QT_QPA_PLATFORM=offscreen QL_DESKTOP_VARIANT="$variant" QL_DESKTOP_SHOTS="$shots" \
+QTEST_FUNCTION_TIMEOUT=2400000 QT_QPA_PLATFORM=offscreen QL_DESKTOP_VARIANT="$variant" QL_DESKTOP_SHOTS="$shots" \
   "$driver" "$@"
 status=$?
 if [ "$status" -ne 0 ]; then
