@@ -203,6 +203,8 @@ void AbstractListView::keyPressEvent(QKeyEvent* event)
 void AbstractListView::mouseReleaseEvent(QMouseEvent* event)
 {
     QListView::mouseReleaseEvent(event);
+    if (std::exchange(m_keyboardFocus, false))
+        viewport()->update(); // the mouse took over: no focus frame
     if (event->button() != Qt::LeftButton)
         return;
     if (std::exchange(m_releaseEndsDoubleClick, false))
@@ -313,7 +315,13 @@ void AbstractListView::focusInEvent(QFocusEvent* event)
     QListView::focusInEvent(event);
     // Reached by the keyboard, the list shows its focus around the rows; a row is chosen by
     // the arrows from there (Down the first in sight), unless one in sight was chosen before.
-    if (event->reason() != Qt::MouseFocusReason &&
+    // A window that comes back keeps the way its list was reached.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::MouseFocusReason)
+        m_keyboardFocus = false;
+    else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        m_keyboardFocus = true;
+    if (reason != Qt::MouseFocusReason &&
         (!before.isValid() || !viewport()->rect().intersects(visualRect(before))))
         setCurrentIndex(QModelIndex());
     viewport()->update();
@@ -329,7 +337,7 @@ void AbstractListView::focusOutEvent(QFocusEvent* event)
 void AbstractListView::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
-    if (!hasFocus() || currentIndex().isValid())
+    if (!hasFocus() || !m_keyboardFocus || currentIndex().isValid())
         return;
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);

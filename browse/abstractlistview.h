@@ -98,4 +98,6 @@ private:
     void reportAccessibility();
 
     QPoint m_lastMousePosition;
+    // The list was last reached by the keyboard: it shows its focus while no row is chosen.
+    bool m_keyboardFocus = false;
 };

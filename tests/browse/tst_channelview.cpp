@@ -300,6 +300,34 @@ private Q_SLOTS:
         QCOMPARE(list.view->currentIndex().row(), 1);
     }
 
+    // The frame around the rows tells where the keyboard is; a list the mouse reached shows none.
+    void onlyTheKeyboardsFocusIsFramed()
+    {
+        ControlHost host;
+        PlayerControl control;
+        StationList list({Steady, Climber}, 3);
+        list.view->setPlayerControl(&control);
+        list.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list.window));
+        list.window.activateWindow();
+        QWidget* viewport = list.view->viewport();
+        const auto edge = [&] {
+            return viewport->grab().toImage().copy(0, 0, 3, viewport->height());
+        };
+        list.view->clearFocus();
+        const QImage unfocused = edge();
+        list.view->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(list.view->hasFocus());
+        QCOMPARE(edge(), unfocused);
+        list.view->clearFocus();
+        list.view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list.view->hasFocus());
+        QVERIFY(edge() != unfocused);
+        // A click on the list while it is framed (no row chosen) hands it to the mouse.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() - 2, 2));
+        QTRY_COMPARE(edge(), unfocused);
+    }
+
     void starClickPlaysBeforeTheTooltipAndVotesAfter()
     {
         ControlHost host;

@@ -208,8 +208,7 @@ void DesktopTest::aListRowIsChosenWithTheArrowsAndPlayedWithEnter()
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
-void DesktopTest::enterPlaysTheChosenRow(const QImage& chosen, const QRect& name,
-                                         const QString& shot)
+void DesktopTest::enterPlaysTheChosenRow(QImage chosen, const QRect& name, const QString& shot)
 {
     Xdotool::key("Return");
     const bool played = waitUntil(

@@ -196,8 +196,8 @@ private:
     // Clicks a place in the filter column and shoots the list once it has followed.
     void clickFilterRow(const QPoint& place, const QString& what, const QString& shot);
     // Return on the list's chosen row plays its station: the display's name line changes from
-    // chosen (the screen before) and shows text.
-    void enterPlaysTheChosenRow(const QImage& chosen, const QRect& name, const QString& shot);
+    // chosen (the screen before; a copy, since the wait overwrites m_shot) and shows text.
+    void enterPlaysTheChosenRow(QImage chosen, const QRect& name, const QString& shot);
     // Moves onto a list row's hover button and waits for its panel to open over the row (the
     // list as before shows it closed); false when it did not open.
     bool openRowPanel(const QRect& row, const QImage& before);
