@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
 
@@ -56,7 +57,29 @@ void PlayerPowerWindow::openShutdownCountdown(std::function<void()> whenElapsed)
 
 bool PlayerPowerWindow::allowSessionEnd()
 {
-    noteSessionEnd(m_shutdownInProgress);
+    const PowerRules::SessionEnd decision = noteSessionEnd(m_shutdownInProgress);
+    if (decision == PowerRules::SessionEnd::Pass || m_sessionGuard->desktopAsks())
+        return true;
+    const bool recording = decision == PowerRules::SessionEnd::AskWhileRecording;
+    const auto text = [](const char* key) {
+        return QCoreApplication::translate("myapplication", key);
+    };
+    const QPointer<SystemShutdownAlert> alert = new SystemShutdownAlert(
+        m_window, text(recording ? "TEXT_POPUP_SHUTDOWN2_TITEL" : "TEXT_POPUP_SHUTDOWN1_TITEL"),
+        text(recording ? "TEXT_POPUP_SHUTDOWN2_TEXT" : "TEXT_POPUP_SHUTDOWN1_TEXT"));
+    // The session manager waits for the answer; recordings and repaints go on meanwhile.
+    int answer = SystemShutdownAlert::kAnswerNo;
+    QEventLoop loop;
+    connect(alert, &PlayerPopup::closed, &loop, [&] {
+        answer = alert ? alert->chosenAnswer : SystemShutdownAlert::kAnswerNo;
+        loop.quit();
+    });
+    loop.exec();
+    if (answer == SystemShutdownAlert::kAnswerNo) {
+        qCDebug(lcApp).noquote() << QStringLiteral("Sitzungsende abgelehnt");
+        return false;
+    }
+    setShutdownInProgress(true);
     return true;
 }
 
@@ -67,8 +90,7 @@ PowerRules::SessionEnd PlayerPowerWindow::noteSessionEnd(bool shutdownInProgress
         PowerRules::sessionEnd(RecordingControl::isRecordingRunning(),
                                PowerRules::nextPlannedStart(now), now, shutdownInProgress);
     if (decision == PowerRules::SessionEnd::AskWhileRecording)
-        qCDebug(lcApp).noquote() << QStringLiteral(
-            "Sitzungsende während einer Aufnahme: sie wird beendet");
+        qCDebug(lcApp).noquote() << QStringLiteral("Sitzungsende während einer Aufnahme");
     else if (decision == PowerRules::SessionEnd::AskPlanned)
         qCDebug(lcApp).noquote() << QStringLiteral("Sitzungsende vor einer geplanten Aufnahme");
     return decision;

@@ -27,8 +27,10 @@ public:
 
     PowerCycle* cycle() const { return m_cycle; }
     ProxyKeyring* keyring() const { return m_keyring; }
-    // Whether the session may end now: always, without a question (the end that follows stops
-    // the recordings in order); what runs or is planned is logged.
+    // Whether the session may end now (the end that follows stops the recordings in order).
+    // While a recording runs or one is planned within 12 hours, and the desktop does not ask
+    // through the inhibitor already, the listener is asked and "no" keeps the session; no answer
+    // within the countdown counts as yes. What runs or is planned is logged.
     bool allowSessionEnd();
     // Logs what the end of the session meets; returns what it met.
     static PowerRules::SessionEnd noteSessionEnd(bool shutdownInProgress);

@@ -64,3 +64,17 @@ void SystemShutdownDlg::elapsed()
     });
     close();
 }
+
+SystemShutdownAlert::SystemShutdownAlert(QWidget* parent, const QString& title,
+                                         const QString& textTemplate)
+    : CountdownPopup(title, textTemplate, 4, parent)
+{
+    addButton(kAnswerYes, tr("TEXT_POPUP_JA"));
+    addButton(kAnswerNo, tr("TEXT_POPUP_NEIN"));
+}
+
+void SystemShutdownAlert::elapsed()
+{
+    chosenAnswer = kAnswerYes;
+    close();
+}

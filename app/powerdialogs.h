@@ -55,6 +55,23 @@ private:
     std::function<void()> m_whenElapsed;
 };
 
+// The question before the desktop session ends while a recording runs or one is planned soon:
+// "yes" (1) lets the session end, "no" (0) keeps it; no answer within the countdown counts as
+// yes. Deletes itself when closed.
+class SystemShutdownAlert : public CountdownPopup
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kAnswerYes = 1;
+    static constexpr int kAnswerNo = 0;
+
+    SystemShutdownAlert(QWidget* parent, const QString& title, const QString& textTemplate);
+
+protected:
+    void elapsed() override;
+};
+
 // Length of one countdown step; 1000 ms unless changed (tests).
 void setCountdownTickMs(int ms);
 

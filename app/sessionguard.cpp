@@ -36,3 +36,8 @@ void SessionGuard::release()
 {
     m_inhibitor->release();
 }
+
+bool SessionGuard::desktopAsks() const
+{
+    return m_inhibitor->isHeld();
+}

@@ -24,6 +24,8 @@ public:
                 bool shutdownInProgress);
     // The session may end unasked.
     void release();
+    // The desktop holds the end of the session for us and asks the listener itself.
+    bool desktopAsks() const;
 
     // The reason the desktop shows for a decision; empty when the session may end unasked.
     static QString reason(PowerRules::SessionEnd decision);

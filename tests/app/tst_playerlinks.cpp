@@ -161,12 +161,18 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
-    // The end of the session is never vetoed: nothing asks, and the end that follows stops
-    // the recording in order.
-    void sessionEndPassesWhileRecording()
+    // Without the desktop's inhibitor the window asks before the session ends while recording;
+    // "no" keeps the session.
+    void sessionEndAsksWhileRecording()
     {
         addRecording();
-        QVERIFY(m_window->allowSessionEnd());
+        QTimer::singleShot(0, m_window, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* alert = qobject_cast<SystemShutdownAlert*>(widget);
+                    alert && alert->isVisible())
+                    emit alert->answers().at(1)->clicked();
+        });
+        QVERIFY(!m_window->allowSessionEnd());
         QVERIFY(!m_window->closeQuestion());
         QVERIFY(!m_window->isShutdownInProgress());
     }

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
@@ -297,9 +298,9 @@ private slots:
         QTRY_COMPARE(notes(), QByteArray("-shutdown"));
     }
 
-    // The end of the session asks nothing (the program then ends and stops its recordings in
-    // order); it notes what it meets.
-    void sessionEndPassesWithoutAQuestion_data()
+    // The end of the session notes what it meets, unasked; nothing once the program powers off
+    // itself.
+    void sessionEndNotesWhatItMeets_data()
     {
         QTest::addColumn<qint64>("start"); // of a planned recording; 0 for none
         QTest::addColumn<bool>("recording");
@@ -311,7 +312,7 @@ private slots:
         QTest::newRow("recording") << qint64(0) << true << "Sitzungsende während einer Aufnahme";
     }
 
-    void sessionEndPassesWithoutAQuestion()
+    void sessionEndNotesWhatItMeets()
     {
         QFETCH(qint64, start);
         QFETCH(bool, recording);
@@ -333,6 +334,70 @@ private slots:
         LogCapture log;
         QCOMPARE(PlayerPowerWindow::noteSessionEnd(true), PowerRules::SessionEnd::Pass);
         QVERIFY(!log.contains("Sitzungsende"));
+    }
+
+    // Without the desktop's own question (no inhibitor held) the program asks before the session
+    // ends while a recording runs or one is planned within 12 hours: "no" keeps the session, no
+    // answer within the countdown counts as yes, and after a yes the next end passes unasked.
+    void sessionEndAsksWhileARecordingIsDue_data()
+    {
+        QTest::addColumn<qint64>("start"); // of a planned recording; 0 for none
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<QString>("question"); // its title; empty: none is asked
+        QTest::addColumn<int>("answer");       // the answer's place; -1: none, the time runs out
+        QTest::addColumn<bool>("ends");
+        const QString planned = "TEXT_POPUP_SHUTDOWN1_TITEL";
+        const QString running = "TEXT_POPUP_SHUTDOWN2_TITEL";
+        QTest::newRow("nothing planned") << qint64(0) << false << QString() << -1 << true;
+        QTest::newRow("far ahead") << qint64(43200) << false << QString() << -1 << true;
+        QTest::newRow("planned, yes") << qint64(43199) << false << planned << 0 << true;
+        QTest::newRow("planned, no") << qint64(43199) << false << planned << 1 << false;
+        QTest::newRow("recording, no") << qint64(0) << true << running << 1 << false;
+        QTest::newRow("recording, no answer") << qint64(0) << true << running << -1 << true;
+    }
+
+    void sessionEndAsksWhileARecordingIsDue()
+    {
+        QFETCH(qint64, start);
+        QFETCH(bool, recording);
+        QFETCH(QString, question);
+        QFETCH(int, answer);
+        QFETCH(bool, ends);
+        if (start != 0)
+            plan(start);
+        if (recording)
+            plan(-60, 3600, 3);
+        QWidget window;
+        auto* power = new PlayerPowerWindow(&window, "testplayer");
+        const auto openAlerts = [] {
+            QList<SystemShutdownAlert*> alerts;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* alert = qobject_cast<SystemShutdownAlert*>(widget);
+                    alert && alert->isVisible())
+                    alerts.append(alert);
+            return alerts;
+        };
+        QString asked;
+        int seen = 0;
+        QTimer::singleShot(0, &window, [&] {
+            const QList<SystemShutdownAlert*> alerts = openAlerts();
+            seen = alerts.size();
+            if (alerts.isEmpty())
+                return;
+            asked = alerts.first()->titleLabel()->text();
+            if (answer >= 0)
+                emit alerts.first()->answers().at(answer)->clicked();
+        });
+        QCOMPARE(power->allowSessionEnd(), ends);
+        QTest::qWait(10);
+        QCOMPARE(seen, question.isEmpty() ? 0 : 1);
+        QVERIFY2(asked.contains(question), qPrintable(asked));
+        QCOMPARE(power->isShutdownInProgress(), ends && !question.isEmpty());
+        QTRY_VERIFY(openAlerts().isEmpty());
+        if (power->isShutdownInProgress()) {
+            QVERIFY(power->allowSessionEnd());
+            QVERIFY(openAlerts().isEmpty());
+        }
     }
 
     // The desktop asks before the session ends while a recording runs or one is planned within
@@ -365,6 +430,10 @@ private slots:
         plan(43199);
         QVERIFY(holds({planned}));
         QCOMPARE(record.calls().value(0), "Inhibit 1 " + planned);
+        // The desktop asks through the inhibitor: the program asks nothing of its own.
+        QVERIFY(guard->allowSessionEnd());
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<SystemShutdownAlert*>(widget));
         // A recording runs: the reason becomes the running one's.
         plan(-60, 3600, 3);
         QVERIFY(holds({recording}));
