@@ -191,6 +191,9 @@ private Q_SLOTS:
         QCOMPARE(delegate.sizeHint(option, model.index(0, 0, topIndex)).height(), 3 * line + base);
         // A spanned row has both columns' width: one line.
         QCOMPARE(delegate.sizeHint(option, model.indexFromItem(spanned)).height(), line + base);
+        // Both columns wider than the tree shows: it wraps within what is in sight.
+        tree.resize(narrow + 10, 200);
+        QCOMPARE(delegate.sizeHint(option, model.indexFromItem(spanned)).height(), 2 * line + base);
     }
 };
 
