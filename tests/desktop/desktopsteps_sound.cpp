@@ -154,7 +154,7 @@ void DesktopTest::theSinkHearsTheDefaultLevelAndTheControlsAtOnce()
     const QPoint mute = onScreen(m_skin.button(MuteButton)).center();
     const QPoint stop = onScreen(m_skin.button(StopButton)).center();
     const QPoint play = onScreen(m_skin.button(PlayButton)).center();
-    const QPoint defaultPlace(volume.left() + volume.width() * 7 / 10, volume.center().y());
+    const QPoint defaultPlace = defaultVolumePlace();
     const auto quieter = [](double rms, double before) { return rms < before / 2; };
     const auto silent = [](double rms, double before) { return rms < before / 100; };
     const auto louder = [](double rms, double before) { return rms > before * 2; };
@@ -296,6 +296,12 @@ void DesktopTest::aLivePauseResumesWhereItWasPaused()
 // A station whose tone comes for a second and goes for a second: the level meter's bars rise
 // within 100 ms of the tone's start at the sink and begin to fall within 100 ms of its end, in
 // 9 of 10 edges.
+QPoint DesktopTest::defaultVolumePlace() const
+{
+    const QRect volume = onScreen(m_skin.volume());
+    return QPoint(volume.left() + volume.width() * 7 / 10, volume.center().y());
+}
+
 void DesktopTest::theLevelMeterMovesWithTheSink()
 {
     if (!m_soundServer)
@@ -319,6 +325,8 @@ void DesktopTest::theLevelMeterMovesWithTheSink()
     // Whatever an earlier step left playing ends, so that the row's click connects afresh to
     // the station's new stream.
     click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
+    // The meter shows the level after the volume: a new home's, whatever an earlier step set.
+    click(defaultVolumePlace(), "the volume slider at a new home's level");
     parkPointer();
     QTest::qWait(1000);
     openList({kSearchEntry});

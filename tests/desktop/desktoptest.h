@@ -195,6 +195,8 @@ private:
     void checkListedRows(int rows, const QString& what);
     // Clicks a place in the filter column and shoots the list once it has followed.
     void clickFilterRow(const QPoint& place, const QString& what, const QString& shot);
+    // The place on the volume slider of a new home's level.
+    QPoint defaultVolumePlace() const;
     // Return on the list's chosen row plays its station: the display's name line changes from
     // chosen (the screen before; a copy, since the wait overwrites m_shot) and shows text.
     void enterPlaysTheChosenRow(QImage chosen, const QRect& name, const QString& shot);
