@@ -30,6 +30,8 @@ const auto kShortestCheck = std::chrono::milliseconds(2);
 const auto kLongestCheck = std::chrono::milliseconds(kPeriodUs / 1000);
 // The sleep when the output does not tell how far it has played.
 const auto kUnknownCheck = std::chrono::milliseconds(10);
+// How long one query of the play position serves: well under the 10 ms steps of its readers.
+const auto kPlayedReuse = std::chrono::milliseconds(2);
 
 // alsa-lib prints its errors to stderr; they go to the debug output instead.
 void alsaErrorHandler(const char* file, int line, const char* function, int err, const char* fmt,
@@ -109,19 +111,15 @@ void AlsaWaveOut::interrupt()
 
 int AlsaWaveOut::waitReady(int timeoutMs)
 {
-    if (m_wakeFd < 0)
+    if (m_pollFds.size() < 2)
         return snd_pcm_wait(m_pcm, timeoutMs);
-    const int count = snd_pcm_poll_descriptors_count(m_pcm);
-    if (count <= 0)
-        return snd_pcm_wait(m_pcm, timeoutMs);
-    std::vector<pollfd> fds(size_t(count) + 1);
-    if (snd_pcm_poll_descriptors(m_pcm, fds.data(), unsigned(count)) != count)
-        return snd_pcm_wait(m_pcm, timeoutMs);
-    fds[size_t(count)] = {m_wakeFd, POLLIN, 0};
-    const int ready = poll(fds.data(), nfds_t(count) + 1, timeoutMs);
+    const size_t count = m_pollFds.size() - 1;
+    for (pollfd& fd : m_pollFds)
+        fd.revents = 0;
+    const int ready = poll(m_pollFds.data(), nfds_t(m_pollFds.size()), timeoutMs);
     if (ready < 0)
         return errno == EINTR ? 0 : -errno;
-    if (fds[size_t(count)].revents & POLLIN) {
+    if (m_pollFds[count].revents & POLLIN) {
         quint64 wakes = 0;
         [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &wakes, sizeof wakes);
         return 0;
@@ -129,7 +127,7 @@ int AlsaWaveOut::waitReady(int timeoutMs)
     if (ready == 0)
         return 0;
     unsigned short events = 0;
-    if (snd_pcm_poll_descriptors_revents(m_pcm, fds.data(), unsigned(count), &events) < 0)
+    if (snd_pcm_poll_descriptors_revents(m_pcm, m_pollFds.data(), unsigned(count), &events) < 0)
         return -EIO;
     if (events & (POLLERR | POLLNVAL)) {
         switch (snd_pcm_state(m_pcm)) {
@@ -153,27 +151,43 @@ quint32 AlsaWaveOut::partLength(quint32 remaining)
     return period > 0 ? quint32(qMin<qint64>(remaining, period)) : remaining;
 }
 
-bool AlsaWaveOut::position(qint64* played, qint64* bytesPerSecond)
+bool AlsaWaveOut::played(qint64* bytes, bool* running)
 {
     if (!m_pcm)
         return false;
-    const snd_pcm_state_t state = snd_pcm_state(m_pcm);
-    snd_pcm_sframes_t delay = 0;
-    switch (state) {
-    case SND_PCM_STATE_PREPARED:
-    case SND_PCM_STATE_RUNNING:
-    case SND_PCM_STATE_DRAINING:
-    case SND_PCM_STATE_PAUSED:
-        if (snd_pcm_delay(m_pcm, &delay) < 0)
-            return false;
-        *played = m_written - qint64(delay) * m_frameBytes;
-        *bytesPerSecond = state == SND_PCM_STATE_RUNNING ? m_bytesPerSecond : 0;
-        return true;
-    default:
-        *played = m_written;
-        *bytesPerSecond = 0;
-        return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_playedAt == std::chrono::steady_clock::time_point{} || now - m_playedAt >= kPlayedReuse) {
+        m_playedAt = now;
+        m_played = {};
+        const snd_pcm_state_t state = snd_pcm_state(m_pcm);
+        snd_pcm_sframes_t delay = 0;
+        switch (state) {
+        case SND_PCM_STATE_PREPARED: // holds less than its start threshold until idle() starts it
+        case SND_PCM_STATE_RUNNING:
+        case SND_PCM_STATE_DRAINING:
+        case SND_PCM_STATE_PAUSED:
+            if (snd_pcm_delay(m_pcm, &delay) == 0)
+                m_played = {m_written - qint64(delay) * m_frameBytes,
+                            state == SND_PCM_STATE_RUNNING, true};
+            break;
+        default:
+            // Under-run, suspended or gone: everything handed over has played or is lost.
+            m_played = {m_written, false, true};
+            break;
+        }
     }
+    *bytes = m_played.bytes;
+    *running = m_played.running;
+    return m_played.known;
+}
+
+bool AlsaWaveOut::position(qint64* played, qint64* bytesPerSecond)
+{
+    bool running = false;
+    if (!this->played(played, &running))
+        return false;
+    *bytesPerSecond = running ? m_bytesPerSecond : 0;
+    return true;
 }
 
 bool AlsaWaveOut::open(const WaveOutFormat& format, QString* error)
@@ -217,6 +231,16 @@ bool AlsaWaveOut::open(const WaveOutFormat& format, QString* error)
     m_frameBytes = snd_pcm_format_physical_width(pcmFormat) / 8 * format.channels;
     m_bytesPerSecond = qint64(m_frameBytes) * format.samplesPerSec;
     m_written = 0;
+    forgetPlayed();
+    m_pollFds.clear();
+    const int count = snd_pcm_poll_descriptors_count(m_pcm);
+    if (m_wakeFd >= 0 && count > 0) {
+        m_pollFds.resize(size_t(count) + 1);
+        if (snd_pcm_poll_descriptors(m_pcm, m_pollFds.data(), unsigned(count)) == count)
+            m_pollFds[size_t(count)] = {m_wakeFd, POLLIN, 0};
+        else
+            m_pollFds.clear();
+    }
     return true;
 }
 
@@ -259,6 +283,7 @@ bool AlsaWaveOut::setPeriods(int pcmFormat, const WaveOutFormat& wave)
 
 bool AlsaWaveOut::recover(int error)
 {
+    forgetPlayed();
     const int result = snd_pcm_recover(m_pcm, error, 1);
     if (result < 0)
         qCDebug(lcWaveOut) << "waveout: ALSA device lost:" << snd_strerror(result);
@@ -272,18 +297,19 @@ bool AlsaWaveOut::waitForRoom(quint32 length, const std::function<bool()>& keepG
     // A period at most: through PulseAudio's plug-in the whole buffer is never free, and a
     // writer waiting for it would hold the player's buffers until they are dropped.
     const qint64 wanted = qMin(qint64(length / quint32(m_frameBytes)), m_periodFrames);
-    // Before the start everything up to the start threshold goes in at once.
-    while (snd_pcm_state(m_pcm) == SND_PCM_STATE_RUNNING) {
+    for (;;) {
         const snd_pcm_sframes_t room = snd_pcm_avail_update(m_pcm);
         if (room < 0 || room >= wanted)
             return true; // handOver recovers from an error
+        // Before the start everything up to the start threshold goes in at once.
+        if (snd_pcm_state(m_pcm) != SND_PCM_STATE_RUNNING)
+            return true;
         // Woken once a period is free, or by a reset or close.
         if (waitReady(kWaitMs) < 0)
             return true;
         if (!keepGoing())
             return false;
     }
-    return true;
 }
 
 WaveOutBackend::Handover AlsaWaveOut::handOver(const WaveOutBuffer& buffer,
@@ -316,31 +342,18 @@ WaveOutBackend::Handover AlsaWaveOut::handOver(const WaveOutBuffer& buffer,
 
 bool AlsaWaveOut::reached(qint64 endOffset)
 {
-    if (!m_pcm)
-        return true;
-    switch (snd_pcm_state(m_pcm)) {
-    case SND_PCM_STATE_PREPARED: // holds less than its start threshold until idle() starts it
-    case SND_PCM_STATE_RUNNING:
-    case SND_PCM_STATE_DRAINING:
-    case SND_PCM_STATE_PAUSED: {
-        snd_pcm_sframes_t delay = 0;
-        if (snd_pcm_delay(m_pcm, &delay) < 0)
-            return true;
-        return m_written - qint64(delay) * m_frameBytes >= endOffset;
-    }
-    default:
-        // Under-run, suspended or gone: everything handed over has been played or is lost.
-        return true;
-    }
+    qint64 bytes = 0;
+    bool running = false;
+    return !played(&bytes, &running) || bytes >= endOffset;
 }
 
 std::chrono::milliseconds AlsaWaveOut::untilReached(qint64 endOffset)
 {
-    snd_pcm_sframes_t delay = 0;
-    if (!m_pcm || m_bytesPerSecond <= 0 || snd_pcm_state(m_pcm) != SND_PCM_STATE_RUNNING ||
-        snd_pcm_delay(m_pcm, &delay) < 0)
+    qint64 bytes = 0;
+    bool running = false;
+    if (m_bytesPerSecond <= 0 || !played(&bytes, &running) || !running)
         return kUnknownCheck;
-    const qint64 ahead = endOffset - (m_written - qint64(delay) * m_frameBytes);
+    const qint64 ahead = endOffset - bytes;
     const auto wait = std::chrono::milliseconds(qMax<qint64>(0, ahead) * 1000 / m_bytesPerSecond);
     return qBound(kShortestCheck, wait, kLongestCheck);
 }
@@ -356,22 +369,17 @@ qint64 AlsaWaveOut::discard()
     // Handed over less what still waits in the device: what the device has played.
     qint64 played = m_written;
     if (m_pcm) {
-        snd_pcm_sframes_t delay = 0;
-        switch (snd_pcm_state(m_pcm)) {
-        case SND_PCM_STATE_PREPARED:
-        case SND_PCM_STATE_RUNNING:
-        case SND_PCM_STATE_DRAINING:
-        case SND_PCM_STATE_PAUSED:
-            if (snd_pcm_delay(m_pcm, &delay) == 0)
-                played = qBound<qint64>(0, m_written - qint64(delay) * m_frameBytes, m_written);
-            break;
-        default:
-            break; // under-run: everything handed over has played
-        }
+        forgetPlayed();
+        bool running = false;
+        if (this->played(&played, &running))
+            played = qBound<qint64>(0, played, m_written);
+        else
+            played = m_written;
         snd_pcm_drop(m_pcm);
         snd_pcm_prepare(m_pcm);
     }
     m_written = 0;
+    forgetPlayed();
     return played;
 }
 
@@ -379,6 +387,8 @@ void AlsaWaveOut::close()
 {
     m_periodFrames = 0;
     m_bufferTime = m_periodTime = std::chrono::microseconds(0);
+    m_pollFds.clear();
+    forgetPlayed();
     if (m_pcm) {
         snd_pcm_drop(m_pcm);
         snd_pcm_close(m_pcm);

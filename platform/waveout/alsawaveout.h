@@ -3,6 +3,9 @@
 #include "waveoutqueue.h"
 
 #include <chrono>
+#include <vector>
+
+struct pollfd;
 
 typedef struct _snd_pcm snd_pcm_t;
 
@@ -41,14 +44,29 @@ private:
     // Buffer of the latency in periods of kPeriodUs, woken once a period; false (and the PCM
     // left as it was) when the device refuses them.
     bool setPeriods(int pcmFormat, const WaveOutFormat& wave);
+    // What the device has played of m_written, and whether it is running. One device query
+    // serves every caller within kPlayedReuse: each query through a sound server's plug-in
+    // takes its lock. False when the device cannot tell.
+    bool played(qint64* bytes, bool* running);
+    // Forgets the last query (after a discard, open or close).
+    void forgetPlayed() { m_playedAt = {}; }
+
+    struct Played {
+        qint64 bytes = 0;
+        bool running = false;
+        bool known = false;
+    };
 
     QString m_name;
     snd_pcm_t* m_pcm = nullptr;
     int m_frameBytes = 0;
     qint64 m_bytesPerSecond = 0;
     qint64 m_periodFrames = 0; // as the device took it
-    qint64 m_written = 0; // bytes written to the device since open or the last discard
-    int m_wakeFd = -1;    // an eventfd: interrupt() wakes waitReady()
+    qint64 m_written = 0;      // bytes written to the device since open or the last discard
+    int m_wakeFd = -1;         // an eventfd: interrupt() wakes waitReady()
     std::chrono::microseconds m_bufferTime{0};
     std::chrono::microseconds m_periodTime{0};
+    std::vector<pollfd> m_pollFds; // the device's descriptors, then m_wakeFd; set at open
+    Played m_played;
+    std::chrono::steady_clock::time_point m_playedAt{};
 };
