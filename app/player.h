@@ -265,6 +265,8 @@ private:
     // Creates the plain content area until the browse screen takes its place.
     QWidget* createExtraScreen();
 
+    // Before the first child: childEvent() looks at it from the first child's creation on.
+    std::unique_ptr<WindowSurface> m_surface;
     // Links and power come first: they watch the window's first show.
     class PlayerLinksWindow* m_links;
     class PlayerPowerWindow* m_power;
@@ -275,7 +277,6 @@ private:
     QString m_mode;
     int m_entryToShow = 0;
     std::atomic<bool> m_useTimeActive{false};
-    std::unique_ptr<WindowSurface> m_surface;
     std::unique_ptr<PlayerKeys> m_keys;
     std::unique_ptr<PlayerStartup> m_startup;
     std::unique_ptr<PlayerClosing> m_closing;

@@ -45,7 +45,8 @@ void Player::OnChildMaskChanged()
 
 void Player::childEvent(QChildEvent* event)
 {
-    if (event->added())
+    // Children made before the surface (the links and power windows) need no watching.
+    if (event->added() && m_surface)
         m_surface->watchChild(event->child());
     QWidget::childEvent(event);
 }

@@ -1,5 +1,9 @@
 #include "database.h"
 
+#include "channel.h"
+#include "podcast.h"
+#include "sendung.h"
+
 #include <QCoreApplication>
 #include <QRecursiveMutex>
 #include <QThread>
@@ -44,9 +48,20 @@ Database::Database() : m_modelTimer(this)
 
 Database::~Database()
 {
-    QMutexLocker locker(&s_instanceLock);
-    if (s_instance == this)
-        s_instance = nullptr;
+    {
+        QMutexLocker locker(&s_instanceLock);
+        if (s_instance == this)
+            s_instance = nullptr;
+    }
+    // The cached records end with the cache; the program ends the database after everything
+    // that was handed one.
+    QMutexLocker locker(&m_recordLock);
+    qDeleteAll(m_channels);
+    m_channels.clear();
+    qDeleteAll(m_sendungen);
+    m_sendungen.clear();
+    qDeleteAll(m_podcasts);
+    m_podcasts.clear();
 }
 
 bool Database::addRatedChannel(int channelId)

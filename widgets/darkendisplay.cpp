@@ -26,6 +26,9 @@ DarkenDisplay::DarkenDisplay(QWidget* parent) : QWidget(parent)
 
 DarkenDisplay::~DarkenDisplay()
 {
+    // The focus moves while QWidget's destructor deletes the children: no call may reach the
+    // members destroyed by then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // A window that grew for the dialog returns to its size, unless it was resized since.
     QWidget* window = parentWidget();
     if (window && m_sizeBeforeGrowing.isValid() && window->size() == m_grownSize)

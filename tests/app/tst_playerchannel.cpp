@@ -74,6 +74,9 @@ private slots:
         m_service.reset();
     }
 
+    // The program's threads end while the test's log still takes their lines.
+    void cleanupTestCase() { m_program.reset(); }
+
     void updateThenPlay_data()
     {
         QTest::addColumn<int>("channel");
