@@ -156,7 +156,7 @@ bool AlsaWaveOut::played(qint64* bytes, bool* running)
     if (!m_pcm)
         return false;
     const auto now = std::chrono::steady_clock::now();
-    if (m_playedAt == std::chrono::steady_clock::time_point{} || now - m_playedAt >= kPlayedReuse) {
+    if (now - m_playedAt >= kPlayedReuse) { // a forgotten query lies at the clock's epoch
         m_playedAt = now;
         m_played = {};
         const snd_pcm_state_t state = snd_pcm_state(m_pcm);
@@ -367,20 +367,19 @@ void AlsaWaveOut::idle()
 qint64 AlsaWaveOut::discard()
 {
     // Handed over less what still waits in the device: what the device has played.
-    qint64 played = m_written;
+    qint64 heard = m_written;
     if (m_pcm) {
         forgetPlayed();
+        qint64 bytes = 0;
         bool running = false;
-        if (this->played(&played, &running))
-            played = qBound<qint64>(0, played, m_written);
-        else
-            played = m_written;
+        if (played(&bytes, &running))
+            heard = qBound<qint64>(0, bytes, m_written);
         snd_pcm_drop(m_pcm);
         snd_pcm_prepare(m_pcm);
     }
     m_written = 0;
     forgetPlayed();
-    return played;
+    return heard;
 }
 
 void AlsaWaveOut::close()
