@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QTextStream>
 #include <QTimer>
 
@@ -52,6 +53,18 @@ void repaintOverTheConnection()
         qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
+// The playing window wakes about twenty times a second (the level meter and its repaints), and
+// Qt's own event loop costs less a wake-up than GLib's. GTK's dialogs, which Qt's GTK theme
+// shows where it is installed, need GLib's loop; a setting of the variable wins.
+void useQtEventLoop()
+{
+    if (qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        return;
+    const QDir themes(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platformthemes");
+    if (themes.entryList({QStringLiteral("*gtk*")}, QDir::Files).isEmpty())
+        qputenv("QT_NO_GLIB", "1");
+}
+
 // Window-sized pictures get mappings of their own, so a freed one goes back to the system
 // instead of leaving a hole in the heap; two arenas serve all threads, where one per thread
 // would each keep their own free memory.
@@ -78,6 +91,7 @@ int main(int argc, char* argv[])
     tuneAllocator();
     chooseWindowSystem();
     repaintOverTheConnection();
+    useQtEventLoop();
     allowWebEngineForRoot();
     BrowserEngine::drawInSoftware();
     BrowserEngine::addEngineFlags();
