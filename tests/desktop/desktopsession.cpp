@@ -55,6 +55,9 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs
     while (!condition()) {
         if (deadline.hasExpired())
             return condition();
+        // Events at least once a round, also without a pause between the tests: the program's
+        // output is read there, and a program whose output pipe is full stops at its next line.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         const QDeadlineTimer step(pollMs);
         while (!step.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

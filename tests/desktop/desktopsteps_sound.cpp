@@ -77,6 +77,9 @@ void DesktopTest::startSoundServer()
     m_soundServer = std::make_unique<QProcess>();
     m_soundServer->setProcessEnvironment(env);
     m_soundServer->setProcessChannelMode(QProcess::MergedChannels);
+    // To a file: a pipe nobody reads between the steps would stop the server once it is full.
+    const QString log = m_root.filePath("pulseaudio.log");
+    m_soundServer->setStandardOutputFile(log);
     m_soundServer->start(pulseaudio,
                          {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
                           "--use-pid-file=no",
@@ -85,7 +88,9 @@ void DesktopTest::startSoundServer()
     const QString socket = runtime + "/pulse/native";
     if (!m_soundServer->waitForStarted(5000) ||
         !waitUntil([&] { return QFile::exists(socket); }, 10000, 50)) {
-        qWarning().noquote() << "PulseAudio did not start:" << m_soundServer->readAll();
+        QFile output(log);
+        output.open(QIODevice::ReadOnly);
+        qWarning().noquote() << "PulseAudio did not start:" << output.readAll();
         m_soundServer.reset();
         return;
     }
@@ -135,6 +140,7 @@ void DesktopTest::theSinkHearsTheDefaultLevelAndTheControlsAtOnce()
     // The delay from a click to the sink: what the sink got before, then the first 10 ms
     // window past the threshold. The click goes through XTest from here, stamped as it is sent.
     const auto heardAfter = [&](const QPoint& place, auto reached, const QString& shot) {
+        QCoreApplication::processEvents(); // reads the program's output
         sink.drain();
         sink.record(300);
         const double before = sink.rmsOver(clock.elapsed() - 250, clock.elapsed() + 1);
@@ -184,18 +190,10 @@ void DesktopTest::theSinkHearsTheDefaultLevelAndTheControlsAtOnce()
         if (press + 1 < kPresses) {
             m_x.click(play);
             parkPointer();
-            if (!waitUntil(playing, 15000, 0)) {
-                // Seen after several quick Stop and Play rounds: the stream's reconnection
-                // fails. The Stop presses are timed here, so the station starts from its row.
-                qWarning("the station did not play again after Stop and Play (press %d); it "
-                         "is started from its row",
-                         press + 1);
-                openList({kSearchEntry});
-                click(at(kFirstStationRow), "a station row");
-                parkPointer();
-                findings.check(waitUntil(playing, 30000, 0),
-                               QStringLiteral("the station did not play again from its row"));
-            }
+            findings.check(waitUntil(playing, 15000, 0),
+                           QStringLiteral("the station did not play again after Stop and Play "
+                                          "(press %1)")
+                               .arg(press + 1));
             sink.record(1500); // past the start, as a listener stops a station that plays
         }
     }
