@@ -162,6 +162,9 @@ private Q_SLOTS:
     void ownStationIsTestedBeforeItIsStored();
     void theWishListOffersEveryMainGenre();
     void optionsPanelStoresAValueOnEveryPage();
+    // A station's detail page opened first thing after a restart with the web panel closed and
+    // with it open (desktopsteps_webpanel.cpp); leaves the panel open.
+    void detailsShowTheirPageFirstThingAfterARestart();
     // Last of these: the program runs again from the same home for the steps after it.
     void aRestartShowsTheStoredSettings();
     // The web panel and the window's size after a restore (desktopsteps_webpanel.cpp); after the
