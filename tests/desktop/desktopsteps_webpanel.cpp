@@ -336,7 +336,7 @@ void DesktopTest::detailsShowTheirPageFirstThingAfterARestart()
     parkPointer();
     waitUntil([&] { return ScreenPicture::inkPixels(m_x.grab(), firstRow) >= kTextInk; }, 10000,
               300);
-    // The panel of a fresh home is open and shows its page.
+    // An open panel shows its page (a fresh home's panel is open).
     bool open = waitUntil(
         [&] { return darkPixels(m_x.grab(), onScreen(kPanelPageTop)) >= kTextPixels; }, 20000, 300);
     for (const bool panelOpen : {false, true}) {
