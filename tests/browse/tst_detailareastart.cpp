@@ -64,7 +64,7 @@ private slots:
     void detailPageCoversTheListsAfterTheStart_data()
     {
         QTest::addColumn<int>("panelHeight");
-        QTest::newRow("web panel closed") << 20;
+        QTest::newRow("web panel closed") << 24;
         QTest::newRow("web panel open") << 260;
     }
 
