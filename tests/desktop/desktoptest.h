@@ -137,6 +137,7 @@ private Q_SLOTS:
     // A recording of the live stream (desktopsteps_recording.cpp).
     void aRecordingShowsItsRealLength();
     void theRecordButtonShowsTheStationThatPlays();
+    void theQuestionsShowTheirAnswersWhole();
     void aPlannedRecordingCutShortKeepsItsLengthAfterARestart();
     void minimisingLeavesNothingBehind();
     void aTapDoesNotMoveTheWindow_data();

@@ -1244,6 +1244,61 @@ private slots:
         QTRY_VERIFY(!checked(3));
     }
 
+    // Two recordings of one station, of another one than plays or of the one that plays, are
+    // named by their broadcasts: on the narrow line (shortened) and at the pointer they differ.
+    void twoRecordingsOfOneStationAreToldApart_data()
+    {
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("another station") << false;
+        QTest::newRow("the station that plays") << true;
+    }
+    void twoRecordingsOfOneStationAreToldApart()
+    {
+        QFETCH(bool, playing);
+        Label* total = view()->displayWidget(3);
+        // Beside the untranslated key and the time, room for about half a name.
+        total->resize(420, total->height());
+        Fixture::exec("update pdb_sendungen set status=2 where status=3"); // earlier tests' runs
+        const int live = playLive();
+        int channel = live;
+        if (!playing) {
+            channel = 545;
+            Fixture::station(channel, "Radio Eins Berlin Brandenburg");
+            Fixture::channel(channel, channel, "Kultur am Abend");
+        }
+        const int planned = Fixture::sendung(channel, "2024-05-05T23:00:00", 3600, 3,
+                                             "Radio Eins Berlin Brandenburg, 23:00 Uhr");
+        const int instant = Fixture::sendung(channel, "2024-05-05T23:17:00", 0, 3,
+                                             "Radio Eins Berlin Brandenburg, 23:17 Uhr");
+        const auto ended = qScopeGuard([&] {
+            Fixture::exec("update pdb_sendungen set status=2 where id in (?, ?)",
+                          {planned, instant});
+            Database::instance()->emitUpdateRecording();
+        });
+        Database::instance()->emitUpdateRecording();
+        QTRY_VERIFY(total->toolTip().contains('\n'));
+        const QStringList all = total->toolTip().split('\n');
+        QCOMPARE(all.size(), 2);
+        QVERIFY2(all.first().section(' ', 0, -2) != all.last().section(' ', 0, -2),
+                 qPrintable(total->toolTip()));
+        // The two take turns on the line; shortened, each keeps what tells it apart.
+        QSet<QString> shown;
+        QStringList seen;
+        QTest::qWaitFor(
+            [&] {
+                seen << total->text();
+                if (total->text().contains(' '))
+                    shown.insert(total->text().section(' ', 1, -2));
+                return shown.size() == 2;
+            },
+            15000);
+        QVERIFY2(shown.size() == 2, qPrintable(seen.join(" / ")));
+        for (const QString& text : std::as_const(shown))
+            QVERIFY2(text.contains(QStringLiteral("23:00")) !=
+                         text.contains(QStringLiteral("23:17")),
+                     qPrintable(QStringList(shown.values()).join(" / ")));
+    }
+
     // A click on the time bar moves the position of a recording, which plays on from there;
     // dragging the knob moves it where the knob is let go.
     void theTimeBarSeeksInARecording()
