@@ -346,6 +346,8 @@ constexpr int kToolHover = 282;
 constexpr int kToolPanelWidth = 40;
 constexpr int kOptionPanelButton = 188;
 constexpr int kOptionPanelWidth = 210;
+// A hover panel's slide.
+constexpr int HoverAnimationMs = 600;
 constexpr QPoint kDownloadTool(718, 368);
 // The left end of that episode's row: its "new" badge or its download's progress.
 constexpr QRect kEpisodeState(316, 357, 80, 20);
@@ -1016,11 +1018,17 @@ void DesktopTest::anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons()
     const QPoint stripButton = button - QPoint(stripWidth - buttonWidth, 0);
     const QRect strip(stripButton.x() - buttonWidth / 2, button.y() - lineHeight / 2 + 2,
                       stripWidth, lineHeight - 4);
+    // Onto the button from beside it: the row shows its band, then the strip slides open.
     Xdotool::moveTo(button - QPoint(3, 0));
+    QTest::qWait(100);
+    const QImage hovered = m_x.grab();
     Xdotool::moveTo(button);
-    const bool stripOpen = waitUntil(
-        [&] { return ScreenPicture::changedShare(list, m_x.grab(), strip) > 0.2; }, 3000, 100);
-    waitForStillScreen(2000, strip);
+    const QRect stripEnd(stripButton.x() - buttonWidth / 2, strip.top(), buttonWidth,
+                         strip.height());
+    const bool stripOpen =
+        waitUntil([&] { return ScreenPicture::changedShare(hovered, m_x.grab(), stripEnd) > 0.2; },
+                  3000, 100);
+    QTest::qWait(HoverAnimationMs);
     shoot("episode-strip-open");
     findings.check(stripOpen, QStringLiteral("%1: the episode's strip did not open (%2)")
                                   .arg(m_shots.lastName(), rectText(strip)));
