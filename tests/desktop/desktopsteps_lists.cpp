@@ -1066,6 +1066,7 @@ void DesktopTest::anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons()
                    ScreenPicture::changedShare(closed, m_shot, players) > 0.05;
         },
         3000, 100);
+    QTest::qWait(HoverAnimationMs);
     waitForStillScreen(2000, option.united(rows).united(players));
     shoot("episode-option-panel");
     findings.check(optionOpen, QStringLiteral("%1: the option panel did not open below its button "
