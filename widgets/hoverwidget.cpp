@@ -76,10 +76,15 @@ void HoverWidget::setOpenHeight(int height)
     if (height <= m_frameHeight || m_closedRect.isNull() || opensDownward())
         return;
     m_openRect.setBottom(m_openRect.top() + height - 1);
+    moveIconsBelowButton();
+    setAnimationRects();
+}
+
+void HoverWidget::moveIconsBelowButton()
+{
     for (Label* icon : std::as_const(m_icons))
         if (icon)
             icon->move(icon->pos() + QPoint(0, m_frameHeight));
-    setAnimationRects();
 }
 
 void HoverWidget::setAnimationRects()
@@ -88,8 +93,6 @@ void HoverWidget::setAnimationRects()
     m_closeAnimation->setEndValue(m_closedRect);
     m_openAnimation->setStartValue(m_closedRect);
     m_openAnimation->setEndValue(m_openRect);
-    // New values are reported as the animations' current ones: the panel is closed all the
-    // same.
     setGeometry(m_closedRect);
     m_currentRect = m_closedRect;
     buildShape();
@@ -158,6 +161,8 @@ void HoverWidget::removeIcons()
 
 void HoverWidget::iconsReplaced()
 {
+    if (opensDownward())
+        moveIconsBelowButton();
     const bool open = m_currentRect == m_openRect;
     m_openRect.setLeft(m_openRect.right() - m_openWidth + 1);
     m_closeAnimation->setStartValue(m_openRect);
@@ -265,6 +270,9 @@ void HoverWidget::delayClose()
 
 void HoverWidget::slotValueChanged(const QVariant& value)
 {
+    // New start or end values are reported too: only the steps of a running animation count.
+    if (!isOpening() && !isClosing())
+        return;
     m_currentRect = value.toRect();
     buildShape();
     emit animDisplayed();

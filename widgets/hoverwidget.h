@@ -105,6 +105,8 @@ private:
     bool hasFocusedIcon() const;
     void setIconsEnabled(bool enabled);
     void setAnimationRects();
+    // The icons, laid out from the panel's top, go below the button's row.
+    void moveIconsBelowButton();
 
     int m_frameWidth = 0;
     int m_frameHeight = 0;
