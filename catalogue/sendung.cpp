@@ -14,6 +14,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QModelIndex>
+#include <QPointer>
+
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -160,18 +164,45 @@ void cSendung::save(bool notify)
     }
 }
 
+void cSendung::remove(const std::function<void(bool)>& done)
+{
+    if (done)
+        m_removeDone.append(done);
+    if (m_removeWaits)
+        return;
+    RecordingControl::instance()->removeTimer(m_id);
+    RecordingHost* host = RecordingHost::instance();
+    if (!host || !host->isRecording(m_id)) {
+        finishRemove();
+        return;
+    }
+    // Linux lets a file be deleted while a sink writes it: the recording stops first.
+    m_removeWaits = true;
+    qCDebug(lcCatalogue).noquote()
+        << QString("Aufnahme %1 wird beendet und danach gelöscht").arg(m_id);
+    host->stopRecording(m_id, [self = QPointer<cSendung>(this)] {
+        if (self)
+            self->finishRemove();
+    });
+}
+
 bool cSendung::remove()
 {
-    RecordingHost* host = RecordingHost::instance();
-    // Linux lets a file be deleted while a sink writes it: stop the recording first. Its
-    // timers stay until it has stopped, so a recording that keeps running keeps its stop.
-    if (host && host->isRecording(m_id) && !host->stopRecording(m_id)) {
-        qCDebug(lcCatalogue).noquote()
-            << QString("Aufnahme %1 läuft noch und wird nicht gelöscht").arg(m_id);
-        return false;
-    }
-    RecordingControl::instance()->removeTimer(m_id);
+    const auto removed = std::make_shared<bool>(false);
+    remove([removed](bool result) { *removed = result; });
+    return *removed;
+}
 
+void cSendung::finishRemove()
+{
+    m_removeWaits = false;
+    const bool removed = deleteFilesAndRows();
+    for (const std::function<void(bool)>& done : std::exchange(m_removeDone, {}))
+        done(removed);
+}
+
+bool cSendung::deleteFilesAndRows()
+{
     QStringList deleted;
     bool allGone = true;
     const QStringList files = getDateien();

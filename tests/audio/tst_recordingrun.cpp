@@ -1,10 +1,15 @@
 #include "crecordingrun.h"
 #include "database.h"
+#include "deletesendung.h"
 #include "mp3fixtureprobe.h"
 #include "recordedfile.h"
 #include "recordingrunfixture.h"
 #include "tst_recorderhelpers.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QtEndian>
 
 #include <atomic>
@@ -32,11 +37,17 @@ private slots:
     void recordingWithoutSinkStopsItsPlayer();
     void deletingOrCancellingStopsTheRecordingFirst_data();
     void deletingOrCancellingStopsTheRecordingFirst();
+    void deletingARunningRecordingWaitsForNothing_data();
+    void deletingARunningRecordingWaitsForNothing();
+    void aDeletionWaitingAtTheProgramsEndIsFinished();
     void aRecordingCutShortKeepsItsLengthAtTheNextStart_data();
     void aRecordingCutShortKeepsItsLengthAtTheNextStart();
 
 private:
     int order(int sendungId);
+    // A recording of the channel that runs and has written its first bytes; its file.
+    QString runningRecording(int channel, IcyServer& server, const Options& options,
+                             cSendung** sendung);
     QTemporaryDir m_dir;
     QString m_programFolder;
     std::unique_ptr<Rig> m_rig;
@@ -352,21 +363,22 @@ void TestRecordingRun::deletingOrCancellingStopsTheRecordingFirst()
 {
     QFETCH(bool, remove);
     IcyServer server;
-    server.setRoute("/live", liveRoute());
-    const int channel = remove ? 640 : 641;
-    addChannel(channel, {server.url("/live")});
-    cSendung* sendung = plan(channel, QDateTime::currentDateTime(), 600, {0, 0, 1, 0});
+    cSendung* sendung = nullptr;
+    const QString path = runningRecording(remove ? 640 : 641, server, {0, 0, 1, 0}, &sendung);
+    QVERIFY(QFileInfo(path).size() > 10000);
     const int id = sendung->getId();
-    RecordingControl::instance()->OnTimer();
-    QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recording), 10000);
-    const QString path = files(id).value(0);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 100000, 10000);
     cChannelPlayer* player = m_rig->engine.getChannelPlayer(id);
     QVERIFY(player);
 
     if (remove) {
-        QVERIFY(sendung->remove());
-        QVERIFY(!player->IsRecording()); // the sink was let go before the files went
+        bool done = false;
+        bool sinkLetGo = false;
+        sendung->remove([&, guard = QPointer<cChannelPlayer>(player)](bool removed) {
+            done = removed;
+            sinkLetGo = !guard || !guard->IsRecording();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(sinkLetGo); // the sink was let go before the files went
         QVERIFY(!QFile::exists(path));
         QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 0);
         QCOMPARE(Fixture::count("pdb_recording_settings", "sendungen_id=?", {id}), 0);
@@ -383,6 +395,105 @@ void TestRecordingRun::deletingOrCancellingStopsTheRecordingFirst()
         QCOMPARE(Fixture::count("pdb_recording_settings", "sendungen_id=?", {id}), 0);
     else
         QCOMPARE(storedStatus(id), int(cSendung::Programme));
+}
+
+QString TestRecordingRun::runningRecording(int channel, IcyServer& server, const Options& options,
+                                           cSendung** sendung)
+{
+    server.setRoute("/live", liveRoute());
+    addChannel(channel, {server.url("/live")});
+    *sendung = plan(channel, QDateTime::currentDateTime(), 600, options);
+    const int id = (*sendung)->getId();
+    RecordingControl::instance()->OnTimer();
+    if (!QTest::qWaitFor([id] { return storedStatus(id) == int(cSendung::Recording); }, 10000))
+        return {};
+    const QString path = files(id).value(0);
+    QTest::qWaitFor([path] { return QFileInfo(path).size() > 10000; }, 10000);
+    return path;
+}
+
+void TestRecordingRun::deletingARunningRecordingWaitsForNothing_data()
+{
+    QTest::addColumn<bool>("endsInTime");
+    QTest::newRow("the recording ends") << true;
+    QTest::newRow("its end never comes") << false;
+}
+
+// The delete action asks the recording to stop and returns while the recording's player is
+// still busy; the file and row go, and the listener is told, with the recording's end, or when
+// that end does not come within the bound, once the recording is cancelled.
+void TestRecordingRun::deletingARunningRecordingWaitsForNothing()
+{
+    QFETCH(bool, endsInTime);
+    IcyServer server;
+    cSendung* sendung = nullptr;
+    const QString path = runningRecording(endsInTime ? 642 : 643, server, {}, &sendung);
+    QVERIFY(QFileInfo(path).size() > 10000);
+    const int id = sendung->getId();
+    const QPointer<cChannelPlayer> player = m_rig->engine.getChannelPlayer(id);
+    QVERIFY(player);
+    if (!endsInTime) {
+        m_rig->engine.setEndBound(1000);
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QString("^Aufnahme %1 hat .* nicht geendet").arg(id)));
+    }
+
+    // The player's thread is held busy: whatever it is asked to do waits.
+    auto gate = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        player, [gate] { gate->acquire(); }, Qt::QueuedConnection);
+    bool gateOpen = false;
+    const auto openGate = [&gateOpen, gate] {
+        if (!std::exchange(gateOpen, true))
+            gate->release();
+    };
+    const auto openAtLast = qScopeGuard(openGate);
+
+    QSignalSpy ended(&m_rig->engine, &cRecordingEngine::recordingEnded);
+    QElapsedTimer clock;
+    clock.start();
+    (new deleteSendung(sendung, nullptr))->DoDelete();
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 1);
+    QVERIFY(m_rig->notices.messages.isEmpty());
+    // The program's end waits for it as for a recording that stores its end.
+    QVERIFY(m_rig->engine.runningRecordings().contains(id));
+
+    if (endsInTime)
+        openGate();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 0);
+    QCOMPARE(Fixture::count("rel_sendungen_dateien", "sendungen_id=?", {id}), 0);
+    QCOMPARE(m_rig->notices.titles(), QStringList{"TEXT_POPUP_DELETE_OK_TITEL"});
+    QVERIFY(!m_rig->engine.runningRecordings().contains(id));
+    QVERIFY(!Database::instance()->getSendung(id));
+    openGate();
+    QTRY_VERIFY_WITH_TIMEOUT(!player, 10000);
+    // Nothing of the recording comes back once its player has ended.
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 0);
+}
+
+// The program ends before the recording's end came: the deletion finishes as the engine goes,
+// once its players have ended.
+void TestRecordingRun::aDeletionWaitingAtTheProgramsEndIsFinished()
+{
+    IcyServer server;
+    cSendung* sendung = nullptr;
+    const QString path = runningRecording(644, server, {}, &sendung);
+    QVERIFY(QFileInfo(path).size() > 10000);
+    const int id = sendung->getId();
+
+    (new deleteSendung(sendung, nullptr))->DoDelete();
+    QVERIFY(QFile::exists(path));
+    m_rig.reset();
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 0);
+    QCOMPARE(Fixture::count("rel_sendungen_dateien", "sendungen_id=?", {id}), 0);
+    m_rig = std::make_unique<Rig>();
 }
 
 void TestRecordingRun::aRecordingCutShortKeepsItsLengthAtTheNextStart_data()

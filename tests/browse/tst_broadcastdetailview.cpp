@@ -50,12 +50,12 @@ public:
     RecordingDouble() { setInstance(this); }
     ~RecordingDouble() override { setInstance(nullptr); }
     bool isRecording(int id) const override { return running.contains(id); }
-    bool stopRecording(int id) override
+    void stopRecording(int id, std::function<void()> ended) override
     {
         stopped.append(id);
         filesAtStop = watchedFile.isEmpty() || QFile::exists(watchedFile);
         running.remove(id);
-        return true;
+        ended();
     }
     void startRecording(cSendung*) override {}
     bool endRecording(int id) override { return running.remove(id); }
