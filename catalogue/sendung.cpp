@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QModelIndex>
 #include <QPointer>
+#include <QThread>
 
 #include <memory>
 #include <utility>
@@ -170,13 +171,21 @@ void cSendung::remove(const std::function<void(bool)>& done)
         m_removeDone.append(done);
     if (m_removeWaits)
         return;
-    RecordingControl::instance()->removeTimer(m_id);
     RecordingHost* host = RecordingHost::instance();
     if (!host || !host->isRecording(m_id)) {
+        RecordingControl::instance()->removeTimer(m_id);
         finishRemove();
         return;
     }
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        // The engine stops recordings on the application's thread only.
+        qCDebug(lcCatalogue).noquote()
+            << QString("Aufnahme %1 läuft noch und wird nicht gelöscht").arg(m_id);
+        reportRemoved(false);
+        return;
+    }
     // Linux lets a file be deleted while a sink writes it: the recording stops first.
+    RecordingControl::instance()->removeTimer(m_id);
     m_removeWaits = true;
     qCDebug(lcCatalogue).noquote()
         << QString("Aufnahme %1 wird beendet und danach gelöscht").arg(m_id);
@@ -196,7 +205,11 @@ bool cSendung::remove()
 void cSendung::finishRemove()
 {
     m_removeWaits = false;
-    const bool removed = deleteFilesAndRows();
+    reportRemoved(deleteFilesAndRows());
+}
+
+void cSendung::reportRemoved(bool removed)
+{
     for (const std::function<void(bool)>& done : std::exchange(m_removeDone, {}))
         done(removed);
 }

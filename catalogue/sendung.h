@@ -283,6 +283,7 @@ private:
     void stopEngine();
     // The recording the deletion waited for has ended.
     void finishRemove();
+    void reportRemoved(bool removed);
     bool deleteFilesAndRows();
     void deleteRows();
 

@@ -502,6 +502,32 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(id), 0);
     }
 
+    // The maintenance thread's deletion leaves a recording that runs alone: the engine stops
+    // recordings on the application's thread only.
+    void removeFromAnotherThreadKeepsARunningRecording()
+    {
+        const QString file = writeFile(m_files.filePath("elsewhere_00.mp3"));
+        const int id = recordedWithFiles({file});
+        RecordingHostDouble host;
+        host.running.insert(id);
+        RecordingHost::setInstance(&host);
+        RecordingControl::instance()->addStopTimer(id);
+        bool removed = true;
+        QThread* worker = QThread::create([&] {
+            cSendung sendung;
+            removed = sendung.loadById(id) && sendung.remove();
+        });
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        delete worker;
+        QVERIFY(!removed);
+        QVERIFY(host.calls.isEmpty());
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(rowsOf(id), 4);
+        QVERIFY(Fixture::hasTimer(id));
+        RecordingControl::instance()->removeTimer(id);
+    }
+
     void destroyedHostUnregistersItself()
     {
         RecordingHostDouble kept;
