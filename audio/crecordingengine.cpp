@@ -47,9 +47,11 @@ void cRecordingEngine::stopRecording(int broadcastId, std::function<void()> stop
     }
     run->discard(); // the broadcast goes; it stores no end
     run->whenEnded(std::move(stopped));
-    // The sink goes first, as at a scheduled end; the player's end report finishes the run.
+    // The sink goes first, as at a scheduled end; the player's end report finishes the run. The
+    // controller's player of an instant recording plays on.
     player->StopRecording();
-    player->Stop();
+    if (ownsPlayer(player))
+        player->Stop();
     QTimer::singleShot(m_endBoundMs, run,
                        [this, broadcastId, run] { endOverdue(broadcastId, run); });
 }
@@ -94,7 +96,10 @@ void cRecordingEngine::cancelRecording(int broadcastId)
         if (run)
             disconnect(player, nullptr, run, nullptr);
         removeChannelPlayer(broadcastId);
-        player->quit(); // a dispose-when-finished player is deleted once its thread ends
+        if (ownsPlayer(player))
+            player->quit(); // a dispose-when-finished player is deleted once its thread ends
+        else
+            player->StopRecording(); // the controller's player plays on
     }
     if (run) {
         run->discard();
@@ -204,6 +209,11 @@ cChannelPlayer* cRecordingEngine::createRecordingPlayer()
     player->setRecordingHandOver(this);
     m_players.append(player);
     return player;
+}
+
+bool cRecordingEngine::ownsPlayer(cChannelPlayer* player) const
+{
+    return m_players.contains(QPointer<cChannelPlayer>(player));
 }
 
 void cRecordingEngine::connectApplicationClosing(cChannelPlayer* player)

@@ -84,6 +84,8 @@ private:
     // The broadcast's run, in place of an earlier one.
     cRecordingRun* newRun(cSendung* sendung);
     void finishRun(int broadcastId);
+    // Whether the player is one of the recording players made here (not the controller's).
+    bool ownsPlayer(cChannelPlayer* player) const;
     // The run has left m_runs: it goes, what waited for its end follows, then recordingEnded().
     void endRun(int broadcastId, cRecordingRun* run);
     // stopRecording()'s bound has passed without the recording's end.

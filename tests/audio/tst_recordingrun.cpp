@@ -18,6 +18,25 @@ using namespace LivePlayTest;
 using namespace RecordingRunTest;
 using namespace RecorderTest;
 
+namespace
+{
+// The controller's player of the tests: it hands its instant recordings to the engine and plays
+// into a sink that stands in for the loudspeaker (what it is given is what is heard).
+struct ListeningPlayer {
+    explicit ListeningPlayer(cRecordingEngine* engine) : log(&player)
+    {
+        player.setRecordingHandOver(engine);
+        player.startThread();
+        player.SetOutputDevice(&heard);
+    }
+    ~ListeningPlayer() { player.RemoveOutputDevice(&heard); }
+
+    cChannelPlayer player;
+    SignalLog log;
+    CountingSink heard;
+};
+} // namespace
+
 // Scheduled recordings with the real channel player against streams served on 127.0.0.1.
 class TestRecordingRun : public QObject
 {
@@ -40,6 +59,8 @@ private slots:
     void deletingARunningRecordingWaitsForNothing_data();
     void deletingARunningRecordingWaitsForNothing();
     void aDeletionWaitingAtTheProgramsEndIsFinished();
+    void deletingAnInstantRecordingKeepsThePlaying_data();
+    void deletingAnInstantRecordingKeepsThePlaying();
     void aRecordingCutShortKeepsItsLengthAtTheNextStart_data();
     void aRecordingCutShortKeepsItsLengthAtTheNextStart();
 
@@ -253,13 +274,10 @@ void TestRecordingRun::instantRecordingOfThePlayingChannel()
     IcyServer server;
     server.setRoute("/live", liveRoute());
     addChannel(670, {server.url("/live")});
-    cChannelPlayer player;
-    player.setRecordingHandOver(&m_rig->engine);
-    SignalLog log(&player);
-    player.startThread();
-    // Stands in for the loudspeaker: what it is given is what is heard.
-    CountingSink heard;
-    player.SetOutputDevice(&heard);
+    ListeningPlayer listening(&m_rig->engine);
+    cChannelPlayer& player = listening.player;
+    SignalLog& log = listening.log;
+    CountingSink& heard = listening.heard;
     player.PlayChannel(Database::instance()->getChannel(670));
     QTRY_VERIFY_WITH_TIMEOUT(log.has(PlayerStatus::Started), 10000);
 
@@ -292,7 +310,6 @@ void TestRecordingRun::instantRecordingOfThePlayingChannel()
     QVERIFY(!m_rig->engine.isRecording(id));
     player.Stop();
     QTRY_VERIFY(log.has(PlayerStatus::Closed));
-    player.RemoveOutputDevice(&heard);
 }
 
 void TestRecordingRun::connectionFailuresCancelOnTheThird_data()
@@ -494,6 +511,55 @@ void TestRecordingRun::aDeletionWaitingAtTheProgramsEndIsFinished()
     QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 0);
     QCOMPARE(Fixture::count("rel_sendungen_dateien", "sendungen_id=?", {id}), 0);
     m_rig = std::make_unique<Rig>();
+}
+
+void TestRecordingRun::deletingAnInstantRecordingKeepsThePlaying_data()
+{
+    deletingARunningRecordingWaitsForNothing_data();
+}
+
+// The playing channel's own player records an instant recording: deleting it ends the
+// recording, also when its end does not come in time, and the channel plays on.
+void TestRecordingRun::deletingAnInstantRecordingKeepsThePlaying()
+{
+    QFETCH(bool, endsInTime);
+    IcyServer server;
+    server.setRoute("/live", liveRoute());
+    const int channel = endsInTime ? 671 : 672;
+    addChannel(channel, {server.url("/live")});
+    ListeningPlayer listening(&m_rig->engine);
+    cChannelPlayer& player = listening.player;
+    SignalLog& log = listening.log;
+    player.PlayChannel(Database::instance()->getChannel(channel));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(PlayerStatus::Started), 10000);
+    player.StartRecordingWithDB(channel, QDateTime::currentDateTime());
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(PlayerStatus::RecordingStarted), 10000);
+    const int id = Fixture::value("select max(id) from pdb_sendungen").toInt();
+    const QString path = files(id).value(0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 10000, 10000);
+
+    auto gate = std::make_shared<QSemaphore>();
+    if (!endsInTime) {
+        m_rig->engine.setEndBound(1000);
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QString("^Aufnahme %1 hat .* nicht geendet").arg(id)));
+        QMetaObject::invokeMethod(
+            &player, [gate] { gate->acquire(); }, Qt::QueuedConnection);
+    }
+    QSignalSpy ended(&m_rig->engine, &cRecordingEngine::recordingEnded);
+    (new deleteSendung(Database::instance()->getSendung(id), nullptr))->DoDelete();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+    gate->release();
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 0);
+    QCOMPARE(m_rig->notices.titles(), QStringList{"TEXT_POPUP_DELETE_OK_TITEL"});
+    QTRY_VERIFY_WITH_TIMEOUT(!player.IsRecording(), 10000);
+
+    const double before = listening.heard.seconds();
+    QTRY_VERIFY_WITH_TIMEOUT(listening.heard.seconds() > before + 0.5, 10000);
+    QVERIFY(!log.has(PlayerStatus::Closed));
+    player.Stop();
+    QTRY_VERIFY(log.has(PlayerStatus::Closed));
 }
 
 void TestRecordingRun::aRecordingCutShortKeepsItsLengthAtTheNextStart_data()
