@@ -190,22 +190,35 @@ const char* const ProxyKeyring::kKey = "proxy-password";
 
 ProxyKeyring::ProxyKeyring(QObject* parent) : QObject(parent) {}
 
+ProxyKeyring::~ProxyKeyring()
+{
+    if (m_moving)
+        qCDebug(lcApp).noquote() << QStringLiteral(
+            "proxy password: the keyring has not answered; the old settings value stays until "
+            "the next start");
+}
+
 void ProxyKeyring::load()
 {
     SecretStore* store = SecretStore::instance();
     const QPointer<ProxyKeyring> self(this);
     const QString legacy = DbCore::instance()->getSysVal(kLegacyKey, true);
     if (!legacy.isEmpty()) {
-        // The database is no place for it: it leaves at once and lives on in the keyring,
-        // or for this run only where there is none.
+        // The database is no place for it, but it leaves only once the keyring holds it: until
+        // then it serves this run from memory and the next start tries again.
         ProxyPassword::set(legacy);
-        if (!Sql::exec("delete from sys_val where key = ?", {kLegacyKey}))
-            qCDebug(lcApp).noquote()
-                << QStringLiteral("proxy password: the old settings value could not be removed");
-        DbCore::instance()->forgetCachedSettings();
+        m_moving = true;
         store->write(QLatin1String(kKey), legacy, [self](SecretStore::Status status) {
-            if (self)
-                self->finish(status);
+            if (!self)
+                return;
+            self->m_moving = false;
+            if (status == SecretStore::Status::Ok)
+                dropLegacyValue();
+            else
+                qCDebug(lcApp).noquote() << QStringLiteral(
+                    "proxy password: the keyring did not take it; the old settings value stays "
+                    "until the next start");
+            self->finish(status);
         });
         return;
     }
@@ -217,12 +230,24 @@ void ProxyKeyring::load()
     });
 }
 
+void ProxyKeyring::dropLegacyValue()
+{
+    if (!Sql::exec("delete from sys_val where key = ?", {kLegacyKey}))
+        qCDebug(lcApp).noquote() << QStringLiteral(
+            "proxy password: the old settings value could not be removed");
+    DbCore::instance()->forgetCachedSettings();
+}
+
 void ProxyKeyring::store(const QString& password)
 {
     ProxyPassword::set(password);
     const QPointer<ProxyKeyring> self(this);
     SecretStore::instance()->write(QLatin1String(kKey), password,
                                    [self](SecretStore::Status status) {
+                                       // The listener's newer choice replaces an old value
+                                       // still waiting to move.
+                                       if (status == SecretStore::Status::Ok)
+                                           dropLegacyValue();
                                        if (self)
                                            self->finish(status);
                                    });

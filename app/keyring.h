@@ -67,8 +67,9 @@ private:
 };
 
 // The proxy password: kept in the keyring between runs and in ProxyPassword for this run,
-// never in the database and never logged. Older versions kept it in the settings table; it
-// moves out of there on the first start.
+// never logged. Older versions kept it in the settings table; it moves out of there once the
+// keyring has stored it, and stays (tried again at every start) while there is no keyring or
+// the keyring does not take it.
 class ProxyKeyring : public QObject
 {
     Q_OBJECT
@@ -77,9 +78,10 @@ public:
     static const char* const kKey;
 
     explicit ProxyKeyring(QObject* parent = nullptr);
+    ~ProxyKeyring() override;
 
-    // Takes the old settings value into the keyring and out of the database, else reads the
-    // keyring. Ends in ready().
+    // Takes the old settings value into the keyring and, once the keyring has stored it, out of
+    // the database; else reads the keyring. Ends in ready() when the keyring answers.
     void load();
     // A new password (empty: none) for this run and, where there is a keyring, later runs.
     // Ends in ready().
@@ -93,6 +95,8 @@ Q_SIGNALS:
 
 private:
     void finish(SecretStore::Status status);
+    static void dropLegacyValue();
 
     bool m_persistent = false;
+    bool m_moving = false; // the old settings value waits for the keyring's answer
 };

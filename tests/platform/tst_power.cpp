@@ -31,7 +31,7 @@ private slots:
     void keepAwakeHoldsOneIdleLockUntilThePingsStop()
     {
         LogindPower power;
-        QVERIFY(power.isConnected());
+        QTRY_VERIFY(power.isConnected());
         power.setKeepAwakeHoldMs(300);
         power.keepAwake("Aufnahme");
         power.keepAwake("Aufnahme");
@@ -155,6 +155,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), "0\n" + QByteArray::number(alarm.toSecsSinceEpoch()) + "\n");
         QSignalSpy resumed(&power, &Power::resumed);
+        // Listening once the connection stands and its first lock is held.
+        QTRY_COMPARE(m_logind->heldLocks("sleep", "delay"), 1);
         m_logind->prepareForSleep(true);
         m_logind->prepareForSleep(false);
         QTRY_COMPARE(resumed.count(), 1);
