@@ -1,5 +1,7 @@
 #pragma once
 
+#include "busopener.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -33,7 +35,8 @@ protected:
     using QObject::QObject;
 };
 
-// The desktop keyring.
+// The desktop keyring. The keyring library asks the session bus while blocking, so its jobs
+// start only once the session bus has answered; without one there is no keyring.
 class KeychainStore : public SecretStore
 {
     Q_OBJECT
@@ -44,8 +47,15 @@ public:
     void write(const QString& key, const QString& value, Done done) override;
 
 private:
+    void whenBusKnown(const std::function<void()>& call);
+    // Answers Unavailable (later) when the session bus does not stand.
+    bool answerWithoutBus(const Done& done);
+    void startRead(const QString& key, const ReadDone& done);
+    void startWrite(const QString& key, const QString& value, const Done& done);
     // A failure where no keyring runs or can be started is no keyring.
     void settle(Status status, const Done& done);
+
+    BusOpener m_bus;
 };
 
 // Secrets in memory; can play a desktop without a keyring.

@@ -183,6 +183,8 @@ private Q_SLOTS:
         });
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.path() + "/silent-bus");
         env.remove("QUILLMERE_SESSION_BUS");
+        // The desktop keyring's library asks the session bus too.
+        env.remove("QUILLMERE_KEYRING");
         StartedProgram run(folder + "quillmere", env);
         QVERIFY2(run.waitForOutput("Hauptfenster angezeigt", kStartTimeoutMs),
                  qPrintable(run.output()));
