@@ -3,7 +3,10 @@
 #include "memorypower.h"
 #include "testenv.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -172,6 +175,40 @@ private slots:
         QCOMPARE(power.armWakeAlarm(QDateTime::currentDateTime().addSecs(60)),
                  Power::WakeResult::Refused);
         QVERIFY(!power.lastResumeWasAutomatic());
+    }
+
+    // A system bus that accepts and never speaks holds neither the making of the layer nor its
+    // calls; it costs one warning once the bus has had its time.
+    void silentBusHoldsNothingUp()
+    {
+        QTemporaryDir dir;
+        QLocalServer silent;
+        QVERIFY(silent.listen(dir.filePath("bus")));
+        int accepted = 0;
+        connect(&silent, &QLocalServer::newConnection, &silent, [&] {
+            while (silent.nextPendingConnection()) // kept open, never answered
+                ++accepted;
+        });
+        const QByteArray address = qgetenv("QUILLMERE_LOGIND_BUS");
+        qputenv("QUILLMERE_LOGIND_BUS", QFile::encodeName("unix:path=" + dir.filePath("bus")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("power: no connection to logind's "
+                                                              "bus: .*did not answer.*"));
+        QElapsedTimer clock;
+        clock.start();
+        {
+            LogindPower power;
+            power.keepAwake("Aufnahme");
+            power.setSleepVeto(true, "Aufnahme");
+            QSignalSpy failed(&power, &Power::requestFailed);
+            power.suspend();
+            QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+            QTRY_VERIFY(accepted > 0);
+            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, BusOpener::kAnswerMs + 20000);
+            QVERIFY(!power.isConnected());
+            clock.restart();
+        }
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        qputenv("QUILLMERE_LOGIND_BUS", address);
     }
 
     void memoryDoubleIsChosenAtRunTime()
