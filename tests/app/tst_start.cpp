@@ -1,6 +1,7 @@
 #include "testenv.h"
 
 #include "fakewebservice.h"
+#include "silentbus.h"
 #include "startfixture.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -174,14 +173,9 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase("plan");
 
-        QLocalServer silent;
-        QVERIFY(silent.listen(root.path() + "/silent-bus"));
-        QList<QLocalSocket*> kept; // accepted, never answered
-        connect(&silent, &QLocalServer::newConnection, &silent, [&] {
-            while (QLocalSocket* socket = silent.nextPendingConnection())
-                kept.append(socket);
-        });
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.path() + "/silent-bus");
+        SilentBus silent;
+        QVERIFY(silent.isListening());
+        env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLocal8Bit(silent.address()));
         env.remove("QUILLMERE_SESSION_BUS");
         // The desktop keyring's library asks the session bus too.
         env.remove("QUILLMERE_KEYRING");
@@ -192,7 +186,7 @@ private Q_SLOTS:
         const int untilPlanned = int(QDateTime::currentDateTime().msecsTo(planned));
         QVERIFY2(run.waitForOutput(started, untilPlanned + 10000), qPrintable(run.output()));
         QVERIFY(QDateTime::currentDateTime() >= planned.addSecs(-1));
-        QVERIFY(!kept.isEmpty());
+        QVERIFY(silent.accepted() > 0);
         QVERIFY2(run.waitForOutput("did not answer", 20000), qPrintable(run.output()));
         // The bus that never answered does not hold the end either.
         QCOMPARE(run.terminate(20000), 0);

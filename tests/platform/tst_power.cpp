@@ -1,11 +1,11 @@
 #include "logindpower.h"
 #include "logindstandin.h"
 #include "memorypower.h"
+#include "silentbus.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocalServer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -181,16 +181,10 @@ private slots:
     // calls; it costs one warning once the bus has had its time.
     void silentBusHoldsNothingUp()
     {
-        QTemporaryDir dir;
-        QLocalServer silent;
-        QVERIFY(silent.listen(dir.filePath("bus")));
-        int accepted = 0;
-        connect(&silent, &QLocalServer::newConnection, &silent, [&] {
-            while (silent.nextPendingConnection()) // kept open, never answered
-                ++accepted;
-        });
+        SilentBus silent;
+        QVERIFY(silent.isListening());
         const QByteArray address = qgetenv("QUILLMERE_LOGIND_BUS");
-        qputenv("QUILLMERE_LOGIND_BUS", QFile::encodeName("unix:path=" + dir.filePath("bus")));
+        qputenv("QUILLMERE_LOGIND_BUS", silent.address());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("power: no connection to logind's "
                                                               "bus: .*did not answer.*"));
         QElapsedTimer clock;
@@ -202,7 +196,7 @@ private slots:
             QSignalSpy failed(&power, &Power::requestFailed);
             power.suspend();
             QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-            QTRY_VERIFY(accepted > 0);
+            QTRY_VERIFY(silent.accepted() > 0);
             QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, BusOpener::kAnswerMs + 20000);
             QVERIFY(!power.isConnected());
             clock.restart();

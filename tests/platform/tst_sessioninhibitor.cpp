@@ -1,13 +1,11 @@
 #include "logindstandin.h"
 #include "sessioninhibitor.h"
 #include "sessionstandin.h"
+#include "silentbus.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -174,15 +172,9 @@ private slots:
     // in the one log line, and the end of the inhibitor does not wait either.
     void silentBusHoldsNothingUp()
     {
-        QTemporaryDir dir;
-        QLocalServer silent;
-        QVERIFY(silent.listen(dir.filePath("bus")));
-        int accepted = 0;
-        connect(&silent, &QLocalServer::newConnection, &silent, [&] {
-            while (silent.nextPendingConnection()) // kept open, never answered
-                ++accepted;
-        });
-        qputenv("QUILLMERE_SESSION_BUS", QFile::encodeName("unix:path=" + dir.filePath("bus")));
+        SilentBus silent;
+        QVERIFY(silent.isListening());
+        qputenv("QUILLMERE_SESSION_BUS", silent.address());
         LogCapture log;
         QElapsedTimer clock;
         clock.start();
@@ -190,7 +182,7 @@ private slots:
             SessionInhibitor inhibitor(QStringLiteral("quillmere"));
             inhibitor.hold("Aufnahme geplant");
             QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-            QTRY_VERIFY(accepted > 0);
+            QTRY_VERIFY(silent.accepted() > 0);
             QVERIFY(!inhibitor.isHeld());
             QTRY_COMPARE_WITH_TIMEOUT(int(inhibitor.route()), int(SessionInhibitor::Route::None),
                                       BusOpener::kAnswerMs + 20000);
