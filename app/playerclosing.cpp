@@ -57,9 +57,13 @@ void PlayerClosing::askThenClose()
 {
     if (m_question)
         return; // one question at a time
+    // One recording, or how many run.
+    const int running = int(runningRecordings().size());
+    const QString text =
+        running > 1 ? withPlayerName("TEXT_POPUP_CLOSE_TEXT_MORE", m_playerName).arg(running)
+                    : withPlayerName("TEXT_POPUP_CLOSE_TEXT", m_playerName);
     m_question =
-        new PlayerPopup(withPlayerName("TEXT_POPUP_CLOSE_TITEL", m_playerName),
-                        withPlayerName("TEXT_POPUP_CLOSE_TEXT", m_playerName), 4, m_window);
+        new PlayerPopup(withPlayerName("TEXT_POPUP_CLOSE_TITEL", m_playerName), text, 4, m_window);
     m_question->addButton(kAnswerYes, tr("TEXT_POPUP_JA"));
     m_question->addButton(kAnswerNo, tr("TEXT_POPUP_NEIN"));
     m_question->ask(this, [this](int answer) {
@@ -69,17 +73,23 @@ void PlayerClosing::askThenClose()
     });
 }
 
-void PlayerClosing::stopAllRecordings()
+QList<int> PlayerClosing::runningRecordings() const
 {
-    // Each running recording leaves the schedule and stops (one still connecting is cancelled),
-    // and its sink finishes the file and the row. Rows left "recording now" without a recording
-    // of the engine end the same way.
     QList<int> running = m_engine ? m_engine->runningRecordings() : QList<int>();
     for (const QVariant& id :
          Sql::column("select id from pdb_sendungen where status=?", {cSendung::Recording}))
         if (!running.contains(id.toInt()))
             running.append(id.toInt());
-    for (const int broadcastId : std::as_const(running)) {
+    return running;
+}
+
+void PlayerClosing::stopAllRecordings()
+{
+    // Each running recording leaves the schedule and stops (one still connecting is cancelled),
+    // and its sink finishes the file and the row. Rows left "recording now" without a recording
+    // of the engine end the same way.
+    const QList<int> running = runningRecordings();
+    for (const int broadcastId : running) {
         RecordingControl::instance()->removeTimer(broadcastId);
         if (cSendung* sendung = Database::instance()->getSendung(broadcastId))
             sendung->OnStopRecordTimer(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -55,6 +56,8 @@ private:
     // Asks whether to quit while recordings run; "yes" closes.
     void askThenClose();
     void closeNow();
+    // The broadcasts being recorded: the engine's recordings and rows left "recording now".
+    QList<int> runningRecordings() const;
     // Asks every running recording to end; their sinks finish the files and rows.
     void stopAllRecordings();
     void finish();

@@ -13,9 +13,9 @@ QString SessionGuard::reason(PowerRules::SessionEnd decision)
 {
     switch (decision) {
     case PowerRules::SessionEnd::AskWhileRecording:
-        return QCoreApplication::translate("myapplication", "TEXT_POPUP_SHUTDOWN2_TEXT");
+        return QCoreApplication::translate("myapplication", "TEXT_POPUP_SHUTDOWN2_TITEL");
     case PowerRules::SessionEnd::AskPlanned:
-        return QCoreApplication::translate("myapplication", "TEXT_POPUP_SHUTDOWN1_TEXT");
+        return QCoreApplication::translate("myapplication", "TEXT_POPUP_SHUTDOWN1_TITEL");
     case PowerRules::SessionEnd::Pass:
         break;
     }

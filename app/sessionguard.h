@@ -27,7 +27,8 @@ public:
     // The desktop holds the end of the session for us and asks the listener itself.
     bool desktopAsks() const;
 
-    // The reason the desktop shows for a decision; empty when the session may end unasked.
+    // The reason the desktop shows for a decision (the title of the program's own question: its
+    // text counts the seconds of that question down); empty when the session may end unasked.
     static QString reason(PowerRules::SessionEnd decision);
 
 private:

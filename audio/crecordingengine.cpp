@@ -92,13 +92,13 @@ void cRecordingEngine::cancelRecording(int broadcastId)
 }
 
 cOutputDevice* cRecordingEngine::createOutputDevice(cSendung* sendung, const cChannel* channel,
-                                                    QString* failure)
+                                                    SinkFailure* failure)
 {
     sendung->RefreshSettings();
     const QString path = sendung->CreateFileName(channel);
     if (path.isEmpty()) {
         if (failure)
-            *failure = QStringLiteral("TEXT_POPUP_FILE_ERROR");
+            *failure = SinkFailure::File;
         return nullptr;
     }
     const cRecordingSettings* settings = sendung->getRecordingSettings();
@@ -117,7 +117,7 @@ cOutputDevice* cRecordingEngine::createOutputDevice(cSendung* sendung, const cCh
     if (!sink) {
         sendung->removeDatei(path);
         if (failure)
-            *failure = QStringLiteral("TEXT_POPUP_UNKNOWN_ERROR");
+            *failure = SinkFailure::Unknown;
         return nullptr;
     }
     sendung->setRecordingNow();

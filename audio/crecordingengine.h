@@ -12,6 +12,9 @@
 class cChannel;
 class cRecordingRun;
 
+// Why a recording's sink failed: its file could not be written, or anything else.
+enum class SinkFailure { None, File, Unknown };
+
 // The recording engine: it runs the recordings of the broadcast records (RecordingHost) and
 // serves the channel players' recording hand-over (cRecordingHandOver), keeping the players of
 // running recordings. It owns every run: the records ask it through RecordingHost, it tells a
@@ -62,9 +65,9 @@ public:
 
     // The broadcast's recording sink for its options: an MP3 or WAV recorder writing its next
     // file, with the broadcast marked "recording now"; null when none can be made (the file it
-    // registered is forgotten again), with the reason's message key stem in *failure.
+    // registered is forgotten again), with the reason in *failure.
     cOutputDevice* createOutputDevice(cSendung* sendung, const cChannel* channel,
-                                      QString* failure = nullptr);
+                                      SinkFailure* failure = nullptr);
     // How long stopRecording() waits for the player to let go of the sink; 3000 ms.
     static constexpr int kStopWaitMs = 3000;
 

@@ -16,15 +16,16 @@
 
 namespace
 {
-void tellListener(const QString& stem)
+void tellListener(SinkFailure failure)
 {
-    const auto text = [](const QString& key) {
-        return QCoreApplication::translate("Player", key.toUtf8().constData());
-    };
+    const bool file = failure == SinkFailure::File;
+    const char* title = file ? "TEXT_POPUP_FILE_ERROR_TITEL" : "TEXT_POPUP_UNKNOWN_ERROR_TITEL";
+    const char* text = file ? "TEXT_POPUP_FILE_ERROR_TEXT" : "TEXT_POPUP_UNKNOWN_ERROR_TEXT";
     if (NoticeHost::instance())
-        NoticeHost::windowNotice(text(stem + "_TITEL"), text(stem + "_TEXT"), 0);
+        NoticeHost::windowNotice(QCoreApplication::translate("Player", title),
+                                 QCoreApplication::translate("Player", text), 0);
     else
-        qCDebug(lcAudio).noquote() << "Aufnahmefehler: " + stem;
+        qCDebug(lcAudio).noquote() << QStringLiteral("Aufnahmefehler: ") + text;
 }
 } // namespace
 
@@ -137,7 +138,7 @@ void cRecordingRun::beginRecording(cChannelPlayer* player)
 void cRecordingRun::failWithoutSink()
 {
     // Nothing would be recorded: the player must not stream on, and the listener learns why.
-    const QString failure = m_sinkFailure;
+    const SinkFailure failure = m_sinkFailure;
     giveUp();
     tellListener(failure);
 }
@@ -189,7 +190,6 @@ void cRecordingRun::OnOutputDeviceError(int code)
     cChannelPlayer* player = m_engine->getChannelPlayer(broadcastId());
     if (!player)
         return;
-    tellListener(code == 2 ? QStringLiteral("TEXT_POPUP_FILE_ERROR")
-                           : QStringLiteral("TEXT_POPUP_UNKNOWN_ERROR"));
+    tellListener(code == 2 ? SinkFailure::File : SinkFailure::Unknown);
     player->StopRecording(); // status "recorded" follows with the player's stop report
 }

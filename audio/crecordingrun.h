@@ -6,6 +6,7 @@
 class cChannelPlayer;
 class cOutputDevice;
 class cRecordingEngine;
+enum class SinkFailure;
 class cSendung;
 
 // The engine's side of one broadcast's recording: it starts the recording's channel player,
@@ -52,6 +53,7 @@ private:
     cSendung* m_sendung;
     cRecordingEngine* m_engine;
     QPointer<cOutputDevice> m_sink;
-    QString m_sinkFailure; // translation key stem of the last sink that could not be made
+    // Why the last sink could not be made.
+    SinkFailure m_sinkFailure{}; // none
     bool m_discarded = false;
 };

@@ -126,16 +126,17 @@ bool cStreamPlayer::PlayUrl(const QString& url, bool reset)
     if (++m_attempts > kMaxAttempts)
         return false;
     qCDebug(lcAudio).noquote() << QStringLiteral("cStreamPlayer::PlayUrl ") + urlForLog(url);
+    m_openResult = MediaResult::Ok;
     if (PlayStream(url)) {
         m_streamAddresses.insert(url);
         return true;
     }
     if (m_audio && m_audio->isOpenAborted())
         return false; // stopped: no playlist download follows
-    if (m_streamAddresses.contains(url)) {
-        // A stream that played before and does not open now (its server takes the connection
-        // and sends nothing) is no playlist: read as one, its sound would go into the download
-        // up to the byte limit.
+    if (m_streamAddresses.contains(url) || m_openResult == MediaResult::Timeout) {
+        // A stream that played before and does not open now, or an address whose server took
+        // the connection and answered nothing in time (it stalls), is not read as a playlist:
+        // its sound would go into the download up to the byte limit once the server sends.
         qCDebug(lcAudio).noquote() << QStringLiteral("cStreamPlayer::PlayUrl the stream does "
                                                      "not open: ") +
                                           urlForLog(url);

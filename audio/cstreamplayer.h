@@ -144,6 +144,8 @@ protected:
 
     std::unique_ptr<CAudioPlay> m_audio;
     MediaByteStream* m_stream = nullptr; // one reference held
+    // The outcome of the last open of an address by the reader's own connection.
+    int m_openResult = MediaResult::Ok;
     std::atomic<bool> m_playing{false};
 
 private:
@@ -175,7 +177,7 @@ private:
 
     QStringList m_playlist;
     QSet<QString> m_streamAddresses; // addresses that opened as streams
-    cInternet* m_fetcher = nullptr; // child
+    cInternet* m_fetcher = nullptr;  // child
     std::atomic<bool> m_recording{false};
     std::atomic<int> m_playlistIndex{0};
     int m_nestedIndex = -1; // the entry fetched as a nested playlist, -1 for none

@@ -44,9 +44,15 @@ bool cStreamPlayerWin::PlayStream(const QString& address)
     if (!AppPaths::isScannerMode() && reconnectCount() == 0 && !playsFileUrl() &&
         url.startsWith(QLatin1String("http://")) && m_ownStreamOpens <= kMaxOwnStreamOpens)
         opened = openOwnStream(url);
-    if (!opened)
-        opened = m_audio->OpenUrl(url, nextContext()) >= 0;
     if (!opened) {
+        // The reader connects by itself: the byte stream of the source before, and with it its
+        // connection, is of no further use.
+        releaseStream();
+        m_openResult = m_audio->OpenUrl(url, nextContext());
+        opened = m_openResult >= 0;
+    }
+    if (!opened) {
+        qCDebug(lcAudio) << "cStreamPlayer::PlayStream failed" << m_openResult << urlForLog(url);
         m_audio->Close();
         releaseStream();
         return false;

@@ -209,8 +209,10 @@ QString BroadcastDelegate::titleText(cSendung& broadcast, bool related) const
     } else {
         title = quoted(broadcast.getSendungName());
     }
-    if (broadcast.getStatus() == 3)
-        title += ' ' + timeStringUhr(broadcast.getDatum());
+    // Being recorded: its start, unless the title ends with it (an instant recording's name).
+    const QString start = timeStringUhr(broadcast.getDatum());
+    if (broadcast.getStatus() == 3 && !title.endsWith(start))
+        title += ' ' + start;
     return htmlToPlainText(title);
 }
 

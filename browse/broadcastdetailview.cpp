@@ -423,9 +423,11 @@ void BroadcastDetailView::addRecordingOptions()
     }
     cRecordingSettings settings;
     settings.load(key);
-    const QString format = shown->getStatus() == cSendung::Recorded
-                               ? recordedFormatText(shown->getDateien(), settings)
-                               : formatText(settings);
+    // Recorded or being recorded: what its file holds.
+    const bool hasFile =
+        shown->getStatus() == cSendung::Recorded || shown->getStatus() == cSendung::Recording;
+    const QString format =
+        hasFile ? recordedFormatText(shown->getDateien(), settings) : formatText(settings);
 
     info->addSpacing(8);
     if (shown->getStatus() == cSendung::Recorded) {

@@ -518,6 +518,10 @@ bool PlayerExtraScreen::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_host && event->type() == QEvent::Resize) {
         if (m_labels)
             m_labels->placeToggles();
+        // The host may get its size only after the screen was built (built while being shown,
+        // it is laid out once it shows itself): the detail area and its page follow.
+        placeDetailArea();
+        m_pager->fitCurrentPage(false);
         // The first-steps notice stays centred on the host, also when the host first gets its
         // size after the notice was made (on a first start, behind the wizard).
         if (m_firstHelp)
@@ -534,11 +538,10 @@ void PlayerExtraScreen::setWebPanelHeight(int height)
     m_barHeightKey = m_webPanelHeight;
     const QList<int>& outer = m_outerMargins;
     layout()->setContentsMargins(outer[0], outer[1], outer[2], outer[3] + m_barHeightKey);
+    // The host takes its new height here; the detail area follows it (eventFilter).
     layout()->activate();
     rebuildBackground();
     rebuildMask();
-    placeDetailArea();
-    m_pager->fitCurrentPage(false);
     update();
 }
 
@@ -546,8 +549,9 @@ void PlayerExtraScreen::placeDetailArea()
 {
     if (!m_host || !m_detailArea)
         return;
-    const QRect inner = m_host->layout()->contentsRect();
+    // From the host's own size: its layout may not have placed anything yet.
     const QMargins margins = m_host->layout()->contentsMargins();
+    const QRect inner = m_host->rect().marginsRemoved(margins);
     // The pages cover the filter panel and the lists, not the navigation tree in the host's
     // left margin.
     const int left = qMax(4, inner.left());

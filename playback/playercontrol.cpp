@@ -669,7 +669,12 @@ void PlayerControl::OnStatus(int status)
         break;
     case PlayerStatus::Playing:
         m_buffering = false;
-        OnTitleChanged(m_storedTitle);
+        // A reader that started or buffered has not brought sound yet: once told that nothing
+        // comes, the line says so until the sound is back.
+        if (m_silence->isTold())
+            showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);
+        else
+            OnTitleChanged(m_storedTitle);
         if (takeEvent(PlayState::Started))
             showPlayState();
         break;
@@ -753,6 +758,8 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
             << QStringLiteral("PlayerControl: sound again at %1 s").arg(seconds);
         OnTitleChanged(m_storedTitle);
         NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
+        // The silence is over: the next one is told anew.
+        m_failureReported = false;
     }
     // The position a seek reached, from every report (one may be passed over below when a
     // newer is on its way), or the one reached once the reports queued before it are through.
@@ -795,6 +802,9 @@ void PlayerControl::OnTitleChanged(const QString& title)
     // its stream (a local file's list holds only the name shown in line 1).
     if (!(isListType() && m_queue.hasTitles()) && !playsTimeShift())
         m_storedTitle = title;
+    // Told that nothing comes, the line says so until the sound is back; the title shows then.
+    if (m_silence->isTold())
+        return;
     setLine(StatusLine, m_storedTitle);
     setBusy(false);
 }

@@ -35,7 +35,8 @@ QList<RecordingIndicator::Running> RecordingIndicator::running() const
     const QDateTime now = QDateTime::currentDateTime();
     QList<Running> list;
     for (const int id : std::as_const(ids))
-        list.append({id, m_channels.value(id), int(m_started.value(id).secsTo(now))});
+        list.append(
+            {id, m_channels.value(id), int(m_started.value(id).secsTo(now)), m_names.value(id)});
     return list;
 }
 
@@ -54,17 +55,21 @@ void RecordingIndicator::refresh()
 {
     const bool wasRunning = isRunning();
     QSqlQuery query =
-        Sql::run("select id, channel_id from pdb_sendungen where status=?", {cSendung::Recording});
+        Sql::run("select id, channel_id, sendung_name from pdb_sendungen where status=?",
+                 {cSendung::Recording});
     QHash<int, QDateTime> started;
     QHash<int, int> channels;
+    QHash<int, QString> names;
     const QDateTime now = QDateTime::currentDateTime();
     while (query.next()) {
         const int id = query.value(0).toInt();
         started.insert(id, m_started.value(id, now));
         channels.insert(id, query.value(1).toInt());
+        names.insert(id, query.value(2).toString());
     }
     m_started = started;
     m_channels = channels;
+    m_names = names;
     if (isRunning() && !m_clock.isActive())
         m_clock.start();
     else if (!isRunning())

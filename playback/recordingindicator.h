@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 // Follows the recordings that run now, instant and planned alike (broadcasts with the status
@@ -18,6 +19,7 @@ public:
         int broadcastId = 0;
         int channelId = 0; // own stations with their offset
         int elapsedSeconds = 0;
+        QString name; // the broadcast's
     };
 
     explicit RecordingIndicator(QObject* parent = nullptr);
@@ -37,6 +39,7 @@ signals:
 
 private:
     QHash<int, QDateTime> m_started;
-    QHash<int, int> m_channels; // channel by recording
+    QHash<int, int> m_channels;  // channel by recording
+    QHash<int, QString> m_names; // broadcast name by recording
     QTimer m_clock;
 };

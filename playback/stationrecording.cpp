@@ -9,6 +9,7 @@
 #include "texthelpers.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <algorithm>
 
@@ -73,11 +74,17 @@ QList<RecordingShown> StationRecording::shown(int channelId) const
                                           return recording.channelId == channelId;
                                       });
     // The name line names the station already.
-    if (onlyThisStation)
+    if (onlyThisStation && running.size() == 1)
         return {{QString(), running.first().elapsedSeconds}};
+    QHash<int, int> perChannel;
+    for (const RecordingIndicator::Running& recording : running)
+        ++perChannel[recording.channelId];
     for (const RecordingIndicator::Running& recording : running) {
         QString name;
-        if (const cChannel* channel = Database::instance()->getChannel(recording.channelId))
+        // Recordings of one station are told apart by their broadcasts.
+        if (perChannel.value(recording.channelId) > 1 && !recording.name.isEmpty())
+            name = htmlToPlainText(recording.name);
+        else if (const cChannel* channel = Database::instance()->getChannel(recording.channelId))
             name = htmlToPlainText(channel->getDisplayName());
         list.append({name, recording.elapsedSeconds});
     }

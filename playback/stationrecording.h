@@ -7,8 +7,9 @@
 class cChannelPlayer;
 class RecordingIndicator;
 
-// A running recording as the total line names it: its station (empty when that is the station
-// that plays and no other one is recorded, or when the station is unknown) and its time.
+// A running recording as the total line names it: its station (empty when it is the only
+// recording and of the station that plays, or when the station is unknown; its broadcast's name
+// when another recording of that station runs too) and its time.
 struct RecordingShown {
     QString station;
     int seconds = 0;
@@ -31,7 +32,7 @@ public:
     // A press on the record control while channelId plays; mayStart: whether a recording may
     // start now. False when it did nothing.
     bool press(int channelId, cChannelPlayer* main, bool mayStart);
-    // Every running recording, the oldest first; only the station that plays is recorded: one
+    // Every running recording, the oldest first; one recording of the station that plays: one
     // entry without a name.
     QList<RecordingShown> shown(int channelId) const;
 

@@ -7,6 +7,16 @@
 
 #include <QCoreApplication>
 
+namespace
+{
+// The question's text; its "%1" is the seconds until the question answers yes by itself.
+QString answerText(int seconds)
+{
+    const QString text = QCoreApplication::translate("myapplication", "TEXT_POPUP_SHUTDOWN1_TEXT");
+    return text.contains(QLatin1String("%1")) ? text.arg(seconds) : text;
+}
+} // namespace
+
 TimerGuard::TimerGuard(QuillmereTimer* timer, const QString& playerName, QObject* parent)
     : QObject(parent), m_timer(timer), m_playerName(playerName), m_autoAnswer(this)
 {
@@ -61,8 +71,7 @@ QMessageBox::StandardButton TimerGuard::ask()
     QMessageBox box(QMessageBox::Question,
                     m_playerName + "-Timer: " +
                         QCoreApplication::translate("myapplication", "TEXT_POPUP_SHUTDOWN1_TITEL"),
-                    QCoreApplication::translate("myapplication", "TEXT_POPUP_SHUTDOWN1_TEXT"),
-                    QMessageBox::Yes | QMessageBox::No);
+                    answerText(m_autoAnswer.interval() / 1000), QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     m_box = &box;

@@ -24,6 +24,9 @@ namespace
 {
 enum FontIndex { AnswerFont = 33, TitleFont = 36, TextFont = 37, NoticeFont = 46 };
 constexpr int MainWindowLift = 140;
+constexpr int AnswerRowInset = 12;
+// Between an answer and a separator.
+constexpr int AnswerSpacing = 4;
 // Distance to an area the popup keeps clear of.
 constexpr int ClearGap = 4;
 
@@ -80,9 +83,14 @@ PlayerPopup::PlayerPopup(const QString& title, const QString& text, int kind, QW
     setAttribute(Qt::WA_NoSystemBackground);
     setEnabled(true);
 
+    // The answer row spans the card but its rounded edges; the answers and their separators
+    // take all of its width ("Weiter aufnehmen | Aufnahme beenden" needs 273 px in the skin's
+    // answer font).
     m_answerRow = new QWidget(this);
-    m_answerRow->setGeometry(18, 92, width() - 38, 35);
-    new QHBoxLayout(m_answerRow);
+    m_answerRow->setGeometry(AnswerRowInset, 92, width() - 2 * AnswerRowInset, 35);
+    auto* answerLayout = new QHBoxLayout(m_answerRow);
+    answerLayout->setContentsMargins(0, 0, 0, 0);
+    answerLayout->setSpacing(AnswerSpacing);
 
     m_titleLabel = new Label(TitleFont, title, this);
     m_titleLabel->setTextFormat(Qt::PlainText);

@@ -250,12 +250,13 @@ void PlayerPresenter::showRecordings(const QList<RecordingShown>& recordings)
     // The line has room for one recording: several take turns.
     const RecordingShown& shown =
         recordings.at(m_recordingTurn++ / kRecordingTurnTicks % recordings.size());
-    // The station's name is shortened to what the line can show beside the time.
+    // The name is shortened in its middle to what the line can show beside the time: names of
+    // one station's broadcasts differ at their end ("Radio 1, 23:17 Uhr").
     const QFontMetrics metrics(line->font());
     const int room = line->width() - metrics.horizontalAdvance(text(shown, QString()));
     m_view->setDisplayText(
         PlayerControl::TotalLine,
-        text(shown, metrics.elidedText(shown.station, Qt::ElideRight, qMax(0, room))));
+        text(shown, metrics.elidedText(shown.station, Qt::ElideMiddle, qMax(0, room))));
     // Spoken and at the pointer: every recording that runs.
     line->setAccessibleName(all.join(QStringLiteral(" | ")));
     line->setToolTip(all.join(QLatin1Char('\n')));

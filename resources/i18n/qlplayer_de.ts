@@ -677,7 +677,7 @@
     </message>
     <message>
         <source>TEXT_LISTEMPTY_SENDUNGEN_NOW</source>
-        <translation>Zurzeit laufen keine Sendungen.</translation>
+        <translation>Gerade läuft keine Ihrer Sendungen: keine vorgemerkte, keine, die aufgenommen wird, und keine, die eine Ihrer Wunschlisten gefunden hat.</translation>
     </message>
     <message>
         <source>TEXT_LISTEMPTY_SENDUNGEN_WISHLIST</source>
@@ -1080,6 +1080,10 @@
         <translation>Eine Aufnahme läuft noch. Wenn Sie ##player## jetzt beenden, wird sie abgebrochen. Trotzdem beenden?</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_CLOSE_TEXT_MORE</source>
+        <translation>%1 Aufnahmen laufen noch. Wenn Sie ##player## jetzt beenden, werden sie abgebrochen. Trotzdem beenden?</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_CLOSE_TITEL</source>
         <translation>##player## beenden</translation>
     </message>
@@ -1208,8 +1212,12 @@
         <translation>Favorit entfernt</translation>
     </message>
     <message>
-        <source>TEXT_POPUP_FILE_ERROR</source>
-        <translation>Die Aufnahmedatei konnte nicht geschrieben werden.</translation>
+        <source>TEXT_POPUP_FILE_ERROR_TEXT</source>
+        <translation>Die Aufnahmedatei konnte nicht geschrieben werden. Ist der Datenträger voll oder der Aufnahmeordner nicht mehr da?</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_FILE_ERROR_TITEL</source>
+        <translation>Aufnahmefehler</translation>
     </message>
     <message>
         <source>TEXT_POPUP_GENERAL_FAIL_TEXT</source>
@@ -1523,19 +1531,19 @@
     </message>
     <message>
         <source>TEXT_POPUP_SHUTDOWN1_TEXT</source>
-        <translation>In den nächsten 12 Stunden ist eine Aufnahme geplant; endet die Sitzung, findet sie nicht statt. Trotzdem beenden?</translation>
+        <translation>In den nächsten 12 Stunden ist eine Aufnahme geplant; endet die Sitzung, findet sie nicht statt. Trotzdem beenden? Ohne Antwort endet die Sitzung in %1 Sekunden.</translation>
     </message>
     <message>
         <source>TEXT_POPUP_SHUTDOWN1_TITEL</source>
-        <translation>Herunterfahren</translation>
+        <translation>Sitzungsende vor einer geplanten Aufnahme</translation>
     </message>
     <message>
         <source>TEXT_POPUP_SHUTDOWN2_TEXT</source>
-        <translation>Eine Aufnahme läuft. Endet die Sitzung, endet auch die Aufnahme; was bis dahin aufgenommen ist, bleibt gespeichert.</translation>
+        <translation>Eine Aufnahme läuft. Endet die Sitzung, endet auch die Aufnahme; was bis dahin aufgenommen ist, bleibt gespeichert. Trotzdem beenden? Ohne Antwort endet die Sitzung in %1 Sekunden.</translation>
     </message>
     <message>
         <source>TEXT_POPUP_SHUTDOWN2_TITEL</source>
-        <translation>Herunterfahren nach der Aufnahme</translation>
+        <translation>Sitzungsende während einer Aufnahme</translation>
     </message>
     <message>
         <source>TEXT_POPUP_SOUNDDEVICE_TEXT</source>
@@ -1839,15 +1847,19 @@
     </message>
     <message>
         <source>TEXT_POPUP_TIMER_SHUTDOWN_WARN_TEXT</source>
-        <translation>Der Computer wird heruntergefahren, obwohl noch Aufnahmen geplant sind. Diese finden dann nicht statt.</translation>
+        <translation>Der Computer wird in %1 Sekunden heruntergefahren, obwohl noch Aufnahmen geplant sind. Diese finden dann nicht statt.</translation>
     </message>
     <message>
         <source>TEXT_POPUP_TIMER_SHUTDOWN_WARN_TITEL</source>
         <translation>Geplante Aufnahmen</translation>
     </message>
     <message>
-        <source>TEXT_POPUP_UNKNOWN_ERROR</source>
-        <translation>Ein unbekannter Fehler ist aufgetreten.</translation>
+        <source>TEXT_POPUP_UNKNOWN_ERROR_TEXT</source>
+        <translation>Bei der Aufnahme ist ein unbekannter Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_UNKNOWN_ERROR_TITEL</source>
+        <translation>Aufnahmefehler</translation>
     </message>
     <message>
         <source>TEXT_POPUP_VOTE_OK_TEXT</source>

@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -186,6 +187,27 @@ private slots:
         QCOMPARE(storedStatus(m_broadcast), int(cSendung::Recording));
         const qint64 size = recordedBytes(m_broadcast);
         QTRY_VERIFY_WITH_TIMEOUT(recordedBytes(m_broadcast) > size, 15000);
+    }
+
+    // With two recordings running the question says how many, not that one runs.
+    void theQuestionCountsTheRecordings()
+    {
+        const int other = Fixture::sendung(kChannel, "2024-05-05T10:00:00", 600,
+                                           cSendung::Recording, "Zweite Aufnahme");
+        const auto ended = qScopeGuard([other] {
+            Fixture::exec("update pdb_sendungen set status=? where id=?",
+                          {int(cSendung::Recorded), other});
+        });
+        m_window->close();
+        PlayerPopup* question = m_window->closeQuestion();
+        QVERIFY(question);
+        QCOMPARE(question->textLabel()->text(), QStringLiteral("TEXT_POPUP_CLOSE_TEXT_MORE"));
+        for (Label* label : question->answers())
+            if (label->id == 0)
+                emit label->clicked();
+        QTRY_VERIFY(!m_window->closeQuestion());
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(storedStatus(m_broadcast), int(cSendung::Recording));
     }
 
     void answerYesFinishesTheRecordingAndQuits()

@@ -418,8 +418,8 @@ private slots:
         const auto holds = [&record](const QStringList& reasons) {
             return QTest::qWaitFor([&] { return record.held() == reasons; }, 10000);
         };
-        const QString planned = "TEXT_POPUP_SHUTDOWN1_TEXT";
-        const QString recording = "TEXT_POPUP_SHUTDOWN2_TEXT";
+        const QString planned = "TEXT_POPUP_SHUTDOWN1_TITEL";
+        const QString recording = "TEXT_POPUP_SHUTDOWN2_TITEL";
 
         QTest::qWait(200); // nothing due over four checks: nothing held
         QCOMPARE(record.count("Inhibit"), 0);

@@ -22,9 +22,7 @@ const QList<StationRows::Station> kStations = {
 
 void writeRows()
 {
-    StationRows::write(kStations);
-    for (const StationRows::Station& station : kStations)
-        Fixture::exec("insert into rdb_favoriten (id) values (?)", {station.id});
+    StationRows::writeFavourites(kStations);
     Fixture::exec("update rdb_stations set homepage = ? where id = ?",
                   {"https://nordwelle.test.invalid/", 201});
     Fixture::exec("update rdb_channels set description = ? where id = ?",

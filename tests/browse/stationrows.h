@@ -101,6 +101,14 @@ inline void write(const QList<Station>& stations, bool plainLogos = false)
     }
 }
 
+// Writes the stations, each one a favourite.
+inline void writeFavourites(const QList<Station>& stations)
+{
+    write(stations);
+    for (const Station& station : stations)
+        Fixture::exec("insert into rdb_favoriten (id) values (?)", {station.id});
+}
+
 // The rows of a list query: the ids in the given order.
 inline QString rowsQuery(const QList<int>& ids)
 {

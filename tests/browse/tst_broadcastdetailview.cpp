@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -303,10 +304,11 @@ private slots:
             QVERIFY2(!text.contains(absent), qPrintable(text));
     }
 
-    // A recording shows the kind and rate its file has, whatever its options chose: an MP3
-    // stream's own frames are recorded as they come.
+    // A recording, finished or running, shows the kind and rate its file has, whatever its
+    // options chose: an MP3 stream's own frames are recorded as they come.
     void aRecordingShowsTheRateItsFileHas_data()
     {
+        QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("formatSetting");
         QTest::addColumn<QString>("shown");
@@ -314,41 +316,59 @@ private slots:
 
         const QString mp3 = "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3";
         QTest::newRow("copied 128 kbit/s frames, 256 chosen")
-            << mp3Frames(QList<int>(400, 128), true) << 0
+            << int(cSendung::Recorded) << mp3Frames(QList<int>(400, 128), true) << 0
             << "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3 | " + mp3 + ", 128 TEXT_KBIT"
             << "256";
         QTest::newRow("192 kbit/s frames, no quality of that rate")
-            << mp3Frames(QList<int>(400, 192), false) << 4 << mp3 + ", 192 TEXT_KBIT"
+            << int(cSendung::Recorded) << mp3Frames(QList<int>(400, 192), false) << 4
+            << mp3 + ", 192 TEXT_KBIT"
             << "_QUAL";
         QList<int> varying;
         for (int i = 0; i < 200; ++i)
             varying << 128 << 160;
         // 939 bytes in two frames of 1152 samples at 44100 Hz: 143.8 kbit/s.
         QTest::newRow("a variable rate, encoded so")
-            << mp3Frames(varying, false) << 5
+            << int(cSendung::Recorded) << mp3Frames(varying, false) << 5
             << "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3_VBR | " + mp3 + ", 144 TEXT_KBIT"
             << "128";
         QTest::newRow("a variable rate, copied")
-            << mp3Frames(varying, false) << 0 << mp3 + ", 144 TEXT_KBIT"
+            << int(cSendung::Recorded) << mp3Frames(varying, false) << 0 << mp3 + ", 144 TEXT_KBIT"
             << "_QUAL";
         QTest::newRow("a WAV file, MP3 chosen")
+            << int(cSendung::Recorded)
             << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(28, '\0') << 0
             << "TEXT_POPUP_TIMER_SETTINGS_FORMAT_WAV"
             << "TEXT_KBIT";
         QTest::newRow("no audio in the file: the options")
-            << QByteArray("audio") << 0
+            << int(cSendung::Recorded) << QByteArray("audio") << 0
+            << "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1 | " + mp3 + ", 256 TEXT_KBIT"
+            << QString();
+        QTest::newRow("running: copied 128 kbit/s frames, 256 chosen")
+            << int(cSendung::Recording) << mp3Frames(QList<int>(400, 128), true) << 0
+            << "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3 | " + mp3 + ", 128 TEXT_KBIT"
+            << "256";
+        QTest::newRow("running: nothing written yet, the options")
+            << int(cSendung::Recording) << QByteArray() << 0
             << "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL1 | " + mp3 + ", 256 TEXT_KBIT"
             << QString();
     }
 
     void aRecordingShowsTheRateItsFileHas()
     {
+        QFETCH(int, status);
         QFETCH(QByteArray, content);
         QFETCH(int, formatSetting);
         QFETCH(QString, shown);
         QFETCH(QString, absent);
 
-        const int id = Fixture::sendung(1, "2024-03-01T20:00:00", 37, cSendung::Recorded, "Kurz");
+        const int id = Fixture::sendung(1, "2024-03-01T20:00:00", 37, status, "Kurz");
+        if (status == cSendung::Recording)
+            m_recordings.running.insert(id);
+        // A running one ends with the case: no later case finds it running.
+        const auto ended = qScopeGuard([this, id] {
+            m_recordings.running.remove(id);
+            Fixture::exec("update pdb_sendungen set status=2 where id=?", {id});
+        });
         const QString path = m_files.filePath(QString("rate-%1.mp3").arg(id));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

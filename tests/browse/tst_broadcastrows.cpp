@@ -49,6 +49,8 @@ const QList<Row> kRows = {
     {6, 10, "Lange Nacht", "2026-12-13T20:00:00", 90000, 2, 1, 0},
     {7, 10, "Geplant", "2026-12-13T22:00:00", 3600, 1, 0, 0},
     {8, 10, "Nordwelle am Abend", "2026-12-13T20:00:00", 3600, 0, 0, 0},
+    // An instant recording, named after its channel and start.
+    {9, 10, "Nordwelle, 20:00 Uhr", "2026-12-13T20:00:00", 0, 3, 0, 0},
 };
 
 QColor code(int picture)
@@ -86,13 +88,13 @@ int height(int picture)
     return SkinAtlas::instance()->height(picture);
 }
 
-// Broadcast 3 is being recorded.
+// Broadcasts 3 and 9 are being recorded.
 class RunningRecording : public RecordingHost
 {
 public:
     RunningRecording() { setInstance(this); }
     ~RunningRecording() override { setInstance(nullptr); }
-    bool isRecording(int id) const override { return id == 3; }
+    bool isRecording(int id) const override { return id == 3 || id == 9; }
     bool stopRecording(int) override { return true; }
     void startRecording(cSendung*) override {}
     bool endRecording(int) override { return true; }
@@ -176,6 +178,8 @@ private Q_SLOTS:
                                       << "Verwaist";
         QTest::newRow("station in the name") << 8 << "Jazz"
                                              << "Nordwelle am Abend";
+        QTest::newRow("instant recording: its start once") << 9 << "Jazz"
+                                                           << "Nordwelle, 20:00 Uhr";
     }
     void genreAndTitleLines()
     {

@@ -96,9 +96,7 @@ private slots:
         QVERIFY(Database::instance()->isOpen());
         SkinFixture::load(QStringLiteral("default"));
         registerListModels();
-        StationRows::write(kStations);
-        for (const StationRows::Station& station : kStations)
-            Fixture::exec("insert into rdb_favoriten (id) values (?)", {station.id});
+        StationRows::writeFavourites(kStations);
         clearSetting("NavigationView");
 
         m_window = std::make_unique<MainWindowDouble>();

@@ -3,9 +3,12 @@
 #include "filtermanager.h"
 #include "label.h"
 #include "lineedit.h"
+#include "programtexts.h"
 #include "resultarea.h"
 #include "screenfixture.h"
 
+#include <QFontMetrics>
+#include <QLayout>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -166,6 +169,44 @@ private slots:
         QTest::qWait(250); // nothing happens: the view stays where it stopped
         QCOMPARE(bar->value(), stopped);
         view->filterView()->setModel(nullptr);
+    }
+    // The result line is as tall as the lines its text takes in its font: a search without hits
+    // names the search and wraps ("KEINE TREFFER FÜR „JAZZLOUNGE“"), a count takes one line.
+    // Last: the program's texts stay installed.
+    void theResultLineFitsItsText_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("height"); // of the column
+        QTest::newRow("no hits") << "Jazzlounge" << 0 << 300;
+        QTest::newRow("no hits, two words") << "Klassik am Abend" << 0 << 300;
+        QTest::newRow("a count") << "" << 1234 << 300;
+        QTest::newRow("no hits, a short column") << "Jazzlounge" << 0 << 70;
+    }
+    void theResultLineFitsItsText()
+    {
+        QVERIFY(installProgramTexts());
+        QFETCH(QString, search);
+        QFETCH(int, count);
+        QFETCH(int, height);
+        ExtraView* view = ExtraView::instance();
+        view->resize(ExtraView::MaxWidth, height);
+        view->searchField()->setText(search);
+        view->onResultCountChanged(count);
+        view->layout()->activate();
+        QCoreApplication::processEvents();
+        Label* line = view->resultLabel();
+        const QRect text = line->contentsRect();
+        const QRect needed =
+            QFontMetrics(line->font())
+                .boundingRect(QRect(0, 0, text.width(), 10000),
+                              int(line->alignment()) | Qt::TextWordWrap, line->text());
+        QVERIFY2(text.height() >= needed.height() && line->geometry().bottom() < view->height(),
+                 qPrintable(QStringLiteral("\"%1\": %2 px high, its text needs %3 px")
+                                .arg(line->text())
+                                .arg(text.height())
+                                .arg(needed.height())));
+        view->searchField()->clear();
     }
 };
 

@@ -3,6 +3,7 @@
 #include "testenv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
@@ -14,19 +15,42 @@
 namespace
 {
 const QString kSourceDir = QStringLiteral(QL_SOURCE_DIR);
-const QStringList kSourceFolders = {"app",       "browse",  "lists",   "dialogs", "widgets",
-                                    "catalogue", "service", "audio",   "timer",   "skins",
-                                    "common",    "storage", "platform"};
+// Top folders that hold no product sources.
+const QStringList kNotProduct = {"tests", "bench", "resources", "scripts"};
 
-// Every text key literal of the program's sources ("TEXT_...", "%1 TEXT_...", "TEXT_... %1", the
-// list kinds' "TXT_..." and the tray menu's "ACTION_..."), without the prefixes that keys are
-// built from at run time.
-QSet<QString> sourceKeys()
+// Keys the sources build at run time from a literal prefix, with every ending the program gives
+// them (confirmations of links: the upper-cased keyword).
+const QHash<QString, QStringList> kBuiltKeys = {
+    {"TEXT_POPUP_LINK_", {"RECORDCHANNEL", "TIMER", "PODCAST", "CUSTOMURL", "ADDTOFAV"}},
+};
+
+// The text keys the program's sources name.
+struct SourceKeys {
+    QSet<QString> keys;     // literals: "TEXT_...", "%1 TEXT_...", "TEXT_... %1", "TXT_...",
+                            // "ACTION_..."
+    QSet<QString> prefixes; // literals ending in "_", completed at run time
+    QStringList joined;     // keys of a file joined with a literal ending ("key + "_TEXT"")
+};
+
+QStringList productFolders()
+{
+    QStringList folders;
+    const QDir root(kSourceDir);
+    for (const QString& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!kNotProduct.contains(folder) && !folder.startsWith(QLatin1String("build")))
+            folders << folder;
+    }
+    return folders;
+}
+
+SourceKeys sourceKeys()
 {
     static const QRegularExpression literal(
         QStringLiteral("\"((%1 )?(TEXT|TXT|ACTION)_[A-Za-z0-9_]+( %1)?)\""));
-    QSet<QString> keys;
-    for (const QString& folder : kSourceFolders) {
+    static const QRegularExpression ending(
+        QStringLiteral("\\+\\s*(QStringLiteral\\()?\"(_[A-Z0-9_]+)\""));
+    SourceKeys found;
+    for (const QString& folder : productFolders()) {
         QDirIterator it(kSourceDir + "/" + folder, {"*.cpp", "*.h"}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -34,14 +58,23 @@ QSet<QString> sourceKeys()
             if (!file.open(QIODevice::ReadOnly))
                 continue;
             const QString text = QString::fromUtf8(file.readAll());
+            QStringList fileKeys;
             for (auto match = literal.globalMatch(text); match.hasNext();) {
                 const QString key = match.next().captured(1);
-                if (!key.endsWith('_'))
-                    keys.insert(key);
+                if (key.endsWith('_'))
+                    found.prefixes.insert(key);
+                else
+                    fileKeys << key;
+            }
+            found.keys.unite(QSet<QString>(fileKeys.cbegin(), fileKeys.cend()));
+            for (auto match = ending.globalMatch(text); match.hasNext();) {
+                const QString suffix = match.next().captured(2);
+                for (const QString& key : std::as_const(fileKeys))
+                    found.joined << key + suffix;
             }
         }
     }
-    return keys;
+    return found;
 }
 
 // The entries of the translation file: source -> translation.
@@ -78,13 +111,19 @@ private Q_SLOTS:
         QVERIFY(!m_entries.isEmpty());
     }
 
-    // A key used in the sources without a text would show as the raw key on screen.
+    // A key the product names without a text would show as the raw key on screen: every
+    // literal key, and every key a file joins from its keys and a literal ending (a notice's
+    // "_TITEL" and "_TEXT"), of every product folder.
     void everySourceKeyHasAText()
     {
-        const QSet<QString> keys = sourceKeys();
-        QVERIFY(keys.size() > 100);
+        const QStringList folders = productFolders();
+        for (const char* folder : {"app", "audio", "playback", "widgets", "browse", "lists"})
+            QVERIFY2(folders.contains(QLatin1String(folder)), folder);
+        const SourceKeys found = sourceKeys();
+        QVERIFY(found.keys.size() > 100);
         QStringList missing;
-        for (const QString& key : keys) {
+        for (const QString& key :
+             found.keys + QSet<QString>(found.joined.cbegin(), found.joined.cend())) {
             const QByteArray raw = key.toUtf8();
             if (m_translator.translate("AnyContext", raw.constData()).isEmpty())
                 missing << key;
@@ -93,17 +132,17 @@ private Q_SLOTS:
         QVERIFY2(missing.isEmpty(), qPrintable("no text for: " + missing.join(", ")));
     }
 
-    // Confirmations of links are looked up as "TEXT_POPUP_LINK_" + the upper-cased keyword.
-    void linkConfirmationsHaveTexts_data()
+    // A key built at run time from a prefix has a text for every ending the program gives it;
+    // a prefix this test does not know is a finding, not a key left unchecked.
+    void keysBuiltAtRunTimeHaveTexts()
     {
-        QTest::addColumn<QString>("keyword");
-        for (const char* keyword : {"recordchannel", "timer", "podcast", "CUSTOMURL", "ADDTOFAV"})
-            QTest::newRow(keyword) << QString::fromLatin1(keyword);
-    }
-    void linkConfirmationsHaveTexts()
-    {
-        QFETCH(QString, keyword);
-        QVERIFY(m_entries.contains("TEXT_POPUP_LINK_" + keyword.toUpper()));
+        const SourceKeys found = sourceKeys();
+        for (const QString& prefix : found.prefixes) {
+            QVERIFY2(kBuiltKeys.contains(prefix),
+                     qPrintable("keys built from " + prefix + " are not known to this test"));
+            for (const QString& ending : kBuiltKeys.value(prefix))
+                QVERIFY2(m_entries.contains(prefix + ending), qPrintable(prefix + ending));
+        }
     }
 
     // Any context finds the shared text; the application's lookup goes through it.
@@ -118,7 +157,7 @@ private Q_SLOTS:
                                 << "Unbekannt";
         QTest::newRow("timer program")
             << QByteArray("myapplication") << QByteArray("TEXT_POPUP_SHUTDOWN1_TITEL")
-            << "Herunterfahren";
+            << "Sitzungsende vor einer geplanten Aufnahme";
         QTest::newRow("shared context")
             << QByteArray("quillmere") << QByteArray("TEXT_NAVI_FAV") << "Favoriten";
         QTest::newRow("empty context") << QByteArray("") << QByteArray("TEXT_POPUP_JA") << "Ja";
@@ -149,6 +188,23 @@ private Q_SLOTS:
         QTest::newRow("download") << QByteArray("TEXT_UPDATE_STATUS") << "Lade Update ... 12 %";
         QTest::newRow("wizard step")
             << QByteArray("TEXT_SETTINGS_FIRST_STEP") << "Schritt 12 von 3";
+        QTest::newRow("session end, planned")
+            << QByteArray("TEXT_POPUP_SHUTDOWN1_TEXT")
+            << "In den nächsten 12 Stunden ist eine Aufnahme geplant; endet die Sitzung, findet "
+               "sie nicht statt. Trotzdem beenden? Ohne Antwort endet die Sitzung in 12 Sekunden.";
+        QTest::newRow("session end, recording")
+            << QByteArray("TEXT_POPUP_SHUTDOWN2_TEXT")
+            << "Eine Aufnahme läuft. Endet die Sitzung, endet auch die Aufnahme; was bis dahin "
+               "aufgenommen ist, bleibt gespeichert. Trotzdem beenden? Ohne Antwort endet die "
+               "Sitzung in 12 Sekunden.";
+        QTest::newRow("power off")
+            << QByteArray("TEXT_POPUP_TIMER_SHUTDOWN_WARN_TEXT")
+            << "Der Computer wird in 12 Sekunden heruntergefahren, obwohl noch Aufnahmen geplant "
+               "sind. Diese finden dann nicht statt.";
+        QTest::newRow("recordings at the quit")
+            << QByteArray("TEXT_POPUP_CLOSE_TEXT_MORE")
+            << "12 Aufnahmen laufen noch. Wenn Sie ##player## jetzt beenden, werden sie "
+               "abgebrochen. Trotzdem beenden?";
     }
     void placeholdersKept()
     {
@@ -159,12 +215,39 @@ private Q_SLOTS:
         QCOMPARE(text, expected);
     }
 
+    // Texts that say what they are about: the session's end is no shutdown, and the list of
+    // what runs now shows the listener's broadcasts.
+    void textsNameWhatTheyAreAbout_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("holds");
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("session end, planned: title") << "TEXT_POPUP_SHUTDOWN1_TITEL"
+                                                     << "Sitzung"
+                                                     << "Herunterfahren";
+        QTest::newRow("session end, recording: title") << "TEXT_POPUP_SHUTDOWN2_TITEL"
+                                                       << "Sitzung"
+                                                       << "Herunterfahren";
+        QTest::newRow("nothing of the listener's on air") << "TEXT_LISTEMPTY_SENDUNGEN_NOW"
+                                                          << "Ihrer Sendungen"
+                                                          << "laufen keine Sendungen";
+    }
+    void textsNameWhatTheyAreAbout()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, holds);
+        QFETCH(QString, absent);
+        const QString text = m_entries.value(key);
+        QVERIFY2(text.contains(holds) && !text.contains(absent), qPrintable(key + ": " + text));
+    }
+
     // Every text that names the player keeps the marker the code replaces, and only texts whose
     // code replaces it carry one.
     void playerNameMarkerOnlyWhereReplaced()
     {
         const QSet<QString> replaced = {"TEXT_POPUP_CLOSE_TITEL",
                                         "TEXT_POPUP_CLOSE_TEXT",
+                                        "TEXT_POPUP_CLOSE_TEXT_MORE",
                                         "TEXT_SPLASH_PLUS",
                                         "TEXT_SPLASH_CLOSE",
                                         "TEXT_UPDATE_HINWEIS",

@@ -7,10 +7,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace
@@ -355,6 +359,161 @@ void DesktopTest::theRecordButtonShowsTheStationThatPlays()
         storedValue(QStringLiteral("select count(*) from pdb_sendungen where id > %1").arg(newest))
                 .toInt() == 2,
         QStringLiteral("a recording was started that the button did not show"));
+    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
+    parkPointer();
+    checkWindows(findings);
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+// The answers of a question as the screen shows them: its lowest line of ink (the answers and
+// the separators between them) inside the popup's card.
+struct AnswerLine {
+    int left = -1; // first and last column with ink, in screen coordinates; -1: none
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+};
+
+static AnswerLine answerLine(const QImage& screen, const QRect& popup)
+{
+    const QImage card = screen.copy(popup);
+    // Below the answers the card shows its paper.
+    const QRgb paper = card.pixel(card.width() / 2, card.height() - 5);
+    const auto ink = [&](int x, int y) {
+        const QRgb pixel = card.pixel(x, y);
+        return qAbs(qRed(pixel) - qRed(paper)) + qAbs(qGreen(pixel) - qGreen(paper)) +
+                   qAbs(qBlue(pixel) - qBlue(paper)) >
+               90;
+    };
+    const auto inkedRow = [&](int y) {
+        for (int x = 6; x < card.width() - 6; ++x)
+            if (ink(x, y))
+                return true;
+        return false;
+    };
+    AnswerLine line;
+    int y = card.height() - 6;
+    while (y > card.height() / 2 && !inkedRow(y))
+        --y;
+    if (y <= card.height() / 2)
+        return line;
+    line.bottom = y;
+    while (y > 0 && inkedRow(y))
+        --y;
+    line.top = y + 1;
+    for (int x = 6; x < card.width() - 6; ++x)
+        for (int row = line.top; row <= line.bottom; ++row)
+            if (ink(x, row)) {
+                if (line.left < 0)
+                    line.left = x;
+                line.right = x;
+                break;
+            }
+    line.left += popup.left();
+    line.right += popup.left();
+    line.top += popup.top();
+    line.bottom += popup.top();
+    return line;
+}
+
+// While a recording runs, the quit question and the station change's question show their answers
+// whole, in the skin's answer font: their line is as wide as the answers and the separators
+// between them (an answer cut at the row's end or run under a separator makes it shorter) and
+// ends inside the card. "Aufnahme beenden", clicked where it shows, ends the recording.
+void DesktopTest::theQuestionsShowTheirAnswersWhole()
+{
+    Findings& findings = m_findings;
+    openList({kStationsTop, kSearchEntry});
+    const QRect record = onScreen(m_skin.button(RecordButton));
+    const QRect name = onScreen(m_skin.displayLine(1));
+    const int newest = storedValue("select coalesce(max(id), 0) from pdb_sendungen").toInt();
+    const auto remove = qScopeGuard([this, newest] {
+        writeStored("delete from rel_sendungen_dateien where sendungen_id > ?", {newest});
+        writeStored("delete from pdb_sendungen where id > ?", {newest});
+    });
+    const auto question = [this]() -> std::optional<TopWindow> {
+        waitForMainWindow(200);
+        for (const TopWindow& window : m_windows)
+            if (window.client != m_main.client && window.geometry.width() >= 200)
+                return window;
+        return std::nullopt;
+    };
+    const QFont font = m_skin.font(33); // the answers' skin font
+    const QFontMetrics metrics(font);
+    // Opens a question, shoots it and checks its answer line; the line.
+    const auto check = [&](const std::function<void()>& open, const QStringList& answers,
+                           const QString& shot) {
+        open();
+        parkPointer();
+        const bool asked = waitUntil([&] { return question().has_value(); }, 8000, 200);
+        waitForStillScreen(2000, m_main.geometry.adjusted(0, -250, 0, 0));
+        shoot(shot);
+        const std::optional<TopWindow> popup = question();
+        if (!findings.check(
+                asked && popup,
+                QStringLiteral("%1: no question while recording").arg(m_shots.lastName())))
+            return AnswerLine();
+        const AnswerLine line = answerLine(m_shot, popup->geometry);
+        int needed = metrics.horizontalAdvance(QStringLiteral("|")) * int(answers.size() - 1);
+        for (const QString& answer : answers)
+            needed += metrics.horizontalAdvance(answer);
+        // The ink leaves out the outer letters' side bearings, a pixel or two.
+        findings.check(line.left >= 0 && line.right - line.left + 1 >= needed - 4 &&
+                           line.right < popup->geometry.right() - 6,
+                       QStringLiteral("%1: the answers \"%2\" span %3..%4 in a card ending at "
+                                      "%5; whole they need %6 px in %7 %8 px")
+                           .arg(m_shots.lastName(), answers.join(" | "))
+                           .arg(line.left)
+                           .arg(line.right)
+                           .arg(popup->geometry.right())
+                           .arg(needed)
+                           .arg(font.family())
+                           .arg(font.pixelSize()));
+        return line;
+    };
+
+    // The first station plays and is recorded.
+    click(at(kFirstStationRow), "the first station row");
+    parkPointer();
+    findings.check(waitUntil([&] { return ScreenPicture::inkPixels(m_x.grab(), name) >= kTextInk; },
+                             8000, 300),
+                   QStringLiteral("the first station did not start playing"));
+    const QImage unlit = m_x.grab();
+    click(record.center(), "the record button");
+    parkPointer();
+    const bool lit = waitUntil(
+        [&] { return ScreenPicture::changedShare(unlit, m_x.grab(), record) > 0.1; }, 6000, 200);
+    if (!findings.check(lit, QStringLiteral("the record button did not light")))
+        QL_VERIFY_FINDINGS(findings, m_shots);
+
+    // The quit question; Esc keeps the program.
+    check([&] { click(centreOf(m_skin.button(CloseButton)), "the close button"); },
+          {QStringLiteral("Ja"), QStringLiteral("Nein")}, "quit-question-answers");
+    Xdotool::key("Escape");
+    findings.check(waitUntil([&] { return !question(); }, 5000, 200),
+                   QStringLiteral("Esc did not answer the quit question"));
+
+    // The station change's question; its second answer ends the recording.
+    const AnswerLine line =
+        check([&] { click(at(kFirstStationRow + QPoint(0, kStationRowHeight)), "the second row"); },
+              {QStringLiteral("Weiter aufnehmen"), QStringLiteral("Aufnahme beenden")},
+              "station-change-answers");
+    if (line.left >= 0) {
+        const int stop = line.right - metrics.horizontalAdvance(QStringLiteral("Aufnahme")) / 2;
+        click(QPoint(stop, (line.top + line.bottom) / 2), "Aufnahme beenden");
+        parkPointer();
+        findings.check(waitUntil(
+                           [&] {
+                               return storedValue(QStringLiteral("select count(*) from "
+                                                                 "pdb_sendungen where id > %1 "
+                                                                 "and status = 3")
+                                                      .arg(newest))
+                                          .toInt() == 0;
+                           },
+                           10000, 300),
+                       QStringLiteral("\"Aufnahme beenden\" did not end the recording"));
+    }
+    waitUntil([&] { return !question(); }, 8000, 300);
     click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
     parkPointer();
     checkWindows(findings);

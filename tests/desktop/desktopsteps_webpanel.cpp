@@ -312,3 +312,78 @@ void DesktopTest::thePageAndTheSizeComeBackAfterARestore()
     waitForStillScreen(5000);
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
+
+namespace
+{
+// In main window coordinates: the stations' top entry, the list/details toggle's "Details" above
+// the lists, and on a station's detail page its title and the information column beside it.
+constexpr QPoint kStationsTop(45, 147);
+constexpr QPoint kDetailsToggle(661, 127);
+constexpr QRect kStationDetailTitle(276, 158, 150, 44);
+constexpr QRect kStationDetailInfo(515, 150, 80, 28);
+} // namespace
+
+void DesktopTest::detailsShowTheirPageFirstThingAfterARestart()
+{
+    Findings& findings = m_findings;
+    const QRect firstRow = onScreen(QRect(kFirstStationRow - QPoint(200, 8), QSize(400, 16)));
+    const QSize buttonSize = m_skin.buttonSize(WebPanelButton);
+    // The station search, with a row for every station, is the list the program opens again.
+    click(at(kStationsTop), "the stations entry");
+    parkPointer();
+    waitForStillScreen(3000);
+    click(at(kSearchEntry), "the navigation's search entry");
+    parkPointer();
+    waitUntil([&] { return ScreenPicture::inkPixels(m_x.grab(), firstRow) >= kTextInk; }, 10000,
+              300);
+    // An open panel shows its page (a fresh home's panel is open).
+    bool open = waitUntil(
+        [&] { return darkPixels(m_x.grab(), onScreen(kPanelPageTop)) >= kTextPixels; }, 20000, 300);
+    for (const bool panelOpen : {false, true}) {
+        const QString name = panelOpen ? QStringLiteral("open") : QStringLiteral("closed");
+        if (open != panelOpen) {
+            waitForStillScreen(3000);
+            shoot("details-restart-panel-" + name + "-before");
+            const QList<QPoint> button = findButton(WebPanelButton, webPanelArea());
+            QVERIFY2(!button.isEmpty(), qPrintable(m_shots.lastName() + ": no web panel button"));
+            click(QRect(button.first(), buttonSize).center(), "the web panel button");
+            parkPointer();
+            waitForStillScreen(5000);
+            open = panelOpen;
+        }
+        restartProgram();
+        if (QTest::currentTestFailed())
+            return;
+        // The list fills; the page of its first row is the first thing asked for.
+        const bool listed = waitUntil(
+            [&] { return ScreenPicture::inkPixels(m_x.grab(), firstRow) >= kTextInk; }, 20000, 300);
+        const QImage list = shoot("details-restart-panel-" + name);
+        findings.check(listed, QStringLiteral("%1: the station list shows no row after the restart")
+                                   .arg(m_shots.lastName()));
+        click(at(kDetailsToggle), "the details toggle");
+        parkPointer();
+        QTest::qWait(1000);
+        waitForStillScreen(5000);
+        shoot("details-restart-panel-" + name + "-details");
+        // The page took the lists' place and shows the station's name and its ratings.
+        findings.check(
+            ScreenPicture::changedShare(list, m_shot, onScreen(kListsArea)) > 0.2,
+            QStringLiteral("%1: the lists stay; no detail page opened").arg(m_shots.lastName()));
+        for (const QRect& part : {kStationDetailTitle, kStationDetailInfo})
+            findings.check(
+                ScreenPicture::inkPixels(m_shot, onScreen(part)) >= kTextInk,
+                QStringLiteral("%1: the detail page shows no text in %2 (restarted with the web "
+                               "panel %3)")
+                    .arg(m_shots.lastName(), rectText(onScreen(part)), name));
+        checkNoBlackArea(findings, m_main.geometry, "the detail page after the restart");
+        // Esc on the page returns to the list.
+        Xdotool::key("Escape");
+        QTest::qWait(1000);
+        waitForStillScreen(5000);
+        shoot("details-restart-panel-" + name + "-list");
+        findings.check(
+            ScreenPicture::inkPixels(m_shot, firstRow) >= kTextInk,
+            QStringLiteral("%1: Esc did not return to the list").arg(m_shots.lastName()));
+    }
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}

@@ -137,6 +137,7 @@ private Q_SLOTS:
     // A recording of the live stream (desktopsteps_recording.cpp).
     void aRecordingShowsItsRealLength();
     void theRecordButtonShowsTheStationThatPlays();
+    void theQuestionsShowTheirAnswersWhole();
     void aPlannedRecordingCutShortKeepsItsLengthAfterARestart();
     void minimisingLeavesNothingBehind();
     void aTapDoesNotMoveTheWindow_data();
@@ -157,11 +158,15 @@ private Q_SLOTS:
     void aGenreChartNumbersItsStationsFromOne();
     void theTimerOfATipPlansItAndItsRowShowsIt();
     void theTimerOfATipThatIsOverSaysSoAndPlansNothing();
+    void anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons();
     void anExpandedPodcastDownloadsAnEpisode();
     // Dialogs, the wizard and the settings pages (desktopsteps_dialogs.cpp).
     void ownStationIsTestedBeforeItIsStored();
     void theWishListOffersEveryMainGenre();
     void optionsPanelStoresAValueOnEveryPage();
+    // A station's detail page opened first thing after a restart with the web panel closed and
+    // with it open (desktopsteps_webpanel.cpp); leaves the panel open.
+    void detailsShowTheirPageFirstThingAfterARestart();
     // Last of these: the program runs again from the same home for the steps after it.
     void aRestartShowsTheStoredSettings();
     // The web panel and the window's size after a restore (desktopsteps_webpanel.cpp); after the

@@ -1,6 +1,9 @@
 #include "skinplaces.h"
 
+#include "fontdescription.h"
 #include "skinapi.h"
+
+#include <QFontDatabase>
 
 // Takes down what the skin's SetupElements lays out.
 class LayoutRecorder : public cSkinLayoutInterface
@@ -127,4 +130,22 @@ QImage SkinPlaces::buttonPicture(int id, int state) const
     const QRect rect = m_rect(id);
     const int width = rect.width() / 5;
     return m_atlas.copy(rect.x() + state * width, rect.y(), width, rect.height());
+}
+
+QFont SkinPlaces::font(int index) const
+{
+    auto describe = reinterpret_cast<GetFontDescriptionFn>(
+        const_cast<QLibrary&>(m_library).resolve("getFontDescription"));
+    if (!describe)
+        return QFont();
+    const FontDescription description = describe(index);
+    const QStringList families = QFontDatabase::applicationFontFamilies(description.fontId);
+    QFont font(families.isEmpty() ? QStringLiteral("Arial") : families.first());
+    font.setWeight(static_cast<QFont::Weight>(description.weight));
+    font.setCapitalization(static_cast<QFont::Capitalization>(description.capitalization));
+    if (int(description.sizeNormal) > 0)
+        font.setPixelSize(int(description.sizeNormal));
+    font.setStyleStrategy(static_cast<QFont::StyleStrategy>(description.styleStrategy));
+    font.setLetterSpacing(QFont::PercentageSpacing, description.letterSpacing);
+    return font;
 }

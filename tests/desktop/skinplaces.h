@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QLibrary>
@@ -28,6 +29,8 @@ public:
     QList<int> numbers(const QString& key) const;
 
     QImage picture(int id) const;
+    // A skin font in its normal state, set up from the skin's description as the program does.
+    QFont font(int index) const;
     // One state of a button's picture (a button picture holds five states side by side).
     QImage buttonPicture(int id, int state = 0) const;
     QSize buttonSize(int id) const;

@@ -237,7 +237,8 @@ class TestPlayerControl : public QObject
     bool animated() const { return view()->displayWidget(0)->icon() != nullptr; }
     void press(int id) { button(id)->firePressedEvent(); }
     // A live channel of the local server: "Station <id> - Channel <id>".
-    void addLiveChannel(int id, const QString& programme = QString())
+    // A live channel of that many streams, best first: "/live<id>", then "/live<id>-1" ...
+    void addLiveChannel(int id, const QString& programme = QString(), int streams = 1)
     {
         IcyServer::Route route;
         route.body =
@@ -247,10 +248,14 @@ class TestPlayerControl : public QObject
         route.burstBytes = 32 * 1024;
         route.metaInterval = 8192;
         route.metaBlocks = {IcyServer::streamTitle("Artist - Song")};
-        m_server->setRoute(QStringLiteral("/live%1").arg(id).toUtf8(), route);
         Fixture::station(id, QStringLiteral("Station %1").arg(id));
         Fixture::channel(id, id, QStringLiteral("Channel %1").arg(id));
-        Fixture::stream(id * 10, id, m_server->url(QStringLiteral("/live%1").arg(id)), 2, 128);
+        for (int i = 0; i < streams; ++i) {
+            const QString path = i == 0 ? QStringLiteral("/live%1").arg(id)
+                                        : QStringLiteral("/live%1-%2").arg(id).arg(i);
+            m_server->setRoute(path.toUtf8(), route);
+            Fixture::stream(id * 10 + i, id, m_server->url(path), 2, 128 - i);
+        }
     }
     // Plays a fresh live channel (the catalogue caches a channel with its streams) and returns
     // its id.
@@ -1135,6 +1140,64 @@ private slots:
         press(2);
     }
 
+    // A station of three streams whose server pauses twice, a while apart: every drop-out is
+    // told once, line 0 says that nothing comes until the server sends again (not the song
+    // title), and the message closes once the sound is back.
+    void everyDropOutIsToldOnceAndClosedWhenTheSoundIsBack_data()
+    {
+        QTest::addColumn<int>("dropOutMs");
+        // The reader waits on: no reconnect.
+        QTest::newRow("6 s") << 6000;
+        // The stream ends and the player connects again, to the next stream.
+        QTest::newRow("14 s") << 14000;
+    }
+    void everyDropOutIsToldOnceAndClosedWhenTheSoundIsBack()
+    {
+        QFETCH(int, dropOutMs);
+        control()->silenceWatch()->setTimeout(2500);
+        const int id = ++m_lastLiveId;
+        addLiveChannel(id, QString(), 3);
+        QList<int> times;
+        QObject receiver;
+        connect(control(), &PlayerControl::TimeChanged, &receiver,
+                [&times](int seconds, int) { times.append(seconds); });
+        control()->playChannel(id);
+        QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 15000);
+        LevelSink heard;
+        const QPointer<cChannelPlayer> player = control()->mainPlayer();
+        player->SetOutputDevice(&heard);
+        const auto detach = qScopeGuard([&] {
+            if (player)
+                player->RemoveOutputDevice(&heard);
+        });
+        for (int dropOut = 1; dropOut <= 2; ++dropOut) {
+            const QString at = QStringLiteral("drop-out %1: ").arg(dropOut);
+            QTRY_VERIFY_WITH_TIMEOUT(!times.isEmpty() && times.last() >= 2, 15000);
+            times.clear();
+            m_server->stallAll(dropOutMs);
+            const qint64 sendsAgain = LevelSink::steadyMs() + dropOutMs;
+            QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("TEXT_STATUS_NO_SOUND"), 15000);
+            QCOMPARE(m_host->messages.size(), dropOut);
+            QCOMPARE(m_host->messages.last(), QStringLiteral("TEXT_POPUP_NO_SOUND_TITLE"));
+            QCOMPARE(m_host->closedMessages.size(), dropOut - 1);
+            // Until the server sends again, line 0 says that nothing comes.
+            while (LevelSink::steadyMs() < sendsAgain - 200) {
+                QVERIFY2(line(0) == QLatin1String("TEXT_STATUS_NO_SOUND"),
+                         qPrintable(at + QStringLiteral("line 0 shows \"%1\" %2 ms before the "
+                                                        "server sends again")
+                                             .arg(line(0))
+                                             .arg(sendsAgain - LevelSink::steadyMs())));
+                QTest::qWait(100);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(heard.firstWriteFrom(sendsAgain) >= 0, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_host->closedMessages.size(), dropOut, 5000);
+            QCOMPARE(m_host->messages.size(), dropOut);
+            QVERIFY(!control()->silenceWatch()->isTold());
+        }
+        press(2);
+    }
+
     // The song title of a stream shows whatever played before, for own stations and played
     // addresses as for catalogue channels; a list's own titles stay the titles of its entries.
     void streamTitlesShowForEverySource_data()
@@ -1242,6 +1305,61 @@ private slots:
         Fixture::exec("update pdb_sendungen set status=2 where id=?", {show});
         Database::instance()->emitUpdateRecording();
         QTRY_VERIFY(!checked(3));
+    }
+
+    // Two recordings of one station, of another one than plays or of the one that plays, are
+    // named by their broadcasts: on the narrow line (shortened) and at the pointer they differ.
+    void twoRecordingsOfOneStationAreToldApart_data()
+    {
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("another station") << false;
+        QTest::newRow("the station that plays") << true;
+    }
+    void twoRecordingsOfOneStationAreToldApart()
+    {
+        QFETCH(bool, playing);
+        Label* total = view()->displayWidget(3);
+        // Beside the untranslated key and the time, room for about half a name.
+        total->resize(420, total->height());
+        Fixture::exec("update pdb_sendungen set status=2 where status=3"); // earlier tests' runs
+        const int live = playLive();
+        int channel = live;
+        if (!playing) {
+            channel = 545;
+            Fixture::station(channel, "Radio Eins Berlin Brandenburg");
+            Fixture::channel(channel, channel, "Kultur am Abend");
+        }
+        const int planned = Fixture::sendung(channel, "2024-05-05T23:00:00", 3600, 3,
+                                             "Radio Eins Berlin Brandenburg, 23:00 Uhr");
+        const int instant = Fixture::sendung(channel, "2024-05-05T23:17:00", 0, 3,
+                                             "Radio Eins Berlin Brandenburg, 23:17 Uhr");
+        const auto ended = qScopeGuard([&] {
+            Fixture::exec("update pdb_sendungen set status=2 where id in (?, ?)",
+                          {planned, instant});
+            Database::instance()->emitUpdateRecording();
+        });
+        Database::instance()->emitUpdateRecording();
+        QTRY_VERIFY(total->toolTip().contains('\n'));
+        const QStringList all = total->toolTip().split('\n');
+        QCOMPARE(all.size(), 2);
+        QVERIFY2(all.first().section(' ', 0, -2) != all.last().section(' ', 0, -2),
+                 qPrintable(total->toolTip()));
+        // The two take turns on the line; shortened, each keeps what tells it apart.
+        QSet<QString> shown;
+        QStringList seen;
+        QTest::qWaitFor(
+            [&] {
+                seen << total->text();
+                if (total->text().contains(' '))
+                    shown.insert(total->text().section(' ', 1, -2));
+                return shown.size() == 2;
+            },
+            15000);
+        QVERIFY2(shown.size() == 2, qPrintable(seen.join(" / ")));
+        for (const QString& text : std::as_const(shown))
+            QVERIFY2(text.contains(QStringLiteral("23:00")) !=
+                         text.contains(QStringLiteral("23:17")),
+                     qPrintable(QStringList(shown.values()).join(" / ")));
     }
 
     // A click on the time bar moves the position of a recording, which plays on from there;

@@ -150,7 +150,7 @@ void tst_PlayerPopup::answers()
     QVERIFY(!separator->isEnabled());
     QVERIFY(separator->isVisible());
     QCOMPARE(row->itemAt(3)->widget(), no);
-    QCOMPARE(popup->answerRow()->geometry(), QRect(18, 92, 350 - 38, 35));
+    QCOMPARE(popup->answerRow()->geometry(), QRect(12, 92, 350 - 24, 35));
 
     // A press beside the answers does nothing; an answer closes at once, without a fade.
     QTest::mousePress(popup, Qt::LeftButton, {}, QPoint(5, 5));

@@ -6,11 +6,13 @@
 #include "playerpopup.h"
 #include "popupskin.h"
 #include "popupwidget.h"
+#include "programtexts.h"
 #include "skinfixture.h"
 #include "testenv.h"
 #include "tooltippopup.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QtTest>
 
@@ -22,6 +24,7 @@ class tst_PopupSkins : public QObject
 private slots:
     void everyPopupOpens_data();
     void everyPopupOpens();
+    void answersShowWholeInEveryState_data();
     void answersShowWholeInEveryState();
 };
 
@@ -91,16 +94,32 @@ void tst_PopupSkins::everyPopupOpens()
     QVERIFY(!dialog);
 }
 
-// A question's answers on the default skin: the focused and the hovered answer are drawn larger,
-// and each stays whole (the station change's answers lost their last letters).
+// A question's answers on the default skin, as the station change and the quit ask them: the
+// focused and the hovered answer are drawn larger, and each stays whole in every state, inside
+// its row and clear of the separator beside it (the station change's answers ran past the row's
+// end and under the separator).
+void tst_PopupSkins::answersShowWholeInEveryState_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("station change") << QStringList{QString::fromUtf8("Weiter aufnehmen"),
+                                                   QString::fromUtf8("Aufnahme beenden")};
+    QTest::newRow("quit") << QStringList{QString::fromUtf8("Ja"), QString::fromUtf8("Nein")};
+}
+
 void tst_PopupSkins::answersShowWholeInEveryState()
 {
+    QFETCH(QStringList, texts);
     SkinFixture::load("default");
+    // The program's texts: the separator is a "|".
+    QVERIFY(installProgramTexts());
     PlainHost host;
     auto* popup = new PlayerPopup("Senderwechsel", "Text", 4, host.content);
-    const QList<Label*> answers{popup->addButton(1, QString::fromUtf8("Weiter aufnehmen")),
-                                popup->addButton(2, QString::fromUtf8("Aufnahme beenden"))};
+    QList<Label*> answers;
+    for (int i = 0; i < texts.size(); ++i)
+        answers << popup->addButton(i + 1, texts.at(i));
     popup->show();
+    QWidget* row = popup->answerRow();
+    row->layout()->activate();
     for (Label* answer : answers) {
         for (int state : {0, 1, 2, 3}) {
             answer->setFontState(state);
@@ -112,7 +131,29 @@ void tst_PopupSkins::answersShowWholeInEveryState()
                                     .arg(answer->width())
                                     .arg(needed)));
         }
+        answer->setFontState(0);
     }
+    // Left to right: answer, separator, answer; each inside the row, none over its neighbour.
+    QList<QWidget*> shown;
+    for (int i = 0; i < row->layout()->count(); ++i)
+        if (QWidget* widget = row->layout()->itemAt(i)->widget())
+            shown << widget;
+    QCOMPARE(shown.size(), 2 * texts.size() - 1);
+    for (int i = 0; i < shown.size(); ++i) {
+        const QRect place = shown.at(i)->geometry();
+        QVERIFY2(row->rect().contains(place),
+                 qPrintable(QStringLiteral("%1 at %2..%3 leaves its row of %4 px")
+                                .arg(qobject_cast<Label*>(shown.at(i))->text())
+                                .arg(place.left())
+                                .arg(place.right())
+                                .arg(row->width())));
+        if (i > 0)
+            QVERIFY2(shown.at(i - 1)->geometry().right() < place.left(),
+                     qPrintable(qobject_cast<Label*>(shown.at(i))->text() + " overlaps " +
+                                qobject_cast<Label*>(shown.at(i - 1))->text()));
+    }
+    // The row lies on the popup's card.
+    QVERIFY(QRect(QPoint(0, 0), popup->size()).adjusted(6, 0, -6, 0).contains(row->geometry()));
     delete popup;
 }
 
