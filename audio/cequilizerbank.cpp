@@ -154,6 +154,41 @@ bool cEquilizerBank::process(float* samples, int frames, int channels, bool meas
     return true;
 }
 
+cEquilizerBank::Bands cEquilizerBank::bands() const
+{
+    Bands bands;
+    std::copy(std::begin(m_coefficients), std::end(m_coefficients), bands.coefficients);
+    QMutexLocker locker(&m_gainLock);
+    std::copy(std::begin(m_gains), std::end(m_gains), bands.gains);
+    return bands;
+}
+
+void cEquilizerBank::measure(const Bands& bands, const float* samples, int frames, int channels,
+                             int settleFrames, int parts, std::array<int, kBands>* values)
+{
+    BankRun run;
+    std::copy(std::begin(bands.coefficients), std::end(bands.coefficients), run.coefficients);
+    std::fill(std::begin(run.boosts), std::end(run.boosts), 0.0f);
+    const int partFrames = (frames - settleFrames) / qMax(1, parts);
+    for (int part = 0; part < parts; ++part)
+        values[part].fill(0);
+    for (int c = 0; c < channels; ++c) {
+        const float* channel = samples + size_t(c) * size_t(frames);
+        float state[kBands] = {};
+        for (int i = 0; i < settleFrames; ++i)
+            filterSample(channel[i], state, run);
+        for (int part = 0; part < parts; ++part) {
+            std::fill(std::begin(run.peaks), std::end(run.peaks), 0.0f);
+            const int from = settleFrames + part * partFrames;
+            for (int i = from; i < from + partFrames; ++i)
+                filterSample(channel[i], state, run);
+            for (int k = 0; k < kBands; ++k)
+                values[part][k] =
+                    std::max(values[part][k], meterValue(run.peaks[k] * bands.gains[k]));
+        }
+    }
+}
+
 int cEquilizerBank::meterValue(float level)
 {
     const int n = int(std::min(level, 1.0f) * 32767.0f);
