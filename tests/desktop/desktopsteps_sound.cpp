@@ -363,9 +363,8 @@ void DesktopTest::theLevelMeterMovesWithTheSink()
     click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
     parkPointer();
 
-    // The tone's edges at the sink, and when the meter followed each: a rise once the bars stand
-    // higher than they had fallen to (they fall a step a tick and need not have gone dark), a
-    // fall once they are lower than the tone held them.
+    // The tone's edges at the sink, and when the meter followed each (the bars fall a step a
+    // tick and need not have gone dark before the tone comes again).
     const double loud = 0.05;
     QList<qint64> edges;
     bool sounding = false;
@@ -386,21 +385,20 @@ void DesktopTest::theLevelMeterMovesWithTheSink()
         const qint64 next = i + 1 < edges.size() ? std::abs(edges[i + 1]) : from + 12000;
         if (next - edge < 600)
             continue; // cut off by the end
-        // Before a fall the bars held the tone's height; before a rise they had fallen to their
-        // lowest.
-        double held = 0;
-        double low = 1;
+        // A rise once the bars stand higher than the lowest they had fallen to since 300 ms
+        // before the edge (earlier than 50 ms before it is too early); a fall once they stand
+        // lower than they did at the edge (the tone's bars need not stand still while it lasts).
+        double atEdge = 0;
         for (const Grab& g : grabs)
-            if (g.atMs > edge - 400 && g.atMs <= edge - 100) {
-                held = std::max(held, g.lit);
-                low = std::min(low, g.lit);
-            }
+            if (g.atMs <= edge)
+                atEdge = g.lit;
+        double low = 1;
         qint64 followed = -1;
         for (const Grab& g : grabs) {
-            if (g.atMs < edge - 300 || g.atMs > next)
+            if (g.atMs < (rise ? edge - 300 : edge) || g.atMs > next)
                 continue;
             low = std::min(low, g.lit);
-            if (rise ? g.lit > low + 0.02 : g.lit < held - 0.01) {
+            if (rise ? g.lit > low + 0.02 : g.lit < atEdge - 0.01) {
                 followed = g.atMs;
                 break;
             }
