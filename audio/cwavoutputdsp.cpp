@@ -58,7 +58,7 @@ void cWavOutputDsp::measure(const LevelSettings& settings, const char* data, qui
     std::fill(levels, levels + parts, Levels());
     if (!data || length == 0 || parts < 1 || !supports(format))
         return;
-    const quint32 frameBytes = format.blockAlign;
+    const quint32 frameBytes = quint32(format.bitsPerSample / 8) * format.channels;
     const quint32 partLength = length / frameBytes / quint32(parts) * frameBytes;
     const bool isFloat = format.formatTag == PcmFormat::TagFloat;
     for (int part = 0; isFloat && part < parts; ++part) {

@@ -6,9 +6,14 @@
 
 namespace
 {
+qint64 frameOf(const PcmFormat& format)
+{
+    return qMax<qint64>(1, format.bitsPerSample / 8 * format.channels);
+}
+
 qint64 bytesOf(const PcmFormat& format, int ms)
 {
-    const qint64 frame = qMax<qint64>(1, format.blockAlign);
+    const qint64 frame = frameOf(format);
     return qMax(frame, qint64(format.avgBytesPerSec) * ms / 1000 / frame * frame);
 }
 } // namespace
@@ -65,7 +70,9 @@ bool LevelTap::take(std::vector<Values>& values, qint64 nowNs)
     qint64 length = 0;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        const qint64 played = qMin(m_position.playedAt(nowNs), m_end);
+        // Offsets count from the device's first byte, so whole frames end at multiples of one.
+        const qint64 frame = frameOf(m_settings.format);
+        const qint64 played = qMin(m_position.playedAt(nowNs), m_end) / frame * frame;
         if (played <= m_taken || played <= m_begin)
             return false;
         m_taken = played;

@@ -617,10 +617,11 @@ private slots:
         QVERIFY(!tap.take(taken));                              // nothing played since
         QCOMPARE(int(taken.size()), LevelTap::kParts);
 
-        // Halfway, the tone is heard in both parts, in its band.
+        // Before the tone ends, it is heard in both parts, in its band; the device's position
+        // need not fall between two frames.
         LevelTap toneTap;
         toneTap.add(0, pcm.constData(), quint32(pcm.size()), flatStereo());
-        toneTap.setPosition(playedUpTo(pcm.size() / 2 - 4000, pcm.size()));
+        toneTap.setPosition(playedUpTo(pcm.size() / 2 - 4001, pcm.size()));
         taken.clear();
         QVERIFY(toneTap.take(taken));
         QCOMPARE(int(taken.size()), LevelTap::kParts);
