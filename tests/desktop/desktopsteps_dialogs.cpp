@@ -361,6 +361,8 @@ void DesktopTest::ownStationIsTestedBeforeItIsStored()
     Xdotool::key("Return");
     const bool added =
         waitUntil([&] { return stored("Mein Radio", "count(*)").toInt() == 1; }, 20000, 300);
+    // The wait notice closes as the row is stored: the shot waits for a still screen.
+    waitForStillScreen(3000, m_main.geometry);
     shoot("own-station-stored");
     findings.check(added,
                    QStringLiteral("%1: the tested station was not stored").arg(m_shots.lastName()));
