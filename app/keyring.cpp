@@ -7,7 +7,6 @@
 #include "sqlhelpers.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -74,9 +73,9 @@ void askBusForNames(const QDBusConnection& bus, const char* method, QObject* con
 // qtkeychain names a keyring that is not there no differently from one that failed: the
 // session bus tells whether one runs or can be started. Without a bus, or with one that has
 // none, there is no keyring; a bus that does not answer may still have one.
-void askWhetherKeyringExists(QObject* context, const std::function<void(bool)>& done)
+void askWhetherKeyringExists(const QDBusConnection& bus, QObject* context,
+                             const std::function<void(bool)>& done)
 {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         QTimer::singleShot(0, context, [done] { done(false); });
         return;
@@ -116,10 +115,36 @@ void SecretStore::setInstance(SecretStore* store)
     s_installed = store != nullptr;
 }
 
-KeychainStore::KeychainStore(QObject* parent) : SecretStore(parent) {}
+KeychainStore::KeychainStore(QObject* parent)
+    : SecretStore(parent), m_bus(QDBusConnection::SessionBus, QString(), QString())
+{
+}
+
+void KeychainStore::whenBusKnown(const std::function<void()>& call)
+{
+    if (m_bus.isDone())
+        call();
+    else
+        connect(&m_bus, &BusOpener::opened, this, call, Qt::SingleShotConnection);
+}
+
+bool KeychainStore::answerWithoutBus(const Done& done)
+{
+    if (m_bus.connection().isConnected())
+        return false;
+    QTimer::singleShot(0, this, [done] { done(Status::Unavailable); });
+    return true;
+}
 
 void KeychainStore::read(const QString& key, ReadDone done)
 {
+    whenBusKnown([this, key, done] { startRead(key, done); });
+}
+
+void KeychainStore::startRead(const QString& key, const ReadDone& done)
+{
+    if (answerWithoutBus([done](Status status) { done(status, QString()); }))
+        return;
     auto* job = new QKeychain::ReadPasswordJob(kService, this);
     job->setKey(key);
     connect(job, &QKeychain::Job::finished, this, [this, done](QKeychain::Job* finished) {
@@ -133,6 +158,13 @@ void KeychainStore::read(const QString& key, ReadDone done)
 
 void KeychainStore::write(const QString& key, const QString& value, Done done)
 {
+    whenBusKnown([this, key, value, done] { startWrite(key, value, done); });
+}
+
+void KeychainStore::startWrite(const QString& key, const QString& value, const Done& done)
+{
+    if (answerWithoutBus(done))
+        return;
     QKeychain::Job* job = nullptr;
     if (value.isEmpty()) {
         auto* remover = new QKeychain::DeletePasswordJob(kService, this);
@@ -158,8 +190,9 @@ void KeychainStore::settle(Status status, const Done& done)
         done(status);
         return;
     }
-    askWhetherKeyringExists(
-        this, [done](bool exists) { done(exists ? Status::Failed : Status::Unavailable); });
+    askWhetherKeyringExists(m_bus.connection(), this, [done](bool exists) {
+        done(exists ? Status::Failed : Status::Unavailable);
+    });
 }
 
 MemorySecretStore::MemorySecretStore(QObject* parent) : SecretStore(parent) {}
@@ -190,22 +223,35 @@ const char* const ProxyKeyring::kKey = "proxy-password";
 
 ProxyKeyring::ProxyKeyring(QObject* parent) : QObject(parent) {}
 
+ProxyKeyring::~ProxyKeyring()
+{
+    if (m_moving)
+        qCDebug(lcApp).noquote() << QStringLiteral(
+            "proxy password: the keyring has not answered; the old settings value stays until "
+            "the next start");
+}
+
 void ProxyKeyring::load()
 {
     SecretStore* store = SecretStore::instance();
     const QPointer<ProxyKeyring> self(this);
     const QString legacy = DbCore::instance()->getSysVal(kLegacyKey, true);
     if (!legacy.isEmpty()) {
-        // The database is no place for it: it leaves at once and lives on in the keyring,
-        // or for this run only where there is none.
+        // The database is no place for it, but it leaves only once the keyring holds it: until
+        // then it serves this run from memory and the next start tries again.
         ProxyPassword::set(legacy);
-        if (!Sql::exec("delete from sys_val where key = ?", {kLegacyKey}))
-            qCDebug(lcApp).noquote()
-                << QStringLiteral("proxy password: the old settings value could not be removed");
-        DbCore::instance()->forgetCachedSettings();
+        m_moving = true;
         store->write(QLatin1String(kKey), legacy, [self](SecretStore::Status status) {
-            if (self)
-                self->finish(status);
+            if (!self)
+                return;
+            self->m_moving = false;
+            if (status == SecretStore::Status::Ok)
+                dropLegacyValue();
+            else
+                qCDebug(lcApp).noquote() << QStringLiteral(
+                    "proxy password: the keyring did not take it; the old settings value stays "
+                    "until the next start");
+            self->finish(status);
         });
         return;
     }
@@ -217,12 +263,24 @@ void ProxyKeyring::load()
     });
 }
 
+void ProxyKeyring::dropLegacyValue()
+{
+    if (!Sql::exec("delete from sys_val where key = ?", {kLegacyKey}))
+        qCDebug(lcApp).noquote() << QStringLiteral(
+            "proxy password: the old settings value could not be removed");
+    DbCore::instance()->forgetCachedSettings();
+}
+
 void ProxyKeyring::store(const QString& password)
 {
     ProxyPassword::set(password);
     const QPointer<ProxyKeyring> self(this);
     SecretStore::instance()->write(QLatin1String(kKey), password,
                                    [self](SecretStore::Status status) {
+                                       // The listener's newer choice replaces an old value
+                                       // still waiting to move.
+                                       if (status == SecretStore::Status::Ok)
+                                           dropLegacyValue();
                                        if (self)
                                            self->finish(status);
                                    });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "busopener.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -33,7 +35,8 @@ protected:
     using QObject::QObject;
 };
 
-// The desktop keyring.
+// The desktop keyring. The keyring library asks the session bus while blocking, so its jobs
+// start only once the session bus has answered; without one there is no keyring.
 class KeychainStore : public SecretStore
 {
     Q_OBJECT
@@ -44,8 +47,15 @@ public:
     void write(const QString& key, const QString& value, Done done) override;
 
 private:
+    void whenBusKnown(const std::function<void()>& call);
+    // Answers Unavailable (later) when the session bus does not stand.
+    bool answerWithoutBus(const Done& done);
+    void startRead(const QString& key, const ReadDone& done);
+    void startWrite(const QString& key, const QString& value, const Done& done);
     // A failure where no keyring runs or can be started is no keyring.
     void settle(Status status, const Done& done);
+
+    BusOpener m_bus;
 };
 
 // Secrets in memory; can play a desktop without a keyring.
@@ -67,8 +77,9 @@ private:
 };
 
 // The proxy password: kept in the keyring between runs and in ProxyPassword for this run,
-// never in the database and never logged. Older versions kept it in the settings table; it
-// moves out of there on the first start.
+// never logged. Older versions kept it in the settings table; it moves out of there once the
+// keyring has stored it, and stays (tried again at every start) while there is no keyring or
+// the keyring does not take it.
 class ProxyKeyring : public QObject
 {
     Q_OBJECT
@@ -77,9 +88,10 @@ public:
     static const char* const kKey;
 
     explicit ProxyKeyring(QObject* parent = nullptr);
+    ~ProxyKeyring() override;
 
-    // Takes the old settings value into the keyring and out of the database, else reads the
-    // keyring. Ends in ready().
+    // Takes the old settings value into the keyring and, once the keyring has stored it, out of
+    // the database; else reads the keyring. Ends in ready() when the keyring answers.
     void load();
     // A new password (empty: none) for this run and, where there is a keyring, later runs.
     // Ends in ready().
@@ -93,6 +105,8 @@ Q_SIGNALS:
 
 private:
     void finish(SecretStore::Status status);
+    static void dropLegacyValue();
 
     bool m_persistent = false;
+    bool m_moving = false; // the old settings value waits for the keyring's answer
 };

@@ -96,9 +96,12 @@ int main(int argc, char* argv[])
     BrowserEngine::drawInSoftware();
     BrowserEngine::addEngineFlags();
     SessionBus::avoidAutolaunch();
+    const QString silentBus = SessionBus::avoidSilentBus();
     QApplication app(argc, argv);
     // Traces only when the ini's mode asks for them, as for the log file.
     Log::setDebugOutput(Log::isDebugMode(AppPaths::modus()));
+    if (!silentBus.isEmpty())
+        qCWarning(lcApp).noquote() << "session bus: " + silentBus + "; the program runs without it";
     const QString name = AppPaths::playerName();
     QCoreApplication::setApplicationName(name);
 

@@ -110,7 +110,7 @@ PlayerStartup::PlayerStartup(Player* window, WindowSurface* surface, PlayerKeys*
 
 PlayerStartup::~PlayerStartup()
 {
-    delete m_maintenance.data(); // waits for its thread
+    m_maintenance.reset(); // stops and joins its thread
     delete m_splash.data();
 }
 

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class PlayerKeys;
 class Player;
 class Splash;
@@ -70,7 +72,7 @@ private:
     VersionInfo m_skinVersion;
     QPointer<Splash> m_splash;
     QPointer<db_updater> m_startUpdater;
-    QPointer<fs_maintenance> m_maintenance;
+    std::unique_ptr<fs_maintenance> m_maintenance;
     QPointer<cTestMaster> m_scanner;
     bool m_shown = false;
     // The skinned areas wait for the splash to show.

@@ -154,6 +154,52 @@ bool cEquilizerBank::process(float* samples, int frames, int channels, bool meas
     return true;
 }
 
+cEquilizerBank::Bands cEquilizerBank::bands() const
+{
+    Bands bands;
+    std::copy(std::begin(m_coefficients), std::end(m_coefficients), bands.coefficients);
+    QMutexLocker locker(&m_gainLock);
+    std::copy(std::begin(m_gains), std::end(m_gains), bands.gains);
+    return bands;
+}
+
+void cEquilizerBank::measure(const Bands& bands, const float* samples, int frames, int channels,
+                             int settleFrames, int parts, std::array<int, kBands>* values)
+{
+    // Both channels in step: two independent chains keep the processor busy.
+    BankRun runs[kMaxChannels];
+    float states[kMaxChannels][kBands] = {};
+    channels = std::clamp(channels, 1, int(kMaxChannels));
+    for (BankRun& run : runs) {
+        std::copy(std::begin(bands.coefficients), std::end(bands.coefficients), run.coefficients);
+        std::fill(std::begin(run.boosts), std::end(run.boosts), 0.0f);
+    }
+    const float* left = samples;
+    const float* right = samples + size_t(frames) * size_t(channels - 1);
+    const auto run = [&](int from, int to) {
+        if (channels == 2) {
+            for (int i = from; i < to; ++i) {
+                filterSample(left[i], states[0], runs[0]);
+                filterSample(right[i], states[1], runs[1]);
+            }
+        } else {
+            for (int i = from; i < to; ++i)
+                filterSample(left[i], states[0], runs[0]);
+        }
+    };
+    run(0, settleFrames);
+    const int partFrames = (frames - settleFrames) / qMax(1, parts);
+    for (int part = 0; part < parts; ++part) {
+        for (BankRun& r : runs)
+            std::fill(std::begin(r.peaks), std::end(r.peaks), 0.0f);
+        const int from = settleFrames + part * partFrames;
+        run(from, from + partFrames);
+        for (int k = 0; k < kBands; ++k)
+            values[part][k] = meterValue(std::max(runs[0].peaks[k], runs[channels - 1].peaks[k]) *
+                                         bands.gains[k]);
+    }
+}
+
 int cEquilizerBank::meterValue(float level)
 {
     const int n = int(std::min(level, 1.0f) * 32767.0f);

@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <array>
 #include <atomic>
 
 // Ten-band equaliser of the loudspeaker with per-band output levels. Each band is a one-pole
@@ -42,6 +43,18 @@ public:
     // The level as the meter shows it: 0 to 100.
     int levelValue(int band) const;
     static int meterValue(float level);
+
+    // Coefficients and gains of the bands, for measuring elsewhere what this bank would show.
+    struct Bands {
+        float coefficients[kBands] = {};
+        float gains[kBands] = {};
+    };
+    Bands bands() const;
+    // The levels (as levelValue gives them) of frames of each channel (channel 0's samples
+    // first), the bands starting from silence: the first settleFrames only settle them, the
+    // rest is measured in `parts` equal parts, each giving kBands values.
+    static void measure(const Bands& bands, const float* samples, int frames, int channels,
+                        int settleFrames, int parts, std::array<int, kBands>* values);
 
     float gain(int band) const;
     float coefficient(int band) const { return m_coefficients[band]; }

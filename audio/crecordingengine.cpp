@@ -12,9 +12,10 @@
 #include "texthelpers.h"
 
 #include <QDebug>
-#include <QSemaphore>
+#include <QTimer>
 
 #include <memory>
+#include <utility>
 
 cRecordingEngine::cRecordingEngine(QObject* parent) : QObject(parent) {}
 
@@ -23,6 +24,10 @@ cRecordingEngine::~cRecordingEngine()
     // Players end their threads in their destructors.
     for (const QPointer<cChannelPlayer>& player : std::as_const(m_players))
         delete player.data();
+    // No sink writes any more: what still waited for a recording's end follows now.
+    for (const QPointer<cRecordingRun>& run : std::exchange(m_runs, {}))
+        if (run)
+            run->ended();
 }
 
 bool cRecordingEngine::isRecording(int broadcastId) const
@@ -30,26 +35,36 @@ bool cRecordingEngine::isRecording(int broadcastId) const
     return getChannelPlayer(broadcastId) != nullptr;
 }
 
-bool cRecordingEngine::stopRecording(int broadcastId)
+void cRecordingEngine::stopRecording(int broadcastId, std::function<void()> stopped)
 {
+    const QPointer<cRecordingRun> run = m_runs.value(broadcastId);
     cChannelPlayer* player = getChannelPlayer(broadcastId);
-    if (!player)
-        return true;
-    if (cRecordingRun* run = m_runs.value(broadcastId))
-        run->discard(); // the broadcast goes; it stores no end
-    // Waits, without running events, until the player has let go of the sink.
-    auto released = std::make_shared<QSemaphore>();
-    QMetaObject::invokeMethod(
-        player,
-        [player, released] {
-            player->StopRecording();
-            released->release();
-        },
-        Qt::QueuedConnection);
-    if (!released->tryAcquire(1, kStopWaitMs))
-        return false;
-    player->Stop();
-    return true;
+    if (!player || !run || !run->hasSink()) {
+        // Nothing writes the broadcast's files (a run still connecting has no sink yet).
+        cancelRecording(broadcastId);
+        stopped();
+        return;
+    }
+    run->discard(); // the broadcast goes; it stores no end
+    run->whenEnded(std::move(stopped));
+    // The sink goes first, as at a scheduled end; the player's end report finishes the run. The
+    // controller's player of an instant recording plays on.
+    player->StopRecording();
+    if (ownsPlayer(player))
+        player->Stop();
+    QTimer::singleShot(m_endBoundMs, run,
+                       [this, broadcastId, run] { endOverdue(broadcastId, run); });
+}
+
+void cRecordingEngine::endOverdue(int broadcastId, const QPointer<cRecordingRun>& run)
+{
+    if (!run || m_runs.value(broadcastId) != run)
+        return;
+    qCWarning(lcAudio).noquote()
+        << QString("Aufnahme %1 hat %2 s nach dem Stopp nicht geendet: sie wird abgebrochen")
+               .arg(broadcastId)
+               .arg(m_endBoundMs / 1000.0);
+    cancelRecording(broadcastId);
 }
 
 void cRecordingEngine::startRecording(cSendung* sendung)
@@ -77,18 +92,19 @@ bool cRecordingEngine::endRecording(int broadcastId)
 void cRecordingEngine::cancelRecording(int broadcastId)
 {
     QPointer<cRecordingRun> run = m_runs.take(broadcastId);
-    if (run) {
-        run->discard();
-        emit recordingEnded(broadcastId);
-    }
     if (cChannelPlayer* player = getChannelPlayer(broadcastId)) {
         if (run)
             disconnect(player, nullptr, run, nullptr);
         removeChannelPlayer(broadcastId);
-        player->quit(); // a dispose-when-finished player is deleted once its thread ends
+        if (ownsPlayer(player))
+            player->quit(); // a dispose-when-finished player is deleted once its thread ends
+        else
+            player->StopRecording(); // the controller's player plays on
     }
-    if (run)
-        run->deleteLater();
+    if (run) {
+        run->discard();
+        endRun(broadcastId, run);
+    }
 }
 
 cOutputDevice* cRecordingEngine::createOutputDevice(cSendung* sendung, const cChannel* channel,
@@ -195,6 +211,11 @@ cChannelPlayer* cRecordingEngine::createRecordingPlayer()
     return player;
 }
 
+bool cRecordingEngine::ownsPlayer(cChannelPlayer* player) const
+{
+    return m_players.contains(QPointer<cChannelPlayer>(player));
+}
+
 void cRecordingEngine::connectApplicationClosing(cChannelPlayer* player)
 {
     connect(this, &cRecordingEngine::applicationEnds, player,
@@ -227,17 +248,22 @@ cRecordingRun* cRecordingEngine::newRun(cSendung* sendung)
 
 void cRecordingEngine::finishRun(int broadcastId)
 {
-    if (QPointer<cRecordingRun> run = m_runs.take(broadcastId)) {
-        run->deleteLater();
-        emit recordingEnded(broadcastId);
-    }
+    if (QPointer<cRecordingRun> run = m_runs.take(broadcastId))
+        endRun(broadcastId, run);
+}
+
+void cRecordingEngine::endRun(int broadcastId, cRecordingRun* run)
+{
+    run->deleteLater();
+    run->ended();
+    emit recordingEnded(broadcastId);
 }
 
 QList<int> cRecordingEngine::runningRecordings() const
 {
     QList<int> running;
     for (auto run = m_runs.cbegin(); run != m_runs.cend(); ++run)
-        if (run.value() && !run.value()->isDiscarded())
+        if (run.value() && (!run.value()->isDiscarded() || run.value()->hasEndWaiters()))
             running.append(run.key());
     return running;
 }

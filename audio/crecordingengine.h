@@ -35,7 +35,7 @@ public:
 
     // RecordingHost
     bool isRecording(int broadcastId) const override;
-    bool stopRecording(int broadcastId) override;
+    void stopRecording(int broadcastId, std::function<void()> stopped) override;
     void startRecording(cSendung* sendung) override;
     bool endRecording(int broadcastId) override;
     void cancelRecording(int broadcastId) override;
@@ -55,8 +55,8 @@ public:
     cChannelPlayer* createRecordingPlayer();
     // The program ends: the recording players stop.
     void applicationClosing() { emit applicationEnds(); }
-    // The broadcasts whose recordings run and will store their end (recordingEnded() follows
-    // for each).
+    // The broadcasts whose recordings run and will store their end, and those whose deletion
+    // waits for their recording's end (recordingEnded() follows for each).
     QList<int> runningRecordings() const;
 
     // cChannelPlayerOwner
@@ -68,8 +68,10 @@ public:
     // registered is forgotten again), with the reason in *failure.
     cOutputDevice* createOutputDevice(cSendung* sendung, const cChannel* channel,
                                       SinkFailure* failure = nullptr);
-    // How long stopRecording() waits for the player to let go of the sink; 3000 ms.
-    static constexpr int kStopWaitMs = 3000;
+    // How long a recording stopped by stopRecording() may take to end before it is cancelled;
+    // kEndBoundMs unless set.
+    static constexpr int kEndBoundMs = 10000;
+    void setEndBound(int ms) { m_endBoundMs = ms; }
 
 signals:
     // A finished recording player was deleted.
@@ -77,17 +79,25 @@ signals:
     // The program ends (connected to each recording player).
     void applicationEnds();
     // The broadcast's recording has ended: its file is closed and its length and status are
-    // stored (nothing is stored for a recording that was cancelled or whose broadcast went).
+    // stored (nothing is stored for a recording that was cancelled or whose broadcast went;
+    // a deletion that waited for the end has finished).
     void recordingEnded(int broadcastId);
 
 private:
     // The broadcast's run, in place of an earlier one.
     cRecordingRun* newRun(cSendung* sendung);
     void finishRun(int broadcastId);
+    // Whether the player is one of the recording players made here (not the controller's).
+    bool ownsPlayer(cChannelPlayer* player) const;
+    // The run has left m_runs: it goes, what waited for its end follows, then recordingEnded().
+    void endRun(int broadcastId, cRecordingRun* run);
+    // stopRecording()'s bound has passed without the recording's end.
+    void endOverdue(int broadcastId, const QPointer<cRecordingRun>& run);
 
     QHash<int, QPointer<cRecordingRun>> m_runs;
     // Every recording player made here and not deleted yet.
     QList<QPointer<cChannelPlayer>> m_players;
     mutable QMutex m_playersLock;
     QHash<int, cChannelPlayer*> m_recordingPlayers;
+    int m_endBoundMs = kEndBoundMs;
 };

@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <utility>
+
 namespace
 {
 void tellListener(SinkFailure failure)
@@ -37,6 +39,12 @@ cRecordingRun::cRecordingRun(cSendung* sendung, cRecordingEngine* engine)
 int cRecordingRun::broadcastId() const
 {
     return m_sendung->getId();
+}
+
+void cRecordingRun::ended()
+{
+    for (const std::function<void()>& call : std::exchange(m_endWaiters, {}))
+        call();
 }
 
 void cRecordingRun::start()
@@ -178,7 +186,8 @@ void cRecordingRun::OnFileSizeChanged()
 
 void cRecordingRun::OnReconnectDuringRecording()
 {
-    if (!m_sink)
+    // A discarded recording (its broadcast goes) starts no further file.
+    if (!m_sink || m_discarded)
         return;
     const QString path = m_sendung->startNextFilePart();
     if (!path.isEmpty())

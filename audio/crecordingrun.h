@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
 
 class cChannelPlayer;
 class cOutputDevice;
@@ -31,6 +34,11 @@ public:
     bool isDiscarded() const { return m_discarded; }
     // True once a sink records the broadcast.
     bool hasSink() const { return !m_sink.isNull(); }
+    // call follows once the run has ended (ended()).
+    void whenEnded(std::function<void()> call) { m_endWaiters.append(std::move(call)); }
+    bool hasEndWaiters() const { return !m_endWaiters.isEmpty(); }
+    // The run has ended: what waited for it follows, once.
+    void ended();
 
     static constexpr int kMaxConnectionErrors = 3;
 
@@ -56,4 +64,5 @@ private:
     // Why the last sink could not be made.
     SinkFailure m_sinkFailure{}; // none
     bool m_discarded = false;
+    QList<std::function<void()>> m_endWaiters;
 };

@@ -390,26 +390,12 @@ cWavOutputDsp::Levels cWavOutput::processLocked(char* data, quint32 length)
     LevelTap* tap = m_levelTap.load();
     if (!tap)
         return m_dsp.process(data, length);
-    const quint32 frame = qMax<quint32>(1, m_format.blockAlign);
-    const quint32 slice = qMax(
-        frame, quint32(qint64(m_format.avgBytesPerSec) * kLevelSliceMs / 1000) / frame * frame);
-    cWavOutputDsp::Levels all;
-    bool wake = false;
-    for (quint32 offset = 0; offset < length; offset += slice) {
-        const quint32 part = qMin(slice, length - offset);
-        const cWavOutputDsp::Levels levels = m_dsp.process(data + offset, part);
-        if (!levels.valid)
-            continue;
-        LevelTap::Values values;
-        std::copy(std::begin(levels.values), std::end(levels.values), values.begin());
-        wake = tap->add(m_queuedBytes + offset + part, values) || wake;
-        all.valid = true;
-    }
-    if (wake) // the levels themselves come when they are heard
+    // The tap measures the sound as it came when the meter takes its levels.
+    if (m_dsp.levelsWanted() && tap->add(m_queuedBytes, data, length, m_dsp.levelSettings()))
         QMetaObject::invokeMethod(
             this, [this] { emit SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); },
             Qt::QueuedConnection);
-    return all;
+    return m_dsp.process(data, length, false);
 }
 
 void cWavOutput::aboutToPlay(WaveOutBuffer* buffer, quint32 offset, quint32 length)

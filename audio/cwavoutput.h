@@ -24,8 +24,8 @@ class WaveBlockPool;
 // The loudspeaker: plays PCM through the sound output device (platform/waveout) with volume,
 // equaliser and level meter, at most six buffers queued. The volume is applied to each part of a
 // buffer as it enters the device. The levels of a buffer are reported (SpectrumChanged) once it
-// has played, or, with a level tap, kept per slice of kLevelSliceMs for the moment the device
-// plays that slice. Buffer completions arrive on the device's own thread, which announces each
+// has played, or, with a level tap, the sound is kept for the tap to measure as the device
+// plays it. Buffer completions arrive on the device's own thread, which announces each
 // with BufferCountChanged(). It also plays local WAV files by itself and reports their progress
 // to the stream player through a cLocalPlaybackReports.
 //
@@ -63,9 +63,9 @@ public:
     bool isMuted() const { return m_dsp.isMuted(); }
     cEquilizerBank& equalizer() { return m_dsp.equalizer(); }
 
-    // From the first call on, the levels of the sound wait in the returned tap for a reader
-    // that takes them, on its own beat, as the device plays them; SpectrumChanged() then only
-    // wakes a resting reader (with ten zeros).
+    // From the first call on, the sound waits in the returned tap for a reader that measures
+    // it, on its own beat, as the device plays it; SpectrumChanged() then only wakes a resting
+    // reader (with ten zeros).
     std::shared_ptr<LevelTap> tapLevels();
     // Silences the loudspeaker at once (any thread, never waiting for the device): what the
     // device holds is dropped, and what is written later is dropped too until the next Init or
@@ -76,8 +76,6 @@ public:
     int buffersInFlight() const { return m_buffersInFlight.loadAcquire(); }
 
     static constexpr int kMaxBuffersInFlight = 6;
-    // The stretch of sound whose levels a level tap gets as one.
-    static constexpr int kLevelSliceMs = 10;
 
 signals:
     // A buffer came back from the device (emitted on the device's thread).
@@ -85,9 +83,10 @@ signals:
 
 public slots:
     void onEQ_SettingsChanged();
-    // Whether anything shows the levels: SpectrumChanged() reports them only then, and the
-    // meter's filter bands run only then or while the equaliser changes the sound (from any
-    // thread). The silent report of an Init or DeInit comes either way.
+    // Whether anything shows the levels: SpectrumChanged() reports them and a level tap gets
+    // the sound only then, and the meter's filter bands run only then or while the equaliser
+    // changes the sound (from any thread). The silent report of an Init or DeInit comes either
+    // way.
     void setLevelsWanted(bool wanted) { m_dsp.setLevelsWanted(wanted); }
 
 public:
@@ -102,7 +101,7 @@ private:
     void positionChanged(const WaveOutPosition& position) override;
     // The device's byte count starts again at 0 (a new device, a reset or a drop).
     void restartLevelsLocked();
-    // Runs the equaliser and the meter over a buffer's data, by slices for a level tap.
+    // Runs the equaliser over a buffer's data, and the meter or hands the data to the tap.
     cWavOutputDsp::Levels processLocked(char* data, quint32 length);
     void deviceClosed() override;
 

@@ -29,7 +29,9 @@ public:
     static bool supports(const PcmFormat& format);
     // The format of the following buffers; the equaliser runs at 44100 Hz or above.
     void setFormat(const PcmFormat& format);
-    Levels process(char* data, quint32 length);
+    Levels process(char* data, quint32 length) { return process(data, length, m_levelsWanted); }
+    // Without measure no levels, as if none were wanted.
+    Levels process(char* data, quint32 length, bool measure);
     void applyGain(char* data, quint32 length) const { m_gain.apply(data, length); }
 
     // Gain of every format.
@@ -42,9 +44,26 @@ public:
     void setLevelsWanted(bool wanted) { m_levelsWanted = wanted; }
     bool levelsWanted() const { return m_levelsWanted; }
 
+    // What measuring the levels of sound later, elsewhere, needs: the format, the bands and
+    // the gain now.
+    struct LevelSettings {
+        PcmFormat format;
+        cEquilizerBank::Bands bands;
+        float gain = 1.0f;
+    };
+    LevelSettings levelSettings() const;
+    // The levels that process() would yield for each of `parts` equal parts of length bytes of
+    // data, the equaliser's bands starting from silence and settled by the settleLength bytes
+    // before them (any thread).
+    static void measure(const LevelSettings& settings, const char* data, quint32 settleLength,
+                        quint32 length, int parts, Levels* levels, std::vector<float>& scratch);
+
 private:
-    Levels process16(char* data, quint32 length);
-    template <typename Sample> Levels processFloat(const char* data, quint32 length);
+    Levels process16(char* data, quint32 length, bool measure);
+    static void deinterleave16(const char* data, int frames, int channels,
+                               std::vector<float>& scratch);
+    template <typename Sample>
+    static Levels floatLevels(const char* data, quint32 length, int channels, float gain);
 
     cEquilizerBank m_equalizer;
     cOutputGain m_gain;

@@ -1,16 +1,44 @@
 #include "leveltap.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
-bool LevelTap::add(qint64 endOffset, const Values& values)
+namespace
+{
+qint64 frameOf(const PcmFormat& format)
+{
+    return qMax<qint64>(1, format.bitsPerSample / 8 * format.channels);
+}
+
+qint64 bytesOf(const PcmFormat& format, int ms)
+{
+    const qint64 frame = frameOf(format);
+    return qMax(frame, qint64(format.avgBytesPerSec) * ms / 1000 / frame * frame);
+}
+} // namespace
+
+bool LevelTap::add(qint64 beginOffset, const char* data, quint32 length,
+                   const cWavOutputDsp::LevelSettings& settings)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (endOffset <= m_end)
+    if (length == 0)
         return false;
-    m_slices.push_back({m_end, endOffset, values});
-    m_end = endOffset;
-    if (m_slices.size() > kMaxSlices)
-        m_slices.pop_front();
+    const qint64 size = bytesOf(settings.format, kKeptMs);
+    if (beginOffset != m_end || qint64(m_ring.size()) != size ||
+        std::memcmp(&settings.format, &m_settings.format, sizeof(PcmFormat)) != 0) {
+        m_ring.assign(size_t(size), 0);
+        m_begin = m_end = beginOffset;
+    }
+    m_settings = settings;
+    for (quint32 done = 0; done < length;) {
+        const qint64 at = (m_end + done) % size;
+        const quint32 part = quint32(qMin<qint64>(length - done, size - at));
+        std::memcpy(m_ring.data() + at, data + done, part);
+        done += part;
+    }
+    m_end += length;
+    m_begin = qMax(m_begin, m_end - size);
     const bool wake = m_resting;
     m_resting = false;
     return wake;
@@ -25,8 +53,7 @@ void LevelTap::setPosition(const WaveOutPosition& position)
 void LevelTap::restart()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_slices.clear();
-    m_end = 0;
+    m_begin = m_end = m_taken = 0;
     m_position = WaveOutPosition();
 }
 
@@ -38,21 +65,54 @@ bool LevelTap::take(std::vector<Values>& values)
 
 bool LevelTap::take(std::vector<Values>& values, qint64 nowNs)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    const qint64 played = m_position.playedAt(nowNs);
-    bool any = false;
-    while (!m_slices.empty() && m_slices.front().begin < played) {
-        values.push_back(m_slices.front().values);
-        m_slices.pop_front();
-        any = true;
+    cWavOutputDsp::LevelSettings settings;
+    qint64 settle = 0;
+    qint64 length = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        // Offsets count from the device's first byte, so whole frames end at multiples of one.
+        const qint64 frame = frameOf(m_settings.format);
+        const qint64 played = qMin(m_position.playedAt(nowNs), m_end) / frame * frame;
+        if (played <= m_taken || played <= m_begin)
+            return false;
+        m_taken = played;
+        const qint64 measured = kParts * bytesOf(m_settings.format, kPartMs);
+        const qint64 from =
+            qMax(m_begin, played - measured - bytesOf(m_settings.format, kSettleMs));
+        length = qMin(measured, played - from);
+        settle = played - length - from;
+        copyLocked(from, played);
+        settings = m_settings;
     }
-    return any;
+    m_levels.resize(kParts);
+    cWavOutputDsp::measure(settings, m_window.data(), quint32(settle), quint32(length), kParts,
+                           m_levels.data(), m_scratch);
+    for (const cWavOutputDsp::Levels& part : m_levels) {
+        Values v;
+        std::copy(std::begin(part.values), std::end(part.values), v.begin());
+        values.push_back(v);
+    }
+    return true;
+}
+
+void LevelTap::copyLocked(qint64 from, qint64 to)
+{
+    const qint64 size = qint64(m_ring.size());
+    m_window.resize(size_t(to - from));
+    for (qint64 done = 0; from + done < to;) {
+        const qint64 at = (from + done) % size;
+        const qint64 part = qMin(to - from - done, size - at);
+        std::memcpy(m_window.data() + done, m_ring.data() + at, size_t(part));
+        done += part;
+    }
 }
 
 bool LevelTap::rest()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_slices.empty())
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    if (m_position.playedAt(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) <
+        m_end)
         return false;
     m_resting = true;
     return true;

@@ -1,52 +1,62 @@
 #pragma once
 
+#include "cwavoutputdsp.h"
 #include "waveout.h"
 
 #include <QtGlobal>
 
 #include <array>
-#include <deque>
 #include <mutex>
 #include <vector>
 
-// The levels of the sound as the loudspeaker plays it, for a reader that takes them on its own
-// beat (the level meter's tick). The writer adds the levels of each short slice of sound with
-// the place where that slice ends in the device's byte count; the device tells where it plays;
-// a take hands over the slices that have begun to play since the last one. A reader that stops
-// taking rests; the next levels then wake it once.
+// The sound as the loudspeaker plays it, for a reader that measures its levels on its own beat
+// (the level meter's tick): the writer adds the sound of each buffer at its place in the
+// device's byte count, the device tells where it plays, and a take measures the last
+// kTakenMs played, so that the levels are of what is heard at that moment and are measured no
+// more often than they are taken. A reader that stops taking rests; the next sound then wakes
+// it once.
 class LevelTap
 {
 public:
     static constexpr int kBands = 10;
     using Values = std::array<int, kBands>;
+    // The sound a take measures, in kParts parts of kPartMs, after kSettleMs that settle the
+    // equaliser's bands.
+    static constexpr int kParts = 2;
+    static constexpr int kPartMs = 10;
+    static constexpr int kSettleMs = 10;
+    // The sound kept: more than the device and the loudspeaker's queue ever hold.
+    static constexpr int kKeptMs = 4000;
 
-    // The levels of the slice that ends at endOffset (the writer's thread). True when the reader
-    // rests and must be woken.
-    bool add(qint64 endOffset, const Values& values);
+    // The sound of a buffer that the device plays from beginOffset on, as it came, and how its
+    // levels are measured (the writer's thread). True when the reader rests and must be woken.
+    bool add(qint64 beginOffset, const char* data, quint32 length,
+             const cWavOutputDsp::LevelSettings& settings);
     // Where the device plays (the device's thread).
     void setPosition(const WaveOutPosition& position);
-    // The device dropped what it held: its byte count starts again at 0 and the slices not yet
-    // played are gone.
+    // The device dropped what it held: its byte count starts again at 0 and the sound not yet
+    // played is gone.
     void restart();
-    // Appends the levels of the slices that began to play by nowNs (steady clock), oldest first;
-    // false when none did.
+    // Appends the levels of the parts of the sound played last by nowNs (steady clock), oldest
+    // first; false when the device has played nothing since the last take.
     bool take(std::vector<Values>& values, qint64 nowNs);
     bool take(std::vector<Values>& values);
-    // The reader stops taking. False (and it goes on) when levels wait to be played or taken.
+    // The reader stops taking. False (and it goes on) when sound waits to be played.
     bool rest();
 
 private:
-    struct Slice {
-        qint64 begin;
-        qint64 end;
-        Values values;
-    };
-    // More than the device and the loudspeaker's queue ever hold; older slices are dropped.
-    static constexpr std::size_t kMaxSlices = 1024;
+    // Copies the kept bytes from..to into m_window (under the lock).
+    void copyLocked(qint64 from, qint64 to);
 
     std::mutex m_lock;
-    std::deque<Slice> m_slices;
-    qint64 m_end = 0; // of the last slice added
+    std::vector<char> m_ring; // the sound at offset o is at o % its size
+    qint64 m_begin = 0;       // the oldest byte kept
+    qint64 m_end = 0;         // after the last byte added
+    qint64 m_taken = 0;       // the play position of the last take
+    cWavOutputDsp::LevelSettings m_settings;
     WaveOutPosition m_position;
     bool m_resting = true;
+    std::vector<char> m_window; // the reader's: the sound a take measures
+    std::vector<float> m_scratch;
+    std::vector<cWavOutputDsp::Levels> m_levels;
 };

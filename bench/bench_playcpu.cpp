@@ -22,11 +22,14 @@
 // DISPLAY (bench/run-on-xvfb.sh starts Xvfb with openbox, a session bus and a PulseAudio null
 // sink around it), the web panel open (a fresh home's default) and closed, Goodvibes and mpv as
 // peers in the same rounds (a peer that is not installed is skipped, and said so). Each round
-// measures every player while it plays and again idle with its window shown (nothing playing);
-// figures: CPU per minute of the process tree (the web engine's helpers included), its wake-ups,
-// the tree's PSS and its distinct resident pages (each physical page once, from pagemap), then
-// the threads of the median round and the paint events per second per widget with the panel
-// open and closed.
+// (seven unless QL_BENCH_ROUNDS says otherwise) measures every player, in an order that turns by
+// one from round to round, while it plays with its window shown, again while it plays with every
+// window of it minimised (xdotool), and idle with its window shown (nothing playing); figures:
+// CPU per minute of the process tree (the web engine's helpers included), its wake-ups, the
+// tree's PSS and its distinct resident pages (each physical page once, from pagemap); then the
+// program's CPU and wake-ups as ratios to Goodvibes' of the same round, shown and minimised
+// (the median of the rounds' ratios beside the goals); then the threads of the median round and
+// the paint events per second per widget with the panel open and closed.
 //
 // "bench_playcpu latency" times the controls as a listener hears them, at the monitor of
 // bench/run-on-xvfb.sh's null sink "bench" (parec, 10 ms windows): the volume set to a quarter
@@ -84,7 +87,9 @@
 namespace
 {
 constexpr int kRounds = 5;
+constexpr int kDesktopRounds = 7;
 constexpr int kLatencyRounds = 10;
+constexpr int kMinimisedSettleMs = 1000; // from minimising until the measurement starts
 constexpr int kSeconds = 20;
 constexpr int kPlayBeforeMs = 4000; // playing before the measurement starts
 
@@ -284,6 +289,7 @@ QProcessEnvironment environment(const QString& root, const QString& program)
 }
 
 struct Round {
+    int index = -1; // of the round, for the ratios to a peer of the same round
     double cpuPerMinute = -1;
     double switchesPerSecond = -1;
     BenchMemory::Pss pss;                    // at the end of the measured time
@@ -292,11 +298,35 @@ struct Round {
     QMap<QString, ThreadUsage> after;
 };
 
+// Minimises every window of the process `pid` (openbox takes the ICCCM request xdotool sends);
+// false when it has none or xdotool is missing.
+bool minimiseWindows(qint64 pid)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""});
+    if (!search.waitForFinished(5000))
+        return false;
+    const QList<QByteArray> windows = search.readAllStandardOutput().split('\n');
+    int minimised = 0;
+    for (const QByteArray& window : windows) {
+        if (window.trimmed().isEmpty())
+            continue;
+        QProcess minimise;
+        minimise.start(QStringLiteral("xdotool"),
+                       {"windowminimize", QString::fromLatin1(window.trimmed())});
+        minimised += minimise.waitForFinished(5000) && minimise.exitCode() == 0 ? 1 : 0;
+    }
+    return minimised > 0;
+}
+
 // One round of a player: `command` started with `arguments`, its output in `log`. Playing, the
-// measurement starts once the player reads the stream and has played for a while; idle, once its
-// window has had time to show and settle, and it must not read the stream.
+// measurement starts once the player reads the stream and has played for a while (and, with
+// `minimised`, once its windows are minimised); idle, once its window has had time to show and
+// settle, and it must not read the stream.
 Round playRound(const QString& command, const QStringList& arguments,
-                const QProcessEnvironment& env, const QString& log, IcyServer& stream, bool idle)
+                const QProcessEnvironment& env, const QString& log, IcyServer& stream, bool idle,
+                bool minimised)
 {
     Round round;
     QProcess process;
@@ -314,9 +344,15 @@ Round playRound(const QString& command, const QStringList& arguments,
         return done();
     };
     const auto readsStream = [&] { return stream.openConnections() > 0; };
-    const bool ready =
-        idle ? !waitFor(readsStream, kIdleSettleMs)
-             : waitFor(readsStream, 20000) && !waitFor([] { return false; }, kPlayBeforeMs);
+    bool ready = idle
+                     ? !waitFor(readsStream, kIdleSettleMs)
+                     : waitFor(readsStream, 20000) && !waitFor([] { return false; }, kPlayBeforeMs);
+    if (ready && minimised) {
+        ready = minimiseWindows(process.processId());
+        if (!ready)
+            std::printf("  the windows of %s could not be minimised\n", qPrintable(command));
+        waitFor([] { return false; }, kMinimisedSettleMs);
+    }
     if (ready && process.state() == QProcess::Running) {
         const QMap<QString, double> cpuBefore = treeCpu(process.processId());
         round.before = threads(process.processId());
@@ -376,7 +412,54 @@ struct Contender {
     QProcessEnvironment env;
     bool idle = false;
     QList<Round> played;
+    bool minimised = false; // playing with every window minimised
 };
+
+// The median of the rounds' ratios of `ours` to `peer`'s figure of the same round (CPU or
+// wake-ups), with how many rounds both have; -1 when none.
+QPair<double, int> medianRatio(const Contender& ours, const Contender& peer, bool cpu)
+{
+    QList<double> ratios;
+    for (const Round& round : ours.played)
+        for (const Round& other : peer.played)
+            if (other.index == round.index) {
+                const double base = cpu ? other.cpuPerMinute : other.switchesPerSecond;
+                if (base > 0)
+                    ratios << (cpu ? round.cpuPerMinute : round.switchesPerSecond) / base;
+            }
+    std::sort(ratios.begin(), ratios.end());
+    if (ratios.isEmpty())
+        return {-1, 0};
+    const int n = int(ratios.size());
+    const double median = n % 2 ? ratios.at(n / 2) : (ratios.at(n / 2 - 1) + ratios.at(n / 2)) / 2;
+    return {median, n};
+}
+
+// The program's CPU and wake-ups as ratios to Goodvibes' of the same rounds, playing with the
+// window shown and minimised, beside the goals.
+void printRatios(const QList<Contender>& contenders)
+{
+    const auto peerOf = [&](bool minimised) -> const Contender* {
+        for (const Contender& c : contenders)
+            if (c.name.startsWith("Goodvibes") && !c.idle && c.minimised == minimised)
+                return &c;
+        return nullptr;
+    };
+    bool any = false;
+    for (const Contender& ours : contenders) {
+        const Contender* peer = peerOf(ours.minimised);
+        if (!ours.name.startsWith("quillmere") || ours.idle || !peer)
+            continue;
+        if (!any)
+            std::printf("Ratios to Goodvibes of the same round (median of the rounds' ratios; "
+                        "goals: CPU shown <= 1.4, minimised <= 1.1, wake-ups <= 1.25):\n");
+        any = true;
+        const QPair<double, int> cpu = medianRatio(ours, *peer, true);
+        const QPair<double, int> wakeups = medianRatio(ours, *peer, false);
+        std::printf("  %-44s CPU %5.2fx  wake-ups %5.2fx  (%d rounds)\n", qPrintable(ours.name),
+                    cpu.first, wakeups.first, cpu.second);
+    }
+}
 
 // Where the distinct resident pages of a round lie: by process, then by mapping (each of at
 // least 1 MiB, the rest summed).
@@ -407,10 +490,13 @@ int measure(QList<Contender>& contenders, int rounds, const QString& logFolder, 
             bool breakdown)
 {
     for (int i = 0; i < rounds; ++i) {
-        for (Contender& contender : contenders) {
+        // Each round starts one player later, so that none always runs first or after another.
+        for (int turn = 0; turn < contenders.size(); ++turn) {
+            Contender& contender = contenders[(turn + i) % contenders.size()];
             const QString log = logFolder + "/program.log";
-            const Round round = playRound(contender.command, contender.arguments, contender.env,
-                                          log, stream, contender.idle);
+            Round round = playRound(contender.command, contender.arguments, contender.env, log,
+                                    stream, contender.idle, contender.minimised);
+            round.index = i;
             if (round.cpuPerMinute < 0) {
                 QFile output(log);
                 output.open(QIODevice::ReadOnly);
@@ -453,6 +539,8 @@ int measure(QList<Contender>& contenders, int rounds, const QString& logFolder, 
             std::printf("  distinct resident   %s\n", qPrintable(spread(resident, "MiB")));
         allPlayed = allPlayed && !contender.played.isEmpty();
     }
+    if (!breakdown)
+        printRatios(contenders);
     for (Contender& contender : contenders) {
         QList<Round>& played = contender.played;
         if (played.isEmpty())
@@ -521,6 +609,7 @@ QList<Contender> peers(const QString& address, const QString& device, const QStr
         // It plays the station given on its command line.
         const QProcessEnvironment env = goodvibesEnvironment(root);
         result.append({"Goodvibes, playing", goodvibes, {address}, env, false, {}});
+        result.append({"Goodvibes, playing minimised", goodvibes, {address}, env, false, {}, true});
         result.append({"Goodvibes, idle", goodvibes, {}, env, true, {}});
     }
     const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
@@ -599,13 +688,16 @@ int main(int argc, char* argv[])
         bool idle;
         QString folder;
         QString program;
+        bool minimised = false;
     };
     QList<Home> homes;
     if (desktop || (mode == "paints" && qEnvironmentVariableIsSet("DISPLAY"))) {
         homes = {{"quillmere, panel open, playing", true, false, {}, {}},
                  {"quillmere, panel closed, playing", false, false, {}, {}}};
-        if (!footprint)
-            homes.append({"quillmere, panel open, idle", true, true, {}, {}});
+        if (!footprint && mode != "paints")
+            homes += {{"quillmere, panel open, playing minimised", true, false, {}, {}, true},
+                      {"quillmere, panel closed, playing minimised", false, false, {}, {}, true},
+                      {"quillmere, panel open, idle", true, true, {}, {}}};
     } else if (latency) {
         homes = {{"quillmere, panel open", true, false, {}, {}}};
     } else {
@@ -651,7 +743,9 @@ int main(int argc, char* argv[])
     // The latency mode judges 9 of 10 presses: ten rounds, one Stop each.
     const int rounds = qEnvironmentVariableIntValue("QL_BENCH_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("QL_BENCH_ROUNDS")
-                           : (latency ? kLatencyRounds : kRounds);
+                       : latency ? kLatencyRounds
+                       : desktop ? kDesktopRounds
+                                 : kRounds;
     if (latency) {
         std::printf("Controls heard at the sink \"%s\", %d rounds, load average %s, %d cores\n",
                     kSink, rounds, BenchMemory::loadAverage().constData(),
@@ -680,7 +774,8 @@ int main(int argc, char* argv[])
                            {},
                            environment(home.folder, home.program),
                            home.idle,
-                           {}});
+                           {},
+                           home.minimised});
     if (desktop) {
         contenders += peers(stream.url("/live"), device, root.path());
         if (footprint)
@@ -711,7 +806,7 @@ int main(int argc, char* argv[])
         std::printf(
             "Paint, timer and queued call events while playing (in-process main window):\n");
         for (const Home& home : homes)
-            if (!home.idle)
+            if (!home.idle && !home.minimised)
                 paintsOf(home);
     }
     return result;

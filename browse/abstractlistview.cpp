@@ -173,6 +173,8 @@ void AbstractListView::leaveEvent(QEvent* event)
 
 void AbstractListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // The first click played the row; the panels that came up since go.
+    closeHoverWidgets();
     QListView::mouseDoubleClickEvent(event);
     m_releaseEndsDoubleClick = event->button() == Qt::LeftButton;
 }
@@ -182,6 +184,7 @@ void AbstractListView::keyPressEvent(QKeyEvent* event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && currentIndex().isValid()) {
         event->accept();
+        closeHoverWidgets();
         handleLineClicked(currentIndex());
         return;
     }
@@ -221,6 +224,8 @@ void AbstractListView::mouseReleaseEvent(QMouseEvent* event)
         voteStars(index.data().toInt(), starAt(delegate, stars, pos.x()));
         return;
     }
+    // The row plays, or its rows fold in or out: the panels over the list close.
+    closeHoverWidgets();
     const QRect bar = delegate->expandArea(index).translated(0, top);
     if (bar.isValid() && bar.contains(pos)) {
         if (delegate->relatedCount(index) >= 2)
@@ -295,6 +300,8 @@ void AbstractListView::slotDeleteIndexWidget(int row)
 void AbstractListView::attachHoverWidget(HoverWidget* widget, const QModelIndex& index)
 {
     setIndexWidget(index, widget);
+    m_hoverWidgets.removeIf([](const auto& panel) { return !panel.first; });
+    m_hoverWidgets.append({widget, index});
     widget->setIndex(index.row());
     connect(verticalScrollBar(), &QScrollBar::valueChanged, widget, &HoverWidget::slotCloseWidget);
     if (WindowHost* host = WindowHost::instance())
@@ -302,6 +309,47 @@ void AbstractListView::attachHoverWidget(HoverWidget* widget, const QModelIndex&
     // Queued: the panel asks for its deletion from inside its own signal.
     connect(widget, &HoverWidget::deleteIndex, this, &AbstractListView::slotDeleteIndexWidget,
             Qt::QueuedConnection);
+}
+
+void AbstractListView::closeHoverWidgets()
+{
+    const auto panels = std::exchange(m_hoverWidgets, {});
+    for (const auto& [panel, index] : panels) {
+        if (!panel)
+            continue;
+        // Taken from the row and deleted later: a release on the panel may be what plays the
+        // row.
+        if (index.isValid() && indexWidget(index) == panel) {
+            closePersistentEditor(index);
+        } else {
+            panel->hide();
+            panel->deleteLater();
+        }
+    }
+}
+
+void AbstractListView::setModel(QAbstractItemModel* model)
+{
+    for (const QMetaObject::Connection& connection : std::exchange(m_modelConnections, {}))
+        disconnect(connection);
+    QListView::setModel(model);
+    if (!model)
+        return;
+    // Rows that come, go, move or are laid out anew: a panel would lie over another row.
+    const auto close = [this] { closeHoverWidgets(); };
+    m_modelConnections = {
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, close),
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, close),
+        connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, close),
+        connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, close),
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, close),
+    };
+}
+
+void AbstractListView::hideEvent(QHideEvent* event)
+{
+    closeHoverWidgets();
+    QListView::hideEvent(event);
 }
 
 void AbstractListView::onIndexesMoved(int)

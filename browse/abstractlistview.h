@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QListView>
+#include <QPair>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -40,6 +43,8 @@ public:
 
     virtual bool isExpanded(const QModelIndex& index) const = 0;
 
+    void setModel(QAbstractItemModel* model) override;
+
     // The controller that plays what a row click asks for; without one a click plays nothing.
     virtual void setPlayerControl(PlayerControl* control);
     PlayerControl* playerControl() const;
@@ -56,6 +61,8 @@ public slots:
     void onIndexesMoved(int value);
     virtual void handleLineClicked(const QModelIndex& index);
     void setScrollBarScrollable(int min, int max);
+    // Closes every hover panel of the rows at once: the list under them changes.
+    void closeHoverWidgets();
 
 protected:
     virtual void hoverStars(QMouseEvent* event, const QRect& stars, int id);
@@ -79,11 +86,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
     AbstractViewDelegate* rowDelegate(const QModelIndex& index) const;
     void closeVoteInfo();
-    // Hooks an index widget (a hover panel) of a row to the list: closed on scrolling,
-    // retracted when the browse screen resizes, deleted when it asks for it.
+    // Hooks an index widget (a hover panel) of a row to the list: closed on scrolling, when the
+    // rows change, when the list hides and when a row plays; retracted when the browse screen
+    // resizes, deleted when it asks for it.
     void attachHoverWidget(HoverWidget* widget, const QModelIndex& index);
 
     int m_voteRow = -1;
@@ -93,6 +102,8 @@ protected:
 
 private:
     QPointer<PlayerControl> m_control;
+    QList<QPair<QPointer<HoverWidget>, QPersistentModelIndex>> m_hoverWidgets;
+    QList<QMetaObject::Connection> m_modelConnections;
 
     int starAt(const AbstractViewDelegate* delegate, const QRect& stars, int x) const;
     void reportAccessibility();

@@ -706,14 +706,20 @@ void BroadcastDetailView::slotDelete()
 void BroadcastDetailView::deleteShown()
 {
     cSendung* row = m_rowBroadcast;
-    const int rowId = row->getId();
-    (new deleteSendung(row, DetailPageActions::popupHost(this), this))->DoDelete();
-    // The rows go only when every file went; otherwise the page keeps the broadcast.
-    if (Sql::firstValue("select count(*) from pdb_sendungen where id = ?", {rowId}).toInt() != 0)
-        return;
-    m_rowBroadcast = nullptr;
-    m_shownBroadcast = nullptr;
-    leaveItem();
+    // Without a parent: a running recording goes once it has ended, and the listener is told
+    // also when this page has gone by then.
+    auto* action = new deleteSendung(row, DetailPageActions::popupHost(this));
+    action->setDeleted([self = QPointer<BroadcastDetailView>(this), row](bool) {
+        // The rows go only when every file went; otherwise the page keeps the broadcast.
+        if (!self || self->m_rowBroadcast != row ||
+            Sql::firstValue("select count(*) from pdb_sendungen where id = ?", {row->getId()})
+                    .toInt() != 0)
+            return;
+        self->m_rowBroadcast = nullptr;
+        self->m_shownBroadcast = nullptr;
+        self->leaveItem();
+    });
+    action->DoDelete();
 }
 
 void BroadcastDetailView::slotGoHome()

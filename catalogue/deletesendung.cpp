@@ -3,6 +3,8 @@
 #include "noticehost.h"
 #include "sendung.h"
 
+#include <utility>
+
 deleteSendung::deleteSendung(cSendung* sendung, QObject* popupParent, QObject* parent)
     : QObject(parent), m_sendung(sendung), m_popupParent(popupParent)
 {
@@ -14,13 +16,24 @@ void deleteSendung::DoDelete()
 {
     if (!m_sendung)
         return;
-    if (m_sendung->remove())
+    cSendung* sendung = std::exchange(m_sendung, nullptr);
+    // The view that made this action may be gone by the recording's end.
+    sendung->remove([self = QPointer<deleteSendung>(this)](bool removed) {
+        if (self)
+            self->tellDeleted(removed);
+    });
+}
+
+void deleteSendung::tellDeleted(bool removed)
+{
+    if (removed)
         NoticeHost::notice(m_popupParent, tr("TEXT_POPUP_DELETE_OK_TITEL"),
                            tr("TEXT_POPUP_DELETE_OK_TEXT"), 0);
     else
         NoticeHost::notice(m_popupParent, tr("TEXT_POPUP_DELETE_FAIL_TITEL"),
                            tr("TEXT_POPUP_DELETE_FAIL_TEXT"), 1);
-    m_sendung = nullptr;
+    if (m_deleted)
+        m_deleted(removed);
     deleteLater();
 }
 

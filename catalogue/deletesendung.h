@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+
+#include <functional>
 
 class cSendung;
 
 // One-shot action of the broadcast and recording views: deletes a broadcast with its files, or
 // switches its protection, and tells the listener the outcome. Asking before a delete is the
-// view's part. The object deletes itself once it has acted; without a broadcast it does nothing
-// and stays.
+// view's part. The object deletes itself once it has acted (a delete once its broadcast has
+// gone); without a broadcast it does nothing and stays.
 class deleteSendung : public QObject
 {
     Q_OBJECT
@@ -17,13 +20,20 @@ public:
     deleteSendung(cSendung* sendung, QObject* popupParent, QObject* parent = nullptr);
     ~deleteSendung() override;
 
+    // Called with the outcome once a delete has finished, after the listener was told.
+    void setDeleted(std::function<void(bool)> deleted) { m_deleted = std::move(deleted); }
+
 public Q_SLOTS:
-    // A recording running now is stopped first; then the files and rows go.
+    // A recording running now is stopped first, without waiting: the files and rows go, and
+    // the listener is told, once it has ended.
     void DoDelete();
     // protectedNow: the protection at the time of the click; the call switches it.
     void DoSchuetzen(bool protectedNow);
 
 private:
+    void tellDeleted(bool removed);
+
     cSendung* m_sendung;
-    QObject* m_popupParent;
+    QPointer<QObject> m_popupParent; // may go while a recording's end is awaited
+    std::function<void(bool)> m_deleted;
 };

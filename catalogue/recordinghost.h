@@ -2,6 +2,8 @@
 
 #include "registeredhost.h"
 
+#include <functional>
+
 class cSendung;
 
 // What the broadcast records need of the recording engine. The engine registers its host at
@@ -13,8 +15,11 @@ public:
 
     // True while a channel player records the broadcast.
     virtual bool isRecording(int broadcastId) const = 0;
-    // Stops the broadcast's running recording. True once no sink writes its files any more.
-    virtual bool stopRecording(int broadcastId) = 0;
+    // Stops the broadcast's running recording for good (nothing stores its end) without
+    // waiting: stopped follows once no sink writes its files any more, at once when none does,
+    // else at the recording's end, and when that does not come within a bound the recording is
+    // cancelled and stopped follows then.
+    virtual void stopRecording(int broadcastId, std::function<void()> stopped) = 0;
 
     // The recording run: a recording player of its own (registered under the broadcast's id)
     // plays the broadcast's channel, and once it plays a sink records it.

@@ -14,6 +14,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QModelIndex>
+#include <QPointer>
+#include <QThread>
+
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -160,18 +165,57 @@ void cSendung::save(bool notify)
     }
 }
 
-bool cSendung::remove()
+void cSendung::remove(const std::function<void(bool)>& done)
 {
+    if (done)
+        m_removeDone.append(done);
+    if (m_removeWaits)
+        return;
     RecordingHost* host = RecordingHost::instance();
-    // Linux lets a file be deleted while a sink writes it: stop the recording first. Its
-    // timers stay until it has stopped, so a recording that keeps running keeps its stop.
-    if (host && host->isRecording(m_id) && !host->stopRecording(m_id)) {
+    if (!host || !host->isRecording(m_id)) {
+        RecordingControl::instance()->removeTimer(m_id);
+        finishRemove();
+        return;
+    }
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        // The engine stops recordings on the application's thread only.
         qCDebug(lcCatalogue).noquote()
             << QString("Aufnahme %1 läuft noch und wird nicht gelöscht").arg(m_id);
-        return false;
+        reportRemoved(false);
+        return;
     }
+    // Linux lets a file be deleted while a sink writes it: the recording stops first.
     RecordingControl::instance()->removeTimer(m_id);
+    m_removeWaits = true;
+    qCDebug(lcCatalogue).noquote()
+        << QString("Aufnahme %1 wird beendet und danach gelöscht").arg(m_id);
+    host->stopRecording(m_id, [self = QPointer<cSendung>(this)] {
+        if (self)
+            self->finishRemove();
+    });
+}
 
+bool cSendung::remove()
+{
+    const auto removed = std::make_shared<bool>(false);
+    remove([removed](bool result) { *removed = result; });
+    return *removed;
+}
+
+void cSendung::finishRemove()
+{
+    m_removeWaits = false;
+    reportRemoved(deleteFilesAndRows());
+}
+
+void cSendung::reportRemoved(bool removed)
+{
+    for (const std::function<void(bool)>& done : std::exchange(m_removeDone, {}))
+        done(removed);
+}
+
+bool cSendung::deleteFilesAndRows()
+{
     QStringList deleted;
     bool allGone = true;
     const QStringList files = getDateien();

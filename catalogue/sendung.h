@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class QModelIndex;
 class cChannel;
 
@@ -36,9 +38,14 @@ public:
     // Inserts a broadcast the listener made (id below 1) or updates the row; the guide texts
     // are never written. notify announces the change and refreshes the visible list.
     void save(bool notify);
-    // Stops the broadcast's timers and recording, deletes its files and, when none is left,
-    // its rows; the object leaves the record cache. False when a file could not be deleted
-    // (the rows of the files that remain are kept) or the recording could not be stopped.
+    // Drops the broadcast's timers, deletes its files and, when none is left, its rows; the
+    // object leaves the record cache. done gets false when a file could not be deleted (the
+    // rows of the files that remain are kept). A recording that runs is asked to stop first
+    // and the call returns at once: its files and rows go, and done follows, once it has
+    // ended. Otherwise done follows before the call returns.
+    void remove(const std::function<void(bool)>& done);
+    // remove() with the result at once; a running recording goes once it has ended, and false
+    // comes back for it.
     bool remove();
     // Stores the opposite of currentlyProtected: false protects, true unprotects.
     bool setGeschuetzt(bool currentlyProtected);
@@ -274,6 +281,10 @@ private:
     void recoverInterrupted(const QDateTime& now);
     void afterScheduledStop();
     void stopEngine();
+    // The recording the deletion waited for has ended.
+    void finishRemove();
+    void reportRemoved(bool removed);
+    bool deleteFilesAndRows();
     void deleteRows();
 
     int m_id = 0;
@@ -319,6 +330,8 @@ private:
     int m_filePart = 0;
     qint64 m_earlierSeconds = 0; // recorded before an interruption, added to the duration
     int m_connectionErrors = 0;
+    bool m_removeWaits = false; // the deletion waits for the recording's end
+    QList<std::function<void(bool)>> m_removeDone;
     cRecordingSettings m_settings; // a child, so it follows the record to another thread
     QList<cSendung*> m_folgen;     // records of the cache, not owned
     int m_wiederholungsArtDetails = 0;

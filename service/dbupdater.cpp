@@ -6,9 +6,9 @@
 #include "log.h"
 #include "logcategories.h"
 #include "podcast.h"
+#include "threadend.h"
 #include "updaterhost.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QTimer>
 
@@ -49,14 +49,8 @@ db_updater::db_updater(QObject* parent) : QThread(parent)
 
 db_updater::~db_updater()
 {
-    if (isRunning()) {
-        quit();
-        if (!wait(QDeadlineTimer(kShutdownWaitMs))) {
-            qCDebug(lcService).noquote() << "db_updater did not end in time; stopped";
-            terminate();
-            wait();
-        }
-    }
+    if (isRunning())
+        endThread(this, "db_updater");
     for (const QPointer<cInternet>& client : std::as_const(m_clients))
         delete client.data(); // aborts a request still under way
 }
@@ -70,7 +64,8 @@ void db_updater::run()
     connect(&startTimeout, &QTimer::timeout, this, &db_updater::OnTimeoutStart);
     startTimeout.start(m_delays.startTimeoutMs);
     start_updating();
-    exec();
+    if (!isInterruptionRequested())
+        exec();
     delete m_pingClient.data(); // a ping still under way when the run was asked to quit
     qCDebug(lcService).noquote() << "db_updater exit";
 }

@@ -15,8 +15,8 @@ class cInternet;
 // The object lives on the GUI thread that creates it; only the ping runs on the new thread. The
 // version check, the update requests, their reply handlers and the writers they call run on the
 // GUI thread. An object runs once. When its thread has ended the object deletes itself (hold it
-// in a QPointer); destroying it while it runs asks the thread to quit, waits for it (bounded)
-// and frees the requests still under way.
+// in a QPointer); destroying it while it runs asks the thread to stop, cuts short a statement
+// it runs, joins it and frees the requests still under way.
 class db_updater : public QThread
 {
     Q_OBJECT
@@ -35,8 +35,6 @@ public:
     // Completion bits of the requests this class sends (types 0, 1, 2, 3, 12, 13, 7 and 16).
     static constexpr int kFinishMask = 0x63F;
     static constexpr qint64 kPingLimit = 200000;
-    // Bound of the wait for the thread when the object is destroyed while it runs.
-    static constexpr int kShutdownWaitMs = 5000;
 
     explicit db_updater(QObject* parent = nullptr);
     ~db_updater() override;

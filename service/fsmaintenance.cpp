@@ -7,8 +7,8 @@
 #include "recordingcontrol.h"
 #include "recordingquota.h"
 #include "sqlhelpers.h"
+#include "threadend.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QSqlQuery>
 #include <QTimer>
@@ -21,8 +21,6 @@ namespace
 constexpr int kSeriesDays = 7;
 constexpr int kLastPartSeriesDays = 30;
 constexpr int kWishListDays = 7;
-// How long the destructor waits for the thread.
-constexpr int kEndWaitMs = 5000;
 } // namespace
 
 fs_maintenance::fs_maintenance(const QString& recordingsFolder, QObject* parent)
@@ -32,9 +30,7 @@ fs_maintenance::fs_maintenance(const QString& recordingsFolder, QObject* parent)
 
 fs_maintenance::~fs_maintenance()
 {
-    quit();
-    if (!wait(kEndWaitMs))
-        qCWarning(lcService) << "fs_maintenance: the thread did not end";
+    endThread(this, "fs_maintenance");
     for (const QPointer<cInternet>& client : m_clients)
         delete client.data();
 }
@@ -42,12 +38,25 @@ fs_maintenance::~fs_maintenance()
 void fs_maintenance::run()
 {
     qCDebug(lcService) << "THREAD INFO: FS maintenance started";
+    // The end of the program cuts the run short between its steps (and inside a statement).
+    const auto stopped = [this] {
+        if (!isInterruptionRequested())
+            return false;
+        qCDebug(lcService) << "THREAD INFO: FS maintenance terminate thread";
+        return true;
+    };
     Database* db = Database::instance();
     RecordingQuota::enforce(m_folder,
                             RecordingQuota::limitGb(db->getSysVal("MaxFileSystemSpace", true)));
+    if (stopped())
+        return;
     db->purgeOldSendungen();
+    if (stopped())
+        return;
     const QList<UpdateAuftrag> orders = collectOrders();
     expandRegularRecordings();
+    if (stopped())
+        return;
     // Newly planned broadcasts are armed where the timers live.
     QMetaObject::invokeMethod(
         this, [] { startRecordTimers(); }, Qt::QueuedConnection);
@@ -67,7 +76,8 @@ void fs_maintenance::run()
         },
         Qt::QueuedConnection);
 
-    exec();
+    if (!isInterruptionRequested())
+        exec();
     delete skin.data();
     qCDebug(lcService) << "THREAD INFO: FS maintenance terminate thread";
 }
@@ -159,9 +169,9 @@ void fs_maintenance::endIfDone()
         quit();
 }
 
-fs_maintenance* startFsMaintenance(const QString& recordingsFolder)
+std::unique_ptr<fs_maintenance> startFsMaintenance(const QString& recordingsFolder)
 {
-    auto* maintenance = new fs_maintenance(recordingsFolder, QCoreApplication::instance());
+    auto maintenance = std::make_unique<fs_maintenance>(recordingsFolder);
     maintenance->start(QThread::InheritPriority);
     return maintenance;
 }

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 class cInternet;
 
@@ -33,7 +34,7 @@ class fs_maintenance : public QThread
 
 public:
     explicit fs_maintenance(const QString& recordingsFolder, QObject* parent = nullptr);
-    // Ends the thread's event loop and waits for it.
+    // Stops the run (a statement under way is cut short) and joins its thread.
     ~fs_maintenance() override;
 
     // Requests sent and not yet answered; searches still queued.
@@ -63,6 +64,5 @@ private:
     QList<QPointer<cInternet>> m_clients;
 };
 
-// Starts the maintenance run once for the recordings folder (a child of the application
-// object).
-fs_maintenance* startFsMaintenance(const QString& recordingsFolder);
+// Starts the maintenance run once for the recordings folder; the caller owns it.
+std::unique_ptr<fs_maintenance> startFsMaintenance(const QString& recordingsFolder);

@@ -5,6 +5,7 @@
 #include "dbtransaction.h"
 #include "log.h"
 #include "logcategories.h"
+#include "queryinterrupt.h"
 #include "schema.h"
 #include "stationsearchindex.h"
 
@@ -28,10 +29,12 @@ const char* const kLegacyPlaceholder = "#580#QK#085#";
 // Removes a thread's connection when the thread ends (or when a newer core replaces it).
 struct ThreadConnection {
     QString name;
+    QThread* thread;
     ~ThreadConnection()
     {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
+            ThreadStatements::remove(thread, db);
             if (db.isValid())
                 db.close();
         }
@@ -129,12 +132,13 @@ QSqlDatabase DbCore::connection()
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
     db.setDatabaseName(m_fileName);
     db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
-    s_threadConnections.setLocalData(new ThreadConnection{name});
+    s_threadConnections.setLocalData(new ThreadConnection{name, QThread::currentThread()});
     if (db.open()) {
         QSqlQuery query(db);
         // With WAL, NORMAL keeps the file consistent when power is lost.
         query.exec("PRAGMA synchronous = NORMAL");
         StationSearchIndex::install(db);
+        ThreadStatements::add(QThread::currentThread(), db);
     }
     return db;
 }

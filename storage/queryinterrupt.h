@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QThread;
+
 // Cuts the statements of one connection short while it lives: SQLite asks `wanted` every few
 // thousand steps and a statement still running when it answers false ends with an
 // "interrupted" error. Only for a connection of the calling thread; nothing is installed on a
@@ -26,4 +28,17 @@ private:
     void* m_handle = nullptr;
     std::function<bool()> m_wanted;
     bool m_interrupted = false;
+};
+
+// The SQLite connection of every thread that has one, so that another thread can cut short the
+// statement it runs. A connection leaves the register before it closes.
+class ThreadStatements
+{
+public:
+    static void add(QThread* thread, const QSqlDatabase& db);
+    // Only while the thread's entry is still this connection's.
+    static void remove(QThread* thread, const QSqlDatabase& db);
+    // Cuts short what the thread's connection runs now (safe from any thread); a statement it
+    // begins later runs.
+    static void interrupt(QThread* thread);
 };

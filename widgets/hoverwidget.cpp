@@ -7,6 +7,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -72,24 +73,29 @@ void HoverWidget::setup(int x, int y, int pictureId, int secondPictureId, int)
 
 void HoverWidget::setOpenHeight(int height)
 {
-    const int added = height - m_frameHeight;
-    if (added <= 0 || m_closedRect.isNull())
+    if (height <= m_frameHeight || m_closedRect.isNull() || opensDownward())
         return;
-    const int top = m_closedRect.top();
-    m_closedRect.translate(0, added);
-    m_openRect = QRect(QPoint(m_openRect.left(), top), m_closedRect.bottomRight());
+    m_openRect.setBottom(m_openRect.top() + height - 1);
+    moveIconsBelowButton();
     setAnimationRects();
+}
+
+void HoverWidget::moveIconsBelowButton()
+{
+    for (Label* icon : std::as_const(m_icons))
+        if (icon)
+            icon->move(icon->pos() + QPoint(0, m_frameHeight));
 }
 
 void HoverWidget::setAnimationRects()
 {
-    setGeometry(m_closedRect);
-    m_currentRect = m_closedRect;
-    buildShape();
     m_closeAnimation->setStartValue(m_openRect);
     m_closeAnimation->setEndValue(m_closedRect);
     m_openAnimation->setStartValue(m_closedRect);
     m_openAnimation->setEndValue(m_openRect);
+    setGeometry(m_closedRect);
+    m_currentRect = m_closedRect;
+    buildShape();
 }
 
 bool HoverWidget::isOpening() const
@@ -155,6 +161,8 @@ void HoverWidget::removeIcons()
 
 void HoverWidget::iconsReplaced()
 {
+    if (opensDownward())
+        moveIconsBelowButton();
     const bool open = m_currentRect == m_openRect;
     m_openRect.setLeft(m_openRect.right() - m_openWidth + 1);
     m_closeAnimation->setStartValue(m_openRect);
@@ -255,12 +263,16 @@ void HoverWidget::delayStart()
 
 void HoverWidget::delayClose()
 {
-    if (!keepsOpen())
+    // The mouse has left: a focused icon does not keep the panel over what lies below it.
+    if (!underMouse())
         retract();
 }
 
 void HoverWidget::slotValueChanged(const QVariant& value)
 {
+    // New start or end values are reported too: only the steps of a running animation count.
+    if (!isOpening() && !isClosing())
+        return;
     m_currentRect = value.toRect();
     buildShape();
     emit animDisplayed();
@@ -318,7 +330,15 @@ void HoverWidget::resizeEvent(QResizeEvent* event)
     emit geometrieChanged(QRect(mapToGlobal(QPoint(0, 0)), size()));
 }
 
-void HoverWidget::mouseReleaseEvent(QMouseEvent*) {}
+void HoverWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    // An icon's click is the icon's; a release on the panel itself goes to what lies below it,
+    // as if the panel were not there (the row button of a list row).
+    if (childAt(event->position().toPoint()))
+        event->accept();
+    else
+        event->ignore();
+}
 
 void HoverWidget::keyPressEvent(QKeyEvent* event)
 {
@@ -386,9 +406,9 @@ void HoverWidget::buildShape()
         if (m_cornerBottomRight != -1)
             drawCornerMask(m_cornerBottomRight, w + 4 - m_cornerBottomRightWidth,
                            h + 3 - atlas->height(m_cornerBottomRight));
-        // Opening upward, the panel leaves the row beside its button to what lies below.
-        if (opensUpward() && h > m_frameHeight)
-            painter.fillRect(0, h - m_frameHeight, w - m_frameWidth, m_frameHeight, Qt::black);
+        // Opening downward, the panel leaves the row beside its button to what lies there.
+        if (opensDownward() && h > m_frameHeight)
+            painter.fillRect(0, 0, w - m_frameWidth, m_frameHeight, Qt::black);
     }
     m_shape = QPixmap::fromImage(shape);
     m_mask = cutBlack(shape);
@@ -396,9 +416,9 @@ void HoverWidget::buildShape()
 
     const QImage hover = atlas->pictureFrame(m_pictureId, 1);
     QPainter painter(&m_background);
-    // The button sits at the left end of a panel opening sideways, at the bottom right of one
-    // opening upward.
-    const int fillFrom = opensUpward() ? 0 : m_frameWidth;
+    // The button sits at the left end of a panel opening sideways, at the top right of one
+    // opening downward.
+    const int fillFrom = opensDownward() ? 0 : m_frameWidth;
     if (!hover.isNull() && hover.width() > 7 && w > fillFrom)
         painter.drawImage(QRect(fillFrom, 0, w - fillFrom, h), hover,
                           QRect(7, 0, 1, hover.height()));
@@ -412,8 +432,7 @@ void HoverWidget::paintEvent(QPaintEvent*)
     const SkinAtlas* atlas = SkinAtlas::instance();
     if (isPlayerOptionWidget()) {
         const bool hover = underMouse() || width() != m_closedRect.width();
-        const QPoint button =
-            opensUpward() ? QPoint(width() - m_frameWidth, height() - m_frameHeight) : QPoint(0, 0);
+        const QPoint button = opensDownward() ? QPoint(width() - m_frameWidth, 0) : QPoint(0, 0);
         atlas->drawFrame(&painter, button.x(), button.y(), m_pictureId, hover ? 1 : 0);
         return;
     }

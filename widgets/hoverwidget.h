@@ -17,9 +17,9 @@ class Label;
 
 // The skinned panel over the right end of a list row (and over the main panel's option
 // button) that slides open to the left after the mouse has rested on it for 200 ms, showing
-// clickable icons. It closes 200 ms after the mouse left unless an icon has the focus, shapes
-// itself with a mask at every animation step, and reports the end of closing with
-// deleteIndex() so that its owner deletes it.
+// clickable icons. It closes 200 ms after the mouse left it, and when the focus leaves it unless
+// the mouse is on it; it shapes itself with a mask at every animation step, and reports the end
+// of closing with deleteIndex() so that its owner deletes it.
 class HoverWidget : public QWidget
 {
     Q_OBJECT
@@ -37,9 +37,9 @@ public:
     // Places the closed panel at (x, y) in the parent; the open panel grows to the left. The
     // record id is for subclasses.
     virtual void setup(int x, int y, int pictureId, int secondPictureId, int recordId);
-    // After setup: the panel opens upward as well, to this height, its closed button staying at
-    // the bottom right of the open panel; the row left of that button stays free for what lies
-    // below it. The closed panel moves down by the added height. A height not above the
+    // After setup: the panel opens downward as well, to this height, its closed button staying
+    // at the top right of the open panel and its icons' rows coming below the button's row; the
+    // row left of that button stays free for what lies beside it. A height not above the
     // picture's leaves the panel as it is.
     void setOpenHeight(int height);
     virtual void setIndex(int index) { m_index = index; }
@@ -60,7 +60,7 @@ public:
     QRect currentRect() const { return m_currentRect; }
     int openWidth() const { return m_openWidth; }
     const QList<QPointer<Label>>& icons() const { return m_icons; }
-    bool opensUpward() const { return m_openRect.height() > m_frameHeight; }
+    bool opensDownward() const { return m_openRect.height() > m_frameHeight; }
     bool isOpening() const;
     bool isClosing() const;
 
@@ -93,6 +93,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // A release on the panel itself, not on an icon, passes on to the widget below.
     void mouseReleaseEvent(QMouseEvent* event) override;
     // Esc on the panel or one of its icons closes it.
     void keyPressEvent(QKeyEvent* event) override;
@@ -104,6 +105,8 @@ private:
     bool hasFocusedIcon() const;
     void setIconsEnabled(bool enabled);
     void setAnimationRects();
+    // The icons, laid out from the panel's top, go below the button's row.
+    void moveIconsBelowButton();
 
     int m_frameWidth = 0;
     int m_frameHeight = 0;

@@ -31,7 +31,7 @@ QPoint parsePair(const QString& text)
 }
 
 // The height the option rows of a panel need: their lowest edge and the same margin below
-// as above the first row, with the button's row below them.
+// as above the first row, with the button's row above them.
 int optionsHeight(const QWidget* panel)
 {
     int top = -1;
@@ -54,8 +54,12 @@ PlayerView::PlayerView(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-// Floating lines, the level meter and the hover window are children and go with the panel.
-PlayerView::~PlayerView() = default;
+// Floating lines and the level meter are children and go with the panel; the hover window lies
+// on the panel's parent.
+PlayerView::~PlayerView()
+{
+    closeHoverWidget();
+}
 
 void PlayerView::setPlayerControl(PlayerControl* control)
 {
@@ -301,7 +305,11 @@ void PlayerView::initHoverWidget(int id, int type)
     const int h = atlas->height(SkinPicture::OptionButton);
     PlayerPanelHost* host = PlayerPanelHost::instance();
 
-    auto* window = new followWindow(this);
+    // Open, the panel's rows come below its button, out of the panel onto what lies below it in
+    // the window (the browse screen): the player's buttons above and beside the option button
+    // stay in sight and within reach.
+    QWidget* area = parentWidget() ? parentWidget() : this;
+    auto* window = new followWindow(area);
     window->initFollow();
     HoverWidget* panel = host ? host->createHoverWidget(type, id, window) : nullptr;
     if (!panel) {
@@ -314,12 +322,10 @@ void PlayerView::initHoverWidget(int id, int type)
 
     panel->setup(HoverWindowWidth - w, 0, SkinPicture::OptionButton, SkinPicture::OptionPanelShape,
                  id);
-    // Rows of options taller than the button open upward, inside the panel, so that none is
-    // cut at its lower edge.
-    const int height = qMin(qMax(h, optionsHeight(panel)), option.y() + h);
+    const QPoint place = mapTo(area, QPoint(option.x() + w - HoverWindowWidth, option.y()));
+    const int height = qMax(h, qMin(optionsHeight(panel), area->height() - place.y()));
     panel->setOpenHeight(height);
-    window->setGeometry(option.x() + w - HoverWindowWidth, option.y() + h - height,
-                        HoverWindowWidth, height);
+    window->setGeometry(place.x(), place.y(), HoverWindowWidth, height);
     // The window takes the mouse only where its panel is: the slider and buttons beside the
     // closed option button stay within reach.
     const auto followPanel = [window, panel] {
@@ -327,6 +333,8 @@ void PlayerView::initHoverWidget(int id, int type)
         const QRegion shape = panel->mask();
         const bool shaped = !shape.isEmpty() && panel->geometry() == panel->currentRect();
         window->setMask(shaped ? shape.translated(panel->pos()) : QRegion(panel->geometry()));
+        // Above the parts of the window shown since (the browse screen's pages).
+        window->raise();
     };
     connect(panel, &HoverWidget::animDisplayed, window, followPanel);
     connect(panel, &HoverWidget::geometrieChanged, window, followPanel);

@@ -11,12 +11,6 @@
 
 bool SpectrumAnalyzer::feedOddBars = false;
 
-namespace
-{
-// The level of the meter's lowest step.
-const double kLowestStep = 100.0 * std::pow(10.0, -SpectrumAnalyzer::RangeDb / 20.0);
-} // namespace
-
 SpectrumAnalyzer::SpectrumAnalyzer(QWidget* parent) : followWindow(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
@@ -28,13 +22,11 @@ SpectrumAnalyzer::SpectrumAnalyzer(QWidget* parent) : followWindow(parent)
 void SpectrumAnalyzer::tickWhileRaised()
 {
     const bool raised =
-        std::any_of(m_levels.begin(), m_levels.end(), [](double level) { return level != 0; });
+        std::any_of(m_levels.begin(), m_levels.end(), [](int level) { return level != 0; });
     if (!m_onScreen || (!raised && (!m_tap || m_tap->rest())))
         m_timer.stop();
-    else if (!m_timer.isActive()) {
+    else if (!m_timer.isActive())
         m_timer.start(TickMs, this);
-        m_sinceFall.start();
-    }
 }
 
 void SpectrumAnalyzer::buildBackground() const
@@ -113,11 +105,11 @@ void SpectrumAnalyzer::setLevel(int b1, int b2, int b3, int b4, int b5, int b6, 
     const int bands[] = {b1, b2, b3, b4, b5, b6, b7, b8};
     const int first = feedOddBars ? 1 : 0;
     for (int band = 0; band < 8; ++band) {
-        double& level = m_levels[first + 2 * band];
-        level = std::max(level, double(bands[band]));
+        int& level = m_levels[first + 2 * band];
+        level = std::max(level, bands[band]);
     }
-    m_levels[16] = std::max(m_levels[16], double(b9));
-    m_levels[17] = std::max(m_levels[17], double(b10));
+    m_levels[16] = std::max(m_levels[16], b9);
+    m_levels[17] = std::max(m_levels[17], b10);
     tickWhileRaised();
 }
 
@@ -132,41 +124,22 @@ void SpectrumAnalyzer::timerEvent(QTimerEvent* event)
 
 void SpectrumAnalyzer::OnTimer()
 {
-    // The fall first: a bar that the sound heard since keeps up stays where it is.
-    lower(m_sinceFall.isValid() ? m_sinceFall.restart() : TickMs);
+    // The fall first: a bar that the sound heard now keeps up stays where it is.
+    lower();
     m_taken.clear();
     if (m_tap && m_tap->take(m_taken))
         for (const LevelTap::Values& v : m_taken)
             setLevel(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
-    settle();
-}
-
-void SpectrumAnalyzer::fall(qint64 ms)
-{
-    lower(ms);
-    settle();
-}
-
-void SpectrumAnalyzer::lower(qint64 ms)
-{
-    if (ms <= 0 ||
-        std::all_of(m_levels.begin(), m_levels.end(), [](double level) { return level == 0; }))
-        return;
-    const double db = double(RangeDb) * double(ms) / FallMs;
-    const double factor = std::pow(10.0, -db / 20.0);
-    for (double& level : m_levels) {
-        level *= factor;
-        if (level < kLowestStep + 1e-6)
-            level = 0;
-    }
-}
-
-void SpectrumAnalyzer::settle()
-{
     tickWhileRaised();
     const QRegion changed = changedBars();
     if (!changed.isEmpty())
         update(changed);
+}
+
+void SpectrumAnalyzer::lower()
+{
+    for (int& level : m_levels)
+        level = level > FallStep ? level - FallStep : 0;
 }
 
 QRegion SpectrumAnalyzer::changedBars() const

@@ -1,5 +1,7 @@
 #include "sessionbus.h"
 
+#include "busopener.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QtGlobal>
@@ -24,4 +26,14 @@ void SessionBus::avoidAutolaunch()
     }
     // An address of no known transport: connecting fails at once, nothing is started.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
+QString SessionBus::avoidSilentBus()
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    QString error;
+    if (BusOpener::answers(address, kAnswerMs, &error))
+        return QString();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    return error;
 }

@@ -26,13 +26,6 @@ QString connectionName(const void* owner)
     return QStringLiteral("quillmere-power-%1").arg(quintptr(owner), 0, 16);
 }
 
-QDBusConnection openBus(const QString& name)
-{
-    if (name.isEmpty())
-        return QDBusConnection::systemBus();
-    return QDBusConnection::connectToBus(qEnvironmentVariable("QUILLMERE_LOGIND_BUS"), name);
-}
-
 QString wakeAlarmFile()
 {
     const QString path = qEnvironmentVariable("QUILLMERE_RTC_WAKEALARM");
@@ -41,26 +34,36 @@ QString wakeAlarmFile()
 } // namespace
 
 LogindPower::LogindPower(QObject* parent)
-    : Power(parent), m_connectionName(connectionName(this)), m_bus(openBus(m_connectionName))
+    : Power(parent), m_opener(QDBusConnection::SystemBus,
+                              qEnvironmentVariable("QUILLMERE_LOGIND_BUS"), connectionName(this))
 {
     m_holdTimer.setSingleShot(true);
     m_holdTimer.setInterval(kDefaultHoldMs);
     connect(&m_holdTimer, &QTimer::timeout, this, [this] { want(m_idle, false, QString()); });
-    if (!m_bus.isConnected()) {
-        qCWarning(lcPower) << "power: no connection to logind's bus:"
-                           << m_bus.lastError().message();
-        return;
-    }
-    m_bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this,
-                  SLOT(onPrepareForSleep(bool)));
+    connect(&m_opener, &BusOpener::opened, this, &LogindPower::onBusOpened);
     want(m_sleepDelay, true, QStringLiteral("Aufnahmetimer stellen"));
 }
 
 LogindPower::~LogindPower()
 {
     m_idle.fd = m_sleepVeto.fd = m_shutdownVeto.fd = m_sleepDelay.fd = QDBusUnixFileDescriptor();
-    if (!m_connectionName.isEmpty())
-        QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+void LogindPower::onBusOpened()
+{
+    m_bus = m_opener.connection();
+    if (!m_bus.isConnected()) {
+        qCWarning(lcPower).noquote()
+            << "power: no connection to logind's bus:" << m_opener.errorString();
+        return;
+    }
+    m_bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this,
+                  SLOT(onPrepareForSleep(bool)));
+    // The locks wanted before the connection stood.
+    for (Lock* lock : {&m_idle, &m_sleepVeto, &m_shutdownVeto, &m_sleepDelay}) {
+        if (lock->wanted && !lock->fd.isValid() && !lock->pending)
+            request(*lock);
+    }
 }
 
 void LogindPower::keepAwake(const QString& why)
@@ -118,6 +121,13 @@ void LogindPower::request(Lock& lock)
 
 void LogindPower::callManager(const QString& method, const QVariantList& arguments)
 {
+    if (!m_opener.isDone()) {
+        connect(
+            &m_opener, &BusOpener::opened, this,
+            [this, method, arguments] { callManager(method, arguments); },
+            Qt::SingleShotConnection);
+        return;
+    }
     if (!m_bus.isConnected()) {
         emit requestFailed(method, QStringLiteral("no connection to logind"));
         return;

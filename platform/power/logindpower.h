@@ -1,5 +1,6 @@
 #pragma once
 
+#include "busopener.h"
 #include "power.h"
 
 #include <QDBusConnection>
@@ -13,7 +14,8 @@ class QDBusPendingCallWatcher;
 // inhibitor; a "sleep" delay inhibitor is held so that aboutToSleep() runs before the machine
 // sleeps. Suspend and PowerOff are asked without interaction (polkit decides); asking to
 // suspend (power off) lifts the program's own sleep (shutdown) veto first. Every call is
-// asynchronous: nothing here waits for the bus.
+// asynchronous: nothing here waits for the bus, not even for the connection, which is made on a
+// thread of its own; what is asked before it stands is sent once it does.
 //
 // The bus is the system bus, or the one whose address QUILLMERE_LOGIND_BUS names. The wake
 // alarm is written to the real-time clock's "wakealarm" file (QUILLMERE_RTC_WAKEALARM names
@@ -41,6 +43,7 @@ public:
 
 private Q_SLOTS:
     void onPrepareForSleep(bool start);
+    void onBusOpened();
 
 private:
     // One inhibitor lock: wanted or not, and the descriptor while logind holds it for us.
@@ -58,8 +61,8 @@ private:
     void request(Lock& lock);
     void callManager(const QString& method, const QVariantList& arguments);
 
-    QString m_connectionName;
-    QDBusConnection m_bus;
+    BusOpener m_opener;
+    QDBusConnection m_bus{QString()};
     Lock m_idle{"idle", "block"};
     Lock m_sleepVeto{"sleep", "block"};
     Lock m_shutdownVeto{"shutdown", "block"};

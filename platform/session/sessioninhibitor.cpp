@@ -29,13 +29,6 @@ QString connectionName(const void* owner)
     return QStringLiteral("quillmere-session-%1").arg(quintptr(owner), 0, 16);
 }
 
-QDBusConnection openBus(const QString& name)
-{
-    if (name.isEmpty())
-        return QDBusConnection::sessionBus();
-    return QDBusConnection::connectToBus(qEnvironmentVariable("QUILLMERE_SESSION_BUS"), name);
-}
-
 // The service, its object or its interface is not there (as opposed to a refusal).
 bool isMissing(const QString& errorName)
 {
@@ -53,9 +46,14 @@ bool isMissing(const QString& errorName)
 } // namespace
 
 SessionInhibitor::SessionInhibitor(const QString& appId, QObject* parent)
-    : QObject(parent), m_appId(appId), m_connectionName(connectionName(this)),
-      m_bus(openBus(m_connectionName))
+    : QObject(parent), m_appId(appId),
+      m_opener(QDBusConnection::SessionBus, qEnvironmentVariable("QUILLMERE_SESSION_BUS"),
+               connectionName(this))
 {
+    connect(&m_opener, &BusOpener::opened, this, [this] {
+        m_bus = m_opener.connection();
+        sync(); // a hold asked before
+    });
 }
 
 SessionInhibitor::~SessionInhibitor()
@@ -64,8 +62,6 @@ SessionInhibitor::~SessionInhibitor()
     // vanished caller held) or at the latest when the program ends.
     if (isHeld())
         drop(m_held);
-    if (!m_connectionName.isEmpty())
-        QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
 void SessionInhibitor::hold(const QString& reason)
@@ -106,9 +102,11 @@ void SessionInhibitor::sync()
 
 void SessionInhibitor::request()
 {
+    if (!m_opener.isDone())
+        return; // asked once the connection stands
     if (m_route == Route::Unknown && !m_bus.isConnected())
         refused(Route::SessionManager, QStringLiteral("org.freedesktop.DBus.Error.NoServer"),
-                m_bus.lastError().message());
+                m_opener.errorString());
     switch (m_route) {
     case Route::Unknown:
     case Route::Portal: {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "busopener.h"
+
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QObject>
@@ -12,7 +14,8 @@ class QDBusMessage;
 // reason. The desktop portal's inhibitor (org.freedesktop.portal.Inhibit) is asked first; where
 // there is none, the session manager's own (org.gnome.SessionManager). Where neither answers,
 // one line is logged and the session ends without asking. Every call is asynchronous: nothing
-// here waits for the bus.
+// here waits for the bus, not even for the connection, which is made on a thread of its own; a
+// hold asked before it stands is taken once it does.
 //
 // The bus is the session bus, or the one whose address QUILLMERE_SESSION_BUS names.
 // Used on the thread of the application object.
@@ -59,8 +62,8 @@ private:
     void drop(const Grant& grant);
 
     QString m_appId;
-    QString m_connectionName;
-    QDBusConnection m_bus;
+    BusOpener m_opener;
+    QDBusConnection m_bus{QString()};
     bool m_wanted = false;
     QString m_reason;
     bool m_pending = false;

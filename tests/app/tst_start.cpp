@@ -1,9 +1,11 @@
 #include "testenv.h"
 
 #include "fakewebservice.h"
+#include "silentbus.h"
 #include "startfixture.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -136,6 +138,58 @@ private Q_SLOTS:
         const int code = run.waitForExit(kStartTimeoutMs);
         QVERIFY(code != 0 && code != -1);
         QVERIFY2(run.output().contains("ql_db.db"), qPrintable(run.output()));
+    }
+
+    // A session bus that accepts and never speaks (a stopped daemon): the window is shown and a
+    // recording planned shortly after the start begins on time; the bus costs a log line.
+    void silentSessionBusHoldsNothingUp()
+    {
+        QTemporaryDir root;
+        const QString folder =
+            StartedProgram::makeProgramFolder(root.path(), "silentbus", m_service.serviceIni());
+        QProcessEnvironment env = StartedProgram::environment(root.path());
+        {
+            // The first run makes the database the planned recording goes into.
+            StartedProgram first(folder + "quillmere", env);
+            QVERIFY2(first.waitForOutput("Hauptfenster angezeigt", kStartTimeoutMs),
+                     qPrintable(first.output()));
+            QCOMPARE(first.terminate(20000), 0);
+        }
+        const QString file = root.path() + "/home/.local/share/quillmere GmbH/silentbus/ql_db.db";
+        const QDateTime planned = QDateTime::currentDateTime().addSecs(25);
+        int plannedId = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "plan");
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.prepare("insert into pdb_sendungen (channel_id,sendung_name,datum,dauer,"
+                                  "status) values (1,'Geplant',?,60,1)"));
+            query.addBindValue(planned.toString("yyyy-MM-ddTHH:mm:ss"));
+            QVERIFY(query.exec());
+            const QVariant id = query.lastInsertId();
+            QVERIFY(id.isValid());
+            plannedId = id.toInt();
+        }
+        QSqlDatabase::removeDatabase("plan");
+
+        SilentBus silent;
+        QVERIFY(silent.isListening());
+        env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLocal8Bit(silent.address()));
+        env.remove("QUILLMERE_SESSION_BUS");
+        // The desktop keyring's library asks the session bus too.
+        env.remove("QUILLMERE_KEYRING");
+        StartedProgram run(folder + "quillmere", env);
+        QVERIFY2(run.waitForOutput("Hauptfenster angezeigt", kStartTimeoutMs),
+                 qPrintable(run.output()));
+        const QString started = QString("calling OnStartRecordTimer id %1").arg(plannedId);
+        const int untilPlanned = int(QDateTime::currentDateTime().msecsTo(planned));
+        QVERIFY2(run.waitForOutput(started, untilPlanned + 10000), qPrintable(run.output()));
+        QVERIFY(QDateTime::currentDateTime() >= planned.addSecs(-1));
+        QVERIFY(silent.accepted() > 0);
+        QVERIFY2(run.waitForOutput("did not answer", 20000), qPrintable(run.output()));
+        // The bus that never answered does not hold the end either.
+        QCOMPARE(run.terminate(20000), 0);
     }
 
 private:

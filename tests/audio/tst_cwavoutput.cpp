@@ -394,8 +394,9 @@ private slots:
         sink.DeInit();
     }
 
-    // A tapped sink keeps the levels of the sound until the device plays it, for the meter's
-    // tick, and signals only when the reader rests: one wake, not one signal per buffer.
+    // A tapped sink keeps the sound until the device plays it, for the meter's tick to measure,
+    // and signals only when the reader rests: one wake, not one signal per buffer. A take
+    // measures what was heard last, in two parts, however much has played since the last.
     void aTappedSinkKeepsTheLevelsUntilTheyAreHeard()
     {
         useDevice("memory:manual");
@@ -425,8 +426,8 @@ private slots:
         };
         MemoryWaveOut::release(1);
         QVERIFY(QTest::qWaitFor([&] { return tap->take(taken); }, 3000));
-        // A tenth of a second comes as ten slices.
-        QCOMPARE(int(taken.size()), 100 / cWavOutput::kLevelSliceMs);
+        // A tenth of a second is measured as the last part of it.
+        QCOMPARE(int(taken.size()), LevelTap::kParts);
         QCOMPARE(loudest(), 0);
         taken.clear();
         MemoryWaveOut::release(1);
@@ -509,6 +510,57 @@ private slots:
                                     .arg(i / 2 + 1)
                                     .arg(played[i])
                                     .arg(shown[i])));
+    }
+
+    // A tapped sink measures no levels as it writes, and a take measures as much as the
+    // meter shows on a tick, however much has played since the last: a second of sound
+    // played at the pace of a device, taken every 80 ms, is measured at most twice a take, and
+    // signals once (the wake), not once per buffer or slice. With nothing showing the levels,
+    // the tap gets no sound at all.
+    void aTappedSinkMeasuresAsOftenAsTheMeterTakes_data()
+    {
+        QTest::addColumn<bool>("wanted");
+        QTest::newRow("shown") << true;
+        QTest::newRow("nothing shows the levels") << false;
+    }
+    void aTappedSinkMeasuresAsOftenAsTheMeterTakes()
+    {
+        QFETCH(bool, wanted);
+        useDevice("memory:paced");
+        setEq(QString());
+        cWavOutput sink;
+        const std::shared_ptr<LevelTap> tap = sink.tapLevels();
+        sink.setLevelsWanted(wanted);
+        QSignalSpy spectrum(&sink, &cOutputDevice::SpectrumChanged);
+        const PcmFormat format = PcmFormat::make(44100, 2, 16);
+        sink.Init(&format);
+        const QByteArray loud = Tone::pcm16(44100 / 8, 44100, 2, 1000.0, 0.5);
+        std::thread decoder([&] {
+            for (int i = 0; i < 8; ++i)
+                writeBlock(sink, loud, i);
+        });
+        const auto joinDecoder = qScopeGuard([&] { decoder.join(); });
+        QElapsedTimer clock;
+        clock.start();
+        int takes = 0;
+        std::vector<LevelTap::Values> taken;
+        while (MemoryWaveOut::playPosition() < 8 * loud.size() && clock.elapsed() < 10000) {
+            QTest::qWait(80);
+            takes += tap->take(taken) ? 1 : 0;
+        }
+        QVERIFY(clock.elapsed() >= 900); // played at the device's pace
+        QCoreApplication::processEvents();
+        if (wanted) {
+            QVERIFY(takes >= 5);
+            QCOMPARE(int(taken.size()), takes * LevelTap::kParts);
+            QVERIFY(std::any_of(taken.begin(), taken.end(),
+                                [](const LevelTap::Values& v) { return v[4] > 20; }));
+            QCOMPARE(spectrum.size(), 2); // the Init's and the wake
+        } else {
+            QCOMPARE(takes, 0);
+            QCOMPARE(spectrum.size(), 1); // the Init's
+        }
+        sink.DeInit();
     }
 
     // A change of the volume or mute reaches the sound the device plays within what the

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -255,6 +256,44 @@ private slots:
         for (int band = 0; band < cEquilizerBank::kBands; ++band)
             loudest = std::max(loudest, bank.levelValue(band));
         QVERIFY2(loudest >= 8 && loudest <= 12, qPrintable(QString::number(loudest)));
+    }
+
+    // Measuring elsewhere with the bank's bands gives the levels the bank shows for the same
+    // sound from silence, per channel (a tone on one channel only), with or without a boost,
+    // and in parts: each part the levels of its own stretch, the bands running on through it.
+    void measureGivesTheBanksLevels_data()
+    {
+        QTest::addColumn<QString>("gains");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("flat, stereo") << flatValues() << 2;
+        QTest::newRow("1 kHz band boosted, stereo") << valuesWith(4, "300") << 2;
+        QTest::newRow("flat, mono") << flatValues() << 1;
+    }
+    void measureGivesTheBanksLevels()
+    {
+        QFETCH(QString, gains);
+        QFETCH(int, channels);
+        const int frames = 882;
+        std::vector<float> samples(size_t(frames) * channels, 0.0f);
+        const std::vector<float> tone = sine(frames, 1000.0);
+        const std::vector<float> bass = sine(frames, 60.0);
+        // The last channel carries the tone in its second half, the first the bass throughout.
+        std::copy(bass.begin(), bass.end(), samples.begin());
+        for (int i = frames / 2; i < frames; ++i)
+            samples[size_t(channels - 1) * frames + i] += tone[size_t(i)];
+
+        cEquilizerBank bank;
+        bank.setGainValues(gains);
+        std::array<int, cEquilizerBank::kBands> parts[2];
+        cEquilizerBank::measure(bank.bands(), samples.data(), frames, channels, 0, 2, parts);
+        std::vector<float> first(samples);
+        QVERIFY(bank.process(first.data(), frames, channels));
+        // The whole buffer: the larger of the two parts.
+        for (int k = 0; k < cEquilizerBank::kBands; ++k)
+            QCOMPARE(std::max(parts[0][k], parts[1][k]), bank.levelValue(k));
+        // The tone shows in the second part only.
+        QVERIFY2(parts[1][4] > 10 && parts[0][4] < parts[1][4] / 2,
+                 qPrintable(QStringLiteral("%1 then %2").arg(parts[0][4]).arg(parts[1][4])));
     }
 
     void meterValues_data()

@@ -1,10 +1,15 @@
 #include "crecordingrun.h"
 #include "database.h"
+#include "deletesendung.h"
 #include "mp3fixtureprobe.h"
 #include "recordedfile.h"
 #include "recordingrunfixture.h"
 #include "tst_recorderhelpers.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QtEndian>
 
 #include <atomic>
@@ -12,6 +17,25 @@
 using namespace LivePlayTest;
 using namespace RecordingRunTest;
 using namespace RecorderTest;
+
+namespace
+{
+// The controller's player of the tests: it hands its instant recordings to the engine and plays
+// into a sink that stands in for the loudspeaker (what it is given is what is heard).
+struct ListeningPlayer {
+    explicit ListeningPlayer(cRecordingEngine* engine) : log(&player)
+    {
+        player.setRecordingHandOver(engine);
+        player.startThread();
+        player.SetOutputDevice(&heard);
+    }
+    ~ListeningPlayer() { player.RemoveOutputDevice(&heard); }
+
+    cChannelPlayer player;
+    SignalLog log;
+    CountingSink heard;
+};
+} // namespace
 
 // Scheduled recordings with the real channel player against streams served on 127.0.0.1.
 class TestRecordingRun : public QObject
@@ -32,11 +56,19 @@ private slots:
     void recordingWithoutSinkStopsItsPlayer();
     void deletingOrCancellingStopsTheRecordingFirst_data();
     void deletingOrCancellingStopsTheRecordingFirst();
+    void deletingARunningRecordingWaitsForNothing_data();
+    void deletingARunningRecordingWaitsForNothing();
+    void aDeletionWaitingAtTheProgramsEndIsFinished();
+    void deletingAnInstantRecordingKeepsThePlaying_data();
+    void deletingAnInstantRecordingKeepsThePlaying();
     void aRecordingCutShortKeepsItsLengthAtTheNextStart_data();
     void aRecordingCutShortKeepsItsLengthAtTheNextStart();
 
 private:
     int order(int sendungId);
+    // A recording of the channel that runs and has written its first bytes; its file.
+    QString runningRecording(int channel, IcyServer& server, const Options& options,
+                             cSendung** sendung);
     QTemporaryDir m_dir;
     QString m_programFolder;
     std::unique_ptr<Rig> m_rig;
@@ -242,13 +274,10 @@ void TestRecordingRun::instantRecordingOfThePlayingChannel()
     IcyServer server;
     server.setRoute("/live", liveRoute());
     addChannel(670, {server.url("/live")});
-    cChannelPlayer player;
-    player.setRecordingHandOver(&m_rig->engine);
-    SignalLog log(&player);
-    player.startThread();
-    // Stands in for the loudspeaker: what it is given is what is heard.
-    CountingSink heard;
-    player.SetOutputDevice(&heard);
+    ListeningPlayer listening(&m_rig->engine);
+    cChannelPlayer& player = listening.player;
+    SignalLog& log = listening.log;
+    CountingSink& heard = listening.heard;
     player.PlayChannel(Database::instance()->getChannel(670));
     QTRY_VERIFY_WITH_TIMEOUT(log.has(PlayerStatus::Started), 10000);
 
@@ -281,7 +310,6 @@ void TestRecordingRun::instantRecordingOfThePlayingChannel()
     QVERIFY(!m_rig->engine.isRecording(id));
     player.Stop();
     QTRY_VERIFY(log.has(PlayerStatus::Closed));
-    player.RemoveOutputDevice(&heard);
 }
 
 void TestRecordingRun::connectionFailuresCancelOnTheThird_data()
@@ -352,21 +380,22 @@ void TestRecordingRun::deletingOrCancellingStopsTheRecordingFirst()
 {
     QFETCH(bool, remove);
     IcyServer server;
-    server.setRoute("/live", liveRoute());
-    const int channel = remove ? 640 : 641;
-    addChannel(channel, {server.url("/live")});
-    cSendung* sendung = plan(channel, QDateTime::currentDateTime(), 600, {0, 0, 1, 0});
+    cSendung* sendung = nullptr;
+    const QString path = runningRecording(remove ? 640 : 641, server, {0, 0, 1, 0}, &sendung);
+    QVERIFY(QFileInfo(path).size() > 10000);
     const int id = sendung->getId();
-    RecordingControl::instance()->OnTimer();
-    QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recording), 10000);
-    const QString path = files(id).value(0);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 100000, 10000);
     cChannelPlayer* player = m_rig->engine.getChannelPlayer(id);
     QVERIFY(player);
 
     if (remove) {
-        QVERIFY(sendung->remove());
-        QVERIFY(!player->IsRecording()); // the sink was let go before the files went
+        bool done = false;
+        bool sinkLetGo = false;
+        sendung->remove([&, guard = QPointer<cChannelPlayer>(player)](bool removed) {
+            done = removed;
+            sinkLetGo = !guard || !guard->IsRecording();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(sinkLetGo); // the sink was let go before the files went
         QVERIFY(!QFile::exists(path));
         QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 0);
         QCOMPARE(Fixture::count("pdb_recording_settings", "sendungen_id=?", {id}), 0);
@@ -383,6 +412,154 @@ void TestRecordingRun::deletingOrCancellingStopsTheRecordingFirst()
         QCOMPARE(Fixture::count("pdb_recording_settings", "sendungen_id=?", {id}), 0);
     else
         QCOMPARE(storedStatus(id), int(cSendung::Programme));
+}
+
+QString TestRecordingRun::runningRecording(int channel, IcyServer& server, const Options& options,
+                                           cSendung** sendung)
+{
+    server.setRoute("/live", liveRoute());
+    addChannel(channel, {server.url("/live")});
+    *sendung = plan(channel, QDateTime::currentDateTime(), 600, options);
+    const int id = (*sendung)->getId();
+    RecordingControl::instance()->OnTimer();
+    if (!QTest::qWaitFor([id] { return storedStatus(id) == int(cSendung::Recording); }, 10000))
+        return {};
+    const QString path = files(id).value(0);
+    QTest::qWaitFor([path] { return QFileInfo(path).size() > 10000; }, 10000);
+    return path;
+}
+
+void TestRecordingRun::deletingARunningRecordingWaitsForNothing_data()
+{
+    QTest::addColumn<bool>("endsInTime");
+    QTest::newRow("the recording ends") << true;
+    QTest::newRow("its end never comes") << false;
+}
+
+// The delete action asks the recording to stop and returns while the recording's player is
+// still busy; the file and row go, and the listener is told, with the recording's end, or when
+// that end does not come within the bound, once the recording is cancelled.
+void TestRecordingRun::deletingARunningRecordingWaitsForNothing()
+{
+    QFETCH(bool, endsInTime);
+    IcyServer server;
+    cSendung* sendung = nullptr;
+    const QString path = runningRecording(endsInTime ? 642 : 643, server, {}, &sendung);
+    QVERIFY(QFileInfo(path).size() > 10000);
+    const int id = sendung->getId();
+    const QPointer<cChannelPlayer> player = m_rig->engine.getChannelPlayer(id);
+    QVERIFY(player);
+    if (!endsInTime) {
+        m_rig->engine.setEndBound(1000);
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QString("^Aufnahme %1 hat .* nicht geendet").arg(id)));
+    }
+
+    // The player's thread is held busy: whatever it is asked to do waits.
+    auto gate = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        player, [gate] { gate->acquire(); }, Qt::QueuedConnection);
+    bool gateOpen = false;
+    const auto openGate = [&gateOpen, gate] {
+        if (!std::exchange(gateOpen, true))
+            gate->release();
+    };
+    const auto openAtLast = qScopeGuard(openGate);
+
+    QSignalSpy ended(&m_rig->engine, &cRecordingEngine::recordingEnded);
+    QElapsedTimer clock;
+    clock.start();
+    (new deleteSendung(sendung, nullptr))->DoDelete();
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 1);
+    QVERIFY(m_rig->notices.messages.isEmpty());
+    // The program's end waits for it as for a recording that stores its end.
+    QVERIFY(m_rig->engine.runningRecordings().contains(id));
+
+    if (endsInTime)
+        openGate();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 0);
+    QCOMPARE(Fixture::count("rel_sendungen_dateien", "sendungen_id=?", {id}), 0);
+    QCOMPARE(m_rig->notices.titles(), QStringList{"TEXT_POPUP_DELETE_OK_TITEL"});
+    QVERIFY(!m_rig->engine.runningRecordings().contains(id));
+    QVERIFY(!Database::instance()->getSendung(id));
+    openGate();
+    QTRY_VERIFY_WITH_TIMEOUT(!player, 10000);
+    // Nothing of the recording comes back once its player has ended.
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 0);
+}
+
+// The program ends before the recording's end came: the deletion finishes as the engine goes,
+// once its players have ended.
+void TestRecordingRun::aDeletionWaitingAtTheProgramsEndIsFinished()
+{
+    IcyServer server;
+    cSendung* sendung = nullptr;
+    const QString path = runningRecording(644, server, {}, &sendung);
+    QVERIFY(QFileInfo(path).size() > 10000);
+    const int id = sendung->getId();
+
+    (new deleteSendung(sendung, nullptr))->DoDelete();
+    QVERIFY(QFile::exists(path));
+    m_rig.reset();
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 0);
+    QCOMPARE(Fixture::count("rel_sendungen_dateien", "sendungen_id=?", {id}), 0);
+    m_rig = std::make_unique<Rig>();
+}
+
+void TestRecordingRun::deletingAnInstantRecordingKeepsThePlaying_data()
+{
+    deletingARunningRecordingWaitsForNothing_data();
+}
+
+// The playing channel's own player records an instant recording: deleting it ends the
+// recording, also when its end does not come in time, and the channel plays on.
+void TestRecordingRun::deletingAnInstantRecordingKeepsThePlaying()
+{
+    QFETCH(bool, endsInTime);
+    IcyServer server;
+    server.setRoute("/live", liveRoute());
+    const int channel = endsInTime ? 671 : 672;
+    addChannel(channel, {server.url("/live")});
+    ListeningPlayer listening(&m_rig->engine);
+    cChannelPlayer& player = listening.player;
+    SignalLog& log = listening.log;
+    player.PlayChannel(Database::instance()->getChannel(channel));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(PlayerStatus::Started), 10000);
+    player.StartRecordingWithDB(channel, QDateTime::currentDateTime());
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(PlayerStatus::RecordingStarted), 10000);
+    const int id = Fixture::value("select max(id) from pdb_sendungen").toInt();
+    const QString path = files(id).value(0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 10000, 10000);
+
+    auto gate = std::make_shared<QSemaphore>();
+    if (!endsInTime) {
+        m_rig->engine.setEndBound(1000);
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QString("^Aufnahme %1 hat .* nicht geendet").arg(id)));
+        QMetaObject::invokeMethod(
+            &player, [gate] { gate->acquire(); }, Qt::QueuedConnection);
+    }
+    QSignalSpy ended(&m_rig->engine, &cRecordingEngine::recordingEnded);
+    (new deleteSendung(Database::instance()->getSendung(id), nullptr))->DoDelete();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
+    gate->release();
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 0);
+    QCOMPARE(m_rig->notices.titles(), QStringList{"TEXT_POPUP_DELETE_OK_TITEL"});
+    QTRY_VERIFY_WITH_TIMEOUT(!player.IsRecording(), 10000);
+
+    const double before = listening.heard.seconds();
+    QTRY_VERIFY_WITH_TIMEOUT(listening.heard.seconds() > before + 0.5, 10000);
+    QVERIFY(!log.has(PlayerStatus::Closed));
+    player.Stop();
+    QTRY_VERIFY(log.has(PlayerStatus::Closed));
 }
 
 void TestRecordingRun::aRecordingCutShortKeepsItsLengthAtTheNextStart_data()

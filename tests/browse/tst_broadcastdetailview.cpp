@@ -51,12 +51,16 @@ public:
     RecordingDouble() { setInstance(this); }
     ~RecordingDouble() override { setInstance(nullptr); }
     bool isRecording(int id) const override { return running.contains(id); }
-    bool stopRecording(int id) override
+    void stopRecording(int id, std::function<void()> ended) override
     {
         stopped.append(id);
         filesAtStop = watchedFile.isEmpty() || QFile::exists(watchedFile);
-        running.remove(id);
-        return true;
+        pendingEnd = [this, id, ended] {
+            running.remove(id);
+            ended();
+        };
+        if (!endsLater)
+            std::exchange(pendingEnd, {})();
     }
     void startRecording(cSendung*) override {}
     bool endRecording(int id) override { return running.remove(id); }
@@ -66,6 +70,9 @@ public:
     QList<int> stopped;
     QString watchedFile;
     bool filesAtStop = false;
+    // A stopped recording ends at once, or when pendingEnd is called.
+    bool endsLater = false;
+    std::function<void()> pendingEnd;
 };
 
 QStringList statusTexts(DetailView* page)
@@ -542,6 +549,30 @@ private slots:
         QVERIFY(m_recordings.filesAtStop);
         QVERIFY(!QFile::exists(m_recordings.watchedFile));
         QVERIFY(!stored("id", id).isValid());
+    }
+
+    // The recording ends after the answer: the page keeps the broadcast until then.
+    void deletingARunningRecordingLeavesThePageAtItsEnd()
+    {
+        const int id = recordedWithFile("Nachtkonzert", cSendung::Recording);
+        m_recordings.running.insert(id);
+        m_recordings.stopped.clear();
+        m_recordings.endsLater = true;
+        const auto endAtOnceAgain = qScopeGuard([this] { m_recordings.endsLater = false; });
+        m_recordings.watchedFile = m_files.filePath("Nachtkonzert.mp3");
+        m_page->SetId(id, 0);
+
+        page()->slotDelete();
+        QVERIFY(answerQuestion(m_screen->hostArea(), 1));
+        QCOMPARE(m_recordings.stopped, QList<int>{id});
+        QVERIFY(QFile::exists(m_recordings.watchedFile));
+        QVERIFY(stored("id", id).isValid());
+        QCOMPARE(page()->rowBroadcast()->getId(), id);
+
+        std::exchange(m_recordings.pendingEnd, {})();
+        QVERIFY(!QFile::exists(m_recordings.watchedFile));
+        QVERIFY(!stored("id", id).isValid());
+        QVERIFY(!page() || !page()->rowBroadcast());
     }
 
     // The page's timer refuses a broadcast that is over: it says so, and the page keeps its

@@ -95,7 +95,7 @@ public:
     RunningRecording() { setInstance(this); }
     ~RunningRecording() override { setInstance(nullptr); }
     bool isRecording(int id) const override { return id == 3 || id == 9; }
-    bool stopRecording(int) override { return true; }
+    void stopRecording(int, std::function<void()> stopped) override { stopped(); }
     void startRecording(cSendung*) override {}
     bool endRecording(int) override { return true; }
     void cancelRecording(int) override {}

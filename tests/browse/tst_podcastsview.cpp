@@ -1,5 +1,6 @@
 #include "colourskin.h"
 #include "fakewebservice.h"
+#include "hoverwidget.h"
 #include "label.h"
 #include "playercontrol.h"
 #include "playerpopup.h"
@@ -9,6 +10,7 @@
 #include "podcastseqwidget.h"
 #include "podcastsview.h"
 #include "programtexts.h"
+#include "rowpanelhost.h"
 #include "seqzeile.h"
 #include "servicetraffic.h"
 #include "stationrows.h"
@@ -243,6 +245,92 @@ private slots:
         control->setPlaytyp(PlayerControl::ChannelType);
         list.view->relatedRowClicked(list.model.index(0, 0), 3);
         QCOMPARE(control->playtyp(), int(PlayerControl::ChannelType));
+        Database::instance()->getPodcast(Subscribed)->setExpanded(false);
+    }
+
+    // The button at the end of an episode's opened panel plays that episode, as the episode row
+    // under it does; the panel goes as the episode starts. A click on the panel's own tool
+    // stays the tool's.
+    void theEpisodePanelsButtonPlaysItsEpisode()
+    {
+        RowPanelHost panels(true);
+        cPodcast* podcast = Database::instance()->getPodcast(Subscribed);
+        podcast->setExpanded(true);
+        PodcastList list({Subscribed}, 20, QSize(560, 600));
+        PlayerControl* control = PlayerControl::instance();
+        control->OnStopButton();
+        control->setPlaytyp(PlayerControl::ChannelType);
+        list.view->setPlayerControl(control);
+        const QModelIndex row = list.model.index(0, 0);
+        const QRect second =
+            list.delegate->smallHoverWidgetRects(row).at(1).translated(0, list.rowTop(0) + 1);
+        QTest::mouseMove(list.view->viewport(), second.center());
+        QPointer<HoverWidget> panel = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+        QVERIFY(panel);
+        panel->open();
+        QTRY_COMPARE(panel->geometry(), panel->openRect());
+        QWindow* window = list.window.windowHandle();
+        const auto clickOn = [&](QWidget* widget, const QPoint& point) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, widget->mapTo(&list.window, point));
+        };
+        // The details tool: the detail page, nothing played.
+        Label* details = panel->icons().first();
+        clickOn(details, details->rect().center());
+        QTRY_COMPARE(panels.details.size(), 1);
+        QCOMPARE(control->playtyp(), int(PlayerControl::ChannelType));
+
+        clickOn(panel, QPoint(3, panel->height() / 2));
+        QCOMPARE(control->playtyp(), int(PlayerControl::PodcastType));
+        QCOMPARE(control->currentIndex(), 1);
+        QVERIFY(!panel || panel->isHidden());
+        QTRY_VERIFY(!panel);
+        QVERIFY(!list.view->indexWidget(row));
+        control->OnStopButton();
+        podcast->setExpanded(false);
+    }
+
+    // A row's panel closes at once when the list under it changes.
+    void aRowPanelClosesWhenTheListChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a row plays") << "play";
+        QTest::newRow("a row folds out") << "expand";
+        QTest::newRow("the list hides") << "hide";
+        QTest::newRow("the list is read anew") << "reset";
+    }
+    void aRowPanelClosesWhenTheListChanges()
+    {
+        QFETCH(QString, change);
+        RowPanelHost panels(true);
+        PodcastList list({Subscribed, Own}, 20, QSize(560, 600));
+        list.view->setPlayerControl(PlayerControl::instance());
+        const QModelIndex row = list.model.index(1, 0);
+        const int top = list.rowTop(1);
+        const int width = list.view->viewport()->width();
+        const QPoint button(width - list.delegate->hoverButtonWidth() / 2 - 4, top + 10);
+        QTest::mouseMove(list.view->viewport(), QPoint(100, top + 30));
+        QTest::mouseMove(list.view->viewport(), button);
+        QPointer<HoverWidget> panel = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+        QVERIFY(panel);
+        panel->open();
+        QTRY_COMPARE(panel->geometry(), panel->openRect());
+
+        if (change == "play") {
+            QTest::mouseClick(list.view->viewport(), Qt::LeftButton, {}, QPoint(100, top + 30));
+        } else if (change == "expand") {
+            const QRect bar = list.delegate->expandArea(list.model.index(0, 0));
+            QTest::mouseClick(list.view->viewport(), Qt::LeftButton, {},
+                              bar.translated(0, list.rowTop(0)).center());
+        } else if (change == "hide") {
+            list.view->hide();
+        } else {
+            list.model.setQuery(StationRows::rowsQuery({Own, Subscribed}), QString(),
+                                FilterManager::Group(20));
+        }
+        QVERIFY(!panel || panel->isHidden());
+        QTRY_VERIFY(!panel);
+        QVERIFY(!list.view->indexWidget(list.model.index(1, 0)));
+        PlayerControl::instance()->OnStopButton();
         Database::instance()->getPodcast(Subscribed)->setExpanded(false);
     }
 

@@ -90,12 +90,12 @@ public:
     int running = 0;
 
     bool isRecording(int id) const override { return id == running; }
-    bool stopRecording(int id) override
+    void stopRecording(int id, std::function<void()> stopped) override
     {
         calls.append(QString("stop %1").arg(id));
         filesExistedWhenStopped = QFile::exists(watched);
         running = 0;
-        return true;
+        stopped();
     }
     void startRecording(cSendung*) override {}
     bool endRecording(int) override { return false; }

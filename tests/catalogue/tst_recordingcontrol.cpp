@@ -30,7 +30,7 @@ class EngineDouble : public RecordingHost
 public:
     QStringList calls;
     bool isRecording(int) const override { return false; }
-    bool stopRecording(int) override { return true; }
+    void stopRecording(int, std::function<void()> stopped) override { stopped(); }
     void startRecording(cSendung* sendung) override
     {
         calls.append(QString("start %1").arg(sendung->getId()));

@@ -12,7 +12,7 @@ class TimerHostDouble : public RecordingHost
 {
 public:
     bool isRecording(int) const override { return false; }
-    bool stopRecording(int) override { return true; }
+    void stopRecording(int, std::function<void()> stopped) override { stopped(); }
     void startRecording(cSendung*) override {}
     bool endRecording(int) override { return false; }
     void cancelRecording(int) override {}

@@ -26,19 +26,25 @@ public:
     QStringList watchedFiles;
     QSet<int> running;
     bool filesExistedWhenStopped = false;
-    bool stops = true;
+    // Whether a stopped recording ends at once; otherwise endStopped() ends it.
+    bool endsAtOnce = true;
+    std::function<void()> pendingEnd;
 
     bool isRecording(int broadcastId) const override { return running.contains(broadcastId); }
-    bool stopRecording(int broadcastId) override
+    void stopRecording(int broadcastId, std::function<void()> stopped) override
     {
         calls.append(QString("stop %1").arg(broadcastId));
         filesExistedWhenStopped = !watchedFiles.isEmpty();
         for (const QString& path : watchedFiles)
             filesExistedWhenStopped = filesExistedWhenStopped && QFile::exists(path);
-        if (stops)
+        pendingEnd = [this, broadcastId, stopped] {
             running.remove(broadcastId);
-        return stops;
+            stopped();
+        };
+        if (endsAtOnce)
+            endStopped();
     }
+    void endStopped() { std::exchange(pendingEnd, {})(); }
     void startRecording(cSendung*) override {}
     bool endRecording(int) override { return false; }
     void cancelRecording(int) override {}
@@ -459,7 +465,6 @@ private Q_SLOTS:
         RecordingControl::instance()->addStopTimer(id);
         host.watchedFiles = {file};
         QVERIFY(sendung->remove());
-        // The timers go once the recording has stopped.
         QCOMPARE(host.calls, QStringList({QString("stop %1").arg(id)}));
         QVERIFY(!Fixture::hasTimer(id));
         QVERIFY(host.filesExistedWhenStopped);
@@ -467,23 +472,58 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(id), 0);
     }
 
-    void removeKeepsARecordingThatDoesNotStop()
+    // The call returns before the recording has ended: the files and rows go at its end, once
+    // for every request made meanwhile.
+    void removeOfARunningRecordingFinishesAtItsEnd()
     {
         const QString file = writeFile(m_files.filePath("busy_00.mp3"));
         const int id = recordedWithFiles({file});
         RecordingHostDouble host;
         host.running.insert(id);
-        host.stops = false;
+        host.endsAtOnce = false;
         RecordingHost::setInstance(&host);
         cSendung sendung;
         QVERIFY(sendung.loadById(id));
         RecordingControl::instance()->addStopTimer(id);
 
-        QVERIFY(!sendung.remove());
+        QList<bool> results;
+        sendung.remove([&results](bool removed) { results.append(removed); });
+        QVERIFY(!sendung.remove()); // asked again meanwhile: no second stop
+        QVERIFY(results.isEmpty());
         QVERIFY(QFile::exists(file));
         QCOMPARE(rowsOf(id), 4);
-        // The running recording keeps its stop timer.
         QCOMPARE(host.calls, QStringList({QString("stop %1").arg(id)}));
+        // A recording that is going keeps no stop of its own.
+        QVERIFY(!Fixture::hasTimer(id));
+
+        host.endStopped();
+        QCOMPARE(results, QList<bool>{true});
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(rowsOf(id), 0);
+    }
+
+    // The maintenance thread's deletion leaves a recording that runs alone: the engine stops
+    // recordings on the application's thread only.
+    void removeFromAnotherThreadKeepsARunningRecording()
+    {
+        const QString file = writeFile(m_files.filePath("elsewhere_00.mp3"));
+        const int id = recordedWithFiles({file});
+        RecordingHostDouble host;
+        host.running.insert(id);
+        RecordingHost::setInstance(&host);
+        RecordingControl::instance()->addStopTimer(id);
+        bool removed = true;
+        QThread* worker = QThread::create([&] {
+            cSendung sendung;
+            removed = sendung.loadById(id) && sendung.remove();
+        });
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        delete worker;
+        QVERIFY(!removed);
+        QVERIFY(host.calls.isEmpty());
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(rowsOf(id), 4);
         QVERIFY(Fixture::hasTimer(id));
         RecordingControl::instance()->removeTimer(id);
     }

@@ -28,7 +28,7 @@ constexpr QRect kOptionsPage(210, 110, 560, 310);
 // its second (where an earlier step leaves the page).
 constexpr QPoint kRecordPageBox(309, 152);
 // The main panel's option button, the option panel's open width and the height of its rows
-// above the button.
+// below the button.
 constexpr int kOptionButton = 188;
 constexpr int kOptionPanelWidth = 210;
 constexpr int kOptionRowsHeight = 50;
@@ -231,8 +231,8 @@ void DesktopTest::escClosesTheOptionPanelOrTheOpenListOnly()
     const QList<int> optionAt = m_skin.numbers("MAIN-OptionButtonPos");
     const QRect option(at(QPoint(optionAt.value(0), optionAt.value(1))),
                        m_skin.buttonSize(kOptionButton));
-    const QRect rows(option.right() + 1 - kOptionPanelWidth, option.top() - kOptionRowsHeight,
-                     kOptionPanelWidth, kOptionRowsHeight);
+    const QRect rows(option.right() + 1 - kOptionPanelWidth, option.bottom() + 1, kOptionPanelWidth,
+                     kOptionRowsHeight);
     // Open to its width, the panel covers the left end of its rows' place too.
     const QRect leftEnd(rows.left(), rows.top(), 3, rows.height());
     const QImage closed = m_x.grab();

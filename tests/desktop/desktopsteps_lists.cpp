@@ -337,6 +337,17 @@ constexpr int kSequenceLine = 17;
 constexpr int SeqWidgetOpenMs = 1500;
 // The hover button of the subscribed podcast's episode, below the expanded catalogue podcast.
 constexpr QPoint kEpisodeButton(733, 366);
+// A row's first episode line from the row's top; the episode row button, the tool icons' hover
+// picture and the width of a strip before its tools; the main panel's option button and its
+// panel's width.
+constexpr int kEpisodeTop = 70;
+constexpr int kEpisodeRowButton = 280;
+constexpr int kToolHover = 282;
+constexpr int kToolPanelWidth = 40;
+constexpr int kOptionPanelButton = 188;
+constexpr int kOptionPanelWidth = 210;
+// A hover panel's slide.
+constexpr int HoverAnimationMs = 600;
 constexpr QPoint kDownloadTool(718, 368);
 // The left end of that episode's row: its "new" badge or its download's progress.
 constexpr QRect kEpisodeState(316, 357, 80, 20);
@@ -978,6 +989,112 @@ void DesktopTest::theTimerOfATipThatIsOverSaysSoAndPlansNothing()
     findings.check(ScreenPicture::changedShare(planned, m_shot, onScreen(kList)) < 0.01,
                    QStringLiteral("%1: the planned recordings differ after the search was cleared")
                        .arg(m_shots.lastName()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+// While a station plays: the button at the end of the catalogue podcast's episode row opens the
+// episode's strip, whose button plays the episode (its file is asked for); the strip closes once
+// the pointer has left. The option panel of the playing episode then opens below its button and
+// leaves the player's buttons in sight, so that a click on Pause pauses and subscribes nothing.
+void DesktopTest::anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons()
+{
+    Findings& findings = m_findings;
+    const QByteArray episodeFile = "/episodes/jazz-3.mp3";
+    const QString subscribed =
+        QStringLiteral("select podcast_status from pdb_podcasts where id=501");
+    openList({kStationsTop, kSearchEntry});
+    click(at(kFirstStationRow), "a station row");
+    parkPointer();
+    openList({kStationsTop, kPodcastsTop, kPodcastSearchEntry});
+    shoot("podcast-search-while-playing");
+    const QImage list = m_shot;
+
+    // The first row's episode: its button, and the strip that opens from it to the left.
+    const int buttonWidth = m_skin.picture(kEpisodeRowButton).width() / 5;
+    const int lineHeight = m_skin.picture(kEpisodeRowButton).height();
+    const QPoint button =
+        at(QPoint(kEpisodeButton.x(), kList.top() + kEpisodeTop + lineHeight / 2));
+    const int stripWidth = kToolPanelWidth + m_skin.picture(kToolHover).width() + 5;
+    const QPoint stripButton = button - QPoint(stripWidth - buttonWidth, 0);
+    const QRect strip(stripButton.x() - buttonWidth / 2, button.y() - lineHeight / 2 + 2,
+                      stripWidth, lineHeight - 4);
+    // Onto the button from beside it: the row shows its band, then the strip slides open.
+    Xdotool::moveTo(button - QPoint(3, 0));
+    QTest::qWait(100);
+    const QImage hovered = m_x.grab();
+    Xdotool::moveTo(button);
+    const QRect stripEnd(stripButton.x() - buttonWidth / 2, strip.top(), buttonWidth,
+                         strip.height());
+    const bool stripOpen =
+        waitUntil([&] { return ScreenPicture::changedShare(hovered, m_x.grab(), stripEnd) > 0.2; },
+                  3000, 100);
+    QTest::qWait(HoverAnimationMs);
+    shoot("episode-strip-open");
+    findings.check(stripOpen, QStringLiteral("%1: the episode's strip did not open (%2)")
+                                  .arg(m_shots.lastName(), rectText(strip)));
+    const qsizetype asked = m_service.requestsTo(episodeFile).size();
+    click(stripButton, "the button of the episode's strip");
+    const bool plays =
+        waitUntil([&] { return m_service.requestsTo(episodeFile).size() > asked; }, 10000, 200);
+    parkPointer();
+    const bool stripClosed = waitUntil(
+        [&] { return ScreenPicture::changedShare(list, m_x.grab(), strip) < 0.05; }, 3000, 100);
+    shoot("episode-playing");
+    findings.check(plays, QStringLiteral("%1: the strip's button did not play the episode (no "
+                                         "request for %2)")
+                              .arg(m_shots.lastName(), QString::fromUtf8(episodeFile)));
+    findings.check(stripClosed,
+                   QStringLiteral("%1: the episode's strip stays open with the pointer away (%2)")
+                       .arg(m_shots.lastName(), rectText(strip)));
+
+    // The episode's option panel, opened by the pointer, covers none of the player's buttons.
+    waitForStillScreen(4000);
+    const QImage closed = m_x.grab();
+    const QList<int> optionAt = m_skin.numbers("MAIN-OptionButtonPos");
+    const QRect option(at(QPoint(optionAt.value(0), optionAt.value(1))),
+                       m_skin.buttonSize(kOptionPanelButton));
+    const QRect rows(option.right() + 1 - kOptionPanelWidth, option.bottom() + 1, kOptionPanelWidth,
+                     40);
+    QRect players;
+    for (int id : {PlayButton, PauseButton, StopButton, RecordButton})
+        players |= onScreen(m_skin.button(id));
+    Xdotool::moveTo(option.center());
+    const bool optionOpen = waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            return ScreenPicture::changedShare(closed, m_shot, rows) > 0.2 ||
+                   ScreenPicture::changedShare(closed, m_shot, players) > 0.05;
+        },
+        3000, 100);
+    QTest::qWait(HoverAnimationMs);
+    waitForStillScreen(2000, option.united(rows).united(players));
+    shoot("episode-option-panel");
+    findings.check(optionOpen, QStringLiteral("%1: the option panel did not open below its button "
+                                              "(%2)")
+                                   .arg(m_shots.lastName(), rectText(rows)));
+    findings.check(ScreenPicture::changedShare(closed, m_shot, players) < 0.02,
+                   QStringLiteral("%1: the open option panel covers the player's buttons (%2)")
+                       .arg(m_shots.lastName(), rectText(players)));
+
+    // Pause is Pause: the panel closes as the pointer goes, the button lights, nothing is
+    // subscribed.
+    const QRect pause = onScreen(m_skin.button(PauseButton));
+    click(pause.center(), "the pause button");
+    Xdotool::moveTo(pause.center() + QPoint(0, -pause.height()));
+    const bool panelGone = waitUntil(
+        [&] { return ScreenPicture::changedShare(closed, m_x.grab(), rows) < 0.05; }, 3000, 100);
+    QTest::qWait(1000);
+    shoot("episode-paused");
+    findings.check(panelGone, QStringLiteral("%1: the option panel stays open with the pointer "
+                                             "away (%2)")
+                                  .arg(m_shots.lastName(), rectText(rows)));
+    findings.check(ScreenPicture::changedShare(closed, m_shot, pause) > 0.05,
+                   QStringLiteral("%1: the pause button is not lit after its click (%2)")
+                       .arg(m_shots.lastName(), rectText(pause)));
+    findings.check(storedValue(subscribed).toInt() == 0,
+                   QStringLiteral("a click on Pause subscribed the podcast"));
+    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
+    parkPointer();
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 

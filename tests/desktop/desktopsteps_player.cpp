@@ -11,7 +11,7 @@ namespace
 {
 constexpr int MuteButton = 145;
 constexpr int kOptionButton = 188;
-// The option panel's open width, and the height of its rows above its button.
+// The option panel's open width, and the height of its rows below its button.
 constexpr int kOptionPanelWidth = 210;
 constexpr int kOptionRowsHeight = 50;
 // The navigation entries that lead to every recording.
@@ -110,13 +110,13 @@ void DesktopTest::theVolumeAndMuteAnswerWhilePlaying()
                        .arg(levelSince(from)));
     shoot("volume-dragged");
 
-    // The option panel opens upward from its button, above the slider's row: by the mouse
+    // The option panel opens downward from its button, below the slider's row: by the mouse
     // resting on the button, and by Ctrl+O, after which it closes when the focus leaves it.
     const QList<int> optionAt = m_skin.numbers("MAIN-OptionButtonPos");
     const QRect option(at(QPoint(optionAt.value(0), optionAt.value(1))),
                        m_skin.buttonSize(kOptionButton));
-    const QRect rows(option.right() + 1 - kOptionPanelWidth, option.top() - kOptionRowsHeight,
-                     kOptionPanelWidth, kOptionRowsHeight);
+    const QRect rows(option.right() + 1 - kOptionPanelWidth, option.bottom() + 1, kOptionPanelWidth,
+                     kOptionRowsHeight);
     const QImage closed = m_x.grab();
     const auto rowsShown = [&](const QImage& before) {
         return waitUntil(
@@ -144,7 +144,7 @@ void DesktopTest::theVolumeAndMuteAnswerWhilePlaying()
     Xdotool::moveTo(option.center());
     const bool hovered = rowsShown(closed);
     shootWholeRows("option-panel-open");
-    findings.check(hovered, QStringLiteral("%1: the option panel's rows (%2) did not open above "
+    findings.check(hovered, QStringLiteral("%1: the option panel's rows (%2) did not open below "
                                            "its button")
                                 .arg(m_shots.lastName(), rectText(rows)));
     from = m_program->output().size();

@@ -158,6 +158,7 @@ private Q_SLOTS:
     void aGenreChartNumbersItsStationsFromOne();
     void theTimerOfATipPlansItAndItsRowShowsIt();
     void theTimerOfATipThatIsOverSaysSoAndPlansNothing();
+    void anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons();
     void anExpandedPodcastDownloadsAnEpisode();
     // Dialogs, the wizard and the settings pages (desktopsteps_dialogs.cpp).
     void ownStationIsTestedBeforeItIsStored();

@@ -1,9 +1,12 @@
 #include "logindpower.h"
 #include "logindstandin.h"
 #include "memorypower.h"
+#include "silentbus.h"
 #include "testenv.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -31,7 +34,7 @@ private slots:
     void keepAwakeHoldsOneIdleLockUntilThePingsStop()
     {
         LogindPower power;
-        QVERIFY(power.isConnected());
+        QTRY_VERIFY(power.isConnected());
         power.setKeepAwakeHoldMs(300);
         power.keepAwake("Aufnahme");
         power.keepAwake("Aufnahme");
@@ -155,6 +158,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), "0\n" + QByteArray::number(alarm.toSecsSinceEpoch()) + "\n");
         QSignalSpy resumed(&power, &Power::resumed);
+        // Listening once the connection stands and its first lock is held.
+        QTRY_COMPARE(m_logind->heldLocks("sleep", "delay"), 1);
         m_logind->prepareForSleep(true);
         m_logind->prepareForSleep(false);
         QTRY_COMPARE(resumed.count(), 1);
@@ -170,6 +175,34 @@ private slots:
         QCOMPARE(power.armWakeAlarm(QDateTime::currentDateTime().addSecs(60)),
                  Power::WakeResult::Refused);
         QVERIFY(!power.lastResumeWasAutomatic());
+    }
+
+    // A system bus that accepts and never speaks holds neither the making of the layer nor its
+    // calls; it costs one warning once the bus has had its time.
+    void silentBusHoldsNothingUp()
+    {
+        SilentBus silent;
+        QVERIFY(silent.isListening());
+        const QByteArray address = qgetenv("QUILLMERE_LOGIND_BUS");
+        qputenv("QUILLMERE_LOGIND_BUS", silent.address());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("power: no connection to logind's "
+                                                              "bus: .*did not answer.*"));
+        QElapsedTimer clock;
+        clock.start();
+        {
+            LogindPower power;
+            power.keepAwake("Aufnahme");
+            power.setSleepVeto(true, "Aufnahme");
+            QSignalSpy failed(&power, &Power::requestFailed);
+            power.suspend();
+            QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+            QTRY_VERIFY(silent.accepted() > 0);
+            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, BusOpener::kAnswerMs + 20000);
+            QVERIFY(!power.isConnected());
+            clock.restart();
+        }
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        qputenv("QUILLMERE_LOGIND_BUS", address);
     }
 
     void memoryDoubleIsChosenAtRunTime()

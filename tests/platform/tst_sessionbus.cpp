@@ -1,4 +1,6 @@
+#include "logindstandin.h"
 #include "sessionbus.h"
+#include "silentbus.h"
 #include "testenv.h"
 
 #include <QDBusConnection>
@@ -60,6 +62,32 @@ private slots:
         QVERIFY(!bus.isConnected());
         QVERIFY(clock.elapsed() < 5000);
         QDBusConnection::disconnectFromBus("quillmere-session-probe");
+    }
+
+    // A daemon that answers keeps its address; a socket that accepts and never speaks (a stopped
+    // daemon), or one nobody listens on, gives way to an address that cannot connect, within
+    // the time the daemon is given.
+    void aSilentBusIsReplaced()
+    {
+        PrivateBus answering;
+        QVERIFY2(answering.start(), qPrintable(answering.errorString()));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", answering.address().toLatin1());
+        QCOMPARE(SessionBus::avoidSilentBus(), QString());
+        QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), answering.address().toLatin1());
+
+        SilentBus silent;
+        QVERIFY(silent.isListening());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", silent.address());
+        QElapsedTimer clock;
+        clock.start();
+        const QString reason = SessionBus::avoidSilentBus();
+        QVERIFY2(reason.contains("did not answer"), qPrintable(reason));
+        QVERIFY(clock.elapsed() < SessionBus::kAnswerMs + 5000);
+        QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("disabled:"));
+
+        qputenv("DBUS_SESSION_BUS_ADDRESS", silent.address() + "-missing");
+        QVERIFY(!SessionBus::avoidSilentBus().isEmpty());
+        QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("disabled:"));
     }
 
 private:

@@ -1,8 +1,10 @@
 #include "logindstandin.h"
 #include "sessioninhibitor.h"
 #include "sessionstandin.h"
+#include "silentbus.h"
 #include "testenv.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <memory>
@@ -162,6 +164,34 @@ private slots:
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains("neither a desktop portal nor a session manager"),
                  qPrintable(lines.first()));
+        qputenv("QUILLMERE_SESSION_BUS", m_bus.address().toLatin1());
+    }
+
+    // A bus daemon that is stopped, or a socket that accepts and never speaks: neither the
+    // inhibitor's making nor its hold waits for it; once the bus has had its time the hold ends
+    // in the one log line, and the end of the inhibitor does not wait either.
+    void silentBusHoldsNothingUp()
+    {
+        SilentBus silent;
+        QVERIFY(silent.isListening());
+        qputenv("QUILLMERE_SESSION_BUS", silent.address());
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        {
+            SessionInhibitor inhibitor(QStringLiteral("quillmere"));
+            inhibitor.hold("Aufnahme geplant");
+            QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+            QTRY_VERIFY(silent.accepted() > 0);
+            QVERIFY(!inhibitor.isHeld());
+            QTRY_COMPARE_WITH_TIMEOUT(int(inhibitor.route()), int(SessionInhibitor::Route::None),
+                                      BusOpener::kAnswerMs + 20000);
+            clock.restart();
+        }
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        const QStringList lines = log.lines().filter("without asking");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains("did not answer"), qPrintable(lines.first()));
         qputenv("QUILLMERE_SESSION_BUS", m_bus.address().toLatin1());
     }
 };

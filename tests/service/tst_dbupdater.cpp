@@ -1,5 +1,6 @@
 #include "apppaths.h"
 #include "database.h"
+#include "dbcore.h"
 #include "dbupdater.h"
 #include "fakewebservice.h"
 #include "servicetraffic.h"
@@ -13,9 +14,13 @@
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 namespace
 {
@@ -369,8 +374,38 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         delete run.updater.data();
-        QVERIFY(timer.elapsed() < db_updater::kShutdownWaitMs);
+        QVERIFY(timer.elapsed() < 5000);
         QCOMPARE(run.ready->count(), 0);
+    }
+
+    // A statement running on the update thread at the end is cut short and the thread joined
+    // at once; the run still says it ended.
+    void destroyedDuringAStatementOnItsThread()
+    {
+        m_service.setRoute("/ping.html", FakeWebReply::hanging());
+        LogCapture log;
+        Run run(m_service, shortDelays());
+        QTRY_VERIFY_WITH_TIMEOUT(received(m_service).contains("/ping.html"), 10000);
+        // Work of the update thread's own event loop, on its connection: minutes of counting.
+        QObject work;
+        work.moveToThread(run.updater);
+        std::atomic<bool> begun{false};
+        QString error;
+        QMetaObject::invokeMethod(&work, [&] {
+            QSqlQuery query(DbCore::instance()->connection());
+            begun = true;
+            if (!query.exec("with recursive c(n) as (select 1 union all select n+1 from c "
+                            "where n < 1000000000) select count(*) from c"))
+                error = query.lastError().text();
+        });
+        QTRY_VERIFY(begun.load());
+        QTest::qWait(200);
+        QElapsedTimer timer;
+        timer.start();
+        delete run.updater.data();
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(error.contains("interrupt"), qPrintable(error));
+        QVERIFY(log.contains("db_updater exit"));
     }
 
     // The catalogue is merged on a thread of its own while the GUI thread's events run; a run

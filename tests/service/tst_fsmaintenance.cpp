@@ -6,6 +6,7 @@
 #include "sqltesthelpers.h"
 #include "testenv.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
@@ -83,6 +84,38 @@ private slots:
         QTRY_COMPARE(RecordingControl::instance()->startList().size(), 4);
         QCOMPARE(SqlTest::rows("select count(*) from pdb_sendungen where status=1"),
                  QStringList{"4"});
+    }
+
+    // The end of the program while a step of the run is deep in a statement (a purge whose
+    // delete fires a trigger that runs for minutes): the statement is cut short, its
+    // transaction rolled back, and the thread ends at once instead of aborting the program.
+    void endDuringALongStatementJoinsAtOnce()
+    {
+        SqlTest::exec("create table slow_rows (n integer)");
+        SqlTest::exec("with recursive c(n) as (select 1 union all select n+1 from c where n < "
+                      "2000) insert into slow_rows select n from c");
+        SqlTest::exec("create trigger slow_purge after delete on pdb_sendungen begin "
+                      "select count(*) from slow_rows a, slow_rows b, slow_rows c; end");
+        SqlTest::exec("insert into pdb_sendungen (channel_id,sendung_name,datum,dauer,status) "
+                      "values (1,'Vorbei','2001-01-01T10:00:00',60,1)");
+        LogCapture log;
+        std::unique_ptr<fs_maintenance> maintenance =
+            startFsMaintenance(TestEnvironment::root() + "/recordings");
+        QTRY_VERIFY(log.contains("FS maintenance started"));
+        QTest::qWait(500); // inside the purge by now: the trigger's statement takes minutes
+        QVERIFY(maintenance->isRunning());
+        QElapsedTimer clock;
+        clock.start();
+        maintenance.reset();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(log.contains("FS maintenance terminate thread"));
+        QVERIFY(!log.contains("FS maintenance done"));
+        // The purge's transaction was rolled back whole.
+        QCOMPARE(SqlTest::rows("select count(*) from pdb_sendungen where sendung_name='Vorbei'"),
+                 QStringList{"1"});
+        SqlTest::exec("drop trigger slow_purge");
+        SqlTest::exec("drop table slow_rows");
+        SqlTest::exec("delete from pdb_sendungen");
     }
 
 private:

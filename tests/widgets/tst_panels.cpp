@@ -220,24 +220,26 @@ private slots:
             QVERIFY(!icon->isEnabled());
     }
 
-    void hoverPanelStaysOpenWhileAnIconHasFocus()
+    // A focused icon keeps a panel opened from the keyboard open while the pointer stays away;
+    // once the pointer has been on it and leaves, the panel closes, focus or not.
+    void hoverPanelClosesWhenThePointerLeavesEvenWithAFocusedIcon()
     {
         QWidget row;
         row.resize(400, 40);
         HoverWidget* panel = makeHoverPanel(&row);
-        // The window's own Esc (the main window's closes its options panel).
-        int windowEscapes = 0;
-        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &row);
-        connect(escape, &QShortcut::activated, [&] { ++windowEscapes; });
         row.show();
         QVERIFY(QTest::qWaitForWindowActive(&row));
         panel->open();
         QTRY_COMPARE_WITH_TIMEOUT(panel->geometry(), panel->openRect(), Settled);
         panel->icons().first()->setFocus();
-        WidgetEvents::leave(*panel);
         QTest::qWait(HoverWidget::DelayMs * 2);
-        QVERIFY(!panel->isClosing());
         QCOMPARE(panel->geometry(), panel->openRect());
+
+        QSignalSpy deleted(panel, &HoverWidget::deleteIndex);
+        WidgetEvents::enter(*panel);
+        WidgetEvents::leave(*panel);
+        QTRY_COMPARE_WITH_TIMEOUT(deleted.count(), 1, Settled);
+        QCOMPARE(panel->geometry(), panel->closedRect());
     }
 
     void hoverPanelFocusRules()

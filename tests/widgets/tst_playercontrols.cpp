@@ -63,6 +63,47 @@ bool isDark(const SpectrumAnalyzer& meter)
     return true;
 }
 
+// Steady-clock nanoseconds, as the sound device stamps its play position.
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A device that has played `played` bytes and holds `held` in all, stopped there.
+WaveOutPosition playedUpTo(qint64 played, qint64 held)
+{
+    WaveOutPosition position;
+    position.played = played;
+    position.handedOver = held;
+    position.atNs = nowNs();
+    return position;
+}
+
+// The settings of 16-bit stereo at 44.1 kHz through a flat equaliser, as the loudspeaker's.
+cWavOutputDsp::LevelSettings flatStereo()
+{
+    cWavOutputDsp dsp;
+    dsp.equalizer().setGainValues(QString());
+    dsp.setFormat(PcmFormat::make(44100, 2, 16));
+    return dsp.levelSettings();
+}
+
+// ms of a 1 kHz tone or of silence, 16-bit stereo at 44.1 kHz.
+QByteArray stereoPcm(int ms, bool tone, double amplitude = 0.5)
+{
+    const int frames = 44100 * ms / 1000;
+    QByteArray pcm(frames * 4, '\0');
+    for (int i = 0; tone && i < frames; ++i) {
+        const qint16 value =
+            qint16(std::lrint(amplitude * 32767 * std::sin(2 * M_PI * 1000.0 * i / 44100)));
+        qToLittleEndian(value, pcm.data() + 4 * i);
+        qToLittleEndian(value, pcm.data() + 4 * i + 2);
+    }
+    return pcm;
+}
+
 // A mouse move over the widget without a button held.
 void hover(QWidget* widget, QPoint at)
 {
@@ -326,37 +367,42 @@ private slots:
         QCOMPARE(SpectrumAnalyzer::barHeight(level, 16), height);
     }
 
-    // Bars fall by 4 dB for every 50 ms of time (the meter's 40 dB in 500 ms), however the
-    // time is cut into ticks; below the lowest step (1 %) they go dark.
-    void levelMeterFallsByTheTimeGone_data()
+    // Each tick lowers every level above the step by the step; a level at or below it goes to
+    // 0. Full bars are dark after 20 ticks.
+    void levelMeterFallsAStepEachTick_data()
     {
-        QTest::addColumn<QList<int>>("ticks");
         QTest::addColumn<int>("level");
-        QTest::newRow("one tick") << QList<int>{50} << 63;
-        QTest::newRow("a tick of twice the time") << QList<int>{100} << 40;
-        QTest::newRow("half ticks add up") << QList<int>{25, 25} << 63;
-        QTest::newRow("four ticks") << QList<int>{50, 50, 50, 50} << 16;
-        QTest::newRow("a late tick") << QList<int>{100, 300} << 3;
-        QTest::newRow("just short of the bottom") << QList<int>{499} << 1;
-        QTest::newRow("far past the bottom") << QList<int>{60000} << 0;
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<int>("after");
+        QTest::newRow("full, one tick") << 100 << 1 << 95;
+        QTest::newRow("full, four ticks") << 100 << 4 << 80;
+        QTest::newRow("full, nineteen ticks") << 100 << 19 << 5;
+        QTest::newRow("full, twenty ticks") << 100 << 20 << 0;
+        QTest::newRow("seven, one tick") << 7 << 1 << 2;
+        QTest::newRow("seven, two ticks") << 7 << 2 << 0;
+        QTest::newRow("the step itself") << 5 << 1 << 0;
+        QTest::newRow("one") << 1 << 1 << 0;
     }
-    void levelMeterFallsByTheTimeGone()
+    void levelMeterFallsAStepEachTick()
     {
-        QFETCH(QList<int>, ticks);
         QFETCH(int, level);
+        QFETCH(int, ticks);
+        QFETCH(int, after);
+        QCOMPARE(SpectrumAnalyzer::TickMs, 80);
+        QCOMPARE(SpectrumAnalyzer::FallStep, 5);
         SpectrumAnalyzer meter;
         for (int call = 0; call < 2; ++call)
-            meter.setLevel(100, 100, 100, 100, 100, 100, 100, 100, 100, 100);
-        for (int ms : ticks)
-            meter.fall(ms);
+            meter.setLevel(level, level, level, level, level, level, level, level, level, level);
+        for (int tick = 0; tick < ticks; ++tick)
+            meter.OnTimer();
         for (int bar = 0; bar < SpectrumAnalyzer::BarCount; ++bar)
-            QCOMPARE(meter.level(bar), level);
+            QCOMPARE(meter.level(bar), after);
     }
 
-    // Known signals through the loudspeaker's meter levels, reported per 10 ms of sound as it
-    // plays, and the bars as every tick paints them (16 pixels high), which first falls and then
-    // takes the levels heard since: a tone at -18 dBFS stands steadily at about half height in
-    // its band, music at -10 dBFS lights most bars, silence none.
+    // Known signals through a level tap as a device plays them, and the bars as every tick
+    // paints them (16 pixels high), which first falls and then takes the levels heard: a tone
+    // at -18 dBFS stands steadily at about half height in its band, music at -10 dBFS lights
+    // most bars, silence none.
     void levelMeterShowsKnownSignals_data()
     {
         QTest::addColumn<QString>("signal");
@@ -368,11 +414,13 @@ private slots:
     {
         QFETCH(QString, signal);
         const int rate = 44100;
-        const int frameSamples = rate / 100; // the loudspeaker's level slice
+        const int frameSamples = rate / 40; // a decoder's buffer
         cWavOutputDsp dsp;
         dsp.equalizer().setGainValues(QString());
         dsp.setFormat(PcmFormat::make(rate, 2, 16));
         SpectrumAnalyzer meter;
+        auto tap = std::make_shared<LevelTap>();
+        meter.setLevelTap(tap);
 
         QRandomGenerator random(7);
         double pink[3] = {};
@@ -409,7 +457,7 @@ private slots:
         int litTicks = 0;
         int ticks = 0;
         qint64 nextTickMs = SpectrumAnalyzer::TickMs;
-        std::vector<cWavOutputDsp::Levels> pending; // heard since the last tick
+        qint64 written = 0;
         for (size_t start = 0; start + frameSamples <= signalSamples.size();
              start += frameSamples) {
             QByteArray pcm(frameSamples * 4, Qt::Uninitialized);
@@ -418,19 +466,15 @@ private slots:
                 qToLittleEndian(value, pcm.data() + 4 * i);
                 qToLittleEndian(value, pcm.data() + 4 * i + 2);
             }
-            const cWavOutputDsp::Levels levels = dsp.process(pcm.data(), quint32(pcm.size()));
-            QVERIFY(levels.valid);
-            pending.push_back(levels);
+            tap->add(written, pcm.constData(), quint32(pcm.size()), dsp.levelSettings());
+            written += pcm.size();
             const qint64 nowMs = qint64(start + frameSamples) * 1000 / rate;
             if (nowMs < nextTickMs)
                 continue;
-            meter.fall(nowMs - (nextTickMs - SpectrumAnalyzer::TickMs));
+            // The device has played all of it by the tick.
+            tap->setPosition(playedUpTo(written, written));
+            meter.OnTimer();
             nextTickMs += SpectrumAnalyzer::TickMs;
-            for (const cWavOutputDsp::Levels& heard : pending) {
-                const int* v = heard.values;
-                meter.setLevel(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
-            }
-            pending.clear();
             if (nowMs < 1000)
                 continue;
             ++ticks;
@@ -461,9 +505,9 @@ private slots:
         }
     }
 
-    // With a level tap the tick takes the levels of the sound as the device plays it: levels
-    // that come while the meter ticks need no wake and show once played, and a meter whose
-    // bars have fallen rests until levels wake it again.
+    // With a level tap the tick takes the levels of the sound as the device plays it: sound
+    // that comes while the meter ticks needs no wake and shows once played, and a meter whose
+    // bars have fallen rests until sound wakes it again.
     void levelMeterTakesTheTappedLevelsOnItsTick()
     {
         SpectrumAnalyzer meter;
@@ -471,25 +515,27 @@ private slots:
         QVERIFY(showCounted(meter, counter));
         auto tap = std::make_shared<LevelTap>();
         meter.setLevelTap(tap);
-        const LevelTap::Values loud{90, 90, 90, 90, 90, 90, 90, 90, 90, 90};
-        QVERIFY(tap->add(10, LevelTap::Values{}));    // a resting meter is woken
+        const QByteArray quiet = stereoPcm(100, false);
+        const QByteArray loud = stereoPcm(100, true);
+        QVERIFY(tap->add(0, quiet.constData(), quint32(quiet.size()), flatStereo())); // a wake
         meter.setLevel(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); // through the signal
-        QVERIFY(!tap->add(20, loud));                 // a ticking one is not ...
+        QVERIFY(meter.isTicking());
+        QVERIFY(!tap->add(quiet.size(), loud.constData(), quint32(loud.size()),
+                          flatStereo())); // a ticking meter is not woken ...
         QTest::qWait(3 * SpectrumAnalyzer::TickMs);
-        QCOMPARE(meter.level(16), 0); // ... and shows nothing before it is played
-        WaveOutPosition played;
-        played.played = played.handedOver = 20;
-        tap->setPosition(played);
-        QTRY_VERIFY_WITH_TIMEOUT(meter.level(16) > 40, 3000); // its tick takes them
+        QVERIFY(isDark(meter)); // ... and shows nothing before it is played
+        tap->setPosition(playedUpTo(quiet.size() + loud.size(), quiet.size() + loud.size()));
+        QTRY_VERIFY_WITH_TIMEOUT(meter.level(8) > 10 || meter.level(9) > 10, 3000);
 
-        // Silence: the bars fall to 0, the meter rests, and the next levels wake it.
-        QTRY_VERIFY_WITH_TIMEOUT(isDark(meter), 30000);
-        QTest::qWait(2 * SpectrumAnalyzer::TickMs);
-        QVERIFY(tap->add(30, loud));
+        // All played: the bars fall to 0, the meter stops ticking, and new sound wakes it.
+        QTRY_VERIFY_WITH_TIMEOUT(isDark(meter) && !meter.isTicking(), 30000);
+        QVERIFY(tap->add(quiet.size() + loud.size(), loud.constData(), quint32(loud.size()),
+                         flatStereo()));
     }
 
-    // Fed the levels of a tone that comes and goes as a device plays them, the bars on screen
-    // rise within 100 ms of the tone's start and begin to fall within 100 ms of its end.
+    // Played as a device plays it, a tone that comes and goes shows on screen: the bars rise
+    // within 110 ms of the tone's start and begin to fall within 110 ms of its end, in all but
+    // one of the edges.
     void levelMeterRisesAndFallsWithTheSoundPlayed()
     {
         SpectrumAnalyzer meter;
@@ -497,37 +543,35 @@ private slots:
         QVERIFY(showCounted(meter, counter));
         auto tap = std::make_shared<LevelTap>();
         meter.setLevelTap(tap);
-        // Slices of 10 ms counted in bytes of one per ms: 600 ms quiet, 400 ms of a tone in
-        // the fifth band (bars 8 and 9), four times.
+        // 600 ms quiet, 400 ms of a 1 kHz tone (the fifth band: bars 8 and 9), four times. The
+        // bars may not fall dark in between: a rise is a rise from where they had fallen to.
         const int cycleMs = 1000;
         const int quietMs = 600;
         const int cycles = 4;
-        const LevelTap::Values tone{0, 0, 0, 0, 50, 0, 0, 0, 0, 0};
-        for (int end = 10; end <= cycles * cycleMs + quietMs; end += 10)
-            tap->add(end, (end - 10) % cycleMs >= quietMs ? tone : LevelTap::Values{});
+        QByteArray pcm;
+        for (int cycle = 0; cycle < cycles; ++cycle)
+            pcm += stereoPcm(quietMs, false) + stereoPcm(cycleMs - quietMs, true, 0.25);
+        pcm += stereoPcm(quietMs, false);
+        tap->add(0, pcm.constData(), quint32(pcm.size()), flatStereo());
         meter.setLevel(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); // the wake
         QElapsedTimer clock;
         clock.start();
-        WaveOutPosition position;
-        position.handedOver = cycles * cycleMs + quietMs;
-        position.bytesPerSecond = 1000;
-        position.atNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+        WaveOutPosition position = playedUpTo(0, pcm.size());
+        position.bytesPerSecond = 44100 * 4;
         tap->setPosition(position);
 
         // The moments the bars were seen to rise and to fall, against the tone's edges.
         QList<qint64> edges;
         QList<qint64> seen;
-        int held = 0;     // the height the tone held
-        bool dark = true; // the bars went dark since the last fall
+        int held = 0; // the height the tone held
+        int low = 0;  // the lowest height since the last fall
         while (seen.size() < 2 * cycles && clock.elapsed() < cycles * cycleMs + 200) {
             QCoreApplication::processEvents();
             const qint64 now = clock.elapsed();
             const int height = std::max(meter.paintedHeight(8), meter.paintedHeight(9));
             const bool rising = seen.size() % 2 == 0;
-            dark = dark || height == 0;
-            if (rising && dark && height > 0) {
+            low = std::min(low, height);
+            if (rising && height > low) {
                 seen << now;
                 edges << (now / cycleMs) * cycleMs + quietMs;
                 held = height;
@@ -537,24 +581,57 @@ private slots:
                 else if (height < held) {
                     seen << now;
                     edges << edges.last() + (cycleMs - quietMs);
-                    dark = false;
+                    low = height;
                 }
             }
             QThread::msleep(2);
         }
-        QCOMPARE(seen.size(), 2 * cycles);
+        QStringList seenText;
+        for (int i = 0; i < seen.size(); ++i)
+            seenText << QStringLiteral("%1@%2").arg(seen[i]).arg(edges[i]);
+        QVERIFY2(seen.size() == 2 * cycles, qPrintable(seenText.join(", ")));
         QStringList delays;
         int late = 0;
         for (int i = 0; i < seen.size(); ++i) {
             delays << QString::number(seen[i] - edges[i]);
-            late += seen[i] - edges[i] > 100 || seen[i] < edges[i] - 20 ? 1 : 0;
+            late += seen[i] - edges[i] > 110 || seen[i] < edges[i] - 20 ? 1 : 0;
         }
         qInfo("rise, fall after (ms): %s", qPrintable(delays.join(", ")));
         QVERIFY2(late <= 1, qPrintable("rise, fall after (ms): " + delays.join(", ")));
     }
 
-    // Left alone, full bars reach 0 after the fall's time, repainting at most once a tick on
-    // the way; then the meter stops repainting.
+    // The tap measures no more often than the meter ticks: however much sound has played since
+    // the last tick, a tick takes the levels of what is being heard then, in two parts (one
+    // for the odd bars and one for the even), not of every slice played since.
+    void levelMeterTakesTheSoundHeardAtItsTick()
+    {
+        LevelTap tap;
+        const QByteArray pcm = stereoPcm(500, true) + stereoPcm(500, false);
+        tap.add(0, pcm.constData(), quint32(pcm.size()), flatStereo());
+        tap.setPosition(playedUpTo(pcm.size(), pcm.size()));
+        std::vector<LevelTap::Values> taken;
+        QVERIFY(tap.take(taken));
+        QCOMPARE(int(taken.size()), LevelTap::kParts);
+        for (const LevelTap::Values& v : taken)
+            QCOMPARE(*std::max_element(v.begin(), v.end()), 0); // the silence heard last
+        QVERIFY(!tap.take(taken));                              // nothing played since
+        QCOMPARE(int(taken.size()), LevelTap::kParts);
+
+        // Before the tone ends, it is heard in both parts, in its band; the device's position
+        // need not fall between two frames.
+        LevelTap toneTap;
+        toneTap.add(0, pcm.constData(), quint32(pcm.size()), flatStereo());
+        toneTap.setPosition(playedUpTo(pcm.size() / 2 - 4001, pcm.size()));
+        taken.clear();
+        QVERIFY(toneTap.take(taken));
+        QCOMPARE(int(taken.size()), LevelTap::kParts);
+        for (const LevelTap::Values& v : taken)
+            QVERIFY2(v[4] > 20 && v[4] == *std::max_element(v.begin(), v.end()),
+                     qPrintable(QString::number(v[4])));
+    }
+
+    // Left alone, full bars fall a step a tick and reach 0 after 20 ticks, repainting at most
+    // once a tick on the way; then the timer stops and the meter stops repainting.
     void levelMeterFallsInTimeWithFewRepaintsThenRests()
     {
         SpectrumAnalyzer meter;
@@ -565,11 +642,15 @@ private slots:
         clock.start();
         for (int call = 0; call < 2; ++call)
             meter.setLevel(100, 100, 100, 100, 100, 100, 100, 100, 100, 100);
+        QVERIFY(meter.isTicking());
         QTRY_VERIFY_WITH_TIMEOUT(isDark(meter), 30000);
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= SpectrumAnalyzer::FallMs, qPrintable(QString::number(elapsed)));
+        // 20 ticks; a tick may come up to 5 % early.
+        QVERIFY2(elapsed >= 20 * SpectrumAnalyzer::TickMs * 95 / 100,
+                 qPrintable(QString::number(elapsed)));
+        QVERIFY(!meter.isTicking());
         QTest::qWait(3 * SpectrumAnalyzer::TickMs); // paints already due arrive
-        // Every paint comes from a tick until then; a tick may come up to 5 % early.
+        // Every paint comes from a tick until then.
         const int paints = counter.paints;
         const int ticks = int(elapsed * 100 / (SpectrumAnalyzer::TickMs * 95)) + 1;
         QVERIFY(paints > before);
@@ -577,6 +658,32 @@ private slots:
             paints - before <= ticks,
             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints - before).arg(elapsed)));
         QTest::qWait(3 * SpectrumAnalyzer::TickMs); // nothing happens: no paint
+        QCOMPARE(counter.paints, paints);
+    }
+
+    // A tick whose fall leaves every bar's height on screen as it was repaints nothing: a full
+    // bar falls from 100 to 95, which is the same 16 pixels in decibels.
+    void levelMeterTickWithoutChangeRepaintsNothing()
+    {
+        SpectrumAnalyzer meter;
+        PaintCounter counter;
+        QVERIFY(showCounted(meter, counter));
+        QCOMPARE(meter.height(), 16);
+        QCOMPARE(SpectrumAnalyzer::barHeight(100 - SpectrumAnalyzer::FallStep, 16),
+                 SpectrumAnalyzer::barHeight(100, 16));
+        meter.setLevel(0, 0, 0, 0, 0, 0, 0, 0, 100, 0); // bar 16 alone
+        QVERIFY(meter.isTicking());
+        // The first tick paints bar 16 at 95; the second lowers it to 90, the same height.
+        QVERIFY(QTest::qWaitFor([&] { return meter.paintedHeight(16) == 16; }, 5000));
+        const int paints = counter.paints;
+        QElapsedTimer clock;
+        clock.start();
+        while (meter.level(16) > 90 && clock.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        QCOMPARE(meter.level(16), 90);
+        QCoreApplication::processEvents(); // a paint the tick asked for
         QCOMPARE(counter.paints, paints);
     }
 

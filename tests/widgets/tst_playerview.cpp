@@ -179,9 +179,9 @@ private slots:
 
     void floatingPartsAreChildrenOfThePanel()
     {
-        // The scrolling lines, the level meter and the option hover panel lie inside the panel
-        // above its other parts: no window of their own, so they show, hide and minimise with
-        // the main window.
+        // The scrolling lines and the level meter lie inside the panel above its other parts,
+        // the option hover panel on the panel's window: no window of their own, so they show,
+        // hide and minimise with the main window.
         SkinFixture::load("default");
         QWidget window;
         PlayerView* view = makePanel();
@@ -190,8 +190,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QList<QWidget*> floating{view->displayWidget(0)->parentWidget(),
-                                       view->displayWidget(1)->parentWidget(), view->spectrum(),
-                                       view->hoverWidget()->parentWidget()};
+                                       view->displayWidget(1)->parentWidget(), view->spectrum()};
         for (QWidget* part : floating) {
             QVERIFY(!part->isWindow());
             QCOMPARE(part->parentWidget(), view);
@@ -208,9 +207,15 @@ private slots:
             }
         }
         QCOMPARE(view->displayWidget(0)->parentWidget()->geometry(), QRect(22, 35, 330, 18));
+        QWidget* hover = view->hoverWidget()->parentWidget();
+        QVERIFY(!hover->isWindow());
+        QCOMPARE(hover->parentWidget(), &window);
+        QVERIFY(hover->isVisible());
+        QCOMPARE(window.children().last(), hover);
         window.hide();
         for (QWidget* part : floating)
             QVERIFY(!part->isVisible());
+        QVERIFY(!hover->isVisible());
     }
 
     void sizeGripKeepsItsCornerDistance()
@@ -233,15 +238,16 @@ private slots:
     }
 
     // The option panel beside the volume slider takes the mouse only where it is drawn: a click
-    // on the slider or the speaker reaches them, closed and open. Its rows open upward inside
-    // the panel, above the slider's row, and a keyboard opening closes when the focus leaves.
+    // on the slider or the speaker reaches them, closed and open. Its rows open downward below
+    // its button, out of the panel: no player button above or beside it is covered. A keyboard
+    // opening closes when the focus leaves.
     void optionPanelLeavesTheSliderToTheMouse()
     {
         SkinFixture::load("default");
         host->hoverRows = 3;
         PlayerView* view = makePanel();
         view->move(0, 0);
-        host->main->resize(view->size());
+        host->main->resize(780, 560);
         host->main->show();
         host->main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(host->main.get()));
@@ -266,17 +272,31 @@ private slots:
         };
         checkReach("closed");
 
-        // Open, every row shows inside the panel and above the slider's row.
+        // Closed, its button shows at the option button's place.
+        const QRect option(
+            view->mapTo(host->main.get(), QPoint(746, 76)),
+            QSize(SkinAtlas::instance()->width(188) / 5, SkinAtlas::instance()->height(188)));
+        QCOMPARE(panel->geometry().translated(window->pos()), option);
+        QVERIFY(QRegion(panel->mask()).contains(QRect(QPoint(), option.size()).center()));
+
+        // Open, every row shows inside the panel, below the option button's row, and the
+        // panel covers no button of the player.
         view->openHoverWidget();
         QTRY_VERIFY(!panel->isOpening());
         QCOMPARE(panel->geometry(), panel->openRect());
-        QVERIFY(view->rect().contains(window->geometry()));
-        QVERIFY(window->geometry().bottom() < view->height());
+        QVERIFY(host->main->rect().contains(window->geometry()));
+        QCOMPARE(window->geometry().topRight(), option.topRight());
         for (Label* icon : panel->icons()) {
             const QRect shown = icon->geometry().translated(panel->pos() + window->pos());
             QVERIFY(window->geometry().contains(shown));
             QVERIFY(window->mask().contains(icon->geometry().center() + panel->pos()));
-            QVERIFY(shown.bottom() < volume->y());
+            QVERIFY(shown.top() > option.bottom());
+        }
+        const QRegion taken = QRegion(window->mask()).translated(window->pos());
+        for (int id : MainButtons) {
+            QWidget* button = view->button(id);
+            const QRect place(button->mapTo(host->main.get(), QPoint()), button->size());
+            QVERIFY2(!taken.intersects(place), qPrintable(QString::number(id)));
         }
         QVERIFY(panel->icons().first()->hasFocus());
         checkReach("open");
