@@ -18,8 +18,8 @@
 namespace
 {
 
-// A read that finds too little waits for this much; the first read of a connection only for
-// what it asks (the first sound comes sooner).
+// The first read of a connection waits for what it asks, at most this much; a later read only
+// until some data is there (the sound is back soon after a station sends again).
 constexpr int kFirstReadBytes = 32000;
 // Received bytes are fetched from the socket only while the buffer holds less than this (or a
 // read waits); the rest stays in the socket until the reader runs low.
@@ -454,30 +454,17 @@ int myROstream::Read(void* buffer, quint32 count, quint32* read)
     bool titleFound = false;
     {
         QMutexLocker locker(&m_mutex);
-        if (m_buffer.size() < qint64(count) && m_running && !m_cancelled && !m_stalled) {
-            QElapsedTimer clock;
-            clock.start();
-            QElapsedTimer quiet; // since the last byte came
-            quiet.start();
-            qint64 had = m_buffer.size();
-            const qint64 enough =
-                m_delivered ? kFirstReadBytes : qMin<qint64>(count, kFirstReadBytes);
-            m_readWants = enough;
-            requestRefill();
-            while (m_buffer.size() < enough && m_running && !m_cancelled &&
-                   clock.elapsed() <= kReadWaitLimitMs && quiet.elapsed() <= kStallMs) {
-                m_dataArrived.wait(&m_mutex, kWaitStepMs);
-                if (m_buffer.size() != had) {
-                    had = m_buffer.size();
-                    quiet.restart();
-                }
-            }
-            m_stalled = quiet.elapsed() > kStallMs && m_buffer.size() < enough;
-            m_readWants = 0;
-            qCDebug(lcAudio) << "myROstream::Read delay..." << clock.elapsed();
-        }
-        if (!m_cancelled)
+        QElapsedTimer clock;
+        clock.start();
+        // Bytes that hold only metadata deliver nothing: the read waits on for audio.
+        while (out.isEmpty() && count > 0) {
+            waitForData(m_delivered ? 1 : qMin<qint64>(count, kFirstReadBytes), clock);
+            if (m_cancelled)
+                break;
             strip(&out, count, &newTitle);
+            if (!m_running || m_stalled || clock.elapsed() > kReadWaitLimitMs)
+                break;
+        }
         m_delivered = m_delivered || !out.isEmpty();
         titleFound = !newTitle.isNull() && newTitle != m_title;
         if (titleFound) {
@@ -503,6 +490,28 @@ int myROstream::Read(void* buffer, quint32 count, quint32* read)
     if (resendAt >= 0 && steadyMs() > resendAt && m_titleResendAt.exchange(-1) >= 0)
         resendTitle();
     return out.isEmpty() ? MediaResult::Pending : MediaResult::Ok;
+}
+
+void myROstream::waitForData(qint64 enough, const QElapsedTimer& clock)
+{
+    if (m_buffer.size() >= enough || !m_running || m_cancelled || m_stalled)
+        return;
+    QElapsedTimer quiet; // since the last byte came
+    quiet.start();
+    qint64 had = m_buffer.size();
+    m_readWants = enough;
+    requestRefill();
+    while (m_buffer.size() < enough && m_running && !m_cancelled &&
+           clock.elapsed() <= kReadWaitLimitMs && quiet.elapsed() <= kStallMs) {
+        m_dataArrived.wait(&m_mutex, kWaitStepMs);
+        if (m_buffer.size() != had) {
+            had = m_buffer.size();
+            quiet.restart();
+        }
+    }
+    m_stalled = quiet.elapsed() > kStallMs && m_buffer.size() < enough;
+    m_readWants = 0;
+    qCDebug(lcAudio) << "myROstream::Read delay..." << clock.elapsed();
 }
 
 void myROstream::strip(QByteArray* out, quint32 count, QString* newTitle)

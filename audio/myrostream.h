@@ -4,6 +4,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QNetworkProxy>
@@ -84,6 +85,9 @@ private:
     void requestRefill();
     void markAnswered();
     void setTitle(const QString& title);
+    // With m_mutex held: waits until the buffer holds enough, the download ends, the read is
+    // cancelled, the station stalls or clock passes the read's limit.
+    void waitForData(qint64 enough, const QElapsedTimer& clock);
     // Moves the audio bytes of the buffer's head into out, stripping metadata blocks.
     void strip(QByteArray* out, quint32 count, QString* newTitle);
 

@@ -8,6 +8,11 @@ namespace
 {
 // How far the sinks may run dry before an underrun counts.
 constexpr qint64 kUnderrunMargin = 2'500'000;
+// After a run-dry the reader plays again once this much is queued (at most the buffering time).
+constexpr qint64 kRefillTime = 10'000'000;
+// A source that comes in steadily but slower than it plays runs dry again and again, the sooner
+// the less it buffers: a brief refill never makes it run dry more often than this.
+constexpr qint64 kRunDrySpacingMs = 10'000;
 } // namespace
 
 FfmpegSession::FfmpegSession(Setup setup)
@@ -201,6 +206,8 @@ void FfmpegSession::setBuffering(bool buffering)
 {
     m_buffering = buffering;
     if (buffering) {
+        m_bufferTarget = m_setup.bufferingTime;
+        m_bufferingBegan = Clock::now();
         m_progress = 0;
         report(ReaderStatus::BufferingStart);
     } else {
@@ -212,10 +219,9 @@ void FfmpegSession::setBuffering(bool buffering)
 
 void FfmpegSession::updateProgress()
 {
-    if (m_setup.bufferingTime <= 0)
+    if (m_bufferTarget <= 0)
         return;
-    const qint64 queued = m_queue.frames() * kHundredNsPerSecond / m_format.samplesPerSec;
-    const int progress = int(qMin<qint64>(100, queued * 100 / m_setup.bufferingTime));
+    const int progress = int(qMin<qint64>(100, queuedTime() * 100 / m_bufferTarget));
     if (m_progress.exchange(progress) != progress && !m_silent && m_setup.callback)
         m_setup.callback->OnBufferProgress(progress, m_context.load());
 }
@@ -235,10 +241,33 @@ qint64 FfmpegSession::lead() const
     return m_deliveredMedia - playedHundredNs;
 }
 
+qint64 FfmpegSession::queuedTime() const
+{
+    return m_queue.frames() * kHundredNsPerSecond / m_format.samplesPerSec;
+}
+
 // Everything received has been delivered and the sinks have played it: the source is late.
 void FfmpegSession::noticeStarvation()
 {
     if (m_playing && m_live && !m_buffering && !m_paused && m_queue.frames() < m_chunkFrames &&
-        lead() < -kUnderrunMargin)
+        lead() < -kUnderrunMargin) {
+        const qint64 target = refillTarget();
         setBuffering(true);
+        m_bufferTarget = target;
+    }
+}
+
+// A source that comes in steadily but slower than it plays fills and runs dry in cycles whose
+// length goes with the time it buffers: a brief refill only follows a cycle long enough that
+// the brief one still lasts kRunDrySpacingMs. Any other run-dry refills the whole buffering time.
+qint64 FfmpegSession::refillTarget() const
+{
+    const qint64 full = m_setup.bufferingTime;
+    const qint64 brief = qMin(full, kRefillTime);
+    if (brief <= 0 || brief == full)
+        return full;
+    const qint64 sinceBuffering =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_bufferingBegan)
+            .count();
+    return sinceBuffering * brief >= kRunDrySpacingMs * full ? brief : full;
 }

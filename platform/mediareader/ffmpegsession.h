@@ -115,7 +115,11 @@ private:
     void startClock();
     qint64 lead() const;
     void noticeStarvation();
+    qint64 refillTarget() const;
+    // Starts buffering for the whole buffering time, or ends it.
     void setBuffering(bool buffering);
+    // The decoded audio waiting for delivery, in 100-ns units.
+    qint64 queuedTime() const;
     void updateProgress();
 
     void report(ReaderStatus status, int result = MediaResult::Ok);
@@ -181,6 +185,8 @@ private:
     bool m_hasPlayed = false;
     bool m_playing = false;
     bool m_buffering = false;
+    qint64 m_bufferTarget = 0; // the queued time that ends the buffering
+    Clock::time_point m_bufferingBegan;
     bool m_paused = false;
     qint64 m_origin = 0;
     qint64 m_framesOut = 0;

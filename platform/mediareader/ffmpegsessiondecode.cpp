@@ -55,8 +55,7 @@ FfmpegSession::PlayEnd FfmpegSession::play(qint64 position)
         }
 
         if (m_buffering) {
-            if (ended || m_queue.frames() * kHundredNsPerSecond / m_format.samplesPerSec >=
-                             m_setup.bufferingTime) {
+            if (ended || queuedTime() >= m_bufferTarget) {
                 setBuffering(false);
                 continue;
             }

@@ -264,7 +264,8 @@ private slots:
                             encoder));
         const int id = startRecording("Spätkonzert", 0);
         QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recording), 20000);
-        QVERIFY(recordedTwoSeconds(id, 2 * 16000)); // 128 kbit/s
+        // 128 kbit/s, behind the "Info" frame that leads the file
+        QVERIFY(recordedTwoSeconds(id, 2 * 16000 + 1024));
 
         QSignalSpy quitting(m_window, &Player::quitting);
         QElapsedTimer clock;

@@ -94,21 +94,28 @@ void tst_cChannelPlayerDropOut::cleanup()
 
 void tst_cChannelPlayerDropOut::everyDropOutHealsWithinTwoSecondsAndLeavesNoConnection_data()
 {
+    QTest::addColumn<int>("playsMs"); // before each drop-out
     QTest::addColumn<QList<int>>("dropOuts");
+    QTest::addColumn<bool>("connectionKept");
     // Longer than a read of the own stream waits for data and than the connection made then
     // waits for the server's answer: the player connects once more meanwhile; the second
     // drop-out stalls the reader's own connection.
-    QTest::newRow("36 s, twice") << QList<int>{36000, 36000};
+    QTest::newRow("36 s, twice") << 3000 << QList<int>{36000, 36000} << false;
     // The connection made after the own stream ended is answered.
-    QTest::newRow("20 s") << QList<int>{20000};
+    QTest::newRow("20 s") << 3000 << QList<int>{20000} << false;
+    // Longer than the audio received ahead lasts, shorter than the player waits for data: the
+    // connection stays and the reader buffers again, after the station has played steadily.
+    QTest::newRow("8 s, connection kept") << 30000 << QList<int>{8000} << true;
 }
 
 // A channel of three streams on one server, which pauses and sends again, and a while later
-// once more: each time the sound is back within 2 s of the server sending, it stays, and only
-// the playing connection is left open at the server.
+// once more: each time the sound stops, is back within 2 s of the server sending, stays, and
+// only the playing connection is left open at the server.
 void tst_cChannelPlayerDropOut::everyDropOutHealsWithinTwoSecondsAndLeavesNoConnection()
 {
+    QFETCH(int, playsMs);
     QFETCH(QList<int>, dropOuts);
+    QFETCH(bool, connectionKept);
     IcyServer server;
     QStringList urls;
     for (const QByteArray path : {"/a", "/b", "/c"}) {
@@ -128,22 +135,24 @@ void tst_cChannelPlayerDropOut::everyDropOutHealsWithinTwoSecondsAndLeavesNoConn
     player.SetOutputDevice(&sink);
     player.PlayChannel(Database::instance()->getChannel(channelId));
     QTRY_VERIFY_WITH_TIMEOUT(log.has(PlayerStatus::FirstTick), 15000);
+    const int requests = int(server.requests().size());
 
     for (int dropOut = 1; dropOut <= dropOuts.size(); ++dropOut) {
-        QTest::qWait(3000); // it plays a while
+        QTest::qWait(playsMs);
         QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, 5000);
         const int length = dropOuts.at(dropOut - 1);
+        const int buffered = log.count(PlayerStatus::Buffering);
         server.stallAll(length);
         const qint64 sendsAgain = steadyMs() + length;
         QTRY_VERIFY_WITH_TIMEOUT(sink.firstWriteFrom(sendsAgain) >= 0, length + 30000);
-        const qint64 late = sink.firstWriteFrom(sendsAgain) - sendsAgain;
-        QVERIFY2(late <= kSoundBackMs,
+        const qint64 back = sink.firstWriteFrom(sendsAgain);
+        QVERIFY2(back - sendsAgain <= kSoundBackMs,
                  qPrintable(QStringLiteral("drop-out %1: the sound came back %2 ms after the "
                                            "server sent again")
                                 .arg(dropOut)
-                                .arg(late)));
+                                .arg(back - sendsAgain)));
+        QVERIFY(log.count(PlayerStatus::Buffering) > buffered); // it ran dry
         // The sound stays, and no connection but the playing one is left open.
-        const qint64 back = steadyMs();
         QTest::qWait(4000);
         const qint64 gap = sink.longestGap(back, steadyMs());
         QVERIFY2(gap < 1500, qPrintable(QStringLiteral("drop-out %1: %2 ms without sound after "
@@ -152,6 +161,8 @@ void tst_cChannelPlayerDropOut::everyDropOutHealsWithinTwoSecondsAndLeavesNoConn
                                             .arg(gap)));
         QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, 5000);
     }
+    if (connectionKept)
+        QCOMPARE(int(server.requests().size()), requests);
     player.Stop();
     QTRY_VERIFY(log.has(PlayerStatus::Closed));
     QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);

@@ -202,18 +202,18 @@ private:
 
     void pump()
     {
-        if (!m_body || m_finished || m_stalled)
+        // A stall of all ends when its timer has counted it: the server then sends at its rate,
+        // not what it would have sent meanwhile.
+        if (!m_body || m_finished || m_stalled || m_waking)
             return;
         if (const int left = m_server->stallLeft()) {
-            if (!m_waking) {
-                m_waking = true;
-                const qint64 since = m_clock.elapsed();
-                QTimer::singleShot(left, this, [this, since] {
-                    m_waking = false;
-                    m_stallTime += m_clock.elapsed() - since;
-                    pump();
-                });
-            }
+            m_waking = true;
+            const qint64 since = m_clock.elapsed();
+            QTimer::singleShot(left, Qt::PreciseTimer, this, [this, since] {
+                m_waking = false;
+                m_stallTime += m_clock.elapsed() - since;
+                pump();
+            });
             return;
         }
         qint64 allowed = 1 << 20;
