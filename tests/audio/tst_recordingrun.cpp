@@ -587,7 +587,9 @@ void TestRecordingRun::aRecordingCutShortKeepsItsLengthAtTheNextStart()
     Fixture::exec("update pdb_sendungen set sendung_id=4711, orig='rb' where id=?", {id});
     RecordingControl::instance()->OnTimer();
     QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recording), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!files(id).isEmpty() && audioSeconds(files(id).first()) >= 3, 20000);
+    // While the file is written its first frame still decodes as sound; at its end it becomes
+    // the "Info" frame, which holds none: a frame more than three seconds is waited for.
+    QTRY_VERIFY_WITH_TIMEOUT(!files(id).isEmpty() && audioSeconds(files(id).first()) >= 3.1, 20000);
 
     if (crashed) {
         // The program is gone before the recording stored its end: the row says "recording
