@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("encoder");   // the encoder library beside the program
         QTest::addColumn<int>("closeMs");       // how long the recording's file takes to close
         const qint64 wav = 2 * 176400 + 44;     // 44.1 kHz, 16 bit, stereo
-        const qint64 mp3 = 2 * 16000;           // 128 kbit/s
+        const qint64 mp3 = 2 * 16000 + 1024;    // 128 kbit/s, behind the "Info" frame
         QTest::newRow("WAV") << 1 << "wav" << wav << "liblame_enc.so" << 0;
         QTest::newRow("MP3") << 0 << "mp3" << mp3 << "liblame_enc.so" << 0;
         QTest::newRow("MP3 closing in 5 s")
