@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -163,41 +165,76 @@ cEquilizerBank::Bands cEquilizerBank::bands() const
     return bands;
 }
 
+namespace
+{
+// Four lanes of floats (SSE on x86-64).
+typedef float Lanes __attribute__((vector_size(16)));
+typedef std::uint32_t LaneBits __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+
+inline Lanes larger(Lanes a, Lanes b)
+{
+    return a > b ? a : b;
+}
+
+inline Lanes magnitude(Lanes v)
+{
+    return Lanes(LaneBits(v) & 0x7fffffffu);
+}
+} // namespace
+
 void cEquilizerBank::measure(const Bands& bands, const float* samples, int frames, int channels,
                              int settleFrames, int parts, std::array<int, kBands>* values)
 {
-    // Both channels in step: two independent chains keep the processor busy.
-    BankRun runs[kMaxChannels];
-    float states[kMaxChannels][kBands] = {};
+    // Every part of every channel runs in a lane of its own, from silence through the
+    // settleFrames before it: four runs at once, as the sound of one run goes through the
+    // bands one after the other.
     channels = std::clamp(channels, 1, int(kMaxChannels));
-    for (BankRun& run : runs) {
-        std::copy(std::begin(bands.coefficients), std::end(bands.coefficients), run.coefficients);
-        std::fill(std::begin(run.boosts), std::end(run.boosts), 0.0f);
-    }
-    const float* left = samples;
-    const float* right = samples + size_t(frames) * size_t(channels - 1);
-    const auto run = [&](int from, int to) {
-        if (channels == 2) {
-            for (int i = from; i < to; ++i) {
-                filterSample(left[i], states[0], runs[0]);
-                filterSample(right[i], states[1], runs[1]);
-            }
-        } else {
-            for (int i = from; i < to; ++i)
-                filterSample(left[i], states[0], runs[0]);
+    parts = qMax(1, parts);
+    settleFrames = std::clamp(settleFrames, 0, frames);
+    const int partFrames = (frames - settleFrames) / parts;
+    std::vector<std::array<float, kBands>> peaks(static_cast<size_t>(parts));
+    for (auto& part : peaks)
+        part.fill(0.0f);
+    Lanes coefficients[kBands];
+    for (int k = 0; k < kBands; ++k)
+        coefficients[k] = Lanes{} + bands.coefficients[k];
+    const int runs = channels * parts;
+    for (int first = 0; first < runs; first += kLanes) {
+        // Lanes beyond the last run repeat it.
+        const float* from[kLanes];
+        for (int lane = 0; lane < kLanes; ++lane) {
+            const int run = qMin(first + lane, runs - 1);
+            from[lane] = samples + size_t(run % channels) * size_t(frames) +
+                         size_t(run / channels) * size_t(partFrames);
         }
-    };
-    run(0, settleFrames);
-    const int partFrames = (frames - settleFrames) / qMax(1, parts);
-    for (int part = 0; part < parts; ++part) {
-        for (BankRun& r : runs)
-            std::fill(std::begin(r.peaks), std::end(r.peaks), 0.0f);
-        const int from = settleFrames + part * partFrames;
-        run(from, from + partFrames);
-        for (int k = 0; k < kBands; ++k)
-            values[part][k] = meterValue(std::max(runs[0].peaks[k], runs[channels - 1].peaks[k]) *
-                                         bands.gains[k]);
+        Lanes states[kBands] = {};
+        Lanes highest[kBands] = {};
+        const auto step = [&](int i, bool measured) {
+            Lanes rest = {from[0][i], from[1][i], from[2][i], from[3][i]};
+#pragma GCC unroll 10
+            for (int k = 0; k < kBands; ++k) {
+                const Lanes state = states[k];
+                const Lanes d = rest - state;
+                states[k] = state + coefficients[k] * d;
+                rest = d;
+                if (measured)
+                    highest[k] = larger(highest[k], magnitude(state));
+            }
+        };
+        for (int i = 0; i < settleFrames; ++i)
+            step(i, false);
+        for (int i = settleFrames; i < settleFrames + partFrames; ++i)
+            step(i, true);
+        for (int lane = 0; lane < kLanes && first + lane < runs; ++lane) {
+            std::array<float, kBands>& part = peaks[size_t((first + lane) / channels)];
+            for (int k = 0; k < kBands; ++k)
+                part[size_t(k)] = std::max(part[size_t(k)], highest[k][lane]);
+        }
     }
+    for (int part = 0; part < parts; ++part)
+        for (int k = 0; k < kBands; ++k)
+            values[part][k] = meterValue(peaks[size_t(part)][size_t(k)] * bands.gains[k]);
 }
 
 int cEquilizerBank::meterValue(float level)

@@ -51,8 +51,8 @@ public:
     };
     Bands bands() const;
     // The levels (as levelValue gives them) of frames of each channel (channel 0's samples
-    // first), the bands starting from silence: the first settleFrames only settle them, the
-    // rest is measured in `parts` equal parts, each giving kBands values.
+    // first) after the first settleFrames, in `parts` equal parts, each giving kBands values:
+    // each part is measured with the bands starting from silence settleFrames before it.
     static void measure(const Bands& bands, const float* samples, int frames, int channels,
                         int settleFrames, int parts, std::array<int, kBands>* values);
 

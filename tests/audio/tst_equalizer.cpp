@@ -259,41 +259,62 @@ private slots:
     }
 
     // Measuring elsewhere with the bank's bands gives the levels the bank shows for the same
-    // sound from silence, per channel (a tone on one channel only), with or without a boost,
-    // and in parts: each part the levels of its own stretch, the bands running on through it.
+    // sound, per channel (a tone on one channel only), with or without a boost, and in parts:
+    // each part the levels of its own stretch, the bands settled from silence by the stretch
+    // before it.
     void measureGivesTheBanksLevels_data()
     {
         QTest::addColumn<QString>("gains");
         QTest::addColumn<int>("channels");
-        QTest::newRow("flat, stereo") << flatValues() << 2;
-        QTest::newRow("1 kHz band boosted, stereo") << valuesWith(4, "300") << 2;
-        QTest::newRow("flat, mono") << flatValues() << 1;
+        QTest::addColumn<int>("parts");
+        QTest::newRow("flat, stereo") << flatValues() << 2 << 2;
+        QTest::newRow("1 kHz band boosted, stereo") << valuesWith(4, "300") << 2 << 2;
+        QTest::newRow("flat, mono") << flatValues() << 1 << 2;
+        QTest::newRow("stereo in three parts") << flatValues() << 2 << 3;
     }
     void measureGivesTheBanksLevels()
     {
         QFETCH(QString, gains);
         QFETCH(int, channels);
-        const int frames = 882;
+        QFETCH(int, parts);
+        const int settle = 441;
+        const int partFrames = 441;
+        const int frames = settle + parts * partFrames;
         std::vector<float> samples(size_t(frames) * channels, 0.0f);
         const std::vector<float> tone = sine(frames, 1000.0);
         const std::vector<float> bass = sine(frames, 60.0);
-        // The last channel carries the tone in its second half, the first the bass throughout.
+        // The last channel carries the tone in the last part, the first the bass throughout.
         std::copy(bass.begin(), bass.end(), samples.begin());
-        for (int i = frames / 2; i < frames; ++i)
+        for (int i = frames - partFrames; i < frames; ++i)
             samples[size_t(channels - 1) * frames + i] += tone[size_t(i)];
 
         cEquilizerBank bank;
         bank.setGainValues(gains);
-        std::array<int, cEquilizerBank::kBands> parts[2];
-        cEquilizerBank::measure(bank.bands(), samples.data(), frames, channels, 0, 2, parts);
-        std::vector<float> first(samples);
-        QVERIFY(bank.process(first.data(), frames, channels));
-        // The whole buffer: the larger of the two parts.
-        for (int k = 0; k < cEquilizerBank::kBands; ++k)
-            QCOMPARE(std::max(parts[0][k], parts[1][k]), bank.levelValue(k));
-        // The tone shows in the second part only.
-        QVERIFY2(parts[1][4] > 10 && parts[0][4] < parts[1][4] / 2,
-                 qPrintable(QStringLiteral("%1 then %2").arg(parts[0][4]).arg(parts[1][4])));
+        std::vector<std::array<int, cEquilizerBank::kBands>> values(static_cast<size_t>(parts));
+        cEquilizerBank::measure(bank.bands(), samples.data(), frames, channels, settle, parts,
+                                values.data());
+        // The frames [begin, begin + count) of each channel.
+        const auto stretch = [&](int begin, int count) {
+            std::vector<float> out(size_t(count) * channels);
+            for (int c = 0; c < channels; ++c)
+                std::copy_n(samples.begin() + c * frames + begin, count,
+                            out.begin() + c * count);
+            return out;
+        };
+        for (int part = 0; part < parts; ++part) {
+            cEquilizerBank fresh;
+            fresh.setGainValues(gains);
+            std::vector<float> before = stretch(part * partFrames, settle);
+            QVERIFY(fresh.process(before.data(), settle, channels));
+            std::vector<float> own = stretch(settle + part * partFrames, partFrames);
+            QVERIFY(fresh.process(own.data(), partFrames, channels));
+            for (int k = 0; k < cEquilizerBank::kBands; ++k)
+                QCOMPARE(values[size_t(part)][size_t(k)], fresh.levelValue(k));
+        }
+        // The tone shows in the last part only.
+        const int last = values.back()[4];
+        QVERIFY2(last > 10 && values.front()[4] < last / 2,
+                 qPrintable(QStringLiteral("%1 then %2").arg(values.front()[4]).arg(last)));
     }
 
     void meterValues_data()
