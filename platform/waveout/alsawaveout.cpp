@@ -25,11 +25,8 @@ const unsigned int kPeriodUs = kLatencyUs / 3;
 // Longest wait for room in the device buffer before the caller is asked whether to go on (room
 // comes once a period).
 const int kWaitMs = 2 * int(kPeriodUs / 1000);
-// Bounds of the device thread's sleep while everything is handed over and plays out.
-const auto kShortestCheck = std::chrono::milliseconds(2);
+// The device thread's longest sleep while everything is handed over and plays out.
 const auto kLongestCheck = std::chrono::milliseconds(kPeriodUs / 1000);
-// The sleep when the output does not tell how far it has played.
-const auto kUnknownCheck = std::chrono::milliseconds(10);
 // How long one query of the play position serves: well under the 10 ms steps of its readers.
 const auto kPlayedReuse = std::chrono::milliseconds(2);
 
@@ -349,13 +346,7 @@ bool AlsaWaveOut::reached(qint64 endOffset)
 
 std::chrono::milliseconds AlsaWaveOut::untilReached(qint64 endOffset)
 {
-    qint64 bytes = 0;
-    bool running = false;
-    if (m_bytesPerSecond <= 0 || !played(&bytes, &running) || !running)
-        return kUnknownCheck;
-    const qint64 ahead = endOffset - bytes;
-    const auto wait = std::chrono::milliseconds(qMax<qint64>(0, ahead) * 1000 / m_bytesPerSecond);
-    return qBound(kShortestCheck, wait, kLongestCheck);
+    return untilPlayed(endOffset, kLongestCheck);
 }
 
 void AlsaWaveOut::idle()

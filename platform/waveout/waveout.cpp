@@ -2,6 +2,7 @@
 
 #include "alsawaveout.h"
 #include "memorywaveout.h"
+#include "pulsewaveout.h"
 
 namespace
 {
@@ -19,6 +20,8 @@ std::unique_ptr<WaveOutDevice> WaveOut::create(const QString& name)
     std::unique_ptr<WaveOutBackend> backend;
     if (name.startsWith(QLatin1String(kMemoryPrefix)))
         backend = std::make_unique<MemoryWaveOut>(name.mid(int(qstrlen(kMemoryPrefix))));
+    else if (name == QLatin1String("default") && PulseWaveOut::available())
+        backend = std::make_unique<PulseWaveOut>(); // the sound server without ALSA's plug-in
     else
         backend = std::make_unique<AlsaWaveOut>(name);
     return std::make_unique<QueuedWaveOut>(std::move(backend));

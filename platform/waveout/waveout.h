@@ -96,7 +96,8 @@ namespace WaveOut
 {
 // The device name to use: $QUILLMERE_AUDIO_DEVICE when set, else "default".
 QString deviceName();
-// A device for the name: "memory:" names give the in-memory device (see memorywaveout.h),
+// A device for the name: "memory:" names give the in-memory device (see memorywaveout.h);
+// "default" plays to the session's PulseAudio server where there is one (see pulsewaveout.h);
 // every other name is an ALSA PCM name.
 std::unique_ptr<WaveOutDevice> create(const QString& name = deviceName());
 } // namespace WaveOut

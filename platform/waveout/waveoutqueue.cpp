@@ -6,6 +6,18 @@
 #include <system_error>
 #include <vector>
 
+std::chrono::milliseconds WaveOutBackend::untilPlayed(qint64 endOffset,
+                                                      std::chrono::milliseconds longest)
+{
+    qint64 played = 0;
+    qint64 bytesPerSecond = 0;
+    if (!position(&played, &bytesPerSecond) || bytesPerSecond <= 0)
+        return std::chrono::milliseconds(10);
+    const qint64 ahead = qMax<qint64>(0, endOffset - played);
+    return qBound(std::chrono::milliseconds(2),
+                  std::chrono::milliseconds(ahead * 1000 / bytesPerSecond), longest);
+}
+
 QueuedWaveOut::QueuedWaveOut(std::unique_ptr<WaveOutBackend> backend)
     : m_backend(std::move(backend))
 {

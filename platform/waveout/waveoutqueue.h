@@ -62,6 +62,11 @@ public:
     // cannot tell (everything handed over then counts as played).
     virtual qint64 discard() = 0;
     virtual void close() = 0;
+
+protected:
+    // For untilReached(): the time until the output plays endOffset by position(), between 2 ms
+    // and longest; 10 ms while it does not tell or does not play on.
+    std::chrono::milliseconds untilPlayed(qint64 endOffset, std::chrono::milliseconds longest);
 };
 
 // A device that queues buffers and drives a backend from a thread of its own, where it also

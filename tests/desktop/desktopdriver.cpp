@@ -112,14 +112,7 @@ void DesktopTest::cleanup()
 void DesktopTest::cleanupTestCase()
 {
     // The sound server goes after the program.
-    const auto endSoundServer = qScopeGuard([this] {
-        if (!m_soundServer)
-            return;
-        m_soundServer->terminate();
-        if (!m_soundServer->waitForFinished(5000))
-            m_soundServer->kill();
-        m_soundServer->waitForFinished(5000);
-    });
+    const auto endSoundServer = qScopeGuard([this] { m_soundServer.reset(); });
     if (!m_program)
         return;
     shoot("end");

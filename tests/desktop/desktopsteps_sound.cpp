@@ -60,44 +60,15 @@ int programmeSecondsBetween(double before, double after)
 
 void DesktopTest::startSoundServer()
 {
-    const QString pulseaudio = QStandardPaths::findExecutable("pulseaudio");
-    if (pulseaudio.isEmpty() || QStandardPaths::findExecutable("parec").isEmpty()) {
-        qWarning("PulseAudio is not installed: the program plays to the null device and the sink "
-                 "is not recorded (scripts/install-deps)");
+    auto server = std::make_unique<SoundServer>(m_root.path(), kSink);
+    if (!server->start()) {
+        qWarning("no PulseAudio: the program plays to the null device and the sink is not "
+                 "recorded");
         return;
     }
-    const QString runtime = m_root.filePath("pulse-runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("HOME", m_root.filePath("pulse-home"));
-    env.remove("PULSE_SERVER");
-    m_soundServer = std::make_unique<QProcess>();
-    m_soundServer->setProcessEnvironment(env);
-    m_soundServer->setProcessChannelMode(QProcess::MergedChannels);
-    // To a file: a pipe nobody reads between the steps would stop the server once it is full.
-    const QString log = m_root.filePath("pulseaudio.log");
-    m_soundServer->setStandardOutputFile(log);
-    m_soundServer->start(pulseaudio,
-                         {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                          "--use-pid-file=no",
-                          QStringLiteral("--load=module-null-sink sink_name=%1").arg(kSink),
-                          "--load=module-native-protocol-unix"});
-    const QString socket = runtime + "/pulse/native";
-    if (!m_soundServer->waitForStarted(5000) ||
-        !waitUntil([&] { return QFile::exists(socket); }, 10000, 50)) {
-        QFile output(log);
-        output.open(QIODevice::ReadOnly);
-        qWarning().noquote() << "PulseAudio did not start:" << output.readAll();
-        m_soundServer.reset();
-        return;
-    }
-    m_soundEnv = QProcessEnvironment::systemEnvironment();
-    m_soundEnv.insert("PULSE_SERVER", "unix:" + socket);
-    m_soundEnv.insert("HOME", m_root.filePath("pulse-home"));
-    m_env.insert("PULSE_SERVER", "unix:" + socket);
+    m_soundServer = std::move(server);
+    m_soundEnv = m_soundServer->environment();
+    m_env.insert("PULSE_SERVER", m_soundServer->address());
     m_env.insert("QUILLMERE_AUDIO_DEVICE", "default");
 }
 

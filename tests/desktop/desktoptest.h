@@ -7,6 +7,7 @@
 #include "icyserver.h"
 #include "screenpicture.h"
 #include "skinplaces.h"
+#include "soundserver.h"
 #include "startfixture.h"
 #include "trayhost.h"
 #include "xdisplay.h"
@@ -290,7 +291,7 @@ private:
     QTemporaryDir m_root;
     QString m_folder;
     QProcessEnvironment m_env;
-    std::unique_ptr<QProcess> m_soundServer;
+    std::unique_ptr<SoundServer> m_soundServer;
     QProcessEnvironment m_soundEnv; // reaches the sound server
     std::unique_ptr<StartedProgram> m_program;
     quint32 m_pid = 0;

@@ -2,6 +2,7 @@
 #include "memorywaveout.h"
 #include "testenv.h"
 #include "waveout.h"
+#include "waveoutfixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,109 +15,6 @@
 #include <mutex>
 #include <vector>
 
-namespace
-{
-// Records the notices of a device.
-class Recorder : public WaveOutClient
-{
-public:
-    void bufferDone(WaveOutBuffer* buffer) override
-    {
-        std::lock_guard<std::mutex> locker(m_lock);
-        done.append(buffer);
-        threads.append(QThread::currentThread());
-        doneAfterClose += closed;
-        m_changed.notify_all();
-    }
-    void deviceClosed() override
-    {
-        std::lock_guard<std::mutex> locker(m_lock);
-        ++closed;
-        m_changed.notify_all();
-    }
-    bool waitFor(int buffers, int closes, int timeoutMs = 5000)
-    {
-        std::unique_lock<std::mutex> locker(m_lock);
-        return m_changed.wait_for(locker, std::chrono::milliseconds(timeoutMs),
-                                  [&] { return done.size() >= buffers && closed >= closes; });
-    }
-    int doneCount()
-    {
-        std::lock_guard<std::mutex> locker(m_lock);
-        return done.size();
-    }
-
-    QList<WaveOutBuffer*> done;
-    QList<QThread*> threads;
-    int closed = 0;
-    int doneAfterClose = 0;
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-};
-
-// Buffers of a sine tone in the given format.
-struct ToneBuffers {
-    std::vector<QByteArray> bytes;
-    std::vector<WaveOutBuffer> headers;
-
-    ToneBuffers(const WaveOutFormat& format, int count, int framesEach)
-    {
-        bytes.resize(count);
-        headers.resize(count);
-        int n = 0;
-        for (int i = 0; i < count; ++i) {
-            QByteArray& b = bytes[i];
-            b.resize(framesEach * format.blockAlign);
-            char* out = b.data();
-            for (int f = 0; f < framesEach; ++f, ++n) {
-                const double v = 0.5 * std::sin(2 * M_PI * 440.0 * n / format.samplesPerSec);
-                for (int c = 0; c < format.channels; ++c) {
-                    if (format.formatTag == 3) {
-                        const float s = float(v);
-                        memcpy(out, &s, 4);
-                        out += 4;
-                    } else if (format.bitsPerSample == 8) {
-                        *out++ = char(quint8(128 + int(v * 127)));
-                    } else {
-                        const qint16 s = qint16(v * 32767);
-                        memcpy(out, &s, 2);
-                        out += 2;
-                    }
-                }
-            }
-            headers[i] = WaveOutBuffer{b.constData(), quint32(b.size()), quint32(i)};
-        }
-    }
-    QByteArray all() const
-    {
-        QByteArray result;
-        for (const QByteArray& b : bytes)
-            result += b;
-        return result;
-    }
-};
-
-WaveOutFormat makeFormat(quint16 tag, quint16 channels, quint32 rate, quint16 bits)
-{
-    WaveOutFormat f;
-    f.formatTag = tag;
-    f.channels = channels;
-    f.samplesPerSec = rate;
-    f.bitsPerSample = bits;
-    f.blockAlign = quint16(channels * bits / 8);
-    f.avgBytesPerSec = rate * f.blockAlign;
-    return f;
-}
-
-void writeAll(WaveOutDevice& device, ToneBuffers& tone)
-{
-    for (WaveOutBuffer& header : tone.headers)
-        QVERIFY(device.write(&header));
-}
-} // namespace
-
 class TestWaveOut : public QObject
 {
     Q_OBJECT
@@ -124,8 +22,8 @@ class TestWaveOut : public QObject
 private slots:
     void init() { MemoryWaveOut::clear(); }
 
-    // Without $QUILLMERE_AUDIO_DEVICE the device is ALSA's "default"; here the user's
-    // asoundrc (under XDG_CONFIG_HOME) routes it into a file. Runs first: alsa-lib reads its
+    // Without $QUILLMERE_AUDIO_DEVICE or a sound server the device is ALSA's "default"; here the
+    // user's asoundrc (under XDG_CONFIG_HOME) routes it into a file. Runs first: alsa-lib reads its
     // configuration once.
     void defaultDeviceIsAlsaDefault()
     {
@@ -143,6 +41,7 @@ private slots:
 
         const QByteArray saved = qgetenv("QUILLMERE_AUDIO_DEVICE");
         qunsetenv("QUILLMERE_AUDIO_DEVICE");
+        qunsetenv("PULSE_SERVER"); // and no sound server in the test's runtime folder
         std::unique_ptr<WaveOutDevice> out = WaveOut::create();
         qputenv("QUILLMERE_AUDIO_DEVICE", saved);
 

@@ -1,0 +1,378 @@
+#include "pulsewaveout.h"
+
+#include "waveoutlog.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/mainloop.h>
+#include <pulse/stream.h>
+
+#include <cstring>
+
+namespace
+{
+// The server's buffer for the stream, its sink's included: the volume is applied as the sound
+// enters it, so a volume change or mute is heard this much later at most; a stop or seek drops
+// it.
+const unsigned int kLatencyUs = 120000;
+// The server asks for sound each time this much has played: the writer's wake-ups.
+const unsigned int kRequestUs = kLatencyUs / 3;
+// Longest sleep before the caller is asked whether to go on (a request comes once a period).
+const int kWaitMs = 2 * int(kRequestUs / 1000);
+// Connecting and setting up the stream: a local server answers in milliseconds.
+const int kConnectMs = 3000;
+// The device thread's longest sleep while everything is handed over and plays out.
+const auto kLongestCheck = std::chrono::milliseconds(kRequestUs / 1000);
+// Iterations of one dispatch() at most: each handles what arrived in one poll.
+const int kDispatchRounds = 16;
+
+bool sampleFormat(const WaveOutFormat& format, pa_sample_format_t* result, bool* narrowed)
+{
+    *narrowed = false;
+    if (format.formatTag == 3) {
+        *narrowed = format.bitsPerSample == 64; // the server has no 64-bit floats
+        *result = PA_SAMPLE_FLOAT32LE;
+        return format.bitsPerSample == 32 || format.bitsPerSample == 64;
+    }
+    if (format.formatTag != 1)
+        return false;
+    switch (format.bitsPerSample) {
+    case 8:
+        *result = PA_SAMPLE_U8;
+        return true;
+    case 16:
+        *result = PA_SAMPLE_S16LE;
+        return true;
+    case 24:
+        *result = PA_SAMPLE_S24LE;
+        return true;
+    case 32:
+        *result = PA_SAMPLE_S32LE;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void underflow(pa_stream* stream, void* triggered)
+{
+    Q_UNUSED(stream)
+    // The server waits for a full prebuffer again; idle() starts it with less.
+    *static_cast<bool*>(triggered) = false;
+}
+
+void forget(pa_operation* operation)
+{
+    if (operation)
+        pa_operation_unref(operation);
+}
+} // namespace
+
+PulseWaveOut::PulseWaveOut(const QString& server) : m_server(server), m_loop(pa_mainloop_new()) {}
+
+PulseWaveOut::~PulseWaveOut()
+{
+    close();
+    if (m_loop)
+        pa_mainloop_free(m_loop);
+}
+
+bool PulseWaveOut::available()
+{
+    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFile::exists(runtime + QStringLiteral("/pulse/native"));
+}
+
+void PulseWaveOut::interrupt()
+{
+    if (m_loop)
+        pa_mainloop_wakeup(m_loop);
+}
+
+void PulseWaveOut::dispatch()
+{
+    for (int round = 0; round < kDispatchRounds; ++round)
+        if (pa_mainloop_iterate(m_loop, 0, nullptr) <= 0)
+            return;
+}
+
+void PulseWaveOut::sleep(int timeoutMs)
+{
+    if (pa_mainloop_prepare(m_loop, timeoutMs * 1000) < 0)
+        return;
+    if (pa_mainloop_poll(m_loop) < 0)
+        return;
+    pa_mainloop_dispatch(m_loop);
+}
+
+template <typename Ready> bool PulseWaveOut::runUntil(Ready ready, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        dispatch();
+        if (ready())
+            return true;
+        if (failed())
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        sleep(int(qMin<qint64>(left.count(), kWaitMs)));
+    }
+}
+
+bool PulseWaveOut::failed() const
+{
+    if (!m_context || !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
+        return true;
+    return m_stream && !PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream));
+}
+
+QString PulseWaveOut::serverError() const
+{
+    const int code = m_context ? pa_context_errno(m_context) : PA_ERR_INTERNAL;
+    return QString::fromLocal8Bit(pa_strerror(code));
+}
+
+bool PulseWaveOut::open(const WaveOutFormat& format, QString* error)
+{
+    close();
+    pa_sample_spec spec;
+    bool narrowed = false;
+    if (!sampleFormat(format, &spec.format, &narrowed) || format.channels == 0 ||
+        format.channels > PA_CHANNELS_MAX || format.samplesPerSec == 0 ||
+        format.samplesPerSec > PA_RATE_MAX) {
+        *error = QStringLiteral("unsupported PCM format (tag %1, %2 bits, %3 channels, %4 Hz)")
+                     .arg(format.formatTag)
+                     .arg(format.bitsPerSample)
+                     .arg(format.channels)
+                     .arg(format.samplesPerSec);
+        return false;
+    }
+    spec.channels = quint8(format.channels);
+    spec.rate = format.samplesPerSec;
+    if (!m_loop) {
+        *error = QStringLiteral("cannot start a sound server connection");
+        return false;
+    }
+
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty())
+        name = QStringLiteral("quillmere");
+    m_context = pa_context_new(pa_mainloop_get_api(m_loop), name.toUtf8().constData());
+    const QByteArray server = m_server.toLocal8Bit();
+    const auto contextReady = [this] {
+        return pa_context_get_state(m_context) == PA_CONTEXT_READY;
+    };
+    if (!m_context ||
+        pa_context_connect(m_context, server.isEmpty() ? nullptr : server.constData(),
+                           PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        !runUntil(contextReady, kConnectMs)) {
+        *error = QStringLiteral("cannot connect to the sound server: %1").arg(serverError());
+        close();
+        return false;
+    }
+
+    m_stream = pa_stream_new(m_context, name.toUtf8().constData(), &spec, nullptr);
+    pa_buffer_attr attr;
+    attr.maxlength = quint32(-1);
+    attr.tlength = quint32(pa_usec_to_bytes(kLatencyUs, &spec));
+    attr.prebuf = quint32(-1); // the whole buffer before it starts, as a device's start threshold
+    attr.minreq = quint32(pa_usec_to_bytes(kRequestUs, &spec));
+    attr.fragsize = quint32(-1);
+    // The latency covers the sink's buffer too; the play position is interpolated between the
+    // server's occasional timing updates.
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                         PA_STREAM_AUTO_TIMING_UPDATE);
+    const auto streamReady = [this] { return pa_stream_get_state(m_stream) == PA_STREAM_READY; };
+    if (!m_stream ||
+        pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0 ||
+        !runUntil(streamReady, kConnectMs)) {
+        *error = QStringLiteral("the sound server refuses the stream: %1").arg(serverError());
+        close();
+        return false;
+    }
+    pa_stream_set_underflow_callback(m_stream, underflow, &m_triggered);
+
+    m_streamFrameBytes = int(pa_frame_size(&spec));
+    m_frameBytes = narrowed ? m_streamFrameBytes * 2 : m_streamFrameBytes;
+    m_bytesPerSecond = qint64(m_frameBytes) * format.samplesPerSec;
+    const pa_buffer_attr* got = pa_stream_get_buffer_attr(m_stream);
+    const pa_buffer_attr taken = got ? *got : attr;
+    m_requestBytes = qMax<qint64>(1, taken.minreq / m_streamFrameBytes) * m_frameBytes;
+    m_bufferTime = std::chrono::microseconds(pa_bytes_to_usec(taken.tlength, &spec));
+    m_periodTime = std::chrono::microseconds(pa_bytes_to_usec(taken.minreq, &spec));
+    m_written = 0;
+    m_triggered = false;
+    return true;
+}
+
+quint32 PulseWaveOut::partLength(quint32 remaining)
+{
+    // A request at a time: the volume is applied to each part as it goes to the server.
+    return m_requestBytes > 0 ? quint32(qMin<qint64>(remaining, m_requestBytes)) : remaining;
+}
+
+bool PulseWaveOut::waitForRoom(quint32 length, const std::function<bool()>& keepGoing)
+{
+    if (!m_stream || m_frameBytes <= 0)
+        return true;
+    const qint64 frames = qMin<qint64>(length, m_requestBytes) / m_frameBytes;
+    const size_t wanted = size_t(frames * m_streamFrameBytes);
+    for (;;) {
+        dispatch();
+        if (failed())
+            return true; // handOver reports it
+        const size_t room = pa_stream_writable_size(m_stream);
+        if (room == size_t(-1) || room >= wanted)
+            return true;
+        sleep(kWaitMs); // until the server asks for more, or a reset or close
+        if (!keepGoing())
+            return false;
+    }
+}
+
+WaveOutBackend::Handover PulseWaveOut::handOver(const WaveOutBuffer& buffer,
+                                                const std::function<bool()>& keepGoing)
+{
+    if (!m_stream || m_frameBytes <= 0)
+        return Handover::Failed;
+    const char* data = buffer.data;
+    qint64 left = buffer.length / quint32(m_frameBytes) * quint32(m_frameBytes);
+    while (left > 0) {
+        dispatch();
+        const size_t room = failed() ? size_t(-1) : pa_stream_writable_size(m_stream);
+        if (room == size_t(-1)) {
+            qCDebug(lcWaveOut) << "waveout: sound server stream lost:" << serverError();
+            return Handover::Failed;
+        }
+        const qint64 frames = qMin<qint64>(left / m_frameBytes, qint64(room) / m_streamFrameBytes);
+        if (frames == 0) {
+            sleep(kWaitMs);
+            if (!keepGoing())
+                return Handover::Interrupted;
+            continue;
+        }
+        const qint64 bytes = frames * m_frameBytes;
+        const void* out = data;
+        if (m_streamFrameBytes != m_frameBytes) {
+            const qint64 samples = bytes / qint64(sizeof(double));
+            m_narrowed.resize(size_t(samples));
+            for (qint64 i = 0; i < samples; ++i) {
+                double sample;
+                std::memcpy(&sample, data + i * qint64(sizeof sample), sizeof sample);
+                m_narrowed[size_t(i)] = float(sample);
+            }
+            out = m_narrowed.data();
+        }
+        if (pa_stream_write(m_stream, out, size_t(frames * m_streamFrameBytes), nullptr, 0,
+                            PA_SEEK_RELATIVE) < 0) {
+            qCDebug(lcWaveOut) << "waveout: sound server refused a write:" << serverError();
+            return Handover::Failed;
+        }
+        data += bytes;
+        left -= bytes;
+        m_written += bytes;
+    }
+    dispatch(); // sends it
+    return Handover::Accepted;
+}
+
+bool PulseWaveOut::played(qint64* bytes, bool* running)
+{
+    if (!m_stream)
+        return false;
+    dispatch();
+    if (failed()) { // everything handed over has played or is lost
+        *bytes = m_written;
+        *running = false;
+        return true;
+    }
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(m_stream, &latency, &negative) < 0)
+        return false; // no timing yet (after the start or a discard)
+    const qint64 queued =
+        negative ? 0 : qint64(latency) * m_bytesPerSecond / 1000000 / m_frameBytes * m_frameBytes;
+    *bytes = qBound<qint64>(0, m_written - queued, m_written);
+    const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+    *running = timing && timing->playing && !negative && queued > 0;
+    return true;
+}
+
+bool PulseWaveOut::position(qint64* played, qint64* bytesPerSecond)
+{
+    bool running = false;
+    if (!this->played(played, &running))
+        return false;
+    *bytesPerSecond = running ? m_bytesPerSecond : 0;
+    return true;
+}
+
+bool PulseWaveOut::reached(qint64 endOffset)
+{
+    qint64 bytes = 0;
+    bool running = false;
+    if (!m_stream)
+        return true;
+    // Unknown only until the server's next timing update, which dispatch() picks up.
+    return played(&bytes, &running) && bytes >= endOffset;
+}
+
+std::chrono::milliseconds PulseWaveOut::untilReached(qint64 endOffset)
+{
+    return untilPlayed(endOffset, kLongestCheck);
+}
+
+void PulseWaveOut::idle()
+{
+    if (!m_stream || m_written == 0 || m_triggered || failed())
+        return;
+    // Less than the prebuffer is all there is: play it.
+    forget(pa_stream_trigger(m_stream, nullptr, nullptr));
+    m_triggered = true;
+    dispatch();
+}
+
+qint64 PulseWaveOut::discard()
+{
+    qint64 heard = m_written;
+    if (m_stream && !failed()) {
+        qint64 bytes = 0;
+        bool running = false;
+        if (played(&bytes, &running))
+            heard = bytes;
+        forget(pa_stream_flush(m_stream, nullptr, nullptr));
+        forget(pa_stream_update_timing_info(m_stream, nullptr, nullptr));
+        dispatch();
+    }
+    m_written = 0;
+    m_triggered = false;
+    return heard;
+}
+
+void PulseWaveOut::close()
+{
+    if (m_stream) {
+        pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+    }
+    if (m_context) {
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+    if (m_loop)
+        dispatch();
+    m_requestBytes = 0;
+    m_written = 0;
+    m_bufferTime = m_periodTime = std::chrono::microseconds(0);
+}

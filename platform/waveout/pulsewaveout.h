@@ -1,0 +1,68 @@
+#pragma once
+
+#include "waveoutqueue.h"
+
+#include <chrono>
+#include <vector>
+
+struct pa_context;
+struct pa_mainloop;
+struct pa_stream;
+
+// Plays through a PulseAudio server (or PipeWire's PulseAudio service) as a client of its own.
+// The device thread runs the connection's event loop itself and sleeps until the server asks for
+// sound, so one wake-up a request serves both the connection and the writer.
+class PulseWaveOut final : public WaveOutBackend
+{
+public:
+    // server: as $PULSE_SERVER gives it; empty for the default server.
+    explicit PulseWaveOut(const QString& server = QString());
+    ~PulseWaveOut() override;
+
+    // Whether a server is there to connect to: $PULSE_SERVER is set or the session's socket
+    // exists. Looks at the file system only.
+    static bool available();
+
+    bool open(const WaveOutFormat& format, QString* error) override;
+    quint32 partLength(quint32 remaining) override;
+    bool waitForRoom(quint32 length, const std::function<bool()>& keepGoing) override;
+    Handover handOver(const WaveOutBuffer& buffer, const std::function<bool()>& keepGoing) override;
+    bool reached(qint64 endOffset) override;
+    void idle() override;
+    bool position(qint64* played, qint64* bytesPerSecond) override;
+    void interrupt() override;
+    std::chrono::milliseconds untilReached(qint64 endOffset) override;
+    qint64 discard() override;
+    void close() override;
+
+    // The server's buffer as the stream got it (target length and request size); zero when
+    // closed.
+    std::chrono::microseconds bufferTime() const { return m_bufferTime; }
+    std::chrono::microseconds periodTime() const { return m_periodTime; }
+
+private:
+    // Dispatches what has arrived without waiting.
+    void dispatch();
+    // Sleeps until the server sends something, interrupt() is called or timeoutMs pass.
+    void sleep(int timeoutMs);
+    // Runs the event loop until ready() holds or timeoutMs pass; false on timeout or failure.
+    template <typename Ready> bool runUntil(Ready ready, int timeoutMs);
+    bool failed() const;
+    // What the server has played of m_written, and whether it plays on; false when not known.
+    bool played(qint64* bytes, bool* running);
+    QString serverError() const;
+
+    QString m_server;
+    pa_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    int m_frameBytes = 0;       // of the format handed over
+    int m_streamFrameBytes = 0; // of the stream (differs when 64-bit floats are narrowed)
+    qint64 m_bytesPerSecond = 0;
+    qint64 m_requestBytes = 0; // the server's request size, in bytes handed over
+    qint64 m_written = 0;      // bytes handed over since open or the last discard
+    bool m_triggered = false;  // started without its full prebuffer since the last discard
+    std::vector<float> m_narrowed;
+    std::chrono::microseconds m_bufferTime{0};
+    std::chrono::microseconds m_periodTime{0};
+};

@@ -1,0 +1,235 @@
+#include "pulsewaveout.h"
+#include "sinkrecorder.h"
+#include "soundserver.h"
+#include "testenv.h"
+#include "waveout.h"
+#include "waveoutfixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace
+{
+const char* const kSink = "quillmere_test_sink";
+const double kToneRms = 0.5 / std::sqrt(2.0);
+
+// Voluntary context switches of every thread of this process: how often its threads slept.
+qint64 processWakeUps()
+{
+    qint64 total = 0;
+    const QDir tasks("/proc/self/task");
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + "/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return total;
+}
+
+// The "default" device opened for a format, with what the test's sink plays from then on.
+struct Playback {
+    SinkRecorder sink;
+    Recorder recorder;
+    std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+
+    Playback(const QProcessEnvironment& env, const QElapsedTimer& clock) : sink(env, kSink, clock)
+    {
+    }
+    bool open(const WaveOutFormat& format)
+    {
+        if (!sink.started() || !out->open(format, &recorder)) {
+            qWarning() << "cannot play:" << out->errorString();
+            return false;
+        }
+        sink.drain();
+        return true;
+    }
+};
+} // namespace
+
+// The "default" device through a PulseAudio server of the test's own.
+class TestPulseWaveOut : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+            QSKIP("PulseAudio is not installed (scripts/install-deps)");
+        m_server = std::make_unique<SoundServer>(m_root.path(), kSink);
+        QVERIFY(m_server->start());
+        qputenv("PULSE_SERVER", m_server->address().toLocal8Bit());
+        QVERIFY(PulseWaveOut::available());
+        m_clock.start();
+    }
+    void cleanupTestCase() { m_server.reset(); }
+
+    // Every buffer comes back in order once it has been heard, not when it was taken, and the
+    // sink plays the tone at its level in each format (64-bit floats are narrowed for the server).
+    void playsAtTheSinkAndReturnsBuffersAsTheyAreHeard_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("16-bit stereo") << 1 << 2 << 44100 << 16;
+        QTest::newRow("float mono 48000") << 3 << 1 << 48000 << 32;
+        QTest::newRow("64-bit float stereo") << 3 << 2 << 44100 << 64;
+    }
+    void playsAtTheSinkAndReturnsBuffersAsTheyAreHeard()
+    {
+        QFETCH(int, tag);
+        QFETCH(int, channels);
+        QFETCH(int, rate);
+        QFETCH(int, bits);
+        const WaveOutFormat format =
+            makeFormat(quint16(tag), quint16(channels), quint32(rate), quint16(bits));
+        ToneBuffers tone(format, 10, rate / 10); // 10 x 100 ms
+        Playback play(m_server->environment(), m_clock);
+        QVERIFY(play.open(format));
+        SinkRecorder& sink = play.sink;
+        Recorder& recorder = play.recorder;
+        WaveOutDevice* out = play.out.get();
+        const qint64 start = m_clock.elapsed();
+        writeAll(*out, tone);
+        QVERIFY(recorder.waitFor(1, 0));
+        const qint64 first = m_clock.elapsed() - start;
+        while (recorder.doneCount() < 10 && m_clock.elapsed() - start < 10000)
+            sink.record(20);
+        const qint64 all = m_clock.elapsed() - start;
+        QVERIFY(recorder.waitFor(10, 0));
+        // The first 100 ms are heard after the server's buffer filled; all of it takes a second.
+        QVERIFY2(first >= 90, qPrintable(QString::number(first)));
+        QVERIFY2(all >= 950, qPrintable(QString::number(all)));
+        const qint64 heard = sink.firstFrom(start, [](double rms) { return rms > kToneRms / 2; });
+        QVERIFY(heard >= 0);
+        const double rms = sink.rmsOver(heard + 200, heard + 700);
+        QVERIFY2(qAbs(rms - kToneRms) < 0.05, qPrintable(QString::number(rms)));
+
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(10, 1));
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(recorder.done.at(i), &tone.headers[i]);
+            QCOMPARE(recorder.done.at(i)->played, tone.headers[i].length);
+        }
+        QVERIFY(recorder.threads.first() != QThread::currentThread());
+        QCOMPARE(recorder.doneAfterClose, 0);
+    }
+
+    // A reset falls silent at once, returns each buffer with what of it was heard, and the
+    // device plays what is written after it.
+    void resetFallsSilentAndPlaysOn()
+    {
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 30, 4410); // 3 s
+        Playback play(m_server->environment(), m_clock);
+        QVERIFY(play.open(format));
+        SinkRecorder& sink = play.sink;
+        Recorder& recorder = play.recorder;
+        WaveOutDevice* out = play.out.get();
+        const qint64 start = m_clock.elapsed();
+        writeAll(*out, tone);
+        const auto toneFrom = [&](qint64 from) {
+            return sink.firstFrom(from, [](double rms) { return rms > kToneRms / 2; });
+        };
+        while (toneFrom(start) < 0 && m_clock.elapsed() - start < 5000)
+            sink.record(20);
+        const qint64 heardFrom = toneFrom(start);
+        sink.record(400);
+        QVERIFY(heardFrom >= 0);
+        const qint64 resetAt = m_clock.elapsed();
+        QVERIFY(out->reset());
+        const qint64 resetTook = m_clock.elapsed() - resetAt;
+        sink.record(300);
+        QCOMPARE(recorder.doneCount(), 30);
+        qint64 playedBytes = 0;
+        for (const WaveOutBuffer* buffer : recorder.done)
+            playedBytes += buffer->played;
+        // What the sink played of it, within the sink's own buffer and a loaded machine's delay.
+        const qint64 playedMs = playedBytes * 1000 / format.avgBytesPerSec;
+        const qint64 heardMs = resetAt - heardFrom;
+        QVERIFY2(playedMs > 0 && qAbs(playedMs - heardMs) < 150,
+                 qPrintable(QStringLiteral("%1 ms returned as played, %2 ms heard")
+                                .arg(playedMs)
+                                .arg(heardMs)));
+        const qint64 silent = sink.holdsFrom(resetAt, [](double rms) { return rms < 0.01; });
+        QVERIFY2(silent >= 0 && silent - resetAt <= 60 + resetTook,
+                 qPrintable(QStringLiteral("silent %1 ms after the reset").arg(silent - resetAt)));
+
+        ToneBuffers again(format, 5, 4410);
+        const qint64 writtenAgain = m_clock.elapsed();
+        writeAll(*out, again);
+        while (recorder.doneCount() < 35 && m_clock.elapsed() - writtenAgain < 5000)
+            sink.record(20);
+        QVERIFY(recorder.waitFor(35, 0));
+        QVERIFY(toneFrom(writtenAgain) >= 0);
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(35, 1));
+    }
+
+    // The server holds little enough that a volume change is heard within 150 ms, and asks for
+    // sound seldom: while a stream plays on, the device's thread sleeps until the server asks,
+    // with no client thread of the sound library beside it.
+    void shortBufferAndFewWakeUps()
+    {
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        PulseWaveOut backend;
+        QString error;
+        QVERIFY2(backend.open(format, &error), qPrintable(error));
+        using std::chrono::milliseconds;
+        QVERIFY(backend.bufferTime() <= milliseconds(130));
+        QVERIFY(backend.periodTime() >= milliseconds(35));
+        backend.close();
+        QCOMPARE(backend.bufferTime().count(), 0);
+
+        ToneBuffers tone(format, 40, 4410); // 4 s
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+        QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+        writeAll(*out, tone);
+        QThread::msleep(700); // past the start
+        const qint64 before = processWakeUps();
+        QElapsedTimer spent;
+        spent.start();
+        QThread::msleep(2000);
+        const qint64 perSecond = (processWakeUps() - before) * 1000 / spent.elapsed();
+        QVERIFY(recorder.doneCount() < 40); // still playing
+        QVERIFY2(perSecond <= 45,
+                 qPrintable(QStringLiteral("%1 wake-ups a second").arg(perSecond)));
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(40, 1));
+    }
+
+    // A server that is not there fails the open at once, with the reason.
+    void absentServerFailsAtOnce()
+    {
+        QTemporaryDir dir;
+        PulseWaveOut backend("unix:" + dir.filePath("no-such-socket"));
+        QString error;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!backend.open(makeFormat(1, 2, 44100, 16), &error));
+        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY2(error.contains("sound server"), qPrintable(error));
+        QVERIFY(!backend.open(makeFormat(2, 2, 44100, 4), &error)); // not PCM
+        QVERIFY2(error.contains("unsupported"), qPrintable(error));
+    }
+
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<SoundServer> m_server;
+    QElapsedTimer m_clock;
+};
+
+QL_TEST_MAIN(TestPulseWaveOut)
+#include "tst_pulsewaveout.moc"

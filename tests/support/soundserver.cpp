@@ -1,0 +1,76 @@
+#include "soundserver.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+
+SoundServer::SoundServer(const QString& root, const QString& sinkName)
+    : m_root(root), m_sink(sinkName)
+{
+}
+
+SoundServer::~SoundServer()
+{
+    if (!m_process)
+        return;
+    m_process->terminate();
+    if (!m_process->waitForFinished(5000)) {
+        m_process->kill();
+        m_process->waitForFinished(3000);
+    }
+}
+
+QString SoundServer::address() const
+{
+    return "unix:" + m_root + "/pulse-runtime/pulse/native";
+}
+
+QProcessEnvironment SoundServer::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_SERVER", address());
+    env.insert("HOME", m_root + "/pulse-home");
+    return env;
+}
+
+bool SoundServer::start()
+{
+    const QString pulseaudio = QStandardPaths::findExecutable("pulseaudio");
+    if (pulseaudio.isEmpty() || QStandardPaths::findExecutable("parec").isEmpty()) {
+        qWarning("PulseAudio is not installed (scripts/install-deps)");
+        return false;
+    }
+    const QString runtime = m_root + "/pulse-runtime";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("HOME", m_root + "/pulse-home");
+    env.remove("PULSE_SERVER");
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessEnvironment(env);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // To a file: a pipe nobody reads would stop the server once it is full.
+    const QString log = m_root + "/pulseaudio.log";
+    m_process->setStandardOutputFile(log);
+    m_process->start(pulseaudio,
+                     {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                      "--use-pid-file=no",
+                      QStringLiteral("--load=module-null-sink sink_name=%1").arg(m_sink),
+                      "--load=module-native-protocol-unix"});
+    const QString socket = runtime + "/pulse/native";
+    bool up = m_process->waitForStarted(5000);
+    for (QDeadlineTimer deadline(10000); up && !QFile::exists(socket); QThread::msleep(50))
+        up = !deadline.hasExpired() && m_process->state() == QProcess::Running;
+    if (!up) {
+        QFile output(log);
+        output.open(QIODevice::ReadOnly);
+        qWarning().noquote() << "PulseAudio did not start:" << output.readAll();
+        m_process.reset();
+    }
+    return up;
+}

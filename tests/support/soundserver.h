@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <memory>
+
+// A PulseAudio server of a test's own with one null sink, its runtime folder and home under
+// root; stopped when it goes.
+class SoundServer
+{
+public:
+    SoundServer(const QString& root, const QString& sinkName);
+    ~SoundServer();
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+    // Starts it and waits for its socket; false (with a warning saying why) when PulseAudio or
+    // parec is not installed or the server did not come up.
+    bool start();
+    // The server's address as $PULSE_SERVER takes it.
+    QString address() const;
+    // The system environment with $PULSE_SERVER at this server and $HOME at its own.
+    QProcessEnvironment environment() const;
+
+private:
+    QString m_root;
+    QString m_sink;
+    std::unique_ptr<QProcess> m_process;
+};
