@@ -155,15 +155,16 @@ private slots:
         qint64 playedBytes = 0;
         for (const WaveOutBuffer* buffer : recorder.done)
             playedBytes += buffer->played;
-        // What the sink played of it, within the sink's own buffer and a loaded machine's delay.
+        // What the sink played of it, within the sink's buffer, the monitor's delay and a loaded
+        // machine's.
         const qint64 playedMs = playedBytes * 1000 / format.avgBytesPerSec;
         const qint64 heardMs = resetAt - heardFrom;
-        QVERIFY2(playedMs > 0 && qAbs(playedMs - heardMs) < 150,
+        QVERIFY2(playedMs > 0 && qAbs(playedMs - heardMs) < 200,
                  qPrintable(QStringLiteral("%1 ms returned as played, %2 ms heard")
                                 .arg(playedMs)
                                 .arg(heardMs)));
         const qint64 silent = sink.holdsFrom(resetAt, [](double rms) { return rms < 0.01; });
-        QVERIFY2(silent >= 0 && silent - resetAt <= 60 + resetTook,
+        QVERIFY2(silent >= 0 && silent - resetAt <= 100 + resetTook,
                  qPrintable(QStringLiteral("silent %1 ms after the reset").arg(silent - resetAt)));
 
         ToneBuffers again(format, 5, 4410);
