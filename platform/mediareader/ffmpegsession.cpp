@@ -13,6 +13,8 @@ constexpr qint64 kRefillTime = 10'000'000;
 // A source that comes in steadily but slower than it plays runs dry again and again, the sooner
 // the less it buffers: a brief refill never makes it run dry more often than this.
 constexpr qint64 kRunDrySpacingMs = 10'000;
+// A source that sent nothing for this long had stopped, rather than coming in too slowly.
+constexpr auto kStalledAfter = std::chrono::seconds(1);
 } // namespace
 
 FfmpegSession::FfmpegSession(Setup setup)
@@ -257,7 +259,8 @@ void FfmpegSession::noticeStarvation()
     }
 }
 
-// A source that comes in steadily but slower than it plays fills and runs dry in cycles whose
+// A source that stopped sending for a while is refilled briefly: once it sends again it plays
+// soon. One that comes in steadily but slower than it plays fills and runs dry in cycles whose
 // length goes with the time it buffers: a brief refill only follows a cycle long enough that
 // the brief one still lasts kRunDrySpacingMs. Any other run-dry refills the whole buffering time.
 qint64 FfmpegSession::refillTarget() const
@@ -266,6 +269,10 @@ qint64 FfmpegSession::refillTarget() const
     const qint64 brief = qMin(full, kRefillTime);
     if (brief <= 0 || brief == full)
         return full;
+    // Noticed while a read waits, or right after the read that ended the silence.
+    const Clock::duration silence = qMax(Clock::now() - m_lastPacketAt, m_lastPacketGap);
+    if (silence >= kStalledAfter)
+        return brief;
     const qint64 sinceBuffering =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_bufferingBegan)
             .count();

@@ -187,6 +187,9 @@ private:
     bool m_buffering = false;
     qint64 m_bufferTarget = 0; // the queued time that ends the buffering
     Clock::time_point m_bufferingBegan;
+    // When the last audio packet came, and how long the source had sent none before it.
+    Clock::time_point m_lastPacketAt;
+    Clock::duration m_lastPacketGap{};
     bool m_paused = false;
     qint64 m_origin = 0;
     qint64 m_framesOut = 0;

@@ -162,6 +162,9 @@ int FfmpegSession::readAndDecode()
         return result;
     }
     if (m_packet->stream_index == m_audioIndex) {
+        const Clock::time_point now = Clock::now();
+        m_lastPacketGap = now - m_lastPacketAt;
+        m_lastPacketAt = now;
         m_packets.push(m_packet, m_framesOut + m_queue.frames());
         decodePacket(m_packet);
     }

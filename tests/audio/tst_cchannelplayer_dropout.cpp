@@ -106,6 +106,9 @@ void tst_cChannelPlayerDropOut::everyDropOutHealsWithinTwoSecondsAndLeavesNoConn
     // Longer than the audio received ahead lasts, shorter than the player waits for data: the
     // connection stays and the reader buffers again, after the station has played steadily.
     QTest::newRow("8 s, connection kept") << 30000 << QList<int>{8000} << true;
+    // The same a few seconds after the start, while a station sending too slowly would still
+    // be buffering its whole time again.
+    QTest::newRow("8 s, soon after the start") << 3000 << QList<int>{8000} << true;
 }
 
 // A channel of three streams on one server, which pauses and sends again, and a while later
@@ -146,6 +149,8 @@ void tst_cChannelPlayerDropOut::everyDropOutHealsWithinTwoSecondsAndLeavesNoConn
         const qint64 sendsAgain = steadyMs() + length;
         QTRY_VERIFY_WITH_TIMEOUT(sink.firstWriteFrom(sendsAgain) >= 0, length + 30000);
         const qint64 back = sink.firstWriteFrom(sendsAgain);
+        qInfo("drop-out %d: sound back %lld ms after the server sent again", dropOut,
+              back - sendsAgain);
         QVERIFY2(back - sendsAgain <= kSoundBackMs,
                  qPrintable(QStringLiteral("drop-out %1: the sound came back %2 ms after the "
                                            "server sent again")

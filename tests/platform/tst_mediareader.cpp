@@ -17,6 +17,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -32,6 +33,7 @@ public:
         ReaderStatus status;
         int result;
         qint64 context;
+        qint64 atMs; // steady clock
     };
     struct Sample {
         quint32 output;
@@ -49,7 +51,10 @@ public:
     void OnStatus(ReaderStatus status, int result, qint64 context) override
     {
         QMutexLocker locker(&m_lock);
-        m_reports.append({status, result, context});
+        const qint64 atMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        m_reports.append({status, result, context, atMs});
         m_order.append(int(status));
     }
     void OnSample(quint32 output, qint64 time, qint64 duration, quint32, const uchar* data,
@@ -265,6 +270,7 @@ private slots:
     void reportsMissingCodec();
     void startSeeksToPosition();
     void underrunBuffersAgain();
+    void aSourceSlowerThanItPlaysRefillsTheWholeTime();
     void closeInterruptsBlockedRead();
     void closeInterruptsStalledServer();
     void errorMidStreamEndsWithEndOfFile();
@@ -687,6 +693,37 @@ void tst_MediaReader::underrunBuffersAgain()
                          int(ReaderStatus::BufferingStop)}));
     QCOMPARE(order.mid(5, 3),
              (QList<int>{-1, int(ReaderStatus::BufferingStart), int(ReaderStatus::BufferingStop)}));
+    reader->close();
+    QVERIFY(log.waitFor(ReaderStatus::Closed));
+}
+
+void tst_MediaReader::aSourceSlowerThanItPlaysRefillsTheWholeTime()
+{
+    // Sent steadily at three quarters of its rate, it runs dry again and again; a refill of less
+    // than the buffering time would only make it run dry sooner.
+    IcyServer server;
+    IcyServer::Route route;
+    route.body = mp3(20.0);
+    route.bytesPerSecond = 12000;
+    server.setRoute("/slow", route);
+    ReaderLog log;
+    auto reader = MediaReader::create();
+    reader->setBufferingTime(2 * kSecond);
+    reader->open(server.url("/slow"), &log, 0);
+    QVERIFY(log.waitFor(ReaderStatus::Opened));
+    reader->start(0, 0);
+    const auto times = [&log](ReaderStatus status) {
+        QList<qint64> result;
+        for (const ReaderLog::Report& report : log.reports())
+            if (report.status == status)
+                result.append(report.atMs);
+        return result;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(times(ReaderStatus::BufferingStop).size(), 2, 25000);
+    // Two seconds of sound at three quarters of their rate take 2.7 s; a brief refill 1.3 s.
+    const qint64 refill =
+        times(ReaderStatus::BufferingStop).at(1) - times(ReaderStatus::BufferingStart).at(1);
+    QVERIFY2(refill >= 2300, qPrintable(QStringLiteral("refilled in %1 ms").arg(refill)));
     reader->close();
     QVERIFY(log.waitFor(ReaderStatus::Closed));
 }
