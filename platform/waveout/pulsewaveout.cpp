@@ -143,9 +143,9 @@ QString PulseWaveOut::serverError() const
 bool PulseWaveOut::open(const WaveOutFormat& format, QString* error)
 {
     close();
-    pa_sample_spec spec;
+    pa_sample_spec pcm;
     bool narrowed = false;
-    if (!sampleFormat(format, &spec.format, &narrowed) || format.channels == 0 ||
+    if (!sampleFormat(format, &pcm.format, &narrowed) || format.channels == 0 ||
         format.channels > PA_CHANNELS_MAX || format.samplesPerSec == 0 ||
         format.samplesPerSec > PA_RATE_MAX) {
         *error = QStringLiteral("unsupported PCM format (tag %1, %2 bits, %3 channels, %4 Hz)")
@@ -155,8 +155,8 @@ bool PulseWaveOut::open(const WaveOutFormat& format, QString* error)
                      .arg(format.samplesPerSec);
         return false;
     }
-    spec.channels = quint8(format.channels);
-    spec.rate = format.samplesPerSec;
+    pcm.channels = quint8(format.channels);
+    pcm.rate = format.samplesPerSec;
     if (!m_loop) {
         *error = QStringLiteral("cannot start a sound server connection");
         return false;
@@ -179,12 +179,12 @@ bool PulseWaveOut::open(const WaveOutFormat& format, QString* error)
         return false;
     }
 
-    m_stream = pa_stream_new(m_context, name.toUtf8().constData(), &spec, nullptr);
+    m_stream = pa_stream_new(m_context, name.toUtf8().constData(), &pcm, nullptr);
     pa_buffer_attr attr;
     attr.maxlength = quint32(-1);
-    attr.tlength = quint32(pa_usec_to_bytes(kLatencyUs, &spec));
+    attr.tlength = quint32(pa_usec_to_bytes(kLatencyUs, &pcm));
     attr.prebuf = quint32(-1); // the whole buffer before it starts, as a device's start threshold
-    attr.minreq = quint32(pa_usec_to_bytes(kRequestUs, &spec));
+    attr.minreq = quint32(pa_usec_to_bytes(kRequestUs, &pcm));
     attr.fragsize = quint32(-1);
     // The latency covers the sink's buffer too; the play position is interpolated between the
     // server's occasional timing updates.
@@ -200,14 +200,14 @@ bool PulseWaveOut::open(const WaveOutFormat& format, QString* error)
     }
     pa_stream_set_underflow_callback(m_stream, underflow, &m_triggered);
 
-    m_streamFrameBytes = int(pa_frame_size(&spec));
+    m_streamFrameBytes = int(pa_frame_size(&pcm));
     m_frameBytes = narrowed ? m_streamFrameBytes * 2 : m_streamFrameBytes;
     m_bytesPerSecond = qint64(m_frameBytes) * format.samplesPerSec;
     const pa_buffer_attr* got = pa_stream_get_buffer_attr(m_stream);
     const pa_buffer_attr taken = got ? *got : attr;
     m_requestBytes = qMax<qint64>(1, taken.minreq / m_streamFrameBytes) * m_frameBytes;
-    m_bufferTime = std::chrono::microseconds(pa_bytes_to_usec(taken.tlength, &spec));
-    m_periodTime = std::chrono::microseconds(pa_bytes_to_usec(taken.minreq, &spec));
+    m_bufferTime = std::chrono::microseconds(pa_bytes_to_usec(taken.tlength, &pcm));
+    m_periodTime = std::chrono::microseconds(pa_bytes_to_usec(taken.minreq, &pcm));
     m_written = 0;
     m_triggered = false;
     return true;
