@@ -1,13 +1,20 @@
+#include "apppaths.h"
 #include "dbcore.h"
 #include "keyring.h"
 #include "proxypassword.h"
+#include "secretservicedaemon.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace
 {
@@ -56,6 +63,69 @@ bool loadAndWait(ProxyKeyring& keyring)
     keyring.load();
     return ready.wait(5000);
 }
+
+// Set: the process is a start of the program in this program folder.
+const char* const kStartVariable = "QL_KEYRING_START_PROGRAM_FOLDER";
+// Set: the start stores this password (empty: none) instead of loading one.
+const char* const kPasswordVariable = "QL_KEYRING_START_PASSWORD";
+
+// A start of the program as far as the proxy password goes: the event loop of its window thread,
+// the desktop keyring, the database. Prints the outcome and ends as the program ends.
+int runStart(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib")) {
+        std::printf("runs on GLib's event loop\n");
+        return 2;
+    }
+    AppPaths::setProgramFolder(qEnvironmentVariable(kStartVariable));
+    ProxyKeyring keyring;
+    QObject::connect(&keyring, &ProxyKeyring::ready, &app, [](bool persistent) {
+        std::printf("persistent=%d password=%s\n", int(persistent),
+                    qPrintable(ProxyPassword::get()));
+        QCoreApplication::quit();
+    });
+    if (qEnvironmentVariableIsSet(kPasswordVariable))
+        keyring.store(qEnvironmentVariable(kPasswordVariable));
+    else
+        keyring.load();
+    QTimer::singleShot(20000, &app, [] {
+        std::printf("the keyring did not answer\n");
+        QCoreApplication::exit(3);
+    });
+    return app.exec();
+}
+
+enum class Start { Load, Store };
+
+// Runs a start on the bus: its printed outcome, or how it ended otherwise.
+QString start(const QString& bus, Start what = Start::Load, const QString& password = QString())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kStartVariable, AppPaths::programFolder());
+    if (what == Start::Store)
+        env.insert(kPasswordVariable, password);
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
+    // As the program chooses where Qt's GTK theme is missing.
+    env.insert("QT_NO_GLIB", "1");
+    env.insert("XDG_CURRENT_DESKTOP", "GNOME");
+    env.remove("QUILLMERE_KEYRING");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(40000))
+        return "did not end";
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return QString("ended with %1: %2 %3")
+            .arg(child.exitCode())
+            .arg(output, QString::fromLocal8Bit(child.readAllStandardError()));
+    return output;
+}
+
+// How the keyring library the program used before kept the proxy password.
+const QStringList kLibraryEntry = {"user", ProxyKeyring::kKey, "server", "quillmere",
+                                   "type", "plaintext"};
 } // namespace
 
 // The proxy password moves from the settings table into the keyring and lives there and in
@@ -209,7 +279,65 @@ private slots:
         QVERIFY(!legacyRowExists());
         QCOMPARE(m_store.entries().value(ProxyKeyring::kKey), QString("neu"));
     }
+
+    // The desktop keyring as the program meets it: a real Secret Service on a private bus, each
+    // start a process of its own on the event loop the program chooses.
+    void passwordLastsInTheDesktopKeyring()
+    {
+        SecretServiceDaemon keyring(SecretServiceDaemon::Unlocked);
+        QVERIFY2(keyring.start(), qPrintable(keyring.errorString()));
+        const QString bus = keyring.busAddress();
+        // What the keyring library stored is read.
+        QVERIFY(keyring.store("quillmere", "alt",
+                              QStringList{"xdg:schema", "org.qt.keychain"} + kLibraryEntry));
+        QCOMPARE(start(bus), QString("persistent=1 password=alt"));
+
+        QCOMPARE(start(bus, Start::Store, kSecret), "persistent=1 password=" + kSecret);
+        QCOMPARE(start(bus), "persistent=1 password=" + kSecret);
+        // Under the library's attributes: it would read it too.
+        QCOMPARE(keyring.lookup(kLibraryEntry), kSecret);
+
+        QCOMPARE(start(bus, Start::Store, QString()), QString("persistent=1 password="));
+        QCOMPARE(start(bus), QString("persistent=1 password="));
+        QCOMPARE(keyring.lookup(kLibraryEntry), QString());
+    }
+
+    // The old settings value moves at the first start where the keyring takes it; a keyring that
+    // refuses it (locked, nothing to unlock it with) leaves it where it is.
+    void oldValueMovesIntoTheDesktopKeyring_data()
+    {
+        QTest::addColumn<bool>("unlocked");
+        QTest::newRow("unlocked keyring") << true;
+        QTest::newRow("locked keyring") << false;
+    }
+
+    void oldValueMovesIntoTheDesktopKeyring()
+    {
+        QFETCH(bool, unlocked);
+        SecretServiceDaemon keyring(unlocked ? SecretServiceDaemon::Unlocked
+                                             : SecretServiceDaemon::Locked);
+        QVERIFY2(keyring.start(), qPrintable(keyring.errorString()));
+        const QString bus = keyring.busAddress();
+        QVERIFY(DbCore::instance()->setSysVal(kLegacyKey, kSecret, true));
+        const QString outcome = QString("persistent=%1 password=").arg(int(unlocked)) + kSecret;
+
+        QCOMPARE(start(bus), outcome);
+        QCOMPARE(legacyRowExists(), !unlocked);
+        QCOMPARE(keyring.lookup(kLibraryEntry), unlocked ? kSecret : QString());
+        // The next start finds it in the keyring, or tries again from the settings.
+        QCOMPARE(start(bus), outcome);
+        QCOMPARE(legacyRowExists(), !unlocked);
+    }
 };
 
-QL_TEST_MAIN(TestKeyring)
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet(kStartVariable))
+        return runStart(argc, argv);
+    TestEnvironment::setUp();
+    QCoreApplication app(argc, argv);
+    TestKeyring tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_keyring.moc"

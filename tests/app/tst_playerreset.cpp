@@ -8,6 +8,7 @@
 #include "noticehost.h"
 #include "player.h"
 #include "playerprogram.h"
+#include "secretservicedaemon.h"
 #include "sqltesthelpers.h"
 #include "testenv.h"
 
@@ -293,13 +294,14 @@ private slots:
     }
 
     // The reset with the desktop keyring as the program uses it, on the desktop a row describes:
-    // a keyring that is there and refuses, or does not answer, is told (after the wait, when it
-    // does not answer); where there is no keyring nothing holds the password and the reset ends
-    // without a word.
+    // a keyring that removes the password ends it without a word; one that is there and refuses,
+    // or does not answer, is told (after the wait, when it does not answer); where there is no
+    // keyring nothing holds the password and the reset ends without a word.
     void keyringOfTheDesktop_data()
     {
         QTest::addColumn<QString>("desktop");
         QTest::addColumn<bool>("told");
+        QTest::newRow("gnome-keyring") << "gnome-keyring" << false;
         QTest::newRow("keyring that does not answer") << "silent keyring" << true;
         QTest::newRow("keyring that refuses") << "refusing keyring" << true;
         QTest::newRow("no session bus") << "no bus" << false;
@@ -315,8 +317,17 @@ private slots:
         const QString programFolder = TestEnvironment::makeProgramFolder("Testplayer");
         PrivateBus bus;
         std::unique_ptr<StandInKeyring> keyring;
+        SecretServiceDaemon gnomeKeyring(SecretServiceDaemon::Unlocked);
+        // The proxy password as the program keeps it, and another program's entry beside it.
+        const QStringList password = {"user", ProxyKeyring::kKey, "server", "quillmere"};
+        const QStringList otherEntry = {"user", ProxyKeyring::kKey, "server", "other"};
         QString address = "disabled:"; // as the program sets it where there is no bus
-        if (desktop == "dead bus") {
+        if (desktop == "gnome-keyring") {
+            QVERIFY2(gnomeKeyring.start(), qPrintable(gnomeKeyring.errorString()));
+            address = gnomeKeyring.busAddress();
+            QVERIFY(gnomeKeyring.store("quillmere", "geheim", password));
+            QVERIFY(gnomeKeyring.store("other", "bleibt", otherEntry));
+        } else if (desktop == "dead bus") {
             address = "unix:path=" + TestEnvironment::root() + "/no-bus-listens-here";
         } else if (desktop != "no bus") {
             QVERIFY2(bus.start(), qPrintable(bus.errorString()));
@@ -338,6 +349,8 @@ private slots:
         env.insert("DBUS_SESSION_BUS_ADDRESS", address);
         env.insert("XDG_CURRENT_DESKTOP", "GNOME");
         env.remove("QUILLMERE_KEYRING"); // the desktop keyring, as the program uses it
+        // The event loop the program chooses where Qt's GTK theme is missing.
+        env.insert("QT_NO_GLIB", "1");
         child.setProcessEnvironment(env);
         QElapsedTimer clock;
         clock.start();
@@ -349,6 +362,10 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
         if (keyring)
             QVERIFY2(keyring->requests() > 0, qPrintable(output));
+        if (desktop == "gnome-keyring") {
+            QCOMPARE(gnomeKeyring.lookup(password), QString());
+            QCOMPARE(gnomeKeyring.lookup(otherEntry), QStringLiteral("bleibt"));
+        }
         QCOMPARE(output.count("told: "), told ? 1 : 0);
         if (told)
             QVERIFY2(output.contains("told: TEXT_POPUP_KEYRING_KEPT_TITEL"), qPrintable(output));
