@@ -72,12 +72,15 @@ template <size_t N> bool namesAnyOf(const QStringList& names, const char* const 
     return false;
 }
 
-// qtkeychain keeps to KWallet on a KDE desktop while its daemon runs.
-bool isKdeDesktop()
+// qtkeychain keeps to KWallet on the KDE desktops it knows (Plasma 5 and older); elsewhere it
+// takes the Secret Service.
+bool isKWalletDesktop()
 {
     const QStringList desktops =
         qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
-    return desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+    const QString version = qEnvironmentVariable("KDE_SESSION_VERSION");
+    return desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive) &&
+           (version == QLatin1String("4") || version == QLatin1String("5"));
 }
 
 // One of the bus daemon's name lists; answered false when the daemon did not answer.
@@ -158,7 +161,7 @@ void KeychainStore::whenReady(const std::function<void()>& call)
 
 void KeychainStore::chooseKeyring()
 {
-    if (!m_bus.connection().isConnected() || !isKdeDesktop()) {
+    if (!m_bus.connection().isConnected() || !isKWalletDesktop()) {
         becomeReady(false);
         return;
     }

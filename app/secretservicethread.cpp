@@ -11,6 +11,8 @@
 #include <deque>
 #include <mutex>
 
+#include <pthread.h>
+
 // GLib's headers name struct members "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
@@ -167,6 +169,7 @@ void SecretServiceThread::deliver(quint64 id, Outcome outcome, const QString& va
 
 void SecretServiceThread::serve(const std::shared_ptr<Shared>& shared, const QByteArray& service)
 {
+    pthread_setname_np(pthread_self(), "keyring");
     BusRef bus;
     for (;;) {
         Request request;

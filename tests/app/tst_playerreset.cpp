@@ -10,15 +10,12 @@
 #include "playerprogram.h"
 #include "secretservicedaemon.h"
 #include "sqltesthelpers.h"
+#include "standinkeyring.h"
 #include "testenv.h"
 
 #include <QApplication>
-#include <QAtomicInt>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusError>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QProcess>
@@ -60,48 +57,6 @@ private:
         std::printf("told: %s\n", qPrintable(title));
         std::fflush(stdout);
     }
-};
-
-// A desktop keyring on a private bus: it holds the names of the Secret Service and of KWallet,
-// counts what it was sent, and either never answers or refuses every request.
-class StandInKeyring : public QDBusVirtualObject
-{
-public:
-    enum Manner { Silent, Refusing };
-
-    StandInKeyring(const QString& address, Manner manner)
-        : m_bus(QDBusConnection::connectToBus(address, QStringLiteral("stand-in-keyring"))),
-          m_manner(manner)
-    {
-        m_serving = m_bus.isConnected() && m_bus.registerVirtualObject(QStringLiteral("/"), this,
-                                                                       QDBusConnection::SubPath);
-        for (const char* name : {"org.freedesktop.secrets", "org.kde.kwalletd5",
-                                 "org.kde.kwalletd6", "org.kde.kwalletd"})
-            m_serving = m_serving && m_bus.registerService(QString::fromLatin1(name));
-    }
-    ~StandInKeyring() override
-    {
-        m_bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
-        QDBusConnection::disconnectFromBus(QStringLiteral("stand-in-keyring"));
-    }
-
-    bool isServing() const { return m_serving; }
-    int requests() const { return m_requests.loadRelaxed(); }
-
-    QString introspect(const QString&) const override { return QString(); }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override
-    {
-        m_requests.fetchAndAddRelaxed(1);
-        if (m_manner == Refusing)
-            bus.send(message.createErrorReply(QDBusError::AccessDenied, "refused"));
-        return true;
-    }
-
-private:
-    QDBusConnection m_bus;
-    Manner m_manner;
-    bool m_serving = false;
-    QAtomicInt m_requests;
 };
 
 // A keyring kept in a file, so that the parent sees what the child left in it.
@@ -301,7 +256,7 @@ private slots:
     {
         QTest::addColumn<QString>("desktop");
         QTest::addColumn<bool>("told");
-        QTest::newRow("gnome-keyring") << "gnome-keyring" << false;
+        QTest::newRow("gnome-keyring") << "gnome-keyring-daemon" << false;
         QTest::newRow("keyring that does not answer") << "silent keyring" << true;
         QTest::newRow("keyring that refuses") << "refusing keyring" << true;
         QTest::newRow("no session bus") << "no bus" << false;
@@ -322,7 +277,7 @@ private slots:
         const QStringList password = {"user", ProxyKeyring::kKey, "server", "quillmere"};
         const QStringList otherEntry = {"user", ProxyKeyring::kKey, "server", "other"};
         QString address = "disabled:"; // as the program sets it where there is no bus
-        if (desktop == "gnome-keyring") {
+        if (desktop == "gnome-keyring-daemon") {
             QVERIFY2(gnomeKeyring.start(), qPrintable(gnomeKeyring.errorString()));
             address = gnomeKeyring.busAddress();
             QVERIFY(gnomeKeyring.store("quillmere", "geheim", password));
@@ -362,7 +317,7 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
         if (keyring)
             QVERIFY2(keyring->requests() > 0, qPrintable(output));
-        if (desktop == "gnome-keyring") {
+        if (desktop == "gnome-keyring-daemon") {
             QCOMPARE(gnomeKeyring.lookup(password), QString());
             QCOMPARE(gnomeKeyring.lookup(otherEntry), QStringLiteral("bleibt"));
         }
@@ -383,15 +338,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    if (qEnvironmentVariableIsSet(kChildVariable))
-        return runChild(argc, argv);
-    TestEnvironment::setUp();
-    QApplication app(argc, argv);
-    TestPlayerReset tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+QL_TEST_MAIN_WITH_CHILD(QApplication, TestPlayerReset, kChildVariable, runChild)
 
 #include "tst_playerreset.moc"
