@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <utility>
+
 #include <qt6keychain/keychain.h>
 
 namespace
@@ -23,6 +25,19 @@ bool s_installed = false;
 
 const QString kService = QStringLiteral("quillmere");
 const QString kLegacyKey = QStringLiteral("CFG_Internet_auth_pw");
+
+SecretStore::Status statusOf(SecretServiceThread::Outcome outcome)
+{
+    switch (outcome) {
+    case SecretServiceThread::Outcome::Ok:
+        return SecretStore::Status::Ok;
+    case SecretServiceThread::Outcome::NotFound:
+        return SecretStore::Status::NotFound;
+    case SecretServiceThread::Outcome::Failed:
+        break;
+    }
+    return SecretStore::Status::Failed;
+}
 
 SecretStore::Status statusOf(const QKeychain::Job& job)
 {
@@ -44,15 +59,28 @@ SecretStore::Status statusOf(const QKeychain::Job& job)
 const char* const kKeyringServices[] = {"org.freedesktop.secrets", "org.kde.kwalletd6",
                                         "org.kde.kwalletd5", "org.kde.kwalletd",
                                         "org.gnome.keyring"};
+const char* const kWalletServices[] = {"org.kde.kwalletd6", "org.kde.kwalletd5",
+                                       "org.kde.kwalletd"};
 const int kBusAnswerMs = 5000;
 
-bool namesAKeyring(const QStringList& names)
+template <size_t N> bool namesAnyOf(const QStringList& names, const char* const (&services)[N])
 {
-    for (const char* service : kKeyringServices) {
+    for (const char* service : services) {
         if (names.contains(QLatin1String(service)))
             return true;
     }
     return false;
+}
+
+// qtkeychain keeps to KWallet on the KDE desktops it knows (Plasma 5 and older); elsewhere it
+// takes the Secret Service.
+bool isKWalletDesktop()
+{
+    const QStringList desktops =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
+    const QString version = qEnvironmentVariable("KDE_SESSION_VERSION");
+    return desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive) &&
+           (version == QLatin1String("4") || version == QLatin1String("5"));
 }
 
 // One of the bus daemon's name lists; answered false when the daemon did not answer.
@@ -80,17 +108,17 @@ void askWhetherKeyringExists(const QDBusConnection& bus, QObject* context,
         QTimer::singleShot(0, context, [done] { done(false); });
         return;
     }
-    askBusForNames(bus, "ListNames", context,
-                   [bus, context, done](bool answered, const QStringList& running) {
-                       if (!answered || namesAKeyring(running)) {
-                           done(true);
-                           return;
-                       }
-                       askBusForNames(bus, "ListActivatableNames", context,
-                                      [done](bool answered, const QStringList& startable) {
-                                          done(!answered || namesAKeyring(startable));
-                                      });
-                   });
+    askBusForNames(
+        bus, "ListNames", context, [bus, context, done](bool answered, const QStringList& running) {
+            if (!answered || namesAnyOf(running, kKeyringServices)) {
+                done(true);
+                return;
+            }
+            askBusForNames(bus, "ListActivatableNames", context,
+                           [done](bool answered, const QStringList& startable) {
+                               done(!answered || namesAnyOf(startable, kKeyringServices));
+                           });
+        });
 }
 
 } // namespace
@@ -116,16 +144,42 @@ void SecretStore::setInstance(SecretStore* store)
 }
 
 KeychainStore::KeychainStore(QObject* parent)
-    : SecretStore(parent), m_bus(QDBusConnection::SessionBus, QString(), QString())
+    : SecretStore(parent), m_bus(QDBusConnection::SessionBus, QString(), QString()),
+      m_secretService(kService)
 {
+    connect(&m_bus, &BusOpener::opened, this, &KeychainStore::chooseKeyring,
+            Qt::SingleShotConnection);
 }
 
-void KeychainStore::whenBusKnown(const std::function<void()>& call)
+void KeychainStore::whenReady(const std::function<void()>& call)
 {
-    if (m_bus.isDone())
+    if (m_ready)
         call();
     else
-        connect(&m_bus, &BusOpener::opened, this, call, Qt::SingleShotConnection);
+        m_waiting.append(call);
+}
+
+void KeychainStore::chooseKeyring()
+{
+    if (!m_bus.connection().isConnected() || !isKWalletDesktop()) {
+        becomeReady(false);
+        return;
+    }
+    askBusForNames(m_bus.connection(), "ListNames", this,
+                   [this](bool answered, const QStringList& running) {
+                       becomeReady(answered && namesAnyOf(running, kWalletServices));
+                   });
+}
+
+void KeychainStore::becomeReady(bool wallet)
+{
+    m_wallet = wallet;
+    m_ready = true;
+    if (m_bus.connection().isConnected())
+        qCDebug(lcApp).noquote() << (wallet ? QStringLiteral("keyring: KWallet")
+                                            : QStringLiteral("keyring: Secret Service"));
+    for (const std::function<void()>& call : std::exchange(m_waiting, {}))
+        call();
 }
 
 bool KeychainStore::answerWithoutBus(const Done& done)
@@ -138,13 +192,44 @@ bool KeychainStore::answerWithoutBus(const Done& done)
 
 void KeychainStore::read(const QString& key, ReadDone done)
 {
-    whenBusKnown([this, key, done] { startRead(key, done); });
+    whenReady([this, key, done] { startRead(key, done); });
+}
+
+void KeychainStore::write(const QString& key, const QString& value, Done done)
+{
+    whenReady([this, key, value, done] { startWrite(key, value, done); });
 }
 
 void KeychainStore::startRead(const QString& key, const ReadDone& done)
 {
     if (answerWithoutBus([done](Status status) { done(status, QString()); }))
         return;
+    if (m_wallet) {
+        startWalletRead(key, done);
+        return;
+    }
+    m_secretService.read(
+        key, [this, done](SecretServiceThread::Outcome outcome, const QString& value) {
+            settle(statusOf(outcome), [done, value](Status settled) { done(settled, value); });
+        });
+}
+
+void KeychainStore::startWrite(const QString& key, const QString& value, const Done& done)
+{
+    if (answerWithoutBus(done))
+        return;
+    if (m_wallet) {
+        startWalletWrite(key, value, done);
+        return;
+    }
+    m_secretService.write(key, value,
+                          [this, done](SecretServiceThread::Outcome outcome, const QString&) {
+                              settle(statusOf(outcome), done);
+                          });
+}
+
+void KeychainStore::startWalletRead(const QString& key, const ReadDone& done)
+{
     auto* job = new QKeychain::ReadPasswordJob(kService, this);
     job->setKey(key);
     connect(job, &QKeychain::Job::finished, this, [this, done](QKeychain::Job* finished) {
@@ -156,15 +241,8 @@ void KeychainStore::startRead(const QString& key, const ReadDone& done)
     job->start();
 }
 
-void KeychainStore::write(const QString& key, const QString& value, Done done)
+void KeychainStore::startWalletWrite(const QString& key, const QString& value, const Done& done)
 {
-    whenBusKnown([this, key, value, done] { startWrite(key, value, done); });
-}
-
-void KeychainStore::startWrite(const QString& key, const QString& value, const Done& done)
-{
-    if (answerWithoutBus(done))
-        return;
     QKeychain::Job* job = nullptr;
     if (value.isEmpty()) {
         auto* remover = new QKeychain::DeletePasswordJob(kService, this);

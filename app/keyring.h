@@ -1,16 +1,18 @@
 #pragma once
 
 #include "busopener.h"
+#include "secretservicethread.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
-// Where secrets outlive the run: the desktop keyring (Secret Service or KWallet, through
-// qtkeychain). With QUILLMERE_KEYRING=memory a store in memory stands in for it (tests, dry
-// runs). Answers arrive later, on the thread of the caller's event loop.
+// Where secrets outlive the run: the desktop keyring (Secret Service or KWallet). With
+// QUILLMERE_KEYRING=memory a store in memory stands in for it (tests, dry runs). Answers arrive
+// later, on the thread of the caller's event loop.
 class SecretStore : public QObject
 {
     Q_OBJECT
@@ -35,8 +37,10 @@ protected:
     using QObject::QObject;
 };
 
-// The desktop keyring. The keyring library asks the session bus while blocking, so its jobs
-// start only once the session bus has answered; without one there is no keyring.
+// The desktop keyring: the Secret Service through SecretServiceThread, or KWallet through
+// qtkeychain where that library keeps to it (a KDE desktop whose wallet daemon runs; its KWallet
+// backend answers on Qt's event loop). The requests start only once the session bus has answered
+// and the keyring is chosen; without a session bus there is no keyring.
 class KeychainStore : public SecretStore
 {
     Q_OBJECT
@@ -47,15 +51,23 @@ public:
     void write(const QString& key, const QString& value, Done done) override;
 
 private:
-    void whenBusKnown(const std::function<void()>& call);
+    void whenReady(const std::function<void()>& call);
+    void chooseKeyring();
+    void becomeReady(bool wallet);
     // Answers Unavailable (later) when the session bus does not stand.
     bool answerWithoutBus(const Done& done);
     void startRead(const QString& key, const ReadDone& done);
     void startWrite(const QString& key, const QString& value, const Done& done);
+    void startWalletRead(const QString& key, const ReadDone& done);
+    void startWalletWrite(const QString& key, const QString& value, const Done& done);
     // A failure where no keyring runs or can be started is no keyring.
     void settle(Status status, const Done& done);
 
     BusOpener m_bus;
+    SecretServiceThread m_secretService;
+    QList<std::function<void()>> m_waiting; // requests made before the keyring was chosen
+    bool m_ready = false;
+    bool m_wallet = false;
 };
 
 // Secrets in memory; can play a desktop without a keyring.

@@ -8,16 +8,14 @@
 #include "noticehost.h"
 #include "player.h"
 #include "playerprogram.h"
+#include "secretservicedaemon.h"
 #include "sqltesthelpers.h"
+#include "standinkeyring.h"
 #include "testenv.h"
 
 #include <QApplication>
-#include <QAtomicInt>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusError>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QProcess>
@@ -59,48 +57,6 @@ private:
         std::printf("told: %s\n", qPrintable(title));
         std::fflush(stdout);
     }
-};
-
-// A desktop keyring on a private bus: it holds the names of the Secret Service and of KWallet,
-// counts what it was sent, and either never answers or refuses every request.
-class StandInKeyring : public QDBusVirtualObject
-{
-public:
-    enum Manner { Silent, Refusing };
-
-    StandInKeyring(const QString& address, Manner manner)
-        : m_bus(QDBusConnection::connectToBus(address, QStringLiteral("stand-in-keyring"))),
-          m_manner(manner)
-    {
-        m_serving = m_bus.isConnected() && m_bus.registerVirtualObject(QStringLiteral("/"), this,
-                                                                       QDBusConnection::SubPath);
-        for (const char* name : {"org.freedesktop.secrets", "org.kde.kwalletd5",
-                                 "org.kde.kwalletd6", "org.kde.kwalletd"})
-            m_serving = m_serving && m_bus.registerService(QString::fromLatin1(name));
-    }
-    ~StandInKeyring() override
-    {
-        m_bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
-        QDBusConnection::disconnectFromBus(QStringLiteral("stand-in-keyring"));
-    }
-
-    bool isServing() const { return m_serving; }
-    int requests() const { return m_requests.loadRelaxed(); }
-
-    QString introspect(const QString&) const override { return QString(); }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override
-    {
-        m_requests.fetchAndAddRelaxed(1);
-        if (m_manner == Refusing)
-            bus.send(message.createErrorReply(QDBusError::AccessDenied, "refused"));
-        return true;
-    }
-
-private:
-    QDBusConnection m_bus;
-    Manner m_manner;
-    bool m_serving = false;
-    QAtomicInt m_requests;
 };
 
 // A keyring kept in a file, so that the parent sees what the child left in it.
@@ -293,13 +249,14 @@ private slots:
     }
 
     // The reset with the desktop keyring as the program uses it, on the desktop a row describes:
-    // a keyring that is there and refuses, or does not answer, is told (after the wait, when it
-    // does not answer); where there is no keyring nothing holds the password and the reset ends
-    // without a word.
+    // a keyring that removes the password ends it without a word; one that is there and refuses,
+    // or does not answer, is told (after the wait, when it does not answer); where there is no
+    // keyring nothing holds the password and the reset ends without a word.
     void keyringOfTheDesktop_data()
     {
         QTest::addColumn<QString>("desktop");
         QTest::addColumn<bool>("told");
+        QTest::newRow("gnome-keyring") << "gnome-keyring-daemon" << false;
         QTest::newRow("keyring that does not answer") << "silent keyring" << true;
         QTest::newRow("keyring that refuses") << "refusing keyring" << true;
         QTest::newRow("no session bus") << "no bus" << false;
@@ -315,8 +272,17 @@ private slots:
         const QString programFolder = TestEnvironment::makeProgramFolder("Testplayer");
         PrivateBus bus;
         std::unique_ptr<StandInKeyring> keyring;
+        SecretServiceDaemon gnomeKeyring(SecretServiceDaemon::Unlocked);
+        // The proxy password as the program keeps it, and another program's entry beside it.
+        const QStringList password = {"user", ProxyKeyring::kKey, "server", "quillmere"};
+        const QStringList otherEntry = {"user", ProxyKeyring::kKey, "server", "other"};
         QString address = "disabled:"; // as the program sets it where there is no bus
-        if (desktop == "dead bus") {
+        if (desktop == "gnome-keyring-daemon") {
+            QVERIFY2(gnomeKeyring.start(), qPrintable(gnomeKeyring.errorString()));
+            address = gnomeKeyring.busAddress();
+            QVERIFY(gnomeKeyring.store("quillmere", "geheim", password));
+            QVERIFY(gnomeKeyring.store("other", "bleibt", otherEntry));
+        } else if (desktop == "dead bus") {
             address = "unix:path=" + TestEnvironment::root() + "/no-bus-listens-here";
         } else if (desktop != "no bus") {
             QVERIFY2(bus.start(), qPrintable(bus.errorString()));
@@ -338,6 +304,8 @@ private slots:
         env.insert("DBUS_SESSION_BUS_ADDRESS", address);
         env.insert("XDG_CURRENT_DESKTOP", "GNOME");
         env.remove("QUILLMERE_KEYRING"); // the desktop keyring, as the program uses it
+        // The event loop the program chooses where Qt's GTK theme is missing.
+        env.insert("QT_NO_GLIB", "1");
         child.setProcessEnvironment(env);
         QElapsedTimer clock;
         clock.start();
@@ -349,6 +317,10 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
         if (keyring)
             QVERIFY2(keyring->requests() > 0, qPrintable(output));
+        if (desktop == "gnome-keyring-daemon") {
+            QCOMPARE(gnomeKeyring.lookup(password), QString());
+            QCOMPARE(gnomeKeyring.lookup(otherEntry), QStringLiteral("bleibt"));
+        }
         QCOMPARE(output.count("told: "), told ? 1 : 0);
         if (told)
             QVERIFY2(output.contains("told: TEXT_POPUP_KEYRING_KEPT_TITEL"), qPrintable(output));
@@ -366,15 +338,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
-{
-    if (qEnvironmentVariableIsSet(kChildVariable))
-        return runChild(argc, argv);
-    TestEnvironment::setUp();
-    QApplication app(argc, argv);
-    TestPlayerReset tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+QL_TEST_MAIN_WITH_CHILD(QApplication, TestPlayerReset, kChildVariable, runChild)
 
 #include "tst_playerreset.moc"

@@ -52,6 +52,20 @@ public:
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
 
+// A test program that is also the child process its tests start: with the environment variable
+// set it runs childMain(argc, argv) instead of the tests.
+#define QL_TEST_MAIN_WITH_CHILD(AppClass, TestObject, variable, childMain)                         \
+    int main(int argc, char* argv[])                                                               \
+    {                                                                                              \
+        if (qEnvironmentVariableIsSet(variable))                                                   \
+            return childMain(argc, argv);                                                          \
+        TestEnvironment::setUp();                                                                  \
+        AppClass app(argc, argv);                                                                  \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
+
 #define QL_TEST_MAIN(TestObject) QL_TEST_MAIN_IMPL(QCoreApplication, TestObject)
 #define QL_TEST_GUI_MAIN(TestObject) QL_TEST_MAIN_IMPL(QGuiApplication, TestObject)
 #define QL_TEST_WIDGETS_MAIN(TestObject) QL_TEST_MAIN_IMPL(QApplication, TestObject)
