@@ -175,6 +175,15 @@ void cRecordingRun::followSink(cOutputDevice* sink, bool alwaysSplit)
     if (alwaysSplit || m_sendung->getRecordingSettings()->getSchneiden() != 0)
         connect(sink, &cOutputDevice::FileSizeChanged, this, &cRecordingRun::OnFileSizeChanged,
                 Qt::QueuedConnection);
+    // The sink begins with an empty file: what its audio is can be read once some has come.
+    connect(sink, &cOutputDevice::FileSizeChanged, this, &cRecordingRun::announceFirstAudio,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+void cRecordingRun::announceFirstAudio()
+{
+    if (!m_discarded)
+        Database::instance()->emitUpdateRecording();
 }
 
 void cRecordingRun::OnFileSizeChanged()

@@ -57,6 +57,9 @@ private:
     // The recording cannot be made: the engine ends this run, the broadcast forgets it.
     void giveUp();
     void followSink(cOutputDevice* sink, bool alwaysSplit);
+    // The sink's file holds audio now: what follows the records is told, as what the file
+    // holds can be read from then on.
+    void announceFirstAudio();
 
     cSendung* m_sendung;
     cRecordingEngine* m_engine;

@@ -221,6 +221,13 @@ BroadcastDetailView::BroadcastDetailView(QWidget* parent) : DetailView(parent)
 {
     connect(ImageManager::instance(), &ImageManager::imageLoaded, this,
             &BroadcastDetailView::SetBild);
+    // A recording that begins, holds its first audio or ends: the open page follows. The
+    // changes of one moment are looked at once.
+    m_recordingChange.setSingleShot(true);
+    m_recordingChange.setInterval(0);
+    connect(&m_recordingChange, &QTimer::timeout, this, &BroadcastDetailView::followRecording);
+    connect(Database::instance(), &Database::updateRecording, &m_recordingChange,
+            qOverload<>(&QTimer::start), Qt::QueuedConnection);
 }
 
 QList<cSendung*> BroadcastDetailView::related()
@@ -406,28 +413,72 @@ void BroadcastDetailView::fillInfo()
 
     if (shown->getStatus() != cSendung::Programme)
         addRecordingOptions();
+    else
+        m_recordingState = recordingState(QString());
+}
+
+// The options of the shown broadcast; in group mode those of its regular recording.
+int BroadcastDetailView::settingsKey() const
+{
+    if (!m_groupMode)
+        return m_shownBroadcast->getId();
+    const int group = Sql::firstValue("select periodical_recording_id from "
+                                      "pdb_group_recording where "
+                                      "pdb_group_recording.sendungen_id = ?",
+                                      {id()})
+                          .toInt();
+    return group > 0 ? -group : 0;
+}
+
+// Recorded or being recorded: what its file holds; otherwise the options.
+QString BroadcastDetailView::shownFormat(const cRecordingSettings& settings) const
+{
+    const int status = m_shownBroadcast->getStatus();
+    const bool hasFile = status == cSendung::Recorded || status == cSendung::Recording;
+    return hasFile ? recordedFormatText(m_shownBroadcast->getDateien(), settings)
+                   : formatText(settings);
+}
+
+QString BroadcastDetailView::recordingState(const QString& format) const
+{
+    cSendung* shown = m_shownBroadcast;
+    QStringList state;
+    for (int value : {m_rowBroadcast->getStatus(), shown->getStatus(), shown->getGeschuetzt(),
+                      shown->getDauer()})
+        state.append(QString::number(value));
+    if (shown->getStatus() == cSendung::Planned)
+        state.append(QString::number(shown->hasOverlappingRecording()));
+    state.append(format);
+    return state.join(QLatin1Char('|'));
+}
+
+void BroadcastDetailView::followRecording()
+{
+    if (id() == 0 || !m_rowBroadcast || !m_shownBroadcast)
+        return;
+    // A record the cache gave up is read afresh by the layout.
+    if (Database::instance()->getSendung(id()) == m_rowBroadcast) {
+        QString format;
+        if (m_shownBroadcast->getStatus() != cSendung::Programme) {
+            cRecordingSettings settings;
+            settings.load(settingsKey());
+            format = shownFormat(settings);
+        }
+        if (recordingState(format) == m_recordingState)
+            return;
+    }
+    refresh();
 }
 
 void BroadcastDetailView::addRecordingOptions()
 {
     DetailInfoWidget* info = infoBlock();
     cSendung* shown = m_shownBroadcast;
-    int key = shown->getId();
-    if (m_groupMode) {
-        const int group = Sql::firstValue("select periodical_recording_id from "
-                                          "pdb_group_recording where "
-                                          "pdb_group_recording.sendungen_id = ?",
-                                          {id()})
-                              .toInt();
-        key = group > 0 ? -group : 0;
-    }
+    const int key = settingsKey();
     cRecordingSettings settings;
     settings.load(key);
-    // Recorded or being recorded: what its file holds.
-    const bool hasFile =
-        shown->getStatus() == cSendung::Recorded || shown->getStatus() == cSendung::Recording;
-    const QString format =
-        hasFile ? recordedFormatText(shown->getDateien(), settings) : formatText(settings);
+    const QString format = shownFormat(settings);
+    m_recordingState = recordingState(format);
 
     info->addSpacing(8);
     if (shown->getStatus() == cSendung::Recorded) {

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QString>
+#include <QTimer>
 
+class cRecordingSettings;
 class cSendung;
 class QWidget;
 
@@ -46,6 +48,14 @@ private:
     void setProgramContent(bool programmeTip);
     void fillInfo();
     void addRecordingOptions();
+    int settingsKey() const;
+    QString shownFormat(const cRecordingSettings& settings) const;
+    // What the page shows of its broadcasts' recording: their states, the shown one's
+    // protection, length and overlap, and the format given.
+    QString recordingState(const QString& format) const;
+    // After a change of the recordings: the page is laid out again when what it shows of them
+    // changed.
+    void followRecording();
     void fillStatus();
     void fillFunctions();
     void popup(const char* title, const char* text, int kind);
@@ -59,4 +69,7 @@ private:
     cSendung* m_shownBroadcast = nullptr; // the cache's
     QPersistentModelIndex m_listIndex;
     QList<int> m_relatedIds;
+    // What the last layout showed of the recording (recordingState()).
+    QString m_recordingState;
+    QTimer m_recordingChange;
 };

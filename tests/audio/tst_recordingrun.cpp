@@ -226,6 +226,15 @@ void TestRecordingRun::recordsOneKindOfFramesWithTheirRealLength()
 
     cSendung* sendung = plan(680, QDateTime::currentDateTime(), 600, {0, 0, 0, 0, 0});
     const int id = sendung->getId();
+    // The rates its file showed whenever the records' followers were told while it recorded.
+    QList<int> toldRates;
+    const QMetaObject::Connection told =
+        connect(Database::instance(), &Database::updateRecording, this, [&toldRates, id] {
+            const QStringList paths = files(id);
+            if (storedStatus(id) == cSendung::Recording && !paths.isEmpty())
+                toldRates.append(RecordedFile::format(paths.first()).kbps);
+        });
+    const auto untold = qScopeGuard([told] { disconnect(told); });
     RecordingControl::instance()->OnTimer();
     QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recording), 10000);
     IcyServer::Route gone;
@@ -235,6 +244,11 @@ void TestRecordingRun::recordsOneKindOfFramesWithTheirRealLength()
     QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() >= 2, 60000);
     QVERIFY(sendung->OnStopRecordTimer(false));
     QTRY_COMPARE_WITH_TIMEOUT(storedStatus(id), int(cSendung::Recorded), 10000);
+    // They were told once the file held the stream's frames, which can be read while it records.
+    QStringList rates;
+    for (int rate : std::as_const(toldRates))
+        rates.append(QString::number(rate));
+    QVERIFY2(toldRates.contains(128), qPrintable("rates told: " + rates.join(", ")));
 
     // One file: a tag frame that holds the count of the frames behind it, all at the stream's
     // rate, and a minute of audio.

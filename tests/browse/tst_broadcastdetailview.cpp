@@ -393,6 +393,83 @@ private slots:
             QVERIFY2(!text.contains(absent), qPrintable(text));
     }
 
+    // The open page of a running planned recording follows it as the engine ends it: once its
+    // end is stored the page offers what a finished recording offers, and no state any more.
+    void anOpenPageFollowsTheRecordingsEnd()
+    {
+        const int id = recordedWithFile("Mitschnitt", cSendung::Planned);
+        cSendung* sendung = Database::instance()->getSendung(id);
+        m_recordings.running.insert(id);
+        sendung->setRecordingNow();
+        m_page->SetId(id, 0);
+        QCOMPARE(statusTexts(m_page.get()), QStringList{"TEXT_STATUS_RECON"});
+        QVERIFY(functionLabel(m_page.get(), "TEXT_OPTIONS_REC_STOP_DET"));
+
+        m_recordings.running.remove(id);
+        sendung->saveDauerStatus();
+        QTRY_COMPARE_WITH_TIMEOUT(functionTexts(m_page.get()),
+                                  (QStringList{"TEXT_OPTIONS_LISTEN", "TEXT_OPTIONS_PROTECT",
+                                               "TEXT_OPTIONS_KATEGORIE", "TEXT_OPTIONS_DELETE"}),
+                                  1000);
+        QCOMPARE(statusTexts(m_page.get()), QStringList());
+    }
+
+    // A wish list's hit, planned beside another recording and opened from the wish list, begins
+    // to record: the page shows it running and, once the stream's frames reach its file, their
+    // rate rather than its options' one.
+    void aWishListHitsPageShowsItsRunningRecording()
+    {
+        const QString start = "2037-06-01T20:00:00";
+        const int hit = Fixture::sendung(1, start, 3600, cSendung::Planned, "Wunschkonzert");
+        const int beside = Fixture::sendung(1, start, 3600, cSendung::Planned, "Nebenher");
+        Fixture::exec("insert into pdb_periodical_recording (id, eintrag_typ, stichwort, "
+                      "genre_id) values (600, 3, 'Wunsch', 0)");
+        Fixture::exec("insert into relation_sendung_wishlist (pdb_periodical_recording_id, "
+                      "sendungen_id) values (600, ?)",
+                      {hit});
+        Fixture::exec("insert into pdb_recording_settings (sendungen_id, runterfahren, "
+                      "anfang_verlaengern, ende_verlaengern, aufnahme_format, format_setting, "
+                      "schneiden) values (?, 0, 0, 0, 0, 0, 0)",
+                      {hit});
+        const QString path = m_files.filePath("wunschkonzert.mp3");
+        Fixture::file(hit, path, 0);
+        const auto done = qScopeGuard([&] {
+            m_recordings.running.remove(hit);
+            Fixture::exec("update pdb_sendungen set status = 2 where id in (?, ?)", {hit, beside});
+            m_screen->showListView();
+            m_screen->navigation()->setCurrentNavItem(0, 1); // favourite stations
+        });
+        m_screen->navigation()->setCurrentNavItem(15, 18); // wish-list hits
+        AbstractListView* list = m_screen->currentListView();
+        QTRY_VERIFY(list->rowOfId(hit) >= 0);
+        DetailView* shown = m_screen->showDetailsBtn(list->rowOfId(hit));
+        QVERIFY(shown);
+        QCOMPARE(shown->id(), hit);
+        const QString mp3 = "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3";
+        QCOMPARE(statusTexts(shown), QStringList{"TEXT_STATUS_RECOVERLAP"});
+        QVERIFY2(infoText(shown).contains(mp3 + ", 256 TEXT_KBIT"), qPrintable(infoText(shown)));
+
+        // The engine's sink records it; its file holds nothing yet.
+        m_recordings.running.insert(hit);
+        Database::instance()->getSendung(hit)->setRecordingNow();
+        QTRY_COMPARE_WITH_TIMEOUT(statusTexts(shown), QStringList{"TEXT_STATUS_RECON"}, 1000);
+        QVERIFY(functionLabel(shown, "TEXT_OPTIONS_REC_STOP_DET"));
+
+        // The stream's first frames are in the file, and the engine tells it.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray frames = mp3Frames(QList<int>(400, 128), true);
+        QCOMPARE(file.write(frames), qint64(frames.size()));
+        file.close();
+        Database::instance()->emitUpdateRecording();
+        const QString rate =
+            "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3_QUAL3 | " + mp3 + ", 128 TEXT_KBIT";
+        QTRY_VERIFY2_WITH_TIMEOUT(infoText(shown).contains(rate), qPrintable(infoText(shown)),
+                                  1000);
+        QVERIFY2(!infoText(shown).contains("256"), qPrintable(infoText(shown)));
+        QCOMPARE(statusTexts(shown), QStringList{"TEXT_STATUS_RECON"});
+    }
+
     // The programme-tip list shows the tip texts of the row broadcast.
     void programmeTipHeader_data()
     {
