@@ -30,7 +30,6 @@ struct BlockHeader {
     cWavOutputDsp::Levels levels;
     qint64 sampleTime = 0;
     qint64 sampleDuration = 0;
-    bool started = false; // the device began to play it (set on the device's thread)
     quint32 capacity = 0; // bytes of data the block can hold, and as many for the copy
 };
 
@@ -88,7 +87,6 @@ public:
         block->userWord = 0;
         BlockHeader* head = header(block);
         head->levels = cWavOutputDsp::Levels();
-        head->started = false;
         return block;
     }
 
@@ -400,7 +398,6 @@ cWavOutputDsp::Levels cWavOutput::processLocked(char* data, quint32 length)
 
 void cWavOutput::aboutToPlay(WaveOutBuffer* buffer, quint32 offset, quint32 length)
 {
-    header(buffer)->started = true;
     m_dsp.applyGain(dataOf(buffer) + offset, length);
 }
 
@@ -421,9 +418,10 @@ void cWavOutput::bufferDone(WaveOutBuffer* buffer)
             {head->sampleTime + skipped, head->sampleDuration - skipped,
              QByteArray(sourceOf(buffer) + buffer->played, int(buffer->length - buffer->played))});
     }
-    // A buffer dropped by a stop or a new format was not heard.
+    // A buffer dropped by a stop or a new format, or refused by a lost device, was not heard.
     const cWavOutputDsp::Levels& levels = head->levels;
-    if (levels.valid && head->started && m_isOpen && m_dsp.levelsWanted() && !m_levelTap.load()) {
+    if (levels.valid && buffer->played > 0 && m_isOpen && m_dsp.levelsWanted() &&
+        !m_levelTap.load()) {
         const int* v = levels.values;
         emit SpectrumChanged(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
     }
@@ -436,6 +434,18 @@ void cWavOutput::bufferDone(WaveOutBuffer* buffer)
 void cWavOutput::deviceClosed()
 {
     m_closed.release();
+}
+
+void cWavOutput::outputLost(const QString& reason)
+{
+    qCDebug(lcAudio).noquote() << "cWavOutput: the device is lost:" << reason;
+    emit DeviceLost();
+}
+
+void cWavOutput::outputRestored()
+{
+    qCDebug(lcAudio) << "cWavOutput: the device is back";
+    emit DeviceRestored();
 }
 
 std::vector<QueuedAudio> cWavOutput::TakeUnplayed()

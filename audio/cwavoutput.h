@@ -80,6 +80,12 @@ public:
 signals:
     // A buffer came back from the device (emitted on the device's thread).
     void BufferCountChanged();
+    // The device went away while it played (its sound server ended): nothing is heard, what is
+    // written is dropped at the pace it would play, and the device is opened again until it is
+    // back. Once per loss, on the device's thread.
+    void DeviceLost();
+    // The device is open again after DeviceLost(): what is written from now on is heard.
+    void DeviceRestored();
 
 public slots:
     void onEQ_SettingsChanged();
@@ -104,6 +110,8 @@ private:
     // Runs the equaliser over a buffer's data, and the meter or hands the data to the tap.
     cWavOutputDsp::Levels processLocked(char* data, quint32 length);
     void deviceClosed() override;
+    void outputLost(const QString& reason) override;
+    void outputRestored() override;
 
     bool initLocked(const PcmFormat& format, Reports& reports);
     // Waits (at most the stall time) while the device is full; false when it stays full, the

@@ -52,6 +52,10 @@ PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
     // The sink opens the device on the player's thread.
     connect(m_speaker, &cOutputDevice::Error, this, &PlayerControl::OnOutputError,
             Qt::QueuedConnection);
+    connect(m_speaker, &cWavOutput::DeviceLost, this, &PlayerControl::OnOutputLost,
+            Qt::QueuedConnection);
+    connect(m_speaker, &cWavOutput::DeviceRestored, this, &PlayerControl::OnOutputRestored,
+            Qt::QueuedConnection);
     m_speakerLoan = new SpeakerLoan(m_speaker, this);
     m_recordings = new StationRecording(this);
     connect(m_recordings, &StationRecording::changed, this, &PlayerControl::showRecording);
@@ -444,6 +448,7 @@ void PlayerControl::startAnew()
 {
     m_failureReported = false;
     m_outputFailed = false;
+    m_outputLost = false;
     m_mainStopped = false;
     // A live source can stall after its first sound; a file plays to its end.
     m_silence->setWatchStalls(isLiveType());
@@ -473,6 +478,9 @@ void PlayerControl::OnStopButton()
     // The message about missing sound is over once the listener stopped.
     if (m_silence->isTold())
         NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
+    if (m_outputLost)
+        NoticeHost::withdrawMessages(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"));
+    m_outputLost = false;
     m_silence->heard();
     const PlayState::Actions actions = m_play.apply(PlayState::Stop, stateSource());
     if (m_mainPlayer && (actions & PlayState::StopPlayer)) {
@@ -662,8 +670,7 @@ void PlayerControl::OnStatus(int status)
         return;
     switch (status) {
     case PlayerStatus::Started:
-        showStatusText(m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_START"),
-                       true);
+        showStatusText(statusText(tr("TEXT_STATUS_START")), true);
         emit checkedChanged(PlayControl, true);
         emit checkedChanged(StopControl, false);
         break;
@@ -671,8 +678,8 @@ void PlayerControl::OnStatus(int status)
         m_buffering = false;
         // A reader that started or buffered has not brought sound yet: once told that nothing
         // comes, the line says so until the sound is back.
-        if (m_silence->isTold())
-            showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);
+        if (toldNothingHeard())
+            showStatusText(statusText(QString()), true);
         else
             OnTitleChanged(m_storedTitle);
         if (takeEvent(PlayState::Started))
@@ -687,13 +694,11 @@ void PlayerControl::OnStatus(int status)
         break;
     case PlayerStatus::Buffering:
         // Once told that nothing comes, the line keeps saying so while the player tries on.
-        showStatusText(m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_BUFFER"),
-                       true);
-        m_buffering = !m_silence->isTold();
+        showStatusText(statusText(tr("TEXT_STATUS_BUFFER")), true);
+        m_buffering = !toldNothingHeard();
         break;
     case PlayerStatus::Connecting:
-        showStatusText(m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_CONNECT"),
-                       true);
+        showStatusText(statusText(tr("TEXT_STATUS_CONNECT")), true);
         break;
     case PlayerStatus::RecordingStarted:
     case PlayerStatus::RecordingStopped:
@@ -753,7 +758,8 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
         return;
     // The player counts time only while sound comes out: once told that nothing came, the line
     // names what plays again.
-    if (sender() && sender() == m_mainPlayer && m_silence->timeReported(seconds)) {
+    // While the device is lost the player reads on without being heard.
+    if (!m_outputLost && sender() && sender() == m_mainPlayer && m_silence->timeReported(seconds)) {
         qCDebug(lcPlayback).noquote()
             << QStringLiteral("PlayerControl: sound again at %1 s").arg(seconds);
         OnTitleChanged(m_storedTitle);
@@ -803,7 +809,7 @@ void PlayerControl::OnTitleChanged(const QString& title)
     if (!(isListType() && m_queue.hasTitles()) && !playsTimeShift())
         m_storedTitle = title;
     // Told that nothing comes, the line says so until the sound is back; the title shows then.
-    if (m_silence->isTold())
+    if (toldNothingHeard())
         return;
     setLine(StatusLine, m_storedTitle);
     setBusy(false);
@@ -844,9 +850,50 @@ void PlayerControl::OnOutputError(int code)
     reportFailure(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"), tr("TEXT_POPUP_SOUNDDEVICE_TEXT"));
 }
 
+void PlayerControl::OnOutputLost()
+{
+    if (m_outputFailed || m_outputLost || m_play.state() == Stopped)
+        return;
+    qCDebug(lcPlayback).noquote()
+        << QStringLiteral("PlayerControl: the sound device is lost at %1 s").arg(m_shownSeconds);
+    m_outputLost = true;
+    m_buffering = false;
+    showStatusText(tr("TEXT_STATUS_ERROR_SOUNDDEVICE"), true);
+    // Once per loss, whatever was told before; a silence meanwhile is not told on top.
+    m_failureReported = false;
+    reportFailure(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"), tr("TEXT_POPUP_SOUNDDEVICE_TEXT"));
+}
+
+void PlayerControl::OnOutputRestored()
+{
+    if (!m_outputLost)
+        return;
+    qCDebug(lcPlayback).noquote()
+        << QStringLiteral("PlayerControl: the sound device is back at %1 s").arg(m_shownSeconds);
+    m_outputLost = false;
+    NoticeHost::withdrawMessages(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"));
+    m_failureReported = false;
+    if (m_silence->isTold())
+        showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);
+    else
+        OnTitleChanged(m_storedTitle);
+}
+
+bool PlayerControl::toldNothingHeard() const
+{
+    return m_outputLost || m_silence->isTold();
+}
+
+QString PlayerControl::statusText(const QString& text) const
+{
+    if (m_outputLost)
+        return tr("TEXT_STATUS_ERROR_SOUNDDEVICE");
+    return m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : text;
+}
+
 void PlayerControl::noSound()
 {
-    if (m_outputFailed || m_play.state() != Playing)
+    if (m_outputFailed || m_outputLost || m_play.state() != Playing)
         return;
     qCDebug(lcPlayback).noquote() << QStringLiteral("PlayerControl: no sound for %1 ms at %2 s")
                                          .arg(m_silence->timeout())

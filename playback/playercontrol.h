@@ -184,6 +184,10 @@ public slots:
     void OnTimebarChange(int seconds);
     // The loudspeaker reports an error: code 3, no sound device could be opened.
     void OnOutputError(int code);
+    // The loudspeaker's device went away while it played: the listener is told once, the
+    // player reads on and the device is opened again until OnOutputRestored().
+    void OnOutputLost();
+    void OnOutputRestored();
     void OnPlayButton();
     void OnStopButton();
     // Deletes a finished player (queued from deleteChannelPlayer()).
@@ -261,6 +265,11 @@ private:
     bool playsTimeShift() const;
     // No sound since the request started: the listener is told once, the player tries on.
     void noSound();
+    // The listener was told that nothing is heard: the device is lost, or no sound came.
+    bool toldNothingHeard() const;
+    // The status line's text for a report: while the listener is told that nothing is heard,
+    // the line says so instead.
+    QString statusText(const QString& text) const;
 
     std::atomic<int> m_pendingTime{-1};
     cChannelPlayer* m_mainPlayer = nullptr;
@@ -296,6 +305,8 @@ private:
     // No sound device could be opened for the current request: the player's later reports
     // leave the panel alone.
     bool m_outputFailed = false;
+    // The loudspeaker's device went away and is not back yet; the listener was told.
+    bool m_outputLost = false;
     QList<QMetaObject::Connection> m_mainConnections;
     // Every player made here and not deleted yet.
     QList<QPointer<cChannelPlayer>> m_players;

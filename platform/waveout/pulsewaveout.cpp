@@ -110,14 +110,15 @@ void PulseWaveOut::sleep(int timeoutMs)
     pa_mainloop_dispatch(m_loop);
 }
 
-template <typename Ready> bool PulseWaveOut::runUntil(Ready ready, int timeoutMs)
+template <typename Ready>
+bool PulseWaveOut::runUntil(Ready ready, int timeoutMs, const std::function<bool()>& keepGoing)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         dispatch();
         if (ready())
             return true;
-        if (failed())
+        if (failed() || !keepGoing())
             return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -140,7 +141,35 @@ QString PulseWaveOut::serverError() const
     return QString::fromLocal8Bit(pa_strerror(code));
 }
 
+QString PulseWaveOut::notReady() const
+{
+    // The library's error stays 0 when it is the wait that ended.
+    if (m_context && pa_context_errno(m_context) == PA_OK)
+        return QStringLiteral("no answer within %1 ms").arg(kConnectMs);
+    return serverError();
+}
+
+bool PulseWaveOut::lost(QString* reason)
+{
+    if (!m_stream || !failed())
+        return false;
+    *reason = QStringLiteral("the sound server connection ended: %1").arg(serverError());
+    return true;
+}
+
 bool PulseWaveOut::open(const WaveOutFormat& format, QString* error)
+{
+    return openStream(format, error, [] { return true; });
+}
+
+bool PulseWaveOut::reopen(const WaveOutFormat& format, QString* error,
+                          const std::function<bool()>& keepGoing)
+{
+    return openStream(format, error, keepGoing);
+}
+
+bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
+                              const std::function<bool()>& keepGoing)
 {
     close();
     pa_sample_spec pcm;
@@ -173,8 +202,8 @@ bool PulseWaveOut::open(const WaveOutFormat& format, QString* error)
     if (!m_context ||
         pa_context_connect(m_context, server.isEmpty() ? nullptr : server.constData(),
                            PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        !runUntil(contextReady, kConnectMs)) {
-        *error = QStringLiteral("cannot connect to the sound server: %1").arg(serverError());
+        !runUntil(contextReady, kConnectMs, keepGoing)) {
+        *error = QStringLiteral("cannot connect to the sound server: %1").arg(notReady());
         close();
         return false;
     }
@@ -193,8 +222,8 @@ bool PulseWaveOut::open(const WaveOutFormat& format, QString* error)
     const auto streamReady = [this] { return pa_stream_get_state(m_stream) == PA_STREAM_READY; };
     if (!m_stream ||
         pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0 ||
-        !runUntil(streamReady, kConnectMs)) {
-        *error = QStringLiteral("the sound server refuses the stream: %1").arg(serverError());
+        !runUntil(streamReady, kConnectMs, keepGoing)) {
+        *error = QStringLiteral("the sound server refuses the stream: %1").arg(notReady());
         close();
         return false;
     }
@@ -209,6 +238,7 @@ bool PulseWaveOut::open(const WaveOutFormat& format, QString* error)
     m_bufferTime = std::chrono::microseconds(pa_bytes_to_usec(taken.tlength, &pcm));
     m_periodTime = std::chrono::microseconds(pa_bytes_to_usec(taken.minreq, &pcm));
     m_written = 0;
+    m_heard = 0;
     m_triggered = false;
     return true;
 }
@@ -289,11 +319,8 @@ bool PulseWaveOut::played(qint64* bytes, bool* running)
     if (!m_stream)
         return false;
     dispatch();
-    if (failed()) { // everything handed over has played or is lost
-        *bytes = m_written;
-        *running = false;
-        return true;
-    }
+    if (failed())
+        return false; // what the server held is lost (see lost())
     pa_usec_t latency = 0;
     int negative = 0;
     if (pa_stream_get_latency(m_stream, &latency, &negative) < 0)
@@ -301,6 +328,7 @@ bool PulseWaveOut::played(qint64* bytes, bool* running)
     const qint64 queued =
         negative ? 0 : qint64(latency) * m_bytesPerSecond / 1000000 / m_frameBytes * m_frameBytes;
     *bytes = qBound<qint64>(0, m_written - queued, m_written);
+    m_heard = *bytes;
     const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
     *running = timing && timing->playing && !negative && queued > 0;
     return true;
@@ -342,7 +370,8 @@ void PulseWaveOut::idle()
 
 qint64 PulseWaveOut::discard()
 {
-    qint64 heard = m_written;
+    // A failed stream played what it had played as of the last timing.
+    qint64 heard = m_stream && failed() ? m_heard : m_written;
     if (m_stream && !failed()) {
         qint64 bytes = 0;
         bool running = false;
@@ -353,6 +382,7 @@ qint64 PulseWaveOut::discard()
         dispatch();
     }
     m_written = 0;
+    m_heard = 0;
     m_triggered = false;
     return heard;
 }
@@ -373,6 +403,6 @@ void PulseWaveOut::close()
     if (m_loop)
         dispatch();
     m_requestBytes = 0;
-    m_written = 0;
+    m_written = m_heard = 0;
     m_bufferTime = m_periodTime = std::chrono::microseconds(0);
 }

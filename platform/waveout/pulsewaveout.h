@@ -24,6 +24,10 @@ public:
     static bool available();
 
     bool open(const WaveOutFormat& format, QString* error) override;
+    bool reopen(const WaveOutFormat& format, QString* error,
+                const std::function<bool()>& keepGoing) override;
+    // The server ended, or it ended the stream.
+    bool lost(QString* reason) override;
     quint32 partLength(quint32 remaining) override;
     bool waitForRoom(quint32 length, const std::function<bool()>& keepGoing) override;
     Handover handOver(const WaveOutBuffer& buffer, const std::function<bool()>& keepGoing) override;
@@ -45,12 +49,20 @@ private:
     void dispatch();
     // Sleeps until the server sends something, interrupt() is called or timeoutMs pass.
     void sleep(int timeoutMs);
-    // Runs the event loop until ready() holds or timeoutMs pass; false on timeout or failure.
-    template <typename Ready> bool runUntil(Ready ready, int timeoutMs);
+    // Connects and sets up the stream; gives up as soon as keepGoing() returns false.
+    bool openStream(const WaveOutFormat& format, QString* error,
+                    const std::function<bool()>& keepGoing);
+    // Runs the event loop until ready() holds or timeoutMs pass; false on timeout or failure,
+    // or as soon as keepGoing() returns false.
+    template <typename Ready>
+    bool runUntil(Ready ready, int timeoutMs, const std::function<bool()>& keepGoing);
     bool failed() const;
-    // What the server has played of m_written, and whether it plays on; false when not known.
+    // What the server has played of m_written, and whether it plays on; false when not known
+    // (the stream failed, or it has no timing yet).
     bool played(qint64* bytes, bool* running);
     QString serverError() const;
+    // Why the connection or the stream did not get ready: the server's error, or no answer.
+    QString notReady() const;
 
     QString m_server;
     pa_mainloop* m_loop = nullptr;
@@ -61,6 +73,7 @@ private:
     qint64 m_bytesPerSecond = 0;
     qint64 m_requestBytes = 0; // the server's request size, in bytes handed over
     qint64 m_written = 0;      // bytes handed over since open or the last discard
+    qint64 m_heard = 0;        // of m_written, played as of the last timing the server sent
     bool m_triggered = false;  // started without its full prebuffer since the last discard
     std::vector<float> m_narrowed;
     std::chrono::microseconds m_bufferTime{0};

@@ -64,6 +64,13 @@ public:
     virtual void positionChanged(const WaveOutPosition& position) { Q_UNUSED(position) }
     // The device closed; exactly once after every accepted close(), after the last bufferDone.
     virtual void deviceClosed() = 0;
+    // The output went away (its sound server ended or dropped the stream): what it held is lost
+    // and comes back with what of it had played. Buffers come back unplayed from now on, at the
+    // pace they would have played, while the device opens the output again about once a second;
+    // once per loss.
+    virtual void outputLost(const QString& reason) { Q_UNUSED(reason) }
+    // The output is open again after outputLost(): buffers play from now on.
+    virtual void outputRestored() {}
 };
 
 // A sound output device: open a PCM format, queue buffers, reset, close.

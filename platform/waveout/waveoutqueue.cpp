@@ -6,6 +6,12 @@
 #include <system_error>
 #include <vector>
 
+namespace
+{
+// How often a lost output is opened again: a server that comes back is heard this soon.
+const auto kReopenInterval = std::chrono::seconds(1);
+} // namespace
+
 std::chrono::milliseconds WaveOutBackend::untilPlayed(qint64 endOffset,
                                                       std::chrono::milliseconds longest)
 {
@@ -63,11 +69,14 @@ bool QueuedWaveOut::open(const WaveOutFormat& format, WaveOutClient* client)
     m_handed.clear();
     m_offset = 0;
     m_doneOffset = 0;
+    m_base = 0;
     m_frameBytes = qMax<quint16>(1, format.blockAlign);
     m_prepared = nullptr;
     m_partOffset = 0;
     m_published = {};
     m_failureLogged = false;
+    m_format = format;
+    m_lost = false;
     m_resetRequested = false;
     m_closeRequested = false;
     m_interrupt = false;
@@ -160,7 +169,7 @@ bool QueuedWaveOut::completePlayed()
         if (m_interrupt)
             return false;
         const Handed& front = m_handed.front();
-        if (!front.failed && !m_backend->reached(front.endOffset))
+        if (!front.failed && !m_backend->reached(front.endOffset - m_base))
             break;
         WaveOutBuffer* buffer = front.buffer;
         buffer->played = front.failed ? buffer->handedOver : buffer->length;
@@ -183,7 +192,9 @@ void QueuedWaveOut::publishPosition()
     position.handedOver = m_offset;
     position.atNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
-    if (!m_backend->position(&position.played, &position.bytesPerSecond)) {
+    if (m_backend->position(&position.played, &position.bytesPerSecond)) {
+        position.played += m_base;
+    } else {
         position.played = m_doneOffset;
         position.bytesPerSecond = 0;
     }
@@ -191,9 +202,9 @@ void QueuedWaveOut::publishPosition()
     m_client->positionChanged(position);
 }
 
-bool QueuedWaveOut::returnAll(std::unique_lock<std::mutex>& lock)
+std::vector<WaveOutBuffer*> QueuedWaveOut::takeAll(std::unique_lock<std::mutex>& lock)
 {
-    // Each buffer with where it starts in the output's byte count and how far it may reach in.
+    // Each buffer with where it starts in the byte count and how far it may reach in.
     struct Returned {
         WaveOutBuffer* buffer;
         qint64 start;
@@ -202,7 +213,7 @@ bool QueuedWaveOut::returnAll(std::unique_lock<std::mutex>& lock)
     std::vector<Returned> returned;
     for (const Handed& handed : m_handed) {
         WaveOutBuffer* buffer = handed.buffer;
-        returned.push_back({buffer, handed.endOffset - buffer->handedOver, buffer->handedOver});
+        returned.push_back({buffer, handed.endOffset - buffer->length, buffer->handedOver});
     }
     m_handed.clear();
     // The front buffer may be part-way into the output, its prepared part even partly; the
@@ -213,24 +224,33 @@ bool QueuedWaveOut::returnAll(std::unique_lock<std::mutex>& lock)
         returned.push_back({buffer, m_offset - m_partOffset, begun ? qint64(buffer->length) : 0});
     }
     m_pending.clear();
-    const bool closing = m_closeRequested;
     lock.unlock();
 
-    // What had played at the moment of the discard, in the bytes counted since the last one;
+    // What had played at the moment of the discard, in the backend's bytes since the last one;
     // when the output cannot tell, what it took counts as played.
     const qint64 played = m_backend->discard();
+    std::vector<WaveOutBuffer*> buffers;
     for (const Returned& r : returned) {
-        const qint64 heard =
-            played < 0 ? r.buffer->handedOver : qBound<qint64>(0, played - r.start, r.reach);
+        const qint64 heard = played < 0 ? r.buffer->handedOver
+                                        : qBound<qint64>(0, m_base + played - r.start, r.reach);
         r.buffer->played = quint32(heard - heard % m_frameBytes);
+        buffers.push_back(r.buffer);
     }
-    m_offset = 0;
-    m_doneOffset = 0;
     m_prepared = nullptr;
     m_partOffset = 0;
     m_published = {};
-    for (const Returned& r : returned)
-        m_client->bufferDone(r.buffer);
+    return buffers;
+}
+
+bool QueuedWaveOut::returnAll(std::unique_lock<std::mutex>& lock)
+{
+    const bool closing = m_closeRequested;
+    const std::vector<WaveOutBuffer*> returned = takeAll(lock);
+    m_offset = 0;
+    m_doneOffset = 0;
+    m_base = 0;
+    for (WaveOutBuffer* buffer : returned)
+        m_client->bufferDone(buffer);
     if (closing) {
         m_backend->close();
         lock.lock();
@@ -249,6 +269,78 @@ bool QueuedWaveOut::returnAll(std::unique_lock<std::mutex>& lock)
     return true;
 }
 
+bool QueuedWaveOut::loseOutput(std::unique_lock<std::mutex>& lock, const QString& reason)
+{
+    lock.unlock();
+    qCDebug(lcWaveOut).noquote() << "waveout: the output is lost (" + reason +
+                                        "); it is opened again once a second";
+    m_client->outputLost(reason);
+    lock.lock();
+    m_lost = true;
+    m_reopenFailureLogged = false;
+    m_heardUntil = std::chrono::steady_clock::now();
+    m_nextOpen = m_heardUntil + kReopenInterval;
+    if (m_resetRequested || m_closeRequested)
+        return returnAll(lock);
+    // What the output held comes back now, the front buffer too once it had begun; the others
+    // wait to come back at their pace. The byte count goes on over what was lost.
+    const bool begun = !m_pending.empty() && (m_partOffset > 0 || m_pending.front() == m_prepared);
+    const auto firstWaiting = m_pending.begin() + (begun ? 1 : 0);
+    const std::deque<WaveOutBuffer*> waiting(firstWaiting, m_pending.end());
+    m_pending.erase(firstWaiting, m_pending.end());
+    const qint64 passed =
+        begun ? qint64(m_pending.front()->length - m_pending.front()->handedOver) : 0;
+    const std::vector<WaveOutBuffer*> returned = takeAll(lock);
+    m_backend->close();
+    m_offset += passed;
+    m_base = m_doneOffset = m_offset;
+    for (WaveOutBuffer* buffer : returned)
+        m_client->bufferDone(buffer);
+    lock.lock();
+    m_pending.insert(m_pending.begin(), waiting.begin(), waiting.end());
+    return true;
+}
+
+void QueuedWaveOut::runLost(std::unique_lock<std::mutex>& lock)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_pending.empty() && now >= m_heardUntil) {
+        WaveOutBuffer* buffer = m_pending.front();
+        m_pending.pop_front();
+        const qint64 rate = qMax<qint64>(1, m_format.avgBytesPerSec);
+        m_heardUntil = qMax(m_heardUntil, now) +
+                       std::chrono::microseconds(qint64(buffer->length) * 1000000 / rate);
+        m_offset += buffer->length;
+        m_base = m_doneOffset = m_offset;
+        buffer->handedOver = 0;
+        buffer->played = 0;
+        lock.unlock();
+        m_client->bufferDone(buffer);
+        lock.lock();
+        return;
+    }
+    if (now >= m_nextOpen) {
+        lock.unlock();
+        QString error;
+        const bool open = m_backend->reopen(m_format, &error, [this] { return !m_interrupt; });
+        if (open) {
+            qCDebug(lcWaveOut) << "waveout: the output is open again";
+            m_client->outputRestored();
+        } else if (!m_reopenFailureLogged && !m_interrupt) {
+            qCDebug(lcWaveOut).noquote() << "waveout: the output cannot be opened yet:" << error;
+            m_reopenFailureLogged = true;
+        }
+        lock.lock();
+        m_lost = !open;
+        m_failureLogged = false;
+        m_nextOpen = std::chrono::steady_clock::now() + kReopenInterval;
+        return;
+    }
+    const auto until = m_pending.empty() ? m_nextOpen : qMin(m_nextOpen, m_heardUntil);
+    if (!m_resetRequested && !m_closeRequested)
+        m_wake.wait_until(lock, until);
+}
+
 void QueuedWaveOut::run()
 {
     const auto keepGoing = [this] { return completePlayed(); };
@@ -256,6 +348,15 @@ void QueuedWaveOut::run()
     for (;;) {
         if (m_resetRequested || m_closeRequested) {
             if (!returnAll(lock))
+                return;
+            continue;
+        }
+        if (m_lost) {
+            runLost(lock);
+            continue;
+        }
+        if (QString reason; m_backend->lost(&reason)) {
+            if (!loseOutput(lock, reason))
                 return;
             continue;
         }
@@ -282,12 +383,17 @@ void QueuedWaveOut::run()
                 continue; // the part stays prepared for the reset or close
             m_prepared = nullptr;
             const bool failed = result == WaveOutBackend::Handover::Failed;
-            // A refused part ends its buffer: the rest is not offered, and it takes no place in
-            // the output.
+            // A refused part ends its buffer: the rest is not offered, and the byte count passes
+            // over it while the output's does not.
             const quint32 handed = failed ? 0 : m_partLength;
             buffer->handedOver = m_partOffset + handed;
+            if (failed) {
+                m_offset += buffer->length - m_partOffset;
+                m_base += buffer->length - m_partOffset;
+            } else {
+                m_offset += handed;
+            }
             m_partOffset = failed ? buffer->length : m_partOffset + handed;
-            m_offset += handed;
             if (failed && !m_failureLogged) {
                 qCDebug(lcWaveOut)
                     << "waveout: the output refused a buffer; it is returned unplayed";
@@ -310,8 +416,9 @@ void QueuedWaveOut::run()
         lock.unlock();
         m_backend->idle();
         completePlayed();
-        const auto pause = m_handed.empty() ? std::chrono::milliseconds(0)
-                                            : m_backend->untilReached(m_handed.front().endOffset);
+        const auto pause = m_handed.empty()
+                               ? std::chrono::milliseconds(0)
+                               : m_backend->untilReached(m_handed.front().endOffset - m_base);
         lock.lock();
         if (!m_handed.empty() && m_pending.empty() && !m_resetRequested && !m_closeRequested)
             m_wake.wait_for(lock, pause);

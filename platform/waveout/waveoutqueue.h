@@ -9,9 +9,10 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // The sound output behind a QueuedWaveOut. open() runs on the opening thread, everything else
-// on the device's own thread, never two calls at once.
+// (reopen() too) on the device's own thread, never two calls at once.
 class WaveOutBackend
 {
 public:
@@ -20,6 +21,20 @@ public:
     virtual ~WaveOutBackend() = default;
 
     virtual bool open(const WaveOutFormat& format, QString* error) = 0;
+    // Opens it again after it was lost; may give up as soon as keepGoing() returns false.
+    virtual bool reopen(const WaveOutFormat& format, QString* error,
+                        const std::function<bool()>& keepGoing)
+    {
+        Q_UNUSED(keepGoing)
+        return open(format, error);
+    }
+    // The output went away for good (not just a refused write): nothing handed over plays any
+    // more, and only reopen() brings it back. The reason with it.
+    virtual bool lost(QString* reason)
+    {
+        Q_UNUSED(reason)
+        return false;
+    }
     // The next part of a buffer to hand over, of the remaining bytes (whole frames): the less
     // goes in at once, the later the client changes it before it is heard.
     virtual quint32 partLength(quint32 remaining) { return remaining; }
@@ -98,10 +113,19 @@ private:
     void publishPosition();
     // Asks the device's thread to reset (with the lock held).
     void requestReset();
-    // Returns every buffer to the client, each with what of it had played; ends the thread when
-    // a close was asked for.
+    // Takes every buffer back, each with what of it had played, and discards what the output
+    // holds. Called with the lock held; returns without it.
+    std::vector<WaveOutBuffer*> takeAll(std::unique_lock<std::mutex>& lock);
+    // Returns every buffer to the client, each with what of it had played; the byte count
+    // starts again at 0. Ends the thread when a close was asked for.
     bool returnAll(std::unique_lock<std::mutex>& lock);
     void joinThread();
+    // The output went away: tells the client and returns every buffer; false when a close
+    // ended the thread.
+    bool loseOutput(std::unique_lock<std::mutex>& lock, const QString& reason);
+    // While the output is lost: returns the written buffers unplayed at the pace they would
+    // have played, and opens the output again once a second.
+    void runLost(std::unique_lock<std::mutex>& lock);
 
     std::unique_ptr<WaveOutBackend> m_backend;
     WaveOutClient* m_client = nullptr;
@@ -124,9 +148,17 @@ private:
     WaveOutBuffer* m_prepared = nullptr; // the front buffer, once the client prepared its part
     quint32 m_partOffset = 0;            // of the front buffer, handed over
     quint32 m_partLength = 0;            // of the prepared part
-    qint64 m_offset = 0;     // bytes the backend accepted since open or the last discard
+    // The byte count since open or the last reset: the bytes the backend accepted, and those of
+    // refused and lost buffers, which it passes over.
+    qint64 m_offset = 0;
     qint64 m_doneOffset = 0; // end of the last buffer returned as played
+    qint64 m_base = 0;       // where in it the backend's own count starts
     std::chrono::steady_clock::time_point m_published;
     quint16 m_frameBytes = 1;
     bool m_failureLogged = false;
+    WaveOutFormat m_format;
+    bool m_lost = false;
+    std::chrono::steady_clock::time_point m_nextOpen;   // while lost: the next try to open
+    std::chrono::steady_clock::time_point m_heardUntil; // while lost: the written buffers' end
+    bool m_reopenFailureLogged = false;
 };

@@ -9,10 +9,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -33,6 +39,27 @@ qint64 processWakeUps()
                 total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
     }
     return total;
+}
+
+bool isTone(double rms)
+{
+    return rms > kToneRms / 2;
+}
+
+// A socket at path that takes connections and never answers; -1 when it cannot be made.
+int silentSocket(const QString& path)
+{
+    const QByteArray name = path.toLocal8Bit();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0 ||
+                    ::listen(fd, 4) < 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // The "default" device opened for a format, with what the test's sink plays from then on.
@@ -209,6 +236,81 @@ private slots:
                  qPrintable(QStringLiteral("%1 wake-ups a second").arg(perSecond)));
         QVERIFY(out->close());
         QVERIFY(recorder.waitFor(40, 1));
+    }
+
+    // A server that ends while the device plays (killed, its socket left behind) is told once
+    // within 5 s; from then on the buffers come back unheard, at the pace they would have
+    // played. Once a server answers on that socket again, the device plays to it by itself.
+    void aLostServerIsToldAndPlayedToAgainOnceItIsBack()
+    {
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 100, 4410); // 10 s
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+        QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+        writeAll(*out, tone);
+        QVERIFY(recorder.waitFor(3, 0));
+        const qint64 killedAt = m_clock.elapsed();
+        m_server->kill();
+        int doneAtLoss = 0;
+        QVERIFY(recorder.waitUntil(
+            [&] {
+                doneAtLoss = recorder.done.size();
+                return !recorder.lostReasons.isEmpty();
+            },
+            5000));
+        QVERIFY2(recorder.lostReasons.first().contains("sound server"),
+                 qPrintable(recorder.lostReasons.first()));
+
+        QThread::msleep(1000); // the server is away
+        QVERIFY(m_server->start());
+        const qint64 restartedAt = m_clock.elapsed();
+        SinkRecorder sink(m_server->environment(), kSink, m_clock);
+        QVERIFY(sink.started());
+        int doneAtRestore = 0;
+        QVERIFY(recorder.waitUntil(
+            [&] {
+                doneAtRestore = recorder.done.size();
+                return recorder.restored > 0;
+            },
+            10000));
+        const qint64 restoredAt = m_clock.elapsed();
+        while (sink.firstFrom(restartedAt, isTone) < 0 && m_clock.elapsed() - restartedAt < 10000)
+            sink.record(20);
+        const qint64 heardAt = sink.firstFrom(restartedAt, isTone);
+        QVERIFY2(heardAt >= 0, "no sound on the server that came back");
+        QVERIFY2(heardAt - restartedAt < 10000, qPrintable(QString::number(heardAt - restartedAt)));
+
+        // Past what the server held when it ended, every buffer came back unheard, one by one.
+        const int lostBuffers = doneAtRestore - doneAtLoss;
+        QVERIFY2(lostBuffers >= 8, qPrintable(QString::number(lostBuffers)));
+        QVERIFY2(
+            lostBuffers <= (restoredAt - killedAt) / 100 + 4,
+            qPrintable(
+                QStringLiteral("%1 buffers in %2 ms").arg(lostBuffers).arg(restoredAt - killedAt)));
+        for (int i = doneAtLoss + 3; i < doneAtRestore; ++i)
+            QCOMPARE(recorder.done.at(i)->played, 0u);
+
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(100, 1));
+        QCOMPARE(recorder.lostReasons.size(), 1);
+        QCOMPARE(recorder.restored, 1);
+    }
+
+    // A server that takes the connection and never answers fails the open once the wait is
+    // over, and the error says so (the sound library has no error of its own then).
+    void aSilentServerFailsTheOpenWithTheReason()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("silent");
+        const int fd = silentSocket(path);
+        QVERIFY(fd >= 0);
+        const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
+        PulseWaveOut backend("unix:" + path);
+        QString error;
+        QVERIFY(!backend.open(makeFormat(1, 2, 44100, 16), &error));
+        QVERIFY2(error.startsWith("cannot connect to the sound server: no answer within"),
+                 qPrintable(error));
     }
 
     // A server that is not there fails the open at once, with the reason.

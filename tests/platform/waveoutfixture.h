@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QTest>
 #include <QThread>
 
@@ -31,11 +32,27 @@ public:
         ++closed;
         m_changed.notify_all();
     }
+    void outputLost(const QString& reason) override
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        lostReasons.append(reason);
+        m_changed.notify_all();
+    }
+    void outputRestored() override
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        ++restored;
+        m_changed.notify_all();
+    }
     bool waitFor(int buffers, int closes, int timeoutMs = 5000)
     {
+        return waitUntil([&] { return done.size() >= buffers && closed >= closes; }, timeoutMs);
+    }
+    // Waits until ready() holds (called with the notices' lock held).
+    template <typename Ready> bool waitUntil(Ready ready, int timeoutMs)
+    {
         std::unique_lock<std::mutex> locker(m_lock);
-        return m_changed.wait_for(locker, std::chrono::milliseconds(timeoutMs),
-                                  [&] { return done.size() >= buffers && closed >= closes; });
+        return m_changed.wait_for(locker, std::chrono::milliseconds(timeoutMs), ready);
     }
     int doneCount()
     {
@@ -47,6 +64,8 @@ public:
     QList<QThread*> threads;
     int closed = 0;
     int doneAfterClose = 0;
+    QStringList lostReasons;
+    int restored = 0;
 
 private:
     std::mutex m_lock;

@@ -7,6 +7,33 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace
+{
+// Whether a server listens on the socket at path (a file left by a killed one does not answer).
+bool answers(const QString& path)
+{
+    const QByteArray name = path.toLocal8Bit();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool connected =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+} // namespace
+
 SoundServer::SoundServer(const QString& root, const QString& sinkName)
     : m_root(root), m_sink(sinkName)
 {
@@ -14,13 +41,21 @@ SoundServer::SoundServer(const QString& root, const QString& sinkName)
 
 SoundServer::~SoundServer()
 {
-    if (!m_process)
+    if (!m_process || m_process->state() == QProcess::NotRunning)
         return;
     m_process->terminate();
     if (!m_process->waitForFinished(5000)) {
         m_process->kill();
         m_process->waitForFinished(3000);
     }
+}
+
+void SoundServer::kill()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(5000);
 }
 
 QString SoundServer::address() const
@@ -64,7 +99,7 @@ bool SoundServer::start()
                       "--load=module-native-protocol-unix"});
     const QString socket = runtime + "/pulse/native";
     bool up = m_process->waitForStarted(5000);
-    for (QDeadlineTimer deadline(10000); up && !QFile::exists(socket); QThread::msleep(50))
+    for (QDeadlineTimer deadline(10000); up && !answers(socket); QThread::msleep(50))
         up = !deadline.hasExpired() && m_process->state() == QProcess::Running;
     if (!up) {
         QFile output(log);

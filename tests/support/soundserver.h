@@ -16,9 +16,12 @@ public:
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;
 
-    // Starts it and waits for its socket; false (with a warning saying why) when PulseAudio or
-    // parec is not installed or the server did not come up.
+    // Starts it and waits until its socket answers; false (with a warning saying why) when
+    // PulseAudio or parec is not installed or the server did not come up. Starts it again after
+    // kill(), on the same socket.
     bool start();
+    // Ends it at once (SIGKILL), as a crash does: its socket file stays behind.
+    void kill();
     // The server's address as $PULSE_SERVER takes it.
     QString address() const;
     // The system environment with $PULSE_SERVER at this server and $HOME at its own.

@@ -19,6 +19,7 @@
 #include "sendung.h"
 #include "silencewatch.h"
 #include "skinfixture.h"
+#include "soundserver.h"
 #include "spectrumanalyzer.h"
 #include "testenv.h"
 #include "texthelpers.h"
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -606,6 +608,42 @@ private slots:
         QTest::qWait(1500); // nothing happens: no second message, no late time
         QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"});
         QVERIFY(line(2).isEmpty() || line(2) == QStringLiteral("00:00:00"));
+    }
+
+    // A sound server that ends while a station plays is told once within 5 s, as a device that
+    // cannot be opened, while the player plays on; once a server is back the loudspeaker plays
+    // to it without the listener acting, the message closes and the title shows again.
+    void aLostSoundServerIsToldAndTheSoundComesBack()
+    {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+            QSKIP("PulseAudio is not installed (scripts/install-deps)");
+        QTemporaryDir root;
+        SoundServer server(root.path(), QStringLiteral("quillmere_test_sink"));
+        QVERIFY(server.start());
+        const QByteArray device = qgetenv("QUILLMERE_AUDIO_DEVICE");
+        const QByteArray pulse = qgetenv("PULSE_SERVER");
+        qputenv("QUILLMERE_AUDIO_DEVICE", "default");
+        qputenv("PULSE_SERVER", server.address().toLocal8Bit());
+        const auto restore = qScopeGuard([&] {
+            qputenv("QUILLMERE_AUDIO_DEVICE", device);
+            if (pulse.isEmpty())
+                qunsetenv("PULSE_SERVER");
+            else
+                qputenv("PULSE_SERVER", pulse);
+        });
+        playLive();
+        server.kill();
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"},
+                                  5000);
+        QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_SOUNDDEVICE"));
+        QVERIFY(checked(1));
+        QVERIFY(server.start());
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->closedMessages,
+                                  QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"}, 10000);
+        QTRY_COMPARE(line(0), QStringLiteral("Artist - Song"));
+        QCOMPARE(m_host->messages.size(), 1);
+        QVERIFY(checked(1));
+        press(2);
     }
 
     // Stop silences the loudspeaker at once, from the press on the window's thread, not once
