@@ -89,6 +89,15 @@ QIcon programIcon(const QString& folder)
 int main(int argc, char* argv[])
 {
     tuneAllocator();
+    // Without a link the running instance brings its window to the front.
+    const QString link = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString name = AppPaths::playerName();
+    // A later start hands its link over before anything else: the session bus check below may
+    // take seconds, and only a start that runs the program itself needs it.
+    if (SingleInstance::isInstanceRunning(name)) {
+        SingleInstance(name).sendMessage(link);
+        return 0;
+    }
     chooseWindowSystem();
     repaintOverTheConnection();
     useQtEventLoop();
@@ -102,13 +111,12 @@ int main(int argc, char* argv[])
     Log::setDebugOutput(Log::isDebugMode(AppPaths::modus()));
     if (!silentBus.isEmpty())
         qCWarning(lcApp).noquote() << "session bus: " + silentBus + "; the program runs without it";
-    const QString name = AppPaths::playerName();
     QCoreApplication::setApplicationName(name);
 
+    // Another start may have become the instance meanwhile.
     SingleInstance instance(name);
     if (instance.isRunning()) {
-        // Without a link the running instance brings its window to the front.
-        instance.sendMessage(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(), 5000);
+        instance.sendMessage(link);
         return 0;
     }
 
@@ -150,10 +158,8 @@ int main(int argc, char* argv[])
         return 1;
     qCDebug(lcApp).noquote() << QString("argv ") + QString::fromLocal8Bit(argv[0]);
     qCDebug(lcApp).noquote() << "appPath " + folder;
-    if (argc > 1) {
-        const QString link = QString::fromLocal8Bit(argv[1]);
+    if (argc > 1)
         QTimer::singleShot(0, player, [player, link] { player->onInstanceMessage(link); });
-    }
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, player, [player](int number) {
         player->endWithoutAsking(QStringLiteral("Signal %1").arg(number));

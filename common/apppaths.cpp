@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
@@ -21,7 +22,12 @@ QString AppPaths::programFolder()
         if (!programFolderOverride.isEmpty())
             return programFolderOverride;
     }
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/");
+    // Before the application object exists (a later start looks for the running instance
+    // first) the folder comes from the link to the running program file, as Qt's does.
+    const QString folder = QCoreApplication::instance()
+                               ? QCoreApplication::applicationDirPath()
+                               : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return QDir::toNativeSeparators(folder + "/");
 }
 
 void AppPaths::setProgramFolder(const QString& folder)

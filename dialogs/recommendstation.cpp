@@ -3,6 +3,7 @@
 #include "channel.h"
 #include "cinternet.h"
 #include "database.h"
+#include "font.h"
 #include "label.h"
 #include "lineedit.h"
 #include "multitextedit.h"
@@ -119,8 +120,20 @@ void RecommendStation::buildContent(QWidget* container)
 
 void RecommendStation::markInvalid(Label* label, LineEdit* field)
 {
-    if (const Font* warning = SkinAtlas::instance()->font(kWarningFont))
-        label->setSkinFont(warning);
+    // The warning look's colours in the label's own face, weight and size: the label keeps the
+    // width its text was measured in.
+    const Font* warning = SkinAtlas::instance()->font(kWarningFont);
+    if (warning && label->skinFont()) {
+        FontDescription look = label->skinFont()->description();
+        const FontDescription colours = warning->description();
+        look.colorNormal = colours.colorNormal;
+        look.colorHover = colours.colorHover;
+        look.colorPressed = colours.colorPressed;
+        look.colorDisabled = colours.colorDisabled;
+        Font marked(*label->skinFont());
+        marked.setDescription(look);
+        label->setSkinFont(&marked);
+    }
     field->setErrorStyle(true);
 }
 

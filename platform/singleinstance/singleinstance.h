@@ -17,7 +17,8 @@ class QLocalSocket;
 // 32-bit big-endian byte count followed by the UTF-8 text; the instance answers each complete
 // message with one acknowledgement byte as soon as it has arrived, then emits messageReceived.
 //
-// Used on the thread that created it.
+// Used on the thread that created it. Asking whether an instance runs and sending to it need
+// no application object, so a later start can hand its message over before making one.
 class SingleInstance : public QObject
 {
     Q_OBJECT

@@ -633,7 +633,7 @@
     </message>
     <message>
         <source>TEXT_FIRSTSTEPS_SENDUNGEN_NOW</source>
-        <translation>Hier sehen Sie, welche Sendungen gerade laufen.</translation>
+        <translation>Hier sehen Sie, welche Ihrer Sendungen gerade laufen: vorgemerkte, solche, die aufgenommen werden, und solche, die eine Ihrer Wunschlisten gefunden hat.</translation>
     </message>
     <message>
         <source>TEXT_FIRSTSTEPS_SENDUNGEN_WISHLIST</source>

@@ -1,6 +1,7 @@
 #include "testenv.h"
 
 #include "fakewebservice.h"
+#include "sessionbus.h"
 #include "silentbus.h"
 #include "startfixture.h"
 
@@ -141,7 +142,8 @@ private Q_SLOTS:
     }
 
     // A session bus that accepts and never speaks (a stopped daemon): the window is shown and a
-    // recording planned shortly after the start begins on time; the bus costs a log line.
+    // recording planned shortly after the start begins on time; the bus costs a log line, and a
+    // later start handing over a link does not wait for it.
     void silentSessionBusHoldsNothingUp()
     {
         QTemporaryDir root;
@@ -188,6 +190,16 @@ private Q_SLOTS:
         QVERIFY(QDateTime::currentDateTime() >= planned.addSecs(-1));
         QVERIFY(silent.accepted() > 0);
         QVERIFY2(run.waitForOutput("did not answer", 20000), qPrintable(run.output()));
+        // A later start (a link clicked in a browser) hands its link over without waiting for
+        // the bus: that is for a start that runs the program itself.
+        QElapsedTimer clock;
+        clock.start();
+        StartedProgram second(folder + "quillmere", env, {"qlradio:|channelid|7"});
+        QCOMPARE(second.waitForExit(kStartTimeoutMs), 0);
+        QVERIFY2(clock.elapsed() < SessionBus::kAnswerMs,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(run.waitForOutput("Aufruf von aussen: qlradio:|channelid|7", 5000),
+                 qPrintable(run.output()));
         // The bus that never answered does not hold the end either.
         QCOMPARE(run.terminate(20000), 0);
     }

@@ -216,29 +216,33 @@ private Q_SLOTS:
     }
 
     // Texts that say what they are about: the session's end is no shutdown, and the list of
-    // what runs now shows the listener's broadcasts.
+    // what runs now shows the listener's broadcasts (marked, being recorded, found by a wish
+    // list), which its first-steps card and its empty text both name.
     void textsNameWhatTheyAreAbout_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("holds");
+        QTest::addColumn<QStringList>("holds");
         QTest::addColumn<QString>("absent");
-        QTest::newRow("session end, planned: title") << "TEXT_POPUP_SHUTDOWN1_TITEL"
-                                                     << "Sitzung"
-                                                     << "Herunterfahren";
-        QTest::newRow("session end, recording: title") << "TEXT_POPUP_SHUTDOWN2_TITEL"
-                                                       << "Sitzung"
-                                                       << "Herunterfahren";
-        QTest::newRow("nothing of the listener's on air") << "TEXT_LISTEMPTY_SENDUNGEN_NOW"
-                                                          << "Ihrer Sendungen"
-                                                          << "laufen keine Sendungen";
+        QTest::newRow("session end, planned: title")
+            << "TEXT_POPUP_SHUTDOWN1_TITEL" << QStringList{"Sitzung"} << "Herunterfahren";
+        QTest::newRow("session end, recording: title")
+            << "TEXT_POPUP_SHUTDOWN2_TITEL" << QStringList{"Sitzung"} << "Herunterfahren";
+        const QStringList listenersOnAir = {"Ihrer Sendungen", "vorgemerkt", "aufgenommen",
+                                            "Wunschlisten"};
+        QTest::newRow("nothing of the listener's on air")
+            << "TEXT_LISTEMPTY_SENDUNGEN_NOW" << listenersOnAir << "laufen keine Sendungen";
+        QTest::newRow("first steps: the listener's on air")
+            << "TEXT_FIRSTSTEPS_SENDUNGEN_NOW" << listenersOnAir << "welche Sendungen gerade";
     }
     void textsNameWhatTheyAreAbout()
     {
         QFETCH(QString, key);
-        QFETCH(QString, holds);
+        QFETCH(QStringList, holds);
         QFETCH(QString, absent);
         const QString text = m_entries.value(key);
-        QVERIFY2(text.contains(holds) && !text.contains(absent), qPrintable(key + ": " + text));
+        for (const QString& part : holds)
+            QVERIFY2(text.contains(part), qPrintable(key + ": " + text));
+        QVERIFY2(!text.contains(absent), qPrintable(key + ": " + text));
     }
 
     // Every text that names the player keeps the marker the code replaces, and only texts whose

@@ -14,6 +14,7 @@
 #include "sqltesthelpers.h"
 #include "testenv.h"
 
+#include <QFontMetrics>
 #include <QPointer>
 
 using SqlTest::exec;
@@ -23,17 +24,21 @@ namespace
 const QString kTitleKey = QStringLiteral("TEXT_POPUP_EMPFEHLEN_TITEL: ");
 const QString kSenderKey = QString::fromLatin1(RecommendStation::SenderKey);
 
-bool marked(const Label* label, const LineEdit* field)
+bool hasErrorStyle(const LineEdit* field)
 {
     LineEdit probe;
     probe.setErrorStyle(true);
-    const Font* warning = SkinAtlas::instance()->font(35);
-    const bool labelMarked = label->skinFont()->color() == warning->color() &&
-                             QFont(*label->skinFont()) == QFont(*warning);
-    const bool fieldMarked = field->styleSheet() == probe.styleSheet();
-    if (labelMarked != fieldMarked)
-        qWarning() << "label and field disagree" << label->text();
-    return labelMarked && fieldMarked;
+    return field->styleSheet() == probe.styleSheet();
+}
+
+// A label keeps its own face (skin font 32); marked, it takes the warning look's colours.
+bool inLook(const Label* label, bool marked)
+{
+    const Font* plain = SkinAtlas::instance()->font(32);
+    const Font* look = SkinAtlas::instance()->font(marked ? 35 : 32);
+    return QFont(*label->skinFont()) == QFont(*plain) &&
+           label->skinFont()->color() == look->color() &&
+           label->palette().color(label->foregroundRole()) == look->color();
 }
 } // namespace
 
@@ -142,8 +147,10 @@ private slots:
         QPointer<RecommendStation> dialog = open(5, RecommendStation::Station);
         fill(dialog, sender, recipient);
         dialog->onOk();
-        QCOMPARE(marked(dialog->senderLabel(), dialog->senderField()), senderMarked);
-        QCOMPARE(marked(dialog->recipientLabel(), dialog->recipientField()), recipientMarked);
+        QCOMPARE(hasErrorStyle(dialog->senderField()), senderMarked);
+        QVERIFY(inLook(dialog->senderLabel(), senderMarked));
+        QCOMPARE(hasErrorStyle(dialog->recipientField()), recipientMarked);
+        QVERIFY(inLook(dialog->recipientLabel(), recipientMarked));
         LineEdit* focused = senderMarked ? dialog->senderField() : dialog->recipientField();
         QCOMPARE(dialog->focusWidget(), focused);
         QCOMPARE(focused->selectedText(), focused->text());
@@ -248,13 +255,37 @@ private slots:
         dialog->onClose();
     }
 
-    // Runs last: the texts stay installed.
+    // The texts stay installed.
     void germanTextsFollowALanguageChange()
     {
         QPointer<RecommendStation> dialog = open(5, RecommendStation::Station);
         QVERIFY(installProgramTexts());
         QTRY_COMPARE(dialog->senderLabel()->text(), QString("Ihre E-Mail:"));
         QCOMPARE(dialog->titleText(), QString("Empfehlen: Welle"));
+        dialog->onClose();
+    }
+
+    // Marked, the German labels keep their weight and show their whole text at the dialog's
+    // size.
+    void markedLabelsShowTheirWholeText()
+    {
+        QVERIFY(installProgramTexts());
+        QPointer<RecommendStation> dialog = open(5, RecommendStation::Station);
+        QTRY_COMPARE(dialog->recipientLabel()->text(), QString::fromUtf8("E-Mail des Empfängers:"));
+        dialog->onOk(); // both addresses empty: both marked
+        const QList<Label*> labels = {dialog->senderLabel(), dialog->recipientLabel()};
+        for (Label* label : labels) {
+            const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+            QTRY_VERIFY2(label->contentsRect().width() >= needed,
+                         qPrintable(QString("%1: %2 of %3 pixels")
+                                        .arg(label->text())
+                                        .arg(label->contentsRect().width())
+                                        .arg(needed)));
+        }
+        for (Label* label : labels) {
+            QCOMPARE(label->font().weight(), SkinAtlas::instance()->font(32)->weight());
+            QVERIFY(inLook(label, true));
+        }
         dialog->onClose();
     }
 };
