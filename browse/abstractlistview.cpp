@@ -299,6 +299,25 @@ void AbstractListView::slotDeleteIndexWidget(int row)
 
 void AbstractListView::attachHoverWidget(HoverWidget* widget, const QModelIndex& index)
 {
+    hookHoverWidget(widget, index);
+    connect(widget, &HoverWidget::buttonClicked, widget, &HoverWidget::open);
+}
+
+void AbstractListView::attachRelatedHoverWidget(HoverWidget* widget, const QModelIndex& index,
+                                                int n)
+{
+    hookHoverWidget(widget, index);
+    const QPersistentModelIndex row(index);
+    connect(widget, &HoverWidget::buttonClicked, this, [this, row, n] {
+        // The related row plays or opens: the panels over the list close.
+        closeHoverWidgets();
+        if (row.isValid())
+            relatedRowClicked(row, n);
+    });
+}
+
+void AbstractListView::hookHoverWidget(HoverWidget* widget, const QModelIndex& index)
+{
     setIndexWidget(index, widget);
     m_hoverWidgets.removeIf([](const auto& panel) { return !panel.first; });
     m_hoverWidgets.append({widget, index});
@@ -317,8 +336,8 @@ void AbstractListView::closeHoverWidgets()
     for (const auto& [panel, index] : panels) {
         if (!panel)
             continue;
-        // Taken from the row and deleted later: a release on the panel may be what plays the
-        // row.
+        // Taken from the row and deleted later: a click on the panel's button may be what
+        // plays the row.
         if (index.isValid() && indexWidget(index) == panel) {
             closePersistentEditor(index);
         } else {

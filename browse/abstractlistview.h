@@ -92,8 +92,11 @@ protected:
     void closeVoteInfo();
     // Hooks an index widget (a hover panel) of a row to the list: closed on scrolling, when the
     // rows change, when the list hides and when a row plays; retracted when the browse screen
-    // resizes, deleted when it asks for it.
+    // resizes, deleted when it asks for it. A click on its button opens it.
     void attachHoverWidget(HoverWidget* widget, const QModelIndex& index);
+    // The same for the panel of related row n of a row; a click on its button is a click on
+    // that related row.
+    void attachRelatedHoverWidget(HoverWidget* widget, const QModelIndex& index, int n);
 
     int m_voteRow = -1;
     bool m_votingEnabled = false;
@@ -106,6 +109,7 @@ private:
     QList<QMetaObject::Connection> m_modelConnections;
 
     int starAt(const AbstractViewDelegate* delegate, const QRect& stars, int x) const;
+    void hookHoverWidget(HoverWidget* widget, const QModelIndex& index);
     void reportAccessibility();
 
     QPoint m_lastMousePosition;

@@ -55,7 +55,7 @@ void BroadcastView::showSmallHoverWidget(const QRect& line, int n, const QModelI
         return;
     HoverWidget* panel = host->createRelatedHoverWidget(line, n, index, viewport());
     if (panel)
-        attachHoverWidget(panel, index);
+        attachRelatedHoverWidget(panel, index, n);
 }
 
 void BroadcastView::relatedRowClicked(const QModelIndex& index, int n)

@@ -130,7 +130,7 @@ void PodcastsView::showSmallHoverWidget(const QRect& line, int n, const QModelIn
     HoverWidget* panel = host->createRelatedHoverWidget(line, n, index, viewport());
     if (!panel)
         return;
-    attachHoverWidget(panel, index);
+    attachRelatedHoverWidget(panel, index, n);
     // An episode's panel goes once it has closed.
     connect(panel, &HoverWidget::animCollapsed, panel, &HoverWidget::slotCloseWidget);
 }

@@ -121,6 +121,10 @@ void HoverWidget::setIconsEnabled(bool enabled)
 
 void HoverWidget::open()
 {
+    // On its way open already (a click on the button before the hover delay ran out): the
+    // running animation goes on.
+    if (isOpening())
+        return;
     m_openAnimation->setStartValue(m_currentRect);
     m_closeAnimation->stop();
     m_openAnimation->start();
@@ -330,14 +334,23 @@ void HoverWidget::resizeEvent(QResizeEvent* event)
     emit geometrieChanged(QRect(mapToGlobal(QPoint(0, 0)), size()));
 }
 
+QRect HoverWidget::buttonRect() const
+{
+    const int x = opensDownward() ? width() - m_frameWidth : 0;
+    return QRect(x, 0, m_frameWidth, m_frameHeight);
+}
+
+void HoverWidget::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
 void HoverWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    // An icon's click is the icon's; a release on the panel itself goes to what lies below it,
-    // as if the panel were not there (the row button of a list row).
-    if (childAt(event->position().toPoint()))
-        event->accept();
-    else
-        event->ignore();
+    event->accept();
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && !childAt(pos) && buttonRect().contains(pos))
+        emit buttonClicked();
 }
 
 void HoverWidget::keyPressEvent(QKeyEvent* event)

@@ -61,6 +61,9 @@ public:
     int openWidth() const { return m_openWidth; }
     const QList<QPointer<Label>>& icons() const { return m_icons; }
     bool opensDownward() const { return m_openRect.height() > m_frameHeight; }
+    // The panel's button in its own coordinates: its left end opening sideways, its top right
+    // corner opening downward; the whole panel while closed.
+    QRect buttonRect() const;
     bool isOpening() const;
     bool isClosing() const;
 
@@ -69,6 +72,8 @@ signals:
     void animCollapsed();
     void animDisplayed();
     void geometrieChanged(QRect rect);
+    // A left click on the panel's button; the panel's owner says what it does.
+    void buttonClicked();
 
 public slots:
     void slotRetract();
@@ -93,7 +98,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    // A release on the panel itself, not on an icon, passes on to the widget below.
+    // The panel keeps its clicks from what lies below it: a click on its button is
+    // buttonClicked(), one beside its icons does nothing.
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     // Esc on the panel or one of its icons closes it.
     void keyPressEvent(QKeyEvent* event) override;

@@ -2,13 +2,16 @@
 #include "broadcasthoverwidget.h"
 #include "catalogfixture.h"
 #include "channel.h"
+#include "channeldelegate.h"
 #include "channelhoverwidget.h"
+#include "channelview.h"
 #include "database.h"
 #include "dialogrecorder.h"
 #include "fakewebservice.h"
 #include "label.h"
 #include "listscreenhost.h"
 #include "noticehostdouble.h"
+#include "playercontrol.h"
 #include "playerpopup.h"
 #include "podcast.h"
 #include "podcastfolge.h"
@@ -129,6 +132,50 @@ void episode(int podcastId, const QString& url, const QString& datum, const QStr
 }
 
 enum Kind { Station, Broadcast, Podcast };
+
+// What a row's click asked the controller to play: "station <id>", "episode <n>" or nothing.
+QString requested(const PlayerControl& control)
+{
+    if (control.playtyp() == PlayerControl::PodcastType)
+        return QStringLiteral("episode %1").arg(control.currentIndex());
+    return control.channelId() ? QStringLiteral("station %1").arg(control.channelId()) : QString();
+}
+
+// "gone", "opening", "open", "closing" or "closed".
+QString stateOf(const HoverWidget* panel)
+{
+    if (!panel || panel->isHidden())
+        return QStringLiteral("gone");
+    if (panel->isOpening())
+        return QStringLiteral("opening");
+    if (panel->isClosing())
+        return QStringLiteral("closing");
+    return panel->geometry() == panel->openRect() ? QStringLiteral("open")
+                                                  : QStringLiteral("closed");
+}
+
+// The button of a row's panel: its left end, as wide as the closed panel.
+QRect buttonOf(const HoverWidget* panel)
+{
+    return QRect(QPoint(0, 0), panel->closedRect().size());
+}
+
+// A point of the shown panel away from its button and its icons.
+QPoint besideIcons(const HoverWidget* panel)
+{
+    const QRegion shown(panel->mask());
+    const QRect button = buttonOf(panel).adjusted(-3, -3, 3, 3);
+    for (int x = 0; x < panel->width(); ++x)
+        for (int y = 0; y < panel->height(); ++y) {
+            const QRect around(x - 2, y - 2, 5, 5);
+            bool free = (QRegion(around) - shown).isEmpty() && !button.intersects(around);
+            for (const QPointer<Label>& icon : panel->icons())
+                free = free && icon && !icon->geometry().adjusted(-2, -2, 2, 2).contains(x, y);
+            if (free)
+                return QPoint(x, y);
+        }
+    return QPoint(-1, -1);
+}
 
 // The browse screen's part for the lists: the real panels, related rows as episodes.
 struct PanelHost : RowPanelHost {
@@ -961,6 +1008,102 @@ private Q_SLOTS:
         QVERIFY(panel->closedRect().contains(button));
         emit panel->icons().first()->clicked();
         QCOMPARE(host.details, (QList<QPair<int, int>>{{1, 0}}));
+    }
+
+    // A click on a row's closed hover button opens its panel, one on an open panel beside its
+    // icons does nothing; neither plays the row. The button of an episode's strip plays that
+    // episode, and a click on the row itself still plays the row.
+    void aClickOnARowPanelDoesWhatItsPlaceSays_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("played");
+        QTest::newRow("station: closed button") << int(Station) << "button"
+                                                << "opening"
+                                                << "";
+        QTest::newRow("station: open panel beside its icons") << int(Station) << "beside icons"
+                                                              << "open"
+                                                              << "";
+        QTest::newRow("station: the row") << int(Station) << "row"
+                                          << "gone"
+                                          << "station 301";
+        QTest::newRow("podcast: closed button") << int(Podcast) << "button"
+                                                << "opening"
+                                                << "";
+        QTest::newRow("podcast: closed button clicked twice") << int(Podcast) << "button twice"
+                                                              << "opening"
+                                                              << "";
+        QTest::newRow("podcast: open panel beside its icons") << int(Podcast) << "beside icons"
+                                                              << "open"
+                                                              << "";
+        QTest::newRow("podcast: the episode strip's button") << int(Podcast) << "strip button"
+                                                             << "gone"
+                                                             << "episode 1";
+        QTest::newRow("podcast: open episode strip beside its icons")
+            << int(Podcast) << "strip beside icons"
+            << "open"
+            << "";
+        QTest::newRow("podcast: the row") << int(Podcast) << "row"
+                                          << "gone"
+                                          << "episode 0";
+    }
+    void aClickOnARowPanelDoesWhatItsPlaceSays()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, place);
+        QFETCH(QString, panel);
+        QFETCH(QString, played);
+        PanelHost host;
+        m_area.hide(); // the mouse goes to the list's window
+        PlayerControl control;
+        cPodcast* podcast = Database::instance()->getPodcast(401);
+        podcast->setExpanded(true);
+        const auto clickOn = [&](auto& list) {
+            list.view->setPlayerControl(&control);
+            QWidget* viewport = list.view->viewport();
+            const int top = list.rowTop(0);
+            const QModelIndex row = list.model.index(0, 0);
+            // Onto the row's hover button, or onto its second episode's button, from the row.
+            QPoint target(viewport->width() - list.delegate->hoverButtonWidth() / 2 - 4, top + 10);
+            if (place.startsWith("strip"))
+                target =
+                    list.delegate->smallHoverWidgetRects(row).at(1).translated(0, top + 1).center();
+            QTest::mouseMove(viewport, QPoint(100, top + 30));
+            QTest::mouseMove(viewport, target);
+            QPointer<HoverWidget> shown = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+            QVERIFY(shown);
+            QCOMPARE(stateOf(shown), QString("closed"));
+            QPoint at = buttonOf(shown).center();
+            if (place.endsWith("beside icons")) {
+                shown->open();
+                QTRY_COMPARE(stateOf(shown), QString("open"));
+                at = besideIcons(shown);
+                QVERIFY(at.x() >= 0);
+            }
+            QWindow* window = list.window.windowHandle();
+            const QPoint point = place == "row"
+                                     ? viewport->mapTo(&list.window, QPoint(100, top + 30))
+                                     : shown->mapTo(&list.window, at);
+            if (place == "button twice")
+                QTest::mouseDClick(window, Qt::LeftButton, {}, point);
+            else
+                QTest::mouseClick(window, Qt::LeftButton, {}, point);
+            QCOMPARE(stateOf(shown), panel);
+            QCOMPARE(requested(control), played);
+            if (panel == "opening")
+                QTRY_COMPARE(stateOf(shown), QString("open"));
+        };
+        if (kind == Station) {
+            StationRows::List<ChannelView, ChannelDelegate> list({301, 302}, 3, QSize(520, 300));
+            clickOn(list);
+        } else {
+            StationRows::List<PodcastsView, PodcastsDelegate> list(
+                {401, 402}, FilterManager::PodcastMy, QSize(520, 300));
+            clickOn(list);
+        }
+        podcast->setExpanded(false);
+        control.OnStopButton();
     }
 
     void optionPanelsByPlayType()
