@@ -126,6 +126,7 @@ void PlayerOptionBrowser::setPanelWidth(int width)
         return;
     resize(width, height());
     setAnimationPos(m_buttonOffset);
+    setMask(QRegion(0, cutRow(), width, height() - cutRow()));
 }
 
 void PlayerOptionBrowser::setExpandedTop(int top)

@@ -154,17 +154,21 @@ QString elideApart(const QString& text, const QStringList& others, const QFontMe
         return metrics.elidedText(text, Qt::ElideMiddle, width);
     const QString ellipsis(QChar(0x2026));
     const int room = width - metrics.horizontalAdvance(ellipsis);
-    // Whole from the word where it parts, else from the word of its last difference, each with
-    // the word before it when there is room; the shared part before is cut.
+    // Whole from the word where it parts, else from the word before its last difference; the
+    // shared part before is cut.
     const int firstWord = wordStart(text, first) > 0 ? wordStart(text, first) : first;
     const int lastWord = wordStart(text, last) > 0 ? wordStart(text, last) : last;
-    for (const int from : {previousWordStart(text, firstWord), firstWord,
-                           previousWordStart(text, lastWord), lastWord}) {
+    for (const int from :
+         {previousWordStart(text, firstWord), firstWord, previousWordStart(text, lastWord)}) {
         const QString kept = text.mid(from);
         const int keptWidth = metrics.horizontalAdvance(kept);
         if (from > 0 && keptWidth <= room)
             return metrics.elidedText(text.left(from), Qt::ElideRight, width - keptWidth) + kept;
     }
+    // Else its end as far as it fits, when that holds the word of its last difference.
+    const QString end = metrics.elidedText(text, Qt::ElideLeft, width);
+    if (end.size() - 1 >= text.size() - lastWord)
+        return end;
     // Too long even so: from where it parts, as far as it goes.
     return ellipsis + metrics.elidedText(text.mid(firstWord), Qt::ElideRight, room);
 }

@@ -214,8 +214,10 @@ private slots:
             QCOMPARE(painted.pixelColor(column + kWider / 2, y), picture.pixelColor(column, y));
             QCOMPARE(painted.pixelColor(edge - 1, y), picture.pixelColor(picture.width() - 2, y));
         }
-        // The window's shape covers the whole width down to the options panel's strip.
+        // The window's shape covers the whole width down to the options panel's strip, which
+        // the options panel paints.
         const int strip = options->geometry().bottom() - 2;
+        QVERIFY(options->mask().contains(QPoint(edge - 8, options->height() - 3)));
         for (const QPoint at : {QPoint(edge - 8, 3), QPoint(edge - 3, picture.height() / 2),
                                 QPoint(edge - 8, strip), QPoint(picture.width() + 20, 3)}) {
             QVERIFY2(m_window->mask().contains(at),

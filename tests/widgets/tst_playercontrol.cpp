@@ -1372,6 +1372,9 @@ private slots:
         QTest::newRow("one station's channels")
             << QStringList{"Radio Nordwest - Kanal 1", "Radio Nordwest - Kanal 2"}
             << QStringList{"Kanal 1", "Kanal 2"};
+        QTest::newRow("apart at both ends")
+            << QStringList{"Teststation 1 - Testkanal 1", "Teststation 2 - Testkanal 2"}
+            << QStringList{"kanal 1", "kanal 2"};
         QTest::newRow("one station's broadcasts")
             << QStringList{"Radio Eins Berlin Brandenburg, 23:00 Uhr",
                            "Radio Eins Berlin Brandenburg, 23:17 Uhr"}
