@@ -260,6 +260,7 @@ void PlayerStartup::buildSkinnedAreas()
     // The options panel rests behind the main panel and slides out downwards.
     installOptionsPanel(options, placement, view->width());
     view->setMinimumSize(view->size());
+    m_surface->fitTopPart();
 
     auto* grip = new qlSizeGrip(browser ? browser : static_cast<QWidget*>(view));
     grip->setOffset(placement.gripOffset.x(), placement.gripOffset.y());

@@ -62,11 +62,6 @@ QPixmap WindowSurface::shapeOf(QWidget* panel) const
         QMetaObject::invokeMethod(panel, "shapePicture", Qt::DirectConnection,
                                   Q_RETURN_ARG(QPixmap, picture)))
         return picture;
-    if (panel == m_parts->playerView()) {
-        picture = QPixmap::fromImage(SkinAtlas::instance()->picture(SkinPicture::MainShape));
-        if (!picture.isNull())
-            return picture;
-    }
     // Otherwise the panel's widget mask, or its whole rectangle.
     picture = QPixmap(panel->size());
     picture.fill(Qt::transparent);
@@ -201,10 +196,21 @@ void WindowSurface::resized(const QSize& old, const QSize& now)
     qCDebug(lcApp) << old << " -> " << now;
     if (QWidget* content = m_parts->contentArea())
         content->resize(content->size() + (now - old));
+    fitTopPart();
     resetPixmaps();
     compose();
     if (qlSizeGrip* grip = m_parts->sizeGrip())
         grip->updatePosition();
+}
+
+void WindowSurface::fitTopPart()
+{
+    PlayerView* view = m_parts->playerView();
+    if (!view)
+        return;
+    view->setPanelWidth(m_window->width() - view->x());
+    if (PlayerOptionBrowser* options = m_parts->optionBrowser())
+        options->setPanelWidth(view->width());
 }
 
 void WindowSurface::watchChild(QObject* child)

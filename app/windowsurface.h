@@ -35,8 +35,11 @@ public:
     void compose();
     // Paints the background into that area of the window (from the window's paint event).
     void paint(const QRect& area);
-    // The window was resized: the content area takes the difference, the pictures follow.
+    // The window was resized: the content area takes the difference, the top part (main and
+    // options panel) the window's width, the pictures follow.
     void resized(const QSize& old, const QSize& now);
+    // The main panel and the options panel below it span the window's width.
+    void fitTopPart();
     // A child was added: a veil over the whole window widens the shape while it is shown.
     void watchChild(QObject* child);
 

@@ -36,14 +36,18 @@ QRect treeRect()
 
 void drawFrame(QPainter* painter, const QSize& size, int top, int middle, int bottom)
 {
-    const SkinAtlas* atlas = SkinAtlas::instance();
-    const int topHeight = atlas->height(top);
-    const int bottomHeight = atlas->height(bottom);
-    atlas->draw(painter, 0, 0, top);
-    const int middleHeight = size.height() - bottomHeight - topHeight;
+    // Wider than its pictures, the panel repeats their middle column.
+    const auto piece = [&size](int id) {
+        const QImage picture = SkinAtlas::instance()->picture(id);
+        return SkinAtlas::widened(picture, size.width(), picture.width() / 2);
+    };
+    const QImage topPiece = piece(top);
+    const QImage bottomPiece = piece(bottom);
+    painter->drawImage(0, 0, topPiece);
+    const int middleHeight = size.height() - bottomPiece.height() - topPiece.height();
     if (middleHeight > 0)
-        atlas->drawStretched(painter, 0, topHeight, size.width(), middleHeight, middle);
-    atlas->draw(painter, 0, size.height() - bottomHeight, bottom);
+        painter->drawImage(QRect(0, topPiece.height(), size.width(), middleHeight), piece(middle));
+    painter->drawImage(0, size.height() - bottomPiece.height(), bottomPiece);
 }
 
 // The navigation entries of the options tree: top text, top id, row text, row id.
@@ -114,6 +118,15 @@ void PlayerOptionBrowser::setPlacement(int width, int height, int expandedTop,
     m_pages->resize(qBound(173, width - stackX - 16, 420), qMax(279, stackHeight));
     setAnimationPos(buttonOffset);
     setCollapsed(true);
+}
+
+void PlayerOptionBrowser::setPanelWidth(int width)
+{
+    if (width == this->width())
+        return;
+    resize(width, height());
+    setAnimationPos(m_buttonOffset);
+    setMask(QRegion(0, cutRow(), width, height() - cutRow()));
 }
 
 void PlayerOptionBrowser::setExpandedTop(int top)

@@ -32,6 +32,8 @@ public:
     // collapsed.
     void setPlacement(int width, int height, int expandedTop, int visibleWhenCollapsed,
                       int buttonOffset);
+    // The panel's width: its pictures repeat their middle column, its button stays centred.
+    void setPanelWidth(int width);
     void setExpandedTop(int top);
     void setVisibleWhenCollapsed(int rows);
     // Stores the option button's distance from the lower edge, rebuilds the pictures and places

@@ -48,6 +48,9 @@ const ButtonPlace kButtons[] = {
 
 const char* const kValues[][2] = {
     {"MAIN-Pos", "0,0"},
+    // A wider window widens the main panel here, between the display and the transport
+    // buttons: the panel's pictures hold plain surface in this column.
+    {"MAIN-StretchColumn", "488"},
     {"MAIN-OptionButtonPos", "746,76"},
     {"MAIN-PlayerOptionPos", "0,96"},
     {"MAIN-OptionHeight", "360,16"},

@@ -3,6 +3,7 @@
 #include "button.h"
 #include "cwavoutput.h"
 #include "folders.h"
+#include "font.h"
 #include "label.h"
 #include "logcategories.h"
 #include "noticehost.h"
@@ -245,18 +246,21 @@ void PlayerPresenter::showRecordings(const QList<RecordingShown>& recordings)
                                            : stationLabel.arg(station) + QLatin1Char(' ') + time;
     };
     QStringList all;
-    for (const RecordingShown& recording : recordings)
+    QStringList names;
+    for (const RecordingShown& recording : recordings) {
         all << text(recording, recording.station);
+        names << recording.station;
+    }
     // The line has room for one recording: several take turns.
     const RecordingShown& shown =
         recordings.at(m_recordingTurn++ / kRecordingTurnTicks % recordings.size());
-    // The name is shortened in its middle to what the line can show beside the time: names of
-    // one station's broadcasts differ at their end ("Radio 1, 23:17 Uhr").
+    // The name is shortened to what the line can show beside the time, keeping what tells it
+    // from the others: names of one station's broadcasts differ at their end ("Radio 1, 23:17
+    // Uhr"), those of one station's channels too ("Radio 1 - Kanal 2").
     const QFontMetrics metrics(line->font());
     const int room = line->width() - metrics.horizontalAdvance(text(shown, QString()));
-    m_view->setDisplayText(
-        PlayerControl::TotalLine,
-        text(shown, metrics.elidedText(shown.station, Qt::ElideMiddle, qMax(0, room))));
+    m_view->setDisplayText(PlayerControl::TotalLine,
+                           text(shown, elideApart(shown.station, names, metrics, room)));
     // Spoken and at the pointer: every recording that runs.
     line->setAccessibleName(all.join(QStringLiteral(" | ")));
     line->setToolTip(all.join(QLatin1Char('\n')));

@@ -69,16 +69,24 @@ void PlayerView::setPlayerControl(PlayerControl* control)
 
 void PlayerView::loadBackground()
 {
+    m_skinWidth = SkinAtlas::instance()->width(SkinPicture::MainBackground);
+    widenPictures(m_skinWidth);
+}
+
+void PlayerView::widenPictures(int width)
+{
     const SkinAtlas* atlas = SkinAtlas::instance();
-    m_background = QPixmap::fromImage(atlas->picture(SkinPicture::MainBackground));
-    m_shapeMask = atlas->mask(SkinPicture::MainShape);
+    const int column = stretchColumn();
+    m_background = QPixmap::fromImage(
+        SkinAtlas::widened(atlas->picture(SkinPicture::MainBackground), width, column));
+    m_shape = SkinAtlas::widened(atlas->picture(SkinPicture::MainShape), width, column);
     if (m_spectrum)
         m_spectrum->setBackdrop(m_background.copy(m_spectrum->geometry()));
     // Without a shape picture the panel stays rectangular rather than vanishing.
-    if (m_shapeMask.isNull())
+    if (m_shape.isNull())
         clearMask();
     else
-        setMask(m_shapeMask);
+        setMask(SkinAtlas::maskOf(m_shape));
 }
 
 void PlayerView::adjustToBackground()
@@ -86,6 +94,42 @@ void PlayerView::adjustToBackground()
     loadBackground();
     resize(m_background.size());
     m_hoverWidget = nullptr;
+}
+
+int PlayerView::stretchColumn() const
+{
+    bool ok = false;
+    const int column = getSkinValue(QStringLiteral("MAIN-StretchColumn")).trimmed().toInt(&ok);
+    return ok && column >= 0 && column < m_skinWidth ? column : -1;
+}
+
+QPoint PlayerView::placed(const QPoint& skinPoint) const
+{
+    const int column = stretchColumn();
+    if (column < 0 || skinPoint.x() <= column)
+        return skinPoint;
+    return skinPoint + QPoint(width() - m_skinWidth, 0);
+}
+
+void PlayerView::setPanelWidth(int width)
+{
+    if (m_skinWidth <= 0)
+        return;
+    const int column = stretchColumn();
+    width = column < 0 ? m_skinWidth : qMax(width, m_skinWidth);
+    const int shift = width - this->width();
+    if (shift == 0)
+        return;
+    // The elements right of the stretch column keep their distance to the right edge.
+    const int rightPart = column + this->width() - m_skinWidth;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->x() > rightPart)
+            child->move(child->x() + shift, child->y());
+    resize(width, height());
+    widenPictures(width);
+    if (m_hoverWindow)
+        m_hoverWindow->move(hoverPlace(m_hoverWindow->parentWidget()));
+    update();
 }
 
 QWidget* PlayerView::button(int id) const
@@ -297,7 +341,6 @@ void PlayerView::closeHoverWidget()
 void PlayerView::initHoverWidget(int id, int type)
 {
     qCDebug(lcWidgets) << "PlayerView::initHoverWidget";
-    const QPoint option = parsePair(getSkinValue(QStringLiteral("MAIN-OptionButtonPos")));
     closeHoverWidget();
 
     const SkinAtlas* atlas = SkinAtlas::instance();
@@ -322,7 +365,7 @@ void PlayerView::initHoverWidget(int id, int type)
 
     panel->setup(HoverWindowWidth - w, 0, SkinPicture::OptionButton, SkinPicture::OptionPanelShape,
                  id);
-    const QPoint place = mapTo(area, QPoint(option.x() + w - HoverWindowWidth, option.y()));
+    const QPoint place = hoverPlace(area);
     const int height = qMax(h, qMin(optionsHeight(panel), area->height() - place.y()));
     panel->setOpenHeight(height);
     window->setGeometry(place.x(), place.y(), HoverWindowWidth, height);
@@ -347,6 +390,13 @@ void PlayerView::initHoverWidget(int id, int type)
     activateWindow();
     if (WindowHost* windowHost = WindowHost::instance())
         windowHost->updateTabOrder();
+}
+
+QPoint PlayerView::hoverPlace(const QWidget* area) const
+{
+    const QPoint option = placed(parsePair(getSkinValue(QStringLiteral("MAIN-OptionButtonPos"))));
+    const int w = SkinAtlas::instance()->width(SkinPicture::OptionButton) / 5;
+    return mapTo(area, QPoint(option.x() + w - HoverWindowWidth, option.y()));
 }
 
 void PlayerView::openHoverWidget()

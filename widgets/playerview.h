@@ -2,8 +2,8 @@
 
 #include "skinapi.h"
 
-#include <QBitmap>
 #include <QHash>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -42,6 +42,12 @@ public:
     void loadBackground();
     // Loads the background, takes its size and forgets the option hover panel.
     void adjustToBackground();
+    // Widens the panel (never below its pictures' width): its pictures repeat the skin's
+    // stretch column ("MAIN-StretchColumn"), and what lies right of that column keeps its
+    // distance to the right edge. A skin without that column keeps the pictures' width.
+    void setPanelWidth(int width);
+    // The panel's shape at its width: a picture whose alpha is the shape.
+    Q_INVOKABLE QPixmap shapePicture() const { return QPixmap::fromImage(m_shape); }
 
     // The element registered under the id (a Button, or the Timebar under 186), or null.
     QWidget* button(int id) const;
@@ -86,9 +92,18 @@ protected:
 private:
     void registerButton(int id, int x, int y, Button* button, bool toggle);
     void closeHoverWidget();
+    // The pictures at that width.
+    void widenPictures(int width);
+    // The skin's stretch column; -1 when it has none inside the pictures.
+    int stretchColumn() const;
+    // Where a point the skin gives for its pictures' width lies at the panel's width.
+    QPoint placed(const QPoint& skinPoint) const;
+    // The option hover window's top left in area (beside the option button).
+    QPoint hoverPlace(const QWidget* area) const;
 
     QPixmap m_background;
-    QBitmap m_shapeMask;
+    QImage m_shape;
+    int m_skinWidth = 0; // the pictures' own width
     QPointer<PlayerPresenter> m_presenter;
     QPointer<Volume> m_volume;
     QPointer<SpectrumAnalyzer> m_spectrum;

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -183,9 +185,9 @@ void SkinAtlas::drawStretched(QPainter* painter, int x, int y, int w, int h, int
     blit(painter, QRectF(x, y, w, h), m_rects[id]);
 }
 
-QBitmap SkinAtlas::alphaMask(int id, bool transparentPixels) const
+QBitmap SkinAtlas::alphaMask(const QImage& picture, bool transparentPixels)
 {
-    const QImage source = picture(id).convertToFormat(QImage::Format_ARGB32);
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
     if (source.isNull())
         return QBitmap();
     QImage bits(source.size(), QImage::Format_MonoLSB);
@@ -203,12 +205,34 @@ QBitmap SkinAtlas::alphaMask(int id, bool transparentPixels) const
 
 QBitmap SkinAtlas::mask(int id) const
 {
-    return alphaMask(id, false);
+    return alphaMask(picture(id), false);
 }
 
 QBitmap SkinAtlas::inverseMask(int id) const
 {
-    return alphaMask(id, true);
+    return alphaMask(picture(id), true);
+}
+
+QBitmap SkinAtlas::maskOf(const QImage& picture)
+{
+    return alphaMask(picture, false);
+}
+
+QImage SkinAtlas::widened(const QImage& picture, int width, int column)
+{
+    if (picture.isNull() || width <= picture.width() || column < 0 || column >= picture.width())
+        return picture;
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int added = width - source.width();
+    QImage wide(width, source.height(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(wide.scanLine(y));
+        std::copy(in, in + column, out);
+        std::fill(out + column, out + column + added + 1, in[column]);
+        std::copy(in + column + 1, in + source.width(), out + column + added + 1);
+    }
+    return wide;
 }
 
 void SkinAtlas::drawText(QPainter* painter, int x, int y, const QString& text, int fontIndex)

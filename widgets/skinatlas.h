@@ -61,6 +61,12 @@ public:
     // (mask), or exactly the fully transparent ones (inverseMask).
     QBitmap mask(int id) const;
     QBitmap inverseMask(int id) const;
+    // The mask of a picture of the caller's own (one made wider, say).
+    static QBitmap maskOf(const QImage& picture);
+    // A picture made wider by repeating one of its columns: the columns left of it keep their
+    // place, those right of it move to the new right edge. The picture as it is when width is
+    // not larger or the column lies outside it.
+    static QImage widened(const QImage& picture, int width, int column);
 
     // Draws text with its base line at (x, y) in the entry's font and state colour.
     void drawText(QPainter* painter, int x, int y, const QString& text, int fontIndex);
@@ -74,7 +80,7 @@ private:
     bool absent(int id) const;
     QRect frameRect(int id, int frame) const;
     void blit(QPainter* painter, const QRectF& target, const QRect& source) const;
-    QBitmap alphaMask(int id, bool transparentPixels) const;
+    static QBitmap alphaMask(const QImage& picture, bool transparentPixels);
 
     SkinEntryPoints m_table;
     bool m_loaded = false;

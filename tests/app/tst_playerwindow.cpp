@@ -13,6 +13,8 @@
 #include "playerpanelhost.h"
 #include "playerprogram.h"
 #include "playerview.h"
+#include "skinapi.h"
+#include "skinatlas.h"
 #include "spectrumanalyzer.h"
 #include "testenv.h"
 #include "windowframehandler.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWindow>
 #include <QtTest>
@@ -169,6 +172,58 @@ private slots:
                               m_window->height() - m_window->sizeGrip()->offsetY()));
         m_window->resize(windowSize);
         QCOMPARE(content->size(), contentSize);
+    }
+
+    // A wider window (the size grip dragged to the right): the main panel and the options panel
+    // below it span it, painted and in the window's shape to the right edge; the window's
+    // buttons and the transport keep their distance to that edge, the display its place.
+    void aWiderWindowSpansItsTopPart()
+    {
+        constexpr int kWider = 200;
+        PlayerView* panel = view();
+        PlayerOptionBrowser* options = m_window->optionBrowser();
+        const QSize windowSize = m_window->size();
+        const QImage picture = SkinAtlas::instance()->picture(SkinPicture::MainBackground);
+        QCOMPARE(panel->width(), picture.width());
+        const QList<int> right{SkinPicture::HelpButton, SkinPicture::MinimiseButton,
+                               SkinPicture::CloseButton, SkinPicture::PlayButton,
+                               SkinPicture::RecordButton};
+        QHash<int, QPoint> places;
+        for (const int id : right + QList<int>{SkinPicture::LogoButton})
+            places.insert(id, panel->button(id)->pos());
+        const QPoint line = panel->displayWidget(1)->parentWidget()->pos();
+
+        m_window->resize(windowSize + QSize(kWider, 0));
+        const auto back = qScopeGuard([&] { m_window->resize(windowSize); });
+        QCOMPARE(panel->geometry(),
+                 QRect(QPoint(0, 0), QSize(m_window->width(), picture.height())));
+        QCOMPARE(options->width(), m_window->width());
+        QVERIFY(qAbs(options->optionButton()->geometry().center().x() - m_window->width() / 2) <=
+                1);
+        for (const int id : right)
+            QCOMPARE(panel->button(id)->pos(), places.value(id) + QPoint(kWider, 0));
+        QCOMPARE(panel->button(SkinPicture::LogoButton)->pos(),
+                 places.value(SkinPicture::LogoButton));
+        QCOMPARE(panel->displayWidget(1)->parentWidget()->pos(), line);
+
+        // The panel's surface widens at the skin's stretch column and keeps its right border.
+        const QImage painted = panel->grab().toImage();
+        const int column = panel->getSkinValue(QStringLiteral("MAIN-StretchColumn")).toInt();
+        const int edge = m_window->width() - 1;
+        for (const int y : {2, picture.height() / 2, picture.height() - 2}) {
+            QCOMPARE(painted.pixelColor(column + kWider / 2, y), picture.pixelColor(column, y));
+            QCOMPARE(painted.pixelColor(edge - 1, y), picture.pixelColor(picture.width() - 2, y));
+        }
+        // The window's shape covers the whole width down to the options panel's strip, which
+        // the options panel paints.
+        const int strip = options->geometry().bottom() - 2;
+        QVERIFY(options->mask().contains(QPoint(edge - 8, options->height() - 3)));
+        for (const QPoint at : {QPoint(edge - 8, 3), QPoint(edge - 3, picture.height() / 2),
+                                QPoint(edge - 8, strip), QPoint(picture.width() + 20, 3)}) {
+            QVERIFY2(m_window->mask().contains(at),
+                     qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+            QCOMPARE(backgroundAt(at).alpha(), 255);
+        }
     }
 
     void minimise_data()

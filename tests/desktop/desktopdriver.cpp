@@ -662,6 +662,7 @@ void DesktopTest::webPanelCollapsesAndReopens()
                        .arg(kWideSize.width())
                        .arg(kWideSize.height()));
     checkNoBlackArea(findings, m_main.geometry, "the wider window");
+    checkTopPartSpansTheWindow(findings);
     checkWindows(findings);
     for (const char* step : {"wide-web-panel-collapsed", "wide-web-panel-reopened"}) {
         button = findButton(WebPanelButton, webPanelArea());

@@ -27,6 +27,8 @@ constexpr QPoint kAllRecordingsEntry(45, 202);
 constexpr int kStationRowHeight = 73;
 // The test stations' names differ in their numbers alone: the share of the name line changed.
 constexpr double kOtherName = 0.003;
+// Line 3's skin font.
+constexpr int kTotalLineFont = 7;
 constexpr QPoint kBroadcastsTop(45, 256);
 constexpr QPoint kOnAirEntry(45, 202);
 // From a list row's top left: its hover button, the left end of its opened panel, and the
@@ -311,6 +313,20 @@ void DesktopTest::theRecordButtonShowsTheStationThatPlays()
                                   "station that plays")
                        .arg(m_shots.lastName()));
     const int bothTip = tooltipHeight();
+    // The two take turns on line 3, each named by what tells it from the other: the line's name
+    // part (left of the time) changes at a turn.
+    const int timeWidth =
+        QFontMetrics(m_skin.font(kTotalLineFont)).horizontalAdvance(QStringLiteral(" 00:00:00"));
+    const QRect names = total.adjusted(0, 0, -timeWidth, 0);
+    const QImage firstTurn = m_x.grab();
+    const bool turned = waitUntil(
+        [&] { return ScreenPicture::changedShare(firstTurn, m_x.grab(), names) > kOtherName; },
+        6000, 200);
+    m_shots.keep(firstTurn.copy(total.adjusted(-8, -4, 8, 4)), "line-3-first-turn");
+    shoot("line-3-second-turn");
+    findings.check(turned && ScreenPicture::inkPixels(m_shot, names) >= kTextInk,
+                   QStringLiteral("%1: line 3 (%2) does not name the two recordings in turn")
+                       .arg(m_shots.lastName(), rectText(names)));
     findings.check(oneTip > 0 && bothTip > oneTip,
                    QStringLiteral("line 3 does not name both recordings at the pointer (the "
                                   "tooltip's height %1 px with one, %2 px with two)")

@@ -22,6 +22,8 @@ constexpr QPoint kMainPanelBackground(500, 60);
 constexpr QRect kListsArea(220, 130, 540, 150);
 // An enlarged window, as the size grip makes one.
 constexpr QSize kEnlargedSize(960, 713);
+// The desktop shows in a rounded corner of a panel.
+constexpr int kCornerPixels = 36;
 
 int darkPixels(const QImage& shot, const QRect& area)
 {
@@ -66,6 +68,29 @@ QRect DesktopTest::webPageField() const
     return field.width() >= kFieldSize.width() / 2 && field.height() >= kFieldSize.height() / 2
                ? field
                : QRect();
+}
+
+void DesktopTest::checkTopPartSpansTheWindow(Findings& findings)
+{
+    // The window's top part, right of the default width: the panels, and the desktop only in
+    // its rounded corners.
+    const int wider = m_main.geometry.width() - kDefaultSize.width();
+    const int top = m_skin.numbers("EXTRA-Pos").value(1);
+    const QRect beyond = onScreen(QRect(kDefaultSize.width(), 0, wider, top));
+    const QRect desktop = ScreenPicture::largestRectOf(m_shot, beyond, kDesktop);
+    findings.check(desktop.width() * desktop.height() <= kCornerPixels,
+                   QStringLiteral("%1: the desktop shows through %2 of the window's top part")
+                       .arg(m_shots.lastName(), rectText(desktop)));
+    checkNoBlackArea(findings, beyond, "the window's top part right of the default width");
+    for (const int id : {MinimiseButton, CloseButton}) {
+        const QRect place = onScreen(m_skin.button(id).translated(wider, 0));
+        const QList<QPoint> found = findButton(id, place.adjusted(-2, -2, 2, 2));
+        findings.check(found.contains(place.topLeft()),
+                       QStringLiteral("%1: the button %2 is not at the window's right edge (%3)")
+                           .arg(m_shots.lastName())
+                           .arg(id)
+                           .arg(rectText(place)));
+    }
 }
 
 QString DesktopTest::typedIntoThePage() const
@@ -191,11 +216,12 @@ void DesktopTest::thePageAndTheSizeComeBackAfterARestore()
     findings.check(enlarged.size() == kEnlargedSize && panelShown(),
                    QStringLiteral("%1: the window did not take %2 with its page and panel button")
                        .arg(m_shots.lastName(), rectText(enlarged)));
+    checkTopPartSpansTheWindow(findings);
 
-    // Minimised through the window manager: first with the window going to the tray icon and
-    // back from the icon's menu (the setting is read once, so it is stored first), with the tray
-    // at the top and at the bottom of the screen, then with no tray, brought back as a task bar
-    // does.
+    // Minimised (first by the window's own button, then through the window manager): first with
+    // the window going to the tray icon and back from the icon's menu (the setting is read once, so
+    // it is stored first), with the tray at the top and at the bottom of the screen, then with no
+    // tray, brought back as a task bar does.
     const bool trayUp = m_trayHost.start() &&
                         writeStored("delete from sys_val where key="
                                     "'CFG_General_Player_in_SystemTray'") &&
@@ -219,7 +245,13 @@ void DesktopTest::thePageAndTheSizeComeBackAfterARestore()
         // Without a tray the window minimises the ordinary way.
         if (!toTray)
             m_trayHost.stop();
-        Xdotool::run({"windowminimize", QString::number(m_main.client)});
+        // The first time by the window's own button, at the enlarged window's right edge.
+        if (way == TrayAtTheTop)
+            click(centreOf(m_skin.button(MinimiseButton)
+                               .translated(kEnlargedSize.width() - kDefaultSize.width(), 0)),
+                  "the minimise button");
+        else
+            Xdotool::run({"windowminimize", QString::number(m_main.client)});
         const bool gone = waitUntil(
             [this, toTray] {
                 m_trayHost.serve();
@@ -304,6 +336,7 @@ void DesktopTest::thePageAndTheSizeComeBackAfterARestore()
                                        webPageField().isEmpty() ? "no field" : "field shown"));
         checkWindows(findings);
         checkNoBlackArea(findings, m_main.geometry, "the restored window");
+        checkTopPartSpansTheWindow(findings);
     }
     writeStored("update sys_val set value='0' where key='CFG_General_Player_in_SystemTray'");
     Xdotool::resize(m_main.client, kDefaultSize);

@@ -224,6 +224,9 @@ private:
     static QByteArray webPanelPage();
     // The page's text field on the last shot; empty when it is not shown.
     QRect webPageField() const;
+    // On the last shot of a window wider than the default: its top part (the main panel and the
+    // options panel's strip) spans it, with the minimise and close buttons at its right edge.
+    void checkTopPartSpansTheWindow(Findings& findings);
     // What the field sent last.
     QString typedIntoThePage() const;
 

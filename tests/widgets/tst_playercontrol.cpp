@@ -9,6 +9,7 @@
 #include "database.h"
 #include "folders.h"
 #include "icyserver.h"
+#include "keytranslator.h"
 #include "label.h"
 #include "memorywaveout.h"
 #include "mp3fixture.h"
@@ -1398,6 +1399,58 @@ private slots:
             QVERIFY2(text.contains(QStringLiteral("23:00")) !=
                          text.contains(QStringLiteral("23:17")),
                      qPrintable(QStringList(shown.values()).join(" / ")));
+    }
+
+    // At the total line's own width and in the program's words, two recordings taking turns on
+    // it stay told apart: each keeps the part of its name that differs, readable, and fits.
+    void theTotalLineKeepsWhatTellsRecordingsApart_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("one station's channels")
+            << QStringList{"Radio Nordwest - Kanal 1", "Radio Nordwest - Kanal 2"}
+            << QStringList{"Kanal 1", "Kanal 2"};
+        QTest::newRow("apart at both ends")
+            << QStringList{"Teststation 1 - Testkanal 1", "Teststation 2 - Testkanal 2"}
+            << QStringList{"kanal 1", "kanal 2"};
+        QTest::newRow("one station's broadcasts")
+            << QStringList{"Radio Eins Berlin Brandenburg, 23:00 Uhr",
+                           "Radio Eins Berlin Brandenburg, 23:17 Uhr"}
+            << QStringList{"23:00", "23:17"};
+        QTest::newRow("apart in the middle") << QStringList{"Radio Eins, Morgenmagazin mit Musik",
+                                                            "Radio Zwei, Morgenmagazin mit Musik"}
+                                             << QStringList{"Eins", "Zwei"};
+        QTest::newRow("apart at the start")
+            << QStringList{"Nordwestradio Kultur am Abend", QString::fromUtf8("Südwestradio "
+                                                                              "Kultur am Abend")}
+            << QStringList{"Nor", QString::fromUtf8("Süd")};
+    }
+    void theTotalLineKeepsWhatTellsRecordingsApart()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, kept);
+        KeyTranslator texts;
+        QVERIFY(texts.loadFromProgramFolder(QCoreApplication::applicationDirPath()));
+        QCoreApplication::installTranslator(&texts);
+        const auto untranslated =
+            qScopeGuard([&texts] { QCoreApplication::removeTranslator(&texts); });
+        Label* total = view()->displayWidget(3);
+        const QList<RecordingShown> running{{names.at(0), 5}, {names.at(1), 65}};
+        // Each recording holds the line for two reports.
+        QStringList shown;
+        for (int report = 0; report < 4; ++report) {
+            emit control()->recordingsShown(running);
+            shown << total->text();
+        }
+        const QFontMetrics metrics(total->font());
+        for (int i = 0; i < 2; ++i) {
+            const QString text = shown.at(2 * i);
+            QVERIFY2(text.contains(kept.at(i)) && !text.contains(kept.at(1 - i)),
+                     qPrintable(shown.join(" / ")));
+            QVERIFY2(
+                metrics.horizontalAdvance(text) <= total->width(),
+                qPrintable(QStringLiteral("%1 is wider than %2 px").arg(text).arg(total->width())));
+        }
     }
 
     // A click on the time bar moves the position of a recording, which plays on from there;
