@@ -80,10 +80,10 @@ bool Database::purgeOldSendungen(const QDateTime& now, const std::function<bool(
         }
         const qsizetype count = qMin(size, ids.size() - next);
         QList<int> deleted;
-        QElapsedTimer clock;
-        clock.start();
+        QElapsedTimer clock; // from the lock on: a wait for another writer does not count
         {
             DbTransaction step;
+            clock.start();
             if (!step.isActive() ||
                 !purge.run(ids.at(next).toInt(), ids.at(next + count - 1).toInt(), &deleted) ||
                 !step.commit()) {

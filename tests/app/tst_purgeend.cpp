@@ -23,6 +23,7 @@ constexpr int kPastBroadcasts = 400000;
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kChannel = 31;
 constexpr int kRecordingAheadS = 12;
+constexpr int kRecording = 1000000; // above the guide's ids
 // Bounds, lenient for a loaded machine: the window later than on the start without the guide,
 // the recording's start after its time, the exit after SIGTERM.
 constexpr qint64 kWindowLaterMs = 4000;
@@ -86,12 +87,14 @@ private Q_SLOTS:
         const QDateTime planned = QDateTime::currentDateTime().addSecs(kRecordingAheadS);
         QVERIFY(PastGuide::exec(db,
                                 "insert into pdb_sendungen (id,channel_id,datum,dauer,status,"
-                                "sendung_name) values (900,?,?,600,1,'Abendkonzert')",
-                                {kChannel, planned.toString("yyyy-MM-ddTHH:mm:ss")}));
-        QVERIFY(PastGuide::exec(db, "insert into pdb_recording_settings (sendungen_id,"
-                                    "runterfahren,anfang_verlaengern,ende_verlaengern,"
-                                    "aufnahme_format,format_setting,schneiden) values "
-                                    "(900,0,0,0,1,4,0)"));
+                                "sendung_name) values (?,?,?,600,1,'Abendkonzert')",
+                                {kRecording, kChannel, planned.toString("yyyy-MM-ddTHH:mm:ss")}));
+        QVERIFY(PastGuide::exec(db,
+                                "insert into pdb_recording_settings (sendungen_id,"
+                                "runterfahren,anfang_verlaengern,ende_verlaengern,"
+                                "aufnahme_format,format_setting,schneiden) values "
+                                "(?,0,0,0,1,4,0)",
+                                {kRecording}));
         // The recording begins at the start of its second.
         const QDateTime recordingStart =
             QDateTime::fromString(planned.toString("yyyy-MM-ddTHH:mm:ss"), "yyyy-MM-ddTHH:mm:ss");
@@ -106,7 +109,8 @@ private Q_SLOTS:
         QVERIFY2(windowMs <= plainStartMs + kWindowLaterMs, qPrintable(run.output()));
 
         const auto status = [&db] {
-            return PastGuide::value(db, "select status from pdb_sendungen where id=900");
+            return PastGuide::value(db, "select status from pdb_sendungen where id=" +
+                                            QString::number(kRecording));
         };
         QVERIFY2(QTest::qWaitFor(
                      [&] {

@@ -66,14 +66,15 @@ inline bool write(QSqlDatabase db, int count, const QDateTime& now)
            db.commit();
 }
 
-// Dependent rows whose broadcast is gone: none after any step of a purge.
+// Dependent rows whose broadcast is gone: none after any step of a purge. (Settings rows of id
+// 0 and below are the defaults and those of regular recordings.)
 inline qint64 orphans(const QSqlDatabase& db)
 {
     qint64 rows = 0;
     for (const char* table :
          {"pdb_recording_settings", "pdb_group_recording", "relation_sendung_wishlist"})
-        rows += value(db, QString("select count(*) from %1 where sendungen_id not in (select id "
-                                  "from pdb_sendungen)")
+        rows += value(db, QString("select count(*) from %1 where sendungen_id > 0 and "
+                                  "sendungen_id not in (select id from pdb_sendungen)")
                               .arg(table));
     return rows;
 }
