@@ -82,6 +82,9 @@ Player::Player(PlayerControl* control, cRecordingEngine* engine)
     m_closing = std::make_unique<PlayerClosing>(this, m_playerName, m_surface.get(), m_power,
                                                 engine, stopPlayers);
     connect(m_closing.get(), &PlayerClosing::closing, this, &Player::closingApp);
+    // The maintenance run stops while the recordings end, not only once it is joined.
+    connect(m_closing.get(), &PlayerClosing::closing, m_startup.get(),
+            &PlayerStartup::stopMaintenance);
     connect(m_closing.get(), &PlayerClosing::finished, this, &Player::quitting);
     m_channelUpdate = std::make_unique<ChannelUpdate>(this, m_control);
     m_webPanel = std::make_unique<PlayerWebPanel>();

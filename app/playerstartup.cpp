@@ -114,6 +114,12 @@ PlayerStartup::~PlayerStartup()
     delete m_splash.data();
 }
 
+void PlayerStartup::stopMaintenance()
+{
+    if (m_maintenance)
+        m_maintenance->requestStop();
+}
+
 void PlayerStartup::showSplash()
 {
     // Shown; it tells the window when it has closed.

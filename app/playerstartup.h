@@ -54,6 +54,9 @@ public:
     void resetInterruptedRecordings();
     UpdateInfo* offerUpdate();
 
+    // The program ends: the file maintenance is asked to stop now, before the end waits for it.
+    void stopMaintenance();
+
     // The window was shown by the start.
     bool isShown() const { return m_shown; }
     const VersionInfo& skinVersion() const { return m_skinVersion; }

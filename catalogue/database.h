@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class cChannel;
 class cPodcast;
 class cPodcastFolge;
@@ -90,8 +92,12 @@ public:
     bool addPodcastUsage(int podcastId);
     // Removes programme entries and planned recordings that ended before now (the current
     // local time when invalid), with their settings, group and wish-list rows, and drops them
-    // from the record cache. The visible list is asked to rebuild.
-    bool purgeOldSendungen(const QDateTime& now = QDateTime());
+    // from the record cache. The visible list is asked to rebuild. Unlike the other writers it
+    // works in short steps, each a transaction of whole broadcasts, and pauses between them, so
+    // that the other threads' writes wait at most about 0.1 s; stopRequested is asked between
+    // the steps. False when a statement failed or the stop came first (the steps done stay).
+    bool purgeOldSendungen(const QDateTime& now = QDateTime(),
+                           const std::function<bool()>& stopRequested = {});
     // Creates a regular recording (entry type 4, at most one per broadcast: an existing one is
     // returned), a series order (1, 2) or a wish list (3) tied to the broadcast; the row id, 0
     // on failure.

@@ -1,5 +1,5 @@
-// Housekeeping writers of Database: module versions, podcast usage, the purge of past
-// broadcasts and the creation of recording orders.
+// Housekeeping writers of Database: module versions, podcast usage and the creation of
+// recording orders.
 #include "database.h"
 
 #include "dbtransaction.h"
@@ -31,41 +31,6 @@ bool Database::writeVersionInfo(const VersionInfo& info, int status, const QStri
 bool Database::addPodcastUsage(int podcastId)
 {
     return Sql::exec("insert into podcast_usage (podcast_id) values(?)", {podcastId});
-}
-
-bool Database::purgeOldSendungen(const QDateTime& now)
-{
-    const QDateTime current = now.isValid() ? now : QDateTime::currentDateTime();
-    QList<int> ids;
-    {
-        DbTransaction transaction;
-        if (!transaction.isActive())
-            return false;
-        // Start plus duration against the local time, both as wall-clock texts.
-        QSqlQuery query = Sql::run(
-            "SELECT id FROM pdb_sendungen WHERE status in ( ?, ? ) AND  ? > datetime( strftime( "
-            "'%s', datum ) + dauer, 'unixepoch' )",
-            {0, 1, current.toString("yyyy-MM-dd HH:mm:ss")});
-        if (!query.isActive())
-            return false;
-        while (query.next())
-            ids.append(query.value(0).toInt());
-        query.finish();
-
-        for (int id : ids) {
-            if (!Sql::exec("DELETE FROM pdb_sendungen WHERE id = ?", {id}) ||
-                !Sql::exec("DELETE FROM pdb_recording_settings WHERE sendungen_id = ?", {id}) ||
-                !Sql::exec("DELETE FROM pdb_group_recording WHERE sendungen_id = ?", {id}) ||
-                !Sql::exec("DELETE FROM relation_sendung_wishlist WHERE sendungen_id = ?", {id}))
-                return false;
-        }
-        if (!transaction.commit())
-            return false;
-    }
-    for (int id : ids)
-        removeSendung(id);
-    requestListRefresh();
-    return true;
 }
 
 int Database::savePeriodicalRecording(int sendungenId, int eintragTyp, int sendungId,

@@ -61,8 +61,8 @@ QHash<QString, Owner> registeredFiles()
     return owners;
 }
 
-// The registered files under the folder, oldest first.
-std::vector<RecordedFile> recordedFiles(const QString& folder)
+// The registered files under the folder, oldest first; none when the walk was stopped.
+std::vector<RecordedFile> recordedFiles(const QString& folder, const std::function<bool()>& stop)
 {
     const QHash<QString, Owner> owners = registeredFiles();
     std::vector<RecordedFile> files;
@@ -73,6 +73,8 @@ std::vector<RecordedFile> recordedFiles(const QString& folder)
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
+        if (stop())
+            return {};
         it.next();
         const auto owner = owners.constFind(it.filePath());
         if (owner == owners.constEnd())
@@ -89,8 +91,9 @@ std::vector<RecordedFile> recordedFiles(const QString& folder)
 class Pass
 {
 public:
-    Pass(std::vector<RecordedFile>& files, qint64 limitKb, qint64& totalKb, int& deleted)
-        : m_files(files), m_limitKb(limitKb), m_totalKb(totalKb), m_deleted(deleted)
+    Pass(std::vector<RecordedFile>& files, qint64 limitKb, qint64& totalKb, int& deleted,
+         const std::function<bool()>& stop)
+        : m_files(files), m_limitKb(limitKb), m_totalKb(totalKb), m_deleted(deleted), m_stop(stop)
     {
     }
 
@@ -100,7 +103,7 @@ public:
     {
         bool metUnheard = false;
         for (RecordedFile& file : m_files) {
-            if (m_totalKb < m_limitKb)
+            if (m_totalKb < m_limitKb || m_stop())
                 break;
             const Owner& owner = file.owner;
             if (file.gone || owner.isProtected || owner.status == cSendung::Recording)
@@ -137,6 +140,7 @@ private:
     const qint64 m_limitKb;
     qint64& m_totalKb;
     int& m_deleted;
+    const std::function<bool()>& m_stop;
 };
 } // namespace
 
@@ -148,8 +152,11 @@ int RecordingQuota::limitGb(const QString& stored)
     return ok && value >= 1 && value <= 6 ? limits[value - 1] : -1;
 }
 
-RecordingQuota::Result RecordingQuota::enforce(const QString& folder, int limitGb)
+RecordingQuota::Result RecordingQuota::enforce(const QString& folder, int limitGb,
+                                               const std::function<bool()>& stopRequested)
 {
+    const std::function<bool()> stop =
+        stopRequested ? stopRequested : std::function<bool()>([] { return false; });
     Result result;
     trace() << "max allowed FS space =" << limitGb << "GB";
     trace() << "path =" << ('"' + folder + '"');
@@ -158,7 +165,9 @@ RecordingQuota::Result RecordingQuota::enforce(const QString& folder, int limitG
         return result;
     }
     result.limitKb = qint64(limitGb) * 1048576;
-    std::vector<RecordedFile> files = recordedFiles(folder);
+    std::vector<RecordedFile> files = recordedFiles(folder, stop);
+    if (stop())
+        return result;
     for (const RecordedFile& file : files)
         result.totalKb += file.kb;
 
@@ -168,8 +177,8 @@ RecordingQuota::Result RecordingQuota::enforce(const QString& folder, int limitG
                        .arg(qint64(limitGb) * 1024)
                        .arg(result.totalKb / 1024);
         trace() << "trying to automatically remove the oldest files now ...";
-        Pass pass(files, result.limitKb, result.totalKb, result.deleted);
-        if (pass.run(false) && result.totalKb > result.limitKb) {
+        Pass pass(files, result.limitKb, result.totalKb, result.deleted, stop);
+        if (pass.run(false) && result.totalKb > result.limitKb && !stop()) {
             trace() << "SORRY: To free enough space some more files must be deleted even if "
                        "they were not listened to yet.";
             pass.run(true);
@@ -178,7 +187,7 @@ RecordingQuota::Result RecordingQuota::enforce(const QString& folder, int limitG
     trace() << "result ="
             << QString("%1 files deleted.")
                    .arg(result.deleted > 0 ? QString::number(result.deleted) : QString("No"));
-    if (result.totalKb > result.limitKb)
+    if (result.totalKb > result.limitKb && !stop())
         trace() << "PROBLEM: Even after deleting files there is still too much space occupied "
                    "but the remaining files are 'protected'.";
     return result;

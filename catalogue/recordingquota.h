@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // Keeps the recordings folder within the size limit the listener chose (setting
 // "MaxFileSystemSpace"): when the recorded files take more, whole recordings are deleted,
 // oldest first: heard ones, and if that is not enough unheard ones too. Only files registered
@@ -19,6 +21,8 @@ public:
         qint64 totalKb = 0;  // registered files, after deleting
         int deleted = 0;     // recordings deleted
     };
-    // Enforces the limit on the folder (limitGb -1: none).
-    static Result enforce(const QString& folder, int limitGb);
+    // Enforces the limit on the folder (limitGb -1: none). stopRequested is asked for every
+    // file of the walk and before every deletion; when it answers true the walk ends there.
+    static Result enforce(const QString& folder, int limitGb,
+                          const std::function<bool()>& stopRequested = {});
 };

@@ -35,6 +35,11 @@ fs_maintenance::~fs_maintenance()
         delete client.data();
 }
 
+void fs_maintenance::requestStop()
+{
+    askThreadToEnd(this);
+}
+
 void fs_maintenance::run()
 {
     qCDebug(lcService) << "THREAD INFO: FS maintenance started";
@@ -45,12 +50,14 @@ void fs_maintenance::run()
         qCDebug(lcService) << "THREAD INFO: FS maintenance terminate thread";
         return true;
     };
+    const auto stopRequested = [this] { return isInterruptionRequested(); };
     Database* db = Database::instance();
     RecordingQuota::enforce(m_folder,
-                            RecordingQuota::limitGb(db->getSysVal("MaxFileSystemSpace", true)));
+                            RecordingQuota::limitGb(db->getSysVal("MaxFileSystemSpace", true)),
+                            stopRequested);
     if (stopped())
         return;
-    db->purgeOldSendungen();
+    db->purgeOldSendungen(QDateTime(), stopRequested);
     if (stopped())
         return;
     const QList<UpdateAuftrag> orders = collectOrders();
@@ -136,6 +143,8 @@ void fs_maintenance::startUpdateAuftrag()
         QTimer::singleShot(kBusyRetryMs, this, &fs_maintenance::startUpdateAuftrag);
         return;
     }
+    if (isInterruptionRequested())
+        m_queue.clear(); // the program ends: nothing more goes out
     if (m_queue.isEmpty()) {
         qCDebug(lcService) << "alle aufträge abgesetzt";
         endIfDone();

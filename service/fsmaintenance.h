@@ -37,6 +37,11 @@ public:
     // Stops the run (a statement under way is cut short) and joins its thread.
     ~fs_maintenance() override;
 
+    // Asks the run to stop without waiting for it: the quota walk and the purge end at their
+    // next step, a statement under way is cut short, and no further search is sent. The end of
+    // the program calls it first, so that the run has stopped when it is joined.
+    void requestStop();
+
     // Requests sent and not yet answered; searches still queued.
     int activeRequests() const { return m_active; }
     int queuedOrders() const { return m_queue.size(); }

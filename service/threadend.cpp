@@ -14,11 +14,16 @@ constexpr int kCutIntervalMs = 100;
 constexpr int kSlowMs = 5000;
 } // namespace
 
-void endThread(QThread* thread, const char* name)
+void askThreadToEnd(QThread* thread)
 {
     thread->requestInterruption();
     thread->quit();
     ThreadStatements::interrupt(thread);
+}
+
+void endThread(QThread* thread, const char* name)
+{
+    askThreadToEnd(thread);
     QElapsedTimer clock;
     clock.start();
     bool told = false;

@@ -8,3 +8,7 @@ class QThread;
 // QThread deleted while it runs would abort the program. A thread that takes long is logged
 // once under its name.
 void endThread(QThread* thread, const char* name);
+
+// Asks the thread to end without waiting: the interruption request, the end of its event loop
+// and the cut of the statement it runs now. Safe from any thread.
+void askThreadToEnd(QThread* thread);

@@ -147,6 +147,41 @@ private slots:
         }
     }
 
+    // The end of the program stops the walk: before the first deletion, or after one.
+    void stopRequestEndsTheWalk_data()
+    {
+        QTest::addColumn<int>("deletions");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("from the start") << 0 << QStringList{"a.mp3", "b.mp3", "c.mp3"};
+        QTest::newRow("after the first deletion") << 1 << QStringList{"b.mp3", "c.mp3"};
+    }
+
+    void stopRequestEndsTheWalk()
+    {
+        QFETCH(int, deletions);
+        QFETCH(QStringList, kept);
+        QStringList paths;
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
+            const int id = Fixture::sendung(3, "2029-12-01T20:00:00", 60, cSendung::Recorded);
+            Fixture::exec("update pdb_sendungen set schon_gehoert=1 where id=?", {id});
+            paths.append(m_dir->filePath(name));
+            makeFile(paths.last(), 3072, int(paths.size()));
+            Fixture::file(id, paths.last(), 0);
+        }
+        // Over the limit by far: without the stop, a and b go.
+        const auto stop = [&paths, deletions] {
+            return std::count_if(paths.begin(), paths.end(), [](const QString& path) {
+                       return !QFile::exists(path);
+                   }) >= deletions;
+        };
+        const RecordingQuota::Result result =
+            RecordingQuota::enforce(m_dir->path(), kLimitGb, stop);
+        QCOMPARE(result.deleted, deletions);
+        QStringList left = QDir(m_dir->path()).entryList(QDir::Files);
+        left.sort();
+        QCOMPARE(left, kept);
+    }
+
     void noLimitDeletesNothing()
     {
         const int id = Fixture::sendung(3, "2029-12-01T20:00:00", 60, cSendung::Recorded);

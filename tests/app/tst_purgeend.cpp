@@ -1,0 +1,152 @@
+// The built program on a guide of 400,000 past broadcasts, which its start purges: the window
+// shows about as soon as without them, a recording planned 12 s ahead starts on time, and
+// SIGTERM during the purge ends the program within seconds, the file whole.
+
+#include "testenv.h"
+
+#include "fakewebservice.h"
+#include "icyserver.h"
+#include "mp3fixture.h"
+#include "pastguide.h"
+#include "startfixture.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+constexpr int kPastBroadcasts = 400000;
+constexpr int kStartTimeoutMs = 30000;
+constexpr int kChannel = 31;
+constexpr int kRecordingAheadS = 12;
+constexpr int kRecording = 1000000; // above the guide's ids
+// Bounds, lenient for a loaded machine: the window later than on the start without the guide,
+// the recording's start after its time, the exit after SIGTERM.
+constexpr qint64 kWindowLaterMs = 4000;
+constexpr qint64 kRecordingLateMs = 2500;
+constexpr int kExitBoundMs = 4000;
+constexpr const char* kConnection = "purgeend";
+} // namespace
+
+class TestPurgeEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_service.start());
+        QVERIFY(m_dir.isValid());
+        const QString tone = m_dir.filePath("tone.mp3");
+        QVERIFY2(Mp3Fixture::writeTone(tone, 4.0), qPrintable(Mp3Fixture::errorString()));
+        QFile file(tone);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_stream.setRoute("/live", IcyServer::liveRoute(file.readAll(), 64 * 1024));
+    }
+
+    void startRecordingAndEndDuringThePurge()
+    {
+        QTemporaryDir root;
+        const QString folder =
+            StartedProgram::makeProgramFolder(root.path(), "purgeplayer", m_service.serviceIni());
+        const QProcessEnvironment env = StartedProgram::environment(root.path());
+        qint64 plainStartMs = 0;
+        {
+            // The first start makes the database; its window is the measure.
+            QElapsedTimer clock;
+            clock.start();
+            StartedProgram first(folder + "quillmere", env);
+            QVERIFY2(first.waitForOutput("Hauptfenster angezeigt", kStartTimeoutMs),
+                     qPrintable(first.output()));
+            plainStartMs = clock.elapsed();
+            QCOMPARE(first.terminate(10000), 0);
+        }
+
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kConnection);
+            db.setDatabaseName(root.path() +
+                               "/home/.local/share/quillmere GmbH/purgeplayer/ql_db.db");
+            QVERIFY(db.open());
+        }
+        const QSqlDatabase db = QSqlDatabase::database(kConnection);
+        QVERIFY(PastGuide::write(db, kPastBroadcasts, QDateTime::currentDateTime()));
+        QVERIFY(PastGuide::exec(db, "insert into rdb_stations (id,name) values (?,?)",
+                                {kChannel, "Station"}));
+        QVERIFY(PastGuide::exec(db,
+                                "insert into rdb_channels (id,station_id,name,changetime) values "
+                                "(?,?,?,?)",
+                                {kChannel, kChannel, "Channel", "2024-01-01T00:00:00"}));
+        QVERIFY(PastGuide::exec(db,
+                                "insert into rdb_streams (id,channel_id,url,format_id,quality) "
+                                "values (?,?,?,3,100)",
+                                {kChannel * 10, kChannel, m_stream.url("/live")}));
+        const QDateTime planned = QDateTime::currentDateTime().addSecs(kRecordingAheadS);
+        QVERIFY(PastGuide::exec(db,
+                                "insert into pdb_sendungen (id,channel_id,datum,dauer,status,"
+                                "sendung_name) values (?,?,?,600,1,'Abendkonzert')",
+                                {kRecording, kChannel, planned.toString("yyyy-MM-ddTHH:mm:ss")}));
+        QVERIFY(PastGuide::exec(db,
+                                "insert into pdb_recording_settings (sendungen_id,"
+                                "runterfahren,anfang_verlaengern,ende_verlaengern,"
+                                "aufnahme_format,format_setting,schneiden) values "
+                                "(?,0,0,0,1,4,0)",
+                                {kRecording}));
+        // The recording begins at the start of its second.
+        const QDateTime recordingStart =
+            QDateTime::fromString(planned.toString("yyyy-MM-ddTHH:mm:ss"), "yyyy-MM-ddTHH:mm:ss");
+
+        QElapsedTimer clock;
+        clock.start();
+        StartedProgram run(folder + "quillmere", env);
+        QVERIFY2(run.waitForOutput("Hauptfenster angezeigt", kStartTimeoutMs),
+                 qPrintable(run.output()));
+        const qint64 windowMs = clock.elapsed();
+        qInfo("window after %lld ms (%lld ms without the guide)", windowMs, plainStartMs);
+        QVERIFY2(windowMs <= plainStartMs + kWindowLaterMs, qPrintable(run.output()));
+
+        const auto status = [&db] {
+            return PastGuide::value(db, "select status from pdb_sendungen where id=" +
+                                            QString::number(kRecording));
+        };
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         run.output();
+                         return status() == 3;
+                     },
+                     kRecordingAheadS * 1000 + kStartTimeoutMs),
+                 qPrintable(run.output()));
+        const qint64 lateMs = recordingStart.msecsTo(QDateTime::currentDateTime());
+        qInfo("recording started %lld ms after its time", lateMs);
+        QVERIFY2(lateMs <= kRecordingLateMs, qPrintable(run.output()));
+
+        // The purge is still under way.
+        const auto pastLeft = [&db] {
+            return PastGuide::value(db, "select count(*) from pdb_sendungen where sendung_name='" +
+                                            PastGuide::kName + "'");
+        };
+        QVERIFY(pastLeft() > 0);
+        QElapsedTimer exitClock;
+        exitClock.start();
+        QCOMPARE(run.terminate(30000), 0);
+        const qint64 exitMs = exitClock.elapsed();
+        qInfo("exit %lld ms after SIGTERM, %lld past broadcasts left", exitMs, pastLeft());
+        QVERIFY2(exitMs <= kExitBoundMs, qPrintable(run.output()));
+        QVERIFY(pastLeft() > 0);
+        QVERIFY(PastGuide::intact(db));
+        QCOMPARE(PastGuide::orphans(db), 0);
+        // The recording ended with the program and was stored.
+        QCOMPARE(status(), 2);
+    }
+
+private:
+    FakeWebService m_service;
+    IcyServer m_stream;
+    QTemporaryDir m_dir;
+};
+
+QL_TEST_MAIN(TestPurgeEnd)
+#include "tst_purgeend.moc"
