@@ -14,6 +14,8 @@
 #include "speakerloan.h"
 #include "texthelpers.h"
 
+#include <utility>
+
 namespace
 {
 // Time reports queued before a seek are through after this long; a position this close to the
@@ -149,6 +151,7 @@ void PlayerControl::bindMainPlayer(cChannelPlayer* player)
 cChannelPlayer* PlayerControl::replaceChannelPlayer()
 {
     m_buffering = false;
+    m_refilling = false;
     cChannelPlayer* previous = m_mainPlayer;
     m_speakerLoan->takeBack(previous);
     bindMainPlayer(createPlayer());
@@ -662,6 +665,7 @@ void PlayerControl::OnStatus(int status)
         return;
     switch (status) {
     case PlayerStatus::Started:
+        m_refilling = false;
         showStatusText(m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_START"),
                        true);
         emit checkedChanged(PlayControl, true);
@@ -669,9 +673,11 @@ void PlayerControl::OnStatus(int status)
         break;
     case PlayerStatus::Playing:
         m_buffering = false;
-        // A reader that started or buffered has not brought sound yet: once told that nothing
-        // comes, the line says so until the sound is back.
-        if (m_silence->isTold())
+        // The end of a buffering brings the sound back at once; a reader that started has not
+        // brought sound yet: once told that nothing comes, the line says so until it is back.
+        if (std::exchange(m_refilling, false) && m_silence->soundResumed())
+            soundBack(m_shownSeconds);
+        else if (m_silence->isTold())
             showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);
         else
             OnTitleChanged(m_storedTitle);
@@ -679,10 +685,12 @@ void PlayerControl::OnStatus(int status)
             showPlayState();
         break;
     case PlayerStatus::Closed:
+        m_refilling = false;
         sourceEnded();
         break;
     case PlayerStatus::Failed:
     case PlayerStatus::PlaylistFailed:
+        m_refilling = false;
         sourceFailed(status);
         break;
     case PlayerStatus::Buffering:
@@ -690,8 +698,13 @@ void PlayerControl::OnStatus(int status)
         showStatusText(m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_BUFFER"),
                        true);
         m_buffering = !m_silence->isTold();
+        m_refilling = true;
+        break;
+    case PlayerStatus::Reconnect:
+        m_refilling = false;
         break;
     case PlayerStatus::Connecting:
+        m_refilling = false;
         showStatusText(m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : tr("TEXT_STATUS_CONNECT"),
                        true);
         break;
@@ -753,13 +766,12 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
         return;
     // The player counts time only while sound comes out: once told that nothing came, the line
     // names what plays again.
-    if (sender() && sender() == m_mainPlayer && m_silence->timeReported(seconds)) {
-        qCDebug(lcPlayback).noquote()
-            << QStringLiteral("PlayerControl: sound again at %1 s").arg(seconds);
-        OnTitleChanged(m_storedTitle);
-        NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
-        // The silence is over: the next one is told anew.
-        m_failureReported = false;
+    if (sender() && sender() == m_mainPlayer) {
+        if (m_silence->timeReported(seconds))
+            soundBack(seconds);
+        if (std::exchange(m_timeAwaited, false))
+            qCDebug(lcPlayback).noquote()
+                << QStringLiteral("PlayerControl: the time goes on at %1 s").arg(seconds);
     }
     // The position a seek reached, from every report (one may be passed over below when a
     // newer is on its way), or the one reached once the reports queued before it are through.
@@ -785,6 +797,17 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
     if (!(showsRecordingTime() && m_recordings->isRunning()))
         setLine(TotalLine, timeText(total));
     emit TimeChanged(seconds, total);
+}
+
+void PlayerControl::soundBack(int seconds)
+{
+    qCDebug(lcPlayback).noquote()
+        << QStringLiteral("PlayerControl: sound again at %1 s").arg(seconds);
+    OnTitleChanged(m_storedTitle);
+    NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
+    // The silence is over: the next one is told anew.
+    m_failureReported = false;
+    m_timeAwaited = true;
 }
 
 void PlayerControl::OnBitrateChanged(int kbit)
