@@ -602,14 +602,22 @@ void cStreamPlayer::OnReaderStatus(int context, int status)
     switch (ReaderStatus(status)) {
     case ReaderStatus::EndOfFile:
     case ReaderStatus::Stopped:
+        m_readerBuffering = false;
         emit NextPlaylistItem();
         break;
     case ReaderStatus::BufferingStart:
+        m_readerBuffering = true;
         reportStatus(PlayerStatus::Buffering);
+        break;
+    case ReaderStatus::NewMetadata:
+        // A title that comes while the reader buffers brings no sound yet: the player plays
+        // again once the buffering ends.
+        if (!m_readerBuffering)
+            reportStatus(PlayerStatus::Playing);
         break;
     case ReaderStatus::BufferingStop:
     case ReaderStatus::Started:
-    case ReaderStatus::NewMetadata:
+        m_readerBuffering = false;
         reportStatus(PlayerStatus::Playing);
         break;
     case ReaderStatus::Locating:
@@ -617,6 +625,7 @@ void cStreamPlayer::OnReaderStatus(int context, int status)
         reportStatus(PlayerStatus::Connecting);
         break;
     case ReaderStatus::Closed:
+        m_readerBuffering = false;
         reportStatus(PlayerStatus::Closed);
         m_attempts = 0;
         break;

@@ -187,6 +187,7 @@ private:
     std::atomic<int> m_context{0};
     int m_pendingFetches = 0;
     std::atomic<int> m_bufferProgress{0};
+    std::atomic<bool> m_readerBuffering{false}; // between the reader's buffering start and stop
     std::atomic<int> m_channels{0};
     std::atomic<int> m_samplesPerSec{0};
     std::atomic<int> m_avgBytesPerSec{0};

@@ -24,7 +24,8 @@ constexpr int kFirstReadBytes = 32000;
 // Received bytes are fetched from the socket only while the buffer holds less than this (or a
 // read waits); the rest stays in the socket until the reader runs low.
 constexpr int kRefillBelow = kFirstReadBytes;
-constexpr int kWaitStepMs = 500;
+// A read that waits hands the reader its wait callback this often.
+constexpr int kWaitStepMs = 100;
 constexpr int kReadWaitLimitMs = 29999;
 // A station that sends no byte for this long while a read waits has stalled: the stream ends
 // once its buffer is read (the channel player then connects again).
@@ -445,6 +446,11 @@ void myROstream::cancel()
     m_dataArrived.wakeAll();
 }
 
+void myROstream::setWaitCallback(std::function<void()> callback)
+{
+    m_waitCallback = std::move(callback);
+}
+
 int myROstream::Read(void* buffer, quint32 count, quint32* read)
 {
     if (read)
@@ -503,7 +509,11 @@ void myROstream::waitForData(qint64 enough, const QElapsedTimer& clock)
     requestRefill();
     while (m_buffer.size() < enough && m_running && !m_cancelled &&
            clock.elapsed() <= kReadWaitLimitMs && quiet.elapsed() <= kStallMs) {
-        m_dataArrived.wait(&m_mutex, kWaitStepMs);
+        if (!m_dataArrived.wait(&m_mutex, kWaitStepMs) && m_waitCallback) {
+            m_mutex.unlock();
+            m_waitCallback();
+            m_mutex.lock();
+        }
         if (m_buffer.size() != had) {
             had = m_buffer.size();
             quiet.restart();

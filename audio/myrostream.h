@@ -16,6 +16,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CAudioPlay;
@@ -49,6 +50,7 @@ public:
     void cancel() override;
     // The answer's "Content-Type".
     QByteArray contentType() const override;
+    void setWaitCallback(std::function<void()> callback) override;
     // The last reference deletes the stream at once, on the calling thread.
     quint32 Release() override;
 
@@ -122,6 +124,7 @@ private:
     std::atomic<int> m_metaInterval{0};
 
     // Reader thread only.
+    std::function<void()> m_waitCallback; // called while a read waits, without m_mutex
     int m_audioCount = 0;
     int m_metaRemaining = 0;
     QByteArray m_metaBytes;

@@ -14,6 +14,8 @@
 #include "speakerloan.h"
 #include "texthelpers.h"
 
+#include <utility>
+
 namespace
 {
 // Time reports queued before a seek are through after this long; a position this close to the
@@ -153,6 +155,7 @@ void PlayerControl::bindMainPlayer(cChannelPlayer* player)
 cChannelPlayer* PlayerControl::replaceChannelPlayer()
 {
     m_buffering = false;
+    m_refilling = false;
     cChannelPlayer* previous = m_mainPlayer;
     m_speakerLoan->takeBack(previous);
     bindMainPlayer(createPlayer());
@@ -670,15 +673,19 @@ void PlayerControl::OnStatus(int status)
         return;
     switch (status) {
     case PlayerStatus::Started:
+        m_refilling = false;
         showStatusText(statusText(tr("TEXT_STATUS_START")), true);
         emit checkedChanged(PlayControl, true);
         emit checkedChanged(StopControl, false);
         break;
     case PlayerStatus::Playing:
         m_buffering = false;
-        // A reader that started or buffered has not brought sound yet: once told that nothing
-        // comes, the line says so until the sound is back.
-        if (toldNothingHeard())
+        // The end of a buffering brings the sound back at once (where the device is heard); a
+        // reader that started has not brought sound yet: once told that nothing is heard, the
+        // line says so until it is back.
+        if (std::exchange(m_refilling, false) && !m_outputLost && m_silence->soundResumed())
+            soundBack(m_shownSeconds);
+        else if (toldNothingHeard())
             showStatusText(statusText(QString()), true);
         else
             OnTitleChanged(m_storedTitle);
@@ -686,18 +693,25 @@ void PlayerControl::OnStatus(int status)
             showPlayState();
         break;
     case PlayerStatus::Closed:
+        m_refilling = false;
         sourceEnded();
         break;
     case PlayerStatus::Failed:
     case PlayerStatus::PlaylistFailed:
+        m_refilling = false;
         sourceFailed(status);
         break;
     case PlayerStatus::Buffering:
         // Once told that nothing comes, the line keeps saying so while the player tries on.
         showStatusText(statusText(tr("TEXT_STATUS_BUFFER")), true);
         m_buffering = !toldNothingHeard();
+        m_refilling = true;
+        break;
+    case PlayerStatus::Reconnect:
+        m_refilling = false;
         break;
     case PlayerStatus::Connecting:
+        m_refilling = false;
         showStatusText(statusText(tr("TEXT_STATUS_CONNECT")), true);
         break;
     case PlayerStatus::RecordingStarted:
@@ -758,14 +772,13 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
         return;
     // The player counts time only while sound comes out: once told that nothing came, the line
     // names what plays again.
-    // While the device is lost the player reads on without being heard.
-    if (!m_outputLost && sender() && sender() == m_mainPlayer && m_silence->timeReported(seconds)) {
-        qCDebug(lcPlayback).noquote()
-            << QStringLiteral("PlayerControl: sound again at %1 s").arg(seconds);
-        OnTitleChanged(m_storedTitle);
-        NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
-        // The silence is over: the next one is told anew.
-        m_failureReported = false;
+    if (sender() && sender() == m_mainPlayer) {
+        // While the device is lost the player reads on without being heard.
+        if (!m_outputLost && m_silence->timeReported(seconds))
+            soundBack(seconds);
+        if (std::exchange(m_timeAwaited, false))
+            qCDebug(lcPlayback).noquote()
+                << QStringLiteral("PlayerControl: the time goes on at %1 s").arg(seconds);
     }
     // The position a seek reached, from every report (one may be passed over below when a
     // newer is on its way), or the one reached once the reports queued before it are through.
@@ -791,6 +804,17 @@ void PlayerControl::OnTimeChangedQueued(int seconds, int total)
     if (!(showsRecordingTime() && m_recordings->isRunning()))
         setLine(TotalLine, timeText(total));
     emit TimeChanged(seconds, total);
+}
+
+void PlayerControl::soundBack(int seconds)
+{
+    qCDebug(lcPlayback).noquote()
+        << QStringLiteral("PlayerControl: sound again at %1 s").arg(seconds);
+    OnTitleChanged(m_storedTitle);
+    NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
+    // The silence is over: the next one is told anew.
+    m_failureReported = false;
+    m_timeAwaited = true;
 }
 
 void PlayerControl::OnBitrateChanged(int kbit)

@@ -270,6 +270,9 @@ private:
     // The status line's text for a report: while the listener is told that nothing is heard,
     // the line says so instead.
     QString statusText(const QString& text) const;
+    // The sound is back after the listener was told of silence: the title shows again and the
+    // message closes.
+    void soundBack(int seconds);
 
     std::atomic<int> m_pendingTime{-1};
     cChannelPlayer* m_mainPlayer = nullptr;
@@ -278,6 +281,8 @@ private:
     // The name line as shown (the message about missing sound names it).
     QString m_shownName;
     bool m_buffering = false;   // the main player buffers: its percent shows
+    bool m_refilling = false;   // the main player buffers: a Playing report ends that
+    bool m_timeAwaited = false; // the first time report after the sound came back is logged
     bool m_busy = false;        // the status line shows the busy animation
     bool m_mainStopped = false; // the main player was told to stop
     PlayState m_play;

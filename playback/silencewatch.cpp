@@ -38,6 +38,17 @@ bool SilenceWatch::timeReported(int seconds)
         m_sinceReport.start();
     if (m_soundCame && gap > InStepMs)
         return false;
+    return soundCame();
+}
+
+bool SilenceWatch::soundResumed()
+{
+    m_sinceReport.invalidate();
+    return soundCame();
+}
+
+bool SilenceWatch::soundCame()
+{
     const bool told = m_told;
     const bool watching = m_watchStalls && (isTiming() || told);
     heard();

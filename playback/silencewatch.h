@@ -30,6 +30,9 @@ public:
     // The player reported its playing time: when it moved in step with the report before (or
     // for the first time), sound came. True when the listener had been told of silence.
     bool timeReported(int seconds);
+    // The player plays on after it buffered: sound comes from now on, and the next time report
+    // is in step. True when the listener had been told of silence.
+    bool soundResumed();
     // Data arrived that is not sound yet (the player buffers): before the first sound the
     // time-out runs anew, as long as the listener was not told. After it a stall is silence from
     // the last sound on, whatever a closing or reconnecting stream still buffers.
@@ -46,6 +49,10 @@ signals:
     void silent();
 
 private:
+    // Sound came: the listener is no longer told, and a stall times from now on. True when the
+    // listener had been told.
+    bool soundCame();
+
     QTimer m_timer;
     bool m_told = false;
     bool m_watchStalls = false;

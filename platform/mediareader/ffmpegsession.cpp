@@ -116,8 +116,10 @@ void FfmpegSession::requestClose()
 void FfmpegSession::releaseStream()
 {
     std::lock_guard<std::mutex> locker(m_streamLock);
-    if (m_stream)
+    if (m_stream) {
+        m_stream->setWaitCallback({});
         m_stream->Release();
+    }
     m_stream = nullptr;
 }
 

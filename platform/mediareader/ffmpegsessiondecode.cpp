@@ -55,6 +55,13 @@ FfmpegSession::PlayEnd FfmpegSession::play(qint64 position)
         }
 
         if (m_buffering) {
+            if (ended && (m_framesOut > 0 || m_queue.frames() == 0)) {
+                // A source that ended while it refilled after running dry (or before anything
+                // came) brings no sound back: what is left goes out before the end, without a
+                // report that it plays again.
+                m_buffering = false;
+                continue;
+            }
             if (ended || queuedTime() >= m_bufferTarget) {
                 setBuffering(false);
                 continue;

@@ -220,6 +220,8 @@ int FfmpegSession::openSource()
     m_interrupt.callback = &FfmpegSession::interrupted;
     m_interrupt.opaque = this;
     if (m_setup.stream) {
+        // A read of the stream that waits notices a run-dry, as FFmpeg's network reads do.
+        m_stream->setWaitCallback([this] { interrupted(this); });
         quint64 size = 0;
         if (m_stream->Stat(&size) < 0)
             size = 0;

@@ -116,6 +116,10 @@ public:
     // The media type the source declares (an HTTP answer's "Content-Type"), empty when it
     // declares none. Asked on the reader's thread once the first bytes have been read.
     virtual QByteArray contentType() const { return QByteArray(); }
+    // What a Read that waits for data calls every short while (from the reader's thread, with
+    // none of the stream's locks held): the reader notices there that its sinks ran dry. Set and
+    // cleared on the reader's thread; a stream that never waits may ignore it.
+    virtual void setWaitCallback(std::function<void()> callback) { Q_UNUSED(callback) }
 
     virtual quint32 AddRef() = 0;
     virtual quint32 Release() = 0;

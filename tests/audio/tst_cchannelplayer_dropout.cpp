@@ -12,6 +12,9 @@ namespace
 {
 // From the server sending again to the sound at the sink, at most.
 constexpr int kSoundBackMs = 2000;
+// From the server's silence to the player saying that it buffers, at most: the reader runs dry
+// once the sound it had buffered (3 s) has played.
+constexpr int kRunDryToldMs = 4500;
 
 qint64 steadyMs()
 {
@@ -147,6 +150,13 @@ void tst_cChannelPlayerDropOut::everyDropOutHealsWithinTwoSecondsAndLeavesNoConn
         const int buffered = log.count(PlayerStatus::Buffering);
         server.stallAll(length);
         const qint64 sendsAgain = steadyMs() + length;
+        // It ran dry while the server was silent, and says so then.
+        QTRY_VERIFY2_WITH_TIMEOUT(log.count(PlayerStatus::Buffering) > buffered,
+                                  qPrintable(QStringLiteral("drop-out %1: no buffering within %2 "
+                                                            "ms of the server's silence")
+                                                 .arg(dropOut)
+                                                 .arg(kRunDryToldMs)),
+                                  kRunDryToldMs);
         QTRY_VERIFY_WITH_TIMEOUT(sink.firstWriteFrom(sendsAgain) >= 0, length + 30000);
         const qint64 back = sink.firstWriteFrom(sendsAgain);
         qInfo("drop-out %d: sound back %lld ms after the server sent again", dropOut,
@@ -156,7 +166,6 @@ void tst_cChannelPlayerDropOut::everyDropOutHealsWithinTwoSecondsAndLeavesNoConn
                                            "server sent again")
                                 .arg(dropOut)
                                 .arg(back - sendsAgain)));
-        QVERIFY(log.count(PlayerStatus::Buffering) > buffered); // it ran dry
         // The sound stays, and no connection but the playing one is left open.
         QTest::qWait(4000);
         const qint64 gap = sink.longestGap(back, steadyMs());

@@ -20,6 +20,7 @@ private slots:
     void initTestCase();
     void mapsReaderReports_data();
     void mapsReaderReports();
+    void aTitleWhileBufferingIsNotPlayingAgain();
     void ignoresReportsOfOtherOpens();
     void refusesFifthPlayUrl();
     void failedLocalOpenIsFailure_data();
@@ -90,6 +91,22 @@ void tst_cStreamPlayer::mapsReaderReports()
     if (status >= 0)
         QCOMPARE(statuses.first().first().toInt(), status);
     QCOMPARE(next.size(), nextEntry ? 1 : 0);
+}
+
+// Only the end of a buffering says that the player plays again, not a title that came while
+// the reader buffered.
+void tst_cStreamPlayer::aTitleWhileBufferingIsNotPlayingAgain()
+{
+    cStreamPlayerWin player;
+    QSignalSpy statuses(&player, &cStreamPlayer::StatusChanged);
+    for (ReaderStatus report : {ReaderStatus::BufferingStart, ReaderStatus::NewMetadata,
+                                ReaderStatus::BufferingStop, ReaderStatus::NewMetadata})
+        player.OnReaderStatus(player.context(), int(report));
+    QList<int> reported;
+    for (const QList<QVariant>& status : std::as_const(statuses))
+        reported.append(status.first().toInt());
+    QCOMPARE(reported,
+             (QList<int>{PlayerStatus::Buffering, PlayerStatus::Playing, PlayerStatus::Playing}));
 }
 
 void tst_cStreamPlayer::ignoresReportsOfOtherOpens()

@@ -13,6 +13,12 @@ namespace
 constexpr int kStallMs = 35000;
 // From the server sending again to the sound at the sink, at most.
 constexpr int kSoundBackMs = 2000;
+// From the sound stopping at the sink to line 0 saying that the player buffers, and from the
+// sound coming back to the song title, at most (the screen is looked at every 100 ms or so).
+constexpr int kBufferingToldMs = 1000;
+constexpr int kTitleBackMs = 500;
+// The sink hears nothing below this level.
+constexpr double kSilentRms = 0.02;
 
 // The seconds the program's debug line of that pattern last named; -1 when it said none.
 int secondsSaid(const QString& output, const QString& pattern)
@@ -26,9 +32,10 @@ int secondsSaid(const QString& output, const QString& pattern)
 } // namespace
 
 // A playing station whose server stops sending for 35 s, twice: each time the status line says
-// that nothing comes while the program connects again, and a message tells it; the sound is back
-// at the sink within 2 s of the server sending again, the message then closes by itself, and the
-// time goes on from where it stood instead of starting at 00:00:00.
+// that the player buffers once the sound has stopped, then that nothing comes while the program
+// connects again, and a message tells it; the sound is back at the sink within 2 s of the server
+// sending again, the song title with it, the message then closes by itself, and the time goes on
+// from where it stood instead of starting at 00:00:00.
 void DesktopTest::aStalledStationIsToldAndItsTimeGoesOn()
 {
     Findings& findings = m_findings;
@@ -65,6 +72,33 @@ void DesktopTest::aStalledStationIsToldAndItsTimeGoesOn()
         m_stream.stallAll(kStallMs);
         QElapsedTimer stall;
         stall.start();
+        if (m_soundServer) {
+            // Once the sound has stopped, the status line no longer shows the song title.
+            SinkRecorder sink(m_soundEnv, kSoundSink, stall);
+            findings.check(sink.started(), QStringLiteral("parec did not start"));
+            qint64 changedAt = -1;
+            while (changedAt < 0 && stall.elapsed() < 10000) {
+                sink.record(100);
+                if (ScreenPicture::changedShare(played, m_x.grab(), status) > 0.02)
+                    changedAt = stall.elapsed();
+            }
+            shoot(name + "-buffering");
+            // The monitor brings what the sink played a little later.
+            sink.record(500);
+            const qint64 silentFrom =
+                sink.holdsFrom(0, [](double rms) { return rms < kSilentRms; });
+            qInfo("drop-out %d: the sound stopped %lld ms and the status line changed %lld ms "
+                  "after the stall began",
+                  dropOut, silentFrom, changedAt);
+            findings.check(changedAt >= 0 && silentFrom >= 0 &&
+                               changedAt - silentFrom <= kBufferingToldMs,
+                           QStringLiteral("%1: the status line (%2) showed the song title %3 ms "
+                                          "after the sound had stopped")
+                               .arg(m_shots.lastName(), rectText(status))
+                               .arg(changedAt < 0 || silentFrom < 0
+                                        ? QStringLiteral("more than %1").arg(stall.elapsed())
+                                        : QString::number(changedAt - silentFrom)));
+        }
         const QString noSound = QStringLiteral("PlayerControl: no sound for \\d+ ms at (\\d+) s");
         const bool told =
             waitUntil([&] { return secondsSaid(said(), noSound) >= 0; }, kStallMs + 15000, 300);
@@ -88,8 +122,8 @@ void DesktopTest::aStalledStationIsToldAndItsTimeGoesOn()
         findings.check(waitUntil([&] { return waitForMainWindow(200) && message(); }, 5000),
                        QStringLiteral("drop-out %1: no message tells the silence").arg(dropOut));
 
+        const QString goesOn = QStringLiteral("PlayerControl: the time goes on at (\\d+) s");
         // The sound at the sink once the server sends again.
-        const QString again = QStringLiteral("PlayerControl: sound again at (\\d+) s");
         if (m_soundServer) {
             QElapsedTimer clock;
             clock.start();
@@ -110,9 +144,15 @@ void DesktopTest::aStalledStationIsToldAndItsTimeGoesOn()
                                             .arg(rectText(status)));
             sink.drain();
             const qint64 sendsAgain = clock.elapsed() + (kStallMs - stall.elapsed());
-            sink.record(int(kStallMs + 2 * kSoundBackMs - stall.elapsed()));
+            // The status line while the sound comes back: when it shows the song title again.
+            qint64 titleAt = -1;
+            while (clock.elapsed() < sendsAgain + 2 * kSoundBackMs) {
+                sink.record(50);
+                if (titleAt < 0 && ScreenPicture::changedShare(played, m_x.grab(), status) <= 0.02)
+                    titleAt = clock.elapsed();
+            }
             const qint64 heardAt =
-                sink.firstFrom(sendsAgain, [](double rms) { return rms > 0.02; });
+                sink.firstFrom(sendsAgain, [](double rms) { return rms > kSilentRms; });
             qInfo("drop-out %d: sound at the sink %lld ms after the server sent again", dropOut,
                   heardAt - sendsAgain);
             findings.check(heardAt >= 0 && heardAt - sendsAgain <= kSoundBackMs,
@@ -123,8 +163,18 @@ void DesktopTest::aStalledStationIsToldAndItsTimeGoesOn()
                                         ? QStringLiteral("more than %1").arg(2 * kSoundBackMs)
                                         : QString::number(heardAt - sendsAgain))
                                .arg(kSoundBackMs));
+            qInfo("drop-out %d: the song title %lld ms after the sound", dropOut,
+                  titleAt - heardAt);
+            findings.check(heardAt >= 0 && titleAt >= 0 && qAbs(titleAt - heardAt) <= kTitleBackMs,
+                           QStringLiteral("drop-out %1: the status line (%2) showed the song title "
+                                          "%3 ms after the sound came back")
+                               .arg(dropOut)
+                               .arg(rectText(status))
+                               .arg(titleAt < 0 || heardAt < 0
+                                        ? QStringLiteral("not")
+                                        : QString::number(titleAt - heardAt)));
         }
-        const bool back = waitUntil([&] { return secondsSaid(said(), again) >= 0; }, 45000, 300);
+        const bool back = waitUntil([&] { return secondsSaid(said(), goesOn) >= 0; }, 45000, 300);
         // The message closes by itself once the sound is back.
         findings.check(waitUntil([&] { return waitForMainWindow(200) && !message(); }, 5000),
                        QStringLiteral("drop-out %1: the message about the silence stays "
@@ -133,7 +183,7 @@ void DesktopTest::aStalledStationIsToldAndItsTimeGoesOn()
         const bool countsAgain = back && counts();
         shoot(name + "-over");
         played = m_shot;
-        const int backAt = secondsSaid(said(), again);
+        const int backAt = secondsSaid(said(), goesOn);
         findings.check(back && countsAgain,
                        QStringLiteral("%1: no sound and no counting time (%2) after the server "
                                       "sent again")

@@ -80,6 +80,30 @@ private slots:
         QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
     }
 
+    // The player plays on after it buffered: the sound is back at once, without waiting for a
+    // tick in step, and the next tick counts, however long after the one before.
+    void theEndOfABufferingIsTheSound()
+    {
+        SilenceWatch watch;
+        watch.setTimeout(10000);
+        watch.setWatchStalls(true);
+        QSignalSpy silent(&watch, &SilenceWatch::silent);
+        watch.start();
+        QVERIFY(!watch.timeReported(1));
+        QTest::qWait(SilenceWatch::InStepMs + 200);
+        watch.setTold();
+        watch.setTimeout(2000);
+        QVERIFY(watch.soundResumed());
+        QVERIFY(!watch.isTold());
+        QVERIFY(watch.isTiming());
+        // A stall is timed from the next tick on, not from the end of the buffering.
+        QTest::qWait(1200);
+        QVERIFY(!watch.timeReported(2));
+        QTest::qWait(1200);
+        QCOMPARE(silent.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(silent.size(), 1, 3000);
+    }
+
     // A source that never sounds: the first tick after the notice is the sound.
     void theFirstSoundEndsTheWait()
     {

@@ -1179,9 +1179,10 @@ private slots:
         press(2);
     }
 
-    // A station of three streams whose server pauses twice, a while apart: every drop-out is
-    // told once, line 0 says that nothing comes until the server sends again (not the song
-    // title), and the message closes once the sound is back.
+    // A station of three streams whose server pauses twice, a while apart: once the sound has
+    // stopped line 0 says that the player buffers, then (each drop-out told once) that nothing
+    // comes until the server sends again, never the song title; the title and the message's
+    // close come with the sound.
     void everyDropOutIsToldOnceAndClosedWhenTheSoundIsBack_data()
     {
         QTest::addColumn<int>("dropOutMs");
@@ -1193,7 +1194,31 @@ private slots:
     void everyDropOutIsToldOnceAndClosedWhenTheSoundIsBack()
     {
         QFETCH(int, dropOutMs);
+        // From the sound stopping to the line saying that the player buffers, and from the
+        // sound back to the title.
+        constexpr qint64 kBufferingToldMs = 500;
+        constexpr qint64 kTitleBackMs = 300;
+        // A loudspeaker that plays in real time: the sound stops when the reader runs dry.
+        const QByteArray device = qgetenv("QUILLMERE_AUDIO_DEVICE");
+        qputenv("QUILLMERE_AUDIO_DEVICE", "memory:paced");
+        MemoryWaveOut::clear();
+        const auto restore = qScopeGuard([&] { qputenv("QUILLMERE_AUDIO_DEVICE", device); });
         control()->silenceWatch()->setTimeout(2500);
+        QList<QPair<qint64, QString>> lines; // line 0 as it changed, with the steady time
+        QObject lineWatch;
+        connect(control(), &PlayerControl::lineChanged, &lineWatch,
+                [&lines](PlayerControl::Line line, const QString& text) {
+                    if (line == PlayerControl::StatusLine)
+                        lines.append({LevelSink::steadyMs(), text});
+                });
+        // Line 0 as it stood at ms.
+        const auto lineAt = [&lines](qint64 ms) {
+            QString text;
+            for (const auto& [at, shown] : std::as_const(lines))
+                if (at <= ms)
+                    text = shown;
+            return text;
+        };
         const int id = ++m_lastLiveId;
         addLiveChannel(id, QString(), 3);
         QList<int> times;
@@ -1214,8 +1239,27 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!times.isEmpty() && times.last() >= 2, 15000);
             times.clear();
             m_server->stallAll(dropOutMs);
-            const qint64 sendsAgain = LevelSink::steadyMs() + dropOutMs;
-            QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("TEXT_STATUS_NO_SOUND"), 15000);
+            const qint64 stalled = LevelSink::steadyMs();
+            const qint64 sendsAgain = stalled + dropOutMs;
+            // Until the listener is told: when the loudspeaker played last.
+            qint64 position = MemoryWaveOut::playPosition();
+            qint64 soundStopped = LevelSink::steadyMs();
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    if (MemoryWaveOut::playPosition() != position) {
+                        position = MemoryWaveOut::playPosition();
+                        soundStopped = LevelSink::steadyMs();
+                    }
+                    return line(0) == QLatin1String("TEXT_STATUS_NO_SOUND");
+                },
+                15000));
+            // Shortly after the sound stopped, line 0 said that the player buffers.
+            const QString stoppedLine = lineAt(soundStopped + kBufferingToldMs);
+            QVERIFY2(stoppedLine.startsWith(QLatin1String("TEXT_STATUS_BUFFER")),
+                     qPrintable(at + QStringLiteral("line 0 shows \"%1\" %2 ms after the sound "
+                                                    "stopped")
+                                         .arg(stoppedLine)
+                                         .arg(kBufferingToldMs)));
             QCOMPARE(m_host->messages.size(), dropOut);
             QCOMPARE(m_host->messages.last(), QStringLiteral("TEXT_POPUP_NO_SOUND_TITLE"));
             QCOMPARE(m_host->closedMessages.size(), dropOut - 1);
@@ -1229,7 +1273,19 @@ private slots:
                 QTest::qWait(100);
             }
             QTRY_VERIFY_WITH_TIMEOUT(heard.firstWriteFrom(sendsAgain) >= 0, 30000);
+            const qint64 soundBack = heard.firstWriteFrom(sendsAgain);
             QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 10000);
+            // Line 0 does not wait for the next time report: the title comes with the sound,
+            // and not before it.
+            qint64 titled = -1;
+            for (const auto& [ms, text] : std::as_const(lines))
+                if (ms > soundStopped + kBufferingToldMs && titled < 0 &&
+                    text == QLatin1String("Artist - Song"))
+                    titled = ms;
+            QVERIFY2(titled >= soundBack - 50 && titled <= soundBack + kTitleBackMs,
+                     qPrintable(at + QStringLiteral("line 0 showed the title %1 ms after the "
+                                                    "sound came back")
+                                         .arg(titled - soundBack)));
             QTRY_COMPARE_WITH_TIMEOUT(m_host->closedMessages.size(), dropOut, 5000);
             QCOMPARE(m_host->messages.size(), dropOut);
             QVERIFY(!control()->silenceWatch()->isTold());
