@@ -994,10 +994,10 @@ void DesktopTest::theTimerOfATipThatIsOverSaysSoAndPlansNothing()
 
 // While a station plays: the button at the end of the catalogue podcast's episode row opens the
 // episode's strip, whose button plays the episode (its file is asked for); the strip closes once
-// the pointer has left. A click on the podcast card's closed hover button then opens the card's
-// panel and leaves the episode playing where it is. The option panel of the playing episode then
-// opens below its button and leaves the player's buttons in sight, so that a click on Pause pauses
-// and subscribes nothing.
+// the pointer has left. The option panel of the playing episode then opens below its button and
+// leaves the player's buttons in sight, so that a click on Pause pauses and subscribes nothing. A
+// click on the podcast card's closed hover button then opens the card's panel and leaves the
+// paused episode where it is.
 void DesktopTest::anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons()
 {
     Findings& findings = m_findings;
@@ -1049,39 +1049,6 @@ void DesktopTest::anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons()
                    QStringLiteral("%1: the episode's strip stays open with the pointer away (%2)")
                        .arg(m_shots.lastName(), rectText(strip)));
 
-    // The podcast card's closed hover button opens the card's panel and plays nothing: the
-    // episode is not asked for again, its name stays and its time goes on.
-    const QRect card = listRow(0);
-    const QRect name = onScreen(m_skin.displayLine(1));
-    const QRect time = onScreen(m_skin.displayLine(2));
-    const QImage beforeCard = m_x.grab();
-    const qsizetype playing = m_service.requestsTo(episodeFile).size();
-    click(card.topLeft() + kRowHoverButton, "the podcast card's closed hover button");
-    const QRect panelEnd(card.topLeft() + kPanelLeftEnd, QSize(4, card.height() - 20));
-    const bool cardPanel = waitUntil(
-        [&] { return ScreenPicture::changedShare(beforeCard, m_x.grab(), panelEnd) > 0.3; }, 3000,
-        100);
-    const bool timeGoesOn =
-        waitUntil([&] { return ScreenPicture::changedShare(beforeCard, m_x.grab(), time) > 0.01; },
-                  3000, 100);
-    QTest::qWait(HoverAnimationMs);
-    shoot("podcast-card-panel-while-playing");
-    findings.check(cardPanel, QStringLiteral("%1: the card's panel did not open (%2)")
-                                  .arg(m_shots.lastName(), rectText(panelEnd)));
-    findings.check(m_service.requestsTo(episodeFile).size() == playing,
-                   QStringLiteral("%1: the card's hover button played the podcast anew (a new "
-                                  "request for %2)")
-                       .arg(m_shots.lastName(), QString::fromUtf8(episodeFile)));
-    findings.check(ScreenPicture::changedShare(beforeCard, m_shot, name) < 0.01 &&
-                       ScreenPicture::inkPixels(m_shot, name) >= kTextInk,
-                   QStringLiteral("%1: the display's name line (%2) changed")
-                       .arg(m_shots.lastName(), rectText(name)));
-    findings.check(timeGoesOn, QStringLiteral("%1: the display's time (%2) stands still")
-                                   .arg(m_shots.lastName(), rectText(time)));
-    parkPointer();
-    waitUntil([&] { return ScreenPicture::changedShare(beforeCard, m_x.grab(), panelEnd) < 0.05; },
-              3000, 100);
-
     // The episode's option panel, opened by the pointer, covers none of the player's buttons.
     waitForStillScreen(4000);
     const QImage closed = m_x.grab();
@@ -1128,6 +1095,36 @@ void DesktopTest::anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons()
                        .arg(m_shots.lastName(), rectText(pause)));
     findings.check(storedValue(subscribed).toInt() == 0,
                    QStringLiteral("a click on Pause subscribed the podcast"));
+
+    // The podcast card's closed hover button opens the card's panel and plays nothing: the
+    // paused episode is not asked for again and stays where it was paused.
+    const QRect card = listRow(0);
+    const QRect name = onScreen(m_skin.displayLine(1));
+    const QRect time = onScreen(m_skin.displayLine(2));
+    const QImage beforeCard = m_x.grab();
+    const qsizetype requested = m_service.requestsTo(episodeFile).size();
+    click(card.topLeft() + kRowHoverButton, "the podcast card's closed hover button");
+    const QRect panelEnd(card.topLeft() + kPanelLeftEnd, QSize(4, card.height() - 20));
+    const bool cardPanel = waitUntil(
+        [&] { return ScreenPicture::changedShare(beforeCard, m_x.grab(), panelEnd) > 0.3; }, 3000,
+        100);
+    // Long enough for a restarted episode to show its time again.
+    QTest::qWait(1500);
+    shoot("podcast-card-panel-while-paused");
+    findings.check(cardPanel, QStringLiteral("%1: the card's panel did not open (%2)")
+                                  .arg(m_shots.lastName(), rectText(panelEnd)));
+    findings.check(m_service.requestsTo(episodeFile).size() == requested,
+                   QStringLiteral("%1: the card's hover button played the podcast anew (a new "
+                                  "request for %2)")
+                       .arg(m_shots.lastName(), QString::fromUtf8(episodeFile)));
+    findings.check(ScreenPicture::changedShare(beforeCard, m_shot, name) < 0.01 &&
+                       ScreenPicture::inkPixels(m_shot, name) >= kTextInk,
+                   QStringLiteral("%1: the display's name line (%2) changed")
+                       .arg(m_shots.lastName(), rectText(name)));
+    findings.check(ScreenPicture::changedShare(beforeCard, m_shot, time) < 0.01,
+                   QStringLiteral("%1: the paused episode's time (%2) moved")
+                       .arg(m_shots.lastName(), rectText(time)));
+    parkPointer();
     click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
     parkPointer();
     QL_VERIFY_FINDINGS(findings, m_shots);
