@@ -123,23 +123,42 @@ private Q_SLOTS:
         qInfo("recording started %lld ms after its time", lateMs);
         QVERIFY2(lateMs <= kRecordingLateMs, qPrintable(run.output()));
 
-        // The purge is still under way.
         const auto pastLeft = [&db] {
             return PastGuide::value(db, "select count(*) from pdb_sendungen where sendung_name='" +
                                             PastGuide::kName + "'");
         };
-        QVERIFY(pastLeft() > 0);
-        QElapsedTimer exitClock;
-        exitClock.start();
+        qInfo("%lld past broadcasts left at the recording's start", pastLeft());
         QCOMPARE(run.terminate(30000), 0);
-        const qint64 exitMs = exitClock.elapsed();
-        qInfo("exit %lld ms after SIGTERM, %lld past broadcasts left", exitMs, pastLeft());
-        QVERIFY2(exitMs <= kExitBoundMs, qPrintable(run.output()));
-        QVERIFY(pastLeft() > 0);
         QVERIFY(PastGuide::intact(db));
         QCOMPARE(PastGuide::orphans(db), 0);
         // The recording ended with the program and was stored.
         QCOMPARE(status(), 2);
+
+        // A fast machine may have ended the purge by now: a new guide, and SIGTERM as soon as
+        // the next start's purge has begun.
+        QVERIFY(PastGuide::write(db, kPastBroadcasts, QDateTime::currentDateTime()));
+        const qint64 written = pastLeft();
+        StartedProgram again(folder + "quillmere", env);
+        QVERIFY2(again.waitForOutput("Hauptfenster angezeigt", kStartTimeoutMs),
+                 qPrintable(again.output()));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         again.output();
+                         return pastLeft() < written;
+                     },
+                     kStartTimeoutMs),
+                 qPrintable(again.output()));
+        QElapsedTimer exitClock;
+        exitClock.start();
+        QCOMPARE(again.terminate(30000), 0);
+        const qint64 exitMs = exitClock.elapsed();
+        const qint64 left = pastLeft();
+        qInfo("exit %lld ms after SIGTERM, %lld of %lld past broadcasts left", exitMs, left,
+              written);
+        QVERIFY2(exitMs <= kExitBoundMs, qPrintable(again.output()));
+        QVERIFY(left > 0);
+        QVERIFY(PastGuide::intact(db));
+        QCOMPARE(PastGuide::orphans(db), 0);
     }
 
 private:
