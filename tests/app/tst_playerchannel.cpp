@@ -14,7 +14,6 @@
 #include "testenv.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,11 +60,9 @@ private slots:
         PlayerFixture::buildPanels(m_window);
         m_window->show();
 
-        const QString tone = m_dir.filePath("tone.mp3");
-        QVERIFY2(Mp3Fixture::writeTone(tone, 4.0), qPrintable(Mp3Fixture::errorString()));
-        QFile file(tone);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        m_stream.setRoute("/live", IcyServer::liveRoute(file.readAll(), 32 * 1024));
+        const QByteArray tone = Mp3Fixture::toneBytes(m_dir.filePath("tone.mp3"), 4.0);
+        QVERIFY2(!tone.isEmpty(), qPrintable(Mp3Fixture::errorString()));
+        m_stream.setRoute("/live", IcyServer::liveRoute(tone, 32 * 1024));
     }
 
     void cleanup()

@@ -162,11 +162,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         DbCore::instance()->setSysVal("AUFNAHME_ORDNER", m_dir.path(), false);
 
-        const QString tone = m_dir.filePath("tone.mp3");
-        QVERIFY2(Mp3Fixture::writeTone(tone, 4.0), qPrintable(Mp3Fixture::errorString()));
-        QFile file(tone);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        m_server.setRoute("/live", IcyServer::liveRoute(file.readAll(), 64 * 1024));
+        const QByteArray tone = Mp3Fixture::toneBytes(m_dir.filePath("tone.mp3"), 4.0);
+        QVERIFY2(!tone.isEmpty(), qPrintable(Mp3Fixture::errorString()));
+        m_server.setRoute("/live", IcyServer::liveRoute(tone, 64 * 1024));
         Fixture::station(kChannel, "Station");
         Fixture::channel(kChannel, kChannel, "Channel");
         Fixture::stream(kChannel * 10, kChannel, m_server.url("/live"), 3, 100);

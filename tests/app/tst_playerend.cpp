@@ -54,11 +54,9 @@ private slots:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
 
-        const QString tone = m_dir.filePath("tone.mp3");
-        QVERIFY2(Mp3Fixture::writeTone(tone, 4.0), qPrintable(Mp3Fixture::errorString()));
-        QFile file(tone);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        m_server.setRoute("/live", IcyServer::liveRoute(file.readAll(), 32 * 1024));
+        const QByteArray tone = Mp3Fixture::toneBytes(m_dir.filePath("tone.mp3"), 4.0);
+        QVERIFY2(!tone.isEmpty(), qPrintable(Mp3Fixture::errorString()));
+        m_server.setRoute("/live", IcyServer::liveRoute(tone, 32 * 1024));
         Fixture::station(kChannel, "Station");
         Fixture::channel(kChannel, kChannel, "Channel");
         Fixture::stream(kChannel * 10, kChannel, m_server.url("/live"), 2, 128);

@@ -12,7 +12,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,11 +40,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_service.start());
         QVERIFY(m_dir.isValid());
-        const QString tone = m_dir.filePath("tone.mp3");
-        QVERIFY2(Mp3Fixture::writeTone(tone, 4.0), qPrintable(Mp3Fixture::errorString()));
-        QFile file(tone);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        m_stream.setRoute("/live", IcyServer::liveRoute(file.readAll(), 64 * 1024));
+        const QByteArray tone = Mp3Fixture::toneBytes(m_dir.filePath("tone.mp3"), 4.0);
+        QVERIFY2(!tone.isEmpty(), qPrintable(Mp3Fixture::errorString()));
+        m_stream.setRoute("/live", IcyServer::liveRoute(tone, 64 * 1024));
     }
 
     void startRecordingAndEndDuringThePurge()

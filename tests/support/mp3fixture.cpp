@@ -119,3 +119,15 @@ bool Mp3Fixture::writeTone(const QString& path, double seconds, int rate, int ch
     const QByteArray pcm = Tone::pcm16(Tone::framesFor(seconds, rate), rate, channels);
     return write(path, pcm, rate, channels, options);
 }
+
+QByteArray Mp3Fixture::toneBytes(const QString& path, double seconds)
+{
+    if (!writeTone(path, seconds))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail("cannot read " + path);
+        return {};
+    }
+    return file.readAll();
+}

@@ -48,5 +48,8 @@ public:
     // A sine tone of the given length.
     static bool writeTone(const QString& path, double seconds, int rate = 44100, int channels = 2,
                           const Mp3Options& options = Mp3Options());
+    // The bytes of a 44.1 kHz stereo tone written to `path` (as a stream's content); empty with
+    // errorString() set on failure.
+    static QByteArray toneBytes(const QString& path, double seconds);
     static QString errorString();
 };

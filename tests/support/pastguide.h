@@ -37,33 +37,39 @@ inline qint64 value(const QSqlDatabase& db, const QString& statement)
 }
 
 // Writes `count` programme entries (status 0) of an hour each that ended one to 28 days before
-// `now`, in one transaction; true when all are stored.
+// `now`, in one transaction (onto any guide already there); true when all are stored.
 inline bool write(QSqlDatabase db, int count, const QDateTime& now)
 {
-    const QString linked = " from pdb_sendungen where sendung_name=? and id % " +
-                           QString::number(kLinkedEvery) + " = 0";
-    return db.transaction() &&
-           exec(db,
-                "with recursive n(i) as (select 1 union all select i+1 from n where i < ?) "
-                "insert into pdb_sendungen (channel_id,sendung_id,datum,dauer,status,sendung_name,"
-                "sendung_beschreibung) select i % 400 + 1, i, strftime('%Y-%m-%dT%H:%M:%S', ?, "
-                "'-' || (i % 28 + 1) || ' days', '-' || (i % 1440) || ' minutes'), 3600, 0, ?, "
-                "'Eine Sendung der vergangenen Wochen' from n",
-                {count, now.toString("yyyy-MM-dd HH:mm:ss"), kName}) &&
-           exec(db,
-                "insert into pdb_recording_settings (sendungen_id,schneiden) select id,1" + linked,
-                {kName}) &&
-           exec(db,
-                "insert into pdb_group_recording (periodical_recording_id,sendungen_id) select "
-                "7,id" +
-                    linked,
-                {kName}) &&
-           exec(db,
-                "insert into relation_sendung_wishlist (pdb_periodical_recording_id,sendungen_id) "
-                "select 8,id" +
-                    linked,
-                {kName}) &&
-           db.commit();
+    if (!db.transaction())
+        return false;
+    // Only the rows written now get dependent rows: a guide may be written onto an earlier one.
+    const QString linked =
+        " from pdb_sendungen where sendung_name=? and id % " + QString::number(kLinkedEvery) +
+        " = 0 and id > " +
+        QString::number(value(db, "select coalesce(max(id),0) from pdb_sendungen"));
+    const bool written =
+        exec(db,
+             "with recursive n(i) as (select 1 union all select i+1 from n where i < ?) "
+             "insert into pdb_sendungen (channel_id,sendung_id,datum,dauer,status,sendung_name,"
+             "sendung_beschreibung) select i % 400 + 1, i, strftime('%Y-%m-%dT%H:%M:%S', ?, "
+             "'-' || (i % 28 + 1) || ' days', '-' || (i % 1440) || ' minutes'), 3600, 0, ?, "
+             "'Eine Sendung der vergangenen Wochen' from n",
+             {count, now.toString("yyyy-MM-dd HH:mm:ss"), kName}) &&
+        exec(db, "insert into pdb_recording_settings (sendungen_id,schneiden) select id,1" + linked,
+             {kName}) &&
+        exec(db,
+             "insert into pdb_group_recording (periodical_recording_id,sendungen_id) select "
+             "7,id" +
+                 linked,
+             {kName}) &&
+        exec(db,
+             "insert into relation_sendung_wishlist (pdb_periodical_recording_id,sendungen_id) "
+             "select 8,id" +
+                 linked,
+             {kName});
+    if (!written)
+        db.rollback();
+    return written && db.commit();
 }
 
 // Dependent rows whose broadcast is gone: none after any step of a purge. (Settings rows of id
