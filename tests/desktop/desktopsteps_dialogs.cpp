@@ -75,6 +75,19 @@ QRect valueRect(const QPoint& control)
 constexpr QPoint kRecordForward(614, 413);
 // The navigation's stations branch, above the favourites entry.
 constexpr QPoint kStationsEntry(46, 147);
+// The hover panel's recommend option, from its row's top left; inside the recommend dialog,
+// relative to its frame's top left: the two address fields, the recipient's label and the send
+// label. The label's skin font and the warning look's, whose colour it takes when marked.
+constexpr QPoint kRecommendOption(374, 51);
+constexpr QPoint kRecommendSender(232, 66);
+constexpr QPoint kRecommendRecipient(232, 95);
+constexpr QRect kRecipientLabel(24, 84, 143, 22);
+constexpr QPoint kRecommendSend(305, 235);
+constexpr int kRecommendLabelFont = 32;
+constexpr int kWarningFont = 35;
+const QString kRecipientLabelText = QString::fromUtf8("E-Mail des Empfängers:");
+// Columns without ink between two words of a label (a space), more than between two letters.
+constexpr int kWordGap = 3;
 // A port nothing listens on.
 const QString kDeadStream = QStringLiteral("http://127.0.0.1:9/live");
 
@@ -290,11 +303,18 @@ void DesktopTest::walkTheWizard(const QPoint& origin)
 
 QList<QPoint> DesktopTest::openDialogFromLabel(const QString& what, const QString& shot)
 {
-    const QImage corner = m_skin.picture(PopupTopLeft);
     const QList<int> extra = m_skin.numbers("EXTRA-Pos");
     const QList<int> margins = m_skin.numbers("EXTRA-DisplayPos");
-    click(at(QPoint(extra.value(0) + margins.value(0) + 49, extra.value(1) + margins.value(1) + 9)),
-          what);
+    return openDialogAt(
+        at(QPoint(extra.value(0) + margins.value(0) + 49, extra.value(1) + margins.value(1) + 9)),
+        what, shot);
+}
+
+QList<QPoint> DesktopTest::openDialogAt(const QPoint& place, const QString& what,
+                                        const QString& shot)
+{
+    const QImage corner = m_skin.picture(PopupTopLeft);
+    click(place, what);
     parkPointer();
     QList<QPoint> corners;
     waitUntil(
@@ -303,10 +323,24 @@ QList<QPoint> DesktopTest::openDialogFromLabel(const QString& what, const QStrin
             corners = findPicture(corner, m_main.geometry);
             return !corners.isEmpty();
         },
-        4000, 300);
+        4000, 200);
     waitForStillScreen(3000, m_main.geometry);
     shoot(shot);
     return corners;
+}
+
+bool DesktopTest::escClosesTheDialog(const QString& shot)
+{
+    const QImage corner = m_skin.picture(PopupTopLeft);
+    Xdotool::key("Escape");
+    const bool closed = waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            return findPicture(corner, m_main.geometry).isEmpty();
+        },
+        3000, 200);
+    shoot(shot);
+    return closed;
 }
 
 void DesktopTest::ownStationIsTestedBeforeItIsStored()
@@ -418,14 +452,7 @@ void DesktopTest::ownStationIsTestedBeforeItIsStored()
             !findPicture(corner, m_main.geometry).isEmpty(),
             QStringLiteral("%1: \"change\" did not bring the dialog back").arg(m_shots.lastName()));
     }
-    Xdotool::key("Escape");
-    waitUntil(
-        [&] {
-            m_shot = m_x.grab();
-            return findPicture(corner, m_main.geometry).isEmpty();
-        },
-        3000, 300);
-    shoot("own-station-closed");
+    escClosesTheDialog("own-station-closed");
     findings.check(stored("Stummes Radio", "count(*)").toInt() == 0,
                    QStringLiteral("the station that did not play was stored"));
     QL_VERIFY_FINDINGS(findings, m_shots);
@@ -434,7 +461,6 @@ void DesktopTest::ownStationIsTestedBeforeItIsStored()
 void DesktopTest::theWishListOffersEveryMainGenre()
 {
     Findings& findings = m_findings;
-    const QImage corner = m_skin.picture(PopupTopLeft);
     openList({kStationsEntry, kBroadcastsEntry, kWishListsEntry});
     const QList<QPoint> corners =
         openDialogFromLabel("the new wish list label", "wish-list-dialog");
@@ -447,8 +473,8 @@ void DesktopTest::theWishListOffersEveryMainGenre()
     const QRect genre(frame + kWishGenre - QPoint(80, 10), QSize(180, 20));
     const QRect subGenre(frame + kWishSubGenre - QPoint(80, 10), QSize(180, 20));
 
-    // The genre box's list: a window of its own with a line of text for each entry, found as
-    // runs of pixel rows with ink inside its border (a descender's row may have one pixel).
+    // The genre box's list: a window of its own with a line of text for each entry inside its
+    // border.
     QSet<xcb_window_t> shownBefore;
     for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
         shownBefore.insert(window.client);
@@ -465,16 +491,8 @@ void DesktopTest::theWishListOffersEveryMainGenre()
         waitUntil([&] { return (list = newList()).has_value(); }, 3000, 100);
         waitForStillScreen(2000, m_main.geometry);
         shoot("wish-list-genres-for-" + name);
-        QList<QPair<int, int>> lines;
         const QRect inside = list ? list->adjusted(3, 2, -3, -2) : QRect();
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            if (ScreenPicture::inkPixels(m_shot, QRect(inside.left(), y, inside.width(), 1)) == 0)
-                continue;
-            if (lines.isEmpty() || lines.last().second < y - 1)
-                lines.append({y, y});
-            else
-                lines.last().second = y;
-        }
+        const QList<QRect> lines = ScreenPicture::inkLines(m_shot, inside);
         if (!findings.check(lines.size() == kWishGenreLines,
                             QStringLiteral("%1: the genre list (%2) shows %3 lines, not \"choose\" "
                                            "and the three main genres")
@@ -484,8 +502,7 @@ void DesktopTest::theWishListOffersEveryMainGenre()
                 Xdotool::key("Escape");
             return false;
         }
-        click(QPoint(inside.center().x(), (lines.at(line).first + lines.at(line).second) / 2),
-              "the genre " + name);
+        click(QPoint(inside.center().x(), lines.at(line).center().y()), "the genre " + name);
         parkPointer();
         waitUntil([&] { return !newList().has_value(); }, 3000, 100);
         waitForStillScreen(2000, m_main.geometry);
@@ -523,16 +540,8 @@ void DesktopTest::theWishListOffersEveryMainGenre()
     if (subList)
         Xdotool::key("Escape");
 
-    Xdotool::key("Escape");
-    const bool closed = waitUntil(
-        [&] {
-            m_shot = m_x.grab();
-            return findPicture(corner, m_main.geometry).isEmpty();
-        },
-        3000, 300);
-    shoot("wish-list-closed");
     findings.check(
-        closed,
+        escClosesTheDialog("wish-list-closed"),
         QStringLiteral("%1: Esc did not close the wish list dialog").arg(m_shots.lastName()));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
@@ -716,5 +725,96 @@ void DesktopTest::aRestartShowsTheStoredSettings()
     findings.check(
         titled,
         QStringLiteral("%1: the restarted program plays no station").arg(m_shots.lastName()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+// The recommend dialog, opened from a station's hover panel, refuses a recipient address without
+// its domain's end: the recipient's label turns to the warning colour and still shows its whole
+// text in its own face, each word as wide as the label's font makes it. Esc closes the dialog.
+void DesktopTest::aRefusedRecipientIsMarkedWhole()
+{
+    Findings& findings = m_findings;
+    const QColor warning = m_skin.fontColour(kWarningFont);
+    const QFont labelFont = m_skin.font(kRecommendLabelFont);
+    const QFontMetrics metrics(labelFont);
+    openList({kStationsEntry, kSearchEntry});
+    const QRect row = listRow(0);
+    const bool opened = openRowPanel(row, m_x.grab());
+    shoot("recommend-station-panel");
+    if (!findings.check(opened, QStringLiteral("%1: the station's hover panel did not open (%2)")
+                                    .arg(m_shots.lastName(), rectText(row))))
+        QL_VERIFY_FINDINGS(findings, m_shots);
+    const QList<QPoint> corners = openDialogAt(row.topLeft() + kRecommendOption,
+                                               "the panel's recommend option", "recommend-dialog");
+    if (!findings.check(
+            !corners.isEmpty(),
+            QStringLiteral("%1: the recommend dialog did not open").arg(m_shots.lastName())))
+        QL_VERIFY_FINDINGS(findings, m_shots);
+    const QPoint frame = corners.first();
+    const QRect label(frame + kRecipientLabel.topLeft(), kRecipientLabel.size());
+
+    // The label's line shows the words of its whole text, each as wide as the label's font
+    // draws it (a word cut short, or drawn in another weight, has another width).
+    const auto showsWhole = [&](const QString& state) {
+        const QStringList words = kRecipientLabelText.split(' ');
+        QList<int> wanted;
+        for (const QString& word : words)
+            wanted.append(metrics.tightBoundingRect(word).width());
+        const QList<QRect> lines = ScreenPicture::inkLines(m_shot, label);
+        const QList<QRect> shown = lines.size() == 1
+                                       ? ScreenPicture::inkWords(m_shot, lines.first(), kWordGap)
+                                       : QList<QRect>();
+        QStringList widths;
+        bool whole = shown.size() == wanted.size();
+        for (int i = 0; i < shown.size(); ++i) {
+            widths << QString::number(shown.at(i).width());
+            whole = whole && i < wanted.size() && qAbs(shown.at(i).width() - wanted.at(i)) <= 2;
+        }
+        QStringList expected;
+        for (int width : wanted)
+            expected << QString::number(width);
+        findings.check(whole, QStringLiteral("%1: the %2 recipient label (%3) shows %4 line(s) "
+                                             "with words %5 px wide; \"%6\" in %7 %8 px has "
+                                             "words %9 px wide")
+                                  .arg(m_shots.lastName(), state, rectText(label))
+                                  .arg(lines.size())
+                                  .arg(widths.join(", "), kRecipientLabelText, labelFont.family())
+                                  .arg(labelFont.pixelSize())
+                                  .arg(expected.join(", ")));
+    };
+    // In the default skin the warning look shares the labels' ink: the marked label looks as
+    // before, and its field's red border shows the refusal.
+    const auto warningPixels = [&] {
+        return ScreenPicture::pixelsNear(m_shot, label, warning.rgb(), 24);
+    };
+
+    typeInto(frame + kRecommendSender, QStringLiteral("hoerer@radio.example"),
+             "the sender's field");
+    typeInto(frame + kRecommendRecipient, QStringLiteral("freund@radio"), "the recipient's field");
+    waitForStillScreen(3000, m_main.geometry);
+    shoot("recommend-filled");
+    showsWhole("plain");
+
+    click(frame + kRecommendSend, "the send label");
+    parkPointer();
+    const bool marked = waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            return warningPixels() >= kTextInk;
+        },
+        4000, 200);
+    waitForStillScreen(3000, m_main.geometry);
+    shoot("recommend-refused");
+    findings.check(marked, QStringLiteral("%1: the refused recipient's label (%2) is not in the "
+                                          "warning colour %3")
+                               .arg(m_shots.lastName(), rectText(label), warning.name()));
+    showsWhole("marked");
+    findings.check(m_service.serviceRequests("Recommend").isEmpty(),
+                   QStringLiteral("the refused recommendation was sent"));
+
+    findings.check(
+        escClosesTheDialog("recommend-closed"),
+        QStringLiteral("%1: Esc did not close the recommend dialog").arg(m_shots.lastName()));
+    checkWindows(findings);
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace
@@ -380,6 +381,15 @@ constexpr int kPlannedOnAirId = 9001;
 constexpr int kWishedOnAirId = 9002;
 constexpr int kOnAirWishList = 9001;
 constexpr int kTipOverId = 9003;
+// The first-steps card over an empty list of what runs now: its size, its picture, its title's
+// and text's skin fonts, and the text it says.
+constexpr QSize kCardSize(416, 266);
+constexpr int kFirstStepsPicture = 320;
+constexpr int kCardTitleFont = 45;
+constexpr int kCardTextFont = 46;
+const QString kOnAirFirstSteps = QString::fromUtf8(
+    "Hier sehen Sie, welche Ihrer Sendungen gerade laufen: vorgemerkte, solche, die aufgenommen "
+    "werden, und solche, die eine Ihrer Wunschlisten gefunden hat.");
 // The planned recordings' entry below the opened recordings.
 constexpr QPoint kPlannedRecordingsEntry(45, 234);
 // Where a row shows its state: a programme entry's mark, or a planned recording's.
@@ -409,23 +419,29 @@ QRect DesktopTest::listRow(int row) const
         QRect(kList.left(), kList.top() + row * kRowHeight, kList.width(), kRowHeight - 3));
 }
 
-void DesktopTest::programmeTipsShowDateTimeStationAndTitle()
+void DesktopTest::closeWebPanelBelowLists()
 {
-    Findings& findings = m_findings;
-    // The lists show more rows with the web panel below them closed; the last lists' step
-    // opens it again when it was open.
+    // The last lists' step opens it again when it was open.
     waitForStillScreen(3000);
     shoot("before-lists");
     const QRect page = ScreenPicture::largestRectOf(m_shot, onScreen(kWebPage), kWebPageColour);
-    if (page.width() * page.height() > kWebPage.width() * kWebPage.height() / 2) {
-        const QList<QPoint> button = findButton(WebPanelButton, webPanelArea());
-        QVERIFY2(!button.isEmpty(), "no web panel button to close the panel below the lists");
-        click(QRect(button.first(), m_skin.buttonSize(WebPanelButton)).center(),
-              "the web panel button");
-        parkPointer();
-        waitForStillScreen(5000);
-        s_webPanelClosed = true;
-    }
+    if (page.width() * page.height() <= kWebPage.width() * kWebPage.height() / 2)
+        return;
+    const QList<QPoint> button = findButton(WebPanelButton, webPanelArea());
+    QVERIFY2(!button.isEmpty(), "no web panel button to close the panel below the lists");
+    click(QRect(button.first(), m_skin.buttonSize(WebPanelButton)).center(),
+          "the web panel button");
+    parkPointer();
+    waitForStillScreen(5000);
+    s_webPanelClosed = true;
+}
+
+void DesktopTest::programmeTipsShowDateTimeStationAndTitle()
+{
+    Findings& findings = m_findings;
+    closeWebPanelBelowLists();
+    if (QTest::currentTestFailed())
+        return;
 
     openList({kStationsTop, kBroadcastsTop, kTipsEntry});
     shoot("programme-tips");
@@ -650,6 +666,100 @@ void DesktopTest::theListenersBroadcastsOnAirAreListedAtEveryOpening()
     findings.check(ScreenPicture::changedShare(empty, m_shot, list) < 0.01,
                    QStringLiteral("%1: the empty list opened again differs from the first opening")
                        .arg(m_shots.lastName()));
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+// A listener with nothing planned and no wish list sees the first-steps card over the empty list
+// of what runs now. Its text says which broadcasts the list holds: the card shows the lines the
+// whole text wraps to in the card's text font, each as wide as its words.
+void DesktopTest::aNewListenerSeesWhatTheListOfWhatRunsNowHolds()
+{
+    Findings& findings = m_findings;
+    // The card fits the content area with the web panel closed, as in the other lists' steps.
+    closeWebPanelBelowLists();
+    if (QTest::currentTestFailed())
+        return;
+    // The guide's planned broadcasts and any wish list are set aside for the step, as a new
+    // listener has none: their ids, put back at the step's end.
+    const QString planned =
+        storedValue("select group_concat(id) from pdb_sendungen where status=1").toString();
+    const QString wishLists =
+        storedValue("select group_concat(id) from pdb_periodical_recording where eintrag_typ=3")
+            .toString();
+    const auto runOn = [this](const QString& ids, const QString& statement) {
+        return ids.isEmpty() || writeStored(statement.arg(ids));
+    };
+    const auto restore = qScopeGuard([&] {
+        runOn(planned, QStringLiteral("update pdb_sendungen set status=1 where id in (%1)"));
+        runOn(wishLists, QStringLiteral("update pdb_periodical_recording set eintrag_typ=3 "
+                                        "where id in (%1)"));
+    });
+    QVERIFY(runOn(planned, QStringLiteral("update pdb_sendungen set status=0 where id in (%1)")));
+    QVERIFY(runOn(wishLists, QStringLiteral("update pdb_periodical_recording set eintrag_typ=0 "
+                                            "where id in (%1)")));
+
+    const QImage picture = m_skin.picture(kFirstStepsPicture);
+    openList({kStationsTop, kBroadcastsTop, kOnAirEntry});
+    QList<QPoint> places;
+    waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            places = findPicture(picture, m_main.geometry);
+            return !places.isEmpty();
+        },
+        5000, 200);
+    shoot("on-air-first-steps");
+    if (places.isEmpty()) {
+        findings.add(
+            QStringLiteral("%1: no first-steps card over the empty list of what runs now "
+                           "(its picture %2 is not shown)")
+                .arg(m_shots.lastName(), m_shots.keep(picture, "expected-first-steps-picture")));
+        QL_VERIFY_FINDINGS(findings, m_shots);
+    }
+
+    // The card's picture sits at its right, 68 px below its top; the title above the text.
+    const QPoint card = places.first() - QPoint(kCardSize.width() - picture.width() - 30, 68);
+    const QRect cardRect(card, kCardSize);
+    findings.check(m_main.geometry.contains(cardRect),
+                   QStringLiteral("%1: the card (%2) is not inside the window")
+                       .arg(m_shots.lastName(), rectText(cardRect)));
+    const int titleHeight = QFontMetrics(m_skin.font(kCardTitleFont)).height();
+    const QRect title(card + QPoint(19, 14), QSize(kCardSize.width() - 40, titleHeight));
+    findings.check(ScreenPicture::inkPixels(m_shot, title) >= kTextInk,
+                   QStringLiteral("%1: the card shows no title (%2)")
+                       .arg(m_shots.lastName(), rectText(title)));
+    const int textTop = titleHeight + 24;
+    const QRect text(card + QPoint(22, textTop), QSize(kCardSize.width() - picture.width() - 60,
+                                                       kCardSize.height() - textTop - 12));
+
+    QTextLayout layout(kOnAirFirstSteps, m_skin.font(kCardTextFont));
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    QList<int> expected;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(text.width());
+        expected.append(qRound(line.naturalTextWidth()));
+    }
+    layout.endLayout();
+    const QList<QRect> lines = ScreenPicture::inkLines(m_shot, text);
+    QStringList shown;
+    bool whole = lines.size() == expected.size();
+    for (int i = 0; i < lines.size(); ++i) {
+        shown << QString::number(lines.at(i).width());
+        // The ink leaves out the outer letters' side bearings, a pixel or two.
+        whole = whole && i < expected.size() && lines.at(i).left() - text.left() <= 3 &&
+                qAbs(lines.at(i).width() - expected.at(i)) <= 4;
+    }
+    QStringList wanted;
+    for (int width : expected)
+        wanted << QString::number(width);
+    findings.check(whole, QStringLiteral("%1: the card's text (%2) shows lines %3 px wide; \"%4\" "
+                                         "wraps to lines %5 px wide")
+                              .arg(m_shots.lastName(), rectText(text), shown.join(", "),
+                                   kOnAirFirstSteps, wanted.join(", ")));
+    checkWindows(findings);
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 

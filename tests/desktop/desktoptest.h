@@ -153,6 +153,7 @@ private Q_SLOTS:
     void aSearchShowsItsHitsAndSaysOnceWhenNoneAreFound();
     void theGenresBackLinkKeepsTheChosenDay();
     void theListenersBroadcastsOnAirAreListedAtEveryOpening();
+    void aNewListenerSeesWhatTheListOfWhatRunsNowHolds();
     void helpWithoutABrowserSaysSo();
     void aPlannedSeriesPagesThroughItsParts();
     void aRecordingPlaysFromItsRow();
@@ -164,6 +165,7 @@ private Q_SLOTS:
     // Dialogs, the wizard and the settings pages (desktopsteps_dialogs.cpp).
     void ownStationIsTestedBeforeItIsStored();
     void theWishListOffersEveryMainGenre();
+    void aRefusedRecipientIsMarkedWhole();
     void optionsPanelStoresAValueOnEveryPage();
     // A station's detail page opened first thing after a restart with the web panel closed and
     // with it open (desktopsteps_webpanel.cpp); leaves the panel open.
@@ -191,6 +193,8 @@ private:
     IcyServer::Route stationRoute(int station) const;
     // Service routes and data of the steps by topic, set before the program starts.
     void addListFixtures();
+    // The lists show more rows with the web panel below them closed: closes it when it is open.
+    void closeWebPanelBelowLists();
     // The lists' steps: clicks the navigation entries in turn and waits for the list shown.
     void openList(const QList<QPoint>& entries);
     // A row of the result list (plain rows are of the same height) on the screen.
@@ -218,6 +222,11 @@ private:
     // for the dialog it opens and shoots it; the dialog frame's top-left corners on the shot,
     // none when no dialog opened.
     QList<QPoint> openDialogFromLabel(const QString& what, const QString& shot);
+    // Clicks a place that opens a dialog, waits for it and shoots it; as openDialogFromLabel.
+    QList<QPoint> openDialogAt(const QPoint& place, const QString& what, const QString& shot);
+    // Esc on the open dialog; shoots once its frame is gone or the wait ran out, and tells
+    // whether it went.
+    bool escClosesTheDialog(const QString& shot);
 
     // The web panel's page (desktopsteps_webpanel.cpp): a heading, and a text field of its own
     // colour that sends what it holds to the service's "/typed".

@@ -95,6 +95,59 @@ int inkPixels(const QImage& screen, const QRect& area)
     return ink;
 }
 
+int pixelsNear(const QImage& screen, const QRect& area, QRgb colour, int tolerance)
+{
+    const QRect box = clipped(screen, area);
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            count += near(screen.pixel(x, y), colour, tolerance) ? 1 : 0;
+    }
+    return count;
+}
+
+QList<QRect> inkLines(const QImage& screen, const QRect& area)
+{
+    const QRect box = clipped(screen, area);
+    QList<QRect> lines;
+    int top = -1;
+    for (int y = box.top(); y <= box.bottom() + 1; ++y) {
+        const bool ink =
+            y <= box.bottom() && inkPixels(screen, QRect(box.left(), y, box.width(), 1)) > 0;
+        if (ink && top < 0)
+            top = y;
+        if (ink || top < 0)
+            continue;
+        const QList<QRect> parts =
+            inkWords(screen, QRect(box.left(), top, box.width(), y - top), 1);
+        if (!parts.isEmpty())
+            lines.append(QRect(parts.first().topLeft(), parts.last().bottomRight()));
+        top = -1;
+    }
+    return lines;
+}
+
+QList<QRect> inkWords(const QImage& screen, const QRect& area, int minGap)
+{
+    const QRect box = clipped(screen, area);
+    QList<QRect> words;
+    int left = -1;
+    int right = -1;
+    for (int x = box.left(); x <= box.right() + 1; ++x) {
+        const bool ink =
+            x <= box.right() && inkPixels(screen, QRect(x, box.top(), 1, box.height())) > 0;
+        if (ink) {
+            if (left < 0)
+                left = x;
+            right = x;
+        } else if (left >= 0 && (x - right >= minGap || x > box.right())) {
+            words.append(QRect(left, box.top(), right - left + 1, box.height()));
+            left = -1;
+        }
+    }
+    return words;
+}
+
 double changedShare(const QImage& before, const QImage& after, const QRect& area)
 {
     const QRect box = clipped(before, area).intersected(after.rect());

@@ -19,6 +19,16 @@ QRect largestRectOf(const QImage& screen, const QRect& area, QRgb colour, int to
 // gives dozens.
 int inkPixels(const QImage& screen, const QRect& area);
 
+// Pixels of area within tolerance of colour in each channel.
+int pixelsNear(const QImage& screen, const QRect& area, QRgb colour, int tolerance);
+
+// The lines of text in area: for each run of pixel rows with ink (a descender's row may have
+// one pixel), the box of its ink.
+QList<QRect> inkLines(const QImage& screen, const QRect& area);
+// The words of a line of text in area: runs of pixel columns with ink that at least minGap
+// columns without ink part, each as its box across area.
+QList<QRect> inkWords(const QImage& screen, const QRect& area, int minGap);
+
 // Share of the pixels of area that differ between two pictures of the same screen.
 double changedShare(const QImage& before, const QImage& after, const QRect& area);
 

@@ -132,13 +132,27 @@ QImage SkinPlaces::buttonPicture(int id, int state) const
     return m_atlas.copy(rect.x() + state * width, rect.y(), width, rect.height());
 }
 
-QFont SkinPlaces::font(int index) const
+std::optional<FontDescription> SkinPlaces::fontDescription(int index) const
 {
     auto describe = reinterpret_cast<GetFontDescriptionFn>(
         const_cast<QLibrary&>(m_library).resolve("getFontDescription"));
     if (!describe)
+        return std::nullopt;
+    return describe(index);
+}
+
+QColor SkinPlaces::fontColour(int index) const
+{
+    const std::optional<FontDescription> description = fontDescription(index);
+    return description ? description->colorNormal : QColor();
+}
+
+QFont SkinPlaces::font(int index) const
+{
+    const std::optional<FontDescription> found = fontDescription(index);
+    if (!found)
         return QFont();
-    const FontDescription description = describe(index);
+    const FontDescription& description = *found;
     const QStringList families = QFontDatabase::applicationFontFamilies(description.fontId);
     QFont font(families.isEmpty() ? QStringLiteral("Arial") : families.first());
     font.setWeight(static_cast<QFont::Weight>(description.weight));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "fontdescription.h"
+
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -8,6 +11,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+
+#include <optional>
 
 // The default skin's layout and pictures as the program gets them: the places of the main
 // panel's buttons and display lines relative to the main window, its skin values, and its
@@ -31,6 +36,8 @@ public:
     QImage picture(int id) const;
     // A skin font in its normal state, set up from the skin's description as the program does.
     QFont font(int index) const;
+    // The colour of a skin font's normal state.
+    QColor fontColour(int index) const;
     // One state of a button's picture (a button picture holds five states side by side).
     QImage buttonPicture(int id, int state = 0) const;
     QSize buttonSize(int id) const;
@@ -38,6 +45,8 @@ public:
 private:
     friend class LayoutRecorder;
     QPoint panelOrigin() const;
+    // A skin font's description as the skin gives it; none without the skin.
+    std::optional<FontDescription> fontDescription(int index) const;
 
     QLibrary m_library;
     QString m_error;
