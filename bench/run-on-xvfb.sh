@@ -14,7 +14,10 @@ start_xvfb_session
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 
-dbus-daemon --session --nofork --print-address=4 4>"$work/bus" &
+# Services the bus starts (a keyring) keep to the session's own home.
+HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/home/.local/share" \
+  XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
+  dbus-daemon --session --nofork --print-address=4 4>"$work/bus" &
 pids+=($!)
 for _ in $(seq 50); do
   [ -s "$work/bus" ] && break

@@ -111,10 +111,11 @@ void FirstHelpPopup::showEvent(QShowEvent* event)
 
 bool FirstHelpPopup::eventFilter(QObject* watched, QEvent* event)
 {
-    // A card placed before its parent had a size lies outside it: it moves in at once; one
-    // inside follows the content area's resizes after their delay.
+    // A card placed before its parent had a size, or pushed to its top left by a parent
+    // smaller than itself, moves at once; one centred inside follows the content area's
+    // resizes after their delay.
     if (watched == parentWidget() && event->type() == QEvent::Resize &&
-        !parentWidget()->rect().contains(geometry()))
+        (m_squeezed || !parentWidget()->rect().contains(geometry())))
         centre();
     return QWidget::eventFilter(watched, event);
 }
@@ -124,7 +125,10 @@ void FirstHelpPopup::centre()
     const QWidget* parent = parentWidget();
     if (!parent)
         return;
-    const QPoint pos((parent->width() - width()) / 2, (parent->height() - height()) / 2 + 10);
+    // An area smaller than the card keeps its title and text in sight.
+    const QPoint centred((parent->width() - width()) / 2, (parent->height() - height()) / 2 + 10);
+    const QPoint pos(qMax(0, centred.x()), qMax(0, centred.y()));
+    m_squeezed = pos != centred;
     if (pos != this->pos())
         move(pos);
 }

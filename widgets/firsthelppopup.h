@@ -52,4 +52,5 @@ private:
     int m_pictureId;
     int m_pictureWidth;
     QPixmap m_background;
+    bool m_squeezed = false; // placed at the top left of a parent smaller than itself
 };

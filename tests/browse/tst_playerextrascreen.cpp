@@ -305,8 +305,9 @@ private slots:
         m_screen->resize(m_screen->width() + 60, m_screen->height() + 40);
         const auto centred = [this, help] {
             const QWidget* host = m_screen->hostArea();
-            return QPoint((host->width() - help->width()) / 2,
-                          (host->height() - help->height()) / 2 + 10);
+            // A host lower than the card keeps its top in sight.
+            return QPoint(qMax(0, (host->width() - help->width()) / 2),
+                          qMax(0, (host->height() - help->height()) / 2 + 10));
         };
         QTRY_COMPARE(help->pos(), centred());
         m_screen->resize(m_screen->width() - 60, m_screen->height() - 40);

@@ -207,6 +207,11 @@ void tst_HelpPopups::firstHelpFollowsResize()
     const QPoint centred((700 - 416) / 2, (600 - 266) / 2 + 10);
     QTRY_COMPARE(help->pos(), centred);
     QVERIFY(clock.elapsed() >= 400);
+    // Above an open web panel the area is lower and may be narrower than the card: its title
+    // stays inside.
+    host.content->resize(400, 135);
+    emit host.contentResized();
+    QTRY_COMPARE(help->pos(), QPoint(0, 0));
 }
 
 void tst_HelpPopups::tooltip()
