@@ -140,6 +140,7 @@ private Q_SLOTS:
     void theRecordButtonShowsTheStationThatPlays();
     void theQuestionsShowTheirAnswersWhole();
     void aPlannedRecordingCutShortKeepsItsLengthAfterARestart();
+    void anOpenPageFollowsItsRecordingAndLine3TellsTwoOfOneStationApart();
     void minimisingLeavesNothingBehind();
     void aTapDoesNotMoveTheWindow_data();
     void aTapDoesNotMoveTheWindow();
@@ -218,6 +219,10 @@ private:
     // for the dialog it opens and shoots it; the dialog frame's top-left corners on the shot,
     // none when no dialog opened.
     QList<QPoint> openDialogFromLabel(const QString& what, const QString& shot);
+
+    // A window of the program's beside its main window as wide as a question or a notice
+    // (desktopsteps_recording.cpp).
+    std::optional<TopWindow> questionWindow();
 
     // The web panel's page (desktopsteps_webpanel.cpp): a heading, and a text field of its own
     // colour that sends what it holds to the service's "/typed".
