@@ -17,6 +17,7 @@
 #include "label.h"
 #include "listpanels.h"
 #include "log.h"
+#include "logcategories.h"
 #include "mp3presets.h"
 #include "playercontrol.h"
 #include "popupwidget.h"
@@ -31,6 +32,7 @@
 #include "texthelpers.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QLayout>
 #include <QPixmap>
 #include <QPointer>
@@ -289,6 +291,24 @@ void BroadcastDetailView::SetId(int id, int second)
     fillFunctions();
     if (layout())
         layout()->activate();
+    traceShown();
+}
+
+void BroadcastDetailView::traceShown() const
+{
+    QStringList texts;
+    for (const QWidget* block :
+         {static_cast<const QWidget*>(statusBlock()), static_cast<const QWidget*>(infoBlock()),
+          static_cast<const QWidget*>(functionBlock())})
+        for (const Label* label : block->findChildren<Label*>()) {
+            // Labels of the previous layout are hidden until they go.
+            if (label->isHidden() && label->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                continue;
+            if (const QString text = htmlToPlainText(label->text()).trimmed(); !text.isEmpty())
+                texts.append(text);
+        }
+    qCDebug(lcBrowse).noquote()
+        << QStringLiteral("BroadcastDetailView %1 shows: %2").arg(id()).arg(texts.join(" | "));
 }
 
 void BroadcastDetailView::setHeader()

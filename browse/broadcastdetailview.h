@@ -58,6 +58,8 @@ private:
     void followRecording();
     void fillStatus();
     void fillFunctions();
+    // The texts the laid-out page shows (its status, info and function lines), to the trace.
+    void traceShown() const;
     void popup(const char* title, const char* text, int kind);
     // Back to a neighbouring row, else to the list, once the shown row went away.
     void leaveItem();

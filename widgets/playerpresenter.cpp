@@ -259,8 +259,10 @@ void PlayerPresenter::showRecordings(const QList<RecordingShown>& recordings)
     // Uhr"), those of one station's channels too ("Radio 1 - Kanal 2").
     const QFontMetrics metrics(line->font());
     const int room = line->width() - metrics.horizontalAdvance(text(shown, QString()));
-    m_view->setDisplayText(PlayerControl::TotalLine,
-                           text(shown, elideApart(shown.station, names, metrics, room)));
+    const QString name = elideApart(shown.station, names, metrics, room);
+    m_view->setDisplayText(PlayerControl::TotalLine, text(shown, name));
+    if (recordings.size() > 1)
+        qCDebug(lcWidgets).noquote() << "PlayerPresenter: line 3 names" << name;
     // Spoken and at the pointer: every recording that runs.
     line->setAccessibleName(all.join(QStringLiteral(" | ")));
     line->setToolTip(all.join(QLatin1Char('\n')));

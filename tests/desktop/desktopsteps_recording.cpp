@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QUrl>
 #include <QtTest>
 
 #include <functional>
@@ -381,6 +383,15 @@ void DesktopTest::theRecordButtonShowsTheStationThatPlays()
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
+std::optional<TopWindow> DesktopTest::questionWindow()
+{
+    waitForMainWindow(200);
+    for (const TopWindow& window : m_windows)
+        if (window.client != m_main.client && window.geometry.width() >= 200)
+            return window;
+    return std::nullopt;
+}
+
 // The answers of a question as the screen shows them: its lowest line of ink (the answers and
 // the separators between them) inside the popup's card.
 struct AnswerLine {
@@ -447,13 +458,7 @@ void DesktopTest::theQuestionsShowTheirAnswersWhole()
         writeStored("delete from rel_sendungen_dateien where sendungen_id > ?", {newest});
         writeStored("delete from pdb_sendungen where id > ?", {newest});
     });
-    const auto question = [this]() -> std::optional<TopWindow> {
-        waitForMainWindow(200);
-        for (const TopWindow& window : m_windows)
-            if (window.client != m_main.client && window.geometry.width() >= 200)
-                return window;
-        return std::nullopt;
-    };
+    const auto question = [this] { return questionWindow(); };
     const QFont font = m_skin.font(33); // the answers' skin font
     const QFontMetrics metrics(font);
     // Opens a question, shoots it and checks its answer line; the line.
@@ -718,6 +723,252 @@ void DesktopTest::aPlannedRecordingCutShortKeepsItsLengthAfterARestart()
     // Listed with those lengths among the recordings (newest first).
     openList({kStationsTop, kRecordingsTop, kAllRecordingsEntry});
     shoot("recordings-after-restart");
+    checkWindows(findings);
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+namespace
+{
+// Two recordings of one station begin this long after their links and run this long.
+constexpr int kFollowLeadSeconds = 8;
+constexpr int kFollowSeconds = 8;
+// A wish list whose hit is the recording whose page the step follows.
+constexpr int kFollowWishList = 9102;
+// The names of the two recordings share a long start and part at their end.
+const QString kFollowName = QStringLiteral("Radio Beispielstadt am Niederrhein Kanal %1");
+} // namespace
+
+// Two recordings of one station, planned by timer links for the same few seconds. The page of
+// the one opened last by its link, a wish list's hit, follows it from planned with the options'
+// 256 kbit/s to running with the 128 kbit/s of the stream's frames in its file, and to recorded
+// within two seconds of its end (the program's trace tells what the page's labels show). Line 3
+// names the two by what tells them apart, the ends of their names.
+void DesktopTest::anOpenPageFollowsItsRecordingAndLine3TellsTwoOfOneStationApart()
+{
+    Findings& findings = m_findings;
+    // The program's database answers once the first start has stored what it fetched.
+    QVariant newestId;
+    QVERIFY2(waitUntil(
+                 [&] {
+                     newestId = storedValue("select coalesce(max(id), 0) from pdb_sendungen");
+                     return newestId.isValid();
+                 },
+                 20000, 200),
+             "the program's database does not answer");
+    const int newest = newestId.toInt();
+    // The options' recording settings: no lead or overtime, MP3 at 256 kbit/s.
+    const QStringList before =
+        storedValue("select anfang_verlaengern || ',' || ende_verlaengern || ',' || "
+                    "aufnahme_format || ',' || format_setting from pdb_recording_settings where "
+                    "sendungen_id = 0")
+            .toString()
+            .split(',');
+    if (before.size() != 4)
+        QVERIFY(writeStored("insert into pdb_recording_settings (sendungen_id, runterfahren, "
+                            "anfang_verlaengern, ende_verlaengern, aufnahme_format, "
+                            "format_setting, schneiden) values (0, 0, 0, 0, 0, 0, 0)"));
+    QVERIFY(writeStored("update pdb_recording_settings set anfang_verlaengern = 0, "
+                        "ende_verlaengern = 0, aufnahme_format = 0, format_setting = 0 where "
+                        "sendungen_id = 0"));
+    // What the step recorded goes again, for the lists' steps, which count the recordings; the
+    // stations' search list is open for the steps after this one.
+    const auto restore = qScopeGuard([&] {
+        const QString ids =
+            QStringLiteral("(select id from pdb_sendungen where id > %1)").arg(newest);
+        const QString files = storedValue("select group_concat(dateiname, '|') from "
+                                          "rel_sendungen_dateien where sendungen_id in " +
+                                          ids)
+                                  .toString();
+        for (const QString& file : files.split('|', Qt::SkipEmptyParts))
+            QFile::remove(file);
+        writeStored("delete from rel_sendungen_dateien where sendungen_id in " + ids);
+        writeStored("delete from pdb_recording_settings where sendungen_id in " + ids);
+        writeStored("delete from relation_sendung_wishlist where pdb_periodical_recording_id=?",
+                    {kFollowWishList});
+        writeStored("delete from pdb_periodical_recording where id=?", {kFollowWishList});
+        writeStored("delete from pdb_sendungen where id > ?", {newest});
+        if (before.size() == 4)
+            writeStored("update pdb_recording_settings set anfang_verlaengern = ?, "
+                        "ende_verlaengern = ?, aufnahme_format = ?, format_setting = ? where "
+                        "sendungen_id = 0",
+                        {before.at(0), before.at(1), before.at(2), before.at(3)});
+        else
+            writeStored("delete from pdb_recording_settings where sendungen_id = 0");
+        Xdotool::key("Escape");
+        openList({kStationsTop, kSearchEntry});
+    });
+    const auto status = [this](int id) {
+        return storedValue(QStringLiteral("select status from pdb_sendungen where id = %1").arg(id))
+            .toInt();
+    };
+    const auto idOf = [&](int channel) {
+        return storedValue(QStringLiteral("select id from pdb_sendungen where id > %1 and "
+                                          "sendung_name = '%2'")
+                               .arg(newest)
+                               .arg(kFollowName.arg(channel)))
+            .toInt();
+    };
+    // Cut in their middle to what line 3 has room for, the names would lose what tells them
+    // apart ("Rad…l 1").
+    const QRect total = onScreen(m_skin.displayLine(3));
+    const QFontMetrics metrics(m_skin.font(kTotalLineFont));
+    const int room = total.width() - metrics.horizontalAdvance(QString::fromUtf8("●  00:00:00"));
+    const QString middle = metrics.elidedText(kFollowName.arg(1), Qt::ElideMiddle, room);
+    QVERIFY2(!middle.contains(QStringLiteral("Kanal 1")),
+             qPrintable("the names fit line 3 cut in their middle: " + middle));
+
+    // The links, each answered "Ja" (the questions and the notices after them take the keys).
+    const QDateTime start = QDateTime::currentDateTime().addSecs(kFollowLeadSeconds);
+    const QString period = start.toString("yyyyMMddHHmmss") + "%7C" +
+                           start.addSecs(kFollowSeconds - 1).toString("yyyyMMddHHmmss");
+    const auto popup = [this] { return questionWindow(); };
+    const int from = m_program->output().size();
+    // One question at a time: a second link's question takes the first one's place.
+    for (int channel : {1, 2}) {
+        StartedProgram second(m_folder + "quillmere", m_env,
+                              {"qlradio:%7Ctimer%7C" +
+                               QString(QUrl::toPercentEncoding(kFollowName.arg(channel))) +
+                               "%7C10%7C" + period});
+        QCOMPARE(second.waitForExit(30000), 0);
+        const bool asked = waitUntil([&] { return popup().has_value(); }, 8000, 200);
+        shoot(QStringLiteral("timer-link-%1").arg(channel));
+        QVERIFY2(asked, qPrintable(m_shots.lastName() + ": the timer link asked nothing"));
+        QVERIFY2(
+            waitUntil(
+                [&] {
+                    if (popup())
+                        Xdotool::key("Return");
+                    return status(idOf(channel)) == 1;
+                },
+                8000, 400),
+            qPrintable(
+                QStringLiteral("the timer link did not plan %1").arg(kFollowName.arg(channel))));
+    }
+    qInfo("both planned %lld ms into the step", m_stepClock.elapsed());
+
+    // The page each link opens, from the trace of its layouts: the id of the last page laid
+    // out, and what it shows.
+    const QString pageLine = QStringLiteral("BroadcastDetailView ");
+    const auto lastPage = [&]() -> std::pair<int, QString> {
+        const QString said = m_program->output().mid(from);
+        const int last = said.lastIndexOf(pageLine);
+        if (last < 0)
+            return {0, QString()};
+        const QString line = said.mid(last + pageLine.size()).section('\n', 0, 0);
+        return {line.section(' ', 0, 0).toInt(), line.section(QStringLiteral(" shows: "), 1)};
+    };
+    const auto holds = [](const QString& texts, const QString& text) {
+        return texts.contains(text, Qt::CaseInsensitive);
+    };
+    const QString plannedText = QStringLiteral("Aufnahme geplant");
+    const QString running = QStringLiteral("Wird gerade aufgenommen");
+    const QString cancel = QStringLiteral("Aufnahme abbrechen");
+    // Each page opens a second after its link planned it; the one opened last stays.
+    const auto traced = [&](int channel) {
+        return m_program->output().mid(from).contains(
+            QStringLiteral("BroadcastDetailView %1 shows").arg(idOf(channel)));
+    };
+    int followed = 0;
+    const bool opened = waitUntil(
+        [&] {
+            followed = lastPage().first;
+            return traced(1) && traced(2) && (followed == idOf(1) || followed == idOf(2));
+        },
+        8000, 200);
+    QString texts = lastPage().second;
+    waitForStillScreen(2000);
+    shoot("page-planned");
+    QVERIFY2(opened, qPrintable(m_shots.lastName() + ": the links did not open both pages"));
+    QVERIFY(writeStored("insert into pdb_periodical_recording (id,eintrag_typ,stichwort,genre_id) "
+                        "values (?,3,'Beispielstadt',0)",
+                        {kFollowWishList}));
+    QVERIFY(writeStored("insert into relation_sendung_wishlist (pdb_periodical_recording_id,"
+                        "sendungen_id) values (?,?)",
+                        {kFollowWishList, followed}));
+    // Shown before it begins (else the lead is too short for this machine), with the options.
+    findings.check(status(followed) == 1 && holds(texts, plannedText) &&
+                       holds(texts, QStringLiteral("MP3, 256 kbit/s")),
+                   QStringLiteral("%1: the page of the planned recording shows \"%2\"")
+                       .arg(m_shots.lastName(), texts));
+
+    // Running, once its file holds the stream's frames: that, and their rate.
+    QVERIFY2(waitUntil([&] { return status(followed) == 3; }, (kFollowLeadSeconds + 8) * 1000, 200),
+             "the planned recording did not begin");
+    const bool runningShown = waitUntil(
+        [&] {
+            const auto [id, shown] = lastPage();
+            texts = shown;
+            return id == followed && holds(texts, running) &&
+                   holds(texts, QStringLiteral("MP3, 128 kbit/s"));
+        },
+        6000, 200);
+    shoot("page-recording");
+    findings.check(runningShown && holds(texts, cancel) && !holds(texts, plannedText) &&
+                       !holds(texts, QStringLiteral("256")),
+                   QStringLiteral("%1: the page of the running recording shows \"%2\"")
+                       .arg(m_shots.lastName(), texts));
+
+    // Line 3 names both in turn, each by the end of its name: the name it shows (traced at each
+    // report) and its picture change at a turn.
+    const QRegularExpression named(QStringLiteral("PlayerPresenter: line 3 names (.*)"));
+    const auto lastNamed = [&] {
+        QString name;
+        for (auto match = named.globalMatch(m_program->output().mid(from)); match.hasNext();)
+            name = match.next().captured(1);
+        return name;
+    };
+    const int timeWidth = metrics.horizontalAdvance(QStringLiteral(" 00:00:00"));
+    const QRect names = total.adjusted(0, 0, -timeWidth, 0);
+    QHash<int, QImage> turns;
+    QStringList seen;
+    waitUntil(
+        [&] {
+            const QString name = lastNamed();
+            const QImage now = m_x.grab();
+            if (!seen.contains(name))
+                seen.append(name);
+            for (int channel : {1, 2})
+                if (name.endsWith(QStringLiteral("Kanal %1").arg(channel)) &&
+                    !turns.contains(channel) && lastNamed() == name) {
+                    turns.insert(channel, now);
+                    m_shots.keep(now.copy(total.adjusted(-8, -4, 8, 4)),
+                                 QStringLiteral("line-3-kanal-%1").arg(channel));
+                }
+            return turns.size() == 2;
+        },
+        6000, 200);
+    shoot("line-3-two-of-one-station");
+    findings.check(turns.size() == 2 &&
+                       ScreenPicture::changedShare(turns.value(1), turns.value(2), names) >
+                           kOtherName &&
+                       !seen.contains(middle),
+                   QStringLiteral("%1: line 3 (%2) does not name the two recordings of one "
+                                  "station by their ends in turn (it named: %3)")
+                       .arg(m_shots.lastName(), rectText(total), seen.join(" / ")));
+    qInfo("line 3 named: %s", qPrintable(seen.join(" / ")));
+
+    // Ended: the page shows the recording done within about two seconds.
+    const bool ended =
+        waitUntil([&] { return status(followed) == 2; }, (kFollowSeconds + 10) * 1000, 100);
+    QElapsedTimer sinceEnd;
+    sinceEnd.start();
+    QVERIFY2(ended, "the recording did not end");
+    const bool doneShown = waitUntil(
+        [&] {
+            const auto [id, shown] = lastPage();
+            texts = shown;
+            return id == followed && !holds(texts, running) &&
+                   holds(texts, QStringLiteral("Anhören"));
+        },
+        6000, 100);
+    const qint64 after = sinceEnd.elapsed();
+    shoot("page-recorded");
+    findings.check(doneShown && after <= 2500 && !holds(texts, cancel),
+                   QStringLiteral("%1: %2 ms after the recording ended the page shows \"%3\"")
+                       .arg(m_shots.lastName())
+                       .arg(after)
+                       .arg(texts));
+    qInfo("the page showed the end after %lld ms", after);
     checkWindows(findings);
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void theRecordButtonShowsTheStationThatPlays();
     void theQuestionsShowTheirAnswersWhole();
     void aPlannedRecordingCutShortKeepsItsLengthAfterARestart();
+    void anOpenPageFollowsItsRecordingAndLine3TellsTwoOfOneStationApart();
     void minimisingLeavesNothingBehind();
     void aTapDoesNotMoveTheWindow_data();
     void aTapDoesNotMoveTheWindow();
@@ -227,6 +228,10 @@ private:
     // Esc on the open dialog; shoots once its frame is gone or the wait ran out, and tells
     // whether it went.
     bool escClosesTheDialog(const QString& shot);
+
+    // A window of the program's beside its main window as wide as a question or a notice
+    // (desktopsteps_recording.cpp).
+    std::optional<TopWindow> questionWindow();
 
     // The web panel's page (desktopsteps_webpanel.cpp): a heading, and a text field of its own
     // colour that sends what it holds to the service's "/typed".
