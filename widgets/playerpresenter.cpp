@@ -103,7 +103,6 @@ void PlayerPresenter::buttonPressed(int id)
             return;
         }
     }
-    PlayerPanelHost* host = PlayerPanelHost::instance();
     WindowHost* window = WindowHost::instance();
     switch (id) {
     case SkinPicture::LogoButton:
