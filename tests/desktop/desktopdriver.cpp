@@ -270,11 +270,8 @@ bool DesktopTest::waitForStillScreen(int timeoutMs, QRect area)
 
 void DesktopTest::parkPointer()
 {
-    // Below the window, where no hover changes a picture. A pointer there already stays:
-    // xdotool's --sync would wait for a move that does not come, until its time-out.
-    const QPoint park(m_x.screenSize().width() - 5, m_x.screenSize().height() - 5);
-    if (m_x.pointer() != park)
-        Xdotool::moveTo(park);
+    // Below the window, where no hover changes a picture.
+    Xdotool::moveTo(QPoint(m_x.screenSize().width() - 5, m_x.screenSize().height() - 5));
 }
 
 bool DesktopTest::windowFollowsPointer(bool afterPress)

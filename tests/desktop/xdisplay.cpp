@@ -256,15 +256,6 @@ bool XDisplay::selectionHasOwner(const QByteArray& selection)
     return answer && answer->owner != XCB_WINDOW_NONE;
 }
 
-QPoint XDisplay::pointer()
-{
-    if (!m_connection)
-        return QPoint(-1, -1);
-    auto answer = reply(xcb_query_pointer_reply(
-        m_connection, xcb_query_pointer(m_connection, m_screen->root), nullptr));
-    return answer ? QPoint(answer->root_x, answer->root_y) : QPoint(-1, -1);
-}
-
 bool XDisplay::pointerGrabbed()
 {
     if (!m_connection)

@@ -58,8 +58,6 @@ public:
     bool selectionHasOwner(const QByteArray& selection);
     // Another client holds the pointer, as a window manager does while it moves a window.
     bool pointerGrabbed();
-    // Where the pointer is, in root coordinates; (-1, -1) when unknown.
-    QPoint pointer();
     // A window manager that follows the EWMH announced itself on the root.
     bool hasWindowManager();
     // The root's background, painted at once.
