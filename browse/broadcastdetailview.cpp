@@ -296,6 +296,8 @@ void BroadcastDetailView::SetId(int id, int second)
 
 void BroadcastDetailView::traceShown() const
 {
+    if (!lcBrowse().isDebugEnabled())
+        return;
     QStringList texts;
     for (const QWidget* block :
          {static_cast<const QWidget*>(statusBlock()), static_cast<const QWidget*>(infoBlock()),

@@ -239,6 +239,20 @@ QList<QPoint> DesktopTest::findPicture(const QImage& picture, const QRect& area)
     return ScreenPicture::find(m_shot, picture, area.isEmpty() ? m_shot.rect() : area);
 }
 
+QList<QPoint> DesktopTest::waitForPicture(const QImage& picture, const QRect& area, int timeoutMs,
+                                          int pollMs)
+{
+    QList<QPoint> places;
+    waitUntil(
+        [&] {
+            m_shot = m_x.grab();
+            places = findPicture(picture, area);
+            return !places.isEmpty();
+        },
+        timeoutMs, pollMs);
+    return places;
+}
+
 QList<QPoint> DesktopTest::findButton(int id, const QRect& area) const
 {
     // In any of its states: normal, hovered, pressed, checked, disabled.
@@ -535,14 +549,8 @@ void DesktopTest::dialogFitsTheDefaultWindow()
     parkPointer();
     const QImage topLeft = m_skin.picture(PopupTopLeft);
     const QImage bottomRight = m_skin.picture(PopupBottomRight);
-    QList<QPoint> corners;
-    const bool shown = waitUntil(
-        [&] {
-            m_shot = m_x.grab();
-            corners = findPicture(topLeft);
-            return !corners.isEmpty();
-        },
-        4000, 300);
+    QList<QPoint> corners = waitForPicture(topLeft, QRect(), 4000, 300);
+    const bool shown = !corners.isEmpty();
     waitForStillScreen(3000);
     shoot(dialogName);
     corners = findPicture(topLeft);

@@ -316,14 +316,7 @@ QList<QPoint> DesktopTest::openDialogAt(const QPoint& place, const QString& what
     const QImage corner = m_skin.picture(PopupTopLeft);
     click(place, what);
     parkPointer();
-    QList<QPoint> corners;
-    waitUntil(
-        [&] {
-            m_shot = m_x.grab();
-            corners = findPicture(corner, m_main.geometry);
-            return !corners.isEmpty();
-        },
-        4000, 200);
+    const QList<QPoint> corners = waitForPicture(corner, m_main.geometry, 4000, 200);
     waitForStillScreen(3000, m_main.geometry);
     shoot(shot);
     return corners;

@@ -700,14 +700,7 @@ void DesktopTest::aNewListenerSeesWhatTheListOfWhatRunsNowHolds()
 
     const QImage picture = m_skin.picture(kFirstStepsPicture);
     openList({kStationsTop, kBroadcastsTop, kOnAirEntry});
-    QList<QPoint> places;
-    waitUntil(
-        [&] {
-            m_shot = m_x.grab();
-            places = findPicture(picture, m_main.geometry);
-            return !places.isEmpty();
-        },
-        5000, 200);
+    const QList<QPoint> places = waitForPicture(picture, m_main.geometry, 5000, 200);
     shoot("on-air-first-steps");
     if (places.isEmpty()) {
         findings.add(

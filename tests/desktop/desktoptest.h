@@ -275,6 +275,10 @@ private:
     }
     // Places of a skin picture on the screen, inside area (the whole screen when empty).
     QList<QPoint> findPicture(const QImage& picture, const QRect& area = QRect()) const;
+    // Grabs the screen into m_shot until the picture shows inside area or the time is up; its
+    // places, empty when it never showed.
+    QList<QPoint> waitForPicture(const QImage& picture, const QRect& area, int timeoutMs,
+                                 int pollMs);
     QList<QPoint> findButton(int id, const QRect& area = QRect()) const;
     // The lower half of the main window, where the web panel's button is: the options panel's
     // button below the main panel shows the same picture.
