@@ -54,6 +54,14 @@ AbstractListView::AbstractListView(QWidget* parent) : QListView(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
+AbstractListView::~AbstractListView()
+{
+    // The panels go with the viewport after this list has ended: they no longer report to it.
+    for (const auto& panel : std::as_const(m_hoverWidgets))
+        if (panel.first)
+            disconnect(panel.first, nullptr, this, nullptr);
+}
+
 void AbstractListView::hoverStars(QMouseEvent*, const QRect&, int) {}
 
 void AbstractListView::voteStars(int, int) {}
@@ -70,6 +78,11 @@ void AbstractListView::relatedRowClicked(const QModelIndex&, int) {}
 void AbstractListView::toggleExpanded(const QModelIndex&) {}
 
 void AbstractListView::handleLineClicked(const QModelIndex&) {}
+
+bool AbstractListView::playsRow(const QModelIndex&) const
+{
+    return false;
+}
 
 void AbstractListView::setScrollBarScrollable(int min, int max)
 {
@@ -127,9 +140,7 @@ void AbstractListView::mouseMoveEvent(QMouseEvent* event)
 
     setCursor(Qt::PointingHandCursor);
     const int top = visualRect(index).top();
-    const int width = viewport()->width();
-    const QRect button(QPoint(width - delegate->hoverButtonWidth() - 4, top + 1),
-                       QPoint(width - 5, top + delegate->hoverButtonHeight()));
+    const QRect button = hoverButtonRect(delegate, index);
     const int id = index.data().toInt();
 
     QRect related;
@@ -163,6 +174,35 @@ void AbstractListView::mouseMoveEvent(QMouseEvent* event)
     QListView::mouseMoveEvent(event);
 }
 
+QRect AbstractListView::hoverButtonRect(const AbstractViewDelegate* delegate,
+                                        const QModelIndex& index) const
+{
+    const int top = visualRect(index).top();
+    const int width = viewport()->width();
+    return QRect(QPoint(width - delegate->hoverButtonWidth() - 4, top + 1),
+                 QPoint(width - 5, top + delegate->hoverButtonHeight()));
+}
+
+QModelIndex AbstractListView::hoverButtonAt(const QPoint& pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    const AbstractViewDelegate* delegate = index.isValid() ? rowDelegate(index) : nullptr;
+    if (!delegate || !hoverButtonRect(delegate, index).contains(pos))
+        return QModelIndex();
+    return index;
+}
+
+void AbstractListView::openHoverWidgetAt(const QModelIndex& index)
+{
+    AbstractViewDelegate* delegate = rowDelegate(index);
+    if (!delegate)
+        return;
+    if (!indexWidget(index))
+        showHoverWidget(hoverButtonRect(delegate, index), index.data().toInt(), index, this);
+    if (auto* panel = qobject_cast<HoverWidget*>(indexWidget(index)))
+        panel->open();
+}
+
 void AbstractListView::leaveEvent(QEvent* event)
 {
     // Rows painted after the mouse has left show nothing under it.
@@ -171,8 +211,23 @@ void AbstractListView::leaveEvent(QEvent* event)
     QListView::leaveEvent(event);
 }
 
+void AbstractListView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedButtonRow = event->button() == Qt::LeftButton
+                             ? QPersistentModelIndex(hoverButtonAt(event->position().toPoint()))
+                             : QPersistentModelIndex();
+    QListView::mousePressEvent(event);
+}
+
 void AbstractListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    const QModelIndex button = hoverButtonAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && button.isValid()) {
+        // The second click on a hover button is one more click on it: its panel opens.
+        m_pressedButtonRow = button;
+        QListView::mouseDoubleClickEvent(event);
+        return;
+    }
     // The first click played the row; the panels that came up since go.
     closeHoverWidgets();
     QListView::mouseDoubleClickEvent(event);
@@ -185,7 +240,8 @@ void AbstractListView::keyPressEvent(QKeyEvent* event)
     if (enter && currentIndex().isValid()) {
         event->accept();
         closeHoverWidgets();
-        handleLineClicked(currentIndex());
+        if (!playsRow(currentIndex()))
+            handleLineClicked(currentIndex());
         return;
     }
     // No row chosen yet: Down takes the first row in sight, Up the last.
@@ -210,9 +266,19 @@ void AbstractListView::mouseReleaseEvent(QMouseEvent* event)
         viewport()->update(); // the mouse took over: no focus frame
     if (event->button() != Qt::LeftButton)
         return;
+    const QPoint pos = event->position().toPoint();
+    // A click on a hover button opens its panel and plays nothing, however the pointer came
+    // there; pressed or released beside it, it does nothing at all.
+    const QPersistentModelIndex pressedButton = std::exchange(m_pressedButtonRow, {});
+    const QModelIndex releasedButton = hoverButtonAt(pos);
+    if (pressedButton.isValid() || releasedButton.isValid()) {
+        m_releaseEndsDoubleClick = false;
+        if (pressedButton == releasedButton)
+            openHoverWidgetAt(releasedButton);
+        return;
+    }
     if (std::exchange(m_releaseEndsDoubleClick, false))
         return;
-    const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     AbstractViewDelegate* delegate = index.isValid() ? rowDelegate(index) : nullptr;
     if (!delegate)
@@ -290,10 +356,27 @@ QModelIndex AbstractListView::rowIndex(int row) const
 void AbstractListView::slotDeleteIndexWidget(int row)
 {
     const QModelIndex index = rowIndex(row);
-    if (QWidget* widget = index.isValid() ? indexWidget(index) : nullptr) {
-        widget->close();
+    if (auto* panel = index.isValid() ? qobject_cast<HoverWidget*>(indexWidget(index)) : nullptr)
+        releaseHoverWidget(panel);
+}
+
+void AbstractListView::releaseHoverWidget(HoverWidget* panel)
+{
+    QPersistentModelIndex index;
+    for (qsizetype i = 0; i < m_hoverWidgets.size(); ++i)
+        if (m_hoverWidgets.at(i).first == panel) {
+            index = m_hoverWidgets.takeAt(i).second;
+            break;
+        }
+    panel->hide();
+    // Its end is the view's doing from here: nothing of it reports back.
+    disconnect(panel, nullptr, this, nullptr);
+    // The view forgets the row's widget and deletes it later: a click on the panel's button may
+    // be what ends it.
+    if (index.isValid() && indexWidget(index) == panel)
         setIndexWidget(index, nullptr);
-    }
+    else
+        panel->deleteLater();
     viewport()->update();
 }
 
@@ -318,33 +401,33 @@ void AbstractListView::attachRelatedHoverWidget(HoverWidget* widget, const QMode
 
 void AbstractListView::hookHoverWidget(HoverWidget* widget, const QModelIndex& index)
 {
+    // The view holds the panel as the row's widget: only the view may end it.
+    widget->setAttribute(Qt::WA_DeleteOnClose, false);
     setIndexWidget(index, widget);
     m_hoverWidgets.removeIf([](const auto& panel) { return !panel.first; });
     m_hoverWidgets.append({widget, index});
     widget->setIndex(index.row());
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, widget, &HoverWidget::slotCloseWidget);
+    // Should it end some other way all the same, the view stops holding it.
+    connect(widget, &QObject::destroyed, this, &AbstractListView::editorDestroyed);
+    const QPointer<HoverWidget> panel(widget);
+    const auto release = [this, panel] {
+        if (panel)
+            releaseHoverWidget(panel);
+    };
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, widget, release);
     if (WindowHost* host = WindowHost::instance())
         connect(host, &WindowHost::contentResized, widget, &HoverWidget::slotRetract);
-    // Queued: the panel asks for its deletion from inside its own signal.
-    connect(widget, &HoverWidget::deleteIndex, this, &AbstractListView::slotDeleteIndexWidget,
-            Qt::QueuedConnection);
+    // Queued: the panel reports its end from inside its own animation's signal.
+    connect(widget, &HoverWidget::deleteIndex, this, release, Qt::QueuedConnection);
 }
 
 void AbstractListView::closeHoverWidgets()
 {
-    const auto panels = std::exchange(m_hoverWidgets, {});
-    for (const auto& [panel, index] : panels) {
-        if (!panel)
-            continue;
-        // Taken from the row and deleted later: a click on the panel's button may be what
-        // plays the row.
-        if (index.isValid() && indexWidget(index) == panel) {
-            closePersistentEditor(index);
-        } else {
-            panel->hide();
-            panel->deleteLater();
-        }
-    }
+    const auto panels = m_hoverWidgets;
+    for (const auto& panel : panels)
+        if (panel.first)
+            releaseHoverWidget(panel.first);
+    m_hoverWidgets.clear();
 }
 
 void AbstractListView::setModel(QAbstractItemModel* model)

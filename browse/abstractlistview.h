@@ -26,6 +26,7 @@ public:
     static constexpr int FocusFrameFont = 17;
 
     explicit AbstractListView(QWidget* parent = nullptr);
+    ~AbstractListView() override;
 
     // A tooltip with the vote count over the stars, at the mouse position (x, y).
     void showVoteInfo(int votes, const QRect& stars, int x, int y);
@@ -73,10 +74,13 @@ protected:
                                       AbstractListView* view);
     virtual void relatedRowClicked(const QModelIndex& index, int n);
     virtual void toggleExpanded(const QModelIndex& index);
+    // Whether the row is what plays now: Enter on it leaves it playing.
+    virtual bool playsRow(const QModelIndex& index) const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     // A row is chosen by a click's release or by Enter; a double-click chooses it once.
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -92,7 +96,8 @@ protected:
     void closeVoteInfo();
     // Hooks an index widget (a hover panel) of a row to the list: closed on scrolling, when the
     // rows change, when the list hides and when a row plays; retracted when the browse screen
-    // resizes, deleted when it asks for it. A click on its button opens it.
+    // resizes, taken away when it has closed. A click on its button opens it. The list alone
+    // ends its panels, always by releaseHoverWidget().
     void attachHoverWidget(HoverWidget* widget, const QModelIndex& index);
     // The same for the panel of related row n of a row; a click on its button is a click on
     // that related row.
@@ -109,10 +114,21 @@ private:
     QList<QMetaObject::Connection> m_modelConnections;
 
     int starAt(const AbstractViewDelegate* delegate, const QRect& stars, int x) const;
+    // The hover button at the right end of the row, in the viewport's coordinates.
+    QRect hoverButtonRect(const AbstractViewDelegate* delegate, const QModelIndex& index) const;
+    // The row whose hover button lies under pos, else an invalid index.
+    QModelIndex hoverButtonAt(const QPoint& pos) const;
+    // A click on a row's hover button: its panel is made where the pointer did not make it,
+    // and opens.
+    void openHoverWidgetAt(const QModelIndex& index);
     void hookHoverWidget(HoverWidget* widget, const QModelIndex& index);
+    // Takes the panel from its row and deletes it later; the only way a panel goes.
+    void releaseHoverWidget(HoverWidget* panel);
     void reportAccessibility();
 
     QPoint m_lastMousePosition;
+    // The row whose hover button the left button was pressed on.
+    QPersistentModelIndex m_pressedButtonRow;
     // The list was last reached by the keyboard: it shows its focus while no row is chosen.
     bool m_keyboardFocus = false;
 };

@@ -83,6 +83,12 @@ void ChannelView::showHoverWidget(const QRect& button, int id, const QModelIndex
     panel->show();
 }
 
+bool ChannelView::playsRow(const QModelIndex& index) const
+{
+    const PlayerControl* control = playerControl();
+    return control && index.isValid() && control->playingChannelId() == index.data().toInt();
+}
+
 void ChannelView::handleLineClicked(const QModelIndex& index)
 {
     PlayerControl* control = playerControl();

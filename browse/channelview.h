@@ -21,6 +21,7 @@ public:
 
 public slots:
     void handleLineClicked(const QModelIndex& index) override;
+    bool playsRow(const QModelIndex& index) const override;
 
 protected:
     void hoverStars(QMouseEvent* event, const QRect& stars, int id) override;

@@ -19,9 +19,9 @@ RowHoverWidget::RowHoverWidget(int row, QWidget* parent) : HoverWidget(parent)
     setIndex(row);
 }
 
-void RowHoverWidget::open()
+void RowHoverWidget::setIconsEnabled(bool enabled)
 {
-    HoverWidget::open();
+    HoverWidget::setIconsEnabled(enabled);
     for (Label* label : qAsConst(m_inactive))
         if (label)
             label->setEnabled(false);

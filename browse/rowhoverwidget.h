@@ -36,9 +36,6 @@ public:
     // does not lie on the screen).
     BrowseScreen* browseScreen() const { return m_screenWidget ? m_screen : nullptr; }
 
-    // Enables the icons, except a homepage icon whose record has no address.
-    void open() override;
-
     // Opens a homepage in the desktop's browser; only http and https addresses are opened,
     // anything else is logged and dropped. True when handed to the browser.
     static bool openHomepage(const QString& url);
@@ -57,6 +54,9 @@ public:
     AbstractListView* listView() const;
 
 protected:
+    // Keeps a homepage icon whose record has no address disabled.
+    void setIconsEnabled(bool enabled) override;
+
     // An option icon at (x, y) whose clicked() goes to slot; text and tooltip are
     // translation keys.
     template <class T>

@@ -68,6 +68,8 @@ void HoverWidget::setup(int x, int y, int pictureId, int secondPictureId, int)
         connect(animation, &QPropertyAnimation::valueChanged, this, &HoverWidget::slotValueChanged);
     }
     connect(m_closeAnimation.get(), &QPropertyAnimation::finished, this, &HoverWidget::slotDelete);
+    connect(m_openAnimation.get(), &QPropertyAnimation::finished, this,
+            [this] { setIconsEnabled(true); });
     setAnimationRects();
 }
 
@@ -125,10 +127,14 @@ void HoverWidget::open()
     // running animation goes on.
     if (isOpening())
         return;
-    m_openAnimation->setStartValue(m_currentRect);
     m_closeAnimation->stop();
+    if (m_currentRect == m_openRect) {
+        setIconsEnabled(true);
+        return;
+    }
+    setIconsEnabled(false);
+    m_openAnimation->setStartValue(m_currentRect);
     m_openAnimation->start();
-    setIconsEnabled(true);
 }
 
 void HoverWidget::retract()
@@ -279,6 +285,10 @@ void HoverWidget::slotValueChanged(const QVariant& value)
         return;
     m_currentRect = value.toRect();
     buildShape();
+    // Where the panel stands open, its icons take clicks (the last steps of the easing may
+    // not move it any more).
+    if (isOpening() && m_currentRect == m_openRect)
+        setIconsEnabled(true);
     emit animDisplayed();
 }
 
@@ -315,6 +325,8 @@ void HoverWidget::focusInEvent(QFocusEvent* event)
         reason == Qt::OtherFocusReason)
         return;
     open();
+    // The keyboard reaches the icons at once: no click can go astray while the panel slides.
+    setIconsEnabled(true);
     for (Label* icon : m_icons)
         if (icon) {
             icon->setFocus(reason);

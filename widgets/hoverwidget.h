@@ -33,6 +33,8 @@ public:
     explicit HoverWidget(QWidget* parent = nullptr);
     ~HoverWidget() override;
 
+    // Slides the panel open; its icons take clicks only once it is open, so that a second click
+    // on the button does not land on an icon sliding in under the pointer.
     virtual void open();
     // Places the closed panel at (x, y) in the parent; the open panel grows to the left. The
     // record id is for subclasses.
@@ -104,13 +106,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // Esc on the panel or one of its icons closes it.
     void keyPressEvent(QKeyEvent* event) override;
+    // Enables or disables every icon; a subclass may keep some of them disabled.
+    virtual void setIconsEnabled(bool enabled);
 
 private:
     void buildShape();
     void drawCorners(QPainter* painter, int w, int h) const;
     bool keepsOpen() const;
     bool hasFocusedIcon() const;
-    void setIconsEnabled(bool enabled);
     void setAnimationRects();
     // The icons, laid out from the panel's top, go below the button's row.
     void moveIconsBelowButton();

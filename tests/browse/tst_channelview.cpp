@@ -1,6 +1,7 @@
 #include "channeldelegate.h"
 #include "channelview.h"
 #include "colourskin.h"
+#include "fakewebservice.h"
 #include "playercontrol.h"
 #include "playerpanelhost.h"
 #include "playerpopup.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QWheelEvent>
 
 namespace
@@ -19,12 +21,13 @@ using StationList = StationRows::List<ChannelView, ChannelDelegate>;
 
 // Station ids of the fixture.
 enum Id {
-    Climber = 101,  // 3rd, 7th before, 7 stars over 2 votes
-    Faller = 102,   // 7th, 3rd before
-    Entry = 103,    // 5th, not in the chart before
-    Returner = 104, // 9th, 150th before
-    Steady = 105,   // 4th both times, no votes
-    Voted = 106,    // for the vote test
+    Climber = 101,   // 3rd, 7th before, 7 stars over 2 votes
+    Faller = 102,    // 7th, 3rd before
+    Entry = 103,     // 5th, not in the chart before
+    Returner = 104,  // 9th, 150th before
+    Steady = 105,    // 4th both times, no votes
+    Voted = 106,     // for the vote test
+    Streaming = 107, // has a stream that keeps it connecting
     Own = kUserStationOffset + 1,
 };
 
@@ -100,6 +103,7 @@ private Q_SLOTS:
                 {Returner, "Zurueck", "Live", "Folk", 0, 0, 9, 150, kLogo},
                 {Steady, "Bestand", "Live", "Klassik", 0, 0, 4, 4, kLogo},
                 {Voted, "Abstimmung", "Live", "Pop", 2, 7, 0, 0, kLogo},
+                {Streaming, "Im Netz", "Live", "Pop", 0, 0, 0, 0, kLogo},
                 {Own, "Mein Radio", "", "", 0, 0, 0, 0, kLogo},
             },
             true);
@@ -298,6 +302,40 @@ private Q_SLOTS:
         QCOMPARE(control.channelId(), int(Steady));
         QTest::keyClick(list.view, Qt::Key_Down);
         QCOMPARE(list.view->currentIndex().row(), 1);
+    }
+
+    // A click on a row chooses it: Down goes on from that row, and Enter on the station that
+    // plays leaves it playing rather than connecting it anew.
+    void theKeysGoOnFromTheClickedRow()
+    {
+        // The first station's stream keeps it connecting: it plays as far as the list can tell.
+        FakeWebService service;
+        QVERIFY(service.start());
+        FakeWebReply silent = FakeWebReply::ok("");
+        silent.delayMs = 60000;
+        service.setRoute("/steady", silent);
+        Fixture::stream(9107, Streaming, service.url("/steady").toString(), 2, 128);
+        ControlHost host;
+        PlayerControl control;
+        StationList list({Streaming, Climber}, 3);
+        list.view->setPlayerControl(&control);
+        list.window.activateWindow();
+        QSignalSpy started(&control, &PlayerControl::PlaybackStarted);
+        QWidget* viewport = list.view->viewport();
+        QTest::mouseClick(list.window.windowHandle(), Qt::LeftButton, {},
+                          viewport->mapTo(&list.window, QPoint(100, list.rowTop(0) + 30)));
+        QCOMPARE(control.playingChannelId(), int(Streaming));
+        QTRY_VERIFY(list.view->hasFocus());
+        QCOMPARE(list.view->currentIndex().row(), 0);
+        const qsizetype starts = started.count();
+        QTest::keyClick(list.view, Qt::Key_Return);
+        QCOMPARE(started.count(), starts);
+        QCOMPARE(control.playingChannelId(), int(Streaming));
+        QTest::keyClick(list.view, Qt::Key_Down);
+        QCOMPARE(list.view->currentIndex().row(), 1);
+        QTest::keyClick(list.view, Qt::Key_Return);
+        QCOMPARE(control.channelId(), int(Climber));
+        control.OnStopButton();
     }
 
     // The frame around the rows tells where the keyboard is; a list the mouse reached shows none.

@@ -31,9 +31,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -132,6 +135,55 @@ void episode(int podcastId, const QString& url, const QString& datum, const QStr
 }
 
 enum Kind { Station, Broadcast, Podcast };
+
+// One data row per list kind (stations, podcasts) and case, the case in the named column.
+void addRowsByKind(const char* column, const QStringList& cases)
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>(column);
+    for (const int kind : {int(Station), int(Podcast)}) {
+        const QString name = kind == Station ? "station: " : "podcast: ";
+        for (const QString& one : cases)
+            QTest::newRow(qPrintable(name + one)) << kind << one;
+    }
+}
+
+// Runs check(list, ids) on a list of the kind that is too short for its rows, so that it
+// scrolls.
+template <class Check> void onScrollingList(int kind, Check check)
+{
+    if (kind == Station) {
+        const QList<int> ids{301, 302, 1000007};
+        StationRows::List<ChannelView, ChannelDelegate> list(ids, 3, QSize(520, 110));
+        check(list, ids);
+    } else {
+        const QList<int> ids{401, 402};
+        StationRows::List<PodcastsView, PodcastsDelegate> list(ids, FilterManager::PodcastMy,
+                                                               QSize(520, 150));
+        check(list, ids);
+    }
+}
+
+// One notch of the mouse wheel over the resting pointer at `at`.
+void wheelNotch(QWidget* viewport, const QPoint& at, int notches = -1)
+{
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+}
+
+// The middle of the first row's hover button that lies whole in sight, from row `from` on.
+template <class List> QPoint buttonInSight(const List& list, int from = 0)
+{
+    const QWidget* viewport = list.view->viewport();
+    const int height = list.delegate->hoverButtonHeight();
+    for (int row = from; row < list.model.rowCount(); ++row) {
+        const int top = list.rowTop(row);
+        if (top >= 0 && top + height < viewport->height())
+            return QPoint(viewport->width() - list.delegate->hoverButtonWidth() / 2 - 4, top + 10);
+    }
+    return QPoint(-1, -1);
+}
 
 // What a row's click asked the controller to play: "station <id>", "episode <n>" or nothing.
 QString requested(const PlayerControl& control)
@@ -493,9 +545,10 @@ private Q_SLOTS:
         for (int pass = 0; pass < 2; ++pass) {
             QVERIFY(!home->isEnabled());
             QCOMPARE(home->skinFont()->state(), int(RowHoverWidget::DisabledFontState));
-            panel->open(); // opening enables the other icons only
+            panel->open(); // once open, the other icons are enabled, this one not
         }
-        QVERIFY(panel->icons().first()->isEnabled());
+        QTRY_VERIFY(panel->icons().first()->isEnabled());
+        QVERIFY(!home->isEnabled());
         emit home->clicked();
         QVERIFY(spy.opened.isEmpty());
     }
@@ -1103,6 +1156,135 @@ private Q_SLOTS:
             clickOn(list);
         }
         podcast->setExpanded(false);
+        control.OnStopButton();
+    }
+
+    // A click on a row's closed hover button opens its panel and plays nothing however the
+    // pointer came there: in one jump, with no move over the list first, or brought there by
+    // the wheel under the resting pointer. A second click while the panel slides open reaches
+    // none of its icons, and the panel goes on opening.
+    void aClosedButtonOpensItsPanelHoweverThePointerCame_data()
+    {
+        addRowsByKind("approach", {"jump", "wheel", "jump, then a click as it slides"});
+    }
+    void aClosedButtonOpensItsPanelHoweverThePointerCame()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, approach);
+        PanelHost host;
+        m_area.hide(); // the mouse goes to the list's window
+        PlayerControl control;
+        onScrollingList(kind, [&](auto& list, const QList<int>&) {
+            list.view->setPlayerControl(&control);
+            QWidget* viewport = list.view->viewport();
+            if (approach == "wheel") {
+                const int before = list.view->verticalScrollBar()->value();
+                wheelNotch(viewport, QPoint(100, 10));
+                QVERIFY(list.view->verticalScrollBar()->value() > before);
+            }
+            const QPoint button = buttonInSight(list);
+            QVERIFY(button.y() >= 0);
+            const QModelIndex row = list.view->indexAt(button);
+            QVERIFY(!list.view->indexWidget(row));
+            // Pressed and released on the button with no move over the list before.
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, button);
+            QPointer<HoverWidget> shown = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+            QVERIFY(shown);
+            QCOMPARE(stateOf(shown), QString("opening"));
+            QCOMPARE(requested(control), QString());
+
+            if (approach.endsWith("slides")) {
+                // An icon has slid into the panel's sight, and the panel slides on.
+                Label* reached = nullptr;
+                QTRY_VERIFY([&] {
+                    for (const QPointer<Label>& icon : shown->icons())
+                        if (shown->rect().contains(icon->geometry().center()))
+                            reached = icon;
+                    return reached || !shown->isOpening();
+                }());
+                QVERIFY(reached);
+                QVERIFY(shown->isOpening());
+                QList<QSignalSpy*> spies;
+                for (const QPointer<Label>& icon : shown->icons())
+                    spies.append(new QSignalSpy(icon.data(), &Label::clicked));
+                const auto cleanSpies = qScopeGuard([&] { qDeleteAll(spies); });
+                QVERIFY(!reached->isEnabled());
+                QTest::mouseClick(list.window.windowHandle(), Qt::LeftButton, {},
+                                  reached->mapTo(&list.window, reached->rect().center()));
+                for (QSignalSpy* spy : spies)
+                    QCOMPARE(spy->count(), 0);
+                QCOMPARE(stateOf(shown), QString("opening"));
+            }
+            QTRY_COMPARE(stateOf(shown), QString("open"));
+            for (const QPointer<Label>& icon : shown->icons())
+                QVERIFY(icon->isEnabled() || icon->accessibleName() == "TEXT_OPTIONS_HOME");
+            QCOMPARE(requested(control), QString());
+        });
+        control.OnStopButton();
+    }
+
+    // However an open row panel comes to its end (the wheel, a click or a double click after a
+    // notch, its own closing, a list read anew, a resize, the list hidden), the list lets it go
+    // at once and lays its rows out again without it.
+    void aRowPanelLeavesTheListWhateverEndsIt_data()
+    {
+        addRowsByKind("ending", {"wheel", "wheel, click", "wheel, double click",
+                                 "its closing, wheel", "list read anew", "resize", "hide"});
+    }
+    void aRowPanelLeavesTheListWhateverEndsIt()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, ending);
+        PanelHost host;
+        m_area.hide();
+        PlayerControl control;
+        onScrollingList(kind, [&](auto& list, const QList<int>& ids) {
+            list.view->setPlayerControl(&control);
+            QWidget* viewport = list.view->viewport();
+            const QPoint button = buttonInSight(list);
+            const QModelIndex row = list.view->indexAt(button);
+            QTest::mouseMove(viewport, QPoint(100, button.y() + 20));
+            QTest::mouseMove(viewport, button);
+            QPointer<HoverWidget> shown = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+            QVERIFY(shown);
+            shown->open();
+            QTRY_COMPARE(stateOf(shown), QString("open"));
+            QWindow* window = list.window.windowHandle();
+            const QPoint resting = viewport->mapTo(&list.window, button);
+
+            if (ending.startsWith("wheel")) {
+                wheelNotch(viewport, button);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                list.view->doItemsLayout();
+                if (ending == "wheel, click")
+                    QTest::mouseClick(window, Qt::LeftButton, {}, resting);
+                else if (ending == "wheel, double click")
+                    QTest::mouseDClick(window, Qt::LeftButton, {}, resting);
+            } else if (ending == "its closing, wheel") {
+                shown->retract();
+                QTRY_VERIFY(!shown || shown->isHidden());
+                wheelNotch(viewport, button);
+            } else if (ending == "list read anew") {
+                QList<int> reversed(ids.rbegin(), ids.rend());
+                list.model.setQuery(StationRows::rowsQuery(reversed), QString(),
+                                    list.model.group());
+            } else if (ending == "resize") {
+                list.view->verticalScrollBar()->setValue(1);
+                list.view->resize(list.view->width() - 40, list.view->height() + 30);
+            } else {
+                list.view->hide();
+                list.view->show();
+            }
+            QTRY_VERIFY(!shown);
+            // The rows laid out again, with every row's widget the view still holds.
+            list.view->doItemsLayout();
+            QCoreApplication::processEvents();
+            list.view->viewport()->repaint();
+            for (int r = 0; r < list.model.rowCount(); ++r) {
+                QWidget* held = list.view->indexWidget(list.model.index(r, 0));
+                QVERIFY(!held || held->isVisible());
+            }
+        });
         control.OnStopButton();
     }
 

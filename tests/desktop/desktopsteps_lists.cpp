@@ -948,12 +948,25 @@ bool DesktopTest::openRowPanel(const QRect& row, const QImage& before)
     // panel under the pointer, the next one enters it.
     Xdotool::moveTo(row.topLeft() + kRowHoverButton - QPoint(3, 0));
     Xdotool::moveTo(row.topLeft() + kRowHoverButton);
+    return rowPanelOpens(row, before);
+}
+
+bool DesktopTest::rowPanelOpens(const QRect& row, const QImage& before)
+{
     // It opens after a short delay; open to its width, it covers the row's middle.
     const QRect panelEnd(row.topLeft() + kPanelLeftEnd, QSize(4, row.height() - 20));
     const bool opened = waitUntil(
         [&] { return ScreenPicture::changedShare(before, m_x.grab(), panelEnd) > 0.3; }, 3000, 100);
     waitForStillScreen(2000, row);
     return opened;
+}
+
+void DesktopTest::checkAlive(const QString& what)
+{
+    const bool running = m_program->process().state() == QProcess::Running;
+    m_findings.check(running && waitForMainWindow(3000),
+                     QStringLiteral("the program ended after %1 (%2)")
+                         .arg(what, m_program->output().right(1500)));
 }
 
 QList<xcb_window_t> DesktopTest::noticesAfterClick(const QPoint& place, const QString& what,
@@ -1227,6 +1240,144 @@ void DesktopTest::anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons()
     findings.check(ScreenPicture::changedShare(beforeCard, m_shot, time) < 0.01,
                    QStringLiteral("%1: the paused episode's time (%2) moved")
                        .arg(m_shots.lastName(), rectText(time)));
+    parkPointer();
+    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
+    parkPointer();
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::aWheelUnderAnOpenRowPanelLeavesTheProgramAlive()
+{
+    Findings& findings = m_findings;
+    const QRect list = onScreen(kList);
+    // The whole chart is a row longer than the list: a notch of the wheel scrolls by a row.
+    openList({kStationsTop, kChartsEntry});
+    shoot("chart-before-wheel");
+    const QImage top = m_shot;
+    const qsizetype streams = m_stream.requests().size();
+
+    // The wheel under the first row's open panel, then a click without a move: the second row's
+    // button has come under the pointer, and the click opens its panel and plays nothing.
+    findings.check(openRowPanel(listRow(0), top),
+                   QStringLiteral("the first chart row's panel did not open"));
+    QTest::qWait(1000);
+    Xdotool::run({"click", "5"});
+    checkAlive("a wheel notch under an open row panel");
+    waitForStillScreen(3000, list);
+    const QImage scrolled = m_x.grab();
+    findings.check(ScreenPicture::changedShare(top, scrolled, list) > 0.05,
+                   QStringLiteral("the wheel did not scroll the chart (%1)").arg(rectText(list)));
+    Xdotool::run({"click", "1"});
+    const bool opened = rowPanelOpens(listRow(0), scrolled);
+    shoot("chart-click-after-wheel");
+    checkAlive("a click after a wheel notch under an open row panel");
+    findings.check(opened, QStringLiteral("%1: the click on the button the wheel brought under the "
+                                          "pointer opened no panel")
+                               .arg(m_shots.lastName()));
+
+    // The same with a double click after the wheel turned back: the panel opens, nothing plays.
+    Xdotool::run({"click", "4"});
+    checkAlive("a wheel notch back under an open row panel");
+    waitForStillScreen(3000, list);
+    const QImage back = m_x.grab();
+    Xdotool::run({"click", "--repeat", "2", "--delay", "200", "1"});
+    const bool openedTwice = rowPanelOpens(listRow(0), back);
+    QTest::qWait(1000);
+    shoot("chart-double-click-after-wheel");
+    checkAlive("a double click after a wheel notch under an open row panel");
+    findings.check(openedTwice,
+                   QStringLiteral("%1: a double click on the button the wheel brought under the "
+                                  "pointer opened no panel")
+                       .arg(m_shots.lastName()));
+    findings.check(m_stream.requests().size() == streams,
+                   QStringLiteral("%1: a click on a row's hover button played its station")
+                       .arg(m_shots.lastName()));
+
+    // In the podcast search list: the wheel under the card's open panel, then a click.
+    parkPointer();
+    openList({kStationsTop, kPodcastsTop, kPodcastSearchEntry});
+    shoot("podcasts-before-wheel");
+    const QImage cards = m_shot;
+    findings.check(openRowPanel(listRow(0), cards),
+                   QStringLiteral("the podcast card's panel did not open"));
+    QTest::qWait(1000);
+    Xdotool::run({"click", "5"});
+    checkAlive("a wheel notch under a podcast card's open panel");
+    waitForStillScreen(3000, list);
+    // Where the list is too short to scroll, the panel stays open under the pointer and a
+    // click would be one on its icons.
+    if (ScreenPicture::changedShare(cards, m_x.grab(), QRect(list.topLeft(), QSize(60, 60))) >
+        0.05) {
+        Xdotool::run({"click", "1"});
+        QTest::qWait(1000);
+        shoot("podcasts-click-after-wheel");
+        checkAlive("a click after a wheel notch under a podcast card's open panel");
+    }
+    Xdotool::run({"click", "4"});
+    parkPointer();
+    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
+    parkPointer();
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::aClosedHoverButtonOpensItsPanelHoweverThePointerCame()
+{
+    Findings& findings = m_findings;
+    const QByteArray episodeFile = "/episodes/jazz-3.mp3";
+    const QString subscribed =
+        QStringLiteral("select podcast_status from pdb_podcasts where id=501");
+    const QRect time = onScreen(m_skin.displayLine(2));
+    openList({kStationsTop, kPodcastsTop, kPodcastSearchEntry});
+    const QRect card = listRow(0);
+    // The card plays its newest episode.
+    click(card.topLeft() + QPoint(200, 30), "the podcast card");
+    parkPointer();
+    findings.check(
+        waitUntil([&] { return !m_service.requestsTo(episodeFile).isEmpty(); }, 10000, 200),
+        QStringLiteral("the podcast card did not play its episode"));
+    QTest::qWait(3000);
+    waitForStillScreen(3000, card);
+    const QImage listed = m_x.grab();
+    const qsizetype requested = m_service.requestsTo(episodeFile).size();
+
+    // From outside the window onto the closed button in one jump, and a click: the panel
+    // opens, the episode plays on.
+    click(card.topLeft() + kRowHoverButton, "the podcast card's closed hover button");
+    const bool jumped = rowPanelOpens(card, listed);
+    shoot("podcast-card-button-after-a-jump");
+    findings.check(jumped, QStringLiteral("%1: the card's panel did not open after a jump onto its "
+                                          "button")
+                               .arg(m_shots.lastName()));
+    findings.check(m_service.requestsTo(episodeFile).size() == requested,
+                   QStringLiteral("%1: the card's hover button played the podcast anew (a new "
+                                  "request for %2)")
+                       .arg(m_shots.lastName(), QString::fromUtf8(episodeFile)));
+    const QImage playing = m_shot;
+    QTest::qWait(1500);
+    findings.check(ScreenPicture::changedShare(playing, m_x.grab(), time) > 0.01,
+                   QStringLiteral("the episode's time (%1) stands still after the button's click")
+                       .arg(rectText(time)));
+
+    // A double click on the closed button, the second click as the panel slides open: the
+    // panel opens and nothing is subscribed or played.
+    parkPointer();
+    QTest::qWait(1500);
+    waitForStillScreen(3000, card);
+    const QImage closed = m_x.grab();
+    const QPoint button = card.topLeft() + kRowHoverButton;
+    Xdotool::run({"mousemove", "--sync", QString::number(button.x()), QString::number(button.y()),
+                  "click", "--repeat", "2", "--delay", "210", "1"});
+    const bool twice = rowPanelOpens(card, closed);
+    QTest::qWait(1000);
+    shoot("podcast-card-button-double-click");
+    findings.check(twice, QStringLiteral("%1: the card's panel did not open after a double click")
+                              .arg(m_shots.lastName()));
+    findings.check(storedValue(subscribed).toInt() == 0,
+                   QStringLiteral("a double click on the card's closed hover button subscribed "
+                                  "the podcast"));
+    findings.check(
+        m_service.requestsTo(episodeFile).size() == requested,
+        QStringLiteral("%1: the double click played the podcast anew").arg(m_shots.lastName()));
     parkPointer();
     click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
     parkPointer();

@@ -162,6 +162,8 @@ private Q_SLOTS:
     void theTimerOfATipPlansItAndItsRowShowsIt();
     void theTimerOfATipThatIsOverSaysSoAndPlansNothing();
     void anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons();
+    void aWheelUnderAnOpenRowPanelLeavesTheProgramAlive();
+    void aClosedHoverButtonOpensItsPanelHoweverThePointerCame();
     void anExpandedPodcastDownloadsAnEpisode();
     // Dialogs, the wizard and the settings pages (desktopsteps_dialogs.cpp).
     void ownStationIsTestedBeforeItIsStored();
@@ -214,6 +216,10 @@ private:
     // Moves onto a list row's hover button and waits for its panel to open over the row (the
     // list as before shows it closed); false when it did not open.
     bool openRowPanel(const QRect& row, const QImage& before);
+    // The program still runs with its main window shown (what for the finding).
+    void checkAlive(const QString& what);
+    // Whether a row's panel is open over the row (the list as before shows it closed).
+    bool rowPanelOpens(const QRect& row, const QImage& before);
     // Clicks a control, shoots, and returns the notices that opened after the click (windows of
     // the program's, each seen until it went by itself).
     QList<xcb_window_t> noticesAfterClick(const QPoint& place, const QString& what,
