@@ -444,8 +444,32 @@ void AbstractListView::setModel(QAbstractItemModel* model)
         connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, close),
         connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, close),
         connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, close),
-        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, close),
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] {
+                    closeHoverWidgets();
+                    keepCurrentRow();
+                }),
+        connect(model, &QAbstractItemModel::modelReset, this, &AbstractListView::restoreCurrentRow),
     };
+}
+
+void AbstractListView::keepCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    m_keptCurrentId = current.isValid() ? current.siblingAtColumn(0).data() : QVariant();
+}
+
+void AbstractListView::restoreCurrentRow()
+{
+    const QVariant id = std::exchange(m_keptCurrentId, {});
+    const int row = id.isValid() ? rowOfId(id.toInt()) : -1;
+    if (row < 0 || !selectionModel())
+        return;
+    // Chosen again where it is: the list does not scroll for it.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    selectionModel()->setCurrentIndex(rowIndex(row), QItemSelectionModel::ClearAndSelect);
+    setAutoScroll(scrolls);
 }
 
 void AbstractListView::hideEvent(QHideEvent* event)

@@ -125,8 +125,13 @@ private:
     // Takes the panel from its row and deletes it later; the only way a panel goes.
     void releaseHoverWidget(HoverWidget* panel);
     void reportAccessibility();
+    // The chosen row stays chosen when the list is read anew (the row with the same id).
+    void keepCurrentRow();
+    void restoreCurrentRow();
 
     QPoint m_lastMousePosition;
+    // The id of the chosen row while the list is read anew.
+    QVariant m_keptCurrentId;
     // The row whose hover button the left button was pressed on.
     QPersistentModelIndex m_pressedButtonRow;
     // The list was last reached by the keyboard: it shows its focus while no row is chosen.

@@ -304,8 +304,8 @@ private Q_SLOTS:
         QCOMPARE(list.view->currentIndex().row(), 1);
     }
 
-    // A click on a row chooses it: Down goes on from that row, and Enter on the station that
-    // plays leaves it playing rather than connecting it anew.
+    // A click on a row chooses it, also once the list is read anew: Down goes on from that row,
+    // and Enter on the station that plays leaves it playing rather than connecting it anew.
     void theKeysGoOnFromTheClickedRow()
     {
         // The first station's stream keeps it connecting: it plays as far as the list can tell.
@@ -326,6 +326,10 @@ private Q_SLOTS:
                           viewport->mapTo(&list.window, QPoint(100, list.rowTop(0) + 30)));
         QCOMPARE(control.playingChannelId(), int(Streaming));
         QTRY_VERIFY(list.view->hasFocus());
+        QCOMPARE(list.view->currentIndex().row(), 0);
+        // The lists are read anew while the station plays (its data came): the row stays chosen.
+        list.model.setQuery(StationRows::rowsQuery({Streaming, Climber}), QString(),
+                            list.model.group());
         QCOMPARE(list.view->currentIndex().row(), 0);
         const qsizetype starts = started.count();
         QTest::keyClick(list.view, Qt::Key_Return);

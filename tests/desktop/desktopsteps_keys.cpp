@@ -198,6 +198,22 @@ void DesktopTest::aListRowIsChosenWithTheArrowsAndPlayedWithEnter()
     const QImage first = m_shot;
     const QRect rows = onScreen(QRect(kFirstStationRow - QPoint(200, 30), QSize(420, 200)));
 
+    // Return on the clicked row, whose station plays, leaves it playing: no new connection.
+    const auto connections = [this] {
+        qsizetype count = 0;
+        for (const IcyServer::Request& request : m_stream.requests())
+            count += request.path == "/live1" ? 1 : 0;
+        return count;
+    };
+    const qsizetype connected = connections();
+    Xdotool::key("Return");
+    QTest::qWait(2000);
+    findings.check(connections() == connected,
+                   QStringLiteral("Return on the clicked row connected its playing station anew "
+                                  "(%1 connections, %2 before)")
+                       .arg(connections())
+                       .arg(connected));
+
     Xdotool::key("Down");
     const bool moved = waitUntil(
         [&] { return ScreenPicture::changedShare(first, m_x.grab(), rows) > 0.01; }, 3000, 200);
