@@ -56,7 +56,7 @@ bool cSendung::load(LoadMode mode, const QVariant& key)
     const QString where = mode == ById
                               ? "where id=?"
                               : "where id=(select sendungen_id from rel_sendungen_dateien where "
-                                "dateiname=?)";
+                                "sendungen_id > 0 and dateiname=?)";
     QSqlQuery query = Sql::run(kSelectColumns + where, {key});
     if (!query.isActive() || !query.next())
         return false;

@@ -98,6 +98,8 @@ private Q_SLOTS:
             "'Nachtjazz','Jazz bis Mitternacht','Vorschau',4,2,1,'Teil "
             "zwei','Trio','b.jpg',1,1,1,3,"
             "5,'1,,3','http://jazz/')");
+        // An earlier deletion left a file of this name behind; the name was taken again.
+        Fixture::file(-40, "/rec/nachtjazz_00.mp3", 0);
         Fixture::file(41, "/rec/nachtjazz_00.mp3", 0);
 
         cSendung byId;
