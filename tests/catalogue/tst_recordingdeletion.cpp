@@ -1,5 +1,6 @@
 #include "catalogfixture.h"
 #include "database.h"
+#include "queryinterrupt.h"
 #include "recordingquota.h"
 #include "sendung.h"
 #include "testenv.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QSqlDriver>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -104,7 +106,7 @@ private Q_SLOTS:
             bool removed = false;
             {
                 const CutAtStep cut(step);
-                removed = sendung.remove();
+                removed = sendung.removeUnprotected();
                 cutCameTooLate = cut.steps() < step;
             }
 
@@ -142,6 +144,56 @@ private Q_SLOTS:
         // Some cuts hit the deletion's transaction and undid it; the last one came after its end.
         QVERIFY(keptWhole > 0);
         QVERIFY(lastRemoved);
+    }
+
+    // As at the program's end: another thread cuts whatever the deleting thread's connection
+    // runs, again and again, while the quota's deletions go on there.
+    void deletionsCutFromAnotherThread()
+    {
+        QList<int> ids;
+        QList<QStringList> files;
+        for (int i = 0; i < 100; ++i) {
+            QStringList paths;
+            const QString base = QString("r%1_0").arg(i);
+            ids.append(recorded({base + "0.mp3", base + "1.mp3"}, &paths));
+            files.append(paths);
+        }
+        QThread* worker = QThread::create([&ids] {
+            for (int id : ids) {
+                cSendung sendung;
+                if (sendung.load(cSendung::ById, id))
+                    sendung.removeUnprotected();
+            }
+        });
+        worker->start();
+        while (!worker->wait(QDeadlineTimer(0))) {
+            ThreadStatements::interrupt(worker);
+            QThread::yieldCurrentThread();
+        }
+        delete worker;
+
+        int kept = 0;
+        for (int i = 0; i < ids.size(); ++i) {
+            const QByteArray which = "broadcast " + QByteArray::number(i);
+            const int rows = Fixture::rowsOf(ids.at(i), kLinkTables);
+            QVERIFY2(rows == 5 || rows == 0, which);
+            if (rows == 5) {
+                ++kept;
+                QVERIFY2(QFile::exists(files.at(i).at(0)) && QFile::exists(files.at(i).at(1)),
+                         which);
+            }
+            for (const QString& path : files.at(i))
+                QVERIFY2(rows == 5 || !QFile::exists(path) || leftoverRows(path) == 1, which);
+        }
+        qDebug() << kept << "of" << ids.size() << "deletions were cut and undone";
+        // The next walk finishes what the deletions that went through left.
+        RecordingQuota::enforce(m_dir->path(), 5);
+        for (int i = 0; i < ids.size(); ++i) {
+            const bool kept = Fixture::rowsOf(ids.at(i), kLinkTables) == 5;
+            for (const QString& path : files.at(i))
+                QCOMPARE(QFile::exists(path), kept);
+        }
+        QCOMPARE(Fixture::count("rel_sendungen_dateien", "sendungen_id < 0"), 0);
     }
 };
 
