@@ -152,7 +152,7 @@ bool RecordingDeletion::finishLeftover(const QString& path)
             &registered))
         return false;
     // A recording that took the free name again keeps its file.
-    if (!registered.isValid() && present(path) && !QFile::remove(path))
+    if (!registered.isValid() && !QFile::remove(path) && present(path))
         return false;
     return Sql::exec("delete from rel_sendungen_dateien where sendungen_id < 0 and dateiname=?",
                      {path}) &&
