@@ -22,8 +22,8 @@ int leftoverOwner(int broadcastId)
     return -broadcastId;
 }
 
-// Whether something is at the path (a link counts, followed or not); a path that cannot be
-// looked at counts as there.
+// Whether something is at the path (a link counts, even one that leads nowhere); a path that
+// cannot be looked at counts as there.
 bool present(const QString& path)
 {
     struct stat info;

@@ -42,9 +42,9 @@ public:
     // Drops the broadcast's timers, deletes its files and, when none is left, its rows; the
     // object leaves the record cache. done gets false when a file could not be deleted (the
     // rows of the files that remain are kept) or the rows could not be deleted (then nothing
-    // is, see RecordingDeletion). A recording that runs is asked to stop first
-    // and the call returns at once: its files and rows go, and done follows, once it has
-    // ended. Otherwise done follows before the call returns.
+    // is, see RecordingDeletion). A recording that runs is asked to stop first and the call
+    // returns at once: its files and rows go, and done follows, once it has ended. Otherwise
+    // done follows before the call returns.
     void remove(const std::function<void(bool)>& done);
     // remove() with the result at once; a running recording goes once it has ended, and false
     // comes back for it.
