@@ -1,6 +1,7 @@
 #include "recordingquota.h"
 
 #include "logcategories.h"
+#include "recordingdeletion.h"
 #include "sendung.h"
 #include "sqlhelpers.h"
 
@@ -25,6 +26,7 @@ struct Owner {
     int status = 0;
     bool heard = false;
     bool isProtected = false;
+    bool leftover = false; // the rest of a deletion: its broadcast is gone
 };
 
 struct RecordedFile {
@@ -43,10 +45,16 @@ QDebug trace()
            << kTrace;
 }
 
-// Registered files by canonical path (files that exist only).
+// Registered files by canonical path (files that exist only), the rests of deletions
+// included.
 QHash<QString, Owner> registeredFiles()
 {
     QHash<QString, Owner> owners;
+    for (const QString& path : RecordingDeletion::leftovers()) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty())
+            owners.insert(canonical, {0, 0, false, false, true});
+    }
     QSqlQuery query =
         Sql::run("select rel_sendungen_dateien.dateiname,pdb_sendungen.id,pdb_sendungen.status,"
                  "pdb_sendungen.schon_gehoert,pdb_sendungen.geschuetzt from rel_sendungen_dateien,"
@@ -106,7 +114,8 @@ public:
             if (m_totalKb < m_limitKb || m_stop())
                 break;
             const Owner& owner = file.owner;
-            if (file.gone || owner.isProtected || owner.status == cSendung::Recording)
+            if (file.gone || owner.leftover || owner.isProtected ||
+                owner.status == cSendung::Recording)
                 continue;
             if (!owner.heard && !unheardToo) {
                 metUnheard = true;
@@ -121,7 +130,7 @@ private:
     void remove(RecordedFile& file)
     {
         cSendung sendung;
-        if (!sendung.load(cSendung::ById, file.owner.id) || !sendung.remove()) {
+        if (!sendung.load(cSendung::ById, file.owner.id) || !sendung.removeUnprotected()) {
             trace() << "ERROR: Could not remove file" << file.path;
             return;
         }
@@ -142,6 +151,33 @@ private:
     int& m_deleted;
     const std::function<bool()>& m_stop;
 };
+
+// The rests of earlier deletions go first: their broadcasts are gone already. Rows of rests
+// elsewhere go too, and those of rests no longer on disk are forgotten.
+void finishLeftovers(std::vector<RecordedFile>& files, qint64& totalKb,
+                     const std::function<bool()>& stop)
+{
+    QHash<QString, RecordedFile*> found;
+    for (RecordedFile& file : files) {
+        if (file.owner.leftover)
+            found.insert(file.path, &file);
+    }
+    for (const QString& path : RecordingDeletion::leftovers()) {
+        if (stop())
+            return;
+        RecordedFile* file = found.value(QFileInfo(path).canonicalFilePath());
+        const bool finished = RecordingDeletion::finishLeftover(path);
+        if (!file)
+            continue;
+        if (!finished) {
+            trace() << "ERROR: Could not remove file" << file->path;
+            continue;
+        }
+        trace() << "removed the rest of a deleted recording" << QFileInfo(file->path).fileName();
+        file->gone = true;
+        totalKb -= file->kb;
+    }
+}
 } // namespace
 
 int RecordingQuota::limitGb(const QString& stored)
@@ -170,6 +206,7 @@ RecordingQuota::Result RecordingQuota::enforce(const QString& folder, int limitG
         return result;
     for (const RecordedFile& file : files)
         result.totalKb += file.kb;
+    finishLeftovers(files, result.totalKb, stop);
 
     if (result.totalKb > result.limitKb) {
         trace() << "status ="

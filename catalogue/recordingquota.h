@@ -9,7 +9,8 @@
 // "MaxFileSystemSpace"): when the recorded files take more, whole recordings are deleted,
 // oldest first: heard ones, and if that is not enough unheard ones too. Only files registered
 // to a broadcast count and go (series sub-folders included); protected recordings and running
-// ones are never deleted. Runs on any thread.
+// ones are never deleted. Files an earlier deletion left behind count too and go first. Runs on
+// any thread.
 class RecordingQuota
 {
 public:

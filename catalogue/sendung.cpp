@@ -8,11 +8,11 @@
 #include "logcategories.h"
 #include "recordingclock.h"
 #include "recordingcontrol.h"
+#include "recordingdeletion.h"
 #include "recordinghost.h"
 #include "sqlhelpers.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QModelIndex>
 #include <QPointer>
 #include <QThread>
@@ -56,7 +56,7 @@ bool cSendung::load(LoadMode mode, const QVariant& key)
     const QString where = mode == ById
                               ? "where id=?"
                               : "where id=(select sendungen_id from rel_sendungen_dateien where "
-                                "dateiname=?)";
+                                "sendungen_id > 0 and dateiname=?)";
     QSqlQuery query = Sql::run(kSelectColumns + where, {key});
     if (!query.isActive() || !query.next())
         return false;
@@ -205,7 +205,7 @@ bool cSendung::remove()
 void cSendung::finishRemove()
 {
     m_removeWaits = false;
-    reportRemoved(deleteFilesAndRows());
+    reportRemoved(deleteFilesAndRows(RecordingDeletion::Always));
 }
 
 void cSendung::reportRemoved(bool removed)
@@ -214,40 +214,27 @@ void cSendung::reportRemoved(bool removed)
         done(removed);
 }
 
-bool cSendung::deleteFilesAndRows()
+bool cSendung::removeUnprotected()
 {
-    QStringList deleted;
-    bool allGone = true;
-    const QStringList files = getDateien();
-    for (const QString& path : files) {
-        if (!QFile::exists(path) || QFile::remove(path))
-            deleted.append(path);
-        else
-            allGone = false;
-    }
+    RecordingHost* host = RecordingHost::instance();
+    if (host && host->isRecording(m_id))
+        return false;
+    const bool removed = deleteFilesAndRows(RecordingDeletion::UnlessProtected);
+    if (removed)
+        RecordingControl::instance()->removeTimer(m_id);
+    return removed;
+}
 
-    if (allGone) {
-        deleteRows();
-    } else {
-        // The broadcast stays with the files that are left.
-        for (const QString& path : deleted)
-            Sql::exec("delete from rel_sendungen_dateien where sendungen_id=? and dateiname=?",
-                      {m_id, path});
+bool cSendung::deleteFilesAndRows(RecordingDeletion::Rule rule)
+{
+    const RecordingDeletion::Outcome outcome = RecordingDeletion::run(m_id, rule);
+    if (outcome.changed) {
         m_filesLoaded = false;
         Database::instance()->emitUpdateRecording();
     }
     Database::instance()->removeSendung(m_id);
     requestListRefresh();
-    return allGone;
-}
-
-void cSendung::deleteRows()
-{
-    Sql::exec("delete from relation_sendung_wishlist where sendungen_id=?", {m_id});
-    Sql::exec("delete from pdb_sendungen where id = ?", {m_id});
-    Database::instance()->emitUpdateRecording();
-    Sql::exec("delete from pdb_recording_settings where sendungen_id=?", {m_id});
-    Sql::exec("delete from rel_sendungen_dateien where sendungen_id=?", {m_id});
+    return outcome.whole;
 }
 
 bool cSendung::setGeschuetzt(bool currentlyProtected)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recordingdeletion.h"
 #include "recordingsettings.h"
 
 #include <QDateTime>
@@ -40,13 +41,17 @@ public:
     void save(bool notify);
     // Drops the broadcast's timers, deletes its files and, when none is left, its rows; the
     // object leaves the record cache. done gets false when a file could not be deleted (the
-    // rows of the files that remain are kept). A recording that runs is asked to stop first
-    // and the call returns at once: its files and rows go, and done follows, once it has
-    // ended. Otherwise done follows before the call returns.
+    // rows of the files that remain are kept) or the rows could not be deleted (then nothing
+    // is, see RecordingDeletion). A recording that runs is asked to stop first and the call
+    // returns at once: its files and rows go, and done follows, once it has ended. Otherwise
+    // done follows before the call returns.
     void remove(const std::function<void(bool)>& done);
     // remove() with the result at once; a running recording goes once it has ended, and false
     // comes back for it.
     bool remove();
+    // The quota's deletion: as remove(), but a recording that runs, or that the listener has
+    // protected by the time the rows are deleted, stays (false).
+    bool removeUnprotected();
     // Stores the opposite of currentlyProtected: false protects, true unprotects.
     bool setGeschuetzt(bool currentlyProtected);
 
@@ -284,8 +289,7 @@ private:
     // The recording the deletion waited for has ended.
     void finishRemove();
     void reportRemoved(bool removed);
-    bool deleteFilesAndRows();
-    void deleteRows();
+    bool deleteFilesAndRows(RecordingDeletion::Rule rule);
 
     int m_id = 0;
     int m_groupId = 0;

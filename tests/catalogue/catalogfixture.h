@@ -3,8 +3,12 @@
 #include "apppaths.h"
 #include "database.h"
 #include "recordingcontrol.h"
+#include "sendung.h"
 #include "testenv.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -126,6 +130,28 @@ inline void file(int sendungId, const QString& path, int index)
 {
     exec("insert into rel_sendungen_dateien (sendungen_id,dateiname,index_nr) values (?,?,?)",
          {sendungId, path, index});
+}
+
+// A recorded broadcast with the given files, a settings row and a wish-list link; returns its id.
+inline int recordedWithFiles(const QStringList& paths)
+{
+    const int id = sendung(3, "2030-01-01T10:00:00", 600, cSendung::Recorded);
+    for (int i = 0; i < paths.size(); ++i)
+        file(id, paths.at(i), i);
+    exec("insert into pdb_recording_settings (sendungen_id,schneiden) values (?,1)", {id});
+    exec("insert into relation_sendung_wishlist values (9,?)", {id});
+    return id;
+}
+
+// Writes a small file (and its folder); returns the path.
+inline QString writeFile(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write("audio");
+    return path;
 }
 
 // Rows of the table that link to the broadcast.

@@ -72,14 +72,7 @@ QStringList urlsOf(int podcastId)
     return urls;
 }
 
-QString writeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write("audio");
-    return path;
-}
+using Fixture::writeFile;
 
 class RecordingHostDouble : public RecordingHost
 {

@@ -182,6 +182,60 @@ private slots:
         QCOMPARE(left, kept);
     }
 
+    // A file that a deletion left behind (its row names the negated id of the deleted
+    // broadcast) counts and goes first; a recording that took its free name again keeps its
+    // file, and the row of a rest no longer on disk is forgotten.
+    void restsOfDeletionsCountAndGoFirst()
+    {
+        const int heard = Fixture::sendung(3, "2029-12-01T20:00:00", 60, cSendung::Recorded);
+        Fixture::exec("update pdb_sendungen set schon_gehoert=1 where id=?", {heard});
+        const QString rest = m_dir->filePath("Serie/rest_00.mp3");
+        const QString recording = m_dir->filePath("heard.mp3");
+        const QString renamed = m_dir->filePath("again.mp3");
+        makeFile(rest, 4096, 1);
+        makeFile(recording, 2048, 2);
+        makeFile(renamed, 10, 3);
+        Fixture::file(-41, rest, 0);
+        Fixture::file(heard, recording, 0);
+        Fixture::file(-42, renamed, 0);
+        Fixture::file(heard, renamed, 1);
+        Fixture::file(-43, m_dir->filePath("gone.mp3"), 0);
+
+        const RecordingQuota::Result result = RecordingQuota::enforce(m_dir->path(), kLimitGb);
+        QVERIFY(!QFile::exists(rest));
+        QVERIFY(QFile::exists(recording));
+        QVERIFY(QFile::exists(renamed));
+        QCOMPARE(result.deleted, 0);
+        QCOMPARE(result.totalKb, qint64(2048 + 10) * 1024);
+        QCOMPARE(Fixture::count("rel_sendungen_dateien", "sendungen_id < 0"), 0);
+        QCOMPARE(Fixture::count("rel_sendungen_dateien", "sendungen_id=?", {heard}), 2);
+    }
+
+    // The listener protects a recording while the walk runs: it is spared, the next one goes.
+    void recordingProtectedDuringTheWalkStays()
+    {
+        QList<int> ids;
+        QStringList paths;
+        for (const char* name : {"a.mp3", "b.mp3"}) {
+            ids.append(Fixture::sendung(3, "2029-12-01T20:00:00", 60, cSendung::Recorded));
+            Fixture::exec("update pdb_sendungen set schon_gehoert=1 where id=?", {ids.last()});
+            paths.append(m_dir->filePath(name));
+            makeFile(paths.last(), 3072, int(paths.size()));
+            Fixture::file(ids.last(), paths.last(), 0);
+        }
+        const int first = ids.first();
+        const auto protectFirst = [first] {
+            Fixture::exec("update pdb_sendungen set geschuetzt=1 where id=?", {first});
+            return false;
+        };
+        const RecordingQuota::Result result =
+            RecordingQuota::enforce(m_dir->path(), kLimitGb, protectFirst);
+        QVERIFY(QFile::exists(paths.at(0)));
+        QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {first}), 1);
+        QVERIFY(!QFile::exists(paths.at(1)));
+        QCOMPARE(result.deleted, 1);
+    }
+
     void noLimitDeletesNothing()
     {
         const int id = Fixture::sendung(3, "2029-12-01T20:00:00", 60, cSendung::Recorded);

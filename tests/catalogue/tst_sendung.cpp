@@ -50,14 +50,8 @@ public:
     void cancelRecording(int) override {}
 };
 
-QString writeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write("audio");
-    return path;
-}
+using Fixture::recordedWithFiles;
+using Fixture::writeFile;
 
 // A path that exists but cannot be deleted as a file: a folder that is not empty.
 QString undeletable(const QString& path)
@@ -80,18 +74,6 @@ class TestSendung : public QObject
 
 private:
     QTemporaryDir m_files;
-
-    // A broadcast with recorded files, a settings row and a wish-list link.
-    int recordedWithFiles(const QStringList& paths)
-    {
-        const int id = Fixture::sendung(3, "2030-01-01T10:00:00", 600, cSendung::Recorded);
-        for (int i = 0; i < paths.size(); ++i)
-            Fixture::file(id, paths.at(i), i);
-        Fixture::exec("insert into pdb_recording_settings (sendungen_id,schneiden) values (?,1)",
-                      {id});
-        Fixture::exec("insert into relation_sendung_wishlist values (9,?)", {id});
-        return id;
-    }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(Fixture::openDatabase()); }
@@ -116,6 +98,8 @@ private Q_SLOTS:
             "'Nachtjazz','Jazz bis Mitternacht','Vorschau',4,2,1,'Teil "
             "zwei','Trio','b.jpg',1,1,1,3,"
             "5,'1,,3','http://jazz/')");
+        // An earlier deletion left a file of this name behind; the name was taken again.
+        Fixture::file(-40, "/rec/nachtjazz_00.mp3", 0);
         Fixture::file(41, "/rec/nachtjazz_00.mp3", 0);
 
         cSendung byId;
