@@ -315,6 +315,8 @@ ShellPorts::ShellPorts(Player* window, cRecordingEngine* engine)
     install("PlayerPanelHost", static_cast<PlayerPanelHost*>(&m_playerPanel));
     install("UpdaterHost", static_cast<UpdaterHost*>(&m_updater));
     install("OptionsHost", static_cast<OptionsHost*>(&m_options));
+    // The settings pages keep what is being typed while the event loop still runs.
+    QObject::connect(window, &Player::closingApp, &m_options, &OptionsHost::closing);
     install("ScreenDialogHost", browseDialogs());
     // The browse screen is the content area; a new one takes its ports over.
     auto* screen = qobject_cast<PlayerExtraScreen*>(window->contentArea());

@@ -30,4 +30,6 @@ public:
 signals:
     // The keyring answered a store: false when the password lasts for this run only.
     void proxyPasswordKept(bool persistent);
+    // The program is closing: the pages store what the listener is still editing.
+    void closing();
 };

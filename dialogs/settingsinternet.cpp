@@ -13,6 +13,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace
 {
 const char* const kUseProxy = "CFG_Internet_use_proxy";
@@ -89,7 +91,10 @@ SettingsInternet::SettingsInternet(QWidget* parent)
     connect(m_auth.check, &Button::clicked, this, &SettingsInternet::slotButtonUseAuth);
     for (LineEdit* field : {m_server, m_port, m_user})
         connect(field, &QLineEdit::textChanged, this, &SettingsInternet::save);
-    connect(m_password, &QLineEdit::textChanged, this, &SettingsInternet::storePassword);
+    connect(m_password, &QLineEdit::textChanged, this, &SettingsInternet::passwordEdited);
+    // Return, or the focus going elsewhere (also to another window).
+    connect(m_password, &QLineEdit::editingFinished, this, &SettingsInternet::storePassword);
+    connect(SettingsPage::host(), &OptionsHost::closing, this, &SettingsInternet::storePassword);
     connect(SettingsPage::host(), &OptionsHost::proxyPasswordKept, this, [this](bool persistent) {
         m_passwordPersistent = persistent;
         updateSessionNote();
@@ -100,8 +105,22 @@ SettingsInternet::SettingsInternet(QWidget* parent)
         this, {m_proxy.check, m_server, m_port, m_auth.check, m_user, m_password});
 }
 
+SettingsInternet::~SettingsInternet()
+{
+    storePassword();
+}
+
+void SettingsInternet::hideEvent(QHideEvent* event)
+{
+    // The options panel closes, or another page takes this one's place.
+    storePassword();
+    QWidget::hideEvent(event);
+}
+
 void SettingsInternet::showStored()
 {
+    // What the listener typed is kept before the fields show the stored values.
+    storePassword();
     Database* db = Database::instance();
     SettingsPage::setOn(m_proxy.check, db->getSysValBool(QLatin1String(kUseProxy)));
     SettingsPage::setOn(m_auth.check, db->getSysValBool(QLatin1String(kUseAuth)));
@@ -156,10 +175,17 @@ bool SettingsInternet::save()
     return false;
 }
 
+void SettingsInternet::passwordEdited()
+{
+    m_passwordEdited = true;
+    updateSessionNote();
+}
+
 void SettingsInternet::storePassword()
 {
+    if (!std::exchange(m_passwordEdited, false))
+        return;
     SettingsPage::host()->storeProxyPassword(m_password->text());
-    updateSessionNote();
 }
 
 void SettingsInternet::slotButtonUseProxyServer()

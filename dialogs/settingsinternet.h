@@ -9,14 +9,17 @@ class Label;
 class LineEdit;
 
 // The internet page of the options panel: an HTTP proxy with server and port, and proxy
-// authentication with user and password. Every click and keystroke is stored at once; the
-// password goes to the desktop keyring (for this run only where there is none, which the page
-// says), never into the database.
+// authentication with user and password. Every click and keystroke is stored at once, except the
+// password's: it is stored once the listener leaves its field (or the page goes, or the program
+// closes), so the keyring never holds a half-typed one. It goes to the desktop keyring (for this
+// run only where there is none, which the page says), never into the database.
 class SettingsInternet : public QWidget
 {
     Q_OBJECT
 public:
     explicit SettingsInternet(QWidget* parent = nullptr);
+    // Stores a password still being typed.
+    ~SettingsInternet() override;
 
     void load();
 
@@ -42,9 +45,14 @@ public slots:
     void slotShowHelpUseProxy();
     void closeBubblePopupHelp();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void showStored();
     void enableFields();
+    void passwordEdited();
+    // Stores the password field's text when it changed since it was last stored.
     void storePassword();
     void updateSessionNote();
     void showHelp(Button* button, const char* key);
@@ -58,4 +66,5 @@ private:
     Label* m_sessionOnly;
     bool m_bubbleOpen = false;
     bool m_passwordPersistent = false;
+    bool m_passwordEdited = false;
 };

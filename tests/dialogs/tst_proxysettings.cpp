@@ -111,6 +111,7 @@ private Q_SLOTS:
         page.authCheck()->firePressedEvent();
         page.userField()->setText("ann");
         page.passwordField()->setText("s3cret");
+        QTest::keyClick(page.passwordField(), Qt::Key_Return);
         QVERIFY(download());
         QCOMPARE(m_proxy.answered, 1);
 

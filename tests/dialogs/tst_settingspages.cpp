@@ -645,7 +645,8 @@ private Q_SLOTS:
         m_host.passwords.clear();
         page.passwordField()->clear();
         QTest::keyClicks(page.passwordField(), "pw");
-        QCOMPARE(m_host.passwords.last(), QString("pw"));
+        QTest::keyClick(page.passwordField(), Qt::Key_Return);
+        QCOMPARE(m_host.passwords, QStringList{"pw"});
         QCOMPARE(ProxyPassword::get(), QString("pw"));
         QVERIFY(!exists("CFG_Internet_auth_pw"));
         // Without a keyring the page says that it lasts for this session.
@@ -653,6 +654,53 @@ private Q_SLOTS:
         page.load();
         QCOMPARE(page.passwordField()->text(), QString("pw"));
         QVERIFY(!exists("CFG_Internet_auth_pw"));
+    }
+
+    // The password reaches the keyring once and whole when the listener is done with it, never
+    // a prefix per keystroke: the focus goes elsewhere, Return, the options panel closes (the
+    // page hides), the program closes, or the page goes.
+    void passwordIsStoredWhenTheListenerIsDone_data()
+    {
+        QTest::addColumn<QString>("done");
+        for (const char* done :
+             {"focus elsewhere", "Return", "page hidden", "program closing", "page gone"})
+            QTest::newRow(done) << QString(done);
+    }
+
+    void passwordIsStoredWhenTheListenerIsDone()
+    {
+        QFETCH(QString, done);
+        const QString typed = "geheim-1234";
+        m_window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_window));
+        auto* page = new SettingsInternet(&m_window);
+        page->show();
+        page->load();
+        if (!page->authCheck()->isChecked())
+            click(page->authCheck());
+        page->passwordField()->setFocus();
+        QVERIFY(page->passwordField()->hasFocus());
+        page->passwordField()->clear();
+        m_host.passwords.clear();
+        QTest::keyClicks(page->passwordField(), typed);
+        QCOMPARE(m_host.passwords, QStringList());
+
+        if (done == "focus elsewhere")
+            page->userField()->setFocus();
+        else if (done == "Return")
+            QTest::keyClick(page->passwordField(), Qt::Key_Return);
+        else if (done == "page hidden")
+            page->hide();
+        else if (done == "program closing")
+            emit m_host.closing();
+        QPointer<SettingsInternet> guard(page);
+        if (done == "page gone")
+            delete page;
+        QCOMPARE(m_host.passwords, QStringList{typed});
+        QCOMPARE(ProxyPassword::get(), typed);
+        // Stored once: what follows finds nothing new to store.
+        delete guard.data();
+        QCOMPARE(m_host.passwords, QStringList{typed});
     }
 
     void oneHelpBubbleAtATime()

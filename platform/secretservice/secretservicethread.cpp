@@ -1,9 +1,7 @@
 #include "secretservicethread.h"
 
-#include "log.h"
-#include "logcategories.h"
-
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QMetaObject>
 
 #include <chrono>
@@ -21,6 +19,8 @@
 
 namespace
 {
+Q_LOGGING_CATEGORY(lcSecretService, "quillmere.secretservice")
+
 struct Request {
     quint64 id = 0;
     QByteArray key;
@@ -57,13 +57,15 @@ BusRef holdSessionBus(GCancellable* cancellable)
     if (bus)
         g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
     else
-        qCDebug(lcApp).noquote() << QStringLiteral("keyring: ") + QString::fromUtf8(error->message);
+        qCDebug(lcSecretService).noquote()
+            << QStringLiteral("keyring: ") + QString::fromUtf8(error->message);
     return bus;
 }
 
 SecretServiceThread::Outcome failed(const GError* error)
 {
-    qCDebug(lcApp).noquote() << QStringLiteral("keyring: ") + QString::fromUtf8(error->message);
+    qCDebug(lcSecretService).noquote()
+        << QStringLiteral("keyring: ") + QString::fromUtf8(error->message);
     return SecretServiceThread::Outcome::Failed;
 }
 
@@ -134,7 +136,7 @@ SecretServiceThread::~SecretServiceThread()
         m_thread.join();
         return;
     }
-    qCDebug(lcApp).noquote() << QStringLiteral(
+    qCDebug(lcSecretService).noquote() << QStringLiteral(
         "keyring: the keyring holds its thread; the program ends without waiting for it");
     m_thread.detach();
 }
