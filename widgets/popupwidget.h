@@ -25,6 +25,8 @@ public:
     static constexpr int DefaultHeight = 269;
     static constexpr int BarHeight = 48;
     static constexpr int TitleWidth = 309;
+    // A title too long for one line wraps to a second in the header.
+    static constexpr int TitleLines = 2;
 
     explicit PopupWidget(QWidget* host);
     ~PopupWidget() override;
@@ -62,6 +64,8 @@ protected:
 
 private:
     static bool isDialogKey(const QKeyEvent* event);
+    // The title in the header, whole where two lines hold it.
+    void placeTitle();
     // Asks the veil for room for the dialog and centres the dialog on it.
     void makeRoom();
     void centreOnVeil();
