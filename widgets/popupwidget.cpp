@@ -151,11 +151,15 @@ void PopupWidget::placeTitle()
 {
     const QFont titleFont = m_titleLabel->skinFont() ? QFont(*m_titleLabel->skinFont()) : font();
     const QFontMetrics metrics(titleFont);
-    const QString text = titleLines(titleText(), titleFont, TitleWidth, TitleLines);
+    // A title wider than its place takes the header's room left of the close button.
+    const int width = metrics.horizontalAdvance(titleText()) <= TitleWidth
+                          ? int(TitleWidth)
+                          : qMax(int(TitleWidth), m_closeButton->x() - TitleGap - TitleLeft);
+    const QString text = titleLines(titleText(), titleFont, width, TitleLines);
     const int lines = int(text.count(QLatin1Char('\n'))) + 1;
     // One line where it always stood; two share the header around the same middle.
     const int height = qMax(30, lines * metrics.lineSpacing());
-    m_titleLabel->setGeometry(18, 19 - height / 2, TitleWidth, height);
+    m_titleLabel->setGeometry(TitleLeft, 19 - height / 2, width, height);
     m_titleLabel->setText(text);
     m_titleLabel->setAccessibleName(titleText());
 }

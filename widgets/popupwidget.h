@@ -24,8 +24,11 @@ public:
     static constexpr int DefaultWidth = 367;
     static constexpr int DefaultHeight = 269;
     static constexpr int BarHeight = 48;
+    static constexpr int TitleLeft = 18;
     static constexpr int TitleWidth = 309;
-    // A title too long for one line wraps to a second in the header.
+    // A title too long for one line takes the header's width up to the close button, less this
+    // gap, and wraps to a second line there.
+    static constexpr int TitleGap = 6;
     static constexpr int TitleLines = 2;
 
     explicit PopupWidget(QWidget* host);

@@ -210,7 +210,10 @@ void tst_PopupWidget::title()
     QCOMPARE(label->accessibleName(), title);
     const QFontMetrics metrics(*label->skinFont());
     for (const QString& line : shown)
-        QVERIFY2(metrics.horizontalAdvance(line) <= PopupWidget::TitleWidth, qPrintable(line));
+        QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(),
+                 qPrintable(line));
+    QVERIFY(label->width() >= PopupWidget::TitleWidth);
+    QVERIFY(!label->geometry().intersects(dialog->closeButton()->geometry()));
     QVERIFY(label->height() >= lines * metrics.height());
     QVERIFY(QRect(QPoint(), dialog->header()->size()).contains(label->geometry()));
     if (elided) {
