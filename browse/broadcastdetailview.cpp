@@ -61,11 +61,11 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// Appends "<br/>", the label and the value when the value is set.
+// Appends "<br/>", the label and the value (both as plain text) when the value is set.
 void appendLine(QString& text, const QString& label, const QString& value)
 {
     if (!value.isEmpty())
-        text += QStringLiteral("<br/>") + label + value;
+        text += QStringLiteral("<br/>") + label.toHtmlEscaped() + value.toHtmlEscaped();
 }
 
 // "MP3, <rate> kbit/s".
@@ -154,14 +154,15 @@ AbstractListView* currentBroadcastList(BrowseScreen* screen)
     return screen->currentListView();
 }
 
-// Subtitle and description of a programme-service broadcast by its display mode. The
-// programme-tip list quotes an empty headline only in mode 3, and keeps the preview text of a
-// recorded broadcast in mode 0.
+// Subtitle and description of a programme-service broadcast by its display mode, as rich text
+// in which the catalogue's texts are escaped. The programme-tip list quotes an empty headline
+// only in mode 3, and keeps the preview text of a recorded broadcast in mode 0.
 void modeTexts(const cSendung* b, bool programmeTip, QString& subTitle, QString& description)
 {
-    const QString preview = b->getVorschauBeschreibung();
-    const QString previewOrContent = preview.isEmpty() ? b->getInhaltBeschreibung() : preview;
-    const QString headline = b->getInhaltHeadline();
+    const QString preview = b->getVorschauBeschreibung().toHtmlEscaped();
+    const QString previewOrContent =
+        preview.isEmpty() ? b->getInhaltBeschreibung().toHtmlEscaped() : preview;
+    const QString headline = b->getInhaltHeadline().toHtmlEscaped();
     switch (b->getVorschauDarstellungsart()) {
     case 0:
         if (programmeTip) {
@@ -169,7 +170,7 @@ void modeTexts(const cSendung* b, bool programmeTip, QString& subTitle, QString&
         } else {
             subTitle = b->getStatus() != cSendung::Recorded ? preview : QString();
             if (subTitle.isEmpty())
-                subTitle = b->getSendungBeschreibung();
+                subTitle = b->getSendungBeschreibung().toHtmlEscaped();
         }
         break;
     case 1:
@@ -188,7 +189,7 @@ void modeTexts(const cSendung* b, bool programmeTip, QString& subTitle, QString&
         break;
     case 2:
         subTitle = preview;
-        description = b->getInhaltInterpret();
+        description = b->getInhaltInterpret().toHtmlEscaped();
         appendLine(description, QString(), b->getInhaltWo());
         appendLine(description, QString(), b->getInhaltJahr());
         break;
@@ -210,8 +211,9 @@ QString partPrefix(const cSendung* b, bool font)
 {
     const int part = b->getVorschauAktuellerTeil() == 0 ? 1 : b->getVorschauAktuellerTeil();
     const QString parts = DetailPageActions::fillPlaceholders(
-        translated("TEXT_DETAILS_CONTENT_FOLGE"),
-        {QString::number(part), QString::number(b->getVorschauAnzahlTeile())});
+                              translated("TEXT_DETAILS_CONTENT_FOLGE"),
+                              {QString::number(part), QString::number(b->getVorschauAnzahlTeile())})
+                              .toHtmlEscaped();
     return font ? QStringLiteral("<font color=\"#666666\">") + parts + QStringLiteral(" | </font>")
                 : QStringLiteral("<span style=\"color:#666666\">") + parts +
                       QStringLiteral(" | </span>");
@@ -306,7 +308,10 @@ void BroadcastDetailView::traceShown() const
             // Labels of the previous layout are hidden until they go.
             if (label->isHidden() && label->testAttribute(Qt::WA_WState_ExplicitShowHide))
                 continue;
-            if (const QString text = htmlToPlainText(label->text()).trimmed(); !text.isEmpty())
+            const QString shown = label->textFormat() == Qt::RichText
+                                      ? htmlToPlainText(label->text())
+                                      : label->text();
+            if (const QString text = shown.trimmed(); !text.isEmpty())
                 texts.append(text);
         }
     qCDebug(lcBrowse).noquote()
@@ -355,7 +360,7 @@ void BroadcastDetailView::setProgramContent(bool programmeTip)
     }
 
     if (wholeProgramme)
-        subTitle = b->getSendungBeschreibung();
+        subTitle = b->getSendungBeschreibung().toHtmlEscaped();
     else if (!programmeTip || tip)
         modeTexts(b, programmeTip, subTitle, description);
     if (b->getVorschauAnzahlTeile() > 1 && (programmeTip || !m_groupMode))

@@ -22,6 +22,7 @@ QString html(const QString& text)
 Label* textLabel(int fontIndex, Qt::Alignment alignment, Qt::FocusPolicy focus, QWidget* parent)
 {
     auto* label = new Label(fontIndex, QString(), parent);
+    label->setTextFormat(Qt::RichText);
     label->setClickable(false);
     label->setWordWrap(true);
     label->setAlignment(alignment);
@@ -30,13 +31,10 @@ Label* textLabel(int fontIndex, Qt::Alignment alignment, Qt::FocusPolicy focus, 
     return label;
 }
 
-// Shows the text with its U+0096 dashes as "-", the text alone as the accessible name.
-QString showDashed(Label* label, const QString& text)
+QString dashed(const QString& text)
 {
     QString shown = text;
     shown.replace(QChar(0x96), QLatin1Char('-'));
-    label->setText(html(shown));
-    label->setAccessibleName(shown);
     return shown;
 }
 
@@ -78,12 +76,17 @@ DetailContentWidget::DetailContentWidget(QWidget* parent) : QWidget(parent)
 
 void DetailContentWidget::setTitle(const QString& text)
 {
-    showDashed(m_title, text);
+    const QString shown = dashed(text);
+    m_title->setText(html(shown.toHtmlEscaped()));
+    m_title->setAccessibleName(shown);
 }
 
 void DetailContentWidget::setSubTitle(const QString& text)
 {
-    if (!showDashed(m_subTitle, text).isEmpty())
+    const QString shown = dashed(text);
+    m_subTitle->setText(html(shown));
+    m_subTitle->setAccessibleName(shown);
+    if (!shown.isEmpty())
         m_subTitle->setFocusPolicy(Qt::TabFocus);
 }
 

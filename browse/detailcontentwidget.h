@@ -16,9 +16,11 @@ class DetailContentWidget : public QWidget
 public:
     explicit DetailContentWidget(QWidget* parent = nullptr);
 
+    // The title is plain text; subtitle and description are rich text, in which the owner
+    // escapes every text of the catalogue (toHtmlEscaped()).
     void setTitle(const QString& text);
-    void setSubTitle(const QString& text);
-    void setDescription(const QString& text);
+    void setSubTitle(const QString& html);
+    void setDescription(const QString& html);
     void setPixmap(const QPixmap& pixmap);
     // Replaces the episode list (null: none). A new list opens on the detail page's container,
     // the content widget's grandparent.

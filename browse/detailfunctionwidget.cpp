@@ -43,6 +43,8 @@ DetailFunctionWidget::DetailFunctionWidget(QWidget* parent) : QWidget(parent)
     row->setSpacing(0);
     m_left = column();
     m_right = column();
+    m_columns[0].layout = m_left;
+    m_columns[1].layout = m_right;
     row->addLayout(m_left);
     row->addLayout(m_right);
     m_main->addLayout(row);
@@ -66,10 +68,10 @@ Label* DetailFunctionWidget::addFunction(int kind, int pictureId, const QString&
         m_main->insertWidget(1, label, 0, Qt::AlignLeft);
         break;
     case LeftColumn:
-        placeInColumn(label, m_left);
+        placeInColumn(label, slot, m_columns[0]);
         break;
     case RightColumn:
-        placeInColumn(label, m_right);
+        placeInColumn(label, slot, m_columns[1]);
         break;
     default:
         label->hide();
@@ -92,16 +94,63 @@ void DetailFunctionWidget::prepareLabel(Label* label, int pictureId, const QStri
         label->setToolTip(toolTip);
 }
 
-void DetailFunctionWidget::placeInColumn(Label* label, QVBoxLayout* column)
+void DetailFunctionWidget::placeInColumn(Label* label, const QByteArray& action, Column& column)
 {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(label, 0, Qt::AlignLeft);
-    row->addStretch();
     // Exactly as wide as its text: wrapping would break it at a hyphen or a blank.
     label->setWordWrap(false);
     label->setFixedWidth(label->textWidth() + label->indent());
-    column->addLayout(row);
+    const int row = rowFor(column, action);
+    while (column.rows.size() <= row)
+        column.rows.append(Row());
+    column.rows[row] = Row{label, action, label->minimumHeight()};
+    layOut(column);
+}
+
+int DetailFunctionWidget::rowFor(const Column& column, const QByteArray& action)
+{
+    const auto heldBefore = [&column](int row) {
+        return row < column.before.size() && !column.before.at(row).action.isEmpty();
+    };
+    const auto taken = [&column](int row) {
+        return row < column.rows.size() && column.rows.at(row).label;
+    };
+    if (!action.isEmpty()) {
+        for (int row = 0; row < column.before.size(); ++row)
+            if (column.before.at(row).action == action && !taken(row))
+                return row;
+    }
+    int row = 0;
+    while (heldBefore(row) || taken(row))
+        ++row;
+    return row;
+}
+
+int DetailFunctionWidget::shownRows(const Column& column)
+{
+    int count = int(column.rows.size());
+    while (count > 0 && !column.rows.at(count - 1).label)
+        --count;
+    return count;
+}
+
+void DetailFunctionWidget::layOut(Column& column)
+{
+    deleteItems(column.layout);
+    for (int i = 0; i < shownRows(column); ++i) {
+        Row& row = column.rows[i];
+        if (!row.label) {
+            // The row of a line that went: as high as that line was.
+            row.height = i < column.before.size() ? column.before.at(i).height : 0;
+            column.layout->addSpacerItem(
+                new QSpacerItem(1, row.height, QSizePolicy::Minimum, QSizePolicy::Fixed));
+            continue;
+        }
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(row.label, 0, Qt::AlignLeft);
+        line->addStretch();
+        column.layout->addLayout(line);
+    }
 }
 
 void DetailFunctionWidget::balanceColumns()
@@ -110,6 +159,12 @@ void DetailFunctionWidget::balanceColumns()
         m_left->addStretch();
     else if (m_right->count() < m_left->count())
         m_right->addStretch();
+    // Rows past the last line show nothing: they are nobody's.
+    for (Column& column : m_columns) {
+        column.before = column.rows.mid(0, shownRows(column));
+        for (Row& row : column.before)
+            row.label = nullptr;
+    }
 }
 
 void DetailFunctionWidget::clear()
@@ -120,6 +175,14 @@ void DetailFunctionWidget::clear()
         label->deleteLater();
     }
     m_functions.clear();
-    deleteItems(m_left);
-    deleteItems(m_right);
+    for (Column& column : m_columns) {
+        column.rows.clear();
+        deleteItems(column.layout);
+    }
+}
+
+void DetailFunctionWidget::forgetPlaces()
+{
+    for (Column& column : m_columns)
+        column.before.clear();
 }

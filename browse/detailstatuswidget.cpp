@@ -52,8 +52,9 @@ void DetailStatusWidget::addStatusLine(const QString& text)
     const Font* font = SkinAtlas::instance()->font(StatusFont);
     const QString shown =
         font && font->capitalization() == QFont::AllUppercase ? text.toUpper() : text;
-    auto* label =
-        new Label(StatusFont, QStringLiteral("<font color=\"#DDA418\">//// </font>") + shown, this);
+    auto* label = new Label(StatusFont, QString(), this);
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<font color=\"#DDA418\">//// </font>") + shown.toHtmlEscaped());
     label->setClickable(false);
     label->setWordWrap(true);
     label->setMinimumHeight(label->textHeight());

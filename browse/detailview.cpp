@@ -197,6 +197,9 @@ void DetailView::updateShortcuts()
 
 void DetailView::SetId(int id, int second)
 {
+    // Another item lays its action lines out afresh; a refresh keeps them where they were.
+    if (m_function && (id != m_id || second != m_second))
+        m_function->forgetPlaces();
     m_id = id;
     m_second = second;
 }

@@ -78,10 +78,10 @@ void PodcastsDetailView::SetId(int id, int index)
     setLogo();
     if (index == 0) {
         contentBlock()->setTitle(podcast->getTitel().trimmed());
-        contentBlock()->setSubTitle(podcast->getDescription());
+        contentBlock()->setSubTitle(podcast->getDescription().toHtmlEscaped());
     } else if (const cPodcastFolge* folge = episode()) {
         contentBlock()->setTitle(folge->getTitel().trimmed());
-        contentBlock()->setSubTitle(folge->getDescription());
+        contentBlock()->setSubTitle(folge->getDescription().toHtmlEscaped());
     }
     contentBlock()->setDescription(QStringLiteral("<br/><br/><br/>"));
 

@@ -332,16 +332,22 @@ bool ConfigWizard::newsletterWanted() const
 bool ConfigWizard::checkNewsletterPage()
 {
     m_refusal->clear();
+    for (Label* label : m_interestLabels)
+        label->setSkinFont(SkinAtlas::instance()->font(FieldFont));
+    // One fault at a time, the one the line names: the address first, then the topics.
+    if (!BrowseDialogForm::isMailAddress(m_email->text())) {
+        m_refusal->refuse(nullptr, m_email, tr("TEXT_SETTINGS_FIRST_NL_MAIL_WRONG"));
+        return false;
+    }
     bool topic = false;
     for (const Button* box : m_interests)
         topic = topic || box->isChecked();
-    for (Label* label : m_interestLabels)
-        label->setSkinFont(SkinAtlas::instance()->font(topic ? FieldFont : WarningFont));
-    if (!BrowseDialogForm::isMailAddress(m_email->text()))
-        m_refusal->refuse(nullptr, m_email, tr("TEXT_SETTINGS_FIRST_NL_MAIL_WRONG"));
-    if (!topic && m_refusal->reason().isEmpty())
+    if (!topic) {
+        for (Label* label : m_interestLabels)
+            label->setSkinFont(SkinAtlas::instance()->font(WarningFont));
         m_refusal->line()->setText(tr("TEXT_SETTINGS_FIRST_NL_CATEG_NONE"));
-    return topic && m_refusal->reason().isEmpty();
+    }
+    return topic;
 }
 
 bool ConfigWizard::checkFolder()

@@ -36,6 +36,16 @@ constexpr int kPodcastType = 5;
 const char* const kAddressPattern =
     R"re([a-zA-Z0-9!#$%&'*+/=?^_`{|}~-]+(?:\.[a-zA-Z0-9!#$%&'*+/=?^_`{|}~-]+)*@(?:[a-zA-Z0-9](?:[a-zA-Z0-9-]*[a-zA-Z0-9])?\.)+[a-zA-Z0-9](?:[a-zA-Z0-9-]*[a-zA-Z0-9])?)re";
 
+// Inks whose red, green and blue differ by less than this in sum look alike beside each other.
+constexpr int kVisibleInkDistance = 96;
+
+bool looksAlike(const QColor& one, const QColor& other)
+{
+    return qAbs(one.red() - other.red()) + qAbs(one.green() - other.green()) +
+               qAbs(one.blue() - other.blue()) <
+           kVisibleInkDistance;
+}
+
 bool isAddress(const LineEdit* field)
 {
     QString text = field->text();
@@ -121,11 +131,18 @@ void RecommendStation::buildContent(QWidget* container)
 void RecommendStation::markInvalid(Label* label, LineEdit* field)
 {
     // The warning look's colours in the label's own face, weight and size: the label keeps the
-    // width its text was measured in.
+    // width its text was measured in. A skin whose warning look has the labels' own ink would
+    // leave the label as it was: it takes the red of the field's frame then.
     const Font* warning = SkinAtlas::instance()->font(kWarningFont);
-    if (warning && label->skinFont()) {
+    if (label->skinFont()) {
         FontDescription look = label->skinFont()->description();
-        const FontDescription colours = warning->description();
+        FontDescription colours = warning ? warning->description() : look;
+        if (looksAlike(colours.colorNormal, look.colorNormal)) {
+            const QColor red = LineEdit::errorColour();
+            colours.colorNormal = red;
+            colours.colorHover = red;
+            colours.colorPressed = red;
+        }
         look.colorNormal = colours.colorNormal;
         look.colorHover = colours.colorHover;
         look.colorPressed = colours.colorPressed;

@@ -64,6 +64,13 @@ void Button::setAccessibleText(const QString& text)
 
 void Button::setState(int bits)
 {
+    if (m_held)
+        m_setWhileHeld = true;
+    applyState(bits);
+}
+
+void Button::applyState(int bits)
+{
     m_state = bits;
     update();
     setAccessibleName((bits & Checked) ? m_text + QStringLiteral("Ausgewählt") : m_text);
@@ -116,15 +123,30 @@ void Button::firePressedEvent()
     press();
 }
 
+void Button::hold()
+{
+    m_held = true;
+    m_setWhileHeld = false;
+}
+
+bool Button::release()
+{
+    const bool takeBack = !m_toggle && !m_setWhileHeld;
+    m_held = false;
+    m_setWhileHeld = false;
+    return takeBack;
+}
+
 void Button::mousePressEvent(QMouseEvent* event)
 {
+    hold();
     if (press())
         QWidget::mousePressEvent(event);
 }
 
 void Button::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_toggle)
+    if (release())
         m_state &= ~Checked;
     update();
     QWidget::mouseReleaseEvent(event);
@@ -169,15 +191,18 @@ void Button::keyPressEvent(QKeyEvent* event)
 {
     if (!isActivationKey(event->key()))
         return;
+    hold();
     if (!(m_state & Disabled))
-        setState(m_state ^ Checked);
+        applyState(m_state ^ Checked);
     emit clicked(clickId());
 }
 
 void Button::keyReleaseEvent(QKeyEvent* event)
 {
-    if (isActivationKey(event->key()) && !m_toggle)
-        setState(m_state ^ Checked);
+    if (!isActivationKey(event->key()))
+        return;
+    if (release())
+        applyState(m_state ^ Checked);
 }
 
 void Button::paintEvent(QPaintEvent*)

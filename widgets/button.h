@@ -26,6 +26,8 @@ public:
     void setImageIndex(int pictureId);
     void setExtraHeight(int height);
     void setAccessibleText(const QString& text);
+    // While the mouse or a key holds a push button down, its checked bit shows the press; a
+    // state set meanwhile (by the press's own receiver) outlasts the release.
     void setState(int bits);
 
 signals:
@@ -63,6 +65,11 @@ private:
     // Flips the checked bit unless disabled and reports the press; true when the button is
     // still there and enabled.
     bool press();
+    void applyState(int bits);
+    // The mouse or a key holds the button down; at the release, true when the press look is
+    // to be taken back (a push button whose state nobody set meanwhile).
+    void hold();
+    bool release();
 
     int m_id = 0;
     int m_state = 0;
@@ -71,4 +78,7 @@ private:
     QString m_text;
     // hoverActionStart() was emitted and hoverActionEnd() not yet.
     bool m_hoverAction = false;
+    // Held down, and whether the state was set from outside meanwhile.
+    bool m_held = false;
+    bool m_setWhileHeld = false;
 };

@@ -10,12 +10,14 @@
 
 Label::Label(QWidget* parent) : QLabel(parent)
 {
+    setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setFocusPolicy(Qt::StrongFocus);
 }
 
 Label::Label(int fontIndex, const QString& text, QWidget* parent) : QLabel(parent)
 {
+    setTextFormat(Qt::PlainText);
     setSkinFont(SkinAtlas::instance()->font(fontIndex));
     setText(text);
     setTextColor(m_font->color());

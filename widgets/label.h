@@ -11,7 +11,9 @@
 class Font;
 
 // Text label in a skin font whose state follows hover, focus, press and selection, with optional
-// state pictures behind it and an animated icon before the text.
+// state pictures behind it and an animated icon before the text. Its text is plain text, as
+// shown (a name like "Jazz <im> Keller" keeps its "<im>"); a label that composes markup of its
+// own sets Qt::RichText and escapes the texts it puts in.
 class Label : public QLabel
 {
     Q_OBJECT

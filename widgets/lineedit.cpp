@@ -11,7 +11,6 @@ namespace
 {
 
 const QString GrayColour = QStringLiteral("gray");
-const QString RedColour = QStringLiteral("#cc0000");
 const QColor HintColor(99, 102, 105);
 const int ErrorFlashMs = 200;
 
@@ -52,7 +51,12 @@ void LineEdit::applyBorder(const QString& colour)
 void LineEdit::setErrorStyle(bool error)
 {
     m_error = error;
-    applyBorder(error ? RedColour : GrayColour);
+    applyBorder(error ? errorColour().name() : GrayColour);
+}
+
+QColor LineEdit::errorColour()
+{
+    return QColor(0xcc, 0x00, 0x00);
 }
 
 void LineEdit::clearErrorOnEdit()
@@ -87,14 +91,14 @@ void LineEdit::slotBack(const QString& text)
 
 void LineEdit::showErrorSignal()
 {
-    applyBorder(RedColour);
+    applyBorder(errorColour().name());
     QTimer::singleShot(ErrorFlashMs, this, &LineEdit::hideErrorSignal);
 }
 
 void LineEdit::setIsFolderLineEdit(bool on)
 {
     m_folder = on;
-    applyBorder(m_error ? RedColour : GrayColour);
+    applyBorder(m_error ? errorColour().name() : GrayColour);
 }
 
 void LineEdit::paintEvent(QPaintEvent* event)

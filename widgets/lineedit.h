@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QLineEdit>
 #include <QString>
 
@@ -22,6 +23,8 @@ public:
     void setHintText(const QString& text);
     // The red border; set, it stays until the text is edited by the listener.
     void setErrorStyle(bool error);
+    // The border's colour in the error style.
+    static QColor errorColour();
     bool hasErrorStyle() const { return m_error; }
     void setEnabled(bool enabled);
     Font* skinFont() const { return m_font.get(); }

@@ -16,6 +16,8 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QSpacerItem>
+#include <QStringList>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +28,28 @@ namespace
 enum FontIndex { TitleFont = 31, OkFont = 33 };
 const QMargins SideMargins(32, 0, 35, 0);
 const QColor ContentColour(0xfd, 0xf9, 0xed);
+// The text in at most maxLines lines of width, broken between words (within a word only when
+// it alone is too wide); what the lines cannot hold ends the last one with an ellipsis.
+QString titleLines(const QString& text, const QFont& font, int width, int maxLines)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines << QFontMetrics(font).elidedText(text.mid(line.textStart()).trimmed(),
+                                                   Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
 } // namespace
 
 PopupWidget::PopupWidget(QWidget* host) : QWidget(nullptr)
@@ -99,10 +123,7 @@ void PopupWidget::buildFrame()
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setWordWrap(false);
     m_titleLabel->setClickable(false);
-    m_titleLabel->setGeometry(18, 4, TitleWidth, 30);
-    const QFont titleFont = m_titleLabel->skinFont() ? QFont(*m_titleLabel->skinFont()) : font();
-    m_titleLabel->setText(
-        QFontMetrics(titleFont).elidedText(titleText(), Qt::ElideRight, TitleWidth));
+    placeTitle();
 
     auto* footerLayout = new QHBoxLayout(m_footer);
     footerLayout->setContentsMargins(SideMargins);
@@ -124,6 +145,23 @@ void PopupWidget::buildFrame()
     connect(m_okLabel, &Label::clicked, this, &PopupWidget::onOk);
     makeRoom();
     m_titleLabel->setFocus();
+}
+
+void PopupWidget::placeTitle()
+{
+    const QFont titleFont = m_titleLabel->skinFont() ? QFont(*m_titleLabel->skinFont()) : font();
+    const QFontMetrics metrics(titleFont);
+    // A title wider than its place takes the header's room left of the close button.
+    const int width = metrics.horizontalAdvance(titleText()) <= TitleWidth
+                          ? int(TitleWidth)
+                          : qMax(int(TitleWidth), m_closeButton->x() - TitleGap - TitleLeft);
+    const QString text = titleLines(titleText(), titleFont, width, TitleLines);
+    const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+    // One line where it always stood; two share the header around the same middle.
+    const int height = qMax(30, lines * metrics.lineSpacing());
+    m_titleLabel->setGeometry(TitleLeft, 19 - height / 2, width, height);
+    m_titleLabel->setText(text);
+    m_titleLabel->setAccessibleName(titleText());
 }
 
 void PopupWidget::makeRoom()

@@ -24,7 +24,12 @@ public:
     static constexpr int DefaultWidth = 367;
     static constexpr int DefaultHeight = 269;
     static constexpr int BarHeight = 48;
+    static constexpr int TitleLeft = 18;
     static constexpr int TitleWidth = 309;
+    // A title too long for one line takes the header's width up to the close button, less this
+    // gap, and wraps to a second line there.
+    static constexpr int TitleGap = 6;
+    static constexpr int TitleLines = 2;
 
     explicit PopupWidget(QWidget* host);
     ~PopupWidget() override;
@@ -62,6 +67,8 @@ protected:
 
 private:
     static bool isDialogKey(const QKeyEvent* event);
+    // The title in the header, whole where two lines hold it.
+    void placeTitle();
     // Asks the veil for room for the dialog and centres the dialog on it.
     void makeRoom();
     void centreOnVeil();

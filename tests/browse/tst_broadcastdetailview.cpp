@@ -33,6 +33,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTranslator>
 
@@ -141,6 +142,14 @@ QVariant stored(const QString& column, int id)
     return Fixture::value("select " + column + " from pdb_sendungen where id = ?", {id});
 }
 
+// The text a label shows, as the listener reads it.
+QString shownText(const QLabel* label)
+{
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    return rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text();
+}
+
 } // namespace
 
 class TestBroadcastDetailView : public QObject
@@ -167,6 +176,55 @@ class TestBroadcastDetailView : public QObject
             qFatal("cannot write %s", qPrintable(path));
         Fixture::file(id, path, 0);
         return id;
+    }
+
+    // Three recordings of one name in the group numbered group (a number no broadcast id has:
+    // the list groups rows by either), one a day from the month's first; opens the list of all
+    // recordings and returns the id of the group's row there, 0 when it does not show.
+    int recordedGroup(int group, const QString& name, const QString& month, QList<int>& members)
+    {
+        for (int day = 1; day <= 3; ++day)
+            members.append(Fixture::sendung(1, QString("%1-0%2T08:00:00").arg(month).arg(day), 1800,
+                                            cSendung::Recorded, name));
+        Fixture::exec("insert into pdb_periodical_recording (id, eintrag_typ) values (?, 4)",
+                      {group});
+        for (int id : members)
+            Fixture::exec("insert into pdb_group_recording (periodical_recording_id, sendungen_id) "
+                          "values (?, ?)",
+                          {group, id});
+        m_screen->navigation()->setCurrentNavItem(11, 12); // all recordings
+        AbstractListView* list = m_screen->currentListView();
+        int rowId = 0;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (int id : members) {
+                    if (list->rowOfId(id) >= 0) {
+                        rowId = id;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            5000);
+        return shown ? rowId : 0;
+    }
+
+    // Makes the broadcast a hit of a new wish list (its number and keyword given), opens the
+    // list of wish-list hits and the hit's detail page; null when the hit's row does not show.
+    DetailView* openWishListHit(int wishList, const QString& keyword, int hit)
+    {
+        Fixture::exec("insert into pdb_periodical_recording (id, eintrag_typ, stichwort, "
+                      "genre_id) values (?, 3, ?, 0)",
+                      {wishList, keyword});
+        Fixture::exec("insert into relation_sendung_wishlist (pdb_periodical_recording_id, "
+                      "sendungen_id) values (?, ?)",
+                      {wishList, hit});
+        m_screen->navigation()->setCurrentNavItem(15, 18); // wish-list hits
+        AbstractListView* list = m_screen->currentListView();
+        if (!QTest::qWaitFor([&] { return list->rowOfId(hit) >= 0; }, 5000))
+            return nullptr;
+        DetailView* shown = m_screen->showDetailsBtn(list->rowOfId(hit));
+        return shown && shown->id() == hit ? shown : nullptr;
     }
 
 private slots:
@@ -422,11 +480,6 @@ private slots:
         const QString start = "2037-06-01T20:00:00";
         const int hit = Fixture::sendung(1, start, 3600, cSendung::Planned, "Wunschkonzert");
         const int beside = Fixture::sendung(1, start, 3600, cSendung::Planned, "Nebenher");
-        Fixture::exec("insert into pdb_periodical_recording (id, eintrag_typ, stichwort, "
-                      "genre_id) values (600, 3, 'Wunsch', 0)");
-        Fixture::exec("insert into relation_sendung_wishlist (pdb_periodical_recording_id, "
-                      "sendungen_id) values (600, ?)",
-                      {hit});
         Fixture::exec("insert into pdb_recording_settings (sendungen_id, runterfahren, "
                       "anfang_verlaengern, ende_verlaengern, aufnahme_format, format_setting, "
                       "schneiden) values (?, 0, 0, 0, 0, 0, 0)",
@@ -439,12 +492,8 @@ private slots:
             m_screen->showListView();
             m_screen->navigation()->setCurrentNavItem(0, 1); // favourite stations
         });
-        m_screen->navigation()->setCurrentNavItem(15, 18); // wish-list hits
-        AbstractListView* list = m_screen->currentListView();
-        QTRY_VERIFY(list->rowOfId(hit) >= 0);
-        DetailView* shown = m_screen->showDetailsBtn(list->rowOfId(hit));
+        DetailView* shown = openWishListHit(600, "Wunsch", hit);
         QVERIFY(shown);
-        QCOMPARE(shown->id(), hit);
         const QString mp3 = "TEXT_POPUP_TIMER_SETTINGS_FORMAT_MP3";
         QCOMPARE(statusTexts(shown), QStringList{"TEXT_STATUS_RECOVERLAP"});
         QVERIFY2(infoText(shown).contains(mp3 + ", 256 TEXT_KBIT"), qPrintable(infoText(shown)));
@@ -468,6 +517,65 @@ private slots:
                                   1000);
         QVERIFY2(!infoText(shown).contains("256"), qPrintable(infoText(shown)));
         QCOMPARE(statusTexts(shown), QStringList{"TEXT_STATUS_RECON"});
+    }
+
+    // The recording of a wish-list hit starts while its page is open: the action lines the
+    // listener saw stay where they were, the line that comes takes a place of its own and the
+    // line that goes leaves its place empty.
+    void actionLinesStayWhenTheRecordingStarts()
+    {
+        const int hit =
+            Fixture::sendung(1, "2037-07-01T20:00:00", 3600, cSendung::Planned, "Wunschhit");
+        const auto done = qScopeGuard([&] {
+            m_recordings.running.remove(hit);
+            Fixture::exec("update pdb_sendungen set status = 2 where id = ?", {hit});
+            m_screen->showListView();
+            m_screen->navigation()->setCurrentNavItem(0, 1); // favourite stations
+        });
+        DetailView* shown = openWishListHit(601, "Wunschhit", hit);
+        QVERIFY(shown);
+        const auto places = [shown] {
+            QHash<QString, QPoint> places;
+            for (Label* label : shown->functionBlock()->functions())
+                if (label->isVisible())
+                    places.insert(label->text(), label->mapTo(shown, QPoint()));
+            return places;
+        };
+        QTRY_VERIFY(functionLabel(shown, "TEXT_OPTIONS_REC_STOP_DET") &&
+                    functionLabel(shown, "TEXT_OPTIONS_REC_STOP_DET")->isVisible());
+        QCoreApplication::processEvents();
+        const QHash<QString, QPoint> planned = places();
+        const QStringList kept = {functionTexts(shown).value(1), "TEXT_OPTIONS_REC_STOP_DET"};
+        QVERIFY2(kept.first().startsWith("TEXT_OPTIONS_REC_"), qPrintable(kept.first()));
+        const QPoint top = planned.value("TEXT_OPTIONS_SETTINGS_DET");
+
+        m_recordings.running.insert(hit);
+        Database::instance()->getSendung(hit)->setRecordingNow();
+        QTRY_VERIFY_WITH_TIMEOUT(functionLabel(shown, "TEXT_OPTIONS_LISTEN") &&
+                                     functionLabel(shown, "TEXT_OPTIONS_LISTEN")->isVisible(),
+                                 2000);
+        const auto moved = [&] {
+            const QHash<QString, QPoint> now = places();
+            QStringList moved;
+            for (const QString& text : kept)
+                if (now.value(text) != planned.value(text))
+                    moved << QString("%1 from %2,%3 to %4,%5")
+                                 .arg(text)
+                                 .arg(planned.value(text).x())
+                                 .arg(planned.value(text).y())
+                                 .arg(now.value(text).x())
+                                 .arg(now.value(text).y());
+            // The top line changed its action, not its place.
+            if (now.value("TEXT_OPTIONS_LISTEN") != top)
+                moved << "the top line";
+            return moved.join("; ");
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(moved(), QString(), 2000);
+        // The line that came is below them.
+        const QHash<QString, QPoint> recording = places();
+        QVERIFY(recording.contains("TEXT_OPTIONS_SETTINGS_DET"));
+        QVERIFY(recording.value("TEXT_OPTIONS_SETTINGS_DET").y() >
+                recording.value("TEXT_OPTIONS_REC_STOP_DET").y());
     }
 
     // The programme-tip list shows the tip texts of the row broadcast.
@@ -512,27 +620,46 @@ private slots:
     }
 
     // A row of a regular recording speaks for the group; a related position shows one member.
+    // Names from the catalogue show as they are, markup-like parts and all: on the page's title
+    // and on the lines of its series.
+    void catalogueTextsShowAsTheyAre_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unknown tag") << 9510 << "Jazz <im> Keller";
+        QTest::newRow("known tag") << 9511 << "Rock <b>live</b>";
+        QTest::newRow("entity") << 9512 << "Tom & Jerry &amp; Co";
+    }
+    void catalogueTextsShowAsTheyAre()
+    {
+        QFETCH(int, group);
+        QFETCH(QString, name);
+        const auto done = qScopeGuard([&] {
+            m_screen->navigation()->setCurrentNavItem(0, 1); // favourite stations
+        });
+        QList<int> members;
+        const int rowId = recordedGroup(group, name, "2024-05", members);
+        QVERIFY(rowId != 0);
+
+        m_page->SetId(rowId, 0);
+        const QString title = shownText(m_page->contentBlock()->titleLabel());
+        QVERIFY2(title.contains(name), qPrintable(title));
+        auto* sequence =
+            qobject_cast<BroadcastSeqWidget*>(m_page->contentBlock()->sequenceWidget());
+        QVERIFY(sequence);
+        auto* first = qobject_cast<SeqZeile*>(sequence->rows().value(0));
+        QVERIFY(first);
+        QCOMPARE(shownText(first->title()), name);
+
+        m_page->SetId(rowId, 2);
+        QCOMPARE(shownText(m_page->contentBlock()->titleLabel()), name);
+    }
+
     void relatedPositionShowsThatBroadcast()
     {
         QList<int> members;
-        for (int day = 1; day <= 3; ++day)
-            members.append(Fixture::sendung(1, QString("2024-04-0%1T08:00:00").arg(day), 1800,
-                                            cSendung::Recorded, "Morgenmagazin"));
-        // The group number differs from every broadcast id: the list groups rows by either.
-        Fixture::exec("insert into pdb_periodical_recording (id, eintrag_typ) values (500, 4)");
-        for (int id : members)
-            Fixture::exec("insert into pdb_group_recording (periodical_recording_id, sendungen_id) "
-                          "values (500, ?)",
-                          {id});
-        m_screen->navigation()->setCurrentNavItem(11, 12); // all recordings
-        AbstractListView* list = m_screen->currentListView();
-        int rowId = 0;
-        QTRY_VERIFY((rowId = [&] {
-                        for (int id : members)
-                            if (list->rowOfId(id) >= 0)
-                                return id;
-                        return 0;
-                    }()) != 0);
+        const int rowId = recordedGroup(500, "Morgenmagazin", "2024-04", members);
+        QVERIFY(rowId != 0);
 
         m_page->SetId(rowId, 0);
         QVERIFY(page()->groupMode());

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 namespace
@@ -48,6 +49,16 @@ private Q_SLOTS:
         QCOMPARE(content.descriptionLabel()->focusPolicy(), Qt::TabFocus);
         content.setDescription(QString());
         QCOMPARE(content.descriptionLabel()->text(), QString());
+
+        // The title is plain text: what looks like markup in a name shows as it is.
+        for (const QString& name :
+             {QString("Jazz <im> Keller"), QString("Rock <b>live</b> & mehr")}) {
+            content.setTitle(name);
+            QCOMPARE(content.titleLabel()->textFormat(), Qt::RichText);
+            QCOMPARE(QTextDocumentFragment::fromHtml(content.titleLabel()->text()).toPlainText(),
+                     name);
+            QCOMPARE(content.titleLabel()->accessibleName(), name);
+        }
     }
 
     void sequenceWidgetOpensOnThePageAndIsReplaced()
@@ -156,6 +167,13 @@ private Q_SLOTS:
         QVERIFY(!line);
         status.addStatusLine("Neu");
         QCOMPARE(status.lines().size(), 1);
+        // A line's own text shows as it is after the marker.
+        status.clear();
+        status.addStatusLine("Jazz <im> Keller");
+        const QString shown =
+            QTextDocumentFragment::fromHtml(status.lines().first()->text()).toPlainText();
+        QVERIFY2(shown.endsWith(capitals ? "JAZZ <IM> KELLER" : "Jazz <im> Keller"),
+                 qPrintable(shown));
     }
 };
 

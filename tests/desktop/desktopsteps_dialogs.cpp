@@ -84,7 +84,6 @@ constexpr QPoint kRecommendRecipient(232, 95);
 constexpr QRect kRecipientLabel(24, 84, 143, 22);
 constexpr QPoint kRecommendSend(305, 235);
 constexpr int kRecommendLabelFont = 32;
-constexpr int kWarningFont = 35;
 const QString kRecipientLabelText = QString::fromUtf8("E-Mail des Empfängers:");
 // Columns without ink between two words of a label (a space), more than between two letters.
 constexpr int kWordGap = 3;
@@ -727,7 +726,6 @@ void DesktopTest::aRestartShowsTheStoredSettings()
 void DesktopTest::aRefusedRecipientIsMarkedWhole()
 {
     Findings& findings = m_findings;
-    const QColor warning = m_skin.fontColour(kWarningFont);
     const QFont labelFont = m_skin.font(kRecommendLabelFont);
     const QFontMetrics metrics(labelFont);
     openList({kStationsEntry, kSearchEntry});
@@ -775,10 +773,11 @@ void DesktopTest::aRefusedRecipientIsMarkedWhole()
                                   .arg(labelFont.pixelSize())
                                   .arg(expected.join(", ")));
     };
-    // In the default skin the warning look shares the labels' ink: the marked label looks as
-    // before, and its field's red border shows the refusal.
-    const auto warningPixels = [&] {
-        return ScreenPicture::pixelsNear(m_shot, label, warning.rgb(), 24);
+    // Marked, the label's ink takes another colour: its pixels differ from the plain label's.
+    QImage plain;
+    const auto markedPixels = [&] {
+        return qRound(ScreenPicture::changedShare(plain, m_shot, label) * label.width() *
+                      label.height());
     };
 
     typeInto(frame + kRecommendSender, QStringLiteral("hoerer@radio.example"),
@@ -787,20 +786,23 @@ void DesktopTest::aRefusedRecipientIsMarkedWhole()
     waitForStillScreen(3000, m_main.geometry);
     shoot("recommend-filled");
     showsWhole("plain");
+    plain = m_shot;
 
     click(frame + kRecommendSend, "the send label");
     parkPointer();
-    const bool marked = waitUntil(
+    waitUntil(
         [&] {
             m_shot = m_x.grab();
-            return warningPixels() >= kTextInk;
+            return markedPixels() >= kTextInk;
         },
         4000, 200);
     waitForStillScreen(3000, m_main.geometry);
     shoot("recommend-refused");
-    findings.check(marked, QStringLiteral("%1: the refused recipient's label (%2) is not in the "
-                                          "warning colour %3")
-                               .arg(m_shots.lastName(), rectText(label), warning.name()));
+    findings.check(markedPixels() >= kTextInk,
+                   QStringLiteral("%1: the refused recipient's label (%2) looks as before: %3 "
+                                  "pixels differ from the plain label")
+                       .arg(m_shots.lastName(), rectText(label))
+                       .arg(markedPixels()));
     showsWhole("marked");
     findings.check(m_service.serviceRequests("Recommend").isEmpty(),
                    QStringLiteral("the refused recommendation was sent"));

@@ -1,6 +1,7 @@
 // Screenshots: the own-station dialog with a refused address and after a failed stream test,
-// the wish-list dialog with a sub-genre, the own-podcast dialog, the pages of the first-start
-// wizard and a question with a long text, on a main-window-sized host.
+// the wish-list dialog with a sub-genre, the own-podcast dialog, the timer dialog of a station
+// with a long name, the pages of the first-start wizard and a question with a long text, on a
+// main-window-sized host.
 
 #include "apppaths.h"
 #include "browsedialogs.h"
@@ -10,6 +11,7 @@
 #include "database.h"
 #include "label.h"
 #include "lineedit.h"
+#include "manuellaufnahme.h"
 #include "newpodcasts.h"
 #include "newstation.h"
 #include "newwishlist.h"
@@ -100,6 +102,16 @@ int main(int argc, char* argv[])
     settle();
     ok = saveScreenshot(withHost(host, podcast), "dialog_podcast") && ok;
     delete podcast;
+
+    SqlTest::exec("insert into rdb_stations (id, name) values (1, 'Radio 1')");
+    SqlTest::exec("insert into rdb_channels (id, station_id, name, changetime) values "
+                  "(12, 1, 'Radio 1 Kanal 2', '')");
+    auto* timer = new ManuellAufnahme(12, &host);
+    timer->buildFrame();
+    timer->show();
+    settle();
+    ok = saveScreenshot(withHost(host, timer), "dialog_timer_long_station") && ok;
+    delete timer;
 
     auto* wizard = new ConfigWizard(&host);
     wizard->resize(380, 270);

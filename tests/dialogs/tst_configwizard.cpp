@@ -213,7 +213,10 @@ private slots:
         QTest::newRow("no @") << true << "hoerer.radio.test" << QList<int>{0} << false << true
                               << false;
         QTest::newRow("not an address") << true << "a@b" << QList<int>{5} << false << true << false;
-        QTest::newRow("both wrong") << true << "x" << QList<int>{} << false << true << true;
+        // One fault at a time, the one the refusal line names: the address before the topics.
+        QTest::newRow("both wrong") << true << "x" << QList<int>{} << false << true << false;
+        QTest::newRow("no address, no topic")
+            << true << "" << QList<int>{} << false << true << false;
         QTest::newRow("no newsletter") << false << "" << QList<int>{} << true << false << false;
     }
     void newsletterPageIsChecked()
@@ -240,6 +243,33 @@ private slots:
         QCOMPARE(wizard->refusal()->line()->text().isEmpty(), !mailMarked && !topicsMarked);
         if (!passes)
             QCOMPARE(wizard->stepLabel()->text(), step(1, 3));
+    }
+
+    // Refused for its address, the page marks the field alone; once the address is right, the
+    // missing topic is marked and named.
+    void aCorrectedAddressThenNamesTheMissingTopic()
+    {
+        QPointer<ConfigWizard> wizard = open();
+        fillNewsletter(wizard, "");
+        click(wizard->forwardLabel());
+        QVERIFY(wizard->emailField()->hasErrorStyle());
+        for (int interest = 0; interest < ConfigWizard::InterestCount; ++interest)
+            QVERIFY(!warningFont(wizard->interestLabel(interest)));
+        const QString addressReason = wizard->refusal()->line()->text();
+        QVERIFY(!addressReason.isEmpty());
+
+        wizard->emailField()->setText("hoerer@radio.test");
+        click(wizard->forwardLabel());
+        QCOMPARE(wizard->currentIndex(), 0);
+        QVERIFY(!wizard->emailField()->hasErrorStyle());
+        for (int interest = 0; interest < ConfigWizard::InterestCount; ++interest)
+            QVERIFY(warningFont(wizard->interestLabel(interest)));
+        QVERIFY(!wizard->refusal()->line()->text().isEmpty());
+        QVERIFY(wizard->refusal()->line()->text() != addressReason);
+
+        fillNewsletter(wizard, "hoerer@radio.test", {ConfigWizard::Info});
+        click(wizard->forwardLabel());
+        QCOMPARE(wizard->currentIndex(), 1);
     }
 
     void newsletterBoxResetsTheTopics()

@@ -1,4 +1,5 @@
 #include "browsedialogs.h"
+#include "button.h"
 #include "combobox.h"
 #include "database.h"
 #include "label.h"
@@ -12,6 +13,7 @@
 #include "skinatlas.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QPointer>
 
@@ -102,6 +104,58 @@ private slots:
         QCOMPARE(dialog->genreBox()->itemText(1), QString("Hörspiel"));
         QCOMPARE(dialog->genreBox()->itemText(2), QString("Jazz"));
         QCOMPARE(dialog->genreBox()->currentIndex(), 0);
+        dialog->onClose();
+    }
+
+    // The title names the station whole: a name too long for one line goes on in a second line
+    // within the header; only what two lines cannot hold ends in an ellipsis.
+    void titleShowsTheStationWhole_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("channelName");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("two channels of one station") << 31 << "Radio 1 Kanal 2" << true;
+        QTest::newRow("longer than two lines")
+            << 32
+            << "Radio 1 Kanal 3 mit dem allerlängsten Namen, den ein Sender je trug, und noch "
+               "einem Zusatz dazu, der auch nicht in zwei Zeilen passt"
+            << false;
+    }
+    void titleShowsTheStationWhole()
+    {
+        QFETCH(int, channel);
+        QFETCH(QString, channelName);
+        QFETCH(bool, whole);
+        SqlTest::exec("insert or ignore into rdb_stations (id,name) values (30,'Radio 1')");
+        SqlTest::exec("insert into rdb_channels (id,station_id,name,changetime) values "
+                      "(?,30,?,'')",
+                      {channel, channelName});
+        QPointer<ManuellAufnahme> dialog = open(channel);
+        const QString title = QString("Aufnahme auf Radio 1 - ") + channelName;
+        Label* label = dialog->titleLabel();
+        const QStringList lines = label->text().split('\n');
+        QVERIFY2(lines.size() <= 2, qPrintable(label->text()));
+        if (whole) {
+            QCOMPARE(lines.join(' '), title);
+        } else {
+            QCOMPARE(lines.size(), 2);
+            QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.last()));
+            QVERIFY(title.startsWith(lines.first()));
+        }
+        QCOMPARE(label->accessibleName(), title);
+        const QFontMetrics metrics(label->font());
+        for (const QString& line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(),
+                     qPrintable(line));
+        QVERIFY(label->contentsRect().height() >= lines.size() * metrics.height());
+        // Inside the header, clear of the close button.
+        QVERIFY2(QRect(QPoint(), dialog->header()->size()).contains(label->geometry()),
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(label->x())
+                                .arg(label->y())
+                                .arg(label->width())
+                                .arg(label->height())));
+        QVERIFY(!label->geometry().intersects(dialog->closeButton()->geometry()));
         dialog->onClose();
     }
 

@@ -15,6 +15,7 @@
 #include "testenv.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPointer>
 
 using SqlTest::exec;
@@ -31,14 +32,27 @@ bool hasErrorStyle(const LineEdit* field)
     return field->styleSheet() == probe.styleSheet();
 }
 
-// A label keeps its own face (skin font 32); marked, it takes the warning look's colours.
+// A label keeps its own face (skin font 32); marked, its ink differs visibly from the plain one.
 bool inLook(const Label* label, bool marked)
 {
     const Font* plain = SkinAtlas::instance()->font(32);
-    const Font* look = SkinAtlas::instance()->font(marked ? 35 : 32);
-    return QFont(*label->skinFont()) == QFont(*plain) &&
-           label->skinFont()->color() == look->color() &&
-           label->palette().color(label->foregroundRole()) == look->color();
+    const QColor ink = label->palette().color(label->foregroundRole());
+    const QColor plainInk = plain->color();
+    const int distance = qAbs(ink.red() - plainInk.red()) + qAbs(ink.green() - plainInk.green()) +
+                         qAbs(ink.blue() - plainInk.blue());
+    return QFont(*label->skinFont()) == QFont(*plain) && label->skinFont()->color() == ink &&
+           (marked ? distance >= 96 : distance == 0);
+}
+
+int differingPixels(const QImage& one, const QImage& other)
+{
+    if (one.size() != other.size())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x)
+            count += one.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
+    return count;
 }
 } // namespace
 
@@ -265,15 +279,18 @@ private slots:
         dialog->onClose();
     }
 
-    // Marked, the German labels keep their weight and show their whole text at the dialog's
-    // size.
+    // Marked, the German labels keep their weight, show their whole text at the dialog's size and
+    // are drawn in another ink.
     void markedLabelsShowTheirWholeText()
     {
         QVERIFY(installProgramTexts());
         QPointer<RecommendStation> dialog = open(5, RecommendStation::Station);
         QTRY_COMPARE(dialog->recipientLabel()->text(), QString::fromUtf8("E-Mail des Empfängers:"));
-        dialog->onOk(); // both addresses empty: both marked
         const QList<Label*> labels = {dialog->senderLabel(), dialog->recipientLabel()};
+        QList<QImage> plain;
+        for (Label* label : labels)
+            plain.append(label->grab().toImage());
+        dialog->onOk(); // both addresses empty: both marked
         for (Label* label : labels) {
             const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
             QTRY_VERIFY2(label->contentsRect().width() >= needed,
@@ -285,6 +302,10 @@ private slots:
         for (Label* label : labels) {
             QCOMPARE(label->font().weight(), SkinAtlas::instance()->font(32)->weight());
             QVERIFY(inLook(label, true));
+            // The mark shows: the label's ink is drawn in another colour.
+            const int changed = differingPixels(plain.takeFirst(), label->grab().toImage());
+            QVERIFY2(changed >= 20,
+                     qPrintable(QString("%1: %2 pixels differ").arg(label->text()).arg(changed)));
         }
         dialog->onClose();
     }

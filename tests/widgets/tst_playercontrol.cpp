@@ -576,6 +576,39 @@ private slots:
         QCOMPARE(line(4), QString());
     }
 
+    // Play clicked after Stop lights the button, and it stays lit while the station plays, also
+    // when the player reports its start while the mouse still holds the button down (a local
+    // station starts within a click).
+    void playAfterStopShowsPlaying()
+    {
+        m_host->main->show();
+        playLive();
+        QVERIFY(checked(1));
+        QSignalSpy lit(control(), &PlayerControl::checkedChanged);
+        const auto playLit = [&lit] {
+            int count = 0;
+            for (const QList<QVariant>& change : std::as_const(lit))
+                count +=
+                    change.at(0).value<PlayerControl::Control>() == PlayerControl::PlayControl &&
+                    change.at(1).toBool();
+            return count;
+        };
+        for (int round = 0; round < 3; ++round) {
+            QTest::mouseClick(button(2), Qt::LeftButton);
+            QTRY_VERIFY(!checked(1));
+            QTRY_VERIFY(!control()->mainPlayer()->IsRequestActive());
+            lit.clear();
+            QTest::mousePress(button(1), Qt::LeftButton);
+            // Lit at the press, and again by the player's start report.
+            QTRY_VERIFY_WITH_TIMEOUT(playLit() >= 2, 10000);
+            QTest::mouseRelease(button(1), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(line(4), QStringLiteral("128 TEXT_KBIT"), 15000);
+            QVERIFY2(
+                checked(1),
+                qPrintable(QString("round %1: state %2").arg(round + 1).arg(button(1)->state())));
+        }
+    }
+
     // Failures are told once per play request: in the status line and by one message. A failed
     // source leaves the player stopped, so that play starts it anew.
     void failureIsToldOnce()

@@ -182,27 +182,45 @@ void tst_PopupWidget::background()
     delete host.content;
 }
 
+// A title too long for one line goes on in a second line of the header; only what two lines
+// cannot hold ends in an ellipsis.
 void tst_PopupWidget::title_data()
 {
     QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("elided");
-    QTest::newRow("short") << "Recording" << false;
-    QTest::newRow("too long")
-        << "A title far too long to fit into the header of this dialog frame at all" << true;
+    QTest::newRow("short") << "Recording" << 1 << false;
+    QTest::newRow("two lines")
+        << "A title far too long to fit into the header of this dialog frame at all" << 2 << false;
+    QTest::newRow("too long") << "A title far too long to fit into the header of this dialog "
+                                 "frame at all, not even in two lines of it, as it goes on"
+                              << 2 << true;
 }
 
 void tst_PopupWidget::title()
 {
     QFETCH(QString, title);
+    QFETCH(int, lines);
     QFETCH(bool, elided);
     PlainHost host;
     TestDialog* dialog = open(host, title);
-    const QString shown = dialog->titleLabel()->text();
-    QCOMPARE(shown != title, elided);
+    Label* label = dialog->titleLabel();
+    const QStringList shown = label->text().split('\n');
+    QCOMPARE(shown.size(), lines);
+    QCOMPARE(label->accessibleName(), title);
+    const QFontMetrics metrics(*label->skinFont());
+    for (const QString& line : shown)
+        QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(),
+                 qPrintable(line));
+    QVERIFY(label->width() >= PopupWidget::TitleWidth);
+    QVERIFY(!label->geometry().intersects(dialog->closeButton()->geometry()));
+    QVERIFY(label->height() >= lines * metrics.height());
+    QVERIFY(QRect(QPoint(), dialog->header()->size()).contains(label->geometry()));
     if (elided) {
-        QVERIFY(shown.endsWith(QChar(0x2026)));
-        QVERIFY(QFontMetrics(*dialog->titleLabel()->skinFont()).horizontalAdvance(shown) <= 309);
-        QVERIFY(title.startsWith(shown.chopped(1)));
+        QVERIFY(shown.last().endsWith(QChar(0x2026)));
+        QVERIFY(title.startsWith(shown.join(' ').chopped(1)));
+    } else {
+        QCOMPARE(shown.join(' '), title);
     }
     delete host.content;
 }
