@@ -213,14 +213,14 @@ QString BroadcastDelegate::titleText(cSendung& broadcast, bool related) const
     const QString start = timeStringUhr(broadcast.getDatum());
     if (broadcast.getStatus() == 3 && !title.endsWith(start))
         title += ' ' + start;
-    return htmlToPlainText(title);
+    return title;
 }
 
 QString BroadcastDelegate::relatedTitle(cSendung& broadcast)
 {
     if (broadcast.loadGroupInfo() == cSendung::SeriesGroup)
         return partText(broadcast);
-    return htmlToPlainText(broadcast.getDisplayTitle());
+    return broadcast.getDisplayTitle();
 }
 
 // Compact: left-aligned, vertically centred in the related row that ends at right. Otherwise

@@ -79,7 +79,7 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     const int width = hoverButtonLeft() - offset - 75;
     drawLine(painter, x + offset + 72, y + 15, channel->getGenreNames(), GenreFont, width);
-    drawLine(painter, x + offset + 72, y + 36, htmlToPlainText(channel->getDisplayName()), NameFont,
+    drawLine(painter, x + offset + 72, y + 36, channel->getDisplayName(), NameFont,
              width);
 
     if (!channel->isUserDefined())

@@ -204,7 +204,7 @@ void PodcastsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     atlas->drawText(painter, x + width - textWidth(GenreFont, created) - hoverButtonWidth() - 10,
                     y + 60, created, GenreFont);
     atlas->drawText(painter, x + 72, y + 36,
-                    elided(TitleFont, htmlToPlainText(podcast->getTitel()), textRight), TitleFont);
+                    elided(TitleFont, podcast->getTitel(), textRight), TitleFont);
     const bool catalogue = podcast->getId() <= cPodcast::kOwnIdBase;
     // The record keeps the number of votes in ratingsum and their total in ratingcount.
     if (catalogue)
