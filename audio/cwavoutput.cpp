@@ -439,13 +439,24 @@ void cWavOutput::deviceClosed()
 void cWavOutput::outputLost(const QString& reason)
 {
     qCDebug(lcAudio).noquote() << "cWavOutput: the device is lost:" << reason;
+    m_deviceLost = true;
     emit DeviceLost();
 }
 
 void cWavOutput::outputRestored()
 {
     qCDebug(lcAudio) << "cWavOutput: the device is back";
+    m_deviceLost = false;
     emit DeviceRestored();
+}
+
+void cWavOutput::outputOpened()
+{
+    // A new device (a new source, another station) may be the first that is heard again.
+    if (m_deviceLost.exchange(false)) {
+        qCDebug(lcAudio) << "cWavOutput: a device is back";
+        emit DeviceRestored();
+    }
 }
 
 std::vector<QueuedAudio> cWavOutput::TakeUnplayed()
