@@ -19,6 +19,7 @@
 #include "playerview.h"
 #include "sendung.h"
 #include "silencewatch.h"
+#include "sinkrecorder.h"
 #include "skinfixture.h"
 #include "soundserver.h"
 #include "spectrumanalyzer.h"
@@ -30,7 +31,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QPointer>
 #include <QScopeGuard>
@@ -43,7 +46,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -209,6 +217,81 @@ private:
     QList<double> m_levels;
     QList<qint64> m_writeTimes;
 };
+
+// While it lives the loudspeaker plays to the PulseAudio server at address (the test's own,
+// or a socket that never answers).
+class PulseSpeaker
+{
+public:
+    explicit PulseSpeaker(const QString& address)
+        : m_device(qgetenv("QUILLMERE_AUDIO_DEVICE")), m_server(qgetenv("PULSE_SERVER"))
+    {
+        qputenv("QUILLMERE_AUDIO_DEVICE", "default");
+        qputenv("PULSE_SERVER", address.toLocal8Bit());
+    }
+    ~PulseSpeaker()
+    {
+        qputenv("QUILLMERE_AUDIO_DEVICE", m_device);
+        if (m_server.isEmpty())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", m_server);
+    }
+    PulseSpeaker(const PulseSpeaker&) = delete;
+    PulseSpeaker& operator=(const PulseSpeaker&) = delete;
+
+private:
+    QByteArray m_device;
+    QByteArray m_server;
+};
+
+// A socket at path that takes connections and never answers, as a hung sound server does;
+// closed when it goes.
+class HungServer
+{
+public:
+    explicit HungServer(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        const QByteArray name = path.toLocal8Bit();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(name.size()) >= sizeof address.sun_path)
+            return;
+        memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd >= 0 &&
+            (::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0 ||
+             ::listen(m_fd, 16) < 0))
+            close();
+        m_path = path;
+    }
+    ~HungServer() { close(); }
+    HungServer(const HungServer&) = delete;
+    HungServer& operator=(const HungServer&) = delete;
+
+    bool listens() const { return m_fd >= 0; }
+    // Ends it: the socket goes, and the connections it held fail.
+    void close()
+    {
+        if (m_fd < 0)
+            return;
+        ::close(m_fd);
+        m_fd = -1;
+        QFile::remove(m_path);
+    }
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
+bool heard(double rms)
+{
+    return rms > 0.02;
+}
+
+const QString kTestSink = QStringLiteral("quillmere_test_sink");
 
 double median(QList<double> values)
 {
@@ -619,19 +702,9 @@ private slots:
         if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
             QSKIP("PulseAudio is not installed (scripts/install-deps)");
         QTemporaryDir root;
-        SoundServer server(root.path(), QStringLiteral("quillmere_test_sink"));
+        SoundServer server(root.path(), kTestSink);
         QVERIFY(server.start());
-        const QByteArray device = qgetenv("QUILLMERE_AUDIO_DEVICE");
-        const QByteArray pulse = qgetenv("PULSE_SERVER");
-        qputenv("QUILLMERE_AUDIO_DEVICE", "default");
-        qputenv("PULSE_SERVER", server.address().toLocal8Bit());
-        const auto restore = qScopeGuard([&] {
-            qputenv("QUILLMERE_AUDIO_DEVICE", device);
-            if (pulse.isEmpty())
-                qunsetenv("PULSE_SERVER");
-            else
-                qputenv("PULSE_SERVER", pulse);
-        });
+        const PulseSpeaker speaker(server.address());
         playLive();
         server.kill();
         QTRY_COMPARE_WITH_TIMEOUT(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"},
@@ -645,6 +718,125 @@ private slots:
         QCOMPARE(m_host->messages.size(), 1);
         QVERIFY(checked(1));
         press(2);
+    }
+
+    // While the sound server is away the player waits for it whatever the listener does
+    // meanwhile: Play, or another station, 2 s after the server ended and 1 s before it is back
+    // keeps the one message and the status line, and the sound is there within 2 s of the
+    // server's return, the message closed, the title shown and play lit.
+    void aPlayWhileTheServerIsAwayWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("otherStation");
+        QTest::newRow("play") << false;
+        QTest::newRow("another station") << true;
+    }
+    void aPlayWhileTheServerIsAwayWaitsForIt()
+    {
+        QFETCH(bool, otherStation);
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+            QSKIP("PulseAudio is not installed (scripts/install-deps)");
+        QTemporaryDir root;
+        SoundServer server(root.path(), kTestSink);
+        QVERIFY(server.start());
+        const PulseSpeaker speaker(server.address());
+        const int other = ++m_lastLiveId;
+        addLiveChannel(other);
+        playLive();
+        QElapsedTimer clock;
+        clock.start();
+        server.kill();
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"},
+                                  5000);
+        QTest::qWait(int(qMax<qint64>(0, 2000 - clock.elapsed())));
+        if (otherStation)
+            control()->playChannel(other);
+        else
+            press(1);
+        QTest::qWait(int(qMax<qint64>(0, 3000 - clock.elapsed())));
+        QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_SOUNDDEVICE"));
+        QVERIFY(checked(1));
+
+        QVERIFY(server.start());
+        const qint64 startedAt = clock.elapsed();
+        SinkRecorder sink(server.environment(), kTestSink, clock);
+        QVERIFY(sink.started());
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->closedMessages,
+                                  QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"}, 5000);
+        const qint64 backIn = clock.elapsed() - startedAt;
+        QVERIFY2(backIn < 2000, qPrintable(QString::number(backIn)));
+        while (sink.firstFrom(startedAt, heard) < 0 && clock.elapsed() - startedAt < 5000)
+            sink.record(20);
+        QVERIFY2(sink.firstFrom(startedAt, heard) >= 0, "nothing heard once the server is back");
+        QTRY_COMPARE(line(0), QStringLiteral("Artist - Song"));
+        QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"});
+        QVERIFY(checked(1));
+        QCOMPARE(control()->channelId(), otherStation ? other : m_lastLiveId);
+        press(2);
+    }
+
+    // A server that takes connections and never answers (hung, or still starting) does not end
+    // the station: its own reconnects and every try to connect wait for the server while the
+    // listener is told once, and the sound is there within 2 s once a server answers.
+    void aServerThatDoesNotAnswerYetIsWaitedFor()
+    {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+            QSKIP("PulseAudio is not installed (scripts/install-deps)");
+        QTemporaryDir root;
+        SoundServer server(root.path(), kTestSink);
+        HungServer hung(server.address().mid(int(qstrlen("unix:"))));
+        QVERIFY(hung.listens());
+        const PulseSpeaker speaker(server.address());
+        const int id = ++m_lastLiveId;
+        addLiveChannel(id);
+        control()->playChannel(id);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"},
+                                  8000);
+        QTest::qWait(8000); // tries to connect, each waiting for its answer
+        QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_SOUNDDEVICE"));
+        QVERIFY(checked(1));
+        QCOMPARE(control()->getPlaytyp(), int(PlayerControl::Playing));
+
+        hung.close();
+        QVERIFY(server.start());
+        QElapsedTimer clock;
+        clock.start();
+        SinkRecorder sink(server.environment(), kTestSink, clock);
+        QVERIFY(sink.started());
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->closedMessages,
+                                  QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"}, 5000);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        while (sink.firstFrom(0, heard) < 0 && clock.elapsed() < 5000)
+            sink.record(20);
+        QVERIFY2(sink.firstFrom(0, heard) >= 0, "nothing heard once the server answers");
+        QTRY_COMPARE(line(0), QStringLiteral("Artist - Song"));
+        QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"});
+        press(2);
+    }
+
+    // With a hung sound server neither a station change nor the program's end waits for it
+    // on the window's thread: the change returns within 0.1 s, the end within 0.5 s.
+    void aHungServerHoldsNeitherTheWindowNorTheEnd()
+    {
+        QTemporaryDir root;
+        HungServer hung(root.filePath("hung"));
+        QVERIFY(hung.listens());
+        const PulseSpeaker speaker("unix:" + root.filePath("hung"));
+        const int first = ++m_lastLiveId;
+        addLiveChannel(first);
+        const int second = ++m_lastLiveId;
+        addLiveChannel(second);
+        control()->playChannel(first);
+        QTest::qWait(1000); // the loudspeaker connects
+        QElapsedTimer timer;
+        timer.start();
+        control()->playChannel(second);
+        QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+        QTest::qWait(1000);
+        timer.restart();
+        control()->applicationClosing();
+        delete m_host->control;
+        m_host->control = nullptr;
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
     }
 
     // Stop silences the loudspeaker at once, from the press on the window's thread, not once
