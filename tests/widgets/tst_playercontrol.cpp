@@ -695,44 +695,21 @@ private slots:
     }
 
     // A sound server that ends while a station plays is told once within 5 s, as a device that
-    // cannot be opened, while the player plays on; once a server is back the loudspeaker plays
-    // to it without the listener acting, the message closes and the title shows again.
-    void aLostSoundServerIsToldAndTheSoundComesBack()
+    // cannot be opened, while the player plays on. It waits for the server whatever the
+    // listener does meanwhile: nothing, Play, or another station 2 s after the server ended
+    // keeps the one message and the status line; the sound is there within 2 s of the server's
+    // return without the listener acting, the message closed, the title shown and play lit.
+    void aLostSoundServerIsWaitedFor_data()
     {
-        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
-            QSKIP("PulseAudio is not installed (scripts/install-deps)");
-        QTemporaryDir root;
-        SoundServer server(root.path(), kTestSink);
-        QVERIFY(server.start());
-        const PulseSpeaker speaker(server.address());
-        playLive();
-        server.kill();
-        QTRY_COMPARE_WITH_TIMEOUT(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"},
-                                  5000);
-        QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_SOUNDDEVICE"));
-        QVERIFY(checked(1));
-        QVERIFY(server.start());
-        QTRY_COMPARE_WITH_TIMEOUT(m_host->closedMessages,
-                                  QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"}, 10000);
-        QTRY_COMPARE(line(0), QStringLiteral("Artist - Song"));
-        QCOMPARE(m_host->messages.size(), 1);
-        QVERIFY(checked(1));
-        press(2);
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("play") << QStringLiteral("play");
+        QTest::newRow("another station") << QStringLiteral("station");
     }
-
-    // While the sound server is away the player waits for it whatever the listener does
-    // meanwhile: Play, or another station, 2 s after the server ended and 1 s before it is back
-    // keeps the one message and the status line, and the sound is there within 2 s of the
-    // server's return, the message closed, the title shown and play lit.
-    void aPlayWhileTheServerIsAwayWaitsForIt_data()
+    void aLostSoundServerIsWaitedFor()
     {
-        QTest::addColumn<bool>("otherStation");
-        QTest::newRow("play") << false;
-        QTest::newRow("another station") << true;
-    }
-    void aPlayWhileTheServerIsAwayWaitsForIt()
-    {
-        QFETCH(bool, otherStation);
+        QFETCH(QString, meanwhile);
+        const bool otherStation = meanwhile == QLatin1String("station");
         if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
             QSKIP("PulseAudio is not installed (scripts/install-deps)");
         QTemporaryDir root;
@@ -747,10 +724,12 @@ private slots:
         server.kill();
         QTRY_COMPARE_WITH_TIMEOUT(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"},
                                   5000);
+        QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_SOUNDDEVICE"));
+        QVERIFY(checked(1));
         QTest::qWait(int(qMax<qint64>(0, 2000 - clock.elapsed())));
         if (otherStation)
             control()->playChannel(other);
-        else
+        else if (!meanwhile.isEmpty())
             press(1);
         QTest::qWait(int(qMax<qint64>(0, 3000 - clock.elapsed())));
         QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_SOUNDDEVICE"));
