@@ -72,6 +72,11 @@ public:
     // DeInit. For a stop that the source's own close follows.
     void dropQueued();
 
+    // While the device is lost, what is written waits for it (true: a file goes on where it
+    // was heard last) rather than being dropped at its pace (false, the default: a live
+    // source runs on). Any thread; holds for later devices too.
+    void setHoldWhileLost(bool hold);
+
     // Buffers written to the device and not yet returned.
     int buffersInFlight() const { return m_buffersInFlight.loadAcquire(); }
 
@@ -157,6 +162,7 @@ private:
     std::atomic<bool> m_isOpen{false};
     // The last device was lost and no device was heard since.
     std::atomic<bool> m_deviceLost{false};
+    std::atomic<bool> m_holdWhileLost{false};
     std::atomic<bool> m_writeAborted{
         false}; // set by AbortWrite; cleared as the Write returns, and at Init
     std::atomic<bool> m_dropping{false}; // set by dropQueued; cleared by Init and DeInit

@@ -456,6 +456,8 @@ void PlayerControl::startAnew()
     m_requestRuns = true;
     // A live source can stall after its first sound; a file plays to its end.
     m_silence->setWatchStalls(isLiveType());
+    // A file waits where it was heard last while the device is lost; a live source runs on.
+    m_speaker->setHoldWhileLost(!isLiveType());
     m_silence->start();
     OnTimeChangedQueued(0, 0);
     switch (m_requestedType) {

@@ -100,6 +100,10 @@ public:
     // Starts closing: the buffers still queued are returned, then deviceClosed() follows on the
     // device's thread. False (and no notice) when the device is not open.
     virtual bool close() = 0;
+    // While the output is lost (see WaveOutClient::outputLost), the written buffers wait for it
+    // (true) rather than coming back unplayed at their pace (false, the default): what plays
+    // then goes on where it was heard last. Any thread, at any time.
+    virtual void setHoldWhileLost(bool hold) = 0;
 
     virtual QString errorString() const = 0;
 };

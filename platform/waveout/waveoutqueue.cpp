@@ -168,6 +168,13 @@ bool QueuedWaveOut::close()
     return true;
 }
 
+void QueuedWaveOut::setHoldWhileLost(bool hold)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_holdWhileLost = hold;
+    m_wake.notify_all();
+}
+
 QString QueuedWaveOut::errorString() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -316,7 +323,7 @@ bool QueuedWaveOut::loseOutput(std::unique_lock<std::mutex>& lock, const QString
 void QueuedWaveOut::passDue(std::unique_lock<std::mutex>& lock)
 {
     const qint64 rate = qMax<qint64>(1, m_format.avgBytesPerSec);
-    while (!m_pending.empty() && !m_resetRequested && !m_closeRequested) {
+    while (!m_pending.empty() && !m_holdWhileLost && !m_resetRequested && !m_closeRequested) {
         const auto now = std::chrono::steady_clock::now();
         if (now < m_heardUntil)
             return;
@@ -390,7 +397,8 @@ void QueuedWaveOut::runLost(std::unique_lock<std::mutex>& lock)
         openAgain(lock);
         return;
     }
-    const auto until = m_pending.empty() ? m_nextOpen : qMin(m_nextOpen, m_heardUntil);
+    const auto until =
+        m_pending.empty() || m_holdWhileLost ? m_nextOpen : qMin(m_nextOpen, m_heardUntil);
     m_wake.wait_until(lock, until);
 }
 

@@ -107,6 +107,7 @@ public:
     bool reset() override;
     bool drop() override;
     bool close() override;
+    void setHoldWhileLost(bool hold) override;
     QString errorString() const override;
 
 private:
@@ -153,6 +154,7 @@ private:
     bool m_threadAlive = false;
     bool m_resetRequested = false;
     bool m_closeRequested = false;
+    bool m_holdWhileLost = false;
     quint64 m_resets = 0;
     QString m_error;
     std::atomic<bool> m_interrupt{false};

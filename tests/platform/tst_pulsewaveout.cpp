@@ -241,13 +241,22 @@ private slots:
 
     // A server that ends while the device plays (killed, its socket left behind) is told once
     // within 5 s; from then on the buffers come back unheard, at the pace they would have
-    // played. Once a server answers on that socket again, the device plays to it by itself.
+    // played, or, held, wait for it. Once a server answers on that socket again, the device
+    // plays to it by itself, a held device from the buffer after those the server had.
+    void aLostServerIsToldAndPlayedToAgainOnceItIsBack_data()
+    {
+        QTest::addColumn<bool>("hold");
+        QTest::newRow("passing") << false;
+        QTest::newRow("held") << true;
+    }
     void aLostServerIsToldAndPlayedToAgainOnceItIsBack()
     {
+        QFETCH(bool, hold);
         const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
         ToneBuffers tone(format, 100, 4410); // 10 s
         Recorder recorder;
         std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+        out->setHoldWhileLost(hold);
         QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
         writeAll(*out, tone);
         QVERIFY(recorder.waitFor(3, 0));
@@ -282,6 +291,18 @@ private slots:
         QVERIFY2(heardAt >= 0, "no sound on the server that came back");
         QVERIFY2(heardAt - restartedAt < 10000, qPrintable(QString::number(heardAt - restartedAt)));
 
+        if (hold) {
+            // What the server held is lost; every later buffer waited and plays now.
+            QVERIFY2(doneAtRestore - doneAtLoss <= 3,
+                     qPrintable(QString::number(doneAtRestore - doneAtLoss)));
+            QVERIFY(recorder.waitFor(doneAtRestore + 5, 0));
+            for (int i = doneAtLoss + 3; i < doneAtRestore + 5; ++i)
+                QCOMPARE(recorder.done.at(i)->played, recorder.done.at(i)->length);
+            QVERIFY(out->close());
+            QVERIFY(recorder.waitFor(100, 1));
+            QCOMPARE(recorder.lostReasons.size(), 1);
+            return;
+        }
         // Past what the server held when it ended, every buffer came back unheard, one by one.
         const int lostBuffers = doneAtRestore - doneAtLoss;
         QVERIFY2(lostBuffers >= 8, qPrintable(QString::number(lostBuffers)));

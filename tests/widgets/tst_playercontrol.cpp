@@ -40,6 +40,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QtTest>
 
 #include <algorithm>
@@ -218,6 +219,8 @@ private:
     QList<qint64> m_writeTimes;
 };
 
+const QString kTestSink = QStringLiteral("quillmere_test_sink");
+
 // While it lives the loudspeaker plays to the PulseAudio server at address (the test's own,
 // or a socket that never answers).
 class PulseSpeaker
@@ -286,12 +289,17 @@ private:
     QString m_path;
 };
 
+// A PulseAudio server of the test's own (not started yet) that the loudspeaker plays to.
+struct OwnSoundServer {
+    QTemporaryDir root;
+    SoundServer server{root.path(), kTestSink};
+    PulseSpeaker speaker{server.address()};
+};
+
 bool heard(double rms)
 {
     return rms > 0.02;
 }
-
-const QString kTestSink = QStringLiteral("quillmere_test_sink");
 
 double median(QList<double> values)
 {
@@ -712,10 +720,9 @@ private slots:
         const bool otherStation = meanwhile == QLatin1String("station");
         if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
             QSKIP("PulseAudio is not installed (scripts/install-deps)");
-        QTemporaryDir root;
-        SoundServer server(root.path(), kTestSink);
+        OwnSoundServer own;
+        SoundServer& server = own.server;
         QVERIFY(server.start());
-        const PulseSpeaker speaker(server.address());
         const int other = ++m_lastLiveId;
         addLiveChannel(other);
         playLive();
@@ -760,11 +767,10 @@ private slots:
     {
         if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
             QSKIP("PulseAudio is not installed (scripts/install-deps)");
-        QTemporaryDir root;
-        SoundServer server(root.path(), kTestSink);
+        OwnSoundServer own;
+        SoundServer& server = own.server;
         HungServer hung(server.address().mid(int(qstrlen("unix:"))));
         QVERIFY(hung.listens());
-        const PulseSpeaker speaker(server.address());
         const int id = ++m_lastLiveId;
         addLiveChannel(id);
         control()->playChannel(id);
@@ -816,6 +822,59 @@ private slots:
         delete m_host->control;
         m_host->control = nullptr;
         QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // A recording that plays while the sound server goes away waits where it was heard last:
+    // its time stands still, and once a server is back it goes on from that place.
+    void aFileWaitsWhereItWasHeardWhileTheServerIsAway()
+    {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+            QSKIP("PulseAudio is not installed (scripts/install-deps)");
+        OwnSoundServer own;
+        SoundServer& server = own.server;
+        QVERIFY(server.start());
+        control()->loudspeaker()->setVolume(1.0f);
+        const auto shownSecond = [this] {
+            return QTime::fromString(line(2), QStringLiteral("hh:mm:ss")).msecsSinceStartOfDay() /
+                   1000;
+        };
+        const int id = Fixture::sendung(500, "2024-05-03T10:00:00", 30, 2, "Programme");
+        const QStringList files{programmeFile(m_dir.path())};
+        const QStringList titles{QStringLiteral("Programme")};
+        control()->playRecording(id, &files, &titles, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(shownSecond() >= 5, 15000);
+        server.kill();
+        const int lostAt = shownSecond();
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"},
+                                  5000);
+        QTest::qWait(4000);
+        QVERIFY2(shownSecond() <= lostAt + 1,
+                 qPrintable(QStringLiteral("lost at %1 s, %2 s shown 4 s later")
+                                .arg(lostAt)
+                                .arg(shownSecond())));
+        QVERIFY(checked(1));
+
+        QVERIFY(server.start());
+        QElapsedTimer clock;
+        clock.start();
+        SinkRecorder sink(server.environment(), kTestSink, clock);
+        QVERIFY(sink.started());
+        while (sink.firstFrom(0, heard) < 0 && clock.elapsed() < 5000)
+            sink.record(20);
+        const qint64 heardFrom = sink.firstFrom(0, heard);
+        QVERIFY2(heardFrom >= 0, "nothing heard once the server is back");
+        sink.record(400);
+        QList<double> levels;
+        for (const SinkRecorder::Window& window : sink.windows())
+            if (window.atMs >= heardFrom + 50 && window.atMs < heardFrom + 350)
+                levels.append(window.rms);
+        const int second = programmeSecond(median(levels));
+        QVERIFY2(second >= lostAt - 1 && second <= lostAt + 1,
+                 qPrintable(
+                     QStringLiteral("lost at %1 s, heard again at %2 s").arg(lostAt).arg(second)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->closedMessages,
+                                  QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"}, 2000);
+        press(2);
     }
 
     // Stop silences the loudspeaker at once, from the press on the window's thread, not once
