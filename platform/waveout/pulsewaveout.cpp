@@ -169,11 +169,15 @@ size_t PulseWaveOut::room()
     if (failed() || m_stalled)
         return size_t(-1);
     const size_t room = pa_stream_writable_size(m_stream);
+    if (room == size_t(-1))
+        return room;
+    // The server takes sound when it asks for more or plays on.
     const auto now = std::chrono::steady_clock::now();
-    if (room > 0 && room != size_t(-1))
+    if (room > m_lastRoom || m_heard > m_lastHeard)
         m_tookAt = now;
-    else if (now - m_tookAt >= kStalled)
-        m_stalled = true;
+    m_lastRoom = room;
+    m_lastHeard = m_heard;
+    m_stalled = now - m_tookAt >= kStalled;
     return m_stalled ? size_t(-1) : room;
 }
 
@@ -270,6 +274,8 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
     m_heard = 0;
     m_triggered = false;
     m_tookAt = std::chrono::steady_clock::now();
+    m_lastRoom = 0;
+    m_lastHeard = 0;
     m_stalled = false;
     return true;
 }
@@ -339,6 +345,7 @@ WaveOutBackend::Handover PulseWaveOut::handOver(const WaveOutBuffer& buffer,
         data += bytes;
         left -= bytes;
         m_written += bytes;
+        m_lastRoom = pa_stream_writable_size(m_stream);
         m_tookAt = std::chrono::steady_clock::now();
     }
     dispatch(); // sends it
@@ -381,7 +388,10 @@ bool PulseWaveOut::reached(qint64 endOffset)
     if (!m_stream)
         return true;
     // Unknown only until the server's next timing update, which dispatch() picks up.
-    return played(&bytes, &running) && bytes >= endOffset;
+    if (played(&bytes, &running) && bytes >= endOffset)
+        return true;
+    room(); // a server that neither plays on nor asks for more while sound waits is frozen
+    return false;
 }
 
 std::chrono::milliseconds PulseWaveOut::untilReached(qint64 endOffset)
@@ -416,6 +426,8 @@ qint64 PulseWaveOut::discard()
     m_heard = 0;
     m_triggered = false;
     m_tookAt = std::chrono::steady_clock::now();
+    m_lastRoom = 0;
+    m_lastHeard = 0;
     return heard;
 }
 

@@ -702,20 +702,23 @@ private slots:
         QVERIFY(line(2).isEmpty() || line(2) == QStringLiteral("00:00:00"));
     }
 
-    // A sound server that ends while a station plays is told once within 5 s, as a device that
-    // cannot be opened, while the player plays on. It waits for the server whatever the
+    // A sound server that ends (or freezes) while a station plays is told once within 5 s, as a
+    // device that cannot be opened, while the player plays on. It waits for the server whatever the
     // listener does meanwhile: nothing, Play, or another station 2 s after the server ended
     // keeps the one message and the status line; the sound is there within 2 s of the server's
     // return without the listener acting, the message closed, the title shown and play lit.
     void aLostSoundServerIsWaitedFor_data()
     {
+        QTest::addColumn<bool>("frozen");
         QTest::addColumn<QString>("meanwhile");
-        QTest::newRow("nothing") << QString();
-        QTest::newRow("play") << QStringLiteral("play");
-        QTest::newRow("another station") << QStringLiteral("station");
+        QTest::newRow("nothing") << false << QString();
+        QTest::newRow("play") << false << QStringLiteral("play");
+        QTest::newRow("another station") << false << QStringLiteral("station");
+        QTest::newRow("frozen") << true << QString();
     }
     void aLostSoundServerIsWaitedFor()
     {
+        QFETCH(bool, frozen);
         QFETCH(QString, meanwhile);
         const bool otherStation = meanwhile == QLatin1String("station");
         if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
@@ -728,9 +731,13 @@ private slots:
         playLive();
         QElapsedTimer clock;
         clock.start();
-        server.kill();
+        if (frozen)
+            server.freeze();
+        else
+            server.kill();
         QTRY_COMPARE_WITH_TIMEOUT(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"},
                                   5000);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_SOUNDDEVICE"));
         QVERIFY(checked(1));
         QTest::qWait(int(qMax<qint64>(0, 2000 - clock.elapsed())));
@@ -742,7 +749,10 @@ private slots:
         QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_SOUNDDEVICE"));
         QVERIFY(checked(1));
 
-        QVERIFY(server.start());
+        if (frozen)
+            server.thaw();
+        else
+            QVERIFY(server.start());
         const qint64 startedAt = clock.elapsed();
         SinkRecorder sink(server.environment(), kTestSink, clock);
         QVERIFY(sink.started());
