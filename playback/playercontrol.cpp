@@ -451,8 +451,8 @@ void PlayerControl::startAnew()
 {
     m_failureReported = false;
     m_outputFailed = false;
-    // A lost device stays told: the new source waits for it as the last one did.
     m_mainStopped = false;
+    // A lost device stays told (m_outputLost): the new source waits for it as the last one did.
     m_requestRuns = true;
     // A live source can stall after its first sound; a file plays to its end.
     m_silence->setWatchStalls(isLiveType());
