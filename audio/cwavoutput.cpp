@@ -148,10 +148,12 @@ cWavOutput::~cWavOutput()
     if (!m_device)
         return;
     {
-        // Every returned buffer wakes this wait (bufferDone); a stalled device is given up on.
+        // Every returned buffer wakes this wait (bufferDone); a stalled device is given up on,
+        // and a lost one that holds the sound is not waited for.
         std::unique_lock<std::mutex> room(m_roomLock);
-        m_roomWake.wait_for(room, std::chrono::milliseconds(kStallMs),
-                            [this] { return buffersInFlight() <= 0; });
+        m_roomWake.wait_for(room, std::chrono::milliseconds(kStallMs), [this] {
+            return buffersInFlight() <= 0 || (m_holdWhileLost && m_deviceLost);
+        });
     }
     if (!closeDeviceLocked("cWavOutput::~cWavOutput - error")) {
         m_device->close();
@@ -246,6 +248,7 @@ bool cWavOutput::initLocked(const PcmFormat& format, Reports& reports)
                         .arg(format.bitsPerSample));
 
     std::unique_ptr<WaveOutDevice> device = WaveOut::create();
+    device->setHoldWhileLost(m_holdWhileLost);
     if (!device->open(toWaveOutFormat(format), this))
         return fail(device->errorString());
 
@@ -302,6 +305,17 @@ void cWavOutput::dropQueued()
     wakeWriter();
 }
 
+void cWavOutput::setHoldWhileLost(bool hold)
+{
+    m_holdWhileLost = hold;
+    {
+        std::lock_guard<std::mutex> device(m_deviceLock);
+        if (m_device)
+            m_device->setHoldWhileLost(hold);
+    }
+    wakeWriter(); // a writer that waits for a lost device gives up after the stall time again
+}
+
 void cWavOutput::setVolume(float volume)
 {
     qCDebug(lcAudio, "loudspeaker volume %.2f", double(volume));
@@ -337,10 +351,14 @@ void cWavOutput::AbortWrite()
 
 bool cWavOutput::waitForRoom()
 {
-    std::unique_lock<std::mutex> locker(m_roomLock);
-    m_roomWake.wait_for(locker, std::chrono::milliseconds(kStallMs), [this] {
+    const auto room = [this] {
         return buffersInFlight() < kMaxBuffersInFlight || !m_isOpen || m_writeAborted;
-    });
+    };
+    std::unique_lock<std::mutex> locker(m_roomLock);
+    // A device that holds the sound while it is lost is waited for as long as it is away.
+    while (!m_roomWake.wait_for(locker, std::chrono::milliseconds(kStallMs), room) &&
+           m_holdWhileLost && m_deviceLost) {
+    }
     return m_isOpen && !m_writeAborted && buffersInFlight() < kMaxBuffersInFlight;
 }
 
@@ -439,13 +457,24 @@ void cWavOutput::deviceClosed()
 void cWavOutput::outputLost(const QString& reason)
 {
     qCDebug(lcAudio).noquote() << "cWavOutput: the device is lost:" << reason;
+    m_deviceLost = true;
     emit DeviceLost();
 }
 
 void cWavOutput::outputRestored()
 {
     qCDebug(lcAudio) << "cWavOutput: the device is back";
+    m_deviceLost = false;
     emit DeviceRestored();
+}
+
+void cWavOutput::outputOpened()
+{
+    // A new device (a new source, another station) may be the first that is heard again.
+    if (m_deviceLost.exchange(false)) {
+        qCDebug(lcAudio) << "cWavOutput: a device is back";
+        emit DeviceRestored();
+    }
 }
 
 std::vector<QueuedAudio> cWavOutput::TakeUnplayed()

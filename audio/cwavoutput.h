@@ -72,6 +72,11 @@ public:
     // DeInit. For a stop that the source's own close follows.
     void dropQueued();
 
+    // While the device is lost, what is written waits for it (true: a file goes on where it
+    // was heard last) rather than being dropped at its pace (false, the default: a live
+    // source runs on). Any thread; holds for later devices too.
+    void setHoldWhileLost(bool hold);
+
     // Buffers written to the device and not yet returned.
     int buffersInFlight() const { return m_buffersInFlight.loadAcquire(); }
 
@@ -80,11 +85,13 @@ public:
 signals:
     // A buffer came back from the device (emitted on the device's thread).
     void BufferCountChanged();
-    // The device went away while it played (its sound server ended): nothing is heard, what is
-    // written is dropped at the pace it would play, and the device is opened again until it is
-    // back. Once per loss, on the device's thread.
+    // The device went away while it played (its sound server ended or froze), or its sound
+    // server is not there when it opens: nothing is heard, what is written is dropped at the
+    // pace it would play, and the device is opened again until it is back. Once per loss and
+    // per device, on the device's thread.
     void DeviceLost();
-    // The device is open again after DeviceLost(): what is written from now on is heard.
+    // The device is open again after DeviceLost() (or a later device of this sink opened): what
+    // is written from now on is heard.
     void DeviceRestored();
 
 public slots:
@@ -112,6 +119,7 @@ private:
     void deviceClosed() override;
     void outputLost(const QString& reason) override;
     void outputRestored() override;
+    void outputOpened() override;
 
     bool initLocked(const PcmFormat& format, Reports& reports);
     // Waits (at most the stall time) while the device is full; false when it stays full, the
@@ -152,6 +160,9 @@ private:
     int m_fileId = -1;
 
     std::atomic<bool> m_isOpen{false};
+    // The last device was lost and no device was heard since.
+    std::atomic<bool> m_deviceLost{false};
+    std::atomic<bool> m_holdWhileLost{false};
     std::atomic<bool> m_writeAborted{
         false}; // set by AbortWrite; cleared as the Write returns, and at Init
     std::atomic<bool> m_dropping{false}; // set by dropQueued; cleared by Init and DeInit

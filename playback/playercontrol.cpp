@@ -451,10 +451,13 @@ void PlayerControl::startAnew()
 {
     m_failureReported = false;
     m_outputFailed = false;
-    m_outputLost = false;
     m_mainStopped = false;
+    // A lost device stays told (m_outputLost): the new source waits for it as the last one did.
+    m_requestRuns = true;
     // A live source can stall after its first sound; a file plays to its end.
     m_silence->setWatchStalls(isLiveType());
+    // A file waits where it was heard last while the device is lost; a live source runs on.
+    m_speaker->setHoldWhileLost(!isLiveType());
     m_silence->start();
     OnTimeChangedQueued(0, 0);
     switch (m_requestedType) {
@@ -481,9 +484,7 @@ void PlayerControl::OnStopButton()
     // The message about missing sound is over once the listener stopped.
     if (m_silence->isTold())
         NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
-    if (m_outputLost)
-        NoticeHost::withdrawMessages(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"));
-    m_outputLost = false;
+    m_requestRuns = false;
     m_silence->heard();
     const PlayState::Actions actions = m_play.apply(PlayState::Stop, stateSource());
     if (m_mainPlayer && (actions & PlayState::StopPlayer)) {
@@ -532,6 +533,8 @@ void PlayerControl::restart()
 void PlayerControl::endOfList()
 {
     m_silence->heard();
+    m_requestRuns = false;
+    endOutputWait();
     emit checkedChanged(PlayControl, false);
     setBusy(false);
     emit timebarActiveChanged(false);
@@ -553,6 +556,7 @@ void PlayerControl::on_btn_pressed(Control control)
     case StopControl:
         m_queue.stopAtEnd();
         OnStopButton();
+        endOutputWait();
         // Stopped, the line no longer says that it connects or buffers: the last title shows.
         // A title that came while buffering stops the animation, not the percent after it.
         if (m_busy || m_buffering)
@@ -751,6 +755,8 @@ void PlayerControl::sourceFailed(int status)
     }
     m_buffering = false;
     m_silence->heard();
+    m_requestRuns = false;
+    endOutputWait();
     setLine(StatusLine, errorText(status));
     emit checkedChanged(PlayControl, false);
     setBusy(false);
@@ -876,7 +882,8 @@ void PlayerControl::OnOutputError(int code)
 
 void PlayerControl::OnOutputLost()
 {
-    if (m_outputFailed || m_outputLost || m_play.state() == Stopped)
+    // Once for every request while the device stays away; nothing once the listener stopped.
+    if (m_outputFailed || m_outputLost || !m_requestRuns)
         return;
     qCDebug(lcPlayback).noquote()
         << QStringLiteral("PlayerControl: the sound device is lost at %1 s").arg(m_shownSeconds);
@@ -901,6 +908,17 @@ void PlayerControl::OnOutputRestored()
         showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);
     else
         OnTitleChanged(m_storedTitle);
+    if (m_play.state() == Playing || m_play.state() == TimeShiftPlaying)
+        emit checkedChanged(PlayControl, true);
+}
+
+void PlayerControl::endOutputWait()
+{
+    if (!std::exchange(m_outputLost, false))
+        return;
+    qCDebug(lcPlayback).noquote() << QStringLiteral(
+        "PlayerControl: no longer waits for the device");
+    NoticeHost::withdrawMessages(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"));
 }
 
 bool PlayerControl::toldNothingHeard() const

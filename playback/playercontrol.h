@@ -184,8 +184,10 @@ public slots:
     void OnTimebarChange(int seconds);
     // The loudspeaker reports an error: code 3, no sound device could be opened.
     void OnOutputError(int code);
-    // The loudspeaker's device went away while it played: the listener is told once, the
-    // player reads on and the device is opened again until OnOutputRestored().
+    // The loudspeaker's device went away while it played, or its sound server is not there for
+    // a new source: the listener is told once, the player reads on and the device is opened
+    // again until OnOutputRestored(). Later requests (play, another station) wait for it too,
+    // without telling again; a stop ends the waiting.
     void OnOutputLost();
     void OnOutputRestored();
     void OnPlayButton();
@@ -273,6 +275,9 @@ private:
     // The sound is back after the listener was told of silence: the title shows again and the
     // message closes.
     void soundBack(int seconds);
+    // Nothing waits for a lost device any more (a stop, a failure, the end of a list): its
+    // message closes.
+    void endOutputWait();
 
     std::atomic<int> m_pendingTime{-1};
     cChannelPlayer* m_mainPlayer = nullptr;
@@ -310,8 +315,11 @@ private:
     // No sound device could be opened for the current request: the player's later reports
     // leave the panel alone.
     bool m_outputFailed = false;
-    // The loudspeaker's device went away and is not back yet; the listener was told.
+    // The loudspeaker's device went away and is not back yet; the listener was told. It outlives
+    // the request: a new one waits for the device too.
     bool m_outputLost = false;
+    // A play request runs: from its start to a stop, a failure or the end of its list.
+    bool m_requestRuns = false;
     QList<QMetaObject::Connection> m_mainConnections;
     // Every player made here and not deleted yet.
     QList<QPointer<cChannelPlayer>> m_players;

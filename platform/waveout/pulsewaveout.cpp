@@ -28,6 +28,8 @@ const int kConnectMs = 3000;
 const auto kLongestCheck = std::chrono::milliseconds(kRequestUs / 1000);
 // Iterations of one dispatch() at most: each handles what arrived in one poll.
 const int kDispatchRounds = 16;
+// A server that takes no sound this long while more waits is frozen: the stream counts as lost.
+const auto kStalled = std::chrono::seconds(3);
 
 bool sampleFormat(const WaveOutFormat& format, pa_sample_format_t* result, bool* narrowed)
 {
@@ -151,15 +153,53 @@ QString PulseWaveOut::notReady() const
 
 bool PulseWaveOut::lost(QString* reason)
 {
+    if (m_stream && m_stalled) {
+        *reason = QStringLiteral("the sound server has taken nothing for %1 s")
+                      .arg(std::chrono::duration_cast<std::chrono::seconds>(kStalled).count());
+        return true;
+    }
     if (!m_stream || !failed())
         return false;
     *reason = QStringLiteral("the sound server connection ended: %1").arg(serverError());
     return true;
 }
 
+size_t PulseWaveOut::room()
+{
+    if (failed() || m_stalled)
+        return size_t(-1);
+    const size_t room = pa_stream_writable_size(m_stream);
+    if (room == size_t(-1))
+        return room;
+    // The server takes sound when it asks for more or plays on.
+    const auto now = std::chrono::steady_clock::now();
+    if (room > m_lastRoom || m_heard > m_lastHeard)
+        m_tookAt = now;
+    m_lastRoom = room;
+    m_lastHeard = m_heard;
+    m_stalled = now - m_tookAt >= kStalled;
+    return m_stalled ? size_t(-1) : room;
+}
+
 bool PulseWaveOut::open(const WaveOutFormat& format, QString* error)
 {
     return openStream(format, error, [] { return true; });
+}
+
+bool PulseWaveOut::accepts(const WaveOutFormat& format, QString* error)
+{
+    pa_sample_format_t sample;
+    bool narrowed = false;
+    if (sampleFormat(format, &sample, &narrowed) && format.channels > 0 &&
+        format.channels <= PA_CHANNELS_MAX && format.samplesPerSec > 0 &&
+        format.samplesPerSec <= PA_RATE_MAX)
+        return true;
+    *error = QStringLiteral("unsupported PCM format (tag %1, %2 bits, %3 channels, %4 Hz)")
+                 .arg(format.formatTag)
+                 .arg(format.bitsPerSample)
+                 .arg(format.channels)
+                 .arg(format.samplesPerSec);
+    return false;
 }
 
 bool PulseWaveOut::reopen(const WaveOutFormat& format, QString* error,
@@ -174,16 +214,9 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
     close();
     pa_sample_spec pcm;
     bool narrowed = false;
-    if (!sampleFormat(format, &pcm.format, &narrowed) || format.channels == 0 ||
-        format.channels > PA_CHANNELS_MAX || format.samplesPerSec == 0 ||
-        format.samplesPerSec > PA_RATE_MAX) {
-        *error = QStringLiteral("unsupported PCM format (tag %1, %2 bits, %3 channels, %4 Hz)")
-                     .arg(format.formatTag)
-                     .arg(format.bitsPerSample)
-                     .arg(format.channels)
-                     .arg(format.samplesPerSec);
+    if (!accepts(format, error))
         return false;
-    }
+    sampleFormat(format, &pcm.format, &narrowed);
     pcm.channels = quint8(format.channels);
     pcm.rate = format.samplesPerSec;
     if (!m_loop) {
@@ -240,6 +273,10 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
     m_written = 0;
     m_heard = 0;
     m_triggered = false;
+    m_tookAt = std::chrono::steady_clock::now();
+    m_lastRoom = 0;
+    m_lastHeard = 0;
+    m_stalled = false;
     return true;
 }
 
@@ -257,12 +294,10 @@ bool PulseWaveOut::waitForRoom(quint32 length, const std::function<bool()>& keep
     const size_t wanted = size_t(frames * m_streamFrameBytes);
     for (;;) {
         dispatch();
-        if (failed())
-            return true; // handOver reports it
-        const size_t room = pa_stream_writable_size(m_stream);
+        const size_t room = this->room();
         if (room == size_t(-1) || room >= wanted)
-            return true;
-        sleep(kWaitMs); // until the server asks for more, or a reset or close
+            return true; // a failed or frozen stream: handOver reports it
+        sleep(kWaitMs);  // until the server asks for more, or a reset or close
         if (!keepGoing())
             return false;
     }
@@ -277,9 +312,10 @@ WaveOutBackend::Handover PulseWaveOut::handOver(const WaveOutBuffer& buffer,
     qint64 left = buffer.length / quint32(m_frameBytes) * quint32(m_frameBytes);
     while (left > 0) {
         dispatch();
-        const size_t room = failed() ? size_t(-1) : pa_stream_writable_size(m_stream);
+        const size_t room = this->room();
         if (room == size_t(-1)) {
-            qCDebug(lcWaveOut) << "waveout: sound server stream lost:" << serverError();
+            qCDebug(lcWaveOut) << "waveout: sound server stream lost:"
+                               << (m_stalled ? QStringLiteral("it takes nothing") : serverError());
             return Handover::Failed;
         }
         const qint64 frames = qMin<qint64>(left / m_frameBytes, qint64(room) / m_streamFrameBytes);
@@ -309,6 +345,8 @@ WaveOutBackend::Handover PulseWaveOut::handOver(const WaveOutBuffer& buffer,
         data += bytes;
         left -= bytes;
         m_written += bytes;
+        m_lastRoom = pa_stream_writable_size(m_stream);
+        m_tookAt = std::chrono::steady_clock::now();
     }
     dispatch(); // sends it
     return Handover::Accepted;
@@ -350,7 +388,10 @@ bool PulseWaveOut::reached(qint64 endOffset)
     if (!m_stream)
         return true;
     // Unknown only until the server's next timing update, which dispatch() picks up.
-    return played(&bytes, &running) && bytes >= endOffset;
+    if (played(&bytes, &running) && bytes >= endOffset)
+        return true;
+    room(); // a server that neither plays on nor asks for more while sound waits is frozen
+    return false;
 }
 
 std::chrono::milliseconds PulseWaveOut::untilReached(qint64 endOffset)
@@ -384,6 +425,9 @@ qint64 PulseWaveOut::discard()
     m_written = 0;
     m_heard = 0;
     m_triggered = false;
+    m_tookAt = std::chrono::steady_clock::now();
+    m_lastRoom = 0;
+    m_lastHeard = 0;
     return heard;
 }
 
@@ -404,5 +448,6 @@ void PulseWaveOut::close()
         dispatch();
     m_requestBytes = 0;
     m_written = m_heard = 0;
+    m_stalled = false;
     m_bufferTime = m_periodTime = std::chrono::microseconds(0);
 }

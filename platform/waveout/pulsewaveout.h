@@ -24,9 +24,12 @@ public:
     static bool available();
 
     bool open(const WaveOutFormat& format, QString* error) override;
+    bool opensLater() const override { return true; }
+    bool accepts(const WaveOutFormat& format, QString* error) override;
     bool reopen(const WaveOutFormat& format, QString* error,
                 const std::function<bool()>& keepGoing) override;
-    // The server ended, or it ended the stream.
+    // The server ended, or it ended the stream, or it has taken nothing for a while although
+    // sound waits for room (it is frozen).
     bool lost(QString* reason) override;
     quint32 partLength(quint32 remaining) override;
     bool waitForRoom(quint32 length, const std::function<bool()>& keepGoing) override;
@@ -57,6 +60,9 @@ private:
     template <typename Ready>
     bool runUntil(Ready ready, int timeoutMs, const std::function<bool()>& keepGoing);
     bool failed() const;
+    // The room the stream has for sound, or -1 when it failed or is frozen; called while sound
+    // waits, it notes when the server last took some and whether it has taken none too long.
+    size_t room();
     // What the server has played of m_written, and whether it plays on; false when not known
     // (the stream failed, or it has no timing yet).
     bool played(qint64* bytes, bool* running);
@@ -75,6 +81,12 @@ private:
     qint64 m_written = 0;      // bytes handed over since open or the last discard
     qint64 m_heard = 0;        // of m_written, played as of the last timing the server sent
     bool m_triggered = false;  // started without its full prebuffer since the last discard
+    // The last moment the server took sound (asked for more or played on), what room() saw
+    // then, and whether it has taken nothing for too long while sound waits.
+    std::chrono::steady_clock::time_point m_tookAt;
+    size_t m_lastRoom = 0;
+    qint64 m_lastHeard = 0;
+    bool m_stalled = false;
     std::vector<float> m_narrowed;
     std::chrono::microseconds m_bufferTime{0};
     std::chrono::microseconds m_periodTime{0};

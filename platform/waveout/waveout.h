@@ -71,6 +71,9 @@ public:
     virtual void outputLost(const QString& reason) { Q_UNUSED(reason) }
     // The output is open again after outputLost(): buffers play from now on.
     virtual void outputRestored() {}
+    // An output that the device's thread opens (a sound server) is there: buffers play from now
+    // on. When it is not there, outputLost() comes instead and outputRestored() once it is.
+    virtual void outputOpened() {}
 };
 
 // A sound output device: open a PCM format, queue buffers, reset, close.
@@ -80,7 +83,9 @@ public:
     virtual ~WaveOutDevice() = default;
 
     // Opens the device for the format; notices go to client. False (see errorString) when the
-    // device or format is refused; never blocks waiting for a busy device.
+    // device or format is refused; never blocks waiting for a busy device. A sound server is
+    // connected to on the device's thread: the open returns at once and the server's absence
+    // is told as a loss (outputLost()), while the device waits for it as after one.
     virtual bool open(const WaveOutFormat& format, WaveOutClient* client) = 0;
     // Queues a buffer behind the ones already written and returns at once. False when the device
     // is not open; the buffer is then not taken and gets no notice.
@@ -95,6 +100,10 @@ public:
     // Starts closing: the buffers still queued are returned, then deviceClosed() follows on the
     // device's thread. False (and no notice) when the device is not open.
     virtual bool close() = 0;
+    // While the output is lost (see WaveOutClient::outputLost), the written buffers wait for it
+    // (true) rather than coming back unplayed at their pace (false, the default): what plays
+    // then goes on where it was heard last. Any thread, at any time.
+    virtual void setHoldWhileLost(bool hold) = 0;
 
     virtual QString errorString() const = 0;
 };

@@ -10,6 +10,10 @@ namespace
 {
 // How often a lost output is opened again: a server that comes back is heard this soon.
 const auto kReopenInterval = std::chrono::seconds(1);
+// Buffers written while a server is first connected to wait this long before they pass unheard.
+const auto kFirstOpenGrace = std::chrono::milliseconds(300);
+// How far behind their pace returned buffers may be caught up on.
+const auto kCatchUp = std::chrono::milliseconds(200);
 } // namespace
 
 std::chrono::milliseconds WaveOutBackend::untilPlayed(qint64 endOffset,
@@ -56,8 +60,11 @@ bool QueuedWaveOut::open(const WaveOutFormat& format, WaveOutClient* client)
     }
     joinThread(); // a previous close has delivered its notice by now or will shortly
 
+    // A server is connected to on the device's thread, as after a loss.
+    const bool later = client && m_backend->opensLater();
     QString error;
-    if (!client || !m_backend->open(format, &error)) {
+    if (!client ||
+        !(later ? m_backend->accepts(format, &error) : m_backend->open(format, &error))) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_error = client ? error : QStringLiteral("no client for the device's notices");
         return false;
@@ -76,7 +83,11 @@ bool QueuedWaveOut::open(const WaveOutFormat& format, WaveOutClient* client)
     m_published = {};
     m_failureLogged = false;
     m_format = format;
-    m_lost = false;
+    m_lost = later;
+    m_lossTold = false;
+    m_reopenFailureLogged = false;
+    m_nextOpen = std::chrono::steady_clock::now();
+    m_heardUntil = m_nextOpen + kFirstOpenGrace;
     m_resetRequested = false;
     m_closeRequested = false;
     m_interrupt = false;
@@ -155,6 +166,13 @@ bool QueuedWaveOut::close()
     m_backend->interrupt();
     m_wake.notify_all();
     return true;
+}
+
+void QueuedWaveOut::setHoldWhileLost(bool hold)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_holdWhileLost = hold;
+    m_wake.notify_all();
 }
 
 QString QueuedWaveOut::errorString() const
@@ -277,6 +295,7 @@ bool QueuedWaveOut::loseOutput(std::unique_lock<std::mutex>& lock, const QString
     m_client->outputLost(reason);
     lock.lock();
     m_lost = true;
+    m_lossTold = true;
     m_reopenFailureLogged = false;
     m_heardUntil = std::chrono::steady_clock::now();
     m_nextOpen = m_heardUntil + kReopenInterval;
@@ -301,14 +320,18 @@ bool QueuedWaveOut::loseOutput(std::unique_lock<std::mutex>& lock, const QString
     return true;
 }
 
-void QueuedWaveOut::runLost(std::unique_lock<std::mutex>& lock)
+void QueuedWaveOut::passDue(std::unique_lock<std::mutex>& lock)
 {
-    const auto now = std::chrono::steady_clock::now();
-    if (!m_pending.empty() && now >= m_heardUntil) {
+    const qint64 rate = qMax<qint64>(1, m_format.avgBytesPerSec);
+    while (!m_pending.empty() && !m_holdWhileLost && !m_resetRequested && !m_closeRequested) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_heardUntil)
+            return;
         WaveOutBuffer* buffer = m_pending.front();
         m_pending.pop_front();
-        const qint64 rate = qMax<qint64>(1, m_format.avgBytesPerSec);
-        m_heardUntil = qMax(m_heardUntil, now) +
+        // Each after the one before, as they would play; a late wake-up is caught up on, a
+        // pause in the writing is not.
+        m_heardUntil = qMax(m_heardUntil, now - kCatchUp) +
                        std::chrono::microseconds(qint64(buffer->length) * 1000000 / rate);
         m_offset += buffer->length;
         m_base = m_doneOffset = m_offset;
@@ -317,28 +340,66 @@ void QueuedWaveOut::runLost(std::unique_lock<std::mutex>& lock)
         lock.unlock();
         m_client->bufferDone(buffer);
         lock.lock();
-        return;
     }
-    if (now >= m_nextOpen) {
+}
+
+void QueuedWaveOut::openAgain(std::unique_lock<std::mutex>& lock)
+{
+    lock.unlock();
+    QString error;
+    // The buffers go on passing at their pace while a server is slow to answer.
+    const bool open = m_backend->reopen(m_format, &error, [this] {
+        std::unique_lock<std::mutex> relock(m_lock);
+        passDue(relock);
+        return !m_interrupt;
+    });
+    lock.lock();
+    const bool told = m_lossTold;
+    const bool interrupted = m_interrupt;
+    m_failureLogged = false;
+    if (open) {
+        m_lost = false;
+        m_lossTold = false;
         lock.unlock();
-        QString error;
-        const bool open = m_backend->reopen(m_format, &error, [this] { return !m_interrupt; });
-        if (open) {
+        if (told) {
             qCDebug(lcWaveOut) << "waveout: the output is open again";
             m_client->outputRestored();
-        } else if (!m_reopenFailureLogged && !m_interrupt) {
-            qCDebug(lcWaveOut).noquote() << "waveout: the output cannot be opened yet:" << error;
-            m_reopenFailureLogged = true;
+        } else {
+            m_client->outputOpened();
         }
         lock.lock();
-        m_lost = !open;
-        m_failureLogged = false;
-        m_nextOpen = std::chrono::steady_clock::now() + kReopenInterval;
         return;
     }
-    const auto until = m_pending.empty() ? m_nextOpen : qMin(m_nextOpen, m_heardUntil);
-    if (!m_resetRequested && !m_closeRequested)
-        m_wake.wait_until(lock, until);
+    // An open cut short by a reset says nothing about the output: it is tried again at once.
+    m_nextOpen = std::chrono::steady_clock::now() +
+                 (interrupted ? std::chrono::seconds(0) : kReopenInterval);
+    if (interrupted || (told && m_reopenFailureLogged))
+        return;
+    m_reopenFailureLogged = true;
+    m_lossTold = true;
+    lock.unlock();
+    if (told) {
+        qCDebug(lcWaveOut).noquote() << "waveout: the output cannot be opened yet:" << error;
+    } else {
+        qCDebug(lcWaveOut).noquote()
+            << "waveout: the output is not there (" + error + "); it is opened once a second";
+        m_client->outputLost(error);
+    }
+    lock.lock();
+}
+
+void QueuedWaveOut::runLost(std::unique_lock<std::mutex>& lock)
+{
+    passDue(lock);
+    if (m_resetRequested || m_closeRequested)
+        return;
+    if (std::chrono::steady_clock::now() >= m_nextOpen) {
+        openAgain(lock);
+        return;
+    }
+    const auto until =
+        m_pending.empty() || m_holdWhileLost ? m_nextOpen : qMin(m_nextOpen, m_heardUntil);
+    m_wake.wait_until(lock, until);
 }
 
 void QueuedWaveOut::run()

@@ -21,6 +21,16 @@ public:
     virtual ~WaveOutBackend() = default;
 
     virtual bool open(const WaveOutFormat& format, QString* error) = 0;
+    // True when the output is a server that may be away or slow to answer: QueuedWaveOut::open()
+    // then only asks accepts(), and the device's thread opens it with reopen().
+    virtual bool opensLater() const { return false; }
+    // Whether the format can be played, without opening anything (for opensLater()).
+    virtual bool accepts(const WaveOutFormat& format, QString* error)
+    {
+        Q_UNUSED(format)
+        Q_UNUSED(error)
+        return true;
+    }
     // Opens it again after it was lost; may give up as soon as keepGoing() returns false.
     virtual bool reopen(const WaveOutFormat& format, QString* error,
                         const std::function<bool()>& keepGoing)
@@ -97,6 +107,7 @@ public:
     bool reset() override;
     bool drop() override;
     bool close() override;
+    void setHoldWhileLost(bool hold) override;
     QString errorString() const override;
 
 private:
@@ -126,6 +137,10 @@ private:
     // While the output is lost: returns the written buffers unplayed at the pace they would
     // have played, and opens the output again once a second.
     void runLost(std::unique_lock<std::mutex>& lock);
+    // While the output is lost: returns unplayed the written buffers whose time has come.
+    void passDue(std::unique_lock<std::mutex>& lock);
+    // Opens the lost (or not yet opened) output and tells the client how it went.
+    void openAgain(std::unique_lock<std::mutex>& lock);
 
     std::unique_ptr<WaveOutBackend> m_backend;
     WaveOutClient* m_client = nullptr;
@@ -139,6 +154,7 @@ private:
     bool m_threadAlive = false;
     bool m_resetRequested = false;
     bool m_closeRequested = false;
+    bool m_holdWhileLost = false;
     quint64 m_resets = 0;
     QString m_error;
     std::atomic<bool> m_interrupt{false};
@@ -157,7 +173,8 @@ private:
     quint16 m_frameBytes = 1;
     bool m_failureLogged = false;
     WaveOutFormat m_format;
-    bool m_lost = false;
+    bool m_lost = false;     // the output is not open: lost, or not opened yet
+    bool m_lossTold = false; // the client was told outputLost() for it
     std::chrono::steady_clock::time_point m_nextOpen;   // while lost: the next try to open
     std::chrono::steady_clock::time_point m_heardUntil; // while lost: the written buffers' end
     bool m_reopenFailureLogged = false;

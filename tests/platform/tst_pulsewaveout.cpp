@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstring>
 #include <memory>
@@ -240,13 +241,22 @@ private slots:
 
     // A server that ends while the device plays (killed, its socket left behind) is told once
     // within 5 s; from then on the buffers come back unheard, at the pace they would have
-    // played. Once a server answers on that socket again, the device plays to it by itself.
+    // played, or, held, wait for it. Once a server answers on that socket again, the device
+    // plays to it by itself, a held device from the buffer after those the server had.
+    void aLostServerIsToldAndPlayedToAgainOnceItIsBack_data()
+    {
+        QTest::addColumn<bool>("hold");
+        QTest::newRow("passing") << false;
+        QTest::newRow("held") << true;
+    }
     void aLostServerIsToldAndPlayedToAgainOnceItIsBack()
     {
+        QFETCH(bool, hold);
         const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
         ToneBuffers tone(format, 100, 4410); // 10 s
         Recorder recorder;
         std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+        out->setHoldWhileLost(hold);
         QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
         writeAll(*out, tone);
         QVERIFY(recorder.waitFor(3, 0));
@@ -281,6 +291,18 @@ private slots:
         QVERIFY2(heardAt >= 0, "no sound on the server that came back");
         QVERIFY2(heardAt - restartedAt < 10000, qPrintable(QString::number(heardAt - restartedAt)));
 
+        if (hold) {
+            // What the server held is lost; every later buffer waited and plays now.
+            QVERIFY2(doneAtRestore - doneAtLoss <= 3,
+                     qPrintable(QString::number(doneAtRestore - doneAtLoss)));
+            QVERIFY(recorder.waitFor(doneAtRestore + 5, 0));
+            for (int i = doneAtLoss + 3; i < doneAtRestore + 5; ++i)
+                QCOMPARE(recorder.done.at(i)->played, recorder.done.at(i)->length);
+            QVERIFY(out->close());
+            QVERIFY(recorder.waitFor(100, 1));
+            QCOMPARE(recorder.lostReasons.size(), 1);
+            return;
+        }
         // Past what the server held when it ended, every buffer came back unheard, one by one.
         const int lostBuffers = doneAtRestore - doneAtLoss;
         QVERIFY2(lostBuffers >= 8, qPrintable(QString::number(lostBuffers)));
@@ -295,6 +317,136 @@ private slots:
         QVERIFY(recorder.waitFor(100, 1));
         QCOMPARE(recorder.lostReasons.size(), 1);
         QCOMPARE(recorder.restored, 1);
+    }
+
+    // A device opened while no server is there opens at once and tells the server's absence as
+    // a loss, once; the buffers come back unheard at their pace meanwhile. Once a server answers
+    // on the socket the device plays to it within 2 s by itself.
+    void anOpenWithoutAServerWaitsForIt()
+    {
+        m_server->kill();
+        auto restart = qScopeGuard([this] { QVERIFY(m_server->start()); });
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 100, 4410); // 10 s
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+        QElapsedTimer opening;
+        opening.start();
+        QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+        QVERIFY2(opening.elapsed() < 100, qPrintable(QString::number(opening.elapsed())));
+        writeAll(*out, tone);
+        QVERIFY(recorder.waitUntil([&] { return !recorder.lostReasons.isEmpty(); }, 2000));
+        QVERIFY2(recorder.lostReasons.first().contains("sound server"),
+                 qPrintable(recorder.lostReasons.first()));
+        // Unheard at their pace: a second's worth in a second, give or take a loaded machine.
+        QVERIFY(recorder.waitFor(5, 0));
+        const int passedAt = recorder.doneCount();
+        QThread::msleep(1500);
+        const int passed = recorder.doneCount() - passedAt;
+        QVERIFY2(passed >= 8 && passed <= 20, qPrintable(QString::number(passed)));
+
+        restart.dismiss();
+        QVERIFY(m_server->start());
+        const qint64 startedAt = m_clock.elapsed();
+        SinkRecorder sink(m_server->environment(), kSink, m_clock);
+        QVERIFY(sink.started());
+        QVERIFY(recorder.waitUntil([&] { return recorder.restored > 0; }, 5000));
+        const qint64 restoredIn = m_clock.elapsed() - startedAt;
+        QVERIFY2(restoredIn < 2000, qPrintable(QString::number(restoredIn)));
+        while (sink.firstFrom(startedAt, isTone) < 0 && m_clock.elapsed() - startedAt < 5000)
+            sink.record(20);
+        QVERIFY2(sink.firstFrom(startedAt, isTone) >= 0, "no sound once the server is there");
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(100, 1));
+        QCOMPARE(recorder.lostReasons.size(), 1);
+        QCOMPARE(recorder.restored, 1);
+        QCOMPARE(recorder.opened, 0);
+    }
+
+    // A server that takes the connection and never answers (hung, or still starting) holds
+    // nothing: the open, a reset and a close return at once, and the buffers pass at their pace
+    // while each try to connect waits for an answer.
+    void aServerThatDoesNotAnswerHoldsNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("silent");
+        const int fd = silentSocket(path);
+        QVERIFY(fd >= 0);
+        const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", QByteArray("unix:") + path.toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
+
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 60, 4410); // 6 s
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+        QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+        writeAll(*out, tone);
+        QThread::msleep(2500);
+        const int passed = recorder.doneCount();
+        QVERIFY2(passed >= 15 && passed <= 26, qPrintable(QString::number(passed)));
+        for (int i = 0; i < passed; ++i)
+            QCOMPARE(recorder.done.at(i)->played, 0u);
+        QVERIFY(recorder.waitUntil([&] { return !recorder.lostReasons.isEmpty(); }, 3000));
+        QVERIFY2(recorder.lostReasons.first().contains("no answer"),
+                 qPrintable(recorder.lostReasons.first()));
+
+        timer.restart();
+        QVERIFY(out->reset());
+        QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(recorder.doneCount(), 60);
+        QVERIFY(out->write(&tone.headers[0]));
+        QThread::msleep(1200); // a try to connect is under way
+        timer.restart();
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(61, 1, 100));
+        out.reset();
+        QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(recorder.lostReasons.size(), 1);
+        QCOMPARE(recorder.restored + recorder.opened, 0);
+    }
+
+    // A server that stops where it is (its connection open) while the device plays is told as a
+    // loss within 5 s; once it answers again the device plays to it by itself.
+    void aFrozenServerIsToldAndPlayedToOnceItAnswers()
+    {
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 150, 4410); // 15 s
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+        QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+        writeAll(*out, tone);
+        QVERIFY(recorder.waitFor(3, 0));
+        const qint64 frozenAt = m_clock.elapsed();
+        m_server->freeze();
+        auto thaw = qScopeGuard([this] { m_server->thaw(); });
+        QVERIFY(recorder.waitUntil([&] { return !recorder.lostReasons.isEmpty(); }, 6000));
+        const qint64 toldIn = m_clock.elapsed() - frozenAt;
+        QVERIFY2(toldIn < 5000, qPrintable(QString::number(toldIn)));
+        QVERIFY2(recorder.lostReasons.first().contains("taken nothing"),
+                 qPrintable(recorder.lostReasons.first()));
+        // Lost, the buffers pass unheard at their pace while the device waits for the server.
+        const int passedAt = recorder.doneCount();
+        QThread::msleep(1000);
+        QVERIFY2(recorder.doneCount() - passedAt >= 5,
+                 qPrintable(QString::number(recorder.doneCount() - passedAt)));
+
+        thaw.dismiss();
+        m_server->thaw();
+        const qint64 thawedAt = m_clock.elapsed();
+        SinkRecorder sink(m_server->environment(), kSink, m_clock);
+        QVERIFY(sink.started());
+        QVERIFY(recorder.waitUntil([&] { return recorder.restored > 0; }, 6000));
+        while (sink.firstFrom(thawedAt, isTone) < 0 && m_clock.elapsed() - thawedAt < 8000)
+            sink.record(20);
+        QVERIFY2(sink.firstFrom(thawedAt, isTone) >= 0, "no sound once the server answers");
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(150, 1));
+        QCOMPARE(recorder.lostReasons.size(), 1);
     }
 
     // A server that takes the connection and never answers fails the open once the wait is

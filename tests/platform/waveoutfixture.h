@@ -44,6 +44,12 @@ public:
         ++restored;
         m_changed.notify_all();
     }
+    void outputOpened() override
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        ++opened;
+        m_changed.notify_all();
+    }
     bool waitFor(int buffers, int closes, int timeoutMs = 5000)
     {
         return waitUntil([&] { return done.size() >= buffers && closed >= closes; }, timeoutMs);
@@ -66,6 +72,7 @@ public:
     int doneAfterClose = 0;
     QStringList lostReasons;
     int restored = 0;
+    int opened = 0;
 
 private:
     std::mutex m_lock;

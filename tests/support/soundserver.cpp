@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include <csignal>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -43,6 +45,7 @@ SoundServer::~SoundServer()
 {
     if (!m_process || m_process->state() == QProcess::NotRunning)
         return;
+    thaw();
     m_process->terminate();
     if (!m_process->waitForFinished(5000)) {
         m_process->kill();
@@ -56,6 +59,18 @@ void SoundServer::kill()
         return;
     m_process->kill();
     m_process->waitForFinished(5000);
+}
+
+void SoundServer::freeze()
+{
+    if (m_process && m_process->state() == QProcess::Running)
+        ::kill(pid_t(m_process->processId()), SIGSTOP);
+}
+
+void SoundServer::thaw()
+{
+    if (m_process && m_process->state() == QProcess::Running)
+        ::kill(pid_t(m_process->processId()), SIGCONT);
 }
 
 QString SoundServer::address() const

@@ -22,6 +22,9 @@ public:
     bool start();
     // Ends it at once (SIGKILL), as a crash does: its socket file stays behind.
     void kill();
+    // Stops it where it is (SIGSTOP), its connections open, as a hung server; thaw() goes on.
+    void freeze();
+    void thaw();
     // The server's address as $PULSE_SERVER takes it.
     QString address() const;
     // The system environment with $PULSE_SERVER at this server and $HOME at its own.

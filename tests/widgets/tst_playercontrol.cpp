@@ -19,6 +19,7 @@
 #include "playerview.h"
 #include "sendung.h"
 #include "silencewatch.h"
+#include "sinkrecorder.h"
 #include "skinfixture.h"
 #include "soundserver.h"
 #include "spectrumanalyzer.h"
@@ -30,20 +31,28 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QtTest>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -209,6 +218,88 @@ private:
     QList<double> m_levels;
     QList<qint64> m_writeTimes;
 };
+
+const QString kTestSink = QStringLiteral("quillmere_test_sink");
+
+// While it lives the loudspeaker plays to the PulseAudio server at address (the test's own,
+// or a socket that never answers).
+class PulseSpeaker
+{
+public:
+    explicit PulseSpeaker(const QString& address)
+        : m_device(qgetenv("QUILLMERE_AUDIO_DEVICE")), m_server(qgetenv("PULSE_SERVER"))
+    {
+        qputenv("QUILLMERE_AUDIO_DEVICE", "default");
+        qputenv("PULSE_SERVER", address.toLocal8Bit());
+    }
+    ~PulseSpeaker()
+    {
+        qputenv("QUILLMERE_AUDIO_DEVICE", m_device);
+        if (m_server.isEmpty())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", m_server);
+    }
+    PulseSpeaker(const PulseSpeaker&) = delete;
+    PulseSpeaker& operator=(const PulseSpeaker&) = delete;
+
+private:
+    QByteArray m_device;
+    QByteArray m_server;
+};
+
+// A socket at path that takes connections and never answers, as a hung sound server does;
+// closed when it goes.
+class HungServer
+{
+public:
+    explicit HungServer(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        const QByteArray name = path.toLocal8Bit();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(name.size()) >= sizeof address.sun_path)
+            return;
+        memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd >= 0 &&
+            (::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0 ||
+             ::listen(m_fd, 16) < 0))
+            close();
+        m_path = path;
+    }
+    ~HungServer() { close(); }
+    HungServer(const HungServer&) = delete;
+    HungServer& operator=(const HungServer&) = delete;
+
+    bool listens() const { return m_fd >= 0; }
+    // Ends it: the socket goes, and the connections it held fail.
+    void close()
+    {
+        if (m_fd < 0)
+            return;
+        ::close(m_fd);
+        m_fd = -1;
+        QFile::remove(m_path);
+    }
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};
+
+// A PulseAudio server of the test's own (not started yet) that the loudspeaker plays to.
+struct OwnSoundServer {
+    QTemporaryDir root;
+    SoundServer server{root.path(), kTestSink};
+    PulseSpeaker speaker{server.address()};
+};
+
+bool heard(double rms)
+{
+    return rms > 0.02;
+}
 
 double median(QList<double> values)
 {
@@ -644,39 +735,188 @@ private slots:
         QVERIFY(line(2).isEmpty() || line(2) == QStringLiteral("00:00:00"));
     }
 
-    // A sound server that ends while a station plays is told once within 5 s, as a device that
-    // cannot be opened, while the player plays on; once a server is back the loudspeaker plays
-    // to it without the listener acting, the message closes and the title shows again.
-    void aLostSoundServerIsToldAndTheSoundComesBack()
+    // A sound server that ends (or freezes) while a station plays is told once within 5 s, as a
+    // device that cannot be opened, while the player plays on. It waits for the server whatever the
+    // listener does meanwhile: nothing, Play, or another station 2 s after the server ended
+    // keeps the one message and the status line; the sound is there within 2 s of the server's
+    // return without the listener acting, the message closed, the title shown and play lit.
+    void aLostSoundServerIsWaitedFor_data()
+    {
+        QTest::addColumn<bool>("frozen");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << false << QString();
+        QTest::newRow("play") << false << QStringLiteral("play");
+        QTest::newRow("another station") << false << QStringLiteral("station");
+        QTest::newRow("frozen") << true << QString();
+    }
+    void aLostSoundServerIsWaitedFor()
+    {
+        QFETCH(bool, frozen);
+        QFETCH(QString, meanwhile);
+        const bool otherStation = meanwhile == QLatin1String("station");
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+            QSKIP("PulseAudio is not installed (scripts/install-deps)");
+        OwnSoundServer own;
+        SoundServer& server = own.server;
+        QVERIFY(server.start());
+        const int other = ++m_lastLiveId;
+        addLiveChannel(other);
+        playLive();
+        QElapsedTimer clock;
+        clock.start();
+        if (frozen)
+            server.freeze();
+        else
+            server.kill();
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"},
+                                  5000);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_SOUNDDEVICE"));
+        QVERIFY(checked(1));
+        QTest::qWait(int(qMax<qint64>(0, 2000 - clock.elapsed())));
+        if (otherStation)
+            control()->playChannel(other);
+        else if (!meanwhile.isEmpty())
+            press(1);
+        QTest::qWait(int(qMax<qint64>(0, 3000 - clock.elapsed())));
+        QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_SOUNDDEVICE"));
+        QVERIFY(checked(1));
+
+        if (frozen)
+            server.thaw();
+        else
+            QVERIFY(server.start());
+        const qint64 startedAt = clock.elapsed();
+        SinkRecorder sink(server.environment(), kTestSink, clock);
+        QVERIFY(sink.started());
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->closedMessages,
+                                  QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"}, 5000);
+        const qint64 backIn = clock.elapsed() - startedAt;
+        QVERIFY2(backIn < 2000, qPrintable(QString::number(backIn)));
+        while (sink.firstFrom(startedAt, heard) < 0 && clock.elapsed() - startedAt < 5000)
+            sink.record(20);
+        QVERIFY2(sink.firstFrom(startedAt, heard) >= 0, "nothing heard once the server is back");
+        QTRY_COMPARE(line(0), QStringLiteral("Artist - Song"));
+        QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"});
+        QVERIFY(checked(1));
+        QCOMPARE(control()->channelId(), otherStation ? other : m_lastLiveId);
+        press(2);
+    }
+
+    // A server that takes connections and never answers (hung, or still starting) does not end
+    // the station: its own reconnects and every try to connect wait for the server while the
+    // listener is told once, and the sound is there within 2 s once a server answers.
+    void aServerThatDoesNotAnswerYetIsWaitedFor()
     {
         if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
             QSKIP("PulseAudio is not installed (scripts/install-deps)");
-        QTemporaryDir root;
-        SoundServer server(root.path(), QStringLiteral("quillmere_test_sink"));
-        QVERIFY(server.start());
-        const QByteArray device = qgetenv("QUILLMERE_AUDIO_DEVICE");
-        const QByteArray pulse = qgetenv("PULSE_SERVER");
-        qputenv("QUILLMERE_AUDIO_DEVICE", "default");
-        qputenv("PULSE_SERVER", server.address().toLocal8Bit());
-        const auto restore = qScopeGuard([&] {
-            qputenv("QUILLMERE_AUDIO_DEVICE", device);
-            if (pulse.isEmpty())
-                qunsetenv("PULSE_SERVER");
-            else
-                qputenv("PULSE_SERVER", pulse);
-        });
-        playLive();
-        server.kill();
+        OwnSoundServer own;
+        SoundServer& server = own.server;
+        HungServer hung(server.address().mid(int(qstrlen("unix:"))));
+        QVERIFY(hung.listens());
+        const int id = ++m_lastLiveId;
+        addLiveChannel(id);
+        control()->playChannel(id);
         QTRY_COMPARE_WITH_TIMEOUT(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"},
-                                  5000);
+                                  8000);
+        QTest::qWait(8000); // tries to connect, each waiting for its answer
         QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_ERROR_SOUNDDEVICE"));
         QVERIFY(checked(1));
+        QCOMPARE(control()->getPlaytyp(), int(PlayerControl::Playing));
+
+        hung.close();
         QVERIFY(server.start());
+        QElapsedTimer clock;
+        clock.start();
+        SinkRecorder sink(server.environment(), kTestSink, clock);
+        QVERIFY(sink.started());
         QTRY_COMPARE_WITH_TIMEOUT(m_host->closedMessages,
-                                  QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"}, 10000);
+                                  QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"}, 5000);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        while (sink.firstFrom(0, heard) < 0 && clock.elapsed() < 5000)
+            sink.record(20);
+        QVERIFY2(sink.firstFrom(0, heard) >= 0, "nothing heard once the server answers");
         QTRY_COMPARE(line(0), QStringLiteral("Artist - Song"));
-        QCOMPARE(m_host->messages.size(), 1);
+        QCOMPARE(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"});
+        press(2);
+    }
+
+    // With a hung sound server neither a station change nor the program's end waits for it
+    // on the window's thread: the change returns within 0.1 s, the end within 0.5 s.
+    void aHungServerHoldsNeitherTheWindowNorTheEnd()
+    {
+        QTemporaryDir root;
+        HungServer hung(root.filePath("hung"));
+        QVERIFY(hung.listens());
+        const PulseSpeaker speaker("unix:" + root.filePath("hung"));
+        const int first = ++m_lastLiveId;
+        addLiveChannel(first);
+        const int second = ++m_lastLiveId;
+        addLiveChannel(second);
+        control()->playChannel(first);
+        QTest::qWait(1000); // the loudspeaker connects
+        QElapsedTimer timer;
+        timer.start();
+        control()->playChannel(second);
+        QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+        QTest::qWait(1000);
+        timer.restart();
+        control()->applicationClosing();
+        delete m_host->control;
+        m_host->control = nullptr;
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // A recording that plays while the sound server goes away waits where it was heard last:
+    // its time stands still, and once a server is back it goes on from that place.
+    void aFileWaitsWhereItWasHeardWhileTheServerIsAway()
+    {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+            QSKIP("PulseAudio is not installed (scripts/install-deps)");
+        OwnSoundServer own;
+        SoundServer& server = own.server;
+        QVERIFY(server.start());
+        control()->loudspeaker()->setVolume(1.0f);
+        const auto shownSecond = [this] {
+            return QTime::fromString(line(2), QStringLiteral("hh:mm:ss")).msecsSinceStartOfDay() /
+                   1000;
+        };
+        const int id = Fixture::sendung(500, "2024-05-03T10:00:00", 30, 2, "Programme");
+        const QStringList files{programmeFile(m_dir.path())};
+        const QStringList titles{QStringLiteral("Programme")};
+        control()->playRecording(id, &files, &titles, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(shownSecond() >= 5, 15000);
+        server.kill();
+        const int lostAt = shownSecond();
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->messages, QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"},
+                                  5000);
+        QTest::qWait(4000);
+        QVERIFY2(shownSecond() <= lostAt + 1,
+                 qPrintable(QStringLiteral("lost at %1 s, %2 s shown 4 s later")
+                                .arg(lostAt)
+                                .arg(shownSecond())));
         QVERIFY(checked(1));
+
+        QVERIFY(server.start());
+        QElapsedTimer clock;
+        clock.start();
+        SinkRecorder sink(server.environment(), kTestSink, clock);
+        QVERIFY(sink.started());
+        while (sink.firstFrom(0, heard) < 0 && clock.elapsed() < 5000)
+            sink.record(20);
+        const qint64 heardFrom = sink.firstFrom(0, heard);
+        QVERIFY2(heardFrom >= 0, "nothing heard once the server is back");
+        sink.record(400);
+        QList<double> levels;
+        for (const SinkRecorder::Window& window : sink.windows())
+            if (window.atMs >= heardFrom + 50 && window.atMs < heardFrom + 350)
+                levels.append(window.rms);
+        const int second = programmeSecond(median(levels));
+        QVERIFY2(second >= lostAt - 1 && second <= lostAt + 1,
+                 qPrintable(
+                     QStringLiteral("lost at %1 s, heard again at %2 s").arg(lostAt).arg(second)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->closedMessages,
+                                  QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"}, 2000);
         press(2);
     }
 
