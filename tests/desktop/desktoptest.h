@@ -135,6 +135,8 @@ private Q_SLOTS:
     void aStalledStationIsToldAndItsTimeGoesOn();
     void aLivePauseResumesWhereItWasPaused();
     void theLevelMeterMovesWithTheSink();
+    // The sound server goes and comes back (desktopsteps_soundserver.cpp).
+    void aLostSoundServerIsWaitedFor();
     // A recording of the live stream (desktopsteps_recording.cpp).
     void aRecordingShowsItsRealLength();
     void theRecordButtonShowsTheStationThatPlays();
