@@ -12,7 +12,6 @@
 #include "sendung.h"
 #include "silencewatch.h"
 #include "speakerloan.h"
-#include "texthelpers.h"
 
 #include <utility>
 
@@ -318,7 +317,7 @@ void PlayerControl::showLastChannel()
     setPlaytyp(ChannelType);
     if (cChannel* last = getLastRecentChannel()) {
         m_channelId = last->getId() + (last->isUserDefined() ? kUserStationOffset : 0);
-        setLine(NameLine, htmlToPlainText(last->getDisplayName()));
+        setLine(NameLine, last->getDisplayName());
     }
     OnBitrateChanged(0);
     OnTimeChangedQueued(0, 0);

@@ -12,7 +12,6 @@
 #include "podcast.h"
 #include "sendung.h"
 #include "speakerloan.h"
-#include "texthelpers.h"
 #include "timeshiftfiles.h"
 
 #include <QFile>
@@ -42,7 +41,7 @@ void PlayerControl::startChannel()
         return;
     }
     emit itemChanged(m_channelId, m_requestedType);
-    setLine(NameLine, htmlToPlainText(channel->getDisplayName()));
+    setLine(NameLine, channel->getDisplayName());
     m_mainPlayer->PlayChannel(channel);
     channel->addToRecent();
     emit checkedChanged(PlayControl, true);
@@ -58,7 +57,7 @@ void PlayerControl::startRecording()
         emit checkedChanged(PlayControl, false);
         return;
     }
-    setLine(NameLine, htmlToPlainText(sendung->getDisplayTitle()));
+    setLine(NameLine, sendung->getDisplayTitle());
     if (const std::optional<QString> title = m_queue.title()) {
         m_storedTitle = *title;
         setLine(StatusLine, m_storedTitle);
@@ -167,7 +166,7 @@ void PlayerControl::startPodcast()
     cPodcast* podcast = Database::instance()->getPodcast(m_podcastId);
     if (!podcast)
         return;
-    setLine(NameLine, htmlToPlainText(podcast->getTitel()));
+    setLine(NameLine, podcast->getTitel());
     if (const std::optional<QString> title = m_queue.title()) {
         m_storedTitle = *title;
         setLine(StatusLine, m_storedTitle);

@@ -6,7 +6,6 @@
 #include "logcategories.h"
 #include "recordingindicator.h"
 #include "sendung.h"
-#include "texthelpers.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -83,9 +82,9 @@ QList<RecordingShown> StationRecording::shown(int channelId) const
         QString name;
         // Recordings of one station are told apart by their broadcasts.
         if (perChannel.value(recording.channelId) > 1 && !recording.name.isEmpty())
-            name = htmlToPlainText(recording.name);
+            name = recording.name;
         else if (const cChannel* channel = Database::instance()->getChannel(recording.channelId))
-            name = htmlToPlainText(channel->getDisplayName());
+            name = channel->getDisplayName();
         list.append({name, recording.elapsedSeconds});
     }
     return list;

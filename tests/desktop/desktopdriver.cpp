@@ -288,6 +288,12 @@ void DesktopTest::parkPointer()
     Xdotool::moveTo(QPoint(m_x.screenSize().width() - 5, m_x.screenSize().height() - 5));
 }
 
+void DesktopTest::clickStop()
+{
+    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
+    parkPointer();
+}
+
 bool DesktopTest::windowFollowsPointer(bool afterPress)
 {
     // The window manager holds the pointer while it moves a window (a popup menu would too, so
@@ -767,8 +773,7 @@ void DesktopTest::aLinkFromASecondStartPlaysItsChannel()
     checkNoBlackArea(findings, m_main.geometry, "the window playing the linked channel");
 
     // Stop clears the time and the bit rate.
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
     const QRect time = onScreen(m_skin.displayLine(2));
     const QRect rate = onScreen(m_skin.displayLine(4));
     const bool cleared = waitUntil(

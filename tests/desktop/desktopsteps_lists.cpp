@@ -898,8 +898,7 @@ void DesktopTest::aRecordingPlaysFromItsRow()
     findings.check(ScreenPicture::inkPixels(m_shot, name) >= kTextInk,
                    QStringLiteral("%1: the display (%2) does not show the recording")
                        .arg(m_shots.lastName(), rectText(name)));
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
@@ -1241,8 +1240,7 @@ void DesktopTest::anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons()
                    QStringLiteral("%1: the paused episode's time (%2) moved")
                        .arg(m_shots.lastName(), rectText(time)));
     parkPointer();
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
@@ -1315,8 +1313,7 @@ void DesktopTest::aWheelUnderAnOpenRowPanelLeavesTheProgramAlive()
     }
     Xdotool::run({"click", "4"});
     parkPointer();
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
@@ -1379,8 +1376,7 @@ void DesktopTest::aClosedHoverButtonOpensItsPanelHoweverThePointerCame()
         m_service.requestsTo(episodeFile).size() == requested,
         QStringLiteral("%1: the double click played the podcast anew").arg(m_shots.lastName()));
     parkPointer();
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 

@@ -59,8 +59,7 @@ void DesktopTest::stopWhileBufferingLeavesNoBusyLine()
                        .arg(m_shots.lastName(), lastScrollText(m_program->output().mid(from))));
 
     const int stopped = m_program->output().size();
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
     QTest::qWait(1500);
     shoot("stopped-while-buffering");
     const QImage after = m_shot;

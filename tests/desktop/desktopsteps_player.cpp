@@ -285,8 +285,7 @@ void DesktopTest::aClickOnTheTimeBarSeeksInARecording()
             .arg(rectText(time)));
     checkWindows(findings);
     // Nothing plays for the steps after this one.
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
     waitUntil([&] { return said().contains(QLatin1String("AUDIO_STOP....processed")); }, 10000,
               200);
     QL_VERIFY_FINDINGS(findings, m_shots);
@@ -342,7 +341,6 @@ void DesktopTest::aSilentStationIsTold()
     findings.check(!popup(), QStringLiteral("the message stays after its answer"));
     checkWindows(findings);
     // Nothing plays for the steps after this one.
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

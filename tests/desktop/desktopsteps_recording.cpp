@@ -84,8 +84,7 @@ void DesktopTest::aRecordingShowsItsRealLength()
     findings.check(
         lit && ended,
         QStringLiteral("%1: the record button did not light and go out").arg(m_shots.lastName()));
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
 
     // The new recording and its file, once the program has stored it as recorded.
     int id = 0;
@@ -160,8 +159,7 @@ void DesktopTest::aRecordingShowsItsRealLength()
                        .arg(total)
                        .arg(file)
                        .arg(decoded, 0, 'f', 1));
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
     checkWindows(findings);
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
@@ -377,8 +375,7 @@ void DesktopTest::theRecordButtonShowsTheStationThatPlays()
         storedValue(QStringLiteral("select count(*) from pdb_sendungen where id > %1").arg(newest))
                 .toInt() == 2,
         QStringLiteral("a recording was started that the button did not show"));
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
     checkWindows(findings);
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
@@ -535,8 +532,7 @@ void DesktopTest::theQuestionsShowTheirAnswersWhole()
                        QStringLiteral("\"Aufnahme beenden\" did not end the recording"));
     }
     waitUntil([&] { return !question(); }, 8000, 300);
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
     checkWindows(findings);
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

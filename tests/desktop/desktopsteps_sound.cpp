@@ -257,8 +257,7 @@ void DesktopTest::aLivePauseResumesWhereItWasPaused()
                    QStringLiteral("%1: the programme resumed %2 s from where it was paused")
                        .arg(m_shots.lastName())
                        .arg(moved));
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
@@ -331,8 +330,7 @@ void DesktopTest::theLevelMeterMovesWithTheSink()
         grabs.append({clock.elapsed(), litShare(m_x.grab(meter))});
     }
     shoot("meter-with-the-tone");
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
 
     // The tone's edges at the sink, and when the meter followed each (the bars fall a step a
     // tick and need not have gone dark before the tone comes again).

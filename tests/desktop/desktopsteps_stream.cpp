@@ -204,7 +204,6 @@ void DesktopTest::aStalledStationIsToldAndItsTimeGoesOn()
     }
     checkWindows(findings);
     // Nothing plays for the steps after this one.
-    click(onScreen(m_skin.button(StopButton)).center(), "the stop button");
-    parkPointer();
+    clickStop();
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

@@ -299,6 +299,8 @@ private:
     // ended); by default the window below the main panel, whose display moves while playing.
     bool waitForStillScreen(int timeoutMs, QRect area = QRect());
     void parkPointer();
+    // Clicks the stop button and parks the pointer.
+    void clickStop();
     // A PulseAudio server of the run's own with a null sink, for the program's sound (when
     // installed); ends with the driver.
     void startSoundServer();

@@ -1582,9 +1582,10 @@ private slots:
         addLiveChannel(id);
         const QString url = m_server->url(QStringLiteral("/live%1").arg(id));
         if (source == QLatin1String("own")) {
-            Fixture::userStation(id, QStringLiteral("Own %1").arg(id), url);
+            // A name that looks like markup shows as it is.
+            Fixture::userStation(id, QStringLiteral("Own <im> %1").arg(id), url);
             control()->playChannel(id + kUserStationOffset);
-            QCOMPARE(line(1), QStringLiteral("Own %1").arg(id));
+            QCOMPARE(line(1), QStringLiteral("Own <im> %1").arg(id));
         } else if (source == QLatin1String("address")) {
             control()->playLocalFile(url, QStringLiteral("Address"));
             QCOMPARE(line(1), QStringLiteral("Address"));
@@ -1641,7 +1642,7 @@ private slots:
         else
             control()->playRecording(id);
         QCOMPARE(line(0), title);
-        QCOMPARE(line(1), htmlToPlainText(broadcast->getDisplayTitle()));
+        QCOMPARE(line(1), broadcast->getDisplayTitle());
         QVERIFY2(line(1).contains(preview ? QString::fromUtf8("Lieder für Ö")
                                           : QString::fromUtf8("Trio Ölberg")),
                  qPrintable(line(1)));
