@@ -363,6 +363,7 @@ constexpr QRect kWebPage(20, 345, 740, 190);
 constexpr QRgb kWebPageColour = 0xfffdf9ed;
 // The chart's genre row Pop in the filter column, and where a chart row shows its place.
 constexpr QPoint kPopChartRow(215, 227);
+constexpr QPoint kWholeChartRow(215, 195);
 QRect chartPlace(const QRect& row)
 {
     return QRect(row.left() + 70, row.top() + 12, 49, 24);
@@ -1250,8 +1251,10 @@ void DesktopTest::aWheelUnderAnOpenRowPanelLeavesTheProgramAlive()
     const QRect list = onScreen(kList);
     // The whole chart is a row longer than the list: a notch of the wheel scrolls by a row.
     openList({kStationsTop, kChartsEntry});
-    shoot("chart-before-wheel");
+    clickFilterRow(kWholeChartRow, "the chart's row of all genres", "chart-before-wheel");
     const QImage top = m_shot;
+    // The rows' left ends, which no open panel covers.
+    const QRect leftEnds(list.topLeft(), QSize(kLogoWidth + 50, list.height()));
     const qsizetype streams = m_stream.requests().size();
 
     // The wheel under the first row's open panel, then a click without a move: the second row's
@@ -1263,8 +1266,9 @@ void DesktopTest::aWheelUnderAnOpenRowPanelLeavesTheProgramAlive()
     checkAlive("a wheel notch under an open row panel");
     waitForStillScreen(3000, list);
     const QImage scrolled = m_x.grab();
-    findings.check(ScreenPicture::changedShare(top, scrolled, list) > 0.05,
-                   QStringLiteral("the wheel did not scroll the chart (%1)").arg(rectText(list)));
+    findings.check(
+        ScreenPicture::changedShare(top, scrolled, leftEnds) > 0.05,
+        QStringLiteral("the wheel did not scroll the chart (%1)").arg(rectText(leftEnds)));
     Xdotool::run({"click", "1"});
     const bool opened = rowPanelOpens(listRow(0), scrolled);
     shoot("chart-click-after-wheel");
@@ -1304,8 +1308,7 @@ void DesktopTest::aWheelUnderAnOpenRowPanelLeavesTheProgramAlive()
     waitForStillScreen(3000, list);
     // Where the list is too short to scroll, the panel stays open under the pointer and a
     // click would be one on its icons.
-    if (ScreenPicture::changedShare(cards, m_x.grab(), QRect(list.topLeft(), QSize(60, 60))) >
-        0.05) {
+    if (ScreenPicture::changedShare(cards, m_x.grab(), leftEnds) > 0.05) {
         Xdotool::run({"click", "1"});
         QTest::qWait(1000);
         shoot("podcasts-click-after-wheel");

@@ -86,3 +86,33 @@ void DesktopTest::stopWhileBufferingLeavesNoBusyLine()
                        .arg(m_shots.lastName(), rectText(status)));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
+
+// Stop, then Play: the play button shows that the station plays (its lit look, not the idle one
+// it had while stopped), round after round.
+void DesktopTest::playAfterStopLightsThePlayButton()
+{
+    Findings& findings = m_findings;
+    const QRect play = onScreen(m_skin.button(PlayButton));
+    for (int round = 1; round <= 3; ++round) {
+        clickStop();
+        QTest::qWait(1000);
+        const QImage idle = m_x.grab();
+        const qsizetype connections = m_stream.requests().size();
+        click(play.center(), "the play button");
+        parkPointer();
+        const bool plays =
+            waitUntil([&] { return m_stream.requests().size() > connections; }, 10000, 200);
+        // Long enough for the player's reports after its start.
+        QTest::qWait(2000);
+        shoot(QStringLiteral("play-after-stop-%1").arg(round));
+        findings.check(
+            plays,
+            QStringLiteral("%1: Play after Stop connected to no station").arg(m_shots.lastName()));
+        findings.check(ScreenPicture::changedShare(idle, m_shot, play) > 0.05,
+                       QStringLiteral("%1: after Stop then Play the play button (%2) keeps its "
+                                      "idle look")
+                           .arg(m_shots.lastName(), rectText(play)));
+    }
+    clickStop();
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}

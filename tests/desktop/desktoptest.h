@@ -183,6 +183,7 @@ private Q_SLOTS:
     void aLinkFromASecondStartPlaysItsChannel();
     // The status line after the player's controls (desktopsteps_playctl.cpp).
     void stopWhileBufferingLeavesNoBusyLine();
+    void playAfterStopLightsThePlayButton();
     // The keyboard, the start and the window's buttons (desktopsteps_keys.cpp). The quit
     // question ends the program; the step after it starts it again as a first start.
     void aRefusedRecordingsFolderIsNotStored();
