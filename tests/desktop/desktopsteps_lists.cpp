@@ -364,6 +364,9 @@ constexpr QRgb kWebPageColour = 0xfffdf9ed;
 // The chart's genre row Pop in the filter column, and where a chart row shows its place.
 constexpr QPoint kPopChartRow(215, 227);
 constexpr QPoint kWholeChartRow(215, 195);
+// The catalogue podcast's newest episode, and whether the listener subscribed it.
+constexpr char kJazzEpisode[] = "/episodes/jazz-3.mp3";
+constexpr char kJazzSubscribed[] = "select podcast_status from pdb_podcasts where id=501";
 QRect chartPlace(const QRect& row)
 {
     return QRect(row.left() + 70, row.top() + 12, 49, 24);
@@ -1117,9 +1120,8 @@ void DesktopTest::theTimerOfATipThatIsOverSaysSoAndPlansNothing()
 void DesktopTest::anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons()
 {
     Findings& findings = m_findings;
-    const QByteArray episodeFile = "/episodes/jazz-3.mp3";
-    const QString subscribed =
-        QStringLiteral("select podcast_status from pdb_podcasts where id=501");
+    const QByteArray episodeFile = kJazzEpisode;
+    const QString subscribed = QString::fromLatin1(kJazzSubscribed);
     openList({kStationsTop, kSearchEntry});
     click(at(kFirstStationRow), "a station row");
     parkPointer();
@@ -1323,9 +1325,8 @@ void DesktopTest::aWheelUnderAnOpenRowPanelLeavesTheProgramAlive()
 void DesktopTest::aClosedHoverButtonOpensItsPanelHoweverThePointerCame()
 {
     Findings& findings = m_findings;
-    const QByteArray episodeFile = "/episodes/jazz-3.mp3";
-    const QString subscribed =
-        QStringLiteral("select podcast_status from pdb_podcasts where id=501");
+    const QByteArray episodeFile = kJazzEpisode;
+    const QString subscribed = QString::fromLatin1(kJazzSubscribed);
     const QRect time = onScreen(m_skin.displayLine(2));
     openList({kStationsTop, kPodcastsTop, kPodcastSearchEntry});
     const QRect card = listRow(0);
