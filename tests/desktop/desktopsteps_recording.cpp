@@ -917,15 +917,19 @@ void DesktopTest::anOpenPageFollowsItsRecordingAndLine3TellsTwoOfOneStationApart
     const QRect names = total.adjusted(0, 0, -timeWidth, 0);
     QHash<int, QImage> turns;
     QStringList seen;
+    // A name is looked at from the second look that finds it on: the line is painted after
+    // the trace, so the first look may still show the name before it.
+    QString lookedAt;
     waitUntil(
         [&] {
             const QString name = lastNamed();
             const QImage now = m_x.grab();
             if (!seen.contains(name))
                 seen.append(name);
+            const bool steady = std::exchange(lookedAt, name) == name && lastNamed() == name;
             for (int channel : {1, 2})
-                if (name.endsWith(QStringLiteral("Kanal %1").arg(channel)) &&
-                    !turns.contains(channel) && lastNamed() == name) {
+                if (steady && name.endsWith(QStringLiteral("Kanal %1").arg(channel)) &&
+                    !turns.contains(channel)) {
                     turns.insert(channel, now);
                     m_shots.keep(now.copy(total.adjusted(-8, -4, 8, 4)),
                                  QStringLiteral("line-3-kanal-%1").arg(channel));

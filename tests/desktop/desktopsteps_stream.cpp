@@ -13,8 +13,9 @@ namespace
 constexpr int kStallMs = 35000;
 // From the server sending again to the sound at the sink, at most.
 constexpr int kSoundBackMs = 2000;
-// From the sound stopping at the sink to line 0 saying that the player buffers, and from the
-// sound coming back to the song title, at most (the screen is looked at every 100 ms or so).
+// Between the sound stopping at the sink and line 0 saying that the player buffers (either
+// way), and from the sound coming back to the song title, at most (the screen is looked at every
+// 100 ms or so).
 constexpr int kBufferingToldMs = 1000;
 constexpr int kTitleBackMs = 500;
 // The sink hears nothing below this level.
@@ -83,21 +84,28 @@ void DesktopTest::aStalledStationIsToldAndItsTimeGoesOn()
                     changedAt = stall.elapsed();
             }
             shoot(name + "-buffering");
-            // The monitor brings what the sink played a little later.
+            // The monitor brings what the sink played a little later; the reader reckons the
+            // sound by its own clock, so the device may still play out its last buffers when
+            // the line changes (more so right after the device opened).
+            const auto silentFrom = [&] {
+                return sink.holdsFrom(0, [](double rms) { return rms < kSilentRms; });
+            };
             sink.record(500);
-            const qint64 silentFrom =
-                sink.holdsFrom(0, [](double rms) { return rms < kSilentRms; });
+            while ((silentFrom() < 0 || stall.elapsed() - silentFrom() < 300) &&
+                   stall.elapsed() < changedAt + 3000)
+                sink.record(100);
+            const qint64 silent = silentFrom();
             qInfo("drop-out %d: the sound stopped %lld ms and the status line changed %lld ms "
                   "after the stall began",
-                  dropOut, silentFrom, changedAt);
-            findings.check(changedAt >= 0 && silentFrom >= 0 &&
-                               changedAt - silentFrom <= kBufferingToldMs,
-                           QStringLiteral("%1: the status line (%2) showed the song title %3 ms "
-                                          "after the sound had stopped")
+                  dropOut, silent, changedAt);
+            findings.check(changedAt >= 0 && silent >= 0 &&
+                               qAbs(changedAt - silent) <= kBufferingToldMs,
+                           QStringLiteral("%1: the status line (%2) said that the player "
+                                          "buffers %3 ms after the sound had stopped")
                                .arg(m_shots.lastName(), rectText(status))
-                               .arg(changedAt < 0 || silentFrom < 0
+                               .arg(changedAt < 0 || silent < 0
                                         ? QStringLiteral("more than %1").arg(stall.elapsed())
-                                        : QString::number(changedAt - silentFrom)));
+                                        : QString::number(changedAt - silent)));
         }
         const QString noSound = QStringLiteral("PlayerControl: no sound for \\d+ ms at (\\d+) s");
         const bool told =
