@@ -8,6 +8,8 @@ namespace
 {
 // Step before another read of a source that had nothing yet.
 constexpr int kRetryReadMs = 10;
+// Starts from the beginning a seek without byte ranges makes at most.
+constexpr int kSeekStarts = 2;
 } // namespace
 
 using FfmpegSupport::codecOf;
@@ -146,10 +148,16 @@ bool FfmpegSession::seekWithoutRanges(qint64 position)
     if (seekFrame(position))
         return true; // a place ahead is read up to
     // A place behind: the connection starts again at the beginning (the one place such a
-    // server serves) and reads up to it.
-    if (m_closing || avio_seek(m_fmt->pb, 0, SEEK_SET) < 0)
-        return false;
-    return seekFrame(position);
+    // server serves) and reads up to it. The MP3 seek also fails ahead when it cannot look a
+    // little back from the place because a read buffer refill came just before it; a second
+    // start then meets the refills elsewhere.
+    for (int start = 0; start < kSeekStarts; ++start) {
+        if (m_closing || avio_seek(m_fmt->pb, 0, SEEK_SET) < 0)
+            return false;
+        if (seekFrame(position))
+            return true;
+    }
+    return false;
 }
 
 int FfmpegSession::readAndDecode()

@@ -67,6 +67,27 @@ private:
     QList<Piece> m_pieces;
 };
 
+// Counts FFmpeg's reports of an MP3 seek that could not look back, while it lives; every
+// message still goes to the handler before it.
+class LookBackFailures
+{
+public:
+    LookBackFailures() { s_previous = qInstallMessageHandler(&LookBackFailures::handle); }
+    ~LookBackFailures() { qInstallMessageHandler(s_previous); }
+    int count() const { return s_count.load(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (text.contains(QLatin1String("Could not seek to")))
+            ++s_count;
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::atomic<int> s_count{0};
+};
+
 } // namespace
 
 // A whole episode played from its address: the time bar's seeks are heard at their place,
@@ -107,6 +128,8 @@ void tst_cChannelPlayerSeek::seeksAreHeardAtTheirPlace()
     server.setRoute("/episode.mp3", route);
 
     PlaceSink sink;
+    const LookBackFailures lookBackFailures;
+    const int lookBackFailuresBefore = lookBackFailures.count();
     cChannelPlayer player;
     SignalLog log(&player);
     QList<QPair<int, int>> times;
@@ -161,7 +184,9 @@ void tst_cChannelPlayerSeek::seeksAreHeardAtTheirPlace()
     QVERIFY(times.last().first >= kLength - 2);
 
     // With byte ranges a seek asks for its place; without, the connection starts again only
-    // to go back.
+    // to go back, and once more where FFmpeg's MP3 seek could not look back from the place it
+    // read up to (up to 1 KB, which such a connection has only while it lies in the read
+    // buffer: a refill just before the place loses it, about one seek in thirty).
     const QList<IcyServer::Request> requests = server.requests();
     int ranged = 0;
     for (const IcyServer::Request& request : requests)
@@ -170,7 +195,7 @@ void tst_cChannelPlayerSeek::seeksAreHeardAtTheirPlace()
     if (ranges)
         QVERIFY2(ranged >= 3, qPrintable(QString::number(ranged)));
     else
-        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.size(), 2 + lookBackFailures.count() - lookBackFailuresBefore);
 }
 
 QL_TEST_MAIN(tst_cChannelPlayerSeek)
