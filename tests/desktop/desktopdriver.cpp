@@ -92,6 +92,8 @@ void DesktopTest::init()
 {
     m_findings = Findings();
     m_stepClock.start();
+    m_stepProgram = m_program.get();
+    m_stepOutputFrom = m_program ? m_program->output().size() : 0;
     // Every step starts with the window where it was first shown (a step that failed may have
     // left it elsewhere) and the pointer away from it.
     parkPointer();
@@ -107,6 +109,14 @@ void DesktopTest::init()
 void DesktopTest::cleanup()
 {
     qInfo("step took %lld ms", m_stepClock.elapsed());
+    if (!QTest::currentTestFailed() || !m_program)
+        return;
+    // A program started during the step said all of its output in it.
+    const QString said =
+        m_program->output().mid(m_program.get() == m_stepProgram ? m_stepOutputFrom : 0);
+    QFile log(m_shots.folder() + "/" + QTest::currentTestFunction() + ".program.log");
+    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        log.write(said.toUtf8());
 }
 
 void DesktopTest::cleanupTestCase()

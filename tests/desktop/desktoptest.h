@@ -332,6 +332,10 @@ private:
     QImage m_playing;
     Findings m_findings; // of the running step
     QElapsedTimer m_stepClock;
+    // The program and the length of its output when the step began: a failed step leaves what
+    // the program said during it beside the shots.
+    const StartedProgram* m_stepProgram = nullptr;
+    qsizetype m_stepOutputFrom = 0;
     QPoint m_home;
     xcb_window_t m_mainId = 0;
     QImage m_shot;
