@@ -117,6 +117,11 @@ void DesktopTest::cleanup()
     QFile log(m_shots.folder() + "/" + QTest::currentTestFunction() + ".program.log");
     if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
         log.write(said.toUtf8());
+    if (!m_soundServer)
+        return;
+    QFile server(m_shots.folder() + "/" + QTest::currentTestFunction() + ".pulseaudio.log");
+    if (server.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        server.write(m_soundServer->report().toUtf8());
 }
 
 void DesktopTest::cleanupTestCase()

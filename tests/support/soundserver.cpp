@@ -86,6 +86,26 @@ QProcessEnvironment SoundServer::environment() const
     return env;
 }
 
+QString SoundServer::report() const
+{
+    QString state;
+    if (!m_process)
+        state = QStringLiteral("not started");
+    else if (m_process->state() == QProcess::Running)
+        state = QStringLiteral("running");
+    else
+        state = QStringLiteral("ended (%1, code %2)")
+                    .arg(m_process->exitStatus() == QProcess::CrashExit ? "signal" : "exit")
+                    .arg(m_process->exitCode());
+    QFile log(m_root + "/pulseaudio.log");
+    log.open(QIODevice::ReadOnly);
+    return QStringLiteral("PulseAudio %1, its socket %2\n")
+               .arg(state, answers(m_root + "/pulse-runtime/pulse/native")
+                               ? QStringLiteral("answers")
+                               : QStringLiteral("does not answer")) +
+           QString::fromLocal8Bit(log.readAll());
+}
+
 bool SoundServer::start()
 {
     const QString pulseaudio = QStandardPaths::findExecutable("pulseaudio");

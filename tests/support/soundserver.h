@@ -29,6 +29,8 @@ public:
     QString address() const;
     // The system environment with $PULSE_SERVER at this server and $HOME at its own.
     QProcessEnvironment environment() const;
+    // Whether it still runs (else how it ended) and answers on its socket, then its log.
+    QString report() const;
 
 private:
     QString m_root;
