@@ -114,14 +114,14 @@ void DesktopTest::cleanup()
     // A program started during the step said all of its output in it.
     const QString said =
         m_program->output().mid(m_program.get() == m_stepProgram ? m_stepOutputFrom : 0);
-    QFile log(m_shots.folder() + "/" + QTest::currentTestFunction() + ".program.log");
-    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        log.write(said.toUtf8());
-    if (!m_soundServer)
-        return;
-    QFile server(m_shots.folder() + "/" + QTest::currentTestFunction() + ".pulseaudio.log");
-    if (server.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        server.write(m_soundServer->report().toUtf8());
+    const auto keep = [this](const char* suffix, const QString& text) {
+        QFile file(m_shots.folder() + "/" + QTest::currentTestFunction() + suffix);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(text.toUtf8());
+    };
+    keep(".program.log", said);
+    if (m_soundServer)
+        keep(".pulseaudio.log", m_soundServer->report());
 }
 
 void DesktopTest::cleanupTestCase()

@@ -73,9 +73,24 @@ void SoundServer::thaw()
         ::kill(pid_t(m_process->processId()), SIGCONT);
 }
 
+QString SoundServer::runtimeFolder() const
+{
+    return m_root + "/pulse-runtime";
+}
+
+QString SoundServer::socketPath() const
+{
+    return runtimeFolder() + "/pulse/native";
+}
+
+QString SoundServer::logPath() const
+{
+    return m_root + "/pulseaudio.log";
+}
+
 QString SoundServer::address() const
 {
-    return "unix:" + m_root + "/pulse-runtime/pulse/native";
+    return "unix:" + socketPath();
 }
 
 QProcessEnvironment SoundServer::environment() const
@@ -97,12 +112,11 @@ QString SoundServer::report() const
         state = QStringLiteral("ended (%1, code %2)")
                     .arg(m_process->exitStatus() == QProcess::CrashExit ? "signal" : "exit")
                     .arg(m_process->exitCode());
-    QFile log(m_root + "/pulseaudio.log");
+    QFile log(logPath());
     log.open(QIODevice::ReadOnly);
     return QStringLiteral("PulseAudio %1, its socket %2\n")
-               .arg(state, answers(m_root + "/pulse-runtime/pulse/native")
-                               ? QStringLiteral("answers")
-                               : QStringLiteral("does not answer")) +
+               .arg(state, answers(socketPath()) ? QStringLiteral("answers")
+                                                 : QStringLiteral("does not answer")) +
            QString::fromLocal8Bit(log.readAll());
 }
 
@@ -113,7 +127,7 @@ bool SoundServer::start()
         qWarning("PulseAudio is not installed (scripts/install-deps)");
         return false;
     }
-    const QString runtime = m_root + "/pulse-runtime";
+    const QString runtime = runtimeFolder();
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -125,14 +139,14 @@ bool SoundServer::start()
     m_process->setProcessEnvironment(env);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     // To a file: a pipe nobody reads would stop the server once it is full.
-    const QString log = m_root + "/pulseaudio.log";
+    const QString log = logPath();
     m_process->setStandardOutputFile(log);
     m_process->start(pulseaudio,
                      {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
                       "--use-pid-file=no",
                       QStringLiteral("--load=module-null-sink sink_name=%1").arg(m_sink),
                       "--load=module-native-protocol-unix"});
-    const QString socket = runtime + "/pulse/native";
+    const QString socket = socketPath();
     bool up = m_process->waitForStarted(5000);
     for (QDeadlineTimer deadline(10000); up && !answers(socket); QThread::msleep(50))
         up = !deadline.hasExpired() && m_process->state() == QProcess::Running;

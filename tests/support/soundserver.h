@@ -33,6 +33,10 @@ public:
     QString report() const;
 
 private:
+    QString runtimeFolder() const;
+    QString socketPath() const;
+    QString logPath() const;
+
     QString m_root;
     QString m_sink;
     std::unique_ptr<QProcess> m_process;
