@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 namespace
 {
 const char* const kSink = "quillmere_test_sink";
+const char* const kOtherSink = "quillmere_other_sink";
 const double kToneRms = 0.5 / std::sqrt(2.0);
 
 // Voluntary context switches of every thread of this process: how often its threads slept.
@@ -449,6 +451,100 @@ private slots:
         QCOMPARE(recorder.lostReasons.size(), 1);
     }
 
+    // A writer that stops (a paused file) leaves a quiet device, not a lost one: every buffer
+    // comes back played, and however long the pause lasts and whatever the desktop does with the
+    // stream meanwhile (moves it to another sink, makes another sink the default, suspends the
+    // sink and wakes it a second after the writing goes on), nothing is told and the server is
+    // not connected to again; what is written after the pause plays.
+    void aPauseTellsNothing_data()
+    {
+        QTest::addColumn<QStringList>("meanwhile"); // pactl's arguments; %1 the stream's index
+        QTest::newRow("8 s") << QStringList();
+        QTest::newRow("moved to another sink")
+            << QStringList{"move-sink-input", "%1", QString::fromLatin1(kOtherSink)};
+        QTest::newRow("another default sink")
+            << QStringList{"set-default-sink", QString::fromLatin1(kOtherSink)};
+        QTest::newRow("sink suspended") << QStringList{"suspend-sink", kSink, "1"};
+    }
+    void aPauseTellsNothing()
+    {
+        QFETCH(QStringList, meanwhile);
+        const QString module = pactl({"load-module", "module-null-sink",
+                                      QStringLiteral("sink_name=%1").arg(kOtherSink)})
+                                   .trimmed();
+        QVERIFY(!module.isEmpty());
+        const auto restoreSinks = qScopeGuard([&] {
+            pactl({"suspend-sink", kSink, "0"});
+            pactl({"set-default-sink", kSink});
+            pactl({"unload-module", module});
+        });
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 20, 5512); // 2 x 1.25 s
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+        QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+        for (int i = 0; i < 10; ++i) { // six at most in flight, as the loudspeaker writes
+            QVERIFY(recorder.waitUntil([&] { return recorder.done.size() >= i - 5; }, 5000));
+            QVERIFY(out->write(&tone.headers[size_t(i)]));
+        }
+        QVERIFY(recorder.waitFor(10, 0));
+        if (!meanwhile.isEmpty()) {
+            const QString stream = pactl({"list", "short", "sink-inputs"}).section('\t', 0, 0);
+            QVERIFY(!stream.isEmpty());
+            meanwhile.replaceInStrings("%1", stream);
+            pactl(meanwhile);
+        }
+        QThread::msleep(8000);
+        QCOMPARE(recorder.lostReasons, QStringList());
+        QCOMPARE(recorder.opened, 1);
+
+        for (int i = 10; i < 20; ++i)
+            QVERIFY(out->write(&tone.headers[size_t(i)]));
+        if (meanwhile.value(0) == QLatin1String("suspend-sink")) {
+            QThread::msleep(1000);
+            pactl({"suspend-sink", kSink, "0"});
+        }
+        QVERIFY(recorder.waitFor(20, 0));
+        for (const WaveOutBuffer* buffer : recorder.done)
+            QCOMPARE(buffer->played, buffer->length);
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(20, 1));
+        QCOMPARE(recorder.lostReasons, QStringList());
+        QCOMPARE(recorder.restored + recorder.opened, 1);
+    }
+
+    // A server that stops where it is while the writer pauses is told within 5 s of the writing
+    // that follows, and played to once it answers.
+    void aServerFrozenDuringAPauseIsToldOnceWritingGoesOn()
+    {
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 80, 4410); // 1 s, then 7 s
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+        QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(out->write(&tone.headers[size_t(i)]));
+        QVERIFY(recorder.waitFor(10, 0));
+        m_server->freeze();
+        auto thaw = qScopeGuard([this] { m_server->thaw(); });
+        QThread::msleep(4000);
+        QCOMPARE(recorder.lostReasons, QStringList());
+
+        const qint64 resumedAt = m_clock.elapsed();
+        for (int i = 10; i < 80; ++i)
+            QVERIFY(out->write(&tone.headers[size_t(i)]));
+        QVERIFY(recorder.waitUntil([&] { return !recorder.lostReasons.isEmpty(); }, 6000));
+        const qint64 toldIn = m_clock.elapsed() - resumedAt;
+        QVERIFY2(toldIn < 5000, qPrintable(QString::number(toldIn)));
+
+        thaw.dismiss();
+        m_server->thaw();
+        QVERIFY(recorder.waitUntil([&] { return recorder.restored > 0; }, 6000));
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(80, 1));
+        QCOMPARE(recorder.lostReasons.size(), 1);
+    }
+
     // A server that takes the connection and never answers fails the open once the wait is
     // over, and the error says so (the sound library has no error of its own then).
     void aSilentServerFailsTheOpenWithTheReason()
@@ -481,6 +577,21 @@ private slots:
     }
 
 private:
+    // Runs pactl on the test's server; its output, empty when it failed.
+    QString pactl(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_server->environment());
+        process.start(QStringLiteral("pactl"), arguments);
+        if (!process.waitForFinished(5000) || process.exitCode() != 0) {
+            qWarning().noquote() << "pactl" << arguments.join(' ')
+                                 << "failed:" << process.readAllStandardError();
+            return QString();
+        }
+        const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        return output.isEmpty() ? QStringLiteral("ok") : output;
+    }
+
     QTemporaryDir m_root;
     std::unique_ptr<SoundServer> m_server;
     QElapsedTimer m_clock;
