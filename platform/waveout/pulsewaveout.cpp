@@ -10,6 +10,7 @@
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace
@@ -59,6 +60,9 @@ bool sampleFormat(const WaveOutFormat& format, pa_sample_format_t* result, bool*
     }
 }
 
+// Set once a stream of this program was connected to a server.
+std::atomic<bool> g_played{false};
+
 void underflow(pa_stream* stream, void* triggered)
 {
     Q_UNUSED(stream)
@@ -84,7 +88,7 @@ PulseWaveOut::~PulseWaveOut()
 
 bool PulseWaveOut::available()
 {
-    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+    if (g_played || !qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         return true;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return !runtime.isEmpty() && QFile::exists(runtime + QStringLiteral("/pulse/native"));
@@ -262,6 +266,7 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
         return false;
     }
     pa_stream_set_underflow_callback(m_stream, underflow, &m_triggered);
+    g_played = true;
 
     m_streamFrameBytes = int(pa_frame_size(&pcm));
     m_frameBytes = narrowed ? m_streamFrameBytes * 2 : m_streamFrameBytes;

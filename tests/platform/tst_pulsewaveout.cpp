@@ -365,6 +365,61 @@ private slots:
         QCOMPARE(recorder.opened, 0);
     }
 
+    // A server that ends cleanly (its socket goes with it) is waited for as one that was killed,
+    // by the session's socket alone: a device made while it is away opens at once and tells the
+    // server's absence, and both devices play to the server that takes the socket again within
+    // 2 s by themselves.
+    void aServerThatEndsCleanlyIsWaitedFor()
+    {
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("PULSE_SERVER");
+        qputenv("XDG_RUNTIME_DIR", m_server->runtimeFolder().toLocal8Bit());
+        const auto restore = qScopeGuard([&] {
+            qputenv("PULSE_SERVER", server);
+            qputenv("XDG_RUNTIME_DIR", runtime);
+        });
+        const QString socket = m_server->runtimeFolder() + "/pulse/native";
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 100, 4410); // 10 s
+        Recorder playing;
+        std::unique_ptr<WaveOutDevice> first = WaveOut::create("default");
+        QVERIFY2(first->open(format, &playing), qPrintable(first->errorString()));
+        writeAll(*first, tone);
+        QVERIFY(playing.waitFor(3, 0));
+
+        m_server->terminate();
+        auto restart = qScopeGuard([this] { QVERIFY(m_server->start()); });
+        QVERIFY(!QFile::exists(socket));
+        QVERIFY(playing.waitUntil([&] { return !playing.lostReasons.isEmpty(); }, 5000));
+        Recorder made;
+        std::unique_ptr<WaveOutDevice> second = WaveOut::create("default");
+        QVERIFY2(second->open(format, &made), qPrintable(second->errorString()));
+        ToneBuffers more(format, 100, 4410);
+        writeAll(*second, more);
+        QVERIFY(made.waitUntil([&] { return !made.lostReasons.isEmpty(); }, 2000));
+        QThread::msleep(1000);
+
+        restart.dismiss();
+        QVERIFY(m_server->start());
+        const qint64 startedAt = m_clock.elapsed();
+        SinkRecorder sink(m_server->environment(), kSink, m_clock);
+        QVERIFY(sink.started());
+        QVERIFY(made.waitUntil([&] { return made.restored > 0; }, 5000));
+        QVERIFY(playing.waitUntil([&] { return playing.restored > 0; }, 5000));
+        const qint64 restoredIn = m_clock.elapsed() - startedAt;
+        QVERIFY2(restoredIn < 2000, qPrintable(QString::number(restoredIn)));
+        while (sink.firstFrom(startedAt, isTone) < 0 && m_clock.elapsed() - startedAt < 5000)
+            sink.record(20);
+        QVERIFY2(sink.firstFrom(startedAt, isTone) >= 0, "no sound once the server is back");
+        for (auto* out : {first.get(), second.get()})
+            QVERIFY(out->close());
+        QVERIFY(playing.waitFor(100, 1));
+        QVERIFY(made.waitFor(100, 1));
+        QCOMPARE(playing.lostReasons.size(), 1);
+        QCOMPARE(made.lostReasons.size(), 1);
+    }
+
     // A server that takes the connection and never answers (hung, or still starting) holds
     // nothing: the open, a reset and a close return at once, and the buffers pass at their pace
     // while each try to connect waits for an answer.
