@@ -119,6 +119,39 @@ private slots:
         QTRY_VERIFY(log.has(PlayerStatus::Closed));
     }
 
+    // A station that plays on while the server is away (2 s, four times) refills as the device
+    // drops and takes its sound, but is not reconnected for that: no return is followed by a
+    // reconnect, and the connection to the station stays.
+    void aStationIsNotReconnectedForTheServersAbsence()
+    {
+        const PulseDevice pulse(*m_server);
+        IcyServer station;
+        station.setRoute("/live", liveRoute());
+        addChannel(700, {station.url("/live")});
+        cWavOutput speaker;
+        DeviceLog device(&speaker);
+        cChannelPlayer player;
+        SignalLog log(&player);
+        player.startThread();
+        player.SetOutputDevice(&speaker);
+        player.PlayChannel(Database::instance()->getChannel(700));
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(PlayerStatus::FirstTick), 15000);
+        QTest::qWait(2000);
+        for (int away = 1; away <= 4; ++away) {
+            m_server->kill();
+            QTRY_COMPARE_WITH_TIMEOUT(device.lost.load(), away, 5000);
+            QTest::qWait(2000);
+            QVERIFY(m_server->start());
+            QTRY_COMPARE_WITH_TIMEOUT(device.restored.load(), away, 5000);
+            QTest::qWait(3000);
+        }
+        QCOMPARE(player.reconnectCount(), 0);
+        QVERIFY(!log.has(PlayerStatus::Reconnect));
+        QCOMPARE(int(station.requests().size()), 1);
+        player.Stop();
+        QTRY_VERIFY(log.has(PlayerStatus::Closed));
+    }
+
 private:
     QTemporaryDir m_root;
     std::unique_ptr<SoundServer> m_server;
