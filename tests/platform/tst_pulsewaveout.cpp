@@ -348,16 +348,9 @@ private slots:
         QVERIFY2(passed >= 8 && passed <= 20, qPrintable(QString::number(passed)));
 
         restart.dismiss();
-        QVERIFY(m_server->start());
-        const qint64 startedAt = m_clock.elapsed();
-        SinkRecorder sink(m_server->environment(), kSink, m_clock);
-        QVERIFY(sink.started());
-        QVERIFY(recorder.waitUntil([&] { return recorder.restored > 0; }, 5000));
-        const qint64 restoredIn = m_clock.elapsed() - startedAt;
-        QVERIFY2(restoredIn < 2000, qPrintable(QString::number(restoredIn)));
-        while (sink.firstFrom(startedAt, isTone) < 0 && m_clock.elapsed() - startedAt < 5000)
-            sink.record(20);
-        QVERIFY2(sink.firstFrom(startedAt, isTone) >= 0, "no sound once the server is there");
+        startAndHear({&recorder});
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(out->close());
         QVERIFY(recorder.waitFor(100, 1));
         QCOMPARE(recorder.lostReasons.size(), 1);
@@ -401,17 +394,9 @@ private slots:
         QThread::msleep(1000);
 
         restart.dismiss();
-        QVERIFY(m_server->start());
-        const qint64 startedAt = m_clock.elapsed();
-        SinkRecorder sink(m_server->environment(), kSink, m_clock);
-        QVERIFY(sink.started());
-        QVERIFY(made.waitUntil([&] { return made.restored > 0; }, 5000));
-        QVERIFY(playing.waitUntil([&] { return playing.restored > 0; }, 5000));
-        const qint64 restoredIn = m_clock.elapsed() - startedAt;
-        QVERIFY2(restoredIn < 2000, qPrintable(QString::number(restoredIn)));
-        while (sink.firstFrom(startedAt, isTone) < 0 && m_clock.elapsed() - startedAt < 5000)
-            sink.record(20);
-        QVERIFY2(sink.firstFrom(startedAt, isTone) >= 0, "no sound once the server is back");
+        startAndHear({&playing, &made});
+        if (QTest::currentTestFailed())
+            return;
         for (auto* out : {first.get(), second.get()})
             QVERIFY(out->close());
         QVERIFY(playing.waitFor(100, 1));
@@ -632,6 +617,23 @@ private slots:
     }
 
 private:
+    // Starts the test's server again: every device tells that it is back within 2 s of the start,
+    // and the sink hears the tone.
+    void startAndHear(const QList<Recorder*>& devices)
+    {
+        QVERIFY(m_server->start());
+        const qint64 startedAt = m_clock.elapsed();
+        SinkRecorder sink(m_server->environment(), kSink, m_clock);
+        QVERIFY(sink.started());
+        for (Recorder* recorder : devices)
+            QVERIFY(recorder->waitUntil([&] { return recorder->restored > 0; }, 5000));
+        const qint64 restoredIn = m_clock.elapsed() - startedAt;
+        QVERIFY2(restoredIn < 2000, qPrintable(QString::number(restoredIn)));
+        while (sink.firstFrom(startedAt, isTone) < 0 && m_clock.elapsed() - startedAt < 5000)
+            sink.record(20);
+        QVERIFY2(sink.firstFrom(startedAt, isTone) >= 0, "no sound once the server is back");
+    }
+
     // Runs pactl on the test's server; its output, empty when it failed.
     QString pactl(const QStringList& arguments)
     {
