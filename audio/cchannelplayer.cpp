@@ -166,6 +166,7 @@ void cChannelPlayer::playChannel(cChannel* channel)
         ++m_streamNumber;
     }
     m_bufferingCount = 0;
+    m_refills.restart();
 
     const QList<const StreamRecord*> streams = m_channel->getStreams();
     if (streams.isEmpty()) {
@@ -340,8 +341,35 @@ void cChannelPlayer::Resume()
     });
 }
 
+void cChannelPlayer::watchOutput(cOutputDevice* device)
+{
+    if (!device)
+        return;
+    connect(device, &cOutputDevice::DeviceLost, this, &cChannelPlayer::outputLost,
+            Qt::UniqueConnection);
+    connect(device, &cOutputDevice::DeviceRestored, this, &cChannelPlayer::outputRestored,
+            Qt::UniqueConnection);
+}
+
+void cChannelPlayer::unwatchOutput(cOutputDevice* device)
+{
+    if (device)
+        disconnect(device, nullptr, this, nullptr);
+}
+
+void cChannelPlayer::outputLost()
+{
+    m_refills.setDeviceAway(true);
+}
+
+void cChannelPlayer::outputRestored()
+{
+    m_refills.setDeviceAway(false);
+}
+
 void cChannelPlayer::SetOutputDevice(cOutputDevice* device)
 {
+    watchOutput(device);
     QMutexLocker locker(&m_playerLock);
     qCDebug(lcAudio) << "cChannelPlayer mplayer out" << m_streamPlayer << device;
     if (m_streamPlayer)
@@ -350,6 +378,7 @@ void cChannelPlayer::SetOutputDevice(cOutputDevice* device)
 
 void cChannelPlayer::RemoveOutputDevice(cOutputDevice* device)
 {
+    unwatchOutput(device);
     QMutexLocker locker(&m_playerLock);
     qCDebug(lcAudio) << "cChannelPlayer::RemoveOutputDevice";
     if (m_streamPlayer)
@@ -358,6 +387,8 @@ void cChannelPlayer::RemoveOutputDevice(cOutputDevice* device)
 
 void cChannelPlayer::handOverOutputDevice(cOutputDevice* from, cOutputDevice* to)
 {
+    unwatchOutput(from);
+    watchOutput(to);
     QMutexLocker locker(&m_playerLock);
     if (m_streamPlayer)
         m_streamPlayer->handOverOutputDevice(from, to);
@@ -512,18 +543,15 @@ void cChannelPlayer::Resignal(int status)
         }
         if (m_channel) {
             ++m_bufferingCount;
-            if (m_bufferingCount > 2 && m_bufferingClock.elapsed() < kBufferingWindowMs &&
-                !recording()) {
+            if (m_refills.refillStarted() && !recording()) {
                 ++m_reconnects;
                 qCDebug(lcAudio) << "reconnect";
                 qCDebug(lcAudio).noquote()
                     << QStringLiteral("cChannelPlayer::Resignal - ////reconnect wegen zu oft "
                                       "zwischenspeichern") +
                            urlForLog(m_url);
-                m_bufferingCount = 0;
                 playChannel(nullptr);
             }
-            m_bufferingClock.start();
         }
         break;
     case PlayerStatus::Closed:

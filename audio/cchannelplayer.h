@@ -2,6 +2,7 @@
 
 #include "playerclock.h"
 #include "playerstatus.h"
+#include "refillrule.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -23,7 +24,8 @@ class StreamRecord;
 class QTimer;
 
 // The thread that plays one source: a catalogue channel (walking its streams, best first, with a
-// reconnect to the next stream whenever one ends or buffers too often; after a whole round of
+// reconnect to the next stream whenever one ends or buffers too often (see RefillRule: the
+// sinks' sound device being away does not count); after a whole round of
 // streams that failed without sound the next round starts after a pause that grows while no
 // sound comes; the time goes on across reconnects), a single URL, a local
 // file or a local stream. It owns a cStreamPlayerWin on its own thread, passes every status of
@@ -125,10 +127,6 @@ public:
     // Makes a player whose thread has ended ready for another startThread and play request.
     void prepareRestart();
 
-    // After this long since the previous buffering start, a buffering start does not count as
-    // too frequent.
-    static constexpr int kBufferingWindowMs = 10000;
-
 signals:
     void StatusChanged(int status);
     void TimeChanged(int seconds, int total);
@@ -177,6 +175,11 @@ private:
     void writeListenTime();
     void writeRecordingTime();
     void recordingStopped();
+    // A sink's sound device went away or is back.
+    void outputLost();
+    void outputRestored();
+    void watchOutput(cOutputDevice* device);
+    void unwatchOutput(cOutputDevice* device);
 
     cChannelPlayerOwner* const m_owner;
     std::atomic<cRecordingHandOver*> m_recordings{nullptr};
@@ -187,9 +190,9 @@ private:
     cStopwatch m_attemptClock; // since the last source began to open
     cStopwatch m_listenClock;
     cStopwatch m_recordingClock;
-    cStopwatch m_bufferingClock;
     int m_connectDuration = 0;
-    int m_bufferingCount = 0;
+    int m_bufferingCount = 0; // since the stream began
+    RefillRule m_refills;
     mutable QMutex m_playerLock;                // guards the pointer for other threads' calls
     cStreamPlayerWin* m_streamPlayer = nullptr; // written on this thread under the lock
     cChannel* m_channel = nullptr;

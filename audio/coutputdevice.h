@@ -95,4 +95,10 @@ signals:
     void NewPartNeeded();
     void BufferCountChanged(int);
     void Error(int code);
+    // A sink with a sound device of its own (the loudspeaker): the device went away while it
+    // played (its sound server ended or froze), or its sound server is not there when it opens;
+    // once per loss and per device, on the device's thread.
+    void DeviceLost();
+    // The device is open again after DeviceLost() (or a later device of the sink opened).
+    void DeviceRestored();
 };

@@ -27,7 +27,9 @@ class WaveBlockPool;
 // has played, or, with a level tap, the sound is kept for the tap to measure as the device
 // plays it. Buffer completions arrive on the device's own thread, which announces each
 // with BufferCountChanged(). It also plays local WAV files by itself and reports their progress
-// to the stream player through a cLocalPlaybackReports.
+// to the stream player through a cLocalPlaybackReports. While its device is lost (DeviceLost)
+// nothing is heard, what is written is dropped at the pace it would play (or waits, see
+// setHoldWhileLost) and the device is opened again until it is back (DeviceRestored).
 //
 // The device is "default" unless $QUILLMERE_AUDIO_DEVICE names another.
 class cWavOutput : public cOutputDevice, private WaveOutClient
@@ -85,14 +87,6 @@ public:
 signals:
     // A buffer came back from the device (emitted on the device's thread).
     void BufferCountChanged();
-    // The device went away while it played (its sound server ended or froze), or its sound
-    // server is not there when it opens: nothing is heard, what is written is dropped at the
-    // pace it would play, and the device is opened again until it is back. Once per loss and
-    // per device, on the device's thread.
-    void DeviceLost();
-    // The device is open again after DeviceLost() (or a later device of this sink opened): what
-    // is written from now on is heard.
-    void DeviceRestored();
 
 public slots:
     void onEQ_SettingsChanged();

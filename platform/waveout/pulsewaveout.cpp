@@ -10,6 +10,7 @@
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace
@@ -59,6 +60,9 @@ bool sampleFormat(const WaveOutFormat& format, pa_sample_format_t* result, bool*
     }
 }
 
+// Set once a stream of this program was connected to a server.
+std::atomic<bool> g_played{false};
+
 void underflow(pa_stream* stream, void* triggered)
 {
     Q_UNUSED(stream)
@@ -84,7 +88,7 @@ PulseWaveOut::~PulseWaveOut()
 
 bool PulseWaveOut::available()
 {
-    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+    if (g_played || !qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         return true;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return !runtime.isEmpty() && QFile::exists(runtime + QStringLiteral("/pulse/native"));
@@ -171,9 +175,10 @@ size_t PulseWaveOut::room()
     const size_t room = pa_stream_writable_size(m_stream);
     if (room == size_t(-1))
         return room;
-    // The server takes sound when it asks for more or plays on.
+    // The server takes sound when it asks for more or plays on; a sink it suspended on purpose
+    // takes nothing until it wakes.
     const auto now = std::chrono::steady_clock::now();
-    if (room > m_lastRoom || m_heard > m_lastHeard)
+    if (room > m_lastRoom || m_heard > m_lastHeard || pa_stream_is_suspended(m_stream) > 0)
         m_tookAt = now;
     m_lastRoom = room;
     m_lastHeard = m_heard;
@@ -261,6 +266,7 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
         return false;
     }
     pa_stream_set_underflow_callback(m_stream, underflow, &m_triggered);
+    g_played = true;
 
     m_streamFrameBytes = int(pa_frame_size(&pcm));
     m_frameBytes = narrowed ? m_streamFrameBytes * 2 : m_streamFrameBytes;
@@ -363,11 +369,17 @@ bool PulseWaveOut::played(qint64* bytes, bool* running)
     int negative = 0;
     if (pa_stream_get_latency(m_stream, &latency, &negative) < 0)
         return false; // no timing yet (after the start or a discard)
-    const qint64 queued =
-        negative ? 0 : qint64(latency) * m_bytesPerSecond / 1000000 / m_frameBytes * m_frameBytes;
+    const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+    // Drained: the server has taken everything written and waits for more. The sink's own buffer
+    // then plays out by itself while the latency still counts it, the server's read index
+    // standing at the write index.
+    const bool drained = timing && !timing->playing && !timing->read_index_corrupt &&
+                         !timing->write_index_corrupt && timing->read_index >= timing->write_index;
+    const qint64 queued = negative || drained ? 0
+                                              : qint64(latency) * m_bytesPerSecond / 1000000 /
+                                                    m_frameBytes * m_frameBytes;
     *bytes = qBound<qint64>(0, m_written - queued, m_written);
     m_heard = *bytes;
-    const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
     *running = timing && timing->playing && !negative && queued > 0;
     return true;
 }

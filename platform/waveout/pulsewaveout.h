@@ -19,8 +19,9 @@ public:
     explicit PulseWaveOut(const QString& server = QString());
     ~PulseWaveOut() override;
 
-    // Whether a server is there to connect to: $PULSE_SERVER is set or the session's socket
-    // exists. Looks at the file system only.
+    // Whether the sound goes to a PulseAudio server: $PULSE_SERVER is set, the session's socket
+    // exists, or a device of this program has played through one (the server may be restarting,
+    // its socket away meanwhile). Looks at the file system only.
     static bool available();
 
     bool open(const WaveOutFormat& format, QString* error) override;

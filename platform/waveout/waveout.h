@@ -113,7 +113,8 @@ namespace WaveOut
 // The device name to use: $QUILLMERE_AUDIO_DEVICE when set, else "default".
 QString deviceName();
 // A device for the name: "memory:" names give the in-memory device (see memorywaveout.h);
-// "default" plays to the session's PulseAudio server where there is one (see pulsewaveout.h);
+// "default" plays to the session's PulseAudio server where there is one, and waits for it once
+// this program has played through one (see PulseWaveOut::available());
 // every other name is an ALSA PCM name.
 std::unique_ptr<WaveOutDevice> create(const QString& name = deviceName());
 } // namespace WaveOut

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 namespace
 {
 const char* const kSink = "quillmere_test_sink";
+const char* const kOtherSink = "quillmere_other_sink";
 const double kToneRms = 0.5 / std::sqrt(2.0);
 
 // Voluntary context switches of every thread of this process: how often its threads slept.
@@ -346,21 +348,61 @@ private slots:
         QVERIFY2(passed >= 8 && passed <= 20, qPrintable(QString::number(passed)));
 
         restart.dismiss();
-        QVERIFY(m_server->start());
-        const qint64 startedAt = m_clock.elapsed();
-        SinkRecorder sink(m_server->environment(), kSink, m_clock);
-        QVERIFY(sink.started());
-        QVERIFY(recorder.waitUntil([&] { return recorder.restored > 0; }, 5000));
-        const qint64 restoredIn = m_clock.elapsed() - startedAt;
-        QVERIFY2(restoredIn < 2000, qPrintable(QString::number(restoredIn)));
-        while (sink.firstFrom(startedAt, isTone) < 0 && m_clock.elapsed() - startedAt < 5000)
-            sink.record(20);
-        QVERIFY2(sink.firstFrom(startedAt, isTone) >= 0, "no sound once the server is there");
+        startAndHear({&recorder});
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(out->close());
         QVERIFY(recorder.waitFor(100, 1));
         QCOMPARE(recorder.lostReasons.size(), 1);
         QCOMPARE(recorder.restored, 1);
         QCOMPARE(recorder.opened, 0);
+    }
+
+    // A server that ends cleanly (its socket goes with it) is waited for as one that was killed,
+    // by the session's socket alone: a device made while it is away opens at once and tells the
+    // server's absence, and both devices play to the server that takes the socket again within
+    // 2 s by themselves.
+    void aServerThatEndsCleanlyIsWaitedFor()
+    {
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("PULSE_SERVER");
+        qputenv("XDG_RUNTIME_DIR", m_server->runtimeFolder().toLocal8Bit());
+        const auto restore = qScopeGuard([&] {
+            qputenv("PULSE_SERVER", server);
+            qputenv("XDG_RUNTIME_DIR", runtime);
+        });
+        const QString socket = m_server->runtimeFolder() + "/pulse/native";
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 100, 4410); // 10 s
+        Recorder playing;
+        std::unique_ptr<WaveOutDevice> first = WaveOut::create("default");
+        QVERIFY2(first->open(format, &playing), qPrintable(first->errorString()));
+        writeAll(*first, tone);
+        QVERIFY(playing.waitFor(3, 0));
+
+        m_server->terminate();
+        auto restart = qScopeGuard([this] { QVERIFY(m_server->start()); });
+        QVERIFY(!QFile::exists(socket));
+        QVERIFY(playing.waitUntil([&] { return !playing.lostReasons.isEmpty(); }, 5000));
+        Recorder made;
+        std::unique_ptr<WaveOutDevice> second = WaveOut::create("default");
+        QVERIFY2(second->open(format, &made), qPrintable(second->errorString()));
+        ToneBuffers more(format, 100, 4410);
+        writeAll(*second, more);
+        QVERIFY(made.waitUntil([&] { return !made.lostReasons.isEmpty(); }, 2000));
+        QThread::msleep(1000);
+
+        restart.dismiss();
+        startAndHear({&playing, &made});
+        if (QTest::currentTestFailed())
+            return;
+        for (auto* out : {first.get(), second.get()})
+            QVERIFY(out->close());
+        QVERIFY(playing.waitFor(100, 1));
+        QVERIFY(made.waitFor(100, 1));
+        QCOMPARE(playing.lostReasons.size(), 1);
+        QCOMPARE(made.lostReasons.size(), 1);
     }
 
     // A server that takes the connection and never answers (hung, or still starting) holds
@@ -449,6 +491,100 @@ private slots:
         QCOMPARE(recorder.lostReasons.size(), 1);
     }
 
+    // A writer that stops (a paused file) leaves a quiet device, not a lost one: every buffer
+    // comes back played, and however long the pause lasts and whatever the desktop does with the
+    // stream meanwhile (moves it to another sink, makes another sink the default, suspends the
+    // sink and wakes it a second after the writing goes on), nothing is told and the server is
+    // not connected to again; what is written after the pause plays.
+    void aPauseTellsNothing_data()
+    {
+        QTest::addColumn<QStringList>("meanwhile"); // pactl's arguments; %1 the stream's index
+        QTest::newRow("8 s") << QStringList();
+        QTest::newRow("moved to another sink")
+            << QStringList{"move-sink-input", "%1", QString::fromLatin1(kOtherSink)};
+        QTest::newRow("another default sink")
+            << QStringList{"set-default-sink", QString::fromLatin1(kOtherSink)};
+        QTest::newRow("sink suspended") << QStringList{"suspend-sink", kSink, "1"};
+    }
+    void aPauseTellsNothing()
+    {
+        QFETCH(QStringList, meanwhile);
+        const QString module = pactl({"load-module", "module-null-sink",
+                                      QStringLiteral("sink_name=%1").arg(kOtherSink)})
+                                   .trimmed();
+        QVERIFY(!module.isEmpty());
+        const auto restoreSinks = qScopeGuard([&] {
+            pactl({"suspend-sink", kSink, "0"});
+            pactl({"set-default-sink", kSink});
+            pactl({"unload-module", module});
+        });
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 20, 5512); // 2 x 1.25 s
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+        QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+        for (int i = 0; i < 10; ++i) { // six at most in flight, as the loudspeaker writes
+            QVERIFY(recorder.waitUntil([&] { return recorder.done.size() >= i - 5; }, 5000));
+            QVERIFY(out->write(&tone.headers[size_t(i)]));
+        }
+        QVERIFY(recorder.waitFor(10, 0));
+        if (!meanwhile.isEmpty()) {
+            const QString stream = pactl({"list", "short", "sink-inputs"}).section('\t', 0, 0);
+            QVERIFY(!stream.isEmpty());
+            meanwhile.replaceInStrings("%1", stream);
+            pactl(meanwhile);
+        }
+        QThread::msleep(8000);
+        QCOMPARE(recorder.lostReasons, QStringList());
+        QCOMPARE(recorder.opened, 1);
+
+        for (int i = 10; i < 20; ++i)
+            QVERIFY(out->write(&tone.headers[size_t(i)]));
+        if (meanwhile.value(0) == QLatin1String("suspend-sink")) {
+            QThread::msleep(1000);
+            pactl({"suspend-sink", kSink, "0"});
+        }
+        QVERIFY(recorder.waitFor(20, 0));
+        for (const WaveOutBuffer* buffer : recorder.done)
+            QCOMPARE(buffer->played, buffer->length);
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(20, 1));
+        QCOMPARE(recorder.lostReasons, QStringList());
+        QCOMPARE(recorder.restored + recorder.opened, 1);
+    }
+
+    // A server that stops where it is while the writer pauses is told within 5 s of the writing
+    // that follows, and played to once it answers.
+    void aServerFrozenDuringAPauseIsToldOnceWritingGoesOn()
+    {
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 80, 4410); // 1 s, then 7 s
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+        QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(out->write(&tone.headers[size_t(i)]));
+        QVERIFY(recorder.waitFor(10, 0));
+        m_server->freeze();
+        auto thaw = qScopeGuard([this] { m_server->thaw(); });
+        QThread::msleep(4000);
+        QCOMPARE(recorder.lostReasons, QStringList());
+
+        const qint64 resumedAt = m_clock.elapsed();
+        for (int i = 10; i < 80; ++i)
+            QVERIFY(out->write(&tone.headers[size_t(i)]));
+        QVERIFY(recorder.waitUntil([&] { return !recorder.lostReasons.isEmpty(); }, 6000));
+        const qint64 toldIn = m_clock.elapsed() - resumedAt;
+        QVERIFY2(toldIn < 5000, qPrintable(QString::number(toldIn)));
+
+        thaw.dismiss();
+        m_server->thaw();
+        QVERIFY(recorder.waitUntil([&] { return recorder.restored > 0; }, 6000));
+        QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(80, 1));
+        QCOMPARE(recorder.lostReasons.size(), 1);
+    }
+
     // A server that takes the connection and never answers fails the open once the wait is
     // over, and the error says so (the sound library has no error of its own then).
     void aSilentServerFailsTheOpenWithTheReason()
@@ -481,6 +617,38 @@ private slots:
     }
 
 private:
+    // Starts the test's server again: every device tells that it is back within 2 s of the start,
+    // and the sink hears the tone.
+    void startAndHear(const QList<Recorder*>& devices)
+    {
+        QVERIFY(m_server->start());
+        const qint64 startedAt = m_clock.elapsed();
+        SinkRecorder sink(m_server->environment(), kSink, m_clock);
+        QVERIFY(sink.started());
+        for (Recorder* recorder : devices)
+            QVERIFY(recorder->waitUntil([&] { return recorder->restored > 0; }, 5000));
+        const qint64 restoredIn = m_clock.elapsed() - startedAt;
+        QVERIFY2(restoredIn < 2000, qPrintable(QString::number(restoredIn)));
+        while (sink.firstFrom(startedAt, isTone) < 0 && m_clock.elapsed() - startedAt < 5000)
+            sink.record(20);
+        QVERIFY2(sink.firstFrom(startedAt, isTone) >= 0, "no sound once the server is back");
+    }
+
+    // Runs pactl on the test's server; its output, empty when it failed.
+    QString pactl(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_server->environment());
+        process.start(QStringLiteral("pactl"), arguments);
+        if (!process.waitForFinished(5000) || process.exitCode() != 0) {
+            qWarning().noquote() << "pactl" << arguments.join(' ')
+                                 << "failed:" << process.readAllStandardError();
+            return QString();
+        }
+        const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        return output.isEmpty() ? QStringLiteral("ok") : output;
+    }
+
     QTemporaryDir m_root;
     std::unique_ptr<SoundServer> m_server;
     QElapsedTimer m_clock;

@@ -61,6 +61,15 @@ void SoundServer::kill()
     m_process->waitForFinished(5000);
 }
 
+void SoundServer::terminate()
+{
+    if (!m_process)
+        return;
+    thaw();
+    m_process->terminate();
+    m_process->waitForFinished(5000);
+}
+
 void SoundServer::freeze()
 {
     if (m_process && m_process->state() == QProcess::Running)

@@ -22,18 +22,21 @@ public:
     bool start();
     // Ends it at once (SIGKILL), as a crash does: its socket file stays behind.
     void kill();
+    // Ends it cleanly (SIGTERM), as a restart by the desktop does: its socket file goes with it.
+    void terminate();
     // Stops it where it is (SIGSTOP), its connections open, as a hung server; thaw() goes on.
     void freeze();
     void thaw();
     // The server's address as $PULSE_SERVER takes it.
     QString address() const;
+    // The folder that $XDG_RUNTIME_DIR names for a session whose server this is.
+    QString runtimeFolder() const;
     // The system environment with $PULSE_SERVER at this server and $HOME at its own.
     QProcessEnvironment environment() const;
     // Whether it still runs (else how it ended) and answers on its socket, then its log.
     QString report() const;
 
 private:
-    QString runtimeFolder() const;
     QString socketPath() const;
     QString logPath() const;
 
