@@ -90,6 +90,10 @@ class TestChannelView : public QObject
 {
     Q_OBJECT
 
+    // Answers the stream of the station Streaming with nothing for a minute: the station keeps
+    // connecting, and plays as far as the list can tell.
+    FakeWebService m_service;
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -107,6 +111,11 @@ private Q_SLOTS:
                 {Own, "Mein Radio", "", "", 0, 0, 0, 0, kLogo},
             },
             true);
+        QVERIFY(m_service.start());
+        FakeWebReply silent = FakeWebReply::ok("");
+        silent.delayMs = 60000;
+        m_service.setRoute("/steady", silent);
+        Fixture::stream(9107, Streaming, m_service.url("/steady").toString(), 2, 128);
     }
 
     void topRow_data()
@@ -308,13 +317,6 @@ private Q_SLOTS:
     // and Enter on the station that plays leaves it playing rather than connecting it anew.
     void theKeysGoOnFromTheClickedRow()
     {
-        // The first station's stream keeps it connecting: it plays as far as the list can tell.
-        FakeWebService service;
-        QVERIFY(service.start());
-        FakeWebReply silent = FakeWebReply::ok("");
-        silent.delayMs = 60000;
-        service.setRoute("/steady", silent);
-        Fixture::stream(9107, Streaming, service.url("/steady").toString(), 2, 128);
         ControlHost host;
         PlayerControl control;
         StationList list({Streaming, Climber}, 3);
@@ -339,6 +341,41 @@ private Q_SLOTS:
         QCOMPARE(list.view->currentIndex().row(), 1);
         QTest::keyClick(list.view, Qt::Key_Return);
         QCOMPARE(control.channelId(), int(Climber));
+        control.OnStopButton();
+    }
+
+    // Enter leaves only the station heard live playing; paused or time-shifted, it starts anew
+    // as a click on its row does.
+    void enterStartsAStationThatIsNotHeardLive_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("startsAnew");
+        QTest::newRow("live") << int(PlayerControl::Playing) << false;
+        QTest::newRow("paused") << int(PlayerControl::Paused) << true;
+        QTest::newRow("time-shifted") << int(PlayerControl::TimeShiftPlaying) << true;
+        QTest::newRow("time-shift paused") << int(PlayerControl::TimeShiftPaused) << true;
+    }
+    void enterStartsAStationThatIsNotHeardLive()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, startsAnew);
+        ControlHost host;
+        PlayerControl control;
+        StationList list({Climber, Streaming}, 3);
+        list.view->setPlayerControl(&control);
+        list.window.activateWindow();
+        QSignalSpy started(&control, &PlayerControl::PlaybackStarted);
+        QTest::mouseClick(
+            list.window.windowHandle(), Qt::LeftButton, {},
+            list.view->viewport()->mapTo(&list.window, QPoint(100, list.rowTop(1) + 30)));
+        QCOMPARE(control.playingChannelId(), int(Streaming));
+        QTRY_VERIFY(list.view->hasFocus());
+        control.setPlayState(state);
+        const qsizetype starts = started.count();
+        QTest::keyClick(list.view, Qt::Key_Return);
+        QCOMPARE(started.count() > starts, startsAnew);
+        QCOMPARE(control.getPlaytyp(), int(PlayerControl::Playing));
+        QCOMPARE(control.playingChannelId(), int(Streaming));
         control.OnStopButton();
     }
 
