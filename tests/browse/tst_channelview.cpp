@@ -73,6 +73,14 @@ int textDifference(const QImage& image, const QRect& rect, int top, const QImage
     return differing;
 }
 
+// A click on the row's text, through the window as the listener's comes.
+void clickRow(StationList& list, int row)
+{
+    const QPoint place(100, list.rowTop(row) + 30);
+    QTest::mouseClick(list.window.windowHandle(), Qt::LeftButton, {},
+                      list.view->viewport()->mapTo(&list.window, place));
+}
+
 int countColour(const QImage& image, const QRect& rect, const QColor& colour)
 {
     int count = 0;
@@ -323,9 +331,7 @@ private Q_SLOTS:
         list.view->setPlayerControl(&control);
         list.window.activateWindow();
         QSignalSpy started(&control, &PlayerControl::PlaybackStarted);
-        QWidget* viewport = list.view->viewport();
-        QTest::mouseClick(list.window.windowHandle(), Qt::LeftButton, {},
-                          viewport->mapTo(&list.window, QPoint(100, list.rowTop(0) + 30)));
+        clickRow(list, 0);
         QCOMPARE(control.playingChannelId(), int(Streaming));
         QTRY_VERIFY(list.view->hasFocus());
         QCOMPARE(list.view->currentIndex().row(), 0);
@@ -365,9 +371,7 @@ private Q_SLOTS:
         list.view->setPlayerControl(&control);
         list.window.activateWindow();
         QSignalSpy started(&control, &PlayerControl::PlaybackStarted);
-        QTest::mouseClick(
-            list.window.windowHandle(), Qt::LeftButton, {},
-            list.view->viewport()->mapTo(&list.window, QPoint(100, list.rowTop(1) + 30)));
+        clickRow(list, 1);
         QCOMPARE(control.playingChannelId(), int(Streaming));
         QTRY_VERIFY(list.view->hasFocus());
         control.setPlayState(state);
