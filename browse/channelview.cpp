@@ -83,10 +83,12 @@ void ChannelView::showHoverWidget(const QRect& button, int id, const QModelIndex
     panel->show();
 }
 
+// Only the station heard live: a paused or time-shifted one is started anew, as a click does.
 bool ChannelView::playsRow(const QModelIndex& index) const
 {
     const PlayerControl* control = playerControl();
-    return control && index.isValid() && control->playingChannelId() == index.data().toInt();
+    return control && index.isValid() && control->getPlaytyp() == PlayerControl::Playing &&
+           control->playingChannelId() == index.data().toInt();
 }
 
 void ChannelView::handleLineClicked(const QModelIndex& index)

@@ -7,6 +7,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace
 {
 
@@ -56,28 +58,48 @@ Label* DetailFunctionWidget::addFunction(int kind, int pictureId, const QString&
                                          const QString& toolTip, const char* slot,
                                          QObject* receiver)
 {
-    auto* label = new Label(kind == TopRow ? 57 : 58, text, this);
+    const QByteArray action(slot);
+    const int place = placeFor(kind, action);
+    auto* label = new Label(place == TopRow ? 57 : 58, text, this);
     if (receiver && slot)
         connect(label, SIGNAL(clicked()), receiver, slot);
     prepareLabel(label, pictureId, toolTip);
     m_functions.append(label);
-    switch (kind) {
+    switch (place) {
     case TopRow:
         label->setIcon(pictureId, -1, 0, 5, IconInterval);
         label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         m_main->insertWidget(1, label, 0, Qt::AlignLeft);
+        m_top.now.append(action);
+        // The main layout's spacing follows a line, not a spacer.
+        m_top.height += label->minimumHeight() + m_main->spacing();
         break;
     case LeftColumn:
-        placeInColumn(label, slot, m_columns[0]);
+        placeInColumn(label, action, m_columns[0]);
         break;
     case RightColumn:
-        placeInColumn(label, slot, m_columns[1]);
+        placeInColumn(label, action, m_columns[1]);
         break;
     default:
         label->hide();
         break;
     }
     return label;
+}
+
+int DetailFunctionWidget::placeFor(int kind, const QByteArray& action) const
+{
+    if (kind < TopRow || kind > RightColumn)
+        return kind;
+    if (!action.isEmpty()) {
+        if (m_top.before.count(action) > m_top.now.count(action))
+            return TopRow;
+        if (previousRow(m_columns[0], action) >= 0)
+            return LeftColumn;
+        if (previousRow(m_columns[1], action) >= 0)
+            return RightColumn;
+    }
+    return kind == TopRow && !m_top.before.isEmpty() ? LeftColumn : kind;
 }
 
 void DetailFunctionWidget::prepareLabel(Label* label, int pictureId, const QString& toolTip)
@@ -106,19 +128,27 @@ void DetailFunctionWidget::placeInColumn(Label* label, const QByteArray& action,
     layOut(column);
 }
 
+int DetailFunctionWidget::previousRow(const Column& column, const QByteArray& action)
+{
+    if (action.isEmpty())
+        return -1;
+    for (int row = 0; row < column.before.size(); ++row)
+        if (column.before.at(row).action == action &&
+            (row >= column.rows.size() || !column.rows.at(row).label))
+            return row;
+    return -1;
+}
+
 int DetailFunctionWidget::rowFor(const Column& column, const QByteArray& action)
 {
+    if (const int before = previousRow(column, action); before >= 0)
+        return before;
     const auto heldBefore = [&column](int row) {
         return row < column.before.size() && !column.before.at(row).action.isEmpty();
     };
     const auto taken = [&column](int row) {
         return row < column.rows.size() && column.rows.at(row).label;
     };
-    if (!action.isEmpty()) {
-        for (int row = 0; row < column.before.size(); ++row)
-            if (column.before.at(row).action == action && !taken(row))
-                return row;
-    }
     int row = 0;
     while (heldBefore(row) || taken(row))
         ++row;
@@ -139,10 +169,11 @@ void DetailFunctionWidget::layOut(Column& column)
     for (int i = 0; i < shownRows(column); ++i) {
         Row& row = column.rows[i];
         if (!row.label) {
-            // The row of a line that went: as high as that line was.
+            // The row of a line that went: as high as that line was, with the spacing the
+            // layout gives a line but not a spacer.
             row.height = i < column.before.size() ? column.before.at(i).height : 0;
-            column.layout->addSpacerItem(
-                new QSpacerItem(1, row.height, QSizePolicy::Minimum, QSizePolicy::Fixed));
+            column.layout->addSpacerItem(new QSpacerItem(1, row.height + column.layout->spacing(),
+                                                         QSizePolicy::Minimum, QSizePolicy::Fixed));
             continue;
         }
         auto* line = new QHBoxLayout;
@@ -159,6 +190,12 @@ void DetailFunctionWidget::balanceColumns()
         m_left->addStretch();
     else if (m_right->count() < m_left->count())
         m_right->addStretch();
+    m_top.before = m_top.now;
+    if (const int missing = m_top.shownHeight - m_top.height; missing > 0) {
+        m_top.gap = new QSpacerItem(1, missing, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        m_main->insertItem(1 + int(m_top.now.size()), m_top.gap);
+    }
+    m_top.shownHeight = qMax(m_top.shownHeight, m_top.height);
     // Rows past the last line show nothing: they are nobody's.
     for (Column& column : m_columns) {
         column.before = column.rows.mid(0, shownRows(column));
@@ -175,6 +212,12 @@ void DetailFunctionWidget::clear()
         label->deleteLater();
     }
     m_functions.clear();
+    m_top.now.clear();
+    m_top.height = 0;
+    if (m_top.gap) {
+        m_main->removeItem(m_top.gap);
+        delete std::exchange(m_top.gap, nullptr);
+    }
     for (Column& column : m_columns) {
         column.rows.clear();
         deleteItems(column.layout);
@@ -183,6 +226,8 @@ void DetailFunctionWidget::clear()
 
 void DetailFunctionWidget::forgetPlaces()
 {
+    m_top.before.clear();
+    m_top.shownHeight = 0;
     for (Column& column : m_columns)
         column.before.clear();
 }

@@ -5,13 +5,16 @@
 #include <QWidget>
 
 class Label;
+class QSpacerItem;
 class QVBoxLayout;
 
 // The actions of a detail page: clickable labels with an icon, in a top row or in a left and a
 // right column. The owner refills it for every item, and again whenever the item changes. A
-// refill of the same item keeps the column lines where the listener saw them: a line shown before
-// takes its row again, a line that comes takes a row no line held, and a line that goes leaves
-// its row empty, so that a click aimed at a line does not land on another.
+// refill of the same item keeps the lines where the listener saw them: a line shown before takes
+// its place again (the top row or its row of a column, whatever its kind asks now), a line that
+// comes takes a place no line held (a top line whose row another line held goes to the left
+// column), and a line that goes leaves its place empty, so that a click aimed at a line does not
+// land on another. A line takes the look of its place.
 class DetailFunctionWidget : public QWidget
 {
     Q_OBJECT
@@ -48,8 +51,22 @@ private:
         QList<Row> before; // the last fill's, as shown
     };
 
+    // The top row's lines, by action, and the room they take above the columns.
+    struct Top {
+        QList<QByteArray> now;
+        QList<QByteArray> before;
+        int height = 0;
+        // As shown after the last fill: a top line that went leaves its room.
+        int shownHeight = 0;
+        QSpacerItem* gap = nullptr;
+    };
+
+    // Where a line of the kind goes (a Kind).
+    int placeFor(int kind, const QByteArray& action) const;
     void prepareLabel(Label* label, int pictureId, const QString& toolTip);
     void placeInColumn(Label* label, const QByteArray& action, Column& column);
+    // The row the action held in the column before and no line holds now, else -1.
+    static int previousRow(const Column& column, const QByteArray& action);
     // The row of an action in the column: its row before, else the first row no line held
     // before or holds now.
     static int rowFor(const Column& column, const QByteArray& action);
@@ -63,4 +80,5 @@ private:
     QVBoxLayout* m_left = nullptr;
     QVBoxLayout* m_right = nullptr;
     Column m_columns[2];
+    Top m_top;
 };

@@ -9,6 +9,8 @@
 
 #include <QSqlQuery>
 
+#include <utility>
+
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent)
 {
     m_worker.setMaxThreadCount(1);
@@ -32,6 +34,7 @@ void ListModel::setGroup(FilterManager::Group group)
     m_pending = false;
     m_searchText.clear();
     m_group = group;
+    m_opensAtTop = true;
     warmSearchIndex();
 }
 
@@ -64,6 +67,8 @@ bool ListModel::isTypedSearch()
     const QString text = filter ? filter->searchString() : QString();
     // Taking the last letter back is a keystroke of the search too.
     const bool search = !text.isEmpty() || !m_searchText.isEmpty();
+    if (text != m_searchText)
+        m_opensAtTop = true;
     m_searchText = text;
     return search;
 }
@@ -108,6 +113,8 @@ void ListModel::showPart(quint64 generation, ListRows&& part, bool last,
         m_relatedCache.resize(m_rows.rowCount());
         m_relatedFlags.resize(m_rows.rowCount());
         endResetModel();
+        if (std::exchange(m_opensAtTop, false))
+            Q_EMIT scrollToTop();
     } else if (part.rowCount() > 0) {
         const int first = m_rows.rowCount();
         const int count = part.rowCount();

@@ -21,7 +21,9 @@
 // until the first screenful of the new result replaces them, the rest follows; a newer query
 // drops what an older one still brings. Every other query is read whole on the GUI thread's
 // connection before setQuery returns. newResultCount (and emptyResult for no rows) tells when a
-// result is complete. The model itself is used on the GUI thread only.
+// result is complete. The first rows of another group or another search text emit scrollToTop:
+// their list opens at the top, while a list read anew keeps its place. The model itself is used
+// on the GUI thread only.
 class ListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -77,5 +79,7 @@ private:
     quint64 m_shownGeneration = 0;
     bool m_pending = false;
     QString m_searchText;
+    // Another group or search text asked for: its first rows open at the top.
+    bool m_opensAtTop = false;
     QThreadPool m_worker;
 };

@@ -92,6 +92,8 @@ AbstractListView* ListPanels::createView(int kind)
     view->setPlayerControl(m_control);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Another filter, group or search shows its first rows.
+    connect(m_models[kind], &ListModel::scrollToTop, view, &QAbstractItemView::scrollToTop);
 
     FilterManager* manager = FilterManager::instance();
     connect(manager, &FilterManager::genreChanged, delegate,

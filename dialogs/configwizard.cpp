@@ -225,9 +225,18 @@ QWidget* ConfigWizard::buildNewsletterPage()
     mailRow->addStretch();
     grid->addLayout(mailRow, 3, 0, 1, 6);
 
+    // Beside the address, right of the topics down to the page's end: why the address was
+    // refused. It takes the room left there and moves nothing.
+    auto* addressReason = new Label(WarningFont, QString(), page);
+    addressReason->setFocusPolicy(Qt::NoFocus);
+    addressReason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    grid->addWidget(addressReason, 3, 5, 4, 1);
+    m_addressRefusal = std::make_unique<RefusalNote>(addressReason);
+    addressReason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
     grid->addWidget(fixedLabel(LabelFont, tr("TEXT_SETTINGS_FIRST_NL_CATEG"), page, 120), 4, 0,
                     Qt::AlignTop);
-    // Below the topics' label: the line that says why the page was refused.
+    // Below the topics' label: why no topic will do.
     auto* reason = new Label(WarningFont, QString(), page);
     reason->setFocusPolicy(Qt::NoFocus);
     reason->setFixedWidth(120);
@@ -331,12 +340,10 @@ bool ConfigWizard::newsletterWanted() const
 
 bool ConfigWizard::checkNewsletterPage()
 {
-    m_refusal->clear();
-    for (Label* label : m_interestLabels)
-        label->setSkinFont(SkinAtlas::instance()->font(FieldFont));
-    // One fault at a time, the one the line names: the address first, then the topics.
+    clearNewsletterRefusal();
+    // One fault at a time: the address first, then the topics.
     if (!BrowseDialogForm::isMailAddress(m_email->text())) {
-        m_refusal->refuse(nullptr, m_email, tr("TEXT_SETTINGS_FIRST_NL_MAIL_WRONG"));
+        m_addressRefusal->refuse(nullptr, m_email, tr("TEXT_SETTINGS_FIRST_NL_MAIL_WRONG"));
         return false;
     }
     bool topic = false;
@@ -370,8 +377,7 @@ void ConfigWizard::slotNext()
     const int count = pageCount();
     if (m_index == count - 2 && !checkFolder())
         return;
-    if (m_refusal)
-        m_refusal->clear();
+    clearNewsletterRefusal();
     if (m_index < count) {
         ++m_index;
         if (m_index < count)
@@ -436,8 +442,7 @@ void ConfigWizard::slotBack()
         --m_index;
         m_stack->setCurrentIndex(m_index);
     }
-    if (m_refusal)
-        m_refusal->clear();
+    clearNewsletterRefusal();
     m_folderRefusal->clear();
     setForwardText(tr("TEXT_SETTINGS_FIRST_FORWARD"));
     m_forward->setSelected(false);
@@ -451,11 +456,18 @@ void ConfigWizard::slotAboNewsletter()
     for (Button* box : m_interests)
         box->setState(on ? 0 : Button::Disabled);
     m_email->setEnabled(on);
-    if (!on) {
-        m_refusal->clear();
-        for (Label* label : m_interestLabels)
-            label->setSkinFont(SkinAtlas::instance()->font(FieldFont));
-    }
+    if (!on)
+        clearNewsletterRefusal();
+}
+
+void ConfigWizard::clearNewsletterRefusal()
+{
+    if (!m_refusal)
+        return;
+    m_addressRefusal->clear();
+    m_refusal->clear();
+    for (Label* label : m_interestLabels)
+        label->setSkinFont(SkinAtlas::instance()->font(FieldFont));
 }
 
 void ConfigWizard::onHelpNewsletter()

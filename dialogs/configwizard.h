@@ -61,6 +61,9 @@ public:
     LineEdit* folderField() const { return m_folder; }
     Button* folderButton() const { return m_folderButton; }
     Button* newsletterHelp() const { return m_newsletterHelp; }
+    // Says why the newsletter page's address was refused, beside the address.
+    RefusalNote* addressRefusal() const { return m_addressRefusal.get(); }
+    // Says why the newsletter page's topics were refused, below the topics' label.
     RefusalNote* refusal() const { return m_refusal.get(); }
     // Says why the record page's folder was refused.
     RefusalNote* folderRefusal() const { return m_folderRefusal.get(); }
@@ -101,6 +104,8 @@ private:
     QWidget* buildFinalPage();
     bool newsletterWanted() const;
     bool checkNewsletterPage();
+    // Takes the newsletter page's refusal marks and reasons away.
+    void clearNewsletterRefusal();
     // The recordings folder as the settings page takes it: usable, else refused with why.
     bool checkFolder();
     void finish();
@@ -126,6 +131,7 @@ private:
     Button* m_mp3 = nullptr;
     LineEdit* m_folder = nullptr;
     Button* m_folderButton = nullptr;
+    std::unique_ptr<RefusalNote> m_addressRefusal;
     std::unique_ptr<RefusalNote> m_refusal;
     std::unique_ptr<RefusalNote> m_folderRefusal;
     std::function<QString(const QString&)> m_folderChooser;

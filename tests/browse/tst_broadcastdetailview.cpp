@@ -520,8 +520,9 @@ private slots:
     }
 
     // The recording of a wish-list hit starts while its page is open: the action lines the
-    // listener saw stay where they were, the line that comes takes a place of its own and the
-    // line that goes leaves its place empty.
+    // listener saw stay where they were (the top line too, whose action now asks for a column),
+    // the line that comes takes a place of its own and the line that goes leaves its place
+    // empty.
     void actionLinesStayWhenTheRecordingStarts()
     {
         const int hit =
@@ -545,9 +546,9 @@ private slots:
                     functionLabel(shown, "TEXT_OPTIONS_REC_STOP_DET")->isVisible());
         QCoreApplication::processEvents();
         const QHash<QString, QPoint> planned = places();
-        const QStringList kept = {functionTexts(shown).value(1), "TEXT_OPTIONS_REC_STOP_DET"};
+        const QStringList kept = {functionTexts(shown).value(1), "TEXT_OPTIONS_REC_STOP_DET",
+                                  "TEXT_OPTIONS_SETTINGS_DET"};
         QVERIFY2(kept.first().startsWith("TEXT_OPTIONS_REC_"), qPrintable(kept.first()));
-        const QPoint top = planned.value("TEXT_OPTIONS_SETTINGS_DET");
 
         m_recordings.running.insert(hit);
         Database::instance()->getSendung(hit)->setRecordingNow();
@@ -565,16 +566,12 @@ private slots:
                                  .arg(planned.value(text).y())
                                  .arg(now.value(text).x())
                                  .arg(now.value(text).y());
-            // The top line changed its action, not its place.
-            if (now.value("TEXT_OPTIONS_LISTEN") != top)
-                moved << "the top line";
             return moved.join("; ");
         };
         QTRY_COMPARE_WITH_TIMEOUT(moved(), QString(), 2000);
         // The line that came is below them.
         const QHash<QString, QPoint> recording = places();
-        QVERIFY(recording.contains("TEXT_OPTIONS_SETTINGS_DET"));
-        QVERIFY(recording.value("TEXT_OPTIONS_SETTINGS_DET").y() >
+        QVERIFY(recording.value("TEXT_OPTIONS_LISTEN").y() >
                 recording.value("TEXT_OPTIONS_REC_STOP_DET").y());
     }
 

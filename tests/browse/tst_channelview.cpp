@@ -73,6 +73,14 @@ int textDifference(const QImage& image, const QRect& rect, int top, const QImage
     return differing;
 }
 
+// A click on the row's text, through the window as the listener's comes.
+void clickRow(StationList& list, int row)
+{
+    const QPoint place(100, list.rowTop(row) + 30);
+    QTest::mouseClick(list.window.windowHandle(), Qt::LeftButton, {},
+                      list.view->viewport()->mapTo(&list.window, place));
+}
+
 int countColour(const QImage& image, const QRect& rect, const QColor& colour)
 {
     int count = 0;
@@ -89,6 +97,10 @@ int countColour(const QImage& image, const QRect& rect, const QColor& colour)
 class TestChannelView : public QObject
 {
     Q_OBJECT
+
+    // Answers the stream of the station Streaming with nothing for a minute: the station keeps
+    // connecting, and plays as far as the list can tell.
+    FakeWebService m_service;
 
 private Q_SLOTS:
     void initTestCase()
@@ -107,6 +119,11 @@ private Q_SLOTS:
                 {Own, "Mein Radio", "", "", 0, 0, 0, 0, kLogo},
             },
             true);
+        QVERIFY(m_service.start());
+        FakeWebReply silent = FakeWebReply::ok("");
+        silent.delayMs = 60000;
+        m_service.setRoute("/steady", silent);
+        Fixture::stream(9107, Streaming, m_service.url("/steady").toString(), 2, 128);
     }
 
     void topRow_data()
@@ -308,22 +325,13 @@ private Q_SLOTS:
     // and Enter on the station that plays leaves it playing rather than connecting it anew.
     void theKeysGoOnFromTheClickedRow()
     {
-        // The first station's stream keeps it connecting: it plays as far as the list can tell.
-        FakeWebService service;
-        QVERIFY(service.start());
-        FakeWebReply silent = FakeWebReply::ok("");
-        silent.delayMs = 60000;
-        service.setRoute("/steady", silent);
-        Fixture::stream(9107, Streaming, service.url("/steady").toString(), 2, 128);
         ControlHost host;
         PlayerControl control;
         StationList list({Streaming, Climber}, 3);
         list.view->setPlayerControl(&control);
         list.window.activateWindow();
         QSignalSpy started(&control, &PlayerControl::PlaybackStarted);
-        QWidget* viewport = list.view->viewport();
-        QTest::mouseClick(list.window.windowHandle(), Qt::LeftButton, {},
-                          viewport->mapTo(&list.window, QPoint(100, list.rowTop(0) + 30)));
+        clickRow(list, 0);
         QCOMPARE(control.playingChannelId(), int(Streaming));
         QTRY_VERIFY(list.view->hasFocus());
         QCOMPARE(list.view->currentIndex().row(), 0);
@@ -339,6 +347,39 @@ private Q_SLOTS:
         QCOMPARE(list.view->currentIndex().row(), 1);
         QTest::keyClick(list.view, Qt::Key_Return);
         QCOMPARE(control.channelId(), int(Climber));
+        control.OnStopButton();
+    }
+
+    // Enter leaves only the station heard live playing; paused or time-shifted, it starts anew
+    // as a click on its row does.
+    void enterStartsAStationThatIsNotHeardLive_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("startsAnew");
+        QTest::newRow("live") << int(PlayerControl::Playing) << false;
+        QTest::newRow("paused") << int(PlayerControl::Paused) << true;
+        QTest::newRow("time-shifted") << int(PlayerControl::TimeShiftPlaying) << true;
+        QTest::newRow("time-shift paused") << int(PlayerControl::TimeShiftPaused) << true;
+    }
+    void enterStartsAStationThatIsNotHeardLive()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, startsAnew);
+        ControlHost host;
+        PlayerControl control;
+        StationList list({Climber, Streaming}, 3);
+        list.view->setPlayerControl(&control);
+        list.window.activateWindow();
+        QSignalSpy started(&control, &PlayerControl::PlaybackStarted);
+        clickRow(list, 1);
+        QCOMPARE(control.playingChannelId(), int(Streaming));
+        QTRY_VERIFY(list.view->hasFocus());
+        control.setPlayState(state);
+        const qsizetype starts = started.count();
+        QTest::keyClick(list.view, Qt::Key_Return);
+        QCOMPARE(started.count() > starts, startsAnew);
+        QCOMPARE(control.getPlaytyp(), int(PlayerControl::Playing));
+        QCOMPARE(control.playingChannelId(), int(Streaming));
         control.OnStopButton();
     }
 

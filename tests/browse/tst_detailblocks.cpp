@@ -5,10 +5,12 @@
 #include "font.h"
 #include "label.h"
 #include "seqwidget.h"
+#include "skinatlas.h"
 #include "skinfixture.h"
 #include "testenv.h"
 
 #include <QAction>
+#include <QMap>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -140,6 +142,73 @@ private Q_SLOTS:
                                                  QString(), SLOT(trigger()), &action);
             QVERIFY2(label->sizeHint().height() < 2 * label->fontMetrics().height(), text);
         }
+    }
+
+    // Refilled for the same item, the lines keep their places: the top line, also when its
+    // kind now asks for a column; a line that comes takes a free row of the left column when
+    // another line held the top row; a line that goes leaves its room, in the top row as in a
+    // column. Another item lays the lines out afresh.
+    void refilledLinesKeepTheirPlaces()
+    {
+        DetailFunctionWidget functions;
+        functions.resize(300, 220);
+        functions.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&functions));
+        QWidget receiver;
+        using Line = std::pair<int, const char*>;
+        const auto fill = [&](const QList<Line>& lines) {
+            functions.clear();
+            for (const auto& [kind, slot] : lines)
+                functions.addFunction(kind, 150, QString(slot).mid(1).chopped(2), QString(), slot,
+                                      &receiver);
+            functions.balanceColumns();
+            // The lines show once the event loop has turned, then the layout places them.
+            QCoreApplication::processEvents();
+            functions.layout()->activate();
+            QMap<QString, QPoint> places;
+            for (Label* label : functions.functions())
+                places.insert(label->text(), label->mapTo(&functions, QPoint()));
+            return places;
+        };
+        // The skin font a line shows its text in.
+        const auto font = [&](const QString& text) {
+            for (Label* label : functions.functions())
+                if (label->text() == text)
+                    return QFont(*label->skinFont());
+            return QFont();
+        };
+        const QFont topFont = *SkinAtlas::instance()->font(57);
+        const QFont columnFont = *SkinAtlas::instance()->font(58);
+        QVERIFY(topFont != columnFont);
+        using Kind = DetailFunctionWidget::Kind;
+        const QMap<QString, QPoint> first = fill({{Kind::TopRow, SLOT(show())},
+                                                  {Kind::LeftColumn, SLOT(hide())},
+                                                  {Kind::LeftColumn, SLOT(update())},
+                                                  {Kind::LeftColumn, SLOT(repaint())}});
+
+        const QMap<QString, QPoint> second = fill({{Kind::TopRow, SLOT(raise())},
+                                                   {Kind::LeftColumn, SLOT(show())},
+                                                   {Kind::LeftColumn, SLOT(update())},
+                                                   {Kind::LeftColumn, SLOT(repaint())}});
+        for (const char* kept : {"show", "update", "repaint"})
+            QCOMPARE(second.value(kept), first.value(kept));
+        QCOMPARE(font("show"), topFont);
+        QCOMPARE(font("raise"), columnFont);
+        QCOMPARE(second.value("raise").x(), first.value("hide").x());
+        QVERIFY(second.value("raise").y() > first.value("repaint").y());
+
+        const QMap<QString, QPoint> third = fill({{Kind::LeftColumn, SLOT(update())},
+                                                  {Kind::LeftColumn, SLOT(repaint())},
+                                                  {Kind::TopRow, SLOT(raise())}});
+        for (const char* kept : {"update", "repaint", "raise"})
+            QCOMPARE(third.value(kept), second.value(kept));
+
+        functions.forgetPlaces();
+        const QMap<QString, QPoint> other =
+            fill({{Kind::TopRow, SLOT(raise())}, {Kind::LeftColumn, SLOT(show())}});
+        QCOMPARE(other.value("raise"), first.value("show"));
+        QCOMPARE(font("raise"), topFont);
+        QCOMPARE(other.value("show"), first.value("hide"));
     }
 
     void statusLinesAndIcons()

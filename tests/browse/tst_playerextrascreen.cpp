@@ -5,6 +5,7 @@
 #include "filtermanager.h"
 #include "firsthelppopup.h"
 #include "label.h"
+#include "lineedit.h"
 #include "listmodel.h"
 #include "listregistration.h"
 #include "listscreenhost.h"
@@ -382,6 +383,110 @@ private slots:
         listToggle->adjustSize();
         separator->setText(oldSeparator);
         separator->adjustSize();
+    }
+
+    // A new filter, search or group opens its list at the top; a list read anew for the same
+    // choice (the database changed) keeps its place and its chosen row.
+    void aNewChoiceOpensItsListAtTheTop()
+    {
+        // Forty stations in the charts, the first twenty of them rock.
+        QSqlQuery query(Database::instance()->connection());
+        QVERIFY(query.exec("insert into define_genre (id,name,name_en,sequence) values "
+                           "(801,'Rock','Rock',1),(802,'Jazz','Jazz',2),(811,'Hard Rock',"
+                           "'Hard Rock',3),(821,'Bebop','Bebop',4)"));
+        QVERIFY(query.exec("insert into relation_genre_genre (id,main_id) values (811,801),"
+                           "(821,802)"));
+        for (int i = 1; i <= 40; ++i) {
+            const QVariantList binds = {800 + i, QString("Welle %1").arg(i, 2, 10, QChar('0'))};
+            QVERIFY(query.prepare("insert into rdb_stations (id,name,typ_id,land_id) values "
+                                  "(?,?,0,0)"));
+            for (const QVariant& bind : binds)
+                query.addBindValue(bind);
+            QVERIFY(query.exec());
+            QVERIFY(query.prepare("insert into rdb_channels (id,station_id,name,changetime,"
+                                  "ratingsum,ratingcount) values (?,?,'Live',"
+                                  "'2024-01-01T00:00:00',0,0)"));
+            query.addBindValue(8000 + i);
+            query.addBindValue(800 + i);
+            QVERIFY(query.exec());
+            QVERIFY(query.exec(QString("insert into relation_channel_genre (channel_id,genre_id) "
+                                       "values (%1,%2)")
+                                   .arg(8000 + i)
+                                   .arg(i <= 20 ? 811 : 821)));
+            QVERIFY(query.exec(
+                QString("insert into rdb_topsender (id,time) values (%1,%2)").arg(8000 + i).arg(i)));
+        }
+        ExtraView* column = ExtraView::instance();
+        const auto back = qScopeGuard([&] {
+            column->searchField()->clear();
+            m_screen->navigation()->setCurrentNavItem(0, 1);
+        });
+        m_screen->navigation()->setCurrentNavItem(0, 4); // stations, search
+        AbstractListView* list = m_screen->currentListView();
+        ListModel* rows = m_screen->currentResultModel();
+        QTRY_COMPARE(rows->rowCount(), 40);
+        QScrollBar* bar = list->verticalScrollBar();
+        // The list scrolled to its end; its offset, 0 when it cannot scroll.
+        const auto scrollDown = [&] {
+            if (!QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000))
+                return 0;
+            bar->setValue(bar->maximum());
+            return bar->value();
+        };
+        // Waits for the whole result of a search or a choice.
+        const auto waitForRows = [&](const std::function<void()>& choose) {
+            QSignalSpy counts(rows, &ListModel::newResultCount);
+            choose();
+            QVERIFY(counts.wait(10000) || !counts.isEmpty());
+        };
+
+        // Read anew: the place and the chosen row stay.
+        int offset = scrollDown();
+        QVERIFY(offset > 0);
+        const QModelIndex chosen = list->indexAt(QPoint(5, list->viewport()->height() - 5));
+        list->setCurrentIndex(chosen);
+        const int chosenId = chosen.data().toInt();
+        waitForRows([] { FilterManager::instance()->slotRefreshListModel(); });
+        QCOMPARE(bar->value(), offset);
+        QCOMPARE(list->currentIndex().data().toInt(), chosenId);
+
+        // A genre chosen in the filter tree.
+        QTreeView* tree = column->filterView();
+        tree->setAnimated(false);
+        const auto clickRow = [&](const QString& name, const QModelIndex& parent) {
+            const QAbstractItemModel* filters = tree->model();
+            for (int row = 0; row < filters->rowCount(parent); ++row) {
+                const QModelIndex index = filters->index(row, 0, parent);
+                if (index.data().toString() == name) {
+                    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                                      tree->visualRect(index).center());
+                    return index;
+                }
+            }
+            return QModelIndex();
+        };
+        QVERIFY(clickRow("TEXT_FILTER_GENRE", QModelIndex()).isValid());
+        QTRY_VERIFY(tree->model()->rowCount(tree->model()->index(0, 0)) > 0);
+        QVERIFY(scrollDown() > 0);
+        waitForRows([&] { QVERIFY(clickRow("Rock", tree->model()->index(0, 0)).isValid()); });
+        QCOMPARE(rows->rowCount(), 20);
+        QCOMPARE(bar->value(), 0);
+
+        // A search typed, then read anew.
+        QVERIFY(scrollDown() > 0);
+        waitForRows([&] { QTest::keyClicks(column->searchField(), "Welle"); });
+        QTRY_VERIFY(!rows->resultPending());
+        QCOMPARE(bar->value(), 0);
+        offset = scrollDown();
+        QVERIFY(offset > 0);
+        waitForRows([] { FilterManager::instance()->slotRefreshListModel(); });
+        QCOMPARE(bar->value(), offset);
+
+        // Another group of the same list.
+        QVERIFY(scrollDown() > 0);
+        m_screen->navigation()->setCurrentNavItem(0, 2); // top stations
+        QTRY_COMPARE(rows->rowCount(), 40);
+        QCOMPARE(bar->value(), 0);
     }
 };
 

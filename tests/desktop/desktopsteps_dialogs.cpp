@@ -12,9 +12,7 @@
 namespace
 {
 // Places inside the first-start wizard, relative to its top left.
-constexpr QPoint kWizardEmail(170, 114);
 constexpr QPoint kWizardMusicTopic(153, 198);
-constexpr QRect kWizardReason(20, 160, 125, 45);
 constexpr QPoint kWizardForward(342, 231);
 constexpr QPoint kWizardImportBox(118, 59);
 constexpr QPoint kWizardFolder(200, 144);

@@ -32,9 +32,6 @@ constexpr QPoint kRecordPageBox(309, 152);
 constexpr int kOptionButton = 188;
 constexpr int kOptionPanelWidth = 210;
 constexpr int kOptionRowsHeight = 50;
-// Places inside the first-start wizard, relative to its top left.
-constexpr QRect kWizardReason(20, 160, 125, 45);
-constexpr QPoint kWizardEmail(170, 114);
 // How long the catalogue service keeps the start waiting for its first answer: longer than the
 // splash lasts.
 constexpr int kSlowPingMs = 7000;
@@ -511,5 +508,58 @@ void DesktopTest::tabReachesTheResultListAndEnterPlaysARow()
         marked,
         QStringLiteral("%1: Down marks no row (%2)").arg(m_shots.lastName(), rectText(rows)));
     enterPlaysTheChosenRow(m_shot, name, "list-row-played-by-enter");
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+// A station paused through the player is not what plays: Return on its row in the list plays it
+// live again, as a click on the row does. The station is left playing for the steps after.
+void DesktopTest::enterOnAPausedStationsRowPlaysItLive()
+{
+    Findings& findings = m_findings;
+    const QRect name = onScreen(m_skin.displayLine(1));
+    const QRect pause = onScreen(m_skin.button(PauseButton));
+    const auto connections = [this] {
+        qsizetype count = 0;
+        for (const IcyServer::Request& request : m_stream.requests())
+            count += request.path == "/live1" ? 1 : 0;
+        return count;
+    };
+    openList({kSearchEntry});
+    click(at(kFirstStationRow), "the first station row");
+    parkPointer();
+    waitUntil([&] { return ScreenPicture::inkPixels(m_x.grab(), name) >= kTextInk; }, 8000, 300);
+    waitForStillScreen(3000, pause);
+    const QImage playing = m_x.grab();
+
+    click(pause.center(), "the pause button");
+    parkPointer();
+    const auto pauseShown = [&] {
+        return ScreenPicture::changedShare(playing, m_x.grab(), pause) > 0.05;
+    };
+    const bool paused = waitUntil(pauseShown, 3000, 100);
+    shoot("station-paused");
+    if (!findings.check(paused, QStringLiteral("%1: the pause button does not show the pause "
+                                               "(%2)")
+                                    .arg(m_shots.lastName(), rectText(pause))))
+        QL_VERIFY_FINDINGS(findings, m_shots);
+
+    // The keyboard back to the list, whose chosen row is still the paused station's.
+    click(at(kSearchField), "the search field");
+    parkPointer();
+    Xdotool::key("Tab");
+    Xdotool::key("Tab");
+    QTest::qWait(500);
+    const qsizetype connected = connections();
+    Xdotool::key("Return");
+    const bool live =
+        waitUntil([&] { return connections() > connected && !pauseShown(); }, 8000, 200);
+    shoot("paused-station-enter");
+    findings.check(live, QStringLiteral("%1: Return on the paused station's row does not play it "
+                                        "live again (%2 connections, %3 before; the pause "
+                                        "button %4)")
+                             .arg(m_shots.lastName())
+                             .arg(connections())
+                             .arg(connected)
+                             .arg(pauseShown() ? "still shows the pause" : "is back"));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

@@ -240,13 +240,15 @@ private slots:
         QCOMPARE(wizard->currentIndex(), passes ? 1 : 0);
         QCOMPARE(wizard->emailField()->hasErrorStyle(), mailMarked);
         QCOMPARE(warningFont(wizard->interestLabel(ConfigWizard::Child)), topicsMarked);
-        QCOMPARE(wizard->refusal()->line()->text().isEmpty(), !mailMarked && !topicsMarked);
+        QCOMPARE(!wizard->addressRefusal()->line()->text().isEmpty(), mailMarked);
+        QCOMPARE(!wizard->refusal()->line()->text().isEmpty(), topicsMarked);
         if (!passes)
             QCOMPARE(wizard->stepLabel()->text(), step(1, 3));
     }
 
-    // Refused for its address, the page marks the field alone; once the address is right, the
-    // missing topic is marked and named.
+    // Refused for its address, the page marks the field alone and says why beside it, whole,
+    // away from the topics; once the address is right, the missing topic is marked and named
+    // below the topics' label, and the address's reason is gone.
     void aCorrectedAddressThenNamesTheMissingTopic()
     {
         QPointer<ConfigWizard> wizard = open();
@@ -255,8 +257,34 @@ private slots:
         QVERIFY(wizard->emailField()->hasErrorStyle());
         for (int interest = 0; interest < ConfigWizard::InterestCount; ++interest)
             QVERIFY(!warningFont(wizard->interestLabel(interest)));
-        const QString addressReason = wizard->refusal()->line()->text();
-        QVERIFY(!addressReason.isEmpty());
+        Label* addressReason = wizard->addressRefusal()->line();
+        QCOMPARE(addressReason->text(), text("TEXT_SETTINGS_FIRST_NL_MAIL_WRONG"));
+        QVERIFY(wizard->refusal()->line()->text().isEmpty());
+        QVERIFY(addressReason->isVisible());
+        QWidget* page = wizard->currentPage();
+        const QRect field(wizard->emailField()->mapTo(page, QPoint()),
+                          wizard->emailField()->size());
+        const QRect reason(addressReason->mapTo(page, QPoint()), addressReason->size());
+        const Label* topicLabel = wizard->interestLabel(ConfigWizard::Dance);
+        const QRect topic(topicLabel->mapTo(page, QPoint()), topicLabel->size());
+        const QString where = QString("reason %1,%2 %3x%4, field %5,%6 %7x%8, page %9x%10")
+                                  .arg(reason.x())
+                                  .arg(reason.y())
+                                  .arg(reason.width())
+                                  .arg(reason.height())
+                                  .arg(field.x())
+                                  .arg(field.y())
+                                  .arg(field.width())
+                                  .arg(field.height())
+                                  .arg(page->width())
+                                  .arg(page->height());
+        // Right of the field, beginning on its line, right of the topics, inside the page.
+        QVERIFY2(reason.left() > field.right() && reason.top() >= field.top() &&
+                     reason.top() < field.bottom() && reason.left() > topic.right() &&
+                     page->rect().contains(reason),
+                 qPrintable(where));
+        QVERIFY2(addressReason->heightForWidth(reason.width()) <= reason.height(),
+                 qPrintable(where));
 
         wizard->emailField()->setText("hoerer@radio.test");
         click(wizard->forwardLabel());
@@ -264,8 +292,8 @@ private slots:
         QVERIFY(!wizard->emailField()->hasErrorStyle());
         for (int interest = 0; interest < ConfigWizard::InterestCount; ++interest)
             QVERIFY(warningFont(wizard->interestLabel(interest)));
-        QVERIFY(!wizard->refusal()->line()->text().isEmpty());
-        QVERIFY(wizard->refusal()->line()->text() != addressReason);
+        QCOMPARE(wizard->refusal()->line()->text(), text("TEXT_SETTINGS_FIRST_NL_CATEG_NONE"));
+        QVERIFY(addressReason->text().isEmpty());
 
         fillNewsletter(wizard, "hoerer@radio.test", {ConfigWizard::Info});
         click(wizard->forwardLabel());
@@ -413,7 +441,7 @@ private slots:
         wizard->newsletterBox()->setFocus();
         QTest::keyClick(wizard->newsletterBox(), Qt::Key_Return);
         QVERIFY(wizard->newsletterBox()->isChecked());
-        QVERIFY(!wizard->refusal()->line()->text().isEmpty());
+        QVERIFY(!wizard->addressRefusal()->line()->text().isEmpty());
         fillNewsletter(wizard, "hoerer@radio.test", {ConfigWizard::Music});
         wizard->emailField()->setFocus();
         QTest::keyClick(wizard->emailField(), Qt::Key_Enter);
