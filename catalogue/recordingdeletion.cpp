@@ -1,18 +1,14 @@
 #include "recordingdeletion.h"
 
 #include "dbtransaction.h"
+#include "fileremoval.h"
 #include "logcategories.h"
 #include "sendung.h"
 #include "sqlhelpers.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -20,31 +16,6 @@ namespace
 int leftoverOwner(int broadcastId)
 {
     return -broadcastId;
-}
-
-// Whether something is at the path (a link counts, even one that leads nowhere); a path that
-// cannot be looked at counts as there.
-bool present(const QString& path)
-{
-    struct stat info;
-    return lstat(QFile::encodeName(path).constData(), &info) == 0 ||
-           (errno != ENOENT && errno != ENOTDIR);
-}
-
-// Whether the file at the path can be deleted: no folder, in a folder this process may write,
-// and, in a folder with the sticky bit, owned by it (or the folder is).
-bool deletable(const QString& path)
-{
-    const QByteArray file = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    struct stat fileInfo;
-    struct stat folderInfo;
-    if (lstat(file.constData(), &fileInfo) != 0 || S_ISDIR(fileInfo.st_mode) ||
-        stat(folder.constData(), &folderInfo) != 0 || access(folder.constData(), W_OK | X_OK) != 0)
-        return false;
-    const uid_t self = geteuid();
-    return !(folderInfo.st_mode & S_ISVTX) || self == 0 || fileInfo.st_uid == self ||
-           folderInfo.st_uid == self;
 }
 
 // First column of every row; false in *ok when the statement failed or was cut short.
@@ -74,14 +45,14 @@ bool unregister(int owner, const QString& path)
 }
 } // namespace
 
-RecordingDeletion::Outcome RecordingDeletion::run(int broadcastId, Rule rule)
+RecordingDeletion::Outcome RecordingDeletion::run(int broadcastId, DeletionRule rule)
 {
     const int owner = leftoverOwner(broadcastId);
     QStringList going;
-    bool filesStay = false;
     {
         DbTransaction unit;
-        if (!unit.isActive() || (rule == UnlessProtected && !quotaMayDelete(broadcastId)))
+        if (!unit.isActive() ||
+            (rule == DeletionRule::UnlessProtected && !quotaMayDelete(broadcastId)))
             return {};
         bool listed = false;
         const QStringList files = paths("select dateiname from rel_sendungen_dateien where "
@@ -90,28 +61,30 @@ RecordingDeletion::Outcome RecordingDeletion::run(int broadcastId, Rule rule)
         if (!listed)
             return {};
         for (const QString& path : files) {
-            bool ok = true;
-            if (!present(path)) {
-                ok = unregister(broadcastId, path);
-            } else if (deletable(path)) {
-                ok = Sql::exec("update rel_sendungen_dateien set sendungen_id=? where "
-                               "sendungen_id=? and dateiname=?",
-                               {owner, broadcastId, path});
-                going.append(path);
-            } else {
-                filesStay = true;
+            if (FileRemoval::present(path) && !FileRemoval::possible(path)) {
+                qCDebug(lcCatalogue).noquote()
+                    << QString("Aufnahme %1 bleibt ganz: %2 lässt sich nicht löschen")
+                           .arg(broadcastId)
+                           .arg(path);
+                return {};
             }
+        }
+        for (const QString& path : files) {
+            const bool onDisk = FileRemoval::present(path);
+            const bool ok = onDisk ? Sql::exec("update rel_sendungen_dateien set sendungen_id=? "
+                                               "where sendungen_id=? and dateiname=?",
+                                               {owner, broadcastId, path})
+                                   : unregister(broadcastId, path);
             if (!ok)
                 return {};
+            if (onDisk)
+                going.append(path);
         }
-        if (!filesStay) {
-            for (const char* statement :
-                 {"delete from relation_sendung_wishlist where sendungen_id=?",
-                  "delete from pdb_sendungen where id = ?",
-                  "delete from pdb_recording_settings where sendungen_id=?"}) {
-                if (!Sql::exec(statement, {broadcastId}))
-                    return {};
-            }
+        for (const char* statement : {"delete from relation_sendung_wishlist where sendungen_id=?",
+                                      "delete from pdb_sendungen where id = ?",
+                                      "delete from pdb_recording_settings where sendungen_id=?"}) {
+            if (!Sql::exec(statement, {broadcastId}))
+                return {};
         }
         if (!unit.commit()) {
             qCDebug(lcCatalogue).noquote()
@@ -120,9 +93,9 @@ RecordingDeletion::Outcome RecordingDeletion::run(int broadcastId, Rule rule)
         }
     }
 
-    bool allGone = !filesStay;
+    bool allGone = true;
     for (const QString& path : going) {
-        if (!QFile::remove(path) && present(path)) {
+        if (!QFile::remove(path) && FileRemoval::present(path)) {
             allGone = false;
             qCDebug(lcCatalogue).noquote() << "Datei bleibt zum späteren Löschen:" << path;
         } else if (!unregister(owner, path)) {
@@ -152,7 +125,7 @@ bool RecordingDeletion::finishLeftover(const QString& path)
             &registered))
         return false;
     // A recording that took the free name again keeps its file.
-    if (!registered.isValid() && !QFile::remove(path) && present(path))
+    if (!registered.isValid() && !QFile::remove(path) && FileRemoval::present(path))
         return false;
     return Sql::exec("delete from rel_sendungen_dateien where sendungen_id < 0 and dateiname=?",
                      {path}) &&

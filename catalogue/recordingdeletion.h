@@ -1,31 +1,29 @@
 #pragma once
 
+#include "deletionrule.h"
+
 #include <QString>
 #include <QStringList>
 
 // Deletes a broadcast with its recorded files so that neither the lists nor the recordings
-// quota ever see it half done. The rows go first, in one transaction whose every statement is
-// checked: a failed or cut statement rolls it back and nothing is deleted. Only then do the
-// files go. Until a file is gone its row stays registered as a leftover of the deletion (under
-// the negated broadcast id), so a file that outlives the deletion (the program ended, the file
-// could not be deleted) is still counted and deleted by the quota's next walk.
+// quota ever see it half done. A recording goes whole or not at all: when any of its files
+// cannot be deleted, nothing is. Otherwise the rows go first, in one transaction whose every
+// statement is checked: a failed or cut statement rolls it back and nothing is deleted. Only
+// then do the files go. Until a file is gone its row stays registered as a leftover of the
+// deletion (under the negated broadcast id), so a file that outlives the deletion (the program
+// ended, the file resisted after all) is still deleted by the quota's next walk.
 // Not for use inside another unit of work: its commit must precede the file deletions.
 class RecordingDeletion
 {
 public:
-    enum Rule {
-        Always,          // the listener's own deletion, protected recordings included
-        UnlessProtected, // the quota's: only while the broadcast is unprotected and not recording
-    };
-
     struct Outcome {
         bool changed = false; // the transaction committed: rows went
         bool whole = false;   // the broadcast, its rows and all its files are gone
     };
 
-    // Deletes the files of the broadcast that can be deleted. When none stays, its rows go too;
-    // otherwise the broadcast keeps the rows of the files that stay.
-    static Outcome run(int broadcastId, Rule rule);
+    // Deletes the broadcast, its rows and its files, unless a file cannot be deleted or the
+    // rule forbids it.
+    static Outcome run(int broadcastId, DeletionRule rule);
 
     // Paths of the files that deletions left behind; false in *ok when the list was cut short.
     static QStringList leftovers(bool* ok = nullptr);

@@ -1,5 +1,8 @@
 #include "recordingquota.h"
 
+#include "database.h"
+#include "fileremoval.h"
+#include "listrefresh.h"
 #include "logcategories.h"
 #include "recordingdeletion.h"
 #include "sendung.h"
@@ -126,9 +129,13 @@ public:
         return metUnheard;
     }
 
+    // Whether a deletion was tried, so that the views may have to show a change.
+    bool triedAny() const { return m_tried; }
+
 private:
     void remove(RecordedFile& file)
     {
+        m_tried = true;
         cSendung sendung;
         if (!sendung.load(cSendung::ById, file.owner.id) || !sendung.removeUnprotected()) {
             trace() << "ERROR: Could not remove file" << file.path;
@@ -150,10 +157,12 @@ private:
     qint64& m_totalKb;
     int& m_deleted;
     const std::function<bool()>& m_stop;
+    bool m_tried = false;
 };
 
 // The rests of earlier deletions go first: their broadcasts are gone already. Rows of rests
-// elsewhere go too, and those of rests no longer on disk are forgotten.
+// anywhere go too, and those of rests no longer on disk are forgotten. files may be empty (no
+// walk without a limit).
 void finishLeftovers(std::vector<RecordedFile>& files, qint64& totalKb,
                      const std::function<bool()>& stop)
 {
@@ -165,18 +174,31 @@ void finishLeftovers(std::vector<RecordedFile>& files, qint64& totalKb,
     for (const QString& path : RecordingDeletion::leftovers()) {
         if (stop())
             return;
-        RecordedFile* file = found.value(QFileInfo(path).canonicalFilePath());
-        const bool finished = RecordingDeletion::finishLeftover(path);
-        if (!file)
-            continue;
-        if (!finished) {
-            trace() << "ERROR: Could not remove file" << file->path;
+        if (!FileRemoval::present(path)) {
+            RecordingDeletion::finishLeftover(path);
             continue;
         }
-        trace() << "removed the rest of a deleted recording" << QFileInfo(file->path).fileName();
-        file->gone = true;
-        totalKb -= file->kb;
+        RecordedFile* file = found.value(QFileInfo(path).canonicalFilePath());
+        if (!RecordingDeletion::finishLeftover(path)) {
+            trace() << "ERROR: Could not remove file" << path;
+            continue;
+        }
+        // A recording that took the path again keeps its file.
+        if (FileRemoval::present(path))
+            continue;
+        trace() << "removed the rest of a deleted recording" << QFileInfo(path).fileName();
+        if (file) {
+            file->gone = true;
+            totalKb -= file->kb;
+        }
     }
+}
+
+// One notice of a walk's deletions, however many there were.
+void announceDeletions()
+{
+    Database::instance()->emitUpdateRecording();
+    requestListRefresh();
 }
 } // namespace
 
@@ -198,6 +220,9 @@ RecordingQuota::Result RecordingQuota::enforce(const QString& folder, int limitG
     trace() << "path =" << ('"' + folder + '"');
     if (limitGb < 0) {
         trace() << "keine BEgrenzung angegeben";
+        std::vector<RecordedFile> notWalked;
+        qint64 notCounted = 0;
+        finishLeftovers(notWalked, notCounted, stop);
         return result;
     }
     result.limitKb = qint64(limitGb) * 1048576;
@@ -220,6 +245,8 @@ RecordingQuota::Result RecordingQuota::enforce(const QString& folder, int limitG
                        "they were not listened to yet.";
             pass.run(true);
         }
+        if (pass.triedAny())
+            announceDeletions();
     }
     trace() << "result ="
             << QString("%1 files deleted.")

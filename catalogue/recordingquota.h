@@ -9,7 +9,8 @@
 // "MaxFileSystemSpace"): when the recorded files take more, whole recordings are deleted,
 // oldest first: heard ones, and if that is not enough unheard ones too. Only files registered
 // to a broadcast count and go (series sub-folders included); protected recordings and running
-// ones are never deleted. Files an earlier deletion left behind count too and go first. Runs on
+// ones are never deleted. Files an earlier deletion left behind count too and go first; they
+// go also when no limit is set. The views hear of a walk's deletions once, at its end. Runs on
 // any thread.
 class RecordingQuota
 {

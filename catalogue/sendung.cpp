@@ -205,7 +205,7 @@ bool cSendung::remove()
 void cSendung::finishRemove()
 {
     m_removeWaits = false;
-    reportRemoved(deleteFilesAndRows(RecordingDeletion::Always));
+    reportRemoved(deleteFilesAndRows(DeletionRule::Always, true));
 }
 
 void cSendung::reportRemoved(bool removed)
@@ -219,21 +219,23 @@ bool cSendung::removeUnprotected()
     RecordingHost* host = RecordingHost::instance();
     if (host && host->isRecording(m_id))
         return false;
-    const bool removed = deleteFilesAndRows(RecordingDeletion::UnlessProtected);
+    const bool removed = deleteFilesAndRows(DeletionRule::UnlessProtected, false);
     if (removed)
         RecordingControl::instance()->removeTimer(m_id);
     return removed;
 }
 
-bool cSendung::deleteFilesAndRows(RecordingDeletion::Rule rule)
+bool cSendung::deleteFilesAndRows(DeletionRule rule, bool announce)
 {
     const RecordingDeletion::Outcome outcome = RecordingDeletion::run(m_id, rule);
-    if (outcome.changed) {
+    if (outcome.changed)
         m_filesLoaded = false;
-        Database::instance()->emitUpdateRecording();
-    }
     Database::instance()->removeSendung(m_id);
-    requestListRefresh();
+    if (announce) {
+        if (outcome.changed)
+            Database::instance()->emitUpdateRecording();
+        requestListRefresh();
+    }
     return outcome.whole;
 }
 

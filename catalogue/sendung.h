@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordingdeletion.h"
+#include "deletionrule.h"
 #include "recordingsettings.h"
 
 #include <QDateTime>
@@ -39,10 +39,10 @@ public:
     // Inserts a broadcast the listener made (id below 1) or updates the row; the guide texts
     // are never written. notify announces the change and refreshes the visible list.
     void save(bool notify);
-    // Drops the broadcast's timers, deletes its files and, when none is left, its rows; the
-    // object leaves the record cache. done gets false when a file could not be deleted (the
-    // rows of the files that remain are kept) or the rows could not be deleted (then nothing
-    // is, see RecordingDeletion). A recording that runs is asked to stop first and the call
+    // Drops the broadcast's timers, deletes its files and its rows; the object leaves the
+    // record cache. done gets false when nothing was deleted because a file cannot be deleted
+    // or the rows could not be deleted, and when a file resisted after the rows had gone (see
+    // RecordingDeletion). A recording that runs is asked to stop first and the call
     // returns at once: its files and rows go, and done follows, once it has ended. Otherwise
     // done follows before the call returns.
     void remove(const std::function<void(bool)>& done);
@@ -50,7 +50,8 @@ public:
     // comes back for it.
     bool remove();
     // The quota's deletion: as remove(), but a recording that runs, or that the listener has
-    // protected by the time the rows are deleted, stays (false).
+    // protected by the time the rows are deleted, stays (false). It announces nothing: the
+    // caller tells the views once after a series of deletions.
     bool removeUnprotected();
     // Stores the opposite of currentlyProtected: false protects, true unprotects.
     bool setGeschuetzt(bool currentlyProtected);
@@ -289,7 +290,8 @@ private:
     // The recording the deletion waited for has ended.
     void finishRemove();
     void reportRemoved(bool removed);
-    bool deleteFilesAndRows(RecordingDeletion::Rule rule);
+    // announce: tells the views of a change and refreshes the visible list.
+    bool deleteFilesAndRows(DeletionRule rule, bool announce);
 
     int m_id = 0;
     int m_groupId = 0;

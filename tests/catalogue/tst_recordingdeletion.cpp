@@ -7,11 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -51,6 +57,47 @@ private:
     sqlite3* m_db;
     int m_step;
     int m_steps = 0;
+};
+
+// Makes a file or folder refuse deletion, as root too, while it lives: the immutable flag
+// (chattr +i). Where the flag cannot be set, a folder not written by anyone serves for other
+// users than root.
+class Pinned
+{
+public:
+    explicit Pinned(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        m_pinned = setImmutable(true);
+        if (!m_pinned && geteuid() != 0 && QFileInfo(path).isDir())
+            m_pinned = chmod(m_path.constData(), 0555) == 0;
+    }
+    ~Pinned()
+    {
+        setImmutable(false);
+        chmod(m_path.constData(), 0755);
+    }
+    Pinned(const Pinned&) = delete;
+    Pinned& operator=(const Pinned&) = delete;
+
+    bool pinned() const { return m_pinned; }
+
+private:
+    bool setImmutable(bool on)
+    {
+        const int fd = open(m_path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        int flags = 0;
+        bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            close(fd);
+        return done;
+    }
+
+    QByteArray m_path;
+    bool m_pinned = false;
 };
 
 int leftoverRows(const QString& path)
@@ -144,6 +191,48 @@ private Q_SLOTS:
         // Some cuts hit the deletion's transaction and undid it; the last one came after its end.
         QVERIFY(keptWhole > 0);
         QVERIFY(lastRemoved);
+    }
+
+    // A recording with a part that cannot be deleted (in a folder that takes no deletion, or
+    // marked immutable) is kept whole: none of its files goes, its rows stay, no leftover is
+    // registered, whoever deletes it. Once the part can go, the recording goes whole.
+    void partThatCannotGoKeepsTheRecordingWhole_data()
+    {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<bool>("listener");
+        QTest::newRow("folder, the listener's deletion") << "Serie" << true;
+        QTest::newRow("folder, the quota's deletion") << "Serie" << false;
+        QTest::newRow("file, the listener's deletion") << "Serie/a_01.mp3" << true;
+        QTest::newRow("file, the quota's deletion") << "Serie/a_01.mp3" << false;
+    }
+
+    void partThatCannotGoKeepsTheRecordingWhole()
+    {
+        QFETCH(QString, pin);
+        QFETCH(bool, listener);
+        QStringList paths;
+        const int id = recorded({"a_00.mp3", "Serie/a_01.mp3", "a_02.mp3"}, &paths);
+        const auto remove = [id, listener] {
+            cSendung sendung;
+            return sendung.loadById(id) &&
+                   (listener ? sendung.remove() : sendung.removeUnprotected());
+        };
+        {
+            const Pinned pinned(m_dir->filePath(pin));
+            if (!pinned.pinned())
+                QSKIP("this file system keeps no immutable flag here");
+            QVERIFY(!remove());
+            for (const QString& path : paths) {
+                QVERIFY2(QFile::exists(path), qPrintable(path));
+                QCOMPARE(leftoverRows(path), 0);
+            }
+            QCOMPARE(Fixture::rowsOf(id, kLinkTables), 1 + 3 + 1 + 1);
+        }
+        QVERIFY(remove());
+        for (const QString& path : paths)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        QCOMPARE(Fixture::rowsOf(id, kLinkTables), 0);
+        QCOMPARE(Fixture::count("rel_sendungen_dateien"), 0);
     }
 
     // As at the program's end: another thread cuts whatever the deleting thread's connection

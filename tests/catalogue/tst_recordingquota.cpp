@@ -1,11 +1,14 @@
 #include "catalogfixture.h"
+#include "database.h"
 #include "recordingquota.h"
 #include "sendung.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace
 {
@@ -246,6 +249,60 @@ private slots:
         const RecordingQuota::Result result = RecordingQuota::enforce(m_dir->path(), -1);
         QCOMPARE(result.deleted, 0);
         QVERIFY(QFile::exists(path));
+    }
+
+    // What a deletion cut short after its commit left (the files on disk, their rows under the
+    // negated id of the deleted broadcast) goes at the next start without a limit as well; the
+    // recordings stay.
+    void noLimitStillFinishesTheRestsOfDeletions()
+    {
+        const int id = Fixture::sendung(3, "2029-12-01T20:00:00", 60, cSendung::Recorded);
+        Fixture::exec("update pdb_sendungen set schon_gehoert=1 where id=?", {id});
+        const QString recording = m_dir->filePath("heard.mp3");
+        const QStringList rests = {m_dir->filePath("rest_00.mp3"),
+                                   m_dir->filePath("Serie/rest_01.mp3")};
+        makeFile(recording, 10, 1);
+        Fixture::file(id, recording, 0);
+        for (const QString& rest : rests) {
+            makeFile(rest, 10, 2);
+            Fixture::file(-41, rest, int(rests.indexOf(rest)));
+        }
+
+        RecordingQuota::enforce(m_dir->path(), -1);
+        for (const QString& rest : rests)
+            QVERIFY2(!QFile::exists(rest), qPrintable(rest));
+        QCOMPARE(Fixture::count("rel_sendungen_dateien", "sendungen_id < 0"), 0);
+        QVERIFY(QFile::exists(recording));
+        QCOMPARE(Fixture::count("rel_sendungen_dateien", "sendungen_id=?", {id}), 1);
+    }
+
+    // A walk that deletes many recordings on the maintenance thread tells the views once, at
+    // its end, instead of queueing a reload of the visible list per deletion.
+    void aWalkTellsTheViewsOnce()
+    {
+        QStringList paths;
+        for (int i = 0; i < 12; ++i) {
+            const int id = Fixture::sendung(3, "2029-12-01T20:00:00", 60, cSendung::Recorded);
+            Fixture::exec("update pdb_sendungen set schon_gehoert=1 where id=?", {id});
+            paths.append(m_dir->filePath(QString("r%1.mp3").arg(i)));
+            makeFile(paths.last(), 1024, i + 1);
+            Fixture::file(id, paths.last(), 0);
+        }
+        QSignalSpy reloads(Database::instance(), &Database::currentModelRefreshRequested);
+        QSignalSpy changes(Database::instance(), &Database::updateRecording);
+
+        RecordingQuota::Result result;
+        std::unique_ptr<QThread> walk(QThread::create(
+            [this, &result] { result = RecordingQuota::enforce(m_dir->path(), kLimitGb); }));
+        walk->start();
+        QVERIFY(walk->wait(60000));
+        QCoreApplication::sendPostedEvents();
+
+        QCOMPARE(result.deleted, 8); // 12 GB down to 4 GB
+        QCOMPARE(reloads.count(), 1);
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(!QFile::exists(paths.at(7)));
+        QVERIFY(QFile::exists(paths.at(8)));
     }
 
 private:

@@ -411,21 +411,23 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(id), 0);
     }
 
-    void removeKeepsRowsOfFilesThatStay()
+    // A file that cannot be deleted keeps the whole recording: its other files and rows stay.
+    void removeKeepsTheRecordingWholeWhenAFileStays()
     {
         const QString stays = undeletable(m_files.filePath("stays_00.mp3"));
-        const QString goes = writeFile(m_files.filePath("goes_01.mp3"));
-        const int id = recordedWithFiles({stays, goes});
+        const QString kept = writeFile(m_files.filePath("kept_01.mp3"));
+        const int id = recordedWithFiles({stays, kept});
         cSendung sendung;
         QVERIFY(sendung.loadById(id));
         QVERIFY(!sendung.remove());
         QVERIFY(QFile::exists(stays));
-        QVERIFY(!QFile::exists(goes));
+        QVERIFY(QFile::exists(kept));
         QCOMPARE(Fixture::count("pdb_sendungen", "id=?", {id}), 1);
-        QCOMPARE(Fixture::column("select dateiname from rel_sendungen_dateien where sendungen_id=?",
+        QCOMPARE(Fixture::column("select dateiname from rel_sendungen_dateien where sendungen_id=? "
+                                 "order by index_nr",
                                  {id}),
-                 QVariantList{QVariant(stays)});
-        QCOMPARE(sendung.getDateien(), QStringList({stays}));
+                 QVariantList({QVariant(stays), QVariant(kept)}));
+        QCOMPARE(sendung.getDateien(), QStringList({stays, kept}));
         QCOMPARE(Fixture::count("pdb_recording_settings", "sendungen_id=?", {id}), 1);
 
         const int single = recordedWithFiles({undeletable(m_files.filePath("single_00.mp3"))});
