@@ -577,20 +577,31 @@ template <typename Wants, typename Write> void CAudioPlay::writeToDevices(Wants 
     }
 }
 
-void CAudioPlay::OnSample(quint32 output, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
-                          const uchar* data, quint32 length, qint64)
+void CAudioPlay::reportTime(qint64 time)
 {
-    if (int(output) != m_audioOutput)
-        return;
     const quint64 total = m_isBroadcast ? 0 : m_duration / kHundredNsPerSecond;
     // The length is an estimate from the header: the time stops there.
-    quint64 second = quint64(qMax<qint64>(sampleTime, 0)) / kHundredNsPerSecond;
+    quint64 second = quint64(qMax<qint64>(time, 0)) / kHundredNsPerSecond;
     if (total > 0)
         second = qMin(second, total);
     if (second != m_lastSecond.exchange(second)) {
         if (cAudioPlayReports* player = m_streamPlayer)
             player->readerTimeChanged(int(second), int(total));
     }
+}
+
+void CAudioPlay::OnSeek(qint64 position, qint64)
+{
+    if (m_audioOutput >= 0)
+        reportTime(position);
+}
+
+void CAudioPlay::OnSample(quint32 output, qint64 sampleTime, qint64 sampleDuration, quint32 flags,
+                          const uchar* data, quint32 length, qint64)
+{
+    if (int(output) != m_audioOutput)
+        return;
+    reportTime(sampleTime);
     writeToDevices([](cOutputDevice*) { return true; },
                    [&](cOutputDevice* device) {
                        device->Write(output, sampleTime, sampleDuration, flags, data, length);

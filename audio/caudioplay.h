@@ -120,6 +120,8 @@ public:
                   const uchar* data, quint32 length, qint64 context) override;
     void OnPacket(quint32 output, const MediaPacket& packet, qint64 context) override;
     void OnBufferProgress(int percent, qint64 context) override;
+    // The time shows the place at once, while the reader may still read up to it.
+    void OnSeek(qint64 position, qint64 context) override;
 
     // Longest wait for an open to finish.
     static constexpr int kOpenWaitMs = 60000;
@@ -135,6 +137,8 @@ private:
     int finishOpen();
     int selectOutput();
     void readHeader();
+    // Reports the whole second of time to the stream player when it changed.
+    void reportTime(qint64 time);
     cOutputDevice* firstDevice();
     // In file mode the first sink does it, else the reader.
     int control(int (cOutputDevice::*deviceCall)(), int (MediaReader::*readerCall)());

@@ -146,6 +146,12 @@ FfmpegSession::Request FfmpegSession::waitRequest(qint64* position)
     return takeRequest(position);
 }
 
+bool FfmpegSession::newerRequest()
+{
+    std::lock_guard<std::mutex> locker(m_requestLock);
+    return m_closing || m_startPending || m_stopPending;
+}
+
 bool FfmpegSession::pauseWanted()
 {
     std::lock_guard<std::mutex> locker(m_requestLock);
@@ -206,14 +212,15 @@ QString FfmpegSession::protocolName() const
 
 // ---- buffering --------------------------------------------------------------------------
 
-void FfmpegSession::setBuffering(bool buffering)
+void FfmpegSession::setBuffering(bool buffering, bool announce)
 {
     m_buffering = buffering;
     if (buffering) {
         m_bufferTarget = m_setup.bufferingTime;
         m_bufferingBegan = Clock::now();
         m_progress = 0;
-        report(ReaderStatus::BufferingStart);
+        if (announce)
+            report(ReaderStatus::BufferingStart);
     } else {
         m_progress = 100;
         report(ReaderStatus::BufferingStop);

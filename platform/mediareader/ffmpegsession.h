@@ -68,6 +68,7 @@ public:
 private:
     enum class Request { None, Start, Stop, Close };
     enum class PlayEnd { Ended, Stopped, Closing };
+    enum class SeekOutcome { Reached, Failed, Interrupted };
 
     void run();
     int openSource();
@@ -92,6 +93,8 @@ private:
     Request waitRequest(qint64* position);
     Request takeRequest(qint64* position);
     bool pauseWanted();
+    // A start or stop came after the one under way, or the close.
+    bool newerRequest();
     // Waits while paused; false when a request other than resume ended the pause.
     bool waitWhilePaused();
 
@@ -101,7 +104,9 @@ private:
     bool hasLength() const;
     // Moves the demuxer to position and drops the decoder's state; false when it cannot.
     bool seekFrame(qint64 position);
-    bool seekWithoutRanges(qint64 position);
+    SeekOutcome seekWithoutRanges(qint64 position);
+    // How far a seek that reads up to its place has come, as buffer progress.
+    void updateSeekProgress();
     int readAndDecode();
     void decodePacket(const AVPacket* packet);
     void appendFrame(const AVFrame* frame);
@@ -116,8 +121,8 @@ private:
     qint64 lead() const;
     void noticeStarvation();
     qint64 refillTarget() const;
-    // Starts buffering for the whole buffering time, or ends it.
-    void setBuffering(bool buffering);
+    // Starts buffering for the whole buffering time (reported unless told not to), or ends it.
+    void setBuffering(bool buffering, bool announce = true);
     // The decoded audio waiting for delivery, in 100-ns units.
     qint64 queuedTime() const;
     void updateProgress();
@@ -191,6 +196,10 @@ private:
     Clock::time_point m_lastPacketAt;
     Clock::duration m_lastPacketGap{};
     bool m_paused = false;
+    // A seek reads up to its place: from byte m_seekFrom to about m_seekTo.
+    bool m_seekReading = false;
+    int64_t m_seekFrom = 0;
+    int64_t m_seekTo = 0;
     qint64 m_origin = 0;
     qint64 m_framesOut = 0;
     bool m_needOrigin = false;

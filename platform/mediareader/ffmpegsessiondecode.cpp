@@ -8,8 +8,12 @@ namespace
 {
 // Step before another read of a source that had nothing yet.
 constexpr int kRetryReadMs = 10;
-// Starts from the beginning a seek without byte ranges makes at most.
-constexpr int kSeekStarts = 2;
+// A seek without byte ranges that read up to its place but could not look back from it (the MP3
+// seek looks up to a frame back, and a read buffer refill may just have dropped those bytes)
+// asks again for a place this much later, which lies ahead of what it read, at most
+// kSeekNudges times.
+constexpr qint64 kSeekNudge = 2'500'000;
+constexpr int kSeekNudges = 4;
 } // namespace
 
 using FfmpegSupport::codecOf;
@@ -99,12 +103,23 @@ FfmpegSession::PlayEnd FfmpegSession::play(qint64 position)
 void FfmpegSession::prepareStart(qint64 position)
 {
     const bool moving = m_hasPlayed || position > 0;
+    if (moving && hasLength() && !m_silent && m_setup.callback)
+        m_setup.callback->OnSeek(position, m_context.load());
     bool sought = false;
+    bool readToPlace = false;
     if (moving && !m_seekable && hasLength()) {
         // A whole file behind a connection without byte ranges: it reads forward to the
-        // place, or from its start again. A place it cannot reach leaves it where it plays.
-        sought = seekWithoutRanges(position);
+        // place, or from its start again, as fast as the server sends; it buffers meanwhile.
+        // A place it cannot reach leaves it where it plays.
+        setBuffering(true);
+        const SeekOutcome outcome = seekWithoutRanges(position);
+        if (outcome == SeekOutcome::Interrupted)
+            return; // the newer request is taken next
+        sought = outcome == SeekOutcome::Reached;
+        readToPlace = true;
         if (!sought && m_hasPlayed) {
+            m_buffering = false;
+            m_progress = 100;
             report(ReaderStatus::Started);
             return;
         }
@@ -118,9 +133,12 @@ void FfmpegSession::prepareStart(qint64 position)
     m_needOrigin = sought;
     m_trimTarget = position;
     m_hasPlayed = true;
-    report(ReaderStatus::Started);
+    // A seek that read up to its place has buffered since it began: the pre-roll goes on
+    // from the place.
+    if (!readToPlace)
+        report(ReaderStatus::Started);
     if (m_live) {
-        setBuffering(true);
+        setBuffering(true, !readToPlace);
     } else {
         m_buffering = false;
         m_progress = 100;
@@ -143,21 +161,66 @@ bool FfmpegSession::seekFrame(qint64 position)
     return true;
 }
 
-bool FfmpegSession::seekWithoutRanges(qint64 position)
+FfmpegSession::SeekOutcome FfmpegSession::seekWithoutRanges(qint64 position)
 {
-    if (seekFrame(position))
-        return true; // a place ahead is read up to
-    // A place behind: the connection starts again at the beginning (the one place such a
-    // server serves) and reads up to it. The MP3 seek also fails ahead when it cannot look a
-    // little back from the place because a read buffer refill came just before it; a second
-    // start then meets the refills elsewhere.
-    for (int start = 0; start < kSeekStarts; ++start) {
-        if (m_closing || avio_seek(m_fmt->pb, 0, SEEK_SET) < 0)
-            return false;
-        if (seekFrame(position))
-            return true;
+    AVIOContext* io = m_fmt->pb;
+    const int64_t size = avio_size(io);
+    const qint64 length = qint64(m_fmt->duration) * (kHundredNsPerSecond / AV_TIME_BASE);
+    m_seekTo = size > 0 ? av_rescale(position, size, length) : 0;
+    m_seekFrom = io->pos;
+    m_seekReading = true;
+    SeekOutcome outcome = SeekOutcome::Failed;
+    qint64 target = position;
+    bool readOn = false; // this connection read toward the place
+    bool restarted = false;
+    int nudges = 0;
+    for (;;) {
+        const int64_t before = io->pos;
+        if (seekFrame(target)) {
+            outcome = SeekOutcome::Reached;
+            break;
+        }
+        if (newerRequest()) {
+            outcome = SeekOutcome::Interrupted;
+            break;
+        }
+        readOn = readOn || io->pos != before;
+        if (readOn) {
+            // It read up to the place but could not look back from it.
+            if (++nudges > kSeekNudges)
+                break;
+            target = position + nudges * kSeekNudge;
+            continue;
+        }
+        // A place behind: the connection starts again at the beginning (the one place such a
+        // server serves) and reads up to it.
+        if (restarted)
+            break;
+        restarted = true;
+        m_seekFrom = 0;
+        if (avio_seek(io, 0, SEEK_SET) < 0) {
+            if (newerRequest())
+                outcome = SeekOutcome::Interrupted;
+            break;
+        }
     }
-    return false;
+    m_seekReading = false;
+    if (outcome == SeekOutcome::Interrupted) {
+        // The read that was ended leaves the end-of-file mark: the next seek reads on from here.
+        io->error = 0;
+        avio_seek(io, avio_tell(io), SEEK_SET);
+    }
+    return outcome;
+}
+
+void FfmpegSession::updateSeekProgress()
+{
+    const int64_t span = m_seekTo - m_seekFrom;
+    const int64_t done = m_fmt->pb->pos - m_seekFrom;
+    const int percent =
+        span > 0 ? int(qBound<int64_t>(int64_t(0), done * 100 / span, int64_t(99))) : 0;
+    if (m_progress.exchange(percent) != percent && !m_silent && m_setup.callback)
+        m_setup.callback->OnBufferProgress(percent, m_context.load());
 }
 
 int FfmpegSession::readAndDecode()

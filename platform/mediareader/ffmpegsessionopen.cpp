@@ -149,6 +149,13 @@ int FfmpegSession::interrupted(void* opaque)
     auto* session = static_cast<FfmpegSession*>(opaque);
     if (session->m_closing)
         return 1;
+    if (session->m_seekReading) {
+        // A seek reads up to its place: a newer request ends the read, else it shows how far.
+        if (session->newerRequest())
+            return 1;
+        session->updateSeekProgress();
+        return 0;
+    }
     session->noticeStarvation();
     return 0;
 }

@@ -154,6 +154,13 @@ public:
         Q_UNUSED(percent)
         Q_UNUSED(context)
     }
+    // A start moves to position (100-ns units) in a source with a length: the next samples
+    // begin there, where the reader may first have to read a while to reach it.
+    virtual void OnSeek(qint64 position, qint64 context)
+    {
+        Q_UNUSED(position)
+        Q_UNUSED(context)
+    }
     // A packet of the output, delivered just before the samples its decoded audio begins in.
     // Readers that do not see compressed packets never call it.
     virtual void OnPacket(quint32 output, const MediaPacket& packet, qint64 context)
@@ -168,9 +175,10 @@ public:
 // asynchronous: open/openStream return at once and the outcome follows as Opened with its
 // result, from the reader's own thread; the caller's thread is never needed for that. start()
 // begins or moves delivery: Started, for network sources BufferingStart/BufferingStop around
-// the pre-roll and every later underrun, the samples in buffers of 100-200 ms with exact times,
-// then EndOfFile (an error is reported as Error followed by EndOfFile). close() ends with
-// Closed; no report of that source follows it. Every report carries the context of the
+// the pre-roll and every later underrun (a seek that reads up to its place reports OnSeek and
+// BufferingStart at once, and no Started), the samples in buffers of 100-200 ms with exact
+// times, then EndOfFile (an error is reported as Error followed by EndOfFile). close() ends
+// with Closed; no report of that source follows it. Every report carries the context of the
 // latest open or start.
 class MediaReader
 {

@@ -4,6 +4,9 @@
 #include "tone.h"
 #include "tst_cstreamplayer_support.h"
 
+#include <chrono>
+#include <optional>
+
 using namespace LivePlayTest;
 
 namespace
@@ -11,6 +14,16 @@ namespace
 
 constexpr int kRate = 44100;
 constexpr int kLength = 48; // seconds
+// What the reader buffers before it plays (the settings' default), in seconds.
+constexpr int kBufferingTime = 3;
+
+// Milliseconds on a steady clock.
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Where the episode is loud; it is silent elsewhere.
 bool loudAt(double second)
@@ -40,6 +53,7 @@ public:
         double second;
         double length;
         int peak;
+        qint64 at; // nowMs() when it came
     };
 
     void Init(const PcmFormat*) override { m_open = true; }
@@ -53,12 +67,21 @@ public:
         for (quint32 i = 0; i < length / 2; ++i)
             peak = qMax(peak, qAbs(int(samples[i])));
         QMutexLocker locker(&m_lock);
-        m_pieces.append({double(time) / 1e7, double(duration) / 1e7, peak});
+        m_pieces.append({double(time) / 1e7, double(duration) / 1e7, peak, nowMs()});
     }
     QList<Piece> pieces() const
     {
         QMutexLocker locker(&m_lock);
         return m_pieces;
+    }
+    // The first piece from index from on that plays the second, null when none came yet.
+    std::optional<Piece> firstAt(int second, int from) const
+    {
+        const QList<Piece> all = pieces();
+        for (int i = from; i < all.size(); ++i)
+            if (qAbs(all[i].second - second) < 1.0)
+                return all[i];
+        return std::nullopt;
     }
 
 private:
@@ -67,25 +90,45 @@ private:
     QList<Piece> m_pieces;
 };
 
-// Counts FFmpeg's reports of an MP3 seek that could not look back, while it lives; every
-// message still goes to the handler before it.
-class LookBackFailures
+// When a player said that it buffers and which times it showed, from any thread.
+class Said : public QObject
 {
 public:
-    LookBackFailures() { s_previous = qInstallMessageHandler(&LookBackFailures::handle); }
-    ~LookBackFailures() { qInstallMessageHandler(s_previous); }
-    int count() const { return s_count.load(); }
+    explicit Said(cChannelPlayer* player)
+    {
+        connect(
+            player, &cChannelPlayer::StatusChanged, this,
+            [this](int status) {
+                if (status == PlayerStatus::Buffering)
+                    add(-1);
+            },
+            Qt::DirectConnection);
+        connect(
+            player, &cChannelPlayer::TimeChanged, this, [this](int seconds, int) { add(seconds); },
+            Qt::DirectConnection);
+    }
+    // When the buffering was first said from since on, -1 when not.
+    qint64 buffering(qint64 since) const { return first(-1, since); }
+    // When the time first showed seconds from since on, -1 when not.
+    qint64 time(int seconds, qint64 since) const { return first(seconds, since); }
 
 private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    void add(int what)
     {
-        if (text.contains(QLatin1String("Could not seek to")))
-            ++s_count;
-        if (s_previous)
-            s_previous(type, context, text);
+        QMutexLocker locker(&m_lock);
+        m_said.append({what, nowMs()});
     }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline std::atomic<int> s_count{0};
+    qint64 first(int what, qint64 since) const
+    {
+        QMutexLocker locker(&m_lock);
+        for (const auto& [said, at] : m_said)
+            if (said == what && at >= since)
+                return at;
+        return -1;
+    }
+
+    mutable QMutex m_lock;
+    QList<QPair<int, qint64>> m_said; // a time, or -1 for the buffering, and when
 };
 
 } // namespace
@@ -101,6 +144,7 @@ private slots:
     void initTestCase();
     void seeksAreHeardAtTheirPlace_data();
     void seeksAreHeardAtTheirPlace();
+    void seekWithoutRangesSaysSoAndReadsOn();
 };
 
 void tst_cChannelPlayerSeek::initTestCase()
@@ -128,8 +172,6 @@ void tst_cChannelPlayerSeek::seeksAreHeardAtTheirPlace()
     server.setRoute("/episode.mp3", route);
 
     PlaceSink sink;
-    const LookBackFailures lookBackFailures;
-    const int lookBackFailuresBefore = lookBackFailures.count();
     cChannelPlayer player;
     SignalLog log(&player);
     QList<QPair<int, int>> times;
@@ -184,9 +226,8 @@ void tst_cChannelPlayerSeek::seeksAreHeardAtTheirPlace()
     QVERIFY(times.last().first >= kLength - 2);
 
     // With byte ranges a seek asks for its place; without, the connection starts again only
-    // to go back, and once more where FFmpeg's MP3 seek could not look back from the place it
-    // read up to (up to 1 KB, which such a connection has only while it lies in the read
-    // buffer: a refill just before the place loses it, about one seek in thirty).
+    // to go back (also where FFmpeg's MP3 seek could not look back from the place it read up
+    // to: a refill of the read buffer just before the place loses those bytes).
     const QList<IcyServer::Request> requests = server.requests();
     int ranged = 0;
     for (const IcyServer::Request& request : requests)
@@ -195,7 +236,64 @@ void tst_cChannelPlayerSeek::seeksAreHeardAtTheirPlace()
     if (ranges)
         QVERIFY2(ranged >= 3, qPrintable(QString::number(ranged)));
     else
-        QCOMPARE(requests.size(), 2 + lookBackFailures.count() - lookBackFailuresBefore);
+        QCOMPARE(requests.size(), 2);
+}
+
+// Without byte ranges a seek reads up to its place as fast as the server sends. Meanwhile the
+// player says that it buffers and the time shows the place; a newer seek ends that read and
+// reads on from where it came, neither waiting for it nor connecting again. The sound of the
+// place comes once the connection has sent that far and the buffering time past it.
+void tst_cChannelPlayerSeek::seekWithoutRangesSaysSoAndReadsOn()
+{
+    constexpr int kBytesPerSecond = 48000; // three times the episode's rate
+    IcyServer server;
+    IcyServer::Route route;
+    route.body = placedEpisode();
+    route.contentLength = route.body.size();
+    route.bytesPerSecond = kBytesPerSecond;
+    server.setRoute("/episode.mp3", route);
+
+    PlaceSink sink;
+    cChannelPlayer player;
+    const Said said(&player);
+    player.startThread();
+    player.SetOutputDevice(&sink);
+    player.PlayFileUrl(server.url("/episode.mp3"));
+    QTRY_VERIFY_WITH_TIMEOUT(!sink.pieces().isEmpty(), 15000);
+
+    // Far ahead; once that read goes on, back to a place it has not read yet (the reader is
+    // a few seconds into the episode and reads three seconds of it a second).
+    constexpr int kFar = 44;
+    constexpr int kPlace = 16;
+    const qint64 firstSeek = nowMs();
+    player.Seek(kFar);
+    QTRY_VERIFY_WITH_TIMEOUT(said.buffering(firstSeek) >= 0, 10000);
+    const int before = int(sink.pieces().size());
+    const qint64 secondSeek = nowMs();
+    player.Seek(kPlace);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.firstAt(kPlace, before), 30000);
+    const PlaceSink::Piece heard = *sink.firstAt(kPlace, before);
+    QVERIFY2(heard.peak > 8000, qPrintable(QString::number(heard.peak)));
+
+    // Said while it reads: long before the sound of the place.
+    const qint64 wait = heard.at - secondSeek;
+    const qint64 buffering = said.buffering(secondSeek);
+    const qint64 time = said.time(kPlace, secondSeek);
+    QVERIFY2(
+        buffering >= 0 && buffering - secondSeek < wait / 2,
+        qPrintable(
+            QStringLiteral("buffering after %1 of %2 ms").arg(buffering - secondSeek).arg(wait)));
+    QVERIFY2(time >= 0 && time - secondSeek < wait / 2,
+             qPrintable(QStringLiteral("time after %1 of %2 ms").arg(time - secondSeek).arg(wait)));
+
+    // No slower than the server sends the episode from its start up to the place and the
+    // buffering time past it (a quarter and two seconds more for a loaded machine), and on the
+    // one connection.
+    const double bytes = double(route.body.size()) * (kPlace + kBufferingTime) / kLength;
+    const qint64 bound = qint64(bytes * 1000 / kBytesPerSecond * 1.25) + 2000;
+    QVERIFY2(heard.at - firstSeek < bound,
+             qPrintable(QStringLiteral("%1 ms, bound %2 ms").arg(heard.at - firstSeek).arg(bound)));
+    QCOMPARE(server.requests().size(), 1);
 }
 
 QL_TEST_MAIN(tst_cChannelPlayerSeek)
