@@ -1451,12 +1451,15 @@ private Q_SLOTS:
     void anEpisodeStripOfACardCutAtTheTopPlaysItsEpisode_data()
     {
         QTest::addColumn<bool>("moved");
-        QTest::newRow("the pointer came along the strip") << true;
-        QTest::newRow("the pointer jumped onto the button") << false;
+        QTest::addColumn<int>("pressMs");
+        QTest::newRow("the pointer came along the strip") << true << 0;
+        QTest::newRow("the pointer jumped onto the button") << false << 0;
+        QTest::newRow("jumped, a slow click") << false << QApplication::doubleClickInterval() + 300;
     }
     void anEpisodeStripOfACardCutAtTheTopPlaysItsEpisode()
     {
         QFETCH(bool, moved);
+        QFETCH(int, pressMs);
         PanelHost host;
         m_area.hide();
         PlayerControl control;
@@ -1490,10 +1493,15 @@ private Q_SLOTS:
                        atlas->height(SkinPicture::RelatedRow))
                      .center();
         }
-        QTest::mouseClick(list.window.windowHandle(), Qt::LeftButton, {},
-                          viewport->mapTo(&list.window, at));
+        QWindow* window = list.window.windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, viewport->mapTo(&list.window, at));
+        QTest::qWait(pressMs);
         QCOMPARE(bar->value(), scrolled);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, viewport->mapTo(&list.window, at));
         QCOMPARE(requested(control), QString("episode 1"));
+        // Nor does the list scroll once the click is over.
+        QTest::qWait(QApplication::doubleClickInterval() + 200);
+        QCOMPARE(bar->value(), scrolled);
         control.OnStopButton();
     }
 
