@@ -224,10 +224,10 @@ void AbstractListView::leaveEvent(QEvent* event)
 
 void AbstractListView::mousePressEvent(QMouseEvent* event)
 {
-    m_pressedButtonRow = event->button() == Qt::LeftButton
-                             ? QPersistentModelIndex(hoverButtonAt(event->position().toPoint()))
-                             : QPersistentModelIndex();
-    if (!hoverButtonAt(event->position().toPoint()).isValid())
+    const QModelIndex button = hoverButtonAt(event->position().toPoint());
+    m_pressedButtonRow =
+        event->button() == Qt::LeftButton ? QPersistentModelIndex(button) : QPersistentModelIndex();
+    if (!button.isValid())
         setFocus(Qt::MouseFocusReason);
     // A row cut at the list's edge is chosen where it lies: the release lands where the press
     // was aimed.

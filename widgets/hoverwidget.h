@@ -8,13 +8,13 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QRect>
-#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
 #include <memory>
 
 class Label;
+class QTimer;
 
 // The skinned panel over the right end of a list row (and over the main panel's option
 // button) that slides open to the left after the mouse has rested on it for 200 ms, showing
