@@ -295,7 +295,7 @@ void HoverWidget::slotDelete()
 
 void HoverWidget::delayStart()
 {
-    if (underMouse())
+    if (pointerOver())
         open();
 }
 
@@ -344,6 +344,8 @@ void HoverWidget::enterEvent(QEnterEvent* event)
 void HoverWidget::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
+    // The pointer has been over it: the pointer, no longer a focused icon, keeps it open.
+    m_keyboardOpened = false;
     QTimer::singleShot(DelayMs, this, &HoverWidget::delayClose);
     update();
 }
