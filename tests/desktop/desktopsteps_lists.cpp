@@ -1445,8 +1445,8 @@ void DesktopTest::aRowPanelLeavesTheKeysInTheSearchField()
     // The pointer rests on the first row's button: its panel opens; the keys stay in the field.
     findings.check(openRowPanel(row, typed),
                    QStringLiteral("the first station row's panel did not open"));
+    // Shot at once: the list follows the typed letters a moment later and closes the panel.
     Xdotool::run({"type", "--delay", "60", "stst"});
-    QTest::qWait(1000);
     const QImage meanwhile = shoot("search-typed-while-a-panel-is-open");
     findings.check(ScreenPicture::inkPixels(meanwhile, field) >
                        ScreenPicture::inkPixels(typed, field) + kTextInk,
