@@ -187,6 +187,23 @@ template <class List> QPoint buttonInSight(const List& list, int from = 0)
     return QPoint(-1, -1);
 }
 
+// The pointer comes along the row onto its first button in sight and rests there: the row's
+// panel, closed, under it.
+template <class List> QPointer<HoverWidget> restOnButton(const List& list, QPoint* button)
+{
+    QWidget* viewport = list.view->viewport();
+    *button = buttonInSight(list);
+    QTest::mouseMove(viewport, *button - QPoint(3, 0));
+    QTest::mouseMove(viewport, *button);
+    return qobject_cast<HoverWidget*>(list.view->indexWidget(list.view->indexAt(*button)));
+}
+
+// The pointer jumps out of the window, past its right edge.
+void pointerJumpsOutOf(const QWidget& window)
+{
+    QCursor::setPos(window.geometry().topRight() + QPoint(40, 20));
+}
+
 // What a row's click asked the controller to play: "station <id>", "episode <n>" or nothing.
 QString requested(const PlayerControl& control)
 {
@@ -1346,7 +1363,7 @@ private Q_SLOTS:
                 cover.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&cover));
             } else {
-                QCursor::setPos(list.window.geometry().topRight() + QPoint(40, button.y()));
+                pointerJumpsOutOf(list.window);
             }
             QTRY_VERIFY(!shown || shown->isHidden());
             cover.hide();
@@ -1396,18 +1413,15 @@ private Q_SLOTS:
             type("ja");
 
             QWidget* viewport = list.view->viewport();
-            const QPoint button = buttonInSight(list);
-            QTest::mouseMove(viewport, button - QPoint(3, 0));
-            QTest::mouseMove(viewport, button);
-            QPointer<HoverWidget> shown =
-                qobject_cast<HoverWidget*>(list.view->indexWidget(list.view->indexAt(button)));
+            QPoint button;
+            QPointer<HoverWidget> shown = restOnButton(list, &button);
             QVERIFY(shown);
             if (pointer == "clicks")
                 QTest::mouseClick(window, Qt::LeftButton, {},
                                   viewport->mapTo(&list.window, button));
             QTRY_COMPARE(stateOf(shown), QString("open"));
             type("zz");
-            QCursor::setPos(list.window.geometry().topRight() + QPoint(40, button.y()));
+            pointerJumpsOutOf(list.window);
             QTRY_VERIFY(!shown || shown->isHidden());
             type(" fm");
             QCOMPARE(QApplication::focusWidget(), &field);
@@ -1425,11 +1439,8 @@ private Q_SLOTS:
         m_area.hide();
         onScrollingList(kind, [&](auto& list, const QList<int>&) {
             QWidget* viewport = list.view->viewport();
-            const QPoint button = buttonInSight(list);
-            QTest::mouseMove(viewport, button - QPoint(3, 0));
-            QTest::mouseMove(viewport, button);
-            QPointer<HoverWidget> shown =
-                qobject_cast<HoverWidget*>(list.view->indexWidget(list.view->indexAt(button)));
+            QPoint button;
+            QPointer<HoverWidget> shown = restOnButton(list, &button);
             QVERIFY(shown);
             if (panel == "open")
                 QTRY_COMPARE(stateOf(shown), QString("open"));

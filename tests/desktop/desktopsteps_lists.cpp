@@ -1441,6 +1441,14 @@ void DesktopTest::aRowPanelLeavesTheKeysInTheSearchField()
     QTest::qWait(1500);
     waitForStillScreen(4000);
     const QImage typed = m_x.grab();
+    // The field shows more letters on the shot than before.
+    const auto lettersArrived = [&](const QImage& before, const QString& when) {
+        findings.check(
+            ScreenPicture::inkPixels(m_shot, field) >
+                ScreenPicture::inkPixels(before, field) + kTextInk,
+            QStringLiteral("%1: the letters typed %2 did not reach the search field (%3)")
+                .arg(m_shots.lastName(), when, rectText(field)));
+    };
 
     // The pointer rests on the first row's button: its panel opens; the keys stay in the field.
     findings.check(openRowPanel(row, typed),
@@ -1448,22 +1456,14 @@ void DesktopTest::aRowPanelLeavesTheKeysInTheSearchField()
     // Shot at once: the list follows the typed letters a moment later and closes the panel.
     Xdotool::run({"type", "--delay", "60", "stst"});
     const QImage meanwhile = shoot("search-typed-while-a-panel-is-open");
-    findings.check(ScreenPicture::inkPixels(meanwhile, field) >
-                       ScreenPicture::inkPixels(typed, field) + kTextInk,
-                   QStringLiteral("%1: the letters typed with a row panel open did not reach the "
-                                  "search field (%2)")
-                       .arg(m_shots.lastName(), rectText(field)));
+    lettersArrived(typed, "with a row panel open");
     parkPointer();
     rowPanelCloses(row, typed);
     Xdotool::run({"type", "--delay", "60", "ation"});
     QTest::qWait(1500);
     waitForStillScreen(4000);
     const QImage after = shoot("search-typed-after-the-panel");
-    findings.check(ScreenPicture::inkPixels(after, field) >
-                       ScreenPicture::inkPixels(meanwhile, field) + kTextInk,
-                   QStringLiteral("%1: the letters typed after the row panel closed did not reach "
-                                  "the search field (%2)")
-                       .arg(m_shots.lastName(), rectText(field)));
+    lettersArrived(meanwhile, "after the row panel closed");
     findings.check(
         ScreenPicture::inkPixels(after, row) >= 10 * kTextInk,
         QStringLiteral("%1: no station row found for \"Teststation\"").arg(m_shots.lastName()));
