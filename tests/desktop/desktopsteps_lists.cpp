@@ -967,9 +967,11 @@ bool DesktopTest::rowPanelOpens(const QRect& row, const QImage& before)
 bool DesktopTest::rowPanelCloses(const QRect& row, const QImage& closed)
 {
     const QRect panelEnd(row.topLeft() + kPanelLeftEnd, QSize(4, row.height() - 20));
-    return waitUntil(
-        [&] { return ScreenPicture::changedShare(closed, m_x.grab(), panelEnd) < 0.05; }, 3000,
-        100);
+    const bool gone =
+        waitUntil([&] { return ScreenPicture::changedShare(closed, m_x.grab(), panelEnd) < 0.05; },
+                  3000, 100);
+    waitForStillScreen(2000, row);
+    return gone;
 }
 
 void DesktopTest::checkAlive(const QString& what)
