@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -52,6 +53,9 @@ AbstractListView::AbstractListView(QWidget* parent) : QListView(parent)
     verticalScrollBar()->setEnabled(false);
     viewport()->setAttribute(Qt::WA_Hover);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // A click takes the keyboard only on a row itself (mousePressEvent): one on a row's hover
+    // button or panel leaves it where it is.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 AbstractListView::~AbstractListView()
@@ -96,6 +100,13 @@ bool AbstractListView::eventFilter(QObject* watched, QEvent* event)
         verticalScrollBar()->setPageStep(QApplication::wheelScrollLines());
     }
     return QListView::eventFilter(watched, event);
+}
+
+bool AbstractListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (qobject_cast<HoverWidget*>(indexWidget(index)))
+        return false;
+    return QListView::edit(index, trigger, event);
 }
 
 void AbstractListView::wheelEvent(QWheelEvent* event)
@@ -213,10 +224,22 @@ void AbstractListView::leaveEvent(QEvent* event)
 
 void AbstractListView::mousePressEvent(QMouseEvent* event)
 {
-    m_pressedButtonRow = event->button() == Qt::LeftButton
-                             ? QPersistentModelIndex(hoverButtonAt(event->position().toPoint()))
-                             : QPersistentModelIndex();
-    QListView::mousePressEvent(event);
+    const QModelIndex button = hoverButtonAt(event->position().toPoint());
+    m_pressedButtonRow =
+        event->button() == Qt::LeftButton ? QPersistentModelIndex(button) : QPersistentModelIndex();
+    if (!button.isValid())
+        setFocus(Qt::MouseFocusReason);
+    // A row cut at the list's edge is chosen where it lies: the release lands where the press
+    // was aimed.
+    withoutAutoScroll([this, event] { QListView::mousePressEvent(event); });
+}
+
+void AbstractListView::withoutAutoScroll(const std::function<void()>& choose)
+{
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    choose();
+    setAutoScroll(scrolls);
 }
 
 void AbstractListView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -356,7 +379,9 @@ QModelIndex AbstractListView::rowIndex(int row) const
 void AbstractListView::slotDeleteIndexWidget(int row)
 {
     const QModelIndex index = rowIndex(row);
-    if (auto* panel = index.isValid() ? qobject_cast<HoverWidget*>(indexWidget(index)) : nullptr)
+    auto* panel = index.isValid() ? qobject_cast<HoverWidget*>(indexWidget(index)) : nullptr;
+    // Called by the panel that has closed: the row's panel is that one.
+    if (panel && !panel->isOpening() && panel->currentRect() == panel->closedRect())
         releaseHoverWidget(panel);
 }
 
@@ -401,8 +426,7 @@ void AbstractListView::attachRelatedHoverWidget(HoverWidget* widget, const QMode
 
 void AbstractListView::hookHoverWidget(HoverWidget* widget, const QModelIndex& index)
 {
-    // The view holds the panel as the row's widget: only the view may end it.
-    widget->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The view holds the panel as the row's widget: only the view ends it.
     setIndexWidget(index, widget);
     m_hoverWidgets.removeIf([](const auto& panel) { return !panel.first; });
     m_hoverWidgets.append({widget, index});
@@ -417,8 +441,7 @@ void AbstractListView::hookHoverWidget(HoverWidget* widget, const QModelIndex& i
     connect(verticalScrollBar(), &QScrollBar::valueChanged, widget, release);
     if (WindowHost* host = WindowHost::instance())
         connect(host, &WindowHost::contentResized, widget, &HoverWidget::slotRetract);
-    // Queued: the panel reports its end from inside its own animation's signal.
-    connect(widget, &HoverWidget::deleteIndex, this, release, Qt::QueuedConnection);
+    connect(widget, &HoverWidget::deleteIndex, this, &AbstractListView::slotDeleteIndexWidget);
 }
 
 void AbstractListView::closeHoverWidgets()
@@ -466,10 +489,9 @@ void AbstractListView::restoreCurrentRow()
     if (row < 0 || !selectionModel())
         return;
     // Chosen again where it is: the list does not scroll for it.
-    const bool scrolls = hasAutoScroll();
-    setAutoScroll(false);
-    selectionModel()->setCurrentIndex(rowIndex(row), QItemSelectionModel::ClearAndSelect);
-    setAutoScroll(scrolls);
+    withoutAutoScroll([this, row] {
+        selectionModel()->setCurrentIndex(rowIndex(row), QItemSelectionModel::ClearAndSelect);
+    });
 }
 
 void AbstractListView::hideEvent(QHideEvent* event)
@@ -536,6 +558,9 @@ void AbstractListView::resizeEvent(QResizeEvent* event)
 {
     if (auto* delegate = qobject_cast<AbstractViewDelegate*>(itemDelegate()))
         delegate->resetPixmaps();
+    // The rows' buttons move with the right edge: a panel would stay behind at the old one.
+    if (event->size().width() != event->oldSize().width())
+        closeHoverWidgets();
     QListView::resizeEvent(event);
 }
 

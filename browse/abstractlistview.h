@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QRect>
 
+#include <functional>
+
 class AbstractViewDelegate;
 class HoverWidget;
 class PlayerControl;
@@ -77,6 +79,9 @@ protected:
     // Whether the row is what plays now: Enter on it leaves it playing.
     virtual bool playsRow(const QModelIndex& index) const;
 
+    // A row's panel takes the keyboard only by Tab: the pointer over its row or a click on it
+    // leaves the focus where it is.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     // A row is chosen by a click's release or by Enter; a double-click chooses it once.
@@ -95,9 +100,9 @@ protected:
     AbstractViewDelegate* rowDelegate(const QModelIndex& index) const;
     void closeVoteInfo();
     // Hooks an index widget (a hover panel) of a row to the list: closed on scrolling, when the
-    // rows change, when the list hides and when a row plays; retracted when the browse screen
-    // resizes, taken away when it has closed. A click on its button opens it. The list alone
-    // ends its panels, always by releaseHoverWidget().
+    // rows change, when the list hides or changes its width and when a row plays; retracted
+    // when the browse screen resizes, taken away when it has closed. A click on its button opens
+    // it. The list alone ends its panels, always by releaseHoverWidget().
     void attachHoverWidget(HoverWidget* widget, const QModelIndex& index);
     // The same for the panel of related row n of a row; a click on its button is a click on
     // that related row.
@@ -128,6 +133,8 @@ private:
     // The chosen row stays chosen when the list is read anew (the row with the same id).
     void keepCurrentRow();
     void restoreCurrentRow();
+    // Runs choose with the list kept where it is scrolled.
+    void withoutAutoScroll(const std::function<void()>& choose);
 
     QPoint m_lastMousePosition;
     // The id of the chosen row while the list is read anew.

@@ -131,8 +131,6 @@ void PodcastsView::showSmallHoverWidget(const QRect& line, int n, const QModelIn
     if (!panel)
         return;
     attachRelatedHoverWidget(panel, index, n);
-    // An episode's panel goes once it has closed.
-    connect(panel, &HoverWidget::animCollapsed, panel, &HoverWidget::slotCloseWidget);
 }
 
 void PodcastsView::handleLineClicked(const QModelIndex& index)

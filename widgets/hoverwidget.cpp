@@ -5,6 +5,8 @@
 #include "skinwidgethelpers.h"
 #include "windowhost.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,12 +32,14 @@ QBitmap cutBlack(const QImage& image)
 
 HoverWidget::HoverWidget(QWidget* parent)
     : QWidget(parent), m_openAnimation(std::make_unique<QPropertyAnimation>()),
-      m_closeAnimation(std::make_unique<QPropertyAnimation>())
+      m_closeAnimation(std::make_unique<QPropertyAnimation>()), m_pointerWatch(new QTimer(this))
 {
     setPaletteColor(this, {QPalette::Window}, Qt::transparent);
     setAutoFillBackground(true);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click or the pointer leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
+    m_pointerWatch->setInterval(DelayMs);
+    connect(m_pointerWatch, &QTimer::timeout, this, &HoverWidget::delayClose);
 }
 
 HoverWidget::~HoverWidget()
@@ -69,7 +73,7 @@ void HoverWidget::setup(int x, int y, int pictureId, int secondPictureId, int)
     }
     connect(m_closeAnimation.get(), &QPropertyAnimation::finished, this, &HoverWidget::slotDelete);
     connect(m_openAnimation.get(), &QPropertyAnimation::finished, this,
-            [this] { setIconsEnabled(true); });
+            &HoverWidget::updateIconsEnabled);
     setAnimationRects();
 }
 
@@ -121,32 +125,38 @@ void HoverWidget::setIconsEnabled(bool enabled)
             icon->setEnabled(enabled);
 }
 
+void HoverWidget::updateIconsEnabled()
+{
+    setIconsEnabled(m_keyboardOpened || (m_currentRect == m_openRect && !isClosing()));
+}
+
 void HoverWidget::open()
 {
+    m_pointerWatch->start();
     // On its way open already (a click on the button before the hover delay ran out): the
     // running animation goes on.
     if (isOpening())
         return;
     m_closeAnimation->stop();
-    if (m_currentRect == m_openRect) {
-        setIconsEnabled(true);
-        return;
+    if (m_currentRect != m_openRect) {
+        m_openAnimation->setStartValue(m_currentRect);
+        m_openAnimation->start();
     }
-    setIconsEnabled(false);
-    m_openAnimation->setStartValue(m_currentRect);
-    m_openAnimation->start();
+    updateIconsEnabled();
 }
 
 void HoverWidget::retract()
 {
+    m_pointerWatch->stop();
+    m_keyboardOpened = false;
     if (isOpening())
         m_openAnimation->stop();
     // A closed panel has nothing to retract.
-    if (isClosing() || m_currentRect == m_closedRect)
-        return;
-    m_closeAnimation->setStartValue(m_currentRect);
-    m_closeAnimation->start();
-    setIconsEnabled(false);
+    if (!isClosing() && m_currentRect != m_closedRect) {
+        m_closeAnimation->setStartValue(m_currentRect);
+        m_closeAnimation->start();
+    }
+    updateIconsEnabled();
 }
 
 int HoverWidget::addToolIcon(Label* label, int x, int y, const QString& tooltip, int iconPictureId)
@@ -183,6 +193,7 @@ void HoverWidget::iconsReplaced()
         buildShape();
         emit animDisplayed();
     }
+    updateIconsEnabled();
     update();
 }
 
@@ -203,6 +214,7 @@ void HoverWidget::addIcon(Label* label, int x, int y, const QString& tooltip, in
     label->setToolTip(tooltip);
     label->setIcon(iconPictureId, 0, 5, gap, 200);
     label->setCursor(Qt::PointingHandCursor);
+    label->setFocusPolicy(Qt::TabFocus);
     label->show();
     m_icons.append(label);
     connect(label, &Label::leaved, this, &HoverWidget::slotFocusLost);
@@ -230,7 +242,15 @@ bool HoverWidget::hasFocusedIcon() const
 
 bool HoverWidget::keepsOpen() const
 {
-    return underMouse() || hasFocusedIcon();
+    return pointerOver() || hasFocusedIcon();
+}
+
+bool HoverWidget::pointerOver() const
+{
+    if (!isVisible())
+        return false;
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    return under && (under == this || isAncestorOf(under));
 }
 
 void HoverWidget::slotFocusLost()
@@ -249,13 +269,21 @@ void HoverWidget::closeByKey()
 
 void HoverWidget::slotRetract()
 {
+    m_pointerWatch->stop();
+    m_keyboardOpened = false;
+    m_openAnimation->stop();
+    m_closeAnimation->stop();
     setGeometry(m_closedRect);
+    m_currentRect = m_closedRect;
+    buildShape();
+    updateIconsEnabled();
 }
 
 void HoverWidget::slotCloseWidget()
 {
     slotRetract();
-    close();
+    hide();
+    emit deleteIndex(m_index);
 }
 
 void HoverWidget::slotDelete()
@@ -267,14 +295,19 @@ void HoverWidget::slotDelete()
 
 void HoverWidget::delayStart()
 {
-    if (underMouse())
+    if (pointerOver())
         open();
 }
 
 void HoverWidget::delayClose()
 {
-    // The mouse has left: a focused icon does not keep the panel over what lies below it.
-    if (!underMouse())
+    if (pointerOver()) {
+        // The pointer has taken over a panel that Tab opened.
+        m_keyboardOpened = false;
+        return;
+    }
+    // The pointer has gone: a focused icon keeps only a panel that Tab opened.
+    if (!m_keyboardOpened || !(hasFocus() || hasFocusedIcon()))
         retract();
 }
 
@@ -285,10 +318,8 @@ void HoverWidget::slotValueChanged(const QVariant& value)
         return;
     m_currentRect = value.toRect();
     buildShape();
-    // Where the panel stands open, its icons take clicks (the last steps of the easing may
-    // not move it any more).
-    if (isOpening() && m_currentRect == m_openRect)
-        setIconsEnabled(true);
+    // The last steps of the easing may not move it any more: standing open, it takes clicks.
+    updateIconsEnabled();
     emit animDisplayed();
 }
 
@@ -313,6 +344,8 @@ void HoverWidget::enterEvent(QEnterEvent* event)
 void HoverWidget::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
+    // The pointer has been over it: the pointer, no longer a focused icon, keeps it open.
+    m_keyboardOpened = false;
     QTimer::singleShot(DelayMs, this, &HoverWidget::delayClose);
     update();
 }
@@ -324,9 +357,9 @@ void HoverWidget::focusInEvent(QFocusEvent* event)
     if (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason ||
         reason == Qt::OtherFocusReason)
         return;
-    open();
     // The keyboard reaches the icons at once: no click can go astray while the panel slides.
-    setIconsEnabled(true);
+    m_keyboardOpened = true;
+    open();
     for (Label* icon : m_icons)
         if (icon) {
             icon->setFocus(reason);

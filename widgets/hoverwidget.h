@@ -14,6 +14,7 @@
 #include <memory>
 
 class Label;
+class QTimer;
 
 // The skinned panel over the right end of a list row (and over the main panel's option
 // button) that slides open to the left after the mouse has rested on it for 200 ms, showing
@@ -33,8 +34,8 @@ public:
     explicit HoverWidget(QWidget* parent = nullptr);
     ~HoverWidget() override;
 
-    // Slides the panel open; its icons take clicks only once it is open, so that a second click
-    // on the button does not land on an icon sliding in under the pointer.
+    // Slides the panel open; its icons take clicks only once it stands open, so that a second
+    // click on the button does not land on an icon sliding in under the pointer.
     virtual void open();
     // Places the closed panel at (x, y) in the parent; the open panel grows to the left. The
     // record id is for subclasses.
@@ -68,6 +69,9 @@ public:
     QRect buttonRect() const;
     bool isOpening() const;
     bool isClosing() const;
+    // Whether the pointer is over the shown panel (its button included), as the screen has it
+    // now: a panel shown under a still pointer gets no enter or leave.
+    bool pointerOver() const;
 
 signals:
     void deleteIndex(int index);
@@ -110,6 +114,8 @@ protected:
     virtual void setIconsEnabled(bool enabled);
 
 private:
+    // The icons take clicks only where the panel stands open, or at once where Tab opened it.
+    void updateIconsEnabled();
     void buildShape();
     void drawCorners(QPainter* painter, int w, int h) const;
     bool keepsOpen() const;
@@ -137,4 +143,8 @@ private:
     std::unique_ptr<QPropertyAnimation> m_openAnimation;
     std::unique_ptr<QPropertyAnimation> m_closeAnimation;
     QList<QPointer<Label>> m_icons;
+    // Runs while the panel is open or opening: closes it once the pointer has gone.
+    QTimer* m_pointerWatch = nullptr;
+    // Opened by Tab, and the pointer has not been over it since.
+    bool m_keyboardOpened = false;
 };

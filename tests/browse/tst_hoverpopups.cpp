@@ -31,6 +31,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -185,6 +187,23 @@ template <class List> QPoint buttonInSight(const List& list, int from = 0)
     return QPoint(-1, -1);
 }
 
+// The pointer comes along the row onto its first button in sight and rests there: the row's
+// panel, closed, under it.
+template <class List> QPointer<HoverWidget> restOnButton(const List& list, QPoint* button)
+{
+    QWidget* viewport = list.view->viewport();
+    *button = buttonInSight(list);
+    QTest::mouseMove(viewport, *button - QPoint(3, 0));
+    QTest::mouseMove(viewport, *button);
+    return qobject_cast<HoverWidget*>(list.view->indexWidget(list.view->indexAt(*button)));
+}
+
+// The pointer jumps out of the window, past its right edge.
+void pointerJumpsOutOf(const QWidget& window)
+{
+    QCursor::setPos(window.geometry().topRight() + QPoint(40, 20));
+}
+
 // What a row's click asked the controller to play: "station <id>", "episode <n>" or nothing.
 QString requested(const PlayerControl& control)
 {
@@ -227,6 +246,28 @@ QPoint besideIcons(const HoverWidget* panel)
                 return QPoint(x, y);
         }
     return QPoint(-1, -1);
+}
+
+// The pointer stands at `at` in the viewport as after a jump that brought the list no move.
+void pointerJumpsTo(QWidget* viewport, const QPoint& at)
+{
+    struct NoMoves : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            return event->type() == QEvent::MouseMove;
+        }
+    } noMoves;
+    viewport->installEventFilter(&noMoves);
+    QCursor::setPos(viewport->mapToGlobal(at));
+    QCoreApplication::processEvents();
+    viewport->removeEventFilter(&noMoves);
+}
+
+// Opens the panel with the pointer resting on its button: an open panel stays only under it.
+void openUnderPointer(HoverWidget* panel)
+{
+    QCursor::setPos(panel->mapToGlobal(buttonOf(panel).center()));
+    panel->open();
 }
 
 // The browse screen's part for the lists: the real panels, related rows as episodes.
@@ -545,7 +586,7 @@ private Q_SLOTS:
         for (int pass = 0; pass < 2; ++pass) {
             QVERIFY(!home->isEnabled());
             QCOMPARE(home->skinFont()->state(), int(RowHoverWidget::DisabledFontState));
-            panel->open(); // once open, the other icons are enabled, this one not
+            openUnderPointer(panel); // once open, the other icons are enabled, this one not
         }
         QTRY_VERIFY(panel->icons().first()->isEnabled());
         QVERIFY(!home->isEnabled());
@@ -715,7 +756,7 @@ private Q_SLOTS:
             episode ? static_cast<HoverWidget*>(makeRelated<PodcastSmallHoverWidget>(row(401), 2))
                     : makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {m_planned}), 0);
         panel->show();
-        panel->open();
+        openUnderPointer(panel);
         QTRY_COMPARE(panel->geometry(), panel->openRect());
         QCOMPARE(panel->height(), SkinAtlas::instance()->height(SkinPicture::RelatedRow));
         for (Label* icon : panel->icons())
@@ -904,7 +945,7 @@ private Q_SLOTS:
                           makeRelated<BroadcastSmallHoverWidget>(row(m_recorded, {id}), 0))
                     : make<BroadcastHoverWidget>(id);
         panel->show();
-        panel->open();
+        openUnderPointer(panel);
         QTRY_COMPARE(panel->geometry(), panel->openRect());
         QCOMPARE(pictures(panel), before);
 
@@ -1187,6 +1228,7 @@ private Q_SLOTS:
             const QModelIndex row = list.view->indexAt(button);
             QVERIFY(!list.view->indexWidget(row));
             // Pressed and released on the button with no move over the list before.
+            pointerJumpsTo(viewport, button);
             QTest::mouseClick(viewport, Qt::LeftButton, {}, button);
             QPointer<HoverWidget> shown = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
             QVERIFY(shown);
@@ -1285,6 +1327,192 @@ private Q_SLOTS:
                 QVERIFY(!held || held->isVisible());
             }
         });
+        control.OnStopButton();
+    }
+
+    // A row panel that a click opened under the resting pointer closes once the pointer has
+    // gone, however it went, and the next click on the button opens it again: it reaches none
+    // of the icons the panel held there.
+    void anOpenRowPanelClosesOnceThePointerHasGone_data()
+    {
+        addRowsByKind("way", {"a jump out of the window", "a window over it"});
+    }
+    void anOpenRowPanelClosesOnceThePointerHasGone()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, way);
+        PanelHost host;
+        m_area.hide();
+        UrlSpy urls;
+        PlayerControl control;
+        onScrollingList(kind, [&](auto& list, const QList<int>&) {
+            list.view->setPlayerControl(&control);
+            QWidget* viewport = list.view->viewport();
+            const QPoint button = buttonInSight(list);
+            const QModelIndex row = list.view->indexAt(button);
+            QTest::mouseMove(viewport, button);
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, button);
+            QPointer<HoverWidget> shown = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+            QVERIFY(shown);
+            QTRY_COMPARE(stateOf(shown), QString("open"));
+
+            QWidget cover;
+            if (way == "a window over it") {
+                cover.setGeometry(
+                    QRect(viewport->mapToGlobal(button) - QPoint(60, 30), QSize(120, 60)));
+                cover.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&cover));
+            } else {
+                pointerJumpsOutOf(list.window);
+            }
+            QTRY_VERIFY(!shown || shown->isHidden());
+            cover.hide();
+
+            QTest::mouseMove(viewport, button);
+            QList<std::shared_ptr<QSignalSpy>> clicks;
+            for (Label* icon : viewport->findChildren<Label*>())
+                clicks.append(std::make_shared<QSignalSpy>(icon, &Label::clicked));
+            QTest::mouseClick(list.window.windowHandle(), Qt::LeftButton, {},
+                              viewport->mapTo(&list.window, button));
+            for (const auto& spy : clicks)
+                QCOMPARE(spy->count(), 0);
+            QVERIFY(urls.opened.isEmpty());
+            QVERIFY(m_dialogs.opened.isEmpty());
+            QPointer<HoverWidget> again = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+            QVERIFY(again);
+            QTRY_COMPARE(stateOf(again), QString("open"));
+            QCOMPARE(requested(control), QString());
+        });
+        control.OnStopButton();
+    }
+
+    // A row panel opened by the pointer, resting or clicking, leaves the keyboard in the field
+    // that has it: the letters typed before, meanwhile and after the pointer left arrive there.
+    void aRowPanelOpenedByThePointerLeavesTheKeyboardWhereItWas_data()
+    {
+        addRowsByKind("pointer", {"rests", "clicks"});
+    }
+    void aRowPanelOpenedByThePointerLeavesTheKeyboardWhereItWas()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, pointer);
+        PanelHost host;
+        m_area.hide();
+        onScrollingList(kind, [&](auto& list, const QList<int>&) {
+            QLineEdit field(&list.window);
+            field.setGeometry(0, 0, 120, 22);
+            field.show();
+            list.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&list.window));
+            field.setFocus(Qt::MouseFocusReason);
+            QWindow* window = list.window.windowHandle();
+            const auto type = [window](const QString& letters) {
+                for (const QChar letter : letters)
+                    QTest::keyClick(window, letter.toLatin1());
+            };
+            type("ja");
+
+            QWidget* viewport = list.view->viewport();
+            QPoint button;
+            QPointer<HoverWidget> shown = restOnButton(list, &button);
+            QVERIFY(shown);
+            if (pointer == "clicks")
+                QTest::mouseClick(window, Qt::LeftButton, {},
+                                  viewport->mapTo(&list.window, button));
+            QTRY_COMPARE(stateOf(shown), QString("open"));
+            type("zz");
+            pointerJumpsOutOf(list.window);
+            QTRY_VERIFY(!shown || shown->isHidden());
+            type(" fm");
+            QCOMPARE(QApplication::focusWidget(), &field);
+            QCOMPARE(field.text(), QString("jazz fm"));
+        });
+    }
+
+    // A row panel open as the list widens goes: no button stays behind at the old right edge.
+    void aRowPanelGoesAsTheListWidens_data() { addRowsByKind("panel", {"open", "closed"}); }
+    void aRowPanelGoesAsTheListWidens()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, panel);
+        PanelHost host;
+        m_area.hide();
+        onScrollingList(kind, [&](auto& list, const QList<int>&) {
+            QWidget* viewport = list.view->viewport();
+            QPoint button;
+            QPointer<HoverWidget> shown = restOnButton(list, &button);
+            QVERIFY(shown);
+            if (panel == "open")
+                QTRY_COMPARE(stateOf(shown), QString("open"));
+            list.window.resize(list.window.width() + 60, list.window.height());
+            list.view->resize(list.window.size());
+            emit m_host->contentResized();
+            QCoreApplication::processEvents();
+            const int rightEdge = viewport->width();
+            for (const HoverWidget* left : viewport->findChildren<HoverWidget*>())
+                QVERIFY2(left->isHidden() || left->geometry().right() > rightEdge - 10,
+                         qPrintable(QStringLiteral("a panel at x %1 in a list %2 wide")
+                                        .arg(left->geometry().right())
+                                        .arg(rightEdge)));
+        });
+    }
+
+    // A click on the button of an episode's strip, its card cut at the list's top, plays that
+    // episode: the press does not scroll the card into sight under the pointer.
+    void anEpisodeStripOfACardCutAtTheTopPlaysItsEpisode_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<int>("pressMs");
+        QTest::newRow("the pointer came along the strip") << true << 0;
+        QTest::newRow("the pointer jumped onto the button") << false << 0;
+        QTest::newRow("jumped, a slow click") << false << QApplication::doubleClickInterval() + 300;
+    }
+    void anEpisodeStripOfACardCutAtTheTopPlaysItsEpisode()
+    {
+        QFETCH(bool, moved);
+        QFETCH(int, pressMs);
+        PanelHost host;
+        m_area.hide();
+        PlayerControl control;
+        cPodcast* podcast = Database::instance()->getPodcast(401);
+        podcast->setExpanded(true);
+        const auto folded = qScopeGuard([podcast] { podcast->setExpanded(false); });
+        StationRows::List<PodcastsView, PodcastsDelegate> list({401, 402}, FilterManager::PodcastMy,
+                                                               QSize(520, 150));
+        list.view->setPlayerControl(&control);
+        QWidget* viewport = list.view->viewport();
+        const QModelIndex card = list.model.index(0, 0);
+        const QList<QRect> strips = list.delegate->smallHoverWidgetRects(card);
+        QVERIFY(strips.size() >= 2);
+        // The card's top goes out of sight; its second strip stays whole in sight.
+        QScrollBar* bar = list.view->verticalScrollBar();
+        bar->setValue(strips.at(1).top() - 10);
+        QVERIFY(list.rowTop(0) < 0);
+        const int scrolled = bar->value();
+        const QRect strip = strips.at(1).translated(0, list.rowTop(0) + 1);
+        QVERIFY(strip.top() >= 0 && strip.bottom() < viewport->height());
+        QPoint at = strip.center();
+        if (moved) {
+            QTest::mouseMove(viewport, at + QPoint(0, 2));
+            QTest::mouseMove(viewport, at);
+            auto* shown = qobject_cast<HoverWidget*>(list.view->indexWidget(card));
+            QVERIFY(shown);
+            at = shown->geometry().topLeft() + buttonOf(shown).center();
+        } else {
+            const SkinAtlas* atlas = SkinAtlas::instance();
+            at = QRect(strip.x(), strip.y() - 1, atlas->width(SkinPicture::RelatedRow) / 5,
+                       atlas->height(SkinPicture::RelatedRow))
+                     .center();
+        }
+        QWindow* window = list.window.windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, viewport->mapTo(&list.window, at));
+        QTest::qWait(pressMs);
+        QCOMPARE(bar->value(), scrolled);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, viewport->mapTo(&list.window, at));
+        QCOMPARE(requested(control), QString("episode 1"));
+        // Nor does the list scroll once the click is over.
+        QTest::qWait(QApplication::doubleClickInterval() + 200);
+        QCOMPARE(bar->value(), scrolled);
         control.OnStopButton();
     }
 

@@ -964,6 +964,16 @@ bool DesktopTest::rowPanelOpens(const QRect& row, const QImage& before)
     return opened;
 }
 
+bool DesktopTest::rowPanelCloses(const QRect& row, const QImage& closed)
+{
+    const QRect panelEnd(row.topLeft() + kPanelLeftEnd, QSize(4, row.height() - 20));
+    const bool gone =
+        waitUntil([&] { return ScreenPicture::changedShare(closed, m_x.grab(), panelEnd) < 0.05; },
+                  3000, 100);
+    waitForStillScreen(2000, row);
+    return gone;
+}
+
 void DesktopTest::checkAlive(const QString& what)
 {
     const bool running = m_program->process().state() == QProcess::Running;
@@ -1381,6 +1391,85 @@ void DesktopTest::aClosedHoverButtonOpensItsPanelHoweverThePointerCame()
         QStringLiteral("%1: the double click played the podcast anew").arg(m_shots.lastName()));
     parkPointer();
     clickStop();
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::anOpenRowPanelClosesWhenThePointerJumpsAway()
+{
+    Findings& findings = m_findings;
+    closeWebPanelBelowLists();
+    openList({kStationsTop, kPodcastsTop, kPodcastSearchEntry});
+    const QRect card = listRow(0);
+    const QPoint button = card.topLeft() + kRowHoverButton;
+    const QImage corner = m_skin.picture(PopupTopLeft);
+    waitForStillScreen(3000, card);
+    const QImage closed = m_x.grab();
+    // Each round: a jump onto the card's closed button and a click open its panel; the pointer
+    // then jumps out of the window and the panel closes. No click reaches an icon the panel held
+    // under the button ("Empfehlen" there).
+    for (int round = 1; round <= 3; ++round) {
+        click(button, "the podcast card's closed hover button");
+        const bool opened = rowPanelOpens(card, closed);
+        shoot(QStringLiteral("card-panel-opened-%1").arg(round));
+        findings.check(opened, QStringLiteral("%1: the click on the card's closed button opened "
+                                              "no panel")
+                                   .arg(m_shots.lastName()));
+        findings.check(findPicture(corner, m_main.geometry).isEmpty(),
+                       QStringLiteral("%1: the click on the card's button opened a dialog")
+                           .arg(m_shots.lastName()));
+        parkPointer();
+        const bool gone = rowPanelCloses(card, closed);
+        shoot(QStringLiteral("card-panel-after-the-jump-%1").arg(round));
+        findings.check(gone, QStringLiteral("%1: the card's panel stays open with the pointer "
+                                            "outside the window")
+                                 .arg(m_shots.lastName()));
+        if (!findPicture(corner, m_main.geometry).isEmpty())
+            escClosesTheDialog(QStringLiteral("dialog-closed-%1").arg(round));
+    }
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+void DesktopTest::aRowPanelLeavesTheKeysInTheSearchField()
+{
+    Findings& findings = m_findings;
+    closeWebPanelBelowLists();
+    openList({kStationsTop, kSearchEntry});
+    const QRect row = listRow(0);
+    const QRect field = onScreen(QRect(kSearchField - QPoint(45, 8), QSize(110, 16)));
+    click(at(kSearchField), "the search field");
+    Xdotool::key("ctrl+a");
+    Xdotool::run({"type", "--delay", "60", "Te"});
+    parkPointer();
+    QTest::qWait(1500);
+    waitForStillScreen(4000);
+    const QImage typed = m_x.grab();
+    // The field shows more letters on the shot than before.
+    const auto lettersArrived = [&](const QImage& before, const QString& when) {
+        findings.check(
+            ScreenPicture::inkPixels(m_shot, field) >
+                ScreenPicture::inkPixels(before, field) + kTextInk,
+            QStringLiteral("%1: the letters typed %2 did not reach the search field (%3)")
+                .arg(m_shots.lastName(), when, rectText(field)));
+    };
+
+    // The pointer rests on the first row's button: its panel opens; the keys stay in the field.
+    findings.check(openRowPanel(row, typed),
+                   QStringLiteral("the first station row's panel did not open"));
+    // Shot at once: the list follows the typed letters a moment later and closes the panel.
+    Xdotool::run({"type", "--delay", "60", "stst"});
+    const QImage meanwhile = shoot("search-typed-while-a-panel-is-open");
+    lettersArrived(typed, "with a row panel open");
+    parkPointer();
+    rowPanelCloses(row, typed);
+    Xdotool::run({"type", "--delay", "60", "ation"});
+    QTest::qWait(1500);
+    waitForStillScreen(4000);
+    const QImage after = shoot("search-typed-after-the-panel");
+    lettersArrived(meanwhile, "after the row panel closed");
+    findings.check(
+        ScreenPicture::inkPixels(after, row) >= 10 * kTextInk,
+        QStringLiteral("%1: no station row found for \"Teststation\"").arg(m_shots.lastName()));
+    searchFor(QString(), "search-cleared-after-the-panel");
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 

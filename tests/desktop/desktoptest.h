@@ -170,6 +170,8 @@ private Q_SLOTS:
     void anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons();
     void aWheelUnderAnOpenRowPanelLeavesTheProgramAlive();
     void aClosedHoverButtonOpensItsPanelHoweverThePointerCame();
+    void anOpenRowPanelClosesWhenThePointerJumpsAway();
+    void aRowPanelLeavesTheKeysInTheSearchField();
     void anExpandedPodcastDownloadsAnEpisode();
     // Dialogs, the wizard and the settings pages (desktopsteps_dialogs.cpp).
     void ownStationIsTestedBeforeItIsStored();
@@ -228,6 +230,8 @@ private:
     void checkAlive(const QString& what);
     // Whether a row's panel is open over the row (the list as before shows it closed).
     bool rowPanelOpens(const QRect& row, const QImage& before);
+    // Whether a row's panel has closed again: the panel's place shows what it showed closed.
+    bool rowPanelCloses(const QRect& row, const QImage& closed);
     // Clicks a control, shoots, and returns the notices that opened after the click (windows of
     // the program's, each seen until it went by itself).
     QList<xcb_window_t> noticesAfterClick(const QPoint& place, const QString& what,

@@ -7,7 +7,6 @@
 #include "skinatlas.h"
 #include "stretchbutton.h"
 #include "testenv.h"
-#include "widgetevents.h"
 
 #include <QApplication>
 #include <QShortcut>
@@ -198,20 +197,21 @@ private slots:
         row.show();
 
         // Over and away within the delay: it neither opens nor closes.
-        WidgetEvents::enter(*panel);
-        WidgetEvents::leave(*panel);
+        const QPoint away(100, 20);
+        QTest::mouseMove(panel, panel->rect().center());
+        QTest::mouseMove(&row, away);
         QTest::qWait(HoverWidget::DelayMs * 2);
         QVERIFY(!panel->isOpening());
         QCOMPARE(panel->geometry(), panel->closedRect());
         QCOMPARE(deleted.count(), 0);
 
-        WidgetEvents::enter(*panel);
+        QTest::mouseMove(panel, panel->rect().center());
         QTRY_COMPARE_WITH_TIMEOUT(panel->geometry(), panel->openRect(), Settled);
         QCOMPARE(QRegion(panel->mask()), QRegion(QRect(QPoint(), panel->openRect().size())));
         for (Label* icon : panel->icons())
             QVERIFY(icon->isEnabled());
 
-        WidgetEvents::leave(*panel);
+        QTest::mouseMove(&row, away);
         QTRY_COMPARE_WITH_TIMEOUT(deleted.count(), 1, Settled);
         QCOMPARE(deleted.at(0).at(0).toInt(), 4);
         QCOMPARE(collapsed.count(), 1);
@@ -229,15 +229,20 @@ private slots:
         HoverWidget* panel = makeHoverPanel(&row);
         row.show();
         QVERIFY(QTest::qWaitForWindowActive(&row));
-        panel->open();
+        const QPoint away(100, 20);
+        QTest::mouseMove(&row, away);
+        // The window gave it the focus when it came up: Tab reaches it anew.
+        panel->clearFocus();
+        panel->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE_WITH_TIMEOUT(panel->geometry(), panel->openRect(), Settled);
-        panel->icons().first()->setFocus();
+        QVERIFY(panel->icons().first()->hasFocus());
         QTest::qWait(HoverWidget::DelayMs * 2);
         QCOMPARE(panel->geometry(), panel->openRect());
 
         QSignalSpy deleted(panel, &HoverWidget::deleteIndex);
-        WidgetEvents::enter(*panel);
-        WidgetEvents::leave(*panel);
+        QTest::mouseMove(panel, QPoint(20, 10));
+        QTest::qWait(HoverWidget::DelayMs * 2);
+        QTest::mouseMove(&row, away);
         QTRY_COMPARE_WITH_TIMEOUT(deleted.count(), 1, Settled);
         QCOMPARE(panel->geometry(), panel->closedRect());
     }
