@@ -169,13 +169,14 @@ QString BroadcastDelegate::genreLine(const cSendung& broadcast)
     QString line = broadcast.getGenreName();
     if (broadcast.getSendungId() != 0) {
         if (channel && !broadcast.getVorschauTitel().isEmpty())
-            line += " | " + channel->getDisplayName() + ' ' + quoted(broadcast.getSendungName());
+            line += " | " + htmlToPlainText(channel->getDisplayName() + ' ' +
+                                            quoted(broadcast.getSendungName()));
         return line;
     }
     if (line.isEmpty())
         line = tr("TEXT_GENRE_UNBEKANNT");
     if (channel && !broadcast.getSendungName().contains(channel->getDisplayName()))
-        line += " | " + channel->getDisplayName();
+        line += " | " + htmlToPlainText(channel->getDisplayName());
     return line;
 }
 
@@ -213,14 +214,14 @@ QString BroadcastDelegate::titleText(cSendung& broadcast, bool related) const
     const QString start = timeStringUhr(broadcast.getDatum());
     if (broadcast.getStatus() == 3 && !title.endsWith(start))
         title += ' ' + start;
-    return title;
+    return htmlToPlainText(title);
 }
 
 QString BroadcastDelegate::relatedTitle(cSendung& broadcast)
 {
     if (broadcast.loadGroupInfo() == cSendung::SeriesGroup)
         return partText(broadcast);
-    return broadcast.getDisplayTitle();
+    return htmlToPlainText(broadcast.getDisplayTitle());
 }
 
 // Compact: left-aligned, vertically centred in the related row that ends at right. Otherwise

@@ -61,11 +61,11 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// Appends "<br/>", the label and the value (both as plain text) when the value is set.
+// Appends "<br/>", the label (plain text) and the value (HTML) when the value is set.
 void appendLine(QString& text, const QString& label, const QString& value)
 {
     if (!value.isEmpty())
-        text += QStringLiteral("<br/>") + label.toHtmlEscaped() + value.toHtmlEscaped();
+        text += QStringLiteral("<br/>") + label.toHtmlEscaped() + value;
 }
 
 // "MP3, <rate> kbit/s".
@@ -154,15 +154,14 @@ AbstractListView* currentBroadcastList(BrowseScreen* screen)
     return screen->currentListView();
 }
 
-// Subtitle and description of a programme-service broadcast by its display mode, as rich text
-// in which the catalogue's texts are escaped. The programme-tip list quotes an empty headline
-// only in mode 3, and keeps the preview text of a recorded broadcast in mode 0.
+// Subtitle and description of a programme-service broadcast by its display mode, as HTML made of
+// the catalogue's fragments. The programme-tip list quotes an empty headline only in mode 3, and
+// keeps the preview text of a recorded broadcast in mode 0.
 void modeTexts(const cSendung* b, bool programmeTip, QString& subTitle, QString& description)
 {
-    const QString preview = b->getVorschauBeschreibung().toHtmlEscaped();
-    const QString previewOrContent =
-        preview.isEmpty() ? b->getInhaltBeschreibung().toHtmlEscaped() : preview;
-    const QString headline = b->getInhaltHeadline().toHtmlEscaped();
+    const QString preview = b->getVorschauBeschreibung();
+    const QString previewOrContent = preview.isEmpty() ? b->getInhaltBeschreibung() : preview;
+    const QString headline = b->getInhaltHeadline();
     switch (b->getVorschauDarstellungsart()) {
     case 0:
         if (programmeTip) {
@@ -170,7 +169,7 @@ void modeTexts(const cSendung* b, bool programmeTip, QString& subTitle, QString&
         } else {
             subTitle = b->getStatus() != cSendung::Recorded ? preview : QString();
             if (subTitle.isEmpty())
-                subTitle = b->getSendungBeschreibung().toHtmlEscaped();
+                subTitle = b->getSendungBeschreibung();
         }
         break;
     case 1:
@@ -189,7 +188,7 @@ void modeTexts(const cSendung* b, bool programmeTip, QString& subTitle, QString&
         break;
     case 2:
         subTitle = preview;
-        description = b->getInhaltInterpret().toHtmlEscaped();
+        description = b->getInhaltInterpret();
         appendLine(description, QString(), b->getInhaltWo());
         appendLine(description, QString(), b->getInhaltJahr());
         break;
@@ -360,7 +359,7 @@ void BroadcastDetailView::setProgramContent(bool programmeTip)
     }
 
     if (wholeProgramme)
-        subTitle = b->getSendungBeschreibung().toHtmlEscaped();
+        subTitle = b->getSendungBeschreibung();
     else if (!programmeTip || tip)
         modeTexts(b, programmeTip, subTitle, description);
     if (b->getVorschauAnzahlTeile() > 1 && (programmeTip || !m_groupMode))
@@ -426,7 +425,7 @@ void BroadcastDetailView::fillInfo()
     QString station = channel->getDisplayName();
     if (shown->getSendungId() != 0)
         station += QLatin1Char(' ') + quoted(shown->getSendungName());
-    info->addInfoLine(LineFont, station);
+    info->addInfoLine(LineFont, htmlToPlainText(station));
 
     const bool hasHome = !m_rowBroadcast->getHomepage().isEmpty();
     if (Label* home = info->addTopButton(tr("TEXT_OPTIONS_TOOL_HOME_BROADCAST"), hasHome);

@@ -72,7 +72,7 @@ void ChannelDetailView::fillContent()
 {
     DetailContentWidget* content = contentBlock();
     content->setTitle(m_channel->getDisplayName());
-    content->setSubTitle(m_channel->getDescription().toHtmlEscaped());
+    content->setSubTitle(m_channel->getDescription());
     content->setPixmap(
         QPixmap::fromImage(ImageManager::instance()->getImage(m_channel->getLogoUrl(), false)));
 }

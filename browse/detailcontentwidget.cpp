@@ -2,8 +2,10 @@
 
 #include "label.h"
 #include "logcategories.h"
+#include "safehtml.h"
 #include "seqwidget.h"
 #include "skinatlas.h"
+#include "texthelpers.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -13,11 +15,6 @@
 
 namespace
 {
-
-QString html(const QString& text)
-{
-    return QStringLiteral("<html><body>") + text + QStringLiteral("</body></html>");
-}
 
 Label* textLabel(int fontIndex, Qt::Alignment alignment, Qt::FocusPolicy focus, QWidget* parent)
 {
@@ -74,27 +71,27 @@ DetailContentWidget::DetailContentWidget(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void DetailContentWidget::setTitle(const QString& text)
+void DetailContentWidget::setTitle(const QString& html)
 {
-    const QString shown = dashed(text);
-    m_title->setText(html(shown.toHtmlEscaped()));
-    m_title->setAccessibleName(shown);
+    const QString shown = dashed(html);
+    m_title->setText(safeHtmlDocument(shown));
+    m_title->setAccessibleName(htmlToPlainText(shown));
 }
 
-void DetailContentWidget::setSubTitle(const QString& text)
+void DetailContentWidget::setSubTitle(const QString& html)
 {
-    const QString shown = dashed(text);
-    m_subTitle->setText(html(shown));
-    m_subTitle->setAccessibleName(shown);
+    const QString shown = dashed(html);
+    m_subTitle->setText(safeHtmlDocument(shown));
+    m_subTitle->setAccessibleName(htmlToPlainText(shown));
     if (!shown.isEmpty())
         m_subTitle->setFocusPolicy(Qt::TabFocus);
 }
 
-void DetailContentWidget::setDescription(const QString& text)
+void DetailContentWidget::setDescription(const QString& html)
 {
-    m_description->setText(text.isEmpty() ? QString() : html(text));
-    m_description->setAccessibleName(text);
-    if (!text.isEmpty())
+    m_description->setText(html.isEmpty() ? QString() : safeHtmlDocument(html));
+    m_description->setAccessibleName(htmlToPlainText(html));
+    if (!html.isEmpty())
         m_description->setFocusPolicy(Qt::TabFocus);
 }
 

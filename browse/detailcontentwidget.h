@@ -16,9 +16,10 @@ class DetailContentWidget : public QWidget
 public:
     explicit DetailContentWidget(QWidget* parent = nullptr);
 
-    // The title is plain text; subtitle and description are rich text, in which the owner
-    // escapes every text of the catalogue (toHtmlEscaped()).
-    void setTitle(const QString& text);
+    // Title, subtitle and description are HTML fragments, shown as safeHtml() keeps them, with
+    // their plain text as accessible names. A plain text (a stored podcast title) comes escaped
+    // (toHtmlEscaped()).
+    void setTitle(const QString& html);
     void setSubTitle(const QString& html);
     void setDescription(const QString& html);
     void setPixmap(const QPixmap& pixmap);

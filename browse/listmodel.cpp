@@ -6,6 +6,7 @@
 #include "podcast.h"
 #include "sendung.h"
 #include "stationsearchindex.h"
+#include "texthelpers.h"
 
 #include <QSqlQuery>
 
@@ -206,7 +207,7 @@ QString ListModel::spokenText(const QModelIndex& index) const
     const int id = m_rows.value(index.row(), index.column()).toInt();
     if (kind == 0) {
         const cChannel* channel = db->getChannel(id);
-        return channel ? tr("TXT_SENDER") + " " + channel->getDisplayName()
+        return channel ? tr("TXT_SENDER") + " " + htmlToPlainText(channel->getDisplayName())
                        : QStringLiteral("Senderliste");
     }
     if (kind == 3) {
@@ -245,7 +246,7 @@ QString ListModel::broadcastText(int row, int kind) const
         const cChannel* channel = db->getChannel(sendung->getChannelId());
         text = channel ? channel->getDisplayName() + " " + name : name;
     }
-    return (kind == 1 ? tr("TXT_SENDUNG") : tr("TXT_AUFNAHME")) + " " + text;
+    return (kind == 1 ? tr("TXT_SENDUNG") : tr("TXT_AUFNAHME")) + " " + htmlToPlainText(text);
 }
 
 void ListModel::rowChanged(int row)

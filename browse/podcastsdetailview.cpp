@@ -77,11 +77,11 @@ void PodcastsDetailView::SetId(int id, int index)
 
     setLogo();
     if (index == 0) {
-        contentBlock()->setTitle(podcast->getTitel().trimmed());
-        contentBlock()->setSubTitle(podcast->getDescription().toHtmlEscaped());
+        contentBlock()->setTitle(podcast->getTitel().trimmed().toHtmlEscaped());
+        contentBlock()->setSubTitle(podcast->getDescription());
     } else if (const cPodcastFolge* folge = episode()) {
-        contentBlock()->setTitle(folge->getTitel().trimmed());
-        contentBlock()->setSubTitle(folge->getDescription().toHtmlEscaped());
+        contentBlock()->setTitle(folge->getTitel().trimmed().toHtmlEscaped());
+        contentBlock()->setSubTitle(folge->getDescription());
     }
     contentBlock()->setDescription(QStringLiteral("<br/><br/><br/>"));
 

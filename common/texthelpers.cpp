@@ -1,5 +1,7 @@
 #include "texthelpers.h"
 
+#include "safehtml.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
@@ -113,5 +115,5 @@ QString makeFileName(const QString& title)
 
 QString htmlToPlainText(const QString& html)
 {
-    return QTextDocumentFragment::fromHtml("<html><body>" + html + "</body></html>").toPlainText();
+    return QTextDocumentFragment::fromHtml(safeHtmlDocument(html)).toPlainText().trimmed();
 }

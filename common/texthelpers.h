@@ -26,5 +26,6 @@ QString urlForLog(const QString& url);
 // A file-name-safe form of a title.
 QString makeFileName(const QString& title);
 
-// Plain text of an HTML fragment; no scripts run and nothing is fetched.
+// Plain text of an HTML fragment, as a rich text label shows its safeHtmlDocument(), without
+// white space at its ends; no scripts run and nothing is fetched.
 QString htmlToPlainText(const QString& html);

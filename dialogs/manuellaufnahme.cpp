@@ -77,7 +77,8 @@ ManuellAufnahme::ManuellAufnahme(int stationId, QWidget* host)
 
 QString ManuellAufnahme::titleText() const
 {
-    return tr("TEXT_POPUP_TIMER_MANUELL_TITEL").arg(stationName(m_stationId), 0, QLatin1Char(' '));
+    return tr("TEXT_POPUP_TIMER_MANUELL_TITEL")
+        .arg(htmlToPlainText(stationName(m_stationId)), 0, QLatin1Char(' '));
 }
 
 QString ManuellAufnahme::buttonText() const

@@ -11,6 +11,7 @@
 #include "podcast.h"
 #include "sendung.h"
 #include "skinatlas.h"
+#include "texthelpers.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -70,11 +71,11 @@ QString RecommendStation::titleText() const
     switch (m_kind) {
     case Station:
         if (const cChannel* channel = database->getChannel(m_itemId))
-            return title + channel->getDisplayName();
+            return title + htmlToPlainText(channel->getDisplayName());
         break;
     case Broadcast:
         if (const cSendung* broadcast = database->getSendung(m_itemId))
-            return title + broadcast->getDisplayTitle();
+            return title + htmlToPlainText(broadcast->getDisplayTitle());
         break;
     case Podcast:
         if (const cPodcast* podcast = database->getPodcast(m_itemId))

@@ -12,6 +12,7 @@
 #include "sendung.h"
 #include "silencewatch.h"
 #include "speakerloan.h"
+#include "texthelpers.h"
 
 #include <utility>
 
@@ -317,7 +318,7 @@ void PlayerControl::showLastChannel()
     setPlaytyp(ChannelType);
     if (cChannel* last = getLastRecentChannel()) {
         m_channelId = last->getId() + (last->isUserDefined() ? kUserStationOffset : 0);
-        setLine(NameLine, last->getDisplayName());
+        setLine(NameLine, htmlToPlainText(last->getDisplayName()));
     }
     OnBitrateChanged(0);
     OnTimeChangedQueued(0, 0);

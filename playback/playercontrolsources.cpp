@@ -12,6 +12,7 @@
 #include "podcast.h"
 #include "sendung.h"
 #include "speakerloan.h"
+#include "texthelpers.h"
 #include "timeshiftfiles.h"
 
 #include <QFile>
@@ -41,7 +42,7 @@ void PlayerControl::startChannel()
         return;
     }
     emit itemChanged(m_channelId, m_requestedType);
-    setLine(NameLine, channel->getDisplayName());
+    setLine(NameLine, htmlToPlainText(channel->getDisplayName()));
     m_mainPlayer->PlayChannel(channel);
     channel->addToRecent();
     emit checkedChanged(PlayControl, true);
@@ -57,7 +58,7 @@ void PlayerControl::startRecording()
         emit checkedChanged(PlayControl, false);
         return;
     }
-    setLine(NameLine, sendung->getDisplayTitle());
+    setLine(NameLine, htmlToPlainText(sendung->getDisplayTitle()));
     if (const std::optional<QString> title = m_queue.title()) {
         m_storedTitle = *title;
         setLine(StatusLine, m_storedTitle);

@@ -6,6 +6,7 @@
 #include "logcategories.h"
 #include "recordingindicator.h"
 #include "sendung.h"
+#include "texthelpers.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -82,9 +83,9 @@ QList<RecordingShown> StationRecording::shown(int channelId) const
         QString name;
         // Recordings of one station are told apart by their broadcasts.
         if (perChannel.value(recording.channelId) > 1 && !recording.name.isEmpty())
-            name = recording.name;
+            name = htmlToPlainText(recording.name);
         else if (const cChannel* channel = Database::instance()->getChannel(recording.channelId))
-            name = channel->getDisplayName();
+            name = htmlToPlainText(channel->getDisplayName());
         list.append({name, recording.elapsedSeconds});
     }
     return list;

@@ -1,7 +1,9 @@
 #include "abstractlistview.h"
+#include "broadcastdelegate.h"
 #include "broadcastdetailview.h"
 #include "broadcastseqwidget.h"
 #include "catalogfixture.h"
+#include "database.h"
 #include "detailcontentwidget.h"
 #include "detailfunctionwidget.h"
 #include "detailinfowidget.h"
@@ -331,8 +333,7 @@ private slots:
             << 2 << 86400 << QList<int>{0, 0, 0, 0} << QList<int>{0, 0} << QStringList() << "(";
         QTest::newRow("planned with options")
             << 1 << 3600 << QList<int>{6, 8, 6, 0} << QList<int>{3, 6}
-            << QStringList{"-10/+30 min", "every 700 TEXT_SETTINGS_CUTDIRECT_MB",
-                           "<span style=\"color:#666666\">part 3 of 6 | </span>"}
+            << QStringList{"-10/+30 min", "every 700 TEXT_SETTINGS_CUTDIRECT_MB", "part 3 of 6 |"}
             << QString();
         QTest::newRow("options outside their tables")
             << 1 << 3600 << QList<int>{12, 10, 9, 11} << QList<int>{0, 6}
@@ -579,14 +580,12 @@ private slots:
     void programmeTipHeader_data()
     {
         QTest::addColumn<int>("tip");
-        QTest::addColumn<QStringList>("header"); // title, subtitle, description
+        QTest::addColumn<QStringList>("header"); // title, subtitle, description: accessible names
 
-        QTest::newRow("not a tip")
-            << 0 << QStringList{"", "<font color=\"#666666\">part 3 of 6 | </font>", ""};
+        QTest::newRow("not a tip") << 0 << QStringList{"", "part 3 of 6 |", ""};
         QTest::newRow("tip") << 1
-                             << QStringList{"Tatort",
-                                            "<font color=\"#666666\">part 3 of 6 | </font>Spannend",
-                                            "\"Krimi\"<br/>TEXT_DETAILS_CONTENT_VON Autorin"};
+                             << QStringList{"Tatort", "part 3 of 6 | Spannend",
+                                            "\"Krimi\"\nTEXT_DETAILS_CONTENT_VON Autorin"};
     }
 
     void programmeTipHeader()
@@ -614,42 +613,58 @@ private slots:
                               content->subTitleLabel()->accessibleName(),
                               content->descriptionLabel()->accessibleName()}),
                  header);
+        // The part is grey.
+        QVERIFY2(content->subTitleLabel()->text().contains(
+                     "<font color=\"#666666\">part 3 of 6 | </font>"),
+                 qPrintable(content->subTitleLabel()->text()));
     }
 
     // A row of a regular recording speaks for the group; a related position shows one member.
-    // Names from the catalogue show as they are, markup-like parts and all: on the page's title
-    // and on the lines of its series.
-    void catalogueTextsShowAsTheyAre_data()
+    // The series page, its list and the shown part's page read a title as the rows do: as the
+    // plain text of its HTML.
+    void catalogueTitlesReadAsTheRowsDo_data()
     {
         QTest::addColumn<int>("group");
         QTest::addColumn<QString>("name");
-        QTest::newRow("unknown tag") << 9510 << "Jazz <im> Keller";
-        QTest::newRow("known tag") << 9511 << "Rock <b>live</b>";
-        QTest::newRow("entity") << 9512 << "Tom & Jerry &amp; Co";
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("unknown tag") << 9510 << "Jazz <im> Keller"
+                                     << "Jazz Keller";
+        QTest::newRow("known tag") << 9511 << "Rock <b>live</b>"
+                                   << "Rock live";
+        QTest::newRow("entity") << 9512 << "Tom & Jerry &amp; Co"
+                                << "Tom & Jerry & Co";
+        QTest::newRow("a \"<\" that opens no tag") << 9513 << "Hits 1 < 2 <3"
+                                                   << "Hits 1 < 2 <3";
     }
-    void catalogueTextsShowAsTheyAre()
+    void catalogueTitlesReadAsTheRowsDo()
     {
         QFETCH(int, group);
         QFETCH(QString, name);
+        QFETCH(QString, plain);
         const auto done = qScopeGuard([&] {
             m_screen->navigation()->setCurrentNavItem(0, 1); // favourite stations
         });
         QList<int> members;
         const int rowId = recordedGroup(group, name, "2024-05", members);
         QVERIFY(rowId != 0);
+        BroadcastDelegate rows;
+        QCOMPARE(rows.titleText(*Database::instance()->getSendung(rowId), false), plain);
 
         m_page->SetId(rowId, 0);
         const QString title = shownText(m_page->contentBlock()->titleLabel());
-        QVERIFY2(title.contains(name), qPrintable(title));
+        QVERIFY2(title.contains(plain), qPrintable(title));
+        QVERIFY2(m_page->contentBlock()->titleLabel()->accessibleName().contains(plain),
+                 qPrintable(m_page->contentBlock()->titleLabel()->accessibleName()));
         auto* sequence =
             qobject_cast<BroadcastSeqWidget*>(m_page->contentBlock()->sequenceWidget());
         QVERIFY(sequence);
         auto* first = qobject_cast<SeqZeile*>(sequence->rows().value(0));
         QVERIFY(first);
-        QCOMPARE(shownText(first->title()), name);
+        QCOMPARE(shownText(first->title()), plain);
 
         m_page->SetId(rowId, 2);
-        QCOMPARE(shownText(m_page->contentBlock()->titleLabel()), name);
+        QCOMPARE(shownText(m_page->contentBlock()->titleLabel()), plain);
+        QCOMPARE(m_page->contentBlock()->titleLabel()->accessibleName(), plain);
     }
 
     void relatedPositionShowsThatBroadcast()

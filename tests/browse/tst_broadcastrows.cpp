@@ -51,8 +51,8 @@ const QList<Row> kRows = {
     {8, 10, "Nordwelle am Abend", "2026-12-13T20:00:00", 3600, 0, 0, 0},
     // An instant recording, named after its channel and start.
     {9, 10, "Nordwelle, 20:00 Uhr", "2026-12-13T20:00:00", 0, 3, 0, 0},
-    // A title that looks like markup.
-    {10, 10, "Jazz <im> Keller & mehr", "2026-12-13T20:00:00", 3600, 0, 0, 0},
+    // A title with a tag.
+    {10, 10, "Jazz <im> Keller &amp; mehr", "2026-12-13T20:00:00", 3600, 0, 0, 0},
 };
 
 QColor code(int picture)
@@ -182,8 +182,9 @@ private Q_SLOTS:
                                              << "Nordwelle am Abend";
         QTest::newRow("instant recording: its start once") << 9 << "Jazz"
                                                            << "Nordwelle, 20:00 Uhr";
-        QTest::newRow("a title that looks like markup") << 10 << "Jazz | Nordwelle"
-                                                        << "Jazz <im> Keller & mehr";
+        // The catalogue's titles are HTML: their plain text.
+        QTest::newRow("a title with a tag") << 10 << "Jazz | Nordwelle"
+                                            << "Jazz Keller & mehr";
     }
     void genreAndTitleLines()
     {

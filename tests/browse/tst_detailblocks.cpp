@@ -51,15 +51,44 @@ private Q_SLOTS:
         QCOMPARE(content.descriptionLabel()->focusPolicy(), Qt::TabFocus);
         content.setDescription(QString());
         QCOMPARE(content.descriptionLabel()->text(), QString());
+    }
 
-        // The title is plain text: what looks like markup in a name shows as it is.
-        for (const QString& name :
-             {QString("Jazz <im> Keller"), QString("Rock <b>live</b> & mehr")}) {
-            content.setTitle(name);
-            QCOMPARE(content.titleLabel()->textFormat(), Qt::RichText);
-            QCOMPARE(QTextDocumentFragment::fromHtml(content.titleLabel()->text()).toPlainText(),
-                     name);
-            QCOMPARE(content.titleLabel()->accessibleName(), name);
+    // Title, subtitle and description are HTML fragments of the catalogue: rendered, with their
+    // plain text as accessible names, and nothing in them fetched or run.
+    void contentRendersHtml_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("unknown tag") << "Jazz <im> Keller"
+                                     << "Jazz Keller";
+        QTest::newRow("entities and tags") << "<p>Rock <b>live</b> &amp; mehr</p>"
+                                           << "Rock live & mehr";
+        QTest::newRow("a \"<\" that opens no tag") << "1 < 2 <3"
+                                                   << "1 < 2 <3";
+        QTest::newRow("a feed's description")
+            << "<p>Folge 1</p><p>Mehr auf <a href=\"https://x.example/\">x.example</a> &amp; "
+               "<img src=\"file:///usr/share/pixmaps/debian-logo.png\">hier</p>"
+            << "Folge 1\nMehr auf x.example & hier";
+        QTest::newRow("a script") << "A<script>document.title='x'</script>B"
+                                  << "AB";
+    }
+    void contentRendersHtml()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, plain);
+        DetailContentWidget content;
+        content.setTitle(html);
+        content.setSubTitle(html);
+        content.setDescription(html);
+        for (Label* label :
+             {content.titleLabel(), content.subTitleLabel(), content.descriptionLabel()}) {
+            QCOMPARE(label->textFormat(), Qt::RichText);
+            QCOMPARE(QTextDocumentFragment::fromHtml(label->text()).toPlainText(), plain);
+            QCOMPARE(label->accessibleName(), plain);
+            QVERIFY2(!label->text().contains("<img") && !label->text().contains("<a "),
+                     qPrintable(label->text()));
+            QVERIFY(!(label->textInteractionFlags() & Qt::LinksAccessibleByMouse));
+            QVERIFY(!label->openExternalLinks());
         }
     }
 

@@ -16,7 +16,9 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUrl>
 
@@ -146,6 +148,38 @@ private slots:
         const QString title = m_page->contentBlock()->titleLabel()->accessibleName();
         QCOMPARE(title,
                  index == 0 ? QString("Podcast %1").arg(id) : QString("Folge %1").arg(4 - index));
+    }
+
+    // A podcast's title is stored as plain text and shows as it is; the descriptions of the
+    // podcast and its episodes are HTML and show rendered.
+    void titlesAsStoredDescriptionsRendered()
+    {
+        const int id = 9601;
+        Fixture::exec(
+            "insert into pdb_podcasts (id, titel, description, url, podcast_status) "
+            "values (?, 'Rock &amp; Pop <im> 1 < 2', ?, 'http://127.0.0.1:9/p.xml', 1)",
+            {id, "<p>Über <b>Jazz</b> &amp; <a href=\"https://x.example/\">mehr</a></p>"});
+        Fixture::exec("insert into pdb_podcast_folgen (podcast_id, titel, description, "
+                      "enclosure_url, datum) values (?, 'Folge <1>', '<p>Teil 1 &lt;b&gt;</p>', "
+                      "'http://127.0.0.1:9/f.mp3', '20240101')",
+                      {id});
+        const auto forget = qScopeGuard([id] {
+            Fixture::exec("delete from pdb_podcasts where id = ?", {id});
+            Fixture::exec("delete from pdb_podcast_folgen where podcast_id = ?", {id});
+        });
+        const DetailContentWidget* content = m_page->contentBlock();
+        const auto shown = [](const Label* label) {
+            return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+        };
+        m_page->SetId(id, 0);
+        QCOMPARE(shown(content->titleLabel()), QString("Rock &amp; Pop <im> 1 < 2"));
+        QCOMPARE(content->titleLabel()->accessibleName(), QString("Rock &amp; Pop <im> 1 < 2"));
+        QCOMPARE(shown(content->subTitleLabel()), QString::fromUtf8("Über Jazz & mehr"));
+        QCOMPARE(content->subTitleLabel()->accessibleName(), QString::fromUtf8("Über Jazz & mehr"));
+        m_page->SetId(id, 1);
+        QCOMPARE(shown(content->titleLabel()), QString("Folge <1>"));
+        QCOMPARE(shown(content->subTitleLabel()), QString("Teil 1 <b>"));
+        QCOMPARE(content->subTitleLabel()->accessibleName(), QString("Teil 1 <b>"));
     }
 
     void episodeListBesideThePage()

@@ -1,6 +1,8 @@
+#include "safehtml.h"
 #include "testenv.h"
 #include "texthelpers.h"
 
+#include <QTextDocument>
 #include <QtTest>
 
 class TestTextHelpers : public QObject
@@ -68,13 +70,76 @@ private Q_SLOTS:
         QLocale::setDefault(before);
     }
 
+    void htmlText_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("tags and an entity") << "<b>Rock</b> &amp; <i>Pop</i>"
+                                            << "Rock & Pop";
+        QTest::newRow("an unknown tag") << "Jazz <im> Keller"
+                                        << "Jazz Keller";
+        QTest::newRow("a \"<\" that opens no tag") << "1 < 2, <3 und 4<5 > 3"
+                                                   << "1 < 2, <3 und 4<5 > 3";
+        QTest::newRow("an escaped tag") << "Jazz &lt;im&gt; Keller"
+                                        << "Jazz <im> Keller";
+        QTest::newRow("a bare ampersand") << "Tom & Jerry"
+                                          << "Tom & Jerry";
+        QTest::newRow("paragraphs and a link")
+            << "<p>Erste</p><p>Zweite <a href=\"https://x.example/\">Seite</a></p>"
+            << "Erste\nZweite Seite";
+        // Scripts, style sheets and comments are not text; images are not shown.
+        QTest::newRow("script") << "A<script>document.title='<b>x</b>'</script>B"
+                                << "AB";
+        QTest::newRow("style and comment") << "A<style>p{color:red}</style><!-- <b> -->B"
+                                           << "AB";
+        QTest::newRow("image") << "A<img src=\"file:///etc/passwd\">B"
+                               << "AB";
+        QTest::newRow("a tag the text ends in") << "Jazz <im Keller"
+                                                << "Jazz";
+        QTest::newRow("empty end tag") << "A</>B"
+                                       << "AB";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
     void htmlText()
     {
-        QCOMPARE(htmlToPlainText("<b>Rock</b> &amp; <i>Pop</i>"), QString("Rock & Pop"));
-        // Scripts are not run and do not appear as text; images are not fetched.
-        QCOMPARE(htmlToPlainText("A<script>document.title='x'</script>B").remove(QChar(0xFFFC)),
-                 QString("AB"));
-        QCOMPARE(htmlToPlainText(""), QString(""));
+        QFETCH(QString, html);
+        QFETCH(QString, plain);
+        QCOMPARE(htmlToPlainText(html), plain);
+        // A rich text label shows the same text.
+        QTextDocument shown;
+        shown.setHtml(safeHtmlDocument(html));
+        QCOMPARE(shown.toPlainText().trimmed(), plain);
+    }
+
+    // What a label may be handed of a catalogue's HTML: formatting without attributes, colours.
+    void safeMarkup_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("safe");
+        QTest::newRow("formatting stays") << "<P>a<BR/>b</P><ul><li><b>c</b></li></ul>"
+                                          << "<p>a<br>b</p><ul><li><b>c</b></li></ul>";
+        QTest::newRow("attributes go") << "<p style=\"background-image:url(http://x/y)\" "
+                                          "onclick=\"x()\">a</p>"
+                                       << "<p>a</p>";
+        QTest::newRow("a quoted \">\" stays in its tag") << "<b title=\"a>b\">c</b>"
+                                                         << "<b>c</b>";
+        QTest::newRow("links and images go") << "<a href=\"https://x.example/\">a</a><img src=x>"
+                                             << "a";
+        QTest::newRow("colours stay") << "<font color=\"#666666\" face=\"x\">a</font>"
+                                         "<span style=\"color:red\">b</span>"
+                                      << "<font color=\"#666666\">a</font>"
+                                         "<span style=\"color:red\">b</span>";
+        QTest::newRow("other styles go") << "<span style=\"color:red;background:url(x)\">b</span>"
+                                         << "<span>b</span>";
+        QTest::newRow("a lone \"<\" is escaped") << "a < b"
+                                                 << "a &lt; b";
+    }
+    void safeMarkup()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, safe);
+        QCOMPARE(safeHtml(html), safe);
     }
 
     void urlsForLogs_data()

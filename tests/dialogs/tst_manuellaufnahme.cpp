@@ -113,25 +113,30 @@ private slots:
     {
         QTest::addColumn<int>("channel");
         QTest::addColumn<QString>("channelName");
+        QTest::addColumn<QString>("shownName");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("two channels of one station") << 31 << "Radio 1 Kanal 2" << true;
-        QTest::newRow("longer than two lines")
-            << 32
-            << "Radio 1 Kanal 3 mit dem allerlängsten Namen, den ein Sender je trug, und noch "
-               "einem Zusatz dazu, der auch nicht in zwei Zeilen passt"
-            << false;
+        QTest::newRow("two channels of one station") << 31 << "Radio 1 Kanal 2"
+                                                     << "Radio 1 Kanal 2" << true;
+        const QString longName =
+            "Radio 1 Kanal 3 mit dem allerlängsten Namen, den ein Sender je trug, und noch "
+            "einem Zusatz dazu, der auch nicht in zwei Zeilen passt";
+        QTest::newRow("longer than two lines") << 32 << longName << longName << false;
+        // The name is HTML: its plain text.
+        QTest::newRow("entity and tag") << 33 << "Kanal &amp; <b>Vier</b>"
+                                        << "Kanal & Vier" << true;
     }
     void titleShowsTheStationWhole()
     {
         QFETCH(int, channel);
         QFETCH(QString, channelName);
+        QFETCH(QString, shownName);
         QFETCH(bool, whole);
         SqlTest::exec("insert or ignore into rdb_stations (id,name) values (30,'Radio 1')");
         SqlTest::exec("insert into rdb_channels (id,station_id,name,changetime) values "
                       "(?,30,?,'')",
                       {channel, channelName});
         QPointer<ManuellAufnahme> dialog = open(channel);
-        const QString title = QString("Aufnahme auf Radio 1 - ") + channelName;
+        const QString title = QString("Aufnahme auf Radio 1 - ") + shownName;
         Label* label = dialog->titleLabel();
         const QStringList lines = label->text().split('\n');
         QVERIFY2(lines.size() <= 2, qPrintable(label->text()));

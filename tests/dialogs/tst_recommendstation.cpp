@@ -269,6 +269,30 @@ private slots:
         dialog->onClose();
     }
 
+    // The title names a station or broadcast by the plain text of its HTML, a podcast by its
+    // title as stored (plain text already).
+    void titleNamesTheItemAsThePagesDo()
+    {
+        exec("insert into rdb_stations (id, name) values (2, 'Rock &amp; Pop <im>')");
+        exec("insert into rdb_channels (id, station_id, name, changetime) values "
+             "(6, 2, 'Live', '')");
+        const int broadcast = exec("insert into pdb_sendungen (channel_id, sendung_id, "
+                                   "sendung_name, datum, dauer, status) values (12, 902, "
+                                   "'Jazz <im> Keller 1 < 2', '2030-01-08T20:00:00', 3600, 0)")
+                                  .lastInsertId()
+                                  .toInt();
+        exec("insert into pdb_podcasts (id, url, titel, podcast_status) values "
+             "(4, 'http://127.0.0.1:9/feed4', 'A &amp; B', 1)");
+        const QList<std::pair<QPointer<RecommendStation>, QString>> titles = {
+            {open(6, RecommendStation::Station), "Rock & Pop"},
+            {open(broadcast, RecommendStation::Broadcast), "Jazz Keller 1 < 2"},
+            {open(4, RecommendStation::Podcast), "A &amp; B"}};
+        for (const auto& [dialog, name] : titles) {
+            QCOMPARE(dialog->titleText(), kTitleKey + name);
+            dialog->onClose();
+        }
+    }
+
     // The texts stay installed.
     void germanTextsFollowALanguageChange()
     {

@@ -1582,10 +1582,10 @@ private slots:
         addLiveChannel(id);
         const QString url = m_server->url(QStringLiteral("/live%1").arg(id));
         if (source == QLatin1String("own")) {
-            // A name that looks like markup shows as it is.
-            Fixture::userStation(id, QStringLiteral("Own <im> %1").arg(id), url);
+            // A station's name is HTML: its plain text.
+            Fixture::userStation(id, QStringLiteral("Own &amp; <b>%1</b>").arg(id), url);
             control()->playChannel(id + kUserStationOffset);
-            QCOMPARE(line(1), QStringLiteral("Own <im> %1").arg(id));
+            QCOMPARE(line(1), QStringLiteral("Own & %1").arg(id));
         } else if (source == QLatin1String("address")) {
             control()->playLocalFile(url, QStringLiteral("Address"));
             QCOMPARE(line(1), QStringLiteral("Address"));
@@ -1603,7 +1603,7 @@ private slots:
 
     // A recorded broadcast plays with its title in the title line, from its row's list (the
     // files' titles) as from its own files, also a guide broadcast without a preview title, and
-    // with its name as it is written.
+    // with its name as plain text.
     void aRecordingPlaysWithItsTitleAndName_data()
     {
         QTest::addColumn<bool>("fromTheList");
@@ -1625,7 +1625,7 @@ private slots:
             Fixture::exec("delete from rdb_stations where id=540");
             Fixture::exec("delete from rdb_channels where id=540");
         });
-        Fixture::channel(540, 540, QString::fromUtf8("Klänge"));
+        Fixture::channel(540, 540, QString::fromUtf8("Klänge &amp; mehr"));
         const int id =
             Fixture::sendung(540, "2024-05-09T10:00:00", 30, 2, QString::fromUtf8("Trio Ölberg"));
         Fixture::exec("update pdb_sendungen set sendung_id=4711, vorschau_id=?, inhalt_headline=? "
@@ -1642,7 +1642,8 @@ private slots:
         else
             control()->playRecording(id);
         QCOMPARE(line(0), title);
-        QCOMPARE(line(1), broadcast->getDisplayTitle());
+        QCOMPARE(line(1), preview ? QString::fromUtf8("Lieder für Ö")
+                                  : QString::fromUtf8("Süd - Klänge & mehr \"Trio Ölberg\""));
         QVERIFY2(line(1).contains(preview ? QString::fromUtf8("Lieder für Ö")
                                           : QString::fromUtf8("Trio Ölberg")),
                  qPrintable(line(1)));
