@@ -89,14 +89,32 @@ void PlayerControl::setLine(Line line, const QString& text)
 {
     if (line == NameLine)
         m_shownName = text;
+    else if (line == StatusLine)
+        m_shownStatus = text;
     emit lineChanged(line, text);
 }
 
-void PlayerControl::showStatusText(const QString& text, bool animated)
+void PlayerControl::showStatus(const QString& text, bool busy)
 {
+    if (text == m_shownStatus && busy == m_busy)
+        return;
     setLine(StatusLine, text);
-    if (animated)
-        setBusy(true);
+    setBusy(busy);
+}
+
+void PlayerControl::showReport(const QString& text, bool busy)
+{
+    if (m_request.waitsForDevice())
+        showStatus(tr("TEXT_STATUS_ERROR_SOUNDDEVICE"), true);
+    else if (m_silence->isTold())
+        showStatus(tr("TEXT_STATUS_NO_SOUND"), true);
+    else
+        showStatus(text, busy);
+}
+
+void PlayerControl::showTitle()
+{
+    showReport(m_storedTitle, false);
 }
 
 void PlayerControl::setBusy(bool busy)
@@ -241,7 +259,7 @@ void PlayerControl::beginRequest(std::function<void()> request)
 
 void PlayerControl::startRequest(const std::function<void()>& request)
 {
-    OnStopButton();
+    stopSource();
     releasePlayer(replaceChannelPlayer(), false);
     if (request)
         request();
@@ -449,10 +467,9 @@ void PlayerControl::takePlayStep(PlayState::Event event)
 void PlayerControl::startAnew()
 {
     m_failureReported = false;
-    m_outputFailed = false;
     m_mainStopped = false;
-    // A lost device stays told (m_outputLost): the new source waits for it as the last one did.
-    m_requestRuns = true;
+    // A lost device stays told: the new source waits for it as the last one did.
+    m_request.start();
     // A live source can stall after its first sound; a file plays to its end.
     m_silence->setWatchStalls(isLiveType());
     // A file waits where it was heard last while the device is lost; a live source runs on.
@@ -480,10 +497,23 @@ void PlayerControl::startAnew()
 
 void PlayerControl::OnStopButton()
 {
-    // The message about missing sound is over once the listener stopped.
+    m_queue.stopAtEnd();
+    stopSource();
+    endRequest();
+    // Stopped, the line no longer says that it connects or buffers: the last title shows.
+    // A title that came while buffering stops the animation, not the percent after it.
+    if (m_busy || m_buffering)
+        showTitle();
+    m_buffering = false;
+    setBusy(false);
+}
+
+void PlayerControl::stopSource()
+{
+    // The message about missing sound is over once the source stopped.
     if (m_silence->isTold())
         NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
-    m_requestRuns = false;
+    m_request.change();
     m_silence->heard();
     const PlayState::Actions actions = m_play.apply(PlayState::Stop, stateSource());
     if (m_mainPlayer && (actions & PlayState::StopPlayer)) {
@@ -514,7 +544,7 @@ void PlayerControl::OnStopButton()
 void PlayerControl::advance()
 {
     m_queue.next();
-    OnStopButton();
+    stopSource();
     releasePlayer(replaceChannelPlayer(), false);
     OnPlayButton();
 }
@@ -532,8 +562,7 @@ void PlayerControl::restart()
 void PlayerControl::endOfList()
 {
     m_silence->heard();
-    m_requestRuns = false;
-    endOutputWait();
+    endRequest();
     emit checkedChanged(PlayControl, false);
     setBusy(false);
     emit timebarActiveChanged(false);
@@ -553,15 +582,7 @@ void PlayerControl::on_btn_pressed(Control control)
         playPressed();
         return;
     case StopControl:
-        m_queue.stopAtEnd();
         OnStopButton();
-        endOutputWait();
-        // Stopped, the line no longer says that it connects or buffers: the last title shows.
-        // A title that came while buffering stops the animation, not the percent after it.
-        if (m_busy || m_buffering)
-            setLine(StatusLine, m_storedTitle);
-        m_buffering = false;
-        setBusy(false);
         return;
     case RecordControl:
         recordPressed();
@@ -667,7 +688,7 @@ void PlayerControl::OnStatus(int status)
         return;
     }
     // Reports already under way when the device failed would cover its message.
-    if (m_outputFailed && status != PlayerStatus::RecordingStarted &&
+    if (m_request.hasNoDevice() && status != PlayerStatus::RecordingStarted &&
         status != PlayerStatus::RecordingStopped)
         return;
     // A stopped player's reports queued before its stop: play starts on a new player.
@@ -677,7 +698,7 @@ void PlayerControl::OnStatus(int status)
     switch (status) {
     case PlayerStatus::Started:
         m_refilling = false;
-        showStatusText(statusText(tr("TEXT_STATUS_START")), true);
+        showReport(tr("TEXT_STATUS_START"), true);
         emit checkedChanged(PlayControl, true);
         emit checkedChanged(StopControl, false);
         break;
@@ -686,12 +707,11 @@ void PlayerControl::OnStatus(int status)
         // The end of a buffering brings the sound back at once (where the device is heard); a
         // reader that started has not brought sound yet: once told that nothing is heard, the
         // line says so until it is back.
-        if (std::exchange(m_refilling, false) && !m_outputLost && m_silence->soundResumed())
+        if (std::exchange(m_refilling, false) && !m_request.waitsForDevice() &&
+            m_silence->soundResumed())
             soundBack(m_shownSeconds);
-        else if (toldNothingHeard())
-            showStatusText(statusText(QString()), true);
         else
-            OnTitleChanged(m_storedTitle);
+            showTitle();
         if (takeEvent(PlayState::Started))
             showPlayState();
         break;
@@ -706,7 +726,7 @@ void PlayerControl::OnStatus(int status)
         break;
     case PlayerStatus::Buffering:
         // Once told that nothing comes, the line keeps saying so while the player tries on.
-        showStatusText(statusText(tr("TEXT_STATUS_BUFFER")), true);
+        showReport(tr("TEXT_STATUS_BUFFER"), true);
         m_buffering = !toldNothingHeard();
         m_refilling = true;
         break;
@@ -715,7 +735,7 @@ void PlayerControl::OnStatus(int status)
         break;
     case PlayerStatus::Connecting:
         m_refilling = false;
-        showStatusText(statusText(tr("TEXT_STATUS_CONNECT")), true);
+        showReport(tr("TEXT_STATUS_CONNECT"), true);
         break;
     case PlayerStatus::RecordingStarted:
     case PlayerStatus::RecordingStopped:
@@ -754,11 +774,9 @@ void PlayerControl::sourceFailed(int status)
     }
     m_buffering = false;
     m_silence->heard();
-    m_requestRuns = false;
-    endOutputWait();
-    setLine(StatusLine, errorText(status));
+    endRequest();
+    showStatus(errorText(status), false);
     emit checkedChanged(PlayControl, false);
-    setBusy(false);
     // Nothing plays any more: play starts anew, and the list no longer marks the station.
     if (takeEvent(PlayState::Failed))
         showPlayState();
@@ -773,13 +791,13 @@ void PlayerControl::OnTimeChanged(int seconds, int)
 void PlayerControl::OnTimeChangedQueued(int seconds, int total)
 {
     // A report the player queued before it was stopped would paint over the cleared line.
-    if (m_outputFailed || (sender() && m_play.state() == Stopped))
+    if (m_request.hasNoDevice() || (sender() && m_play.state() == Stopped))
         return;
     // The player counts time only while sound comes out: once told that nothing came, the line
     // names what plays again.
     if (sender() && sender() == m_mainPlayer) {
         // While the device is lost the player reads on without being heard.
-        if (!m_outputLost && m_silence->timeReported(seconds))
+        if (!m_request.waitsForDevice() && m_silence->timeReported(seconds))
             soundBack(seconds);
         if (std::exchange(m_timeAwaited, false))
             qCDebug(lcPlayback).noquote()
@@ -815,7 +833,7 @@ void PlayerControl::soundBack(int seconds)
 {
     qCDebug(lcPlayback).noquote()
         << QStringLiteral("PlayerControl: sound again at %1 s").arg(seconds);
-    OnTitleChanged(m_storedTitle);
+    showTitle();
     NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
     // The silence is over: the next one is told anew.
     m_failureReported = false;
@@ -824,24 +842,20 @@ void PlayerControl::soundBack(int seconds)
 
 void PlayerControl::OnBitrateChanged(int kbit)
 {
-    if (m_outputFailed || (sender() && m_play.state() == Stopped))
+    if (m_request.hasNoDevice() || (sender() && m_play.state() == Stopped))
         return;
     setLine(BitrateLine, QStringLiteral("%1 ").arg(kbit) + tr("TEXT_KBIT"));
 }
 
 void PlayerControl::OnTitleChanged(const QString& title)
 {
-    if (m_outputFailed)
+    if (m_request.hasNoDevice())
         return;
     // A list's own titles name its entries; the title of a channel or an address comes from
     // its stream (a local file's list holds only the name shown in line 1).
     if (!(isListType() && m_queue.hasTitles()) && !playsTimeShift())
         m_storedTitle = title;
-    // Told that nothing comes, the line says so until the sound is back; the title shows then.
-    if (toldNothingHeard())
-        return;
-    setLine(StatusLine, m_storedTitle);
-    setBusy(false);
+    showTitle();
 }
 
 void PlayerControl::OnVolumeChanged(int value)
@@ -853,14 +867,14 @@ void PlayerControl::OnVolumeChanged(int value)
 void PlayerControl::OnBufferingProgress(int percent)
 {
     // A report of a player no longer the main one, or queued before buffering ended, is void.
-    if (!m_buffering || m_outputFailed || (sender() && sender() != m_mainPlayer))
+    if (!m_buffering || m_request.hasNoDevice() || (sender() && sender() != m_mainPlayer))
         return;
     // A station that fills the buffer slowly is not silent.
     m_silence->dataCame();
     QString text = tr("TEXT_STATUS_BUFFER");
     if (percent > 0)
         text += QStringLiteral(": %1%").arg(percent);
-    setLine(StatusLine, text);
+    showStatus(text, m_busy);
 }
 
 void PlayerControl::OnOutputError(int code)
@@ -868,27 +882,23 @@ void PlayerControl::OnOutputError(int code)
     if (code != 3)
         return;
     qCDebug(lcPlayback).noquote() << QStringLiteral("PlayerControl: no sound device can be opened");
-    m_outputFailed = true;
     // Without a device the player would go on reading and counting time in silence.
-    if (m_play.state() != Stopped) {
-        OnStopButton();
-        emit checkedChanged(PlayControl, false);
-        setBusy(false);
-    }
-    setLine(StatusLine, tr("TEXT_STATUS_ERROR_SOUNDDEVICE"));
+    if (m_play.state() != Stopped)
+        stopSource();
+    m_request.deviceFailed();
+    showStatus(tr("TEXT_STATUS_ERROR_SOUNDDEVICE"), false);
     reportFailure(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"), tr("TEXT_POPUP_SOUNDDEVICE_TEXT"));
 }
 
 void PlayerControl::OnOutputLost()
 {
     // Once for every request while the device stays away; nothing once the listener stopped.
-    if (m_outputFailed || m_outputLost || !m_requestRuns)
+    if (!m_request.deviceLost())
         return;
     qCDebug(lcPlayback).noquote()
         << QStringLiteral("PlayerControl: the sound device is lost at %1 s").arg(m_shownSeconds);
-    m_outputLost = true;
     m_buffering = false;
-    showStatusText(tr("TEXT_STATUS_ERROR_SOUNDDEVICE"), true);
+    showTitle();
     // Once per loss, whatever was told before; a silence meanwhile is not told on top.
     m_failureReported = false;
     reportFailure(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"), tr("TEXT_POPUP_SOUNDDEVICE_TEXT"));
@@ -896,24 +906,20 @@ void PlayerControl::OnOutputLost()
 
 void PlayerControl::OnOutputRestored()
 {
-    if (!m_outputLost)
+    if (!m_request.deviceBack())
         return;
     qCDebug(lcPlayback).noquote()
         << QStringLiteral("PlayerControl: the sound device is back at %1 s").arg(m_shownSeconds);
-    m_outputLost = false;
     NoticeHost::withdrawMessages(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"));
     m_failureReported = false;
-    if (m_silence->isTold())
-        showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);
-    else
-        OnTitleChanged(m_storedTitle);
+    showTitle();
     if (m_play.state() == Playing || m_play.state() == TimeShiftPlaying)
         emit checkedChanged(PlayControl, true);
 }
 
-void PlayerControl::endOutputWait()
+void PlayerControl::endRequest()
 {
-    if (!std::exchange(m_outputLost, false))
+    if (!m_request.end())
         return;
     qCDebug(lcPlayback).noquote() << QStringLiteral(
         "PlayerControl: no longer waits for the device");
@@ -922,26 +928,19 @@ void PlayerControl::endOutputWait()
 
 bool PlayerControl::toldNothingHeard() const
 {
-    return m_outputLost || m_silence->isTold();
-}
-
-QString PlayerControl::statusText(const QString& text) const
-{
-    if (m_outputLost)
-        return tr("TEXT_STATUS_ERROR_SOUNDDEVICE");
-    return m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : text;
+    return m_request.waitsForDevice() || m_silence->isTold();
 }
 
 void PlayerControl::noSound()
 {
-    if (m_outputFailed || m_outputLost || m_play.state() != Playing)
+    if (m_request.hasNoDevice() || m_request.waitsForDevice() || m_play.state() != Playing)
         return;
     qCDebug(lcPlayback).noquote() << QStringLiteral("PlayerControl: no sound for %1 ms at %2 s")
                                          .arg(m_silence->timeout())
                                          .arg(m_shownSeconds);
     m_silence->setTold();
     m_buffering = false;
-    showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);
+    showTitle();
     reportFailure(tr("TEXT_POPUP_NO_SOUND_TITLE"), tr("TEXT_POPUP_NO_SOUND_TEXT").arg(m_shownName));
 }
 

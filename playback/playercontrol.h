@@ -2,6 +2,7 @@
 
 #include "cchannelplayerowner.h"
 #include "playqueue.h"
+#include "playrequest.h"
 #include "playstate.h"
 #include "stationrecording.h"
 
@@ -191,6 +192,8 @@ public slots:
     void OnOutputLost();
     void OnOutputRestored();
     void OnPlayButton();
+    // The stop button: what plays stops, a list does not go on, and the wait for a lost device
+    // ends.
     void OnStopButton();
     // Deletes a finished player (queued from deleteChannelPlayer()).
     void KillChannelPlayer(cChannelPlayer* player);
@@ -210,7 +213,16 @@ private:
     void pausePressed();
     // Starts the requested source from its beginning.
     void startAnew();
-    void showStatusText(const QString& text, bool animated);
+    // The stop of every change of source: what plays stops and the panel shows it stopped; a
+    // wait for a lost device goes on into the next request.
+    void stopSource();
+    // The status line (line 0) with or without the busy animation beside it.
+    void showStatus(const QString& text, bool busy);
+    // What the player reports (a title, that it connects or buffers) in the status line; while
+    // the listener is told that nothing is heard, the line says so instead.
+    void showReport(const QString& text, bool busy);
+    // The title of what plays, as a report.
+    void showTitle();
     // The busy animation beside the status line, on or off.
     void setBusy(bool busy);
 
@@ -269,15 +281,12 @@ private:
     void noSound();
     // The listener was told that nothing is heard: the device is lost, or no sound came.
     bool toldNothingHeard() const;
-    // The status line's text for a report: while the listener is told that nothing is heard,
-    // the line says so instead.
-    QString statusText(const QString& text) const;
     // The sound is back after the listener was told of silence: the title shows again and the
     // message closes.
     void soundBack(int seconds);
-    // Nothing waits for a lost device any more (a stop, a failure, the end of a list): its
-    // message closes.
-    void endOutputWait();
+    // The request is over (a stop, a failure, the end of a list): nothing waits for a lost
+    // device any more, and its message closes.
+    void endRequest();
 
     std::atomic<int> m_pendingTime{-1};
     cChannelPlayer* m_mainPlayer = nullptr;
@@ -285,6 +294,7 @@ private:
     QString m_storedTitle;
     // The name line as shown (the message about missing sound names it).
     QString m_shownName;
+    QString m_shownStatus;
     bool m_buffering = false;   // the main player buffers: its percent shows
     bool m_refilling = false;   // the main player buffers: a Playing report ends that
     bool m_timeAwaited = false; // the first time report after the sound came back is logged
@@ -312,14 +322,9 @@ private:
     int m_seekTarget = -1;
     QElapsedTimer m_seekClock;
     SilenceWatch* m_silence = nullptr;
-    // No sound device could be opened for the current request: the player's later reports
-    // leave the panel alone.
-    bool m_outputFailed = false;
-    // The loudspeaker's device went away and is not back yet; the listener was told. It outlives
-    // the request: a new one waits for the device too.
-    bool m_outputLost = false;
-    // A play request runs: from its start to a stop, a failure or the end of its list.
-    bool m_requestRuns = false;
+    // Whether a request runs, waits for a lost device or found none: with no device, the
+    // player's later reports leave the panel alone.
+    PlayRequest m_request;
     QList<QMetaObject::Connection> m_mainConnections;
     // Every player made here and not deleted yet.
     QList<QPointer<cChannelPlayer>> m_players;

@@ -60,7 +60,7 @@ void PlayerControl::startRecording()
     setLine(NameLine, sendung->getDisplayTitle());
     if (const std::optional<QString> title = m_queue.title()) {
         m_storedTitle = *title;
-        setLine(StatusLine, m_storedTitle);
+        showTitle();
     }
     if (playRecordingFile(sendung))
         recordingStarted(sendung);
@@ -169,7 +169,7 @@ void PlayerControl::startPodcast()
     setLine(NameLine, podcast->getTitel());
     if (const std::optional<QString> title = m_queue.title()) {
         m_storedTitle = *title;
-        setLine(StatusLine, m_storedTitle);
+        showTitle();
     }
     if (!m_queue.isValidIndex()) {
         NoticeHost::windowNotice(tr("TEXT_POPUP_PODCAST_PLAY_FAIL_TITLE"),
@@ -209,7 +209,7 @@ bool PlayerControl::playSource(const QString& source, bool localAllowed, bool wh
     }
     qCDebug(lcPlayback).noquote()
         << QStringLiteral("PlayerControl: refused to play %1").arg(source);
-    setLine(StatusLine, errorText(PlayerStatus::PlaylistFailed));
+    showStatus(errorText(PlayerStatus::PlaylistFailed), m_busy);
     emit checkedChanged(PlayControl, false);
     return false;
 }
