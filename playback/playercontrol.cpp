@@ -772,15 +772,20 @@ void PlayerControl::sourceFailed(int status)
         advance();
         return;
     }
+    failRequest(errorText(status), tr("TEXT_POPUP_PLAY_FAIL_TEXT"));
+}
+
+void PlayerControl::failRequest(const QString& status, const QString& text)
+{
     m_buffering = false;
     m_silence->heard();
     endRequest();
-    showStatus(errorText(status), false);
+    showStatus(status, false);
     emit checkedChanged(PlayControl, false);
     // Nothing plays any more: play starts anew, and the list no longer marks the station.
     if (takeEvent(PlayState::Failed))
         showPlayState();
-    reportFailure(errorText(status), tr("TEXT_POPUP_PLAY_FAIL_TEXT"));
+    reportFailure(status, text);
 }
 
 void PlayerControl::OnTimeChanged(int seconds, int)

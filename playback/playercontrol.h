@@ -82,6 +82,10 @@ public:
     ~PlayerControl() override;
 
     void playChannel(int channelId);
+    // The catalogue was asked for the channel of channelUpdateWanted() and offers no stream that
+    // plays here (answered false: it could not be asked). While that channel is still the one
+    // asked for, the listener is told once and the player shows it stopped.
+    void channelUnplayable(int channelId, bool answered);
     // Without files, the broadcast's own files with their titles. An index at or past the end
     // starts the last file.
     void playRecording(int broadcastId, const QStringList* files = nullptr,
@@ -158,7 +162,8 @@ signals:
     // The item that plays now, by requested type (its option panel on the panel).
     void itemChanged(int id, int playType);
 
-    // A channel without data or streams: it plays once fetched (playChannel()).
+    // A channel without data or streams: it plays once fetched (playChannel()), or it cannot
+    // (channelUnplayable()).
     void channelUpdateWanted(int channelId);
     // The listener looks for a recording's files; answer with the files picked.
     void filesWanted(const QString& caption, const QString& folder, const QString& filter,
@@ -244,6 +249,8 @@ private:
     void sourceEnded();
     // The main player failed (status 3 or 4).
     void sourceFailed(int status);
+    // The request fails: the status line and a message tell it once, and nothing plays.
+    void failRequest(const QString& status, const QString& text);
 
     void startChannel();
     void startRecording();

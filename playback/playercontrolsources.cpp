@@ -36,18 +36,38 @@ void PlayerControl::startChannel()
     // The record cache loads own stations too and keeps them alive while the player walks
     // their streams.
     cChannel* channel = Database::instance()->getChannel(m_channelId);
+    // Line 1 names the channel asked for, also while its data is fetched.
+    setLine(NameLine, channel ? channel->getDisplayName() : QString());
     if (!channel || channel->getStreams().isEmpty()) {
+        // Nothing plays until the catalogue has answered: playChannel() or channelUnplayable().
+        showTitle();
         emit channelUpdateWanted(m_channelId);
         return;
     }
     emit itemChanged(m_channelId, m_requestedType);
-    setLine(NameLine, channel->getDisplayName());
     m_mainPlayer->PlayChannel(channel);
     channel->addToRecent();
     emit checkedChanged(PlayControl, true);
     takeEvent(PlayState::Started);
     showPlayState();
     emit controlReset(PauseControl, false);
+}
+
+void PlayerControl::channelUnplayable(int channelId, bool answered)
+{
+    // An answer for a channel no longer asked for (another request, a stop) tells nothing.
+    if (m_requestedType != ChannelType || channelId != m_channelId || m_play.state() != Stopped ||
+        !m_request.runs())
+        return;
+    const QString why = answered ? QStringLiteral("offers none") : QStringLiteral("did not answer");
+    qCDebug(lcPlayback).noquote()
+        << QStringLiteral("PlayerControl: no stream to play for channel %1: the catalogue %2")
+               .arg(channelId)
+               .arg(why);
+    if (answered)
+        failRequest(tr("TEXT_STATUS_ERROR_PLAY_STATION"), tr("TEXT_POPUP_PLAY_NO_STREAM_TEXT"));
+    else
+        failRequest(tr("TEXT_STATUS_ERROR_SOURCE_STATION"), tr("TEXT_POPUP_PLAY_FAIL_TEXT"));
 }
 
 void PlayerControl::startRecording()
