@@ -269,6 +269,8 @@ private:
     void pauseLive();
     void releaseTimeShift();
     void removeTimeShiftFile();
+    // A recording, or the file type treated like one.
+    bool isRecordingType() const;
     bool isListType() const;
     QString errorText(int status) const;
     // Tells the listener once per play request why nothing can be heard.
