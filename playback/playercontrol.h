@@ -303,6 +303,7 @@ private:
     QString m_storedTitle;
     // The name line as shown (the message about missing sound names it).
     QString m_shownName;
+    // The status line as shown.
     QString m_shownStatus;
     bool m_buffering = false;   // the main player buffers: its percent shows
     bool m_refilling = false;   // the main player buffers: a Playing report ends that
