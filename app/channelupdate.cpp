@@ -39,6 +39,7 @@ void ChannelUpdate::sendNext()
 
 void ChannelUpdate::finished(cInternet* request, int channelId, PlayerPopupBig* popup)
 {
+    const bool answered = request->success();
     request->deleteLater();
     if (m_pending == request)
         m_pending = nullptr;
@@ -46,9 +47,11 @@ void ChannelUpdate::finished(cInternet* request, int channelId, PlayerPopupBig* 
         popup->closePopup();
     // Queued: the next request goes out once this one's handling is over.
     QMetaObject::invokeMethod(this, &ChannelUpdate::sendNext, Qt::QueuedConnection);
-    if (channelId >= kUserStationOffset)
+    if (channelId >= kUserStationOffset || !m_control)
         return;
     cChannel* channel = Database::instance()->getChannel(channelId);
-    if (channel && !channel->getStreams().isEmpty() && m_control)
+    if (channel && !channel->getStreams().isEmpty())
         m_control->playChannel(channelId);
+    else
+        m_control->channelUnplayable(channelId, answered);
 }

@@ -32,8 +32,8 @@ private:
 
     // Sends the first waiting request unless one is pending.
     void sendNext();
-    // The request has answered: its notice closes and the channel plays when it can; the next
-    // waiting request goes out.
+    // The request has answered: its notice closes and the channel plays when it can, else the
+    // player tells why it cannot; the next waiting request goes out.
     void finished(cInternet* request, int channelId, PlayerPopupBig* popup);
 
     QWidget* m_window;

@@ -5,9 +5,7 @@
 #include "cwavoutput.h"
 #include "database.h"
 #include "logcategories.h"
-#include "loudnesscurve.h"
 #include "noticehost.h"
-#include "playerstatus.h"
 #include "podcast.h"
 #include "sendung.h"
 #include "silencewatch.h"
@@ -18,21 +16,11 @@
 
 namespace
 {
-// Time reports queued before a seek are through after this long; a position this close to the
-// target is the one the seek reached.
-constexpr int kSeekSettleMs = 500;
-constexpr int kSeekReached = 2;
-
 // Answers of the question before leaving a recording. A popup closed without an answer gives 0.
 constexpr int kKeepRecording = 1;
 constexpr int kStopRecording = 2;
 
 PlayerControl* g_instance = nullptr;
-
-bool isFileType(int type)
-{
-    return type == PlayerControl::RecordingType || type == PlayerControl::FileType;
-}
 } // namespace
 
 PlayerControl* PlayerControl::instance()
@@ -90,14 +78,32 @@ void PlayerControl::setLine(Line line, const QString& text)
 {
     if (line == NameLine)
         m_shownName = text;
+    else if (line == StatusLine)
+        m_shownStatus = text;
     emit lineChanged(line, text);
 }
 
-void PlayerControl::showStatusText(const QString& text, bool animated)
+void PlayerControl::showStatus(const QString& text, bool busy)
 {
+    if (text == m_shownStatus && busy == m_busy)
+        return;
     setLine(StatusLine, text);
-    if (animated)
-        setBusy(true);
+    setBusy(busy);
+}
+
+void PlayerControl::showReport(const QString& text, bool busy)
+{
+    if (m_request.waitsForDevice())
+        showStatus(tr("TEXT_STATUS_ERROR_SOUNDDEVICE"), true);
+    else if (m_silence->isTold())
+        showStatus(tr("TEXT_STATUS_NO_SOUND"), true);
+    else
+        showStatus(text, busy);
+}
+
+void PlayerControl::showTitle()
+{
+    showReport(m_storedTitle, false);
 }
 
 void PlayerControl::setBusy(bool busy)
@@ -112,9 +118,14 @@ QString PlayerControl::timeText(int seconds)
     return QString::asprintf("%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
 }
 
+bool PlayerControl::isRecordingType() const
+{
+    return m_requestedType == RecordingType || m_requestedType == FileType;
+}
+
 bool PlayerControl::isListType() const
 {
-    return isFileType(m_requestedType) || m_requestedType == PodcastType;
+    return isRecordingType() || m_requestedType == PodcastType;
 }
 
 // ---- players ----------------------------------------------------------------------------
@@ -242,7 +253,7 @@ void PlayerControl::beginRequest(std::function<void()> request)
 
 void PlayerControl::startRequest(const std::function<void()>& request)
 {
-    OnStopButton();
+    stopSource();
     releasePlayer(replaceChannelPlayer(), false);
     if (request)
         request();
@@ -450,10 +461,9 @@ void PlayerControl::takePlayStep(PlayState::Event event)
 void PlayerControl::startAnew()
 {
     m_failureReported = false;
-    m_outputFailed = false;
     m_mainStopped = false;
-    // A lost device stays told (m_outputLost): the new source waits for it as the last one did.
-    m_requestRuns = true;
+    // A lost device stays told: the new source waits for it as the last one did.
+    m_request.start();
     // A live source can stall after its first sound; a file plays to its end.
     m_silence->setWatchStalls(isLiveType());
     // A file waits where it was heard last while the device is lost; a live source runs on.
@@ -481,10 +491,23 @@ void PlayerControl::startAnew()
 
 void PlayerControl::OnStopButton()
 {
-    // The message about missing sound is over once the listener stopped.
+    m_queue.stopAtEnd();
+    stopSource();
+    endRequest();
+    // Stopped, the line no longer says that it connects or buffers: the last title shows.
+    // A title that came while buffering stops the animation, not the percent after it.
+    if (m_busy || m_buffering)
+        showTitle();
+    m_buffering = false;
+    setBusy(false);
+}
+
+void PlayerControl::stopSource()
+{
+    // The message about missing sound is over once the source stopped.
     if (m_silence->isTold())
         NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
-    m_requestRuns = false;
+    m_request.change();
     m_silence->heard();
     const PlayState::Actions actions = m_play.apply(PlayState::Stop, stateSource());
     if (m_mainPlayer && (actions & PlayState::StopPlayer)) {
@@ -515,7 +538,7 @@ void PlayerControl::OnStopButton()
 void PlayerControl::advance()
 {
     m_queue.next();
-    OnStopButton();
+    stopSource();
     releasePlayer(replaceChannelPlayer(), false);
     OnPlayButton();
 }
@@ -533,8 +556,7 @@ void PlayerControl::restart()
 void PlayerControl::endOfList()
 {
     m_silence->heard();
-    m_requestRuns = false;
-    endOutputWait();
+    endRequest();
     emit checkedChanged(PlayControl, false);
     setBusy(false);
     emit timebarActiveChanged(false);
@@ -554,15 +576,7 @@ void PlayerControl::on_btn_pressed(Control control)
         playPressed();
         return;
     case StopControl:
-        m_queue.stopAtEnd();
         OnStopButton();
-        endOutputWait();
-        // Stopped, the line no longer says that it connects or buffers: the last title shows.
-        // A title that came while buffering stops the animation, not the percent after it.
-        if (m_busy || m_buffering)
-            setLine(StatusLine, m_storedTitle);
-        m_buffering = false;
-        setBusy(false);
         return;
     case RecordControl:
         recordPressed();
@@ -634,324 +648,6 @@ void PlayerControl::pausePressed()
         emit controlReset(PauseControl, true);
     else
         emit checkedChanged(PauseControl, false);
-}
-
-// ---- reports of the player --------------------------------------------------------------
-
-QString PlayerControl::errorText(int status) const
-{
-    const bool failed = status == PlayerStatus::Failed;
-    if (isFileType(m_requestedType))
-        return failed ? tr("TEXT_STATUS_ERROR_PLAY_LOCALFILE")
-                      : tr("TEXT_STATUS_ERROR_SOURCE_LOCALFILE");
-    if (m_requestedType == PodcastType)
-        return failed ? tr("TEXT_STATUS_ERROR_PLAY_PODCAST")
-                      : tr("TEXT_STATUS_ERROR_SOURCE_PODCAST");
-    return failed ? tr("TEXT_STATUS_ERROR_PLAY_STATION") : tr("TEXT_STATUS_ERROR_SOURCE_STATION");
-}
-
-void PlayerControl::OnStatus(int status)
-{
-    qCDebug(lcPlayback).noquote()
-        << QStringLiteral("called PlayerControl::OnStatus(%1)").arg(status);
-    if (sender() != m_mainPlayer) {
-        qCDebug(lcPlayback).noquote()
-            << QStringLiteral("called PlayerControl::OnStatus -alter player");
-        if (status == PlayerStatus::RecordingStopped) {
-            m_recordings->refresh();
-            showRecordControl();
-            // A released player kept only for its recording has nothing left to do.
-            auto* player = qobject_cast<cChannelPlayer*>(sender());
-            if (player && player->disposeWhenFinished() && m_players.contains(player))
-                player->Stop();
-        }
-        return;
-    }
-    // Reports already under way when the device failed would cover its message.
-    if (m_outputFailed && status != PlayerStatus::RecordingStarted &&
-        status != PlayerStatus::RecordingStopped)
-        return;
-    // A stopped player's reports queued before its stop: play starts on a new player.
-    if (m_mainStopped && (status == PlayerStatus::Started || status == PlayerStatus::Playing ||
-                          status == PlayerStatus::Connecting || status == PlayerStatus::Buffering))
-        return;
-    switch (status) {
-    case PlayerStatus::Started:
-        m_refilling = false;
-        showStatusText(statusText(tr("TEXT_STATUS_START")), true);
-        emit checkedChanged(PlayControl, true);
-        emit checkedChanged(StopControl, false);
-        break;
-    case PlayerStatus::Playing:
-        m_buffering = false;
-        // The end of a buffering brings the sound back at once (where the device is heard); a
-        // reader that started has not brought sound yet: once told that nothing is heard, the
-        // line says so until it is back.
-        if (std::exchange(m_refilling, false) && !m_outputLost && m_silence->soundResumed())
-            soundBack(m_shownSeconds);
-        else if (toldNothingHeard())
-            showStatusText(statusText(QString()), true);
-        else
-            OnTitleChanged(m_storedTitle);
-        if (takeEvent(PlayState::Started))
-            showPlayState();
-        break;
-    case PlayerStatus::Closed:
-        m_refilling = false;
-        sourceEnded();
-        break;
-    case PlayerStatus::Failed:
-    case PlayerStatus::PlaylistFailed:
-        m_refilling = false;
-        sourceFailed(status);
-        break;
-    case PlayerStatus::Buffering:
-        // Once told that nothing comes, the line keeps saying so while the player tries on.
-        showStatusText(statusText(tr("TEXT_STATUS_BUFFER")), true);
-        m_buffering = !toldNothingHeard();
-        m_refilling = true;
-        break;
-    case PlayerStatus::Reconnect:
-        m_refilling = false;
-        break;
-    case PlayerStatus::Connecting:
-        m_refilling = false;
-        showStatusText(statusText(tr("TEXT_STATUS_CONNECT")), true);
-        break;
-    case PlayerStatus::RecordingStarted:
-    case PlayerStatus::RecordingStopped:
-        m_recordings->refresh();
-        showRecordControl();
-        break;
-    default:
-        break;
-    }
-    qCDebug(lcPlayback).noquote() << QStringLiteral("called PlayerControl::OnStatus exit");
-}
-
-void PlayerControl::sourceEnded()
-{
-    qCDebug(lcPlayback).noquote() << QStringLiteral("AUDIO_STOP....");
-    if (!m_endMutex.tryLock())
-        return;
-    if (isFileType(m_requestedType))
-        if (cSendung* sendung = Database::instance()->getSendung(m_broadcastId))
-            if (sendung->getStatus() == cSendung::Recording)
-                m_queue.setFiles(sendung->getDateien());
-    if (m_queue.hasNext())
-        advance();
-    else
-        endOfList();
-    m_endMutex.unlock();
-    qCDebug(lcPlayback).noquote() << QStringLiteral("AUDIO_STOP....processed");
-}
-
-void PlayerControl::sourceFailed(int status)
-{
-    qCDebug(lcPlayback).noquote() << QStringLiteral("AUDIO_STOP_ERROR");
-    if (m_requestedType == PodcastType && m_queue.hasNext()) {
-        advance();
-        return;
-    }
-    m_buffering = false;
-    m_silence->heard();
-    m_requestRuns = false;
-    endOutputWait();
-    setLine(StatusLine, errorText(status));
-    emit checkedChanged(PlayControl, false);
-    setBusy(false);
-    // Nothing plays any more: play starts anew, and the list no longer marks the station.
-    if (takeEvent(PlayState::Failed))
-        showPlayState();
-    reportFailure(errorText(status), tr("TEXT_POPUP_PLAY_FAIL_TEXT"));
-}
-
-void PlayerControl::OnTimeChanged(int seconds, int)
-{
-    m_pendingTime = seconds;
-}
-
-void PlayerControl::OnTimeChangedQueued(int seconds, int total)
-{
-    // A report the player queued before it was stopped would paint over the cleared line.
-    if (m_outputFailed || (sender() && m_play.state() == Stopped))
-        return;
-    // The player counts time only while sound comes out: once told that nothing came, the line
-    // names what plays again.
-    if (sender() && sender() == m_mainPlayer) {
-        // While the device is lost the player reads on without being heard.
-        if (!m_outputLost && m_silence->timeReported(seconds))
-            soundBack(seconds);
-        if (std::exchange(m_timeAwaited, false))
-            qCDebug(lcPlayback).noquote()
-                << QStringLiteral("PlayerControl: the time goes on at %1 s").arg(seconds);
-    }
-    // The position a seek reached, from every report (one may be passed over below when a
-    // newer is on its way), or the one reached once the reports queued before it are through.
-    if (m_seekTarget >= 0 && sender() && sender() == m_mainPlayer &&
-        (qAbs(seconds - m_seekTarget) <= kSeekReached || m_seekClock.elapsed() >= kSeekSettleMs)) {
-        qCDebug(lcPlayback).noquote()
-            << QStringLiteral("PlayerControl: position %1 s after a seek to %2 s")
-                   .arg(seconds)
-                   .arg(m_seekTarget);
-        m_seekTarget = -1;
-    }
-    const int pending = m_pendingTime;
-    if (pending >= 0 && pending != seconds)
-        return; // a newer time is on its way
-    m_pendingTime = -1;
-    // The time-shift file begins where the live channel was paused: its time goes on from there.
-    if (playsTimeShift())
-        seconds += m_timeShiftStart;
-    m_shownSeconds = seconds;
-    setLine(TimeLine, timeText(seconds));
-    // Line 3 shows a running recording's time instead.
-    m_shownTotal = total;
-    if (!(showsRecordingTime() && m_recordings->isRunning()))
-        setLine(TotalLine, timeText(total));
-    emit TimeChanged(seconds, total);
-}
-
-void PlayerControl::soundBack(int seconds)
-{
-    qCDebug(lcPlayback).noquote()
-        << QStringLiteral("PlayerControl: sound again at %1 s").arg(seconds);
-    OnTitleChanged(m_storedTitle);
-    NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
-    // The silence is over: the next one is told anew.
-    m_failureReported = false;
-    m_timeAwaited = true;
-}
-
-void PlayerControl::OnBitrateChanged(int kbit)
-{
-    if (m_outputFailed || (sender() && m_play.state() == Stopped))
-        return;
-    setLine(BitrateLine, QStringLiteral("%1 ").arg(kbit) + tr("TEXT_KBIT"));
-}
-
-void PlayerControl::OnTitleChanged(const QString& title)
-{
-    if (m_outputFailed)
-        return;
-    // A list's own titles name its entries; the title of a channel or an address comes from
-    // its stream (a local file's list holds only the name shown in line 1).
-    if (!(isListType() && m_queue.hasTitles()) && !playsTimeShift())
-        m_storedTitle = title;
-    // Told that nothing comes, the line says so until the sound is back; the title shows then.
-    if (toldNothingHeard())
-        return;
-    setLine(StatusLine, m_storedTitle);
-    setBusy(false);
-}
-
-void PlayerControl::OnVolumeChanged(int value)
-{
-    m_speaker->setVolume(LoudnessCurve::gainAt(value)); // heard first, stored after
-    Database::instance()->setSysVal(QStringLiteral("lastVolume"), QString::number(value), true);
-}
-
-void PlayerControl::OnBufferingProgress(int percent)
-{
-    // A report of a player no longer the main one, or queued before buffering ended, is void.
-    if (!m_buffering || m_outputFailed || (sender() && sender() != m_mainPlayer))
-        return;
-    // A station that fills the buffer slowly is not silent.
-    m_silence->dataCame();
-    QString text = tr("TEXT_STATUS_BUFFER");
-    if (percent > 0)
-        text += QStringLiteral(": %1%").arg(percent);
-    setLine(StatusLine, text);
-}
-
-void PlayerControl::OnOutputError(int code)
-{
-    if (code != 3)
-        return;
-    qCDebug(lcPlayback).noquote() << QStringLiteral("PlayerControl: no sound device can be opened");
-    m_outputFailed = true;
-    // Without a device the player would go on reading and counting time in silence.
-    if (m_play.state() != Stopped) {
-        OnStopButton();
-        emit checkedChanged(PlayControl, false);
-        setBusy(false);
-    }
-    setLine(StatusLine, tr("TEXT_STATUS_ERROR_SOUNDDEVICE"));
-    reportFailure(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"), tr("TEXT_POPUP_SOUNDDEVICE_TEXT"));
-}
-
-void PlayerControl::OnOutputLost()
-{
-    // Once for every request while the device stays away; nothing once the listener stopped.
-    if (m_outputFailed || m_outputLost || !m_requestRuns)
-        return;
-    qCDebug(lcPlayback).noquote()
-        << QStringLiteral("PlayerControl: the sound device is lost at %1 s").arg(m_shownSeconds);
-    m_outputLost = true;
-    m_buffering = false;
-    showStatusText(tr("TEXT_STATUS_ERROR_SOUNDDEVICE"), true);
-    // Once per loss, whatever was told before; a silence meanwhile is not told on top.
-    m_failureReported = false;
-    reportFailure(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"), tr("TEXT_POPUP_SOUNDDEVICE_TEXT"));
-}
-
-void PlayerControl::OnOutputRestored()
-{
-    if (!m_outputLost)
-        return;
-    qCDebug(lcPlayback).noquote()
-        << QStringLiteral("PlayerControl: the sound device is back at %1 s").arg(m_shownSeconds);
-    m_outputLost = false;
-    NoticeHost::withdrawMessages(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"));
-    m_failureReported = false;
-    if (m_silence->isTold())
-        showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);
-    else
-        OnTitleChanged(m_storedTitle);
-    if (m_play.state() == Playing || m_play.state() == TimeShiftPlaying)
-        emit checkedChanged(PlayControl, true);
-}
-
-void PlayerControl::endOutputWait()
-{
-    if (!std::exchange(m_outputLost, false))
-        return;
-    qCDebug(lcPlayback).noquote() << QStringLiteral(
-        "PlayerControl: no longer waits for the device");
-    NoticeHost::withdrawMessages(tr("TEXT_POPUP_SOUNDDEVICE_TITEL"));
-}
-
-bool PlayerControl::toldNothingHeard() const
-{
-    return m_outputLost || m_silence->isTold();
-}
-
-QString PlayerControl::statusText(const QString& text) const
-{
-    if (m_outputLost)
-        return tr("TEXT_STATUS_ERROR_SOUNDDEVICE");
-    return m_silence->isTold() ? tr("TEXT_STATUS_NO_SOUND") : text;
-}
-
-void PlayerControl::noSound()
-{
-    if (m_outputFailed || m_outputLost || m_play.state() != Playing)
-        return;
-    qCDebug(lcPlayback).noquote() << QStringLiteral("PlayerControl: no sound for %1 ms at %2 s")
-                                         .arg(m_silence->timeout())
-                                         .arg(m_shownSeconds);
-    m_silence->setTold();
-    m_buffering = false;
-    showStatusText(tr("TEXT_STATUS_NO_SOUND"), true);
-    reportFailure(tr("TEXT_POPUP_NO_SOUND_TITLE"), tr("TEXT_POPUP_NO_SOUND_TEXT").arg(m_shownName));
-}
-
-void PlayerControl::reportFailure(const QString& title, const QString& text)
-{
-    if (m_failureReported)
-        return;
-    m_failureReported = true;
-    NoticeHost::message(title, text);
 }
 
 void PlayerControl::setMute(bool mute)

@@ -2,6 +2,7 @@
 
 #include "cchannelplayerowner.h"
 #include "playqueue.h"
+#include "playrequest.h"
 #include "playstate.h"
 #include "stationrecording.h"
 
@@ -81,6 +82,10 @@ public:
     ~PlayerControl() override;
 
     void playChannel(int channelId);
+    // The catalogue was asked for the channel of channelUpdateWanted() and offers no stream that
+    // plays here (answered false: it could not be asked). While that channel is still the one
+    // asked for, the listener is told once and the player shows it stopped.
+    void channelUnplayable(int channelId, bool answered);
     // Without files, the broadcast's own files with their titles. An index at or past the end
     // starts the last file.
     void playRecording(int broadcastId, const QStringList* files = nullptr,
@@ -157,7 +162,8 @@ signals:
     // The item that plays now, by requested type (its option panel on the panel).
     void itemChanged(int id, int playType);
 
-    // A channel without data or streams: it plays once fetched (playChannel()).
+    // A channel without data or streams: it plays once fetched (playChannel()), or it cannot
+    // (channelUnplayable()).
     void channelUpdateWanted(int channelId);
     // The listener looks for a recording's files; answer with the files picked.
     void filesWanted(const QString& caption, const QString& folder, const QString& filter,
@@ -191,6 +197,8 @@ public slots:
     void OnOutputLost();
     void OnOutputRestored();
     void OnPlayButton();
+    // The stop button: what plays stops, a list does not go on, and the wait for a lost device
+    // ends.
     void OnStopButton();
     // Deletes a finished player (queued from deleteChannelPlayer()).
     void KillChannelPlayer(cChannelPlayer* player);
@@ -210,7 +218,16 @@ private:
     void pausePressed();
     // Starts the requested source from its beginning.
     void startAnew();
-    void showStatusText(const QString& text, bool animated);
+    // The stop of every change of source: what plays stops and the panel shows it stopped; a
+    // wait for a lost device goes on into the next request.
+    void stopSource();
+    // The status line (line 0) with or without the busy animation beside it.
+    void showStatus(const QString& text, bool busy);
+    // What the player reports (a title, that it connects or buffers) in the status line; while
+    // the listener is told that nothing is heard, the line says so instead.
+    void showReport(const QString& text, bool busy);
+    // The title of what plays, as a report.
+    void showTitle();
     // The busy animation beside the status line, on or off.
     void setBusy(bool busy);
 
@@ -232,6 +249,8 @@ private:
     void sourceEnded();
     // The main player failed (status 3 or 4).
     void sourceFailed(int status);
+    // The request fails: the status line and a message tell it once, and nothing plays.
+    void failRequest(const QString& status, const QString& text);
 
     void startChannel();
     void startRecording();
@@ -250,6 +269,8 @@ private:
     void pauseLive();
     void releaseTimeShift();
     void removeTimeShiftFile();
+    // A recording, or the file type treated like one.
+    bool isRecordingType() const;
     bool isListType() const;
     QString errorText(int status) const;
     // Tells the listener once per play request why nothing can be heard.
@@ -269,15 +290,12 @@ private:
     void noSound();
     // The listener was told that nothing is heard: the device is lost, or no sound came.
     bool toldNothingHeard() const;
-    // The status line's text for a report: while the listener is told that nothing is heard,
-    // the line says so instead.
-    QString statusText(const QString& text) const;
     // The sound is back after the listener was told of silence: the title shows again and the
     // message closes.
     void soundBack(int seconds);
-    // Nothing waits for a lost device any more (a stop, a failure, the end of a list): its
-    // message closes.
-    void endOutputWait();
+    // The request is over (a stop, a failure, the end of a list): nothing waits for a lost
+    // device any more, and its message closes.
+    void endRequest();
 
     std::atomic<int> m_pendingTime{-1};
     cChannelPlayer* m_mainPlayer = nullptr;
@@ -285,6 +303,8 @@ private:
     QString m_storedTitle;
     // The name line as shown (the message about missing sound names it).
     QString m_shownName;
+    // The status line as shown.
+    QString m_shownStatus;
     bool m_buffering = false;   // the main player buffers: its percent shows
     bool m_refilling = false;   // the main player buffers: a Playing report ends that
     bool m_timeAwaited = false; // the first time report after the sound came back is logged
@@ -312,14 +332,9 @@ private:
     int m_seekTarget = -1;
     QElapsedTimer m_seekClock;
     SilenceWatch* m_silence = nullptr;
-    // No sound device could be opened for the current request: the player's later reports
-    // leave the panel alone.
-    bool m_outputFailed = false;
-    // The loudspeaker's device went away and is not back yet; the listener was told. It outlives
-    // the request: a new one waits for the device too.
-    bool m_outputLost = false;
-    // A play request runs: from its start to a stop, a failure or the end of its list.
-    bool m_requestRuns = false;
+    // Whether a request runs, waits for a lost device or found none: with no device, the
+    // player's later reports leave the panel alone.
+    PlayRequest m_request;
     QList<QMetaObject::Connection> m_mainConnections;
     // Every player made here and not deleted yet.
     QList<QPointer<cChannelPlayer>> m_players;

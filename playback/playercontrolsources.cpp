@@ -37,18 +37,38 @@ void PlayerControl::startChannel()
     // The record cache loads own stations too and keeps them alive while the player walks
     // their streams.
     cChannel* channel = Database::instance()->getChannel(m_channelId);
+    // Line 1 names the channel asked for, also while its data is fetched.
+    setLine(NameLine, channel ? htmlToPlainText(channel->getDisplayName()) : QString());
     if (!channel || channel->getStreams().isEmpty()) {
+        // Nothing plays until the catalogue has answered: playChannel() or channelUnplayable().
+        showTitle();
         emit channelUpdateWanted(m_channelId);
         return;
     }
     emit itemChanged(m_channelId, m_requestedType);
-    setLine(NameLine, htmlToPlainText(channel->getDisplayName()));
     m_mainPlayer->PlayChannel(channel);
     channel->addToRecent();
     emit checkedChanged(PlayControl, true);
     takeEvent(PlayState::Started);
     showPlayState();
     emit controlReset(PauseControl, false);
+}
+
+void PlayerControl::channelUnplayable(int channelId, bool answered)
+{
+    // An answer for a channel no longer asked for (another request, a stop) tells nothing.
+    if (m_requestedType != ChannelType || channelId != m_channelId || m_play.state() != Stopped ||
+        !m_request.runs())
+        return;
+    const QString why = answered ? QStringLiteral("offers none") : QStringLiteral("did not answer");
+    qCDebug(lcPlayback).noquote()
+        << QStringLiteral("PlayerControl: no stream to play for channel %1: the catalogue %2")
+               .arg(channelId)
+               .arg(why);
+    if (answered)
+        failRequest(tr("TEXT_STATUS_ERROR_PLAY_STATION"), tr("TEXT_POPUP_PLAY_NO_STREAM_TEXT"));
+    else
+        failRequest(tr("TEXT_STATUS_ERROR_SOURCE_STATION"), tr("TEXT_POPUP_PLAY_FAIL_TEXT"));
 }
 
 void PlayerControl::startRecording()
@@ -61,7 +81,7 @@ void PlayerControl::startRecording()
     setLine(NameLine, htmlToPlainText(sendung->getDisplayTitle()));
     if (const std::optional<QString> title = m_queue.title()) {
         m_storedTitle = *title;
-        setLine(StatusLine, m_storedTitle);
+        showTitle();
     }
     if (playRecordingFile(sendung))
         recordingStarted(sendung);
@@ -170,7 +190,7 @@ void PlayerControl::startPodcast()
     setLine(NameLine, podcast->getTitel());
     if (const std::optional<QString> title = m_queue.title()) {
         m_storedTitle = *title;
-        setLine(StatusLine, m_storedTitle);
+        showTitle();
     }
     if (!m_queue.isValidIndex()) {
         NoticeHost::windowNotice(tr("TEXT_POPUP_PODCAST_PLAY_FAIL_TITLE"),
@@ -210,7 +230,7 @@ bool PlayerControl::playSource(const QString& source, bool localAllowed, bool wh
     }
     qCDebug(lcPlayback).noquote()
         << QStringLiteral("PlayerControl: refused to play %1").arg(source);
-    setLine(StatusLine, errorText(PlayerStatus::PlaylistFailed));
+    showStatus(errorText(PlayerStatus::PlaylistFailed), m_busy);
     emit checkedChanged(PlayControl, false);
     return false;
 }

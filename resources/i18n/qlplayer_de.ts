@@ -1346,6 +1346,10 @@
         <translation>Bitte später noch einmal versuchen oder etwas anderes wählen.</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_PLAY_NO_STREAM_TEXT</source>
+        <translation>Dieser Sender bietet keinen Stream in einem Format an, das der Player abspielen kann. Bitte etwas anderes wählen.</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_PODABO_OFF_DELETE_OK_TEXT</source>
         <translation>Das Abo wurde beendet und die Folgen wurden gelöscht.</translation>
     </message>

@@ -2,7 +2,10 @@
 
 #include "playerfixture.h"
 
+#include "button.h"
+#include "channel.h"
 #include "cinternet.h"
+#include "database.h"
 #include "fakewebservice.h"
 #include "icyserver.h"
 #include "label.h"
@@ -11,6 +14,7 @@
 #include "playercontrol.h"
 #include "playerpopup.h"
 #include "playerprogram.h"
+#include "playerview.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -22,8 +26,9 @@
 
 namespace
 {
-// The service's answer for one channel: its station, the channel and, when given, one stream.
-QByteArray channelReply(int channelId, const QString& streamUrl)
+// The service's answer for one channel: its station, the channel and, when given, one stream
+// of that format.
+QByteArray channelReply(int channelId, const QString& streamUrl, int format = 2)
 {
     const QByteArray id = QByteArray::number(channelId);
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><UpdateDBResp><Timestamp>"
@@ -34,7 +39,7 @@ QByteArray channelReply(int channelId, const QString& streamUrl)
                      "</N><G>7</G><S>2</S><TimeCreated>2024-01-01</TimeCreated></Ch></Channels>";
     if (!streamUrl.isEmpty())
         xml += "<Streams><St><Id>" + id + "0</Id><CId>" + id + "</CId><U>" + streamUrl.toUtf8() +
-               "</U><F>2</F><Q>128</Q></St></Streams>";
+               "</U><F>" + QByteArray::number(format) + "</F><Q>128</Q></St></Streams>";
     return xml + "</UpdateDBResp>";
 }
 } // namespace
@@ -48,6 +53,19 @@ class TestPlayerChannel : public QObject
     IcyServer m_stream;
     std::unique_ptr<PlayerProgram> m_program;
     Player* m_window = nullptr;
+
+    QString line(int id) const
+    {
+        return m_window->findChild<PlayerView*>()->displayWidget(id)->accessibleName();
+    }
+    QList<PlayerPopup*> popupsTitled(const QString& title) const
+    {
+        QList<PlayerPopup*> found;
+        for (PlayerPopup* popup : m_window->findChildren<PlayerPopup*>())
+            if (popup->isVisible() && popup->titleLabel()->text() == title)
+                found.append(popup);
+        return found;
+    }
 
 private slots:
     void initTestCase()
@@ -142,6 +160,65 @@ private slots:
         QCOMPARE(requests.at(1).element("ChannelId"), QStringLiteral("46"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->pendingRequest(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(PlayerControl::instance()->channelId(), 46, 10000);
+    }
+
+    // A station whose streams are all of a format the player never plays: a click stops what
+    // plays and asks the catalogue, which answers with the same streams. The listener is told
+    // once, by a message that stays until he closes it as every failure's message does, and the
+    // panel names that station, stopped. A catalogue that cannot be asked is told the same way.
+    // An answer for a station nobody asked to play tells nothing.
+    void aStationWithoutAStreamToPlayIsTold_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("only streams of a format never played")
+            << 200 << "TEXT_STATUS_ERROR_PLAY_STATION";
+        QTest::newRow("catalogue fails") << 500 << "TEXT_STATUS_ERROR_SOURCE_STATION";
+    }
+    void aStationWithoutAStreamToPlayIsTold()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, told);
+        told = PlayerControl::tr(qPrintable(told));
+        static int lastId = 50;
+        const int playable = ++lastId;
+        const int unplayable = ++lastId;
+        PlayerControl* control = PlayerControl::instance();
+        m_service.setServiceReply("UpdateChannel", channelReply(playable, m_stream.url("/live")));
+        control->playChannel(playable);
+        QTRY_COMPARE_WITH_TIMEOUT(control->getPlaytyp(), int(PlayerControl::Playing), 15000);
+        const QString playing = line(1);
+
+        // The station comes into the catalogue as the lists know it.
+        m_service.setServiceReply("UpdateChannel",
+                                  channelReply(unplayable, m_stream.url("/live"), 1));
+        m_window->requestChannelUpdate(unplayable);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->pendingRequest(), 10000);
+        QVERIFY(Database::instance()->getChannel(unplayable));
+        QCOMPARE(control->getPlaytyp(), int(PlayerControl::Playing));
+        QCOMPARE(control->channelId(), playable);
+        QVERIFY(popupsTitled(told).isEmpty());
+
+        if (status != 200)
+            m_service.setServiceAnswer("UpdateChannel", FakeWebReply::withStatus(status));
+        const int asked = m_service.serviceRequests("UpdateChannel").size();
+        control->playChannel(unplayable);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.serviceRequests("UpdateChannel").size(), asked + 1,
+                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->pendingRequest(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(popupsTitled(told).size(), 1, 5000);
+        PlayerPopup* message = popupsTitled(told).first();
+        QCOMPARE(message->answers().size(), 1);
+        QVERIFY(!message->autoCloseTimer()->isActive());
+        QCOMPARE(line(0), told);
+        QCOMPARE(line(1), Database::instance()->getChannel(unplayable)->getDisplayName());
+        QVERIFY(line(1) != playing);
+        QCOMPARE(control->getPlaytyp(), int(PlayerControl::Stopped));
+        QVERIFY(!(m_window->findChild<PlayerView*>()->playerButton(1)->state() & Button::Checked));
+        QTRY_VERIFY(!control->mainPlayer()->IsRequestActive());
+        QTest::qWait(200); // nothing more comes: no second message
+        QCOMPARE(popupsTitled(told).size(), 1);
+        message->closePopup();
     }
 };
 

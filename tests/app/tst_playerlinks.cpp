@@ -29,6 +29,8 @@ class TestPlayerLinks : public QObject
     std::unique_ptr<PlayerProgram> m_program;
     Player* m_window = nullptr;
     MemoryPower m_power;
+    // The popup kind of a question; a message that stays has answers too.
+    static constexpr int kQuestion = 4;
 
     static void addRecording()
     {
@@ -44,7 +46,7 @@ class TestPlayerLinks : public QObject
         connect(watcher, &QTimer::timeout, this, [this, watcher, id] {
             for (PlayerPopup* popup : m_window->findChildren<PlayerPopup*>()) {
                 for (Label* answer : popup->answers()) {
-                    if (answer->id == id && popup->isVisible()) {
+                    if (answer->id == id && popup->isVisible() && popup->kind() == kQuestion) {
                         watcher->deleteLater();
                         emit answer->clicked();
                         return;
@@ -59,7 +61,7 @@ class TestPlayerLinks : public QObject
     bool questionShown() const
     {
         for (PlayerPopup* popup : m_window->findChildren<PlayerPopup*>())
-            if (popup->isVisible() && !popup->answers().isEmpty())
+            if (popup->isVisible() && popup->kind() == kQuestion)
                 return true;
         return false;
     }

@@ -474,19 +474,22 @@ private slots:
     // Stop while the player connects or buffers leaves no "connecting" or "buffering" behind:
     // the line shows the last title, without the animation; a title shown stays. A stream's
     // title may come while it buffers: it ends the animation, and the percent shows after it.
+    // The stop slot is the button.
     void stopEndsTheBusyLine_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("titleWhileBuffering");
         QTest::addColumn<QString>("busyLine"); // before the stop
+        QTest::addColumn<bool>("bySlot");
         const QString song = QStringLiteral("Artist - Song");
         const QString percent = QStringLiteral("TEXT_STATUS_BUFFER: 7%");
-        QTest::newRow("connecting") << 6 << QString() << false << "TEXT_STATUS_CONNECT";
-        QTest::newRow("buffering") << 5 << QString() << false << percent;
-        QTest::newRow("buffering after a title") << 5 << song << false << percent;
-        QTest::newRow("title while buffering") << 5 << song << true << percent;
-        QTest::newRow("playing") << 1 << song << false << song;
+        QTest::newRow("connecting") << 6 << QString() << false << "TEXT_STATUS_CONNECT" << false;
+        QTest::newRow("buffering") << 5 << QString() << false << percent << false;
+        QTest::newRow("buffering after a title") << 5 << song << false << percent << false;
+        QTest::newRow("title while buffering") << 5 << song << true << percent << false;
+        QTest::newRow("playing") << 1 << song << false << song << false;
+        QTest::newRow("buffering, stop slot") << 5 << song << false << percent << true;
     }
     void stopEndsTheBusyLine()
     {
@@ -494,6 +497,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(bool, titleWhileBuffering);
         QFETCH(QString, busyLine);
+        QFETCH(bool, bySlot);
         cChannelPlayer* main = control()->mainPlayer();
         if (!title.isEmpty() && !titleWhileBuffering) {
             emit main->TitleChanged(title);
@@ -505,7 +509,10 @@ private slots:
         emit main->BufferingProgress(7);
         QTRY_COMPARE(line(0), busyLine);
         QCOMPARE(animated(), status != 1 && !titleWhileBuffering);
-        press(2);
+        if (bySlot)
+            control()->OnStopButton();
+        else
+            press(2);
         QCOMPARE(line(0), title);
         QVERIFY(!animated());
         // Reports the player queued before it stopped are void.
