@@ -30,6 +30,9 @@
 // program's CPU and wake-ups as ratios to Goodvibes' of the same round, shown and minimised
 // (the median of the rounds' ratios beside the goals); then the threads of the median round and
 // the paint events per second per widget with the panel open and closed.
+// QL_BENCH_OTHER=<another build's bin folder> adds that build's program to the same rounds, panel
+// open and closed, playing with its window shown, under the name QL_BENCH_OTHER_NAME ("other"
+// unless set): two builds measured side by side, e.g. before and after a change.
 //
 // "bench_playcpu latency" times the controls as a listener hears them, at the monitor of
 // bench/run-on-xvfb.sh's null sink "bench" (parec, 10 ms windows): the volume set to a quarter
@@ -689,11 +692,30 @@ int main(int argc, char* argv[])
         QString folder;
         QString program;
         bool minimised = false;
+        QString built; // the build folder the program comes from, this bench's own if empty
     };
+    const QString otherBuild = qEnvironmentVariable("QL_BENCH_OTHER");
+    const QString otherName = qEnvironmentVariable("QL_BENCH_OTHER_NAME", "other");
     QList<Home> homes;
     if (desktop || (mode == "paints" && qEnvironmentVariableIsSet("DISPLAY"))) {
         homes = {{"quillmere, panel open, playing", true, false, {}, {}},
                  {"quillmere, panel closed, playing", false, false, {}, {}}};
+        // QL_BENCH_OTHER=<build's bin folder> plays another build beside this one, shown.
+        if (desktop && !otherBuild.isEmpty())
+            homes += {{"quillmere " + otherName + ", panel open, playing",
+                       true,
+                       false,
+                       {},
+                       {},
+                       false,
+                       otherBuild},
+                      {"quillmere " + otherName + ", panel closed, playing",
+                       false,
+                       false,
+                       {},
+                       {},
+                       false,
+                       otherBuild}};
         if (!footprint && mode != "paints")
             homes += {{"quillmere, panel open, playing minimised", true, false, {}, {}, true},
                       {"quillmere, panel closed, playing minimised", false, false, {}, {}, true},
@@ -707,7 +729,8 @@ int main(int argc, char* argv[])
         Home& home = homes[i];
         home.folder = root.path() + "/home" + QString::number(i + 1);
         QDir().mkpath(home.folder);
-        home.program = StartedProgram::makeProgramFolder(home.folder, "benchplayer", ini);
+        home.program =
+            StartedProgram::makeProgramFolder(home.folder, "benchplayer", ini, true, home.built);
         QProcessEnvironment env = environment(home.folder, home.program);
         env.insert("QL_BENCH_PANEL", home.open ? "open" : "closed");
         if (home.idle)
@@ -780,13 +803,16 @@ int main(int argc, char* argv[])
         contenders += peers(stream.url("/live"), device, root.path());
         if (footprint)
             contenders.removeIf([](const Contender& c) { return c.idle; });
-        // QL_BENCH_ONLY=<text>[|<text>...] keeps the players whose name holds one of the texts.
+        // QL_BENCH_ONLY=<text>[|<text>...] keeps the players whose name holds one of the texts;
+        // a text ending in "$" must end the name.
         if (const QStringList only =
                 qEnvironmentVariable("QL_BENCH_ONLY").split('|', Qt::SkipEmptyParts);
             !only.isEmpty())
             contenders.removeIf([&](const Contender& c) {
-                return std::none_of(only.begin(), only.end(),
-                                    [&](const QString& text) { return c.name.contains(text); });
+                return std::none_of(only.begin(), only.end(), [&](const QString& text) {
+                    return text.endsWith('$') ? c.name.endsWith(text.chopped(1))
+                                              : c.name.contains(text);
+                });
             });
     } else if (const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
                !mpv.isEmpty()) {
@@ -806,7 +832,7 @@ int main(int argc, char* argv[])
         std::printf(
             "Paint, timer and queued call events while playing (in-process main window):\n");
         for (const Home& home : homes)
-            if (!home.idle && !home.minimised)
+            if (!home.idle && !home.minimised && home.built.isEmpty())
                 paintsOf(home);
     }
     return result;

@@ -29,6 +29,8 @@ const int kConnectMs = 3000;
 const auto kLongestCheck = std::chrono::milliseconds(kRequestUs / 1000);
 // Iterations of one dispatch() at most: each handles what arrived in one poll.
 const int kDispatchRounds = 16;
+// The event loop is looked at once in a wake-up: what the server sends comes tens of ms apart.
+const auto kLookAgain = std::chrono::milliseconds(2);
 // A server that takes no sound this long while more waits is frozen: the stream counts as lost.
 const auto kStalled = std::chrono::seconds(3);
 
@@ -102,6 +104,11 @@ void PulseWaveOut::interrupt()
 
 void PulseWaveOut::dispatch()
 {
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_toSend && now - m_dispatchedAt < kLookAgain)
+        return;
+    m_toSend = false;
+    m_dispatchedAt = now;
     for (int round = 0; round < kDispatchRounds; ++round)
         if (pa_mainloop_iterate(m_loop, 0, nullptr) <= 0)
             return;
@@ -114,6 +121,8 @@ void PulseWaveOut::sleep(int timeoutMs)
     if (pa_mainloop_poll(m_loop) < 0)
         return;
     pa_mainloop_dispatch(m_loop);
+    m_toSend = false; // prepare() gave the poll no time while something waited to be sent
+    m_dispatchedAt = std::chrono::steady_clock::now();
 }
 
 template <typename Ready>
@@ -348,6 +357,7 @@ WaveOutBackend::Handover PulseWaveOut::handOver(const WaveOutBuffer& buffer,
             qCDebug(lcWaveOut) << "waveout: sound server refused a write:" << serverError();
             return Handover::Failed;
         }
+        m_toSend = true;
         data += bytes;
         left -= bytes;
         m_written += bytes;
@@ -418,6 +428,7 @@ void PulseWaveOut::idle()
     // Less than the prebuffer is all there is: play it.
     forget(pa_stream_trigger(m_stream, nullptr, nullptr));
     m_triggered = true;
+    m_toSend = true;
     dispatch();
 }
 
@@ -432,6 +443,7 @@ qint64 PulseWaveOut::discard()
             heard = bytes;
         forget(pa_stream_flush(m_stream, nullptr, nullptr));
         forget(pa_stream_update_timing_info(m_stream, nullptr, nullptr));
+        m_toSend = true;
         dispatch();
     }
     m_written = 0;
@@ -456,8 +468,10 @@ void PulseWaveOut::close()
         pa_context_unref(m_context);
         m_context = nullptr;
     }
-    if (m_loop)
+    if (m_loop) {
+        m_toSend = true;
         dispatch();
+    }
     m_requestBytes = 0;
     m_written = m_heard = 0;
     m_stalled = false;

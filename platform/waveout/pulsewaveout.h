@@ -49,7 +49,9 @@ public:
     std::chrono::microseconds periodTime() const { return m_periodTime; }
 
 private:
-    // Dispatches what has arrived without waiting.
+    // Dispatches what has arrived without waiting, and sends what waits to be sent. The server
+    // sends once a request or timing update (tens of ms apart), so a look again within
+    // kLookAgain of the last finds nothing new: it is left out unless something waits to be sent.
     void dispatch();
     // Sleeps until the server sends something, interrupt() is called or timeoutMs pass.
     void sleep(int timeoutMs);
@@ -88,6 +90,8 @@ private:
     size_t m_lastRoom = 0;
     qint64 m_lastHeard = 0;
     bool m_stalled = false;
+    std::chrono::steady_clock::time_point m_dispatchedAt; // the event loop's last look
+    bool m_toSend = false; // written, or an operation asked for, since that look
     std::vector<float> m_narrowed;
     std::chrono::microseconds m_bufferTime{0};
     std::chrono::microseconds m_periodTime{0};

@@ -23,11 +23,14 @@ class StartedProgram
 public:
     // A program folder under root: the program with its web and media libraries, the default skin
     // (unless withSkin is false) and quillmere.ini with the player name and the extra ini text.
+    // The program comes from the build folder `built`, this test's own unless given.
     static QString makeProgramFolder(const QString& root, const QString& playerName,
-                                     const QString& extraIni, bool withSkin = true)
+                                     const QString& extraIni, bool withSkin = true,
+                                     QString built = QString())
     {
         const QString folder = root + "/program/";
-        const QString built = QCoreApplication::applicationDirPath();
+        if (built.isEmpty())
+            built = QCoreApplication::applicationDirPath();
         QDir().mkpath(folder + "skins");
         QFile::copy(built + "/quillmere", folder + "quillmere");
         // The web engine's library, loaded when the first web view is made.
