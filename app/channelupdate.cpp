@@ -47,7 +47,8 @@ void ChannelUpdate::finished(cInternet* request, int channelId, PlayerPopupBig* 
         popup->closePopup();
     // Queued: the next request goes out once this one's handling is over.
     QMetaObject::invokeMethod(this, &ChannelUpdate::sendNext, Qt::QueuedConnection);
-    if (channelId >= kUserStationOffset || !m_control)
+    // An answer for a channel no longer asked for (another station, a stop) starts nothing.
+    if (channelId >= kUserStationOffset || !m_control || !m_control->awaitsChannel(channelId))
         return;
     cChannel* channel = Database::instance()->getChannel(channelId);
     if (channel && !channel->getStreams().isEmpty())

@@ -86,6 +86,9 @@ public:
     // plays here (answered false: it could not be asked). While that channel is still the one
     // asked for, the listener is told once and the player shows it stopped.
     void channelUnplayable(int channelId, bool answered);
+    // The channel is the one asked for and waits for the catalogue's answer: no other request,
+    // no stop came since.
+    bool awaitsChannel(int channelId) const;
     // Without files, the broadcast's own files with their titles. An index at or past the end
     // starts the last file.
     void playRecording(int broadcastId, const QStringList* files = nullptr,

@@ -54,11 +54,16 @@ void PlayerControl::startChannel()
     emit controlReset(PauseControl, false);
 }
 
+bool PlayerControl::awaitsChannel(int channelId) const
+{
+    return m_requestedType == ChannelType && channelId == m_channelId &&
+           m_play.state() == Stopped && m_request.runs();
+}
+
 void PlayerControl::channelUnplayable(int channelId, bool answered)
 {
     // An answer for a channel no longer asked for (another request, a stop) tells nothing.
-    if (m_requestedType != ChannelType || channelId != m_channelId || m_play.state() != Stopped ||
-        !m_request.runs())
+    if (!awaitsChannel(channelId))
         return;
     const QString why = answered ? QStringLiteral("offers none") : QStringLiteral("did not answer");
     qCDebug(lcPlayback).noquote()

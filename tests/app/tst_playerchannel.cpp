@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -87,6 +88,16 @@ private slots:
     {
         PlayerControl::instance()->OnStopButton();
         m_service.reset();
+        // A failure's message stays until it is answered.
+        for (PlayerPopup* popup : m_window->findChildren<PlayerPopup*>())
+            if (popup->isVisible())
+                popup->closePopup();
+        const auto shown = [this] {
+            const QList<PlayerPopup*> popups = m_window->findChildren<PlayerPopup*>();
+            return std::any_of(popups.cbegin(), popups.cend(),
+                               [](const PlayerPopup* popup) { return popup->isVisible(); });
+        };
+        QTRY_VERIFY(!shown());
     }
 
     // The program's threads end while the test's log still takes their lines.
@@ -114,12 +125,12 @@ private slots:
             m_service.setServiceReply("UpdateChannel", channelReply(channel, url));
         else
             m_service.setServiceAnswer("UpdateChannel", FakeWebReply::withStatus(status));
-        const int before = PlayerControl::instance()->channelId();
+        PlayerControl* control = PlayerControl::instance();
 
-        m_window->requestChannelUpdate(channel);
+        control->playChannel(channel);
         // The notice shows while the request is under way.
+        QTRY_VERIFY(m_window->findChild<PlayerPopupBig*>());
         auto* notice = m_window->findChild<PlayerPopupBig*>();
-        QVERIFY(notice);
         QCOMPARE(notice->titleLabel()->text(), QStringLiteral("Achtung"));
         QCOMPARE(notice->kind(), 3);
         QVERIFY(m_window->pendingRequest());
@@ -130,25 +141,31 @@ private slots:
                  QString::number(channel));
         QTRY_VERIFY(!m_window->findChild<PlayerPopupBig*>());
         if (plays) {
-            QCOMPARE(PlayerControl::instance()->channelId(), channel);
-            QTRY_COMPARE_WITH_TIMEOUT(PlayerControl::instance()->getPlaytyp(),
-                                      int(PlayerControl::Playing), 15000);
+            QCOMPARE(control->channelId(), channel);
+            QTRY_COMPARE_WITH_TIMEOUT(control->getPlaytyp(), int(PlayerControl::Playing), 15000);
         } else {
-            QCOMPARE(PlayerControl::instance()->channelId(), before);
+            QTest::qWait(200);
+            QCOMPARE(control->getPlaytyp(), int(PlayerControl::Stopped));
+            QVERIFY(!control->mainPlayer()->IsRequestActive());
         }
     }
 
+    // The listener picks a second station while the first one's data is fetched: its request
+    // waits for the first, and the first's answer no longer plays the first station.
     void laterRequestsWaitForThePendingOne()
     {
         FakeWebReply slow = FakeWebService::serviceAnswer(channelReply(45, m_stream.url("/live")));
         slow.delayMs = 800;
         m_service.queueServiceAnswer("UpdateChannel", slow);
         m_service.setServiceReply("UpdateChannel", channelReply(46, m_stream.url("/live")));
+        PlayerControl* control = PlayerControl::instance();
+        QSignalSpy started(control, &PlayerControl::itemChanged);
 
-        m_window->requestChannelUpdate(45);
+        control->playChannel(45);
+        QTRY_VERIFY(m_window->pendingRequest());
         const QPointer<cInternet> first = m_window->pendingRequest();
-        QVERIFY(first);
-        m_window->requestChannelUpdate(46); // returns at once; its request waits
+        control->playChannel(46);
+        QTRY_VERIFY(m_window->findChildren<PlayerPopupBig*>().size() == 2);
         QVERIFY(first);
         QCOMPARE(m_window->pendingRequest(), first.data());
         // Both notices show; the second request goes out only after the first was answered.
@@ -159,7 +176,10 @@ private slots:
         QCOMPARE(requests.at(0).element("ChannelId"), QStringLiteral("45"));
         QCOMPARE(requests.at(1).element("ChannelId"), QStringLiteral("46"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->pendingRequest(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(PlayerControl::instance()->channelId(), 46, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(control->getPlaytyp(), int(PlayerControl::Playing), 15000);
+        QCOMPARE(control->channelId(), 46);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.first().first().toInt(), 46);
     }
 
     // A station whose streams are all of a format the player never plays: a click stops what

@@ -413,8 +413,9 @@ private slots:
                                        "values (%1,%2)")
                                    .arg(8000 + i)
                                    .arg(i <= 20 ? 811 : 821)));
-            QVERIFY(query.exec(
-                QString("insert into rdb_topsender (id,time) values (%1,%2)").arg(8000 + i).arg(i)));
+            QVERIFY(query.exec(QString("insert into rdb_topsender (id,time) values (%1,%2)")
+                                   .arg(8000 + i)
+                                   .arg(i)));
         }
         ExtraView* column = ExtraView::instance();
         const auto back = qScopeGuard([&] {
