@@ -2,7 +2,9 @@
 //
 // "housekeeping": the recordings-folder quota over 10,000 registered recording files (sparse,
 // in series sub-folders), once within the limit and once over it, and RecordingControl with
-// 1,000 armed broadcasts: the time to arm them and the CPU time of one tick.
+// 1,000 armed broadcasts: the time to arm them and the CPU time of one tick. The walk over the
+// limit also runs on a thread of its own beside a stand-in of the window's thread: how late its
+// ticks come, how long its writes take, and how soon a walk ends when the program quits.
 //
 // "stream": CPU time per minute recording a 128 kbit/s MP3 stream served by icecast2, joined
 // mid-stream: ours is this program run as a child ("--record URL SECONDS FILE KBPS"), a
@@ -43,6 +45,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 
 namespace
@@ -103,6 +106,73 @@ void quota(const char* label, qint64 kb)
     std::printf("quota, %s: %d files of %lld KB, limit %d GB: %lld ms, %d deleted, %lld MB left\n",
                 label, kFiles, kb, kLimitGb, timer.elapsed(), result.deleted,
                 result.totalKb / 1024);
+}
+
+// A walk over the limit on a thread of its own, as the maintenance thread runs it, while this
+// thread plays the window: a tick every 10 ms, the recordings list read anew whenever the walk
+// asks the views to, and a setting written every 100 ms. Prints how late the ticks came and how
+// long the writes took; with stopAfterMs, how long the walk took to end once asked to.
+void walkBesideTheWindow(const char* label, int stopAfterMs)
+{
+    QTemporaryDir dir;
+    clearRecordings();
+    if (!makeRecordings(dir.path(), 1024)) {
+        std::fprintf(stderr, "could not make the recordings\n");
+        return;
+    }
+    int reloads = 0;
+    const QMetaObject::Connection reload = QObject::connect(
+        Database::instance(), &Database::currentModelRefreshRequested, [&reloads] {
+            ++reloads;
+            QSqlQuery rows(Database::instance()->connection());
+            rows.exec("select s.id, s.sendung_name, d.dateiname from pdb_sendungen s join "
+                      "rel_sendungen_dateien d on d.sendungen_id = s.id where s.status = 2");
+            while (rows.next()) {
+            }
+        });
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    RecordingQuota::Result result;
+    std::unique_ptr<QThread> walk(QThread::create([&] {
+        result = RecordingQuota::enforce(dir.path(), kLimitGb, [&stop] { return stop.load(); });
+        done = true;
+    }));
+    QElapsedTimer clock;
+    clock.start();
+    walk->start();
+    qint64 lastTick = 0;
+    qint64 lateTick = 0;
+    qint64 slowWrite = 0;
+    qint64 nextWrite = 100;
+    qint64 stoppedAt = -1;
+    while (!done) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+        const qint64 now = clock.elapsed();
+        lateTick = std::max(lateTick, now - lastTick - 10);
+        lastTick = now;
+        if (now >= nextWrite) {
+            QElapsedTimer write;
+            write.start();
+            Database::instance()->setSysVal("BenchWindowWrite", QString::number(now), false);
+            slowWrite = std::max(slowWrite, write.elapsed());
+            nextWrite = now + 100;
+        }
+        if (stopAfterMs >= 0 && stoppedAt < 0 && now >= stopAfterMs) {
+            stop = true;
+            stoppedAt = now;
+        }
+    }
+    walk->wait();
+    QCoreApplication::processEvents();
+    const qint64 total = clock.elapsed();
+    QObject::disconnect(reload);
+    std::printf("walk, %s: %d deleted in %lld ms; the window's tick at most %lld ms late, a "
+                "write at most %lld ms, %d list reloads",
+                label, result.deleted, total, lateTick, slowWrite, reloads);
+    if (stoppedAt >= 0)
+        std::printf("; ended %lld ms after it was asked to", total - stoppedAt);
+    std::printf("\n");
 }
 
 double cpuMs()
@@ -328,6 +398,8 @@ int main(int argc, char* argv[])
     if (section.isEmpty() || section == QLatin1String("housekeeping")) {
         quota("within the limit", 512); // 4.9 GB
         quota("over the limit", 1024);  // 9.8 GB: about half of them go
+        walkBesideTheWindow("whole", -1);
+        walkBesideTheWindow("ended after 2 s", 2000);
         schedule();
     }
     if (section.isEmpty() || section == QLatin1String("stream"))
