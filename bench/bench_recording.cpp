@@ -121,8 +121,8 @@ void walkBesideTheWindow(const char* label, int stopAfterMs)
         return;
     }
     int reloads = 0;
-    const QMetaObject::Connection reload = QObject::connect(
-        Database::instance(), &Database::currentModelRefreshRequested, [&reloads] {
+    const QMetaObject::Connection reload =
+        QObject::connect(Database::instance(), &Database::currentModelRefreshRequested, [&reloads] {
             ++reloads;
             QSqlQuery rows(Database::instance()->connection());
             rows.exec("select s.id, s.sendung_name, d.dateiname from pdb_sendungen s join "

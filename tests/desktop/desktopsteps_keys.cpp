@@ -518,10 +518,11 @@ void DesktopTest::enterOnAPausedStationsRowPlaysItLive()
     Findings& findings = m_findings;
     const QRect name = onScreen(m_skin.displayLine(1));
     const QRect pause = onScreen(m_skin.button(PauseButton));
+    // The list keeps the place an earlier step scrolled it to: the top row may be any station.
     const auto connections = [this] {
         qsizetype count = 0;
         for (const IcyServer::Request& request : m_stream.requests())
-            count += request.path == "/live1" ? 1 : 0;
+            count += request.path.startsWith("/live") ? 1 : 0;
         return count;
     };
     openList({kSearchEntry});
