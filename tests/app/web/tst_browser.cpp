@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkCookie>
 #include <QProcess>
 #include <QPushButton>
@@ -191,9 +192,22 @@ int loadOnce(const QString& programFolder, const QUrl& url, const QString& proxy
     view->load(url);
     if (!waitForLoad(view.get()))
         return 1;
-    // The cookie page's lasting cookie reaches the store on its own time after the load.
-    if (url.path() == QLatin1String("/cookies") && !QTest::qWaitFor([&kept] { return kept; }))
-        return 1;
+    // The cookie page's lasting cookie reaches the store on its own time after the load, and
+    // the engine writes its store to disk in batches: the run ends once the file holds it.
+    if (url.path() == QLatin1String("/cookies")) {
+        if (!QTest::qWaitFor([&kept] { return kept; }))
+            return 1;
+        QFile store(Browser::sharedProfile()->persistentStoragePath() + "/Cookies");
+        const auto written = [&store] {
+            if (!store.open(QIODevice::ReadOnly))
+                return false;
+            const bool holds = store.readAll().contains("kept");
+            store.close();
+            return holds;
+        };
+        if (!QTest::qWaitFor(written, 45000))
+            return 1;
+    }
     return 0;
 }
 
