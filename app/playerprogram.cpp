@@ -7,6 +7,8 @@
 #include "logcategories.h"
 #include "player.h"
 #include "playercontrol.h"
+#include "power.h"
+#include "recordingcontrol.h"
 #include "shellports.h"
 
 PlayerProgram::PlayerProgram() : m_core(DbCore::instance())
@@ -14,6 +16,9 @@ PlayerProgram::PlayerProgram() : m_core(DbCore::instance())
     if (!m_core->isOpen())
         return;
     m_database.reset(Database::instance());
+    m_power = Power::create();
+    Power::setInstance(m_power.get());
+    m_schedule = std::make_unique<RecordingControl>();
     m_engine = std::make_unique<cRecordingEngine>();
     m_control = std::make_unique<PlayerControl>();
     // The engine takes the controller's instant recordings over; it outlives the controller.
@@ -28,6 +33,8 @@ PlayerProgram::~PlayerProgram()
     m_window.reset();
     m_control.reset();
     m_engine.reset();
+    m_schedule.reset();
+    m_power.reset(); // stays installed: no other layer is made while the program ends
     m_database.reset();
     m_core.reset();
     qCDebug(lcApp).noquote() << QStringLiteral("Programmteile beendet");

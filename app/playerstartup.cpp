@@ -396,7 +396,6 @@ void PlayerStartup::finishStartup()
                 last->getId() + (last->isUserDefined() ? kUserStationOffset : 0));
     }
     m_window->registerLinkProtocol();
-    RecordingControl::instance();
     m_keys->updateTabOrder();
 }
 

@@ -13,10 +13,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 namespace
 {
-RecordingControl* s_instance = nullptr;
+std::atomic<RecordingControl*> s_instance{nullptr};
 
 // Keep-awake rules: while recording every 30th tick, otherwise every 10th tick once the next
 // start is less than 360 s away; the counter starts again after a call once above 200.
@@ -41,13 +42,30 @@ void removeId(QList<RecordingTimerEntry>& list, int id)
 
 RecordingControl* RecordingControl::instance()
 {
-    if (!s_instance)
-        s_instance = new RecordingControl;
-    return s_instance;
+    if (RecordingControl* control = s_instance.load())
+        return control;
+    // Its timer and its parent belong to the application object's thread.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    return new RecordingControl(app);
 }
 
-RecordingControl::RecordingControl() : QObject(QCoreApplication::instance())
+void RecordingControl::dropTimers(int broadcastId)
 {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [broadcastId] { dropTimers(broadcastId); }, Qt::QueuedConnection);
+        return;
+    }
+    if (RecordingControl* control = s_instance.load())
+        control->removeTimer(broadcastId);
+}
+
+RecordingControl::RecordingControl(QObject* parent) : QObject(parent)
+{
+    s_instance.store(this);
     m_checkTimer.setInterval(kTickMs);
     connect(&m_checkTimer, &QTimer::timeout, this, &RecordingControl::OnTimer);
     m_checkTimer.start();
@@ -57,8 +75,8 @@ RecordingControl::RecordingControl() : QObject(QCoreApplication::instance())
 
 RecordingControl::~RecordingControl()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    RecordingControl* self = this;
+    s_instance.compare_exchange_strong(self, nullptr);
 }
 
 void RecordingControl::sortByTime(QList<RecordingTimerEntry>& list)
@@ -116,7 +134,7 @@ void RecordingControl::updateTimer(int broadcastId)
 void RecordingControl::removeTimer(int broadcastId)
 {
     if (QThread::currentThread() != thread()) {
-        // Records deleted on the maintenance thread: the lists live on this one.
+        // The lists live on this object's thread.
         QMetaObject::invokeMethod(
             this, [this, broadcastId] { removeTimer(broadcastId); }, Qt::QueuedConnection);
         return;

@@ -15,16 +15,24 @@ struct RecordingTimerEntry {
 // window here when they are armed and the stop once they record; once a second the due stops
 // are handed to their broadcasts, then the due starts, and the machine is kept awake while a
 // recording runs or one is about to begin. With nothing scheduled and nothing recording the tick
-// rests until an entry or a recording comes. Lives on the thread of the application object.
+// rests until an entry or a recording comes. Lives on the thread of the application object:
+// the program's owner makes it there at start, before any worker thread runs.
 class RecordingControl : public QObject
 {
     Q_OBJECT
 
 public:
-    // Created on first use, a child of the application object; deleting it clears the
-    // singleton.
-    static RecordingControl* instance();
+    // Becomes the schedule of this run; deleting it clears the singleton.
+    explicit RecordingControl(QObject* parent = nullptr);
     ~RecordingControl() override;
+    // The schedule of this run, for use on its thread. Where no owner made one, it is made on
+    // first use on the thread of the application object (a child of it), never on another
+    // thread: there it is null until made.
+    static RecordingControl* instance();
+    // Forgets every entry of the broadcast; safe on any thread. From another thread the schedule
+    // drops them a little later on its own; a schedule made after the call reads the planned
+    // broadcasts from the database, so it has none of the broadcast's entries to drop.
+    static void dropTimers(int broadcastId);
 
     // Replaces every entry of the broadcast with one start at its recording start.
     void addStartTimer(int broadcastId);
@@ -33,7 +41,7 @@ public:
     // Moves the broadcast's start entry to its current recording start or, without one, its
     // first stop entry to its current recording end.
     void updateTimer(int broadcastId);
-    // Forgets every entry of the broadcast; from another thread a little later.
+    // Forgets every entry of the broadcast; from another thread as dropTimers() does.
     void removeTimer(int broadcastId);
     // Restarts the tick (after the machine woke).
     void restartTimer();
@@ -60,7 +68,6 @@ public Q_SLOTS:
     void OnTimer();
 
 private:
-    RecordingControl();
     static void sortByTime(QList<RecordingTimerEntry>& list);
     void keepAwake(const QDateTime& now, const QDateTime& nextStart);
     // Starts the tick when it rests.

@@ -173,7 +173,7 @@ void cSendung::remove(const std::function<void(bool)>& done)
         return;
     RecordingHost* host = RecordingHost::instance();
     if (!host || !host->isRecording(m_id)) {
-        RecordingControl::instance()->removeTimer(m_id);
+        RecordingControl::dropTimers(m_id);
         finishRemove();
         return;
     }
@@ -220,8 +220,9 @@ bool cSendung::removeUnprotected()
     if (host && host->isRecording(m_id))
         return false;
     const bool removed = deleteFilesAndRows(DeletionRule::UnlessProtected, false);
+    // The maintenance thread deletes too: the schedule drops the timers on its own thread.
     if (removed)
-        RecordingControl::instance()->removeTimer(m_id);
+        RecordingControl::dropTimers(m_id);
     return removed;
 }
 

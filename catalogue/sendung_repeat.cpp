@@ -152,7 +152,7 @@ bool cSendung::deletePeriodicalRecording()
     Database* db = Database::instance();
     for (int id : removed) {
         // A planned member that is gone must not record any more.
-        RecordingControl::instance()->removeTimer(id);
+        RecordingControl::dropTimers(id);
         db->removeSendung(id);
     }
     db->emitUpdateRecording();

@@ -4,12 +4,15 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 // The machine's power services: keeping it awake while recordings run or are due, a veto on
 // sleep, suspend and power-off, the notice before it sleeps and after it wakes, and a wake
 // alarm. The real layer talks to systemd-logind; an in-memory double that only records the
 // calls is chosen at run time with QUILLMERE_POWER=memory.
 //
-// Used on the thread of the application object.
+// Used on the thread of the application object. The program's owner makes the layer there at
+// start, before any worker thread runs, and installs it.
 class Power : public QObject
 {
     Q_OBJECT
@@ -17,7 +20,11 @@ class Power : public QObject
 public:
     enum class WakeResult { Armed, Refused };
 
-    // The layer of this run, created on first use (a child of the application object).
+    // The layer this run's environment chooses, for an owner to install.
+    static std::unique_ptr<Power> create(QObject* parent = nullptr);
+    // The layer of this run. Without an installed one it is made on first use on the thread of
+    // the application object (a child of it), never on another thread: there it is null until
+    // made.
     static Power* instance();
     // Replaces the layer of this run; null lets instance() choose again. The caller keeps
     // ownership of a layer it installs.

@@ -71,27 +71,9 @@ private Q_SLOTS:
         }
         const QSqlDatabase db = QSqlDatabase::database(kConnection);
         QVERIFY(PastGuide::write(db, kPastBroadcasts, QDateTime::currentDateTime()));
-        QVERIFY(PastGuide::exec(db, "insert into rdb_stations (id,name) values (?,?)",
-                                {kChannel, "Station"}));
-        QVERIFY(PastGuide::exec(db,
-                                "insert into rdb_channels (id,station_id,name,changetime) values "
-                                "(?,?,?,?)",
-                                {kChannel, kChannel, "Channel", "2024-01-01T00:00:00"}));
-        QVERIFY(PastGuide::exec(db,
-                                "insert into rdb_streams (id,channel_id,url,format_id,quality) "
-                                "values (?,?,?,3,100)",
-                                {kChannel * 10, kChannel, m_stream.url("/live")}));
+        QVERIFY(PastGuide::addStreamedChannel(db, kChannel, m_stream.url("/live")));
         const QDateTime planned = QDateTime::currentDateTime().addSecs(kRecordingAheadS);
-        QVERIFY(PastGuide::exec(db,
-                                "insert into pdb_sendungen (id,channel_id,datum,dauer,status,"
-                                "sendung_name) values (?,?,?,600,1,'Abendkonzert')",
-                                {kRecording, kChannel, planned.toString("yyyy-MM-ddTHH:mm:ss")}));
-        QVERIFY(PastGuide::exec(db,
-                                "insert into pdb_recording_settings (sendungen_id,"
-                                "runterfahren,anfang_verlaengern,ende_verlaengern,"
-                                "aufnahme_format,format_setting,schneiden) values "
-                                "(?,0,0,0,1,4,0)",
-                                {kRecording}));
+        QVERIFY(PastGuide::addPlannedRecording(db, kRecording, kChannel, planned));
         // The recording begins at the start of its second.
         const QDateTime recordingStart =
             QDateTime::fromString(planned.toString("yyyy-MM-ddTHH:mm:ss"), "yyyy-MM-ddTHH:mm:ss");

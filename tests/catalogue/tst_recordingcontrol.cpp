@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
 #include <condition_variable>
@@ -265,6 +266,43 @@ private slots:
         const QList<RecordingTimerEntry> starts = RecordingControl::instance()->startList();
         QCOMPARE(starts.size(), 1);
         QCOMPARE(starts.first().time, at(start));
+    }
+
+    // A worker thread (the start's quota walk) neither makes the schedule nor touches its lists:
+    // its drops reach the schedule on the schedule's own thread, and without a schedule they
+    // leave nothing to make.
+    void workerDropsTimersOnlyThroughTheSchedulesThread()
+    {
+        const int dropped = armed("2030-01-01T20:00:00", 60)->getId();
+        const int kept = armed("2030-01-02T20:00:00", 60)->getId();
+        RecordingControl* control = RecordingControl::instance();
+        const auto onWorker = [](const std::function<void()>& work) {
+            std::unique_ptr<QThread> worker(QThread::create(work));
+            worker->start();
+            QVERIFY(worker->wait(10000));
+        };
+
+        const RecordingControl* seen = nullptr;
+        onWorker([&] {
+            seen = RecordingControl::instance();
+            RecordingControl::dropTimers(dropped);
+        });
+        QCOMPARE(seen, control);
+        QCOMPARE(ids(control->startList()), QList<int>({dropped, kept})); // not yet: queued
+        QTRY_COMPARE(ids(control->startList()), QList<int>{kept});
+
+        delete control;
+        seen = control;
+        onWorker([&] {
+            seen = RecordingControl::instance();
+            RecordingControl::dropTimers(kept);
+        });
+        QCOMPARE(seen, nullptr);
+        QCoreApplication::processEvents();
+        // The schedule made now reads the planned broadcasts again.
+        startRecordTimers();
+        QCOMPARE(ids(RecordingControl::instance()->startList()), QList<int>({dropped, kept}));
+        QVERIFY(RecordingControl::instance()->isTicking());
     }
 
     void endedBroadcastIsNotArmedAndStaysPlanned()

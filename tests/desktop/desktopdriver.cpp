@@ -92,6 +92,8 @@ void DesktopTest::init()
 {
     m_findings = Findings();
     m_stepClock.start();
+    if (m_program)
+        m_crossThread.lookOutsideSteps(m_program.get(), m_program->output());
     m_stepProgram = m_program.get();
     m_stepOutputFrom = m_program ? m_program->output().size() : 0;
     // Every step starts with the window where it was first shown (a step that failed may have
@@ -109,7 +111,18 @@ void DesktopTest::init()
 void DesktopTest::cleanup()
 {
     qInfo("step took %lld ms", m_stepClock.elapsed());
-    if (!QTest::currentTestFailed() || !m_program)
+    if (!m_program)
+        return;
+    const QStringList warned = m_crossThread.look(m_program.get(), m_program->output());
+    if (!warned.isEmpty()) {
+        const QString text =
+            "the program warned of an object or timer used across threads:\n" + warned.join('\n');
+        if (QTest::currentTestFailed())
+            qWarning().noquote() << text;
+        else
+            QTest::qFail(qPrintable(text), __FILE__, __LINE__);
+    }
+    if (!QTest::currentTestFailed())
         return;
     // A program started during the step said all of its output in it.
     const QString said =
@@ -138,6 +151,12 @@ void DesktopTest::cleanupTestCase()
     QFile log(m_shots.folder() + "/program.log");
     if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
         log.write(m_program->output().toUtf8());
+    m_crossThread.lookOutsideSteps(m_program.get(), m_program->output() + '\n');
+    const QStringList warned = m_crossThread.outsideSteps();
+    QVERIFY2(warned.isEmpty(),
+             qPrintable("outside the steps (at the start, between steps or at the end) the program "
+                        "warned of an object or timer used across threads:\n" +
+                        warned.join('\n')));
 }
 
 // ---- windows and screenshots ----------------------------------------------------------------

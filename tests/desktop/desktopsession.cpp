@@ -49,6 +49,37 @@ bool resize(xcb_window_t window, const QSize& size)
 }
 } // namespace Xdotool
 
+QStringList CrossThreadWatch::look(const void* program, const QString& output)
+{
+    static const char* const warnings[] = {
+        "Cannot create children for a parent that is in a different thread",
+        "Timers cannot be started from another thread",
+        "Timers cannot be stopped from another thread",
+        "Timers can only be used with threads started with QThread",
+        "Cannot send events to objects owned by a different thread",
+    };
+    // A program made where the last one was starts from the beginning of its output.
+    if (program != m_program || output.size() < m_seen)
+        m_seen = 0;
+    m_program = program;
+    // Only whole lines: the last one may still be said.
+    const qsizetype end = output.lastIndexOf('\n') + 1;
+    QStringList found;
+    if (end <= m_seen)
+        return found;
+    const QStringList lines = output.mid(m_seen, end - m_seen).split('\n');
+    m_seen = end;
+    for (const QString& line : lines) {
+        for (const char* warning : warnings) {
+            if (line.contains(QLatin1String(warning))) {
+                found.append(line);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs)
 {
     const QDeadlineTimer deadline(timeoutMs);

@@ -46,6 +46,28 @@ private:
     QStringList m_items;
 };
 
+// Qt's warnings of an object or timer used across threads in what the program says, each part
+// of its output looked at once.
+class CrossThreadWatch
+{
+public:
+    // The warning lines of the output since the last look at the same program (of all of it for
+    // another program).
+    QStringList look(const void* program, const QString& output);
+    // Looks and keeps what was found, for output said outside the steps (the start, between
+    // steps, the end).
+    void lookOutsideSteps(const void* program, const QString& output)
+    {
+        m_outsideSteps += look(program, output);
+    }
+    QStringList outsideSteps() const { return m_outsideSteps; }
+
+private:
+    const void* m_program = nullptr;
+    qsizetype m_seen = 0;
+    QStringList m_outsideSteps;
+};
+
 // Numbered root-window screenshots of one run, written to a folder.
 class ShotFolder
 {

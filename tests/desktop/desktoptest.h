@@ -345,6 +345,7 @@ private:
     // the program said during it beside the shots.
     const StartedProgram* m_stepProgram = nullptr;
     qsizetype m_stepOutputFrom = 0;
+    CrossThreadWatch m_crossThread; // a step fails on such a warning; the run on one outside them
     QPoint m_home;
     xcb_window_t m_mainId = 0;
     QImage m_shot;

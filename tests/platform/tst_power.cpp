@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 // The logind layer against a stand-in of the test's own on a private bus.
 class TestPower : public QObject
@@ -215,6 +216,29 @@ private slots:
         power->powerOff();
         QCOMPARE(power->calls(), QStringList({"keepAwake", "powerOff"}));
         QCOMPARE(m_logind->calls().filter("PowerOff").size(), 0);
+    }
+
+    // The layer's timers and parent belong to the application object's thread: a worker thread
+    // never makes it, it gets the layer the owner made there.
+    void workerNeverMakesTheLayer()
+    {
+        qputenv("QUILLMERE_POWER", "memory");
+        Power::setInstance(nullptr);
+        const auto fromWorker = [] {
+            Power* seen = nullptr;
+            std::unique_ptr<QThread> worker(QThread::create([&seen] { seen = Power::instance(); }));
+            worker->start();
+            worker->wait();
+            return seen;
+        };
+        QCOMPARE(fromWorker(), nullptr);
+        std::unique_ptr<Power> owned = Power::create();
+        Power::setInstance(owned.get());
+        QCOMPARE(fromWorker(), owned.get());
+        QCOMPARE(owned->thread(), QThread::currentThread());
+        owned.reset();
+        QCOMPARE(Power::instance(), nullptr); // no other layer while the program ends
+        Power::setInstance(nullptr);
     }
 
 private:

@@ -2,7 +2,8 @@
 
 // A programme guide of many stations left alone for some weeks, written fast into a database
 // file: many broadcasts that ended before a time, some of them with their dependent rows, and
-// the checks that a purge, whole or cut short, left the file consistent.
+// the checks that a purge, whole or cut short, left the file consistent; and a streamed channel
+// with a planned recording for the program's start to record.
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -83,6 +84,34 @@ inline qint64 orphans(const QSqlDatabase& db)
                                   "sendungen_id not in (select id from pdb_sendungen)")
                               .arg(table));
     return rows;
+}
+
+// A station with one channel whose stream is at url.
+inline bool addStreamedChannel(const QSqlDatabase& db, int channel, const QString& url)
+{
+    return exec(db, "insert into rdb_stations (id,name) values (?,?)", {channel, "Station"}) &&
+           exec(db, "insert into rdb_channels (id,station_id,name,changetime) values (?,?,?,?)",
+                {channel, channel, "Channel", "2024-01-01T00:00:00"}) &&
+           exec(
+               db,
+               "insert into rdb_streams (id,channel_id,url,format_id,quality) values (?,?,?,3,100)",
+               {channel * 10, channel, url});
+}
+
+// A recording of the channel planned at the given time (to the second), ten minutes long, in
+// MP3 without widening.
+inline bool addPlannedRecording(const QSqlDatabase& db, int id, int channel,
+                                const QDateTime& planned)
+{
+    return exec(db,
+                "insert into pdb_sendungen (id,channel_id,datum,dauer,status,sendung_name) "
+                "values (?,?,?,600,1,'Abendkonzert')",
+                {id, channel, planned.toString("yyyy-MM-ddTHH:mm:ss")}) &&
+           exec(db,
+                "insert into pdb_recording_settings (sendungen_id,runterfahren,"
+                "anfang_verlaengern,ende_verlaengern,aufnahme_format,format_setting,schneiden) "
+                "values (?,0,0,0,1,4,0)",
+                {id});
 }
 
 // True when SQLite finds the file whole.
