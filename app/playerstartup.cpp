@@ -31,6 +31,7 @@
 #include "skinatlas.h"
 #include "skinloader.h"
 #include "splash.h"
+#include "startupsignals.h"
 #include "timeshiftfiles.h"
 #include "updateinfo.h"
 #include "windowhost.h"
@@ -116,8 +117,21 @@ PlayerStartup::~PlayerStartup()
 
 void PlayerStartup::stopMaintenance()
 {
+    m_ending = true;
     if (m_maintenance)
         m_maintenance->requestStop();
+}
+
+bool PlayerStartup::ending() const
+{
+    return m_ending || TerminationSignals::requested();
+}
+
+void PlayerStartup::initBrowserPanel()
+{
+    auto* browser = qobject_cast<BrowserDummy*>(m_window->browserPanel());
+    if (browser && !ending())
+        browser->init();
 }
 
 void PlayerStartup::showSplash()
@@ -280,6 +294,8 @@ void PlayerStartup::buildSkinnedAreas()
 
 void PlayerStartup::initStartup()
 {
+    if (ending())
+        return;
     if (AppPaths::isScannerMode()) {
         QList<Label*> lines;
         for (int y : {300, 320, 340}) {
@@ -299,7 +315,7 @@ void PlayerStartup::initStartup()
         m_scanner->setup();
         QTimer::singleShot(delays().scanStartMs, m_scanner, &cTestMaster::StartTest);
     } else {
-        m_maintenance = startFsMaintenance(Player::getPath(2));
+        m_maintenance = startFsMaintenance(Player::getPath(2), &TerminationSignals::requested);
     }
 
     m_startUpdater = new db_updater(m_window);
@@ -319,13 +335,13 @@ void PlayerStartup::readyToStart()
         m_waitingForSplash = true;
         return;
     }
-    if (m_window->isVisible() || m_shown)
+    if (m_window->isVisible() || m_shown || ending())
         return;
     m_shown = true;
     // The web engine takes a while to load: the panel makes its view once the window is on
     // the screen.
-    if (auto* browser = qobject_cast<BrowserDummy*>(m_window->browserPanel()))
-        afterFirstPaint(m_window, browser, &BrowserDummy::init);
+    if (qobject_cast<BrowserDummy*>(m_window->browserPanel()))
+        afterFirstPaint(m_window, this, &PlayerStartup::initBrowserPanel);
 
     resetInterruptedRecordings();
     m_window->move(m_surface->openingPosition());

@@ -54,7 +54,8 @@ public:
     void resetInterruptedRecordings();
     UpdateInfo* offerUpdate();
 
-    // The program ends: the file maintenance is asked to stop now, before the end waits for it.
+    // The program ends: the file maintenance is asked to stop now, before the end waits for it,
+    // and the start's later stages (the maintenance, the window, the web panel) do not begin.
     void stopMaintenance();
 
     // The window was shown by the start.
@@ -66,6 +67,11 @@ private:
     void buildSkinnedAreas();
     // Arms the second stage and builds the keyboard order of the built areas.
     void startStages();
+    // The program ends: asked for by a signal (seen at once, even before the window's thread
+    // has handled it) or by the window.
+    bool ending() const;
+    // The web panel loads its engine once the window is on the screen, unless the program ends.
+    void initBrowserPanel();
 
     Player* m_window;
     WindowSurface* m_surface;
@@ -78,6 +84,7 @@ private:
     std::unique_ptr<fs_maintenance> m_maintenance;
     QPointer<cTestMaster> m_scanner;
     bool m_shown = false;
+    bool m_ending = false;
     // The skinned areas wait for the splash to show.
     bool m_areasPending = false;
     bool m_waitingForSplash = false; // the start updater allowed the start before the splash closed

@@ -5,6 +5,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -13,11 +14,14 @@
 namespace
 {
 int s_pipe[2] = {-1, -1};
+std::atomic<bool> s_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 void onSignal(int number)
 {
     const unsigned char byte = static_cast<unsigned char>(number);
     // Only async-signal-safe calls here.
+    s_requested.store(true);
     [[maybe_unused]] const ssize_t written = ::write(s_pipe[1], &byte, 1);
 }
 
@@ -52,6 +56,11 @@ TerminationSignals::~TerminationSignals()
     ::close(s_pipe[0]);
     ::close(s_pipe[1]);
     s_pipe[0] = s_pipe[1] = -1;
+}
+
+bool TerminationSignals::requested()
+{
+    return s_requested.load();
 }
 
 void TerminationSignals::readSignal()

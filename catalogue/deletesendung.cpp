@@ -18,20 +18,22 @@ void deleteSendung::DoDelete()
         return;
     cSendung* sendung = std::exchange(m_sendung, nullptr);
     // The view that made this action may be gone by the recording's end.
-    sendung->remove([self = QPointer<deleteSendung>(this)](bool removed) {
-        if (self)
-            self->tellDeleted(removed);
-    });
+    sendung->remove(
+        [self = QPointer<deleteSendung>(this), record = QPointer<cSendung>(sendung)](bool removed) {
+            if (self)
+                self->tellDeleted(removed, record ? record->removalRefusal() : DeletionRefusal());
+        });
 }
 
-void deleteSendung::tellDeleted(bool removed)
+void deleteSendung::tellDeleted(bool removed, const DeletionRefusal& refusal)
 {
     if (removed)
         NoticeHost::notice(m_popupParent, tr("TEXT_POPUP_DELETE_OK_TITEL"),
                            tr("TEXT_POPUP_DELETE_OK_TEXT"), 0);
     else
         NoticeHost::notice(m_popupParent, tr("TEXT_POPUP_DELETE_FAIL_TITEL"),
-                           tr("TEXT_POPUP_DELETE_FAIL_TEXT"), 1);
+                           refusal.isNull() ? tr("TEXT_POPUP_DELETE_FAIL_TEXT") : refusal.text(),
+                           1);
     if (m_deleted)
         m_deleted(removed);
     deleteLater();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "deletionrefusal.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -8,7 +10,8 @@
 class cSendung;
 
 // One-shot action of the broadcast and recording views: deletes a broadcast with its files, or
-// switches its protection, and tells the listener the outcome. Asking before a delete is the
+// switches its protection, and tells the listener the outcome (a file that cannot be deleted by
+// its name and the cause). Asking before a delete is the
 // view's part. The object deletes itself once it has acted (a delete once its broadcast has
 // gone); without a broadcast it does nothing and stays.
 class deleteSendung : public QObject
@@ -31,7 +34,8 @@ public Q_SLOTS:
     void DoSchuetzen(bool protectedNow);
 
 private:
-    void tellDeleted(bool removed);
+    // A refusal names the file that kept the recording and why.
+    void tellDeleted(bool removed, const DeletionRefusal& refusal);
 
     cSendung* m_sendung;
     QPointer<QObject> m_popupParent; // may go while a recording's end is awaited

@@ -1,9 +1,9 @@
 #include "recordingdeletion.h"
 
+#include "broadcaststatus.h"
 #include "dbtransaction.h"
 #include "fileremoval.h"
 #include "logcategories.h"
-#include "sendung.h"
 #include "sqlhelpers.h"
 
 #include <QFile>
@@ -35,7 +35,7 @@ bool quotaMayDelete(int broadcastId)
     QSqlQuery query =
         Sql::run("select geschuetzt,status from pdb_sendungen where id=?", {broadcastId});
     return query.isActive() && query.next() && query.value(0).toInt() == 0 &&
-           query.value(1).toInt() != cSendung::Recording;
+           query.value(1).toInt() != BroadcastStatus::Recording;
 }
 
 bool unregister(int owner, const QString& path)
@@ -61,12 +61,17 @@ RecordingDeletion::Outcome RecordingDeletion::run(int broadcastId, DeletionRule 
         if (!listed)
             return {};
         for (const QString& path : files) {
-            if (FileRemoval::present(path) && !FileRemoval::possible(path)) {
+            const FileRemoval::Obstacle cause = FileRemoval::present(path)
+                                                    ? FileRemoval::obstacle(path)
+                                                    : FileRemoval::Obstacle::None;
+            if (cause != FileRemoval::Obstacle::None) {
+                Outcome kept;
+                kept.refusal = {path, cause};
                 qCDebug(lcCatalogue).noquote()
-                    << QString("Aufnahme %1 bleibt ganz: %2 lässt sich nicht löschen")
+                    << QString("Aufnahme %1 bleibt ganz: %2 lässt sich nicht löschen (%3)")
                            .arg(broadcastId)
-                           .arg(path);
-                return {};
+                           .arg(path, kept.refusal.causeText());
+                return kept;
             }
         }
         for (const QString& path : files) {
@@ -93,16 +98,18 @@ RecordingDeletion::Outcome RecordingDeletion::run(int broadcastId, DeletionRule 
         }
     }
 
-    bool allGone = true;
+    Outcome outcome{true, true, {}};
     for (const QString& path : going) {
         if (!QFile::remove(path) && FileRemoval::present(path)) {
-            allGone = false;
+            if (outcome.whole)
+                outcome.refusal = {path, FileRemoval::obstacle(path)};
+            outcome.whole = false;
             qCDebug(lcCatalogue).noquote() << "Datei bleibt zum späteren Löschen:" << path;
         } else if (!unregister(owner, path)) {
             qCDebug(lcCatalogue).noquote() << "Eintrag bleibt zum späteren Löschen:" << path;
         }
     }
-    return {true, allGone};
+    return outcome;
 }
 
 QStringList RecordingDeletion::leftovers(bool* ok)

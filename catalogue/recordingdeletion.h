@@ -1,5 +1,6 @@
 #pragma once
 
+#include "deletionrefusal.h"
 #include "deletionrule.h"
 
 #include <QString>
@@ -17,12 +18,13 @@ class RecordingDeletion
 {
 public:
     struct Outcome {
-        bool changed = false; // the transaction committed: rows went
-        bool whole = false;   // the broadcast, its rows and all its files are gone
+        bool changed = false;    // the transaction committed: rows went
+        bool whole = false;      // the broadcast, its rows and all its files are gone
+        DeletionRefusal refusal; // the file that kept it from going whole, if one did
     };
 
-    // Deletes the broadcast, its rows and its files, unless a file cannot be deleted or the
-    // rule forbids it.
+    // Deletes the broadcast, its rows and its files, unless a file cannot be deleted (logged
+    // once, with the file and the cause) or the rule forbids it.
     static Outcome run(int broadcastId, DeletionRule rule);
 
     // Paths of the files that deletions left behind; false in *ok when the list was cut short.

@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -118,7 +119,7 @@ public:
                 break;
             const Owner& owner = file.owner;
             if (file.gone || owner.leftover || owner.isProtected ||
-                owner.status == cSendung::Recording)
+                owner.status == cSendung::Recording || m_tried.contains(owner.id))
                 continue;
             if (!owner.heard && !unheardToo) {
                 metUnheard = true;
@@ -130,15 +131,19 @@ public:
     }
 
     // Whether a deletion was tried, so that the views may have to show a change.
-    bool triedAny() const { return m_tried; }
+    bool triedAny() const { return !m_tried.isEmpty(); }
 
 private:
+    // A recording is tried once a walk, whichever of its files comes first; one that cannot
+    // be deleted stays for the next start.
     void remove(RecordedFile& file)
     {
-        m_tried = true;
+        m_tried.insert(file.owner.id);
         cSendung sendung;
         if (!sendung.load(cSendung::ById, file.owner.id) || !sendung.removeUnprotected()) {
-            trace() << "ERROR: Could not remove file" << file.path;
+            // A file that cannot be deleted was logged with its cause already.
+            if (sendung.removalRefusal().isNull())
+                trace() << "ERROR: Could not remove file" << file.path;
             return;
         }
         trace() << "successfully removed file" << QFileInfo(file.path).fileName();
@@ -157,7 +162,7 @@ private:
     qint64& m_totalKb;
     int& m_deleted;
     const std::function<bool()>& m_stop;
-    bool m_tried = false;
+    QSet<int> m_tried; // recordings whose deletion was tried
 };
 
 // The rests of earlier deletions go first: their broadcasts are gone already. Rows of rests

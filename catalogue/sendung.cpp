@@ -171,6 +171,7 @@ void cSendung::remove(const std::function<void(bool)>& done)
         m_removeDone.append(done);
     if (m_removeWaits)
         return;
+    m_refusal = {};
     RecordingHost* host = RecordingHost::instance();
     if (!host || !host->isRecording(m_id)) {
         RecordingControl::dropTimers(m_id);
@@ -229,6 +230,7 @@ bool cSendung::removeUnprotected()
 bool cSendung::deleteFilesAndRows(DeletionRule rule, bool announce)
 {
     const RecordingDeletion::Outcome outcome = RecordingDeletion::run(m_id, rule);
+    m_refusal = outcome.refusal;
     if (outcome.changed)
         m_filesLoaded = false;
     Database::instance()->removeSendung(m_id);

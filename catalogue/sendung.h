@@ -1,5 +1,7 @@
 #pragma once
 
+#include "broadcaststatus.h"
+#include "deletionrefusal.h"
 #include "deletionrule.h"
 #include "recordingsettings.h"
 
@@ -17,13 +19,13 @@ class cChannel;
 
 // One row of pdb_sendungen: a broadcast of the programme guide, and the same row when the
 // listener plans, records or has recorded it, with its recorded files (rel_sendungen_dateien)
-// and its recording options. Loaded records are handed out by Database::getSendung.
-class cSendung : public QObject
+// and its recording options. Loaded records are handed out by Database::getSendung. Its
+// status is one of BroadcastStatus (cSendung::Recording).
+class cSendung : public QObject, public BroadcastStatus
 {
     Q_OBJECT
 
 public:
-    enum Status { Programme = 0, Planned = 1, Recorded = 2, Recording = 3 };
     enum LoadMode { ById = 0, ByFile = 1 };
 
     cSendung();
@@ -53,6 +55,8 @@ public:
     // protected by the time the rows are deleted, stays (false). It announces nothing: the
     // caller tells the views once after a series of deletions.
     bool removeUnprotected();
+    // The file that kept the last deletion from going whole and why; null when none did.
+    const DeletionRefusal& removalRefusal() const { return m_refusal; }
     // Stores the opposite of currentlyProtected: false protects, true unprotects.
     bool setGeschuetzt(bool currentlyProtected);
 
@@ -338,6 +342,7 @@ private:
     int m_connectionErrors = 0;
     bool m_removeWaits = false; // the deletion waits for the recording's end
     QList<std::function<void(bool)>> m_removeDone;
+    DeletionRefusal m_refusal;
     cRecordingSettings m_settings; // a child, so it follows the record to another thread
     QList<cSendung*> m_folgen;     // records of the cache, not owned
     int m_wiederholungsArtDetails = 0;

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -23,8 +24,9 @@ constexpr int kLastPartSeriesDays = 30;
 constexpr int kWishListDays = 7;
 } // namespace
 
-fs_maintenance::fs_maintenance(const QString& recordingsFolder, QObject* parent)
-    : QThread(parent), m_folder(recordingsFolder)
+fs_maintenance::fs_maintenance(const QString& recordingsFolder, std::function<bool()> endRequested,
+                               QObject* parent)
+    : QThread(parent), m_folder(recordingsFolder), m_endRequested(std::move(endRequested))
 {
 }
 
@@ -40,24 +42,28 @@ void fs_maintenance::requestStop()
     askThreadToEnd(this);
 }
 
+bool fs_maintenance::stopRequested() const
+{
+    return isInterruptionRequested() || (m_endRequested && m_endRequested());
+}
+
 void fs_maintenance::run()
 {
     qCDebug(lcService) << "THREAD INFO: FS maintenance started";
     // The end of the program cuts the run short between its steps (and inside a statement).
     const auto stopped = [this] {
-        if (!isInterruptionRequested())
+        if (!stopRequested())
             return false;
         qCDebug(lcService) << "THREAD INFO: FS maintenance terminate thread";
         return true;
     };
-    const auto stopRequested = [this] { return isInterruptionRequested(); };
+    const auto stop = [this] { return stopRequested(); };
     Database* db = Database::instance();
-    RecordingQuota::enforce(m_folder,
-                            RecordingQuota::limitGb(db->getSysVal("MaxFileSystemSpace", true)),
-                            stopRequested);
+    RecordingQuota::enforce(
+        m_folder, RecordingQuota::limitGb(db->getSysVal("MaxFileSystemSpace", true)), stop);
     if (stopped())
         return;
-    db->purgeOldSendungen(QDateTime(), stopRequested);
+    db->purgeOldSendungen(QDateTime(), stop);
     if (stopped())
         return;
     const QList<UpdateAuftrag> orders = collectOrders();
@@ -83,7 +89,7 @@ void fs_maintenance::run()
         },
         Qt::QueuedConnection);
 
-    if (!isInterruptionRequested())
+    if (!stopRequested())
         exec();
     delete skin.data();
     qCDebug(lcService) << "THREAD INFO: FS maintenance terminate thread";
@@ -143,7 +149,7 @@ void fs_maintenance::startUpdateAuftrag()
         QTimer::singleShot(kBusyRetryMs, this, &fs_maintenance::startUpdateAuftrag);
         return;
     }
-    if (isInterruptionRequested())
+    if (stopRequested())
         m_queue.clear(); // the program ends: nothing more goes out
     if (m_queue.isEmpty()) {
         qCDebug(lcService) << "alle aufträge abgesetzt";
@@ -178,9 +184,10 @@ void fs_maintenance::endIfDone()
         quit();
 }
 
-std::unique_ptr<fs_maintenance> startFsMaintenance(const QString& recordingsFolder)
+std::unique_ptr<fs_maintenance> startFsMaintenance(const QString& recordingsFolder,
+                                                   std::function<bool()> endRequested)
 {
-    auto maintenance = std::make_unique<fs_maintenance>(recordingsFolder);
+    auto maintenance = std::make_unique<fs_maintenance>(recordingsFolder, std::move(endRequested));
     maintenance->start(QThread::InheritPriority);
     return maintenance;
 }

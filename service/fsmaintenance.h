@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class cInternet;
@@ -27,13 +28,16 @@ struct UpdateAuftrag {
 // next members of every regular recording (their timers are armed on the object's thread),
 // then sends the skin's programme request. The object itself stays on the thread that created
 // it (the thread of the application object): there the queued searches go out, at most three
-// at a time, and when the last answer is in, the thread's event loop ends.
+// at a time, and when the last answer is in, the thread's event loop ends. Besides
+// requestStop(), the run asks endRequested (when given) at each of its steps, so that a
+// request to end stops it even while the thread that would call requestStop() is busy.
 class fs_maintenance : public QThread
 {
     Q_OBJECT
 
 public:
-    explicit fs_maintenance(const QString& recordingsFolder, QObject* parent = nullptr);
+    explicit fs_maintenance(const QString& recordingsFolder,
+                            std::function<bool()> endRequested = {}, QObject* parent = nullptr);
     // Stops the run (a statement under way is cut short) and joins its thread.
     ~fs_maintenance() override;
 
@@ -59,15 +63,19 @@ protected:
     void run() override;
 
 private:
+    // Whether the run is to stop: requestStop() or endRequested. Any thread.
+    bool stopRequested() const;
     static QList<UpdateAuftrag> collectOrders();
     static void expandRegularRecordings();
     void endIfDone();
 
     const QString m_folder;
+    const std::function<bool()> m_endRequested;
     std::atomic<int> m_active{0};
     QList<UpdateAuftrag> m_queue; // object's thread only
     QList<QPointer<cInternet>> m_clients;
 };
 
 // Starts the maintenance run once for the recordings folder; the caller owns it.
-std::unique_ptr<fs_maintenance> startFsMaintenance(const QString& recordingsFolder);
+std::unique_ptr<fs_maintenance> startFsMaintenance(const QString& recordingsFolder,
+                                                   std::function<bool()> endRequested = {});

@@ -51,18 +51,28 @@ bool FileRemoval::present(const QString& path)
            (errno != ENOENT && errno != ENOTDIR);
 }
 
-bool FileRemoval::possible(const QString& path)
+FileRemoval::Obstacle FileRemoval::obstacle(const QString& path)
 {
     const QByteArray file = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     struct stat fileInfo;
     struct stat folderInfo;
     if (lstat(file.constData(), &fileInfo) != 0 || S_ISDIR(fileInfo.st_mode) ||
-        stat(folder.constData(), &folderInfo) != 0 || access(folder.constData(), W_OK | X_OK) != 0)
-        return false;
+        stat(folder.constData(), &folderInfo) != 0)
+        return Obstacle::NotAFile;
+    // An immutable folder refuses writing too: the flag is the cause then.
+    if (access(folder.constData(), W_OK | X_OK) != 0) {
+        if (errno == EROFS)
+            return Obstacle::ReadOnlyDisk;
+        return pinned(folder, O_DIRECTORY) ? Obstacle::FolderProtected : Obstacle::FolderReadOnly;
+    }
+    if (pinned(folder, O_DIRECTORY))
+        return Obstacle::FolderProtected;
     const uid_t self = geteuid();
     if ((folderInfo.st_mode & S_ISVTX) && self != 0 && fileInfo.st_uid != self &&
         folderInfo.st_uid != self)
-        return false;
-    return !pinned(folder, O_DIRECTORY) && !(S_ISREG(fileInfo.st_mode) && pinned(file, 0));
+        return Obstacle::OthersFile;
+    if (S_ISREG(fileInfo.st_mode) && pinned(file, 0))
+        return Obstacle::FileProtected;
+    return Obstacle::None;
 }

@@ -456,6 +456,34 @@
         <translation>Beim Start den zuletzt gehörten Sender spielen</translation>
     </message>
     <message>
+        <source>TEXT_DELETE_CAUSE_FILE_PROTECTED</source>
+        <translation>Die Datei ist gegen Löschen geschützt.</translation>
+    </message>
+    <message>
+        <source>TEXT_DELETE_CAUSE_FOLDER_PROTECTED</source>
+        <translation>Der Ordner ist gegen Änderungen geschützt.</translation>
+    </message>
+    <message>
+        <source>TEXT_DELETE_CAUSE_FOLDER_READONLY</source>
+        <translation>Der Ordner ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>TEXT_DELETE_CAUSE_NOT_A_FILE</source>
+        <translation>Die Datei ist nicht zugänglich.</translation>
+    </message>
+    <message>
+        <source>TEXT_DELETE_CAUSE_OTHERS_FILE</source>
+        <translation>Die Datei gehört einem anderen Benutzer.</translation>
+    </message>
+    <message>
+        <source>TEXT_DELETE_CAUSE_READONLY_DISK</source>
+        <translation>Das Laufwerk ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>TEXT_DELETE_CAUSE_REFUSED</source>
+        <translation>Das System hat das Löschen abgelehnt.</translation>
+    </message>
+    <message>
         <source>TEXT_DETAILS_CONTENT_FOLGE</source>
         <translation>Teil %1 von %2</translation>
     </message>
@@ -1094,6 +1122,10 @@
     <message>
         <source>TEXT_POPUP_DB_UPDATE_TITEL</source>
         <translation>Aktualisierung</translation>
+    </message>
+    <message>
+        <source>TEXT_POPUP_DELETE_FAIL_FILE_TEXT</source>
+        <translation>Die Aufnahme konnte nicht gelöscht werden: „%1“ im Ordner „%2“ lässt sich nicht löschen. %3</translation>
     </message>
     <message>
         <source>TEXT_POPUP_DELETE_FAIL_TEXT</source>

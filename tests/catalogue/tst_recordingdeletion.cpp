@@ -1,5 +1,9 @@
 #include "catalogfixture.h"
 #include "database.h"
+#include "deletesendung.h"
+#include "noticehostdouble.h"
+#include "pinnedpath.h"
+#include "programtexts.h"
 #include "queryinterrupt.h"
 #include "recordingquota.h"
 #include "sendung.h"
@@ -12,12 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <sqlite3.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -59,47 +58,6 @@ private:
     int m_steps = 0;
 };
 
-// Makes a file or folder refuse deletion, as root too, while it lives: the immutable flag
-// (chattr +i). Where the flag cannot be set, a folder not written by anyone serves for other
-// users than root.
-class Pinned
-{
-public:
-    explicit Pinned(const QString& path) : m_path(QFile::encodeName(path))
-    {
-        m_pinned = setImmutable(true);
-        if (!m_pinned && geteuid() != 0 && QFileInfo(path).isDir())
-            m_pinned = chmod(m_path.constData(), 0555) == 0;
-    }
-    ~Pinned()
-    {
-        setImmutable(false);
-        chmod(m_path.constData(), 0755);
-    }
-    Pinned(const Pinned&) = delete;
-    Pinned& operator=(const Pinned&) = delete;
-
-    bool pinned() const { return m_pinned; }
-
-private:
-    bool setImmutable(bool on)
-    {
-        const int fd = open(m_path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        int flags = 0;
-        bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0)
-            close(fd);
-        return done;
-    }
-
-    QByteArray m_path;
-    bool m_pinned = false;
-};
-
 int leftoverRows(const QString& path)
 {
     return Fixture::count("rel_sendungen_dateien", "sendungen_id < 0 and dateiname=?", {path});
@@ -113,6 +71,7 @@ class TestRecordingDeletion : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    NoticeHostDouble m_notices;
 
     // A recorded broadcast with files in the folder, a settings row and a wish-list link.
     int recorded(const QStringList& names, QStringList* paths)
@@ -123,7 +82,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(Fixture::openDatabase()); }
+    void initTestCase()
+    {
+        QVERIFY(Fixture::openDatabase());
+        QVERIFY(installProgramTexts());
+    }
 
     void init()
     {
@@ -233,6 +196,52 @@ private Q_SLOTS:
             QVERIFY2(!QFile::exists(path), qPrintable(path));
         QCOMPARE(Fixture::rowsOf(id, kLinkTables), 0);
         QCOMPARE(Fixture::count("rel_sendungen_dateien"), 0);
+    }
+
+    // The listener deletes a recording one of whose files cannot go: the notice names that
+    // file, its folder and the cause in the program's words, and the recording stays whole.
+    void listenerIsToldWhichFileAndWhy_data()
+    {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<int>("how");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("protected folder")
+            << "Serie" << int(Pinned::Immutable) << "Der Ordner ist gegen Änderungen geschützt.";
+        QTest::newRow("protected file") << "Serie/a_01.mp3" << int(Pinned::Immutable)
+                                        << "Die Datei ist gegen Löschen geschützt.";
+        QTest::newRow("read-only drive")
+            << "Serie" << int(Pinned::ReadOnlyMount) << "Das Laufwerk ist schreibgeschützt.";
+        QTest::newRow("folder without write permission")
+            << "Serie" << int(Pinned::NoWritePermission) << "Der Ordner ist schreibgeschützt.";
+    }
+
+    void listenerIsToldWhichFileAndWhy()
+    {
+        QFETCH(QString, pin);
+        QFETCH(int, how);
+        QFETCH(QString, cause);
+        QStringList paths;
+        const int id = recorded({"a_00.mp3", "Serie/a_01.mp3", "Serie/a_02.mp3"}, &paths);
+        NoticeHostDouble& notices = m_notices;
+        notices.clear();
+        QObject screen;
+        {
+            const Pinned pinned(m_dir->filePath(pin), Pinned::How(how));
+            if (!pinned.asAsked())
+                QSKIP("the file system or this user cannot keep the file this way");
+            (new deleteSendung(Database::instance()->getSendung(id), &screen))->DoDelete();
+        }
+        QCOMPARE(notices.messages.size(), 1);
+        const NoticeHostDouble::Message notice = notices.messages.first();
+        QCOMPARE(notice.title, QString("Löschen fehlgeschlagen"));
+        QCOMPARE(notice.text, "Die Aufnahme konnte nicht gelöscht werden: „a_01.mp3“ im Ordner "
+                              "„Serie“ lässt sich nicht löschen. " +
+                                  cause);
+        QCOMPARE(notice.kind, 1);
+        QCOMPARE(notice.parent, &screen);
+        for (const QString& path : paths)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        QCOMPARE(Fixture::rowsOf(id, kLinkTables), 1 + 3 + 1 + 1);
     }
 
     // As at the program's end: another thread cuts whatever the deleting thread's connection

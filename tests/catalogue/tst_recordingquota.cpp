@@ -1,5 +1,6 @@
 #include "catalogfixture.h"
 #include "database.h"
+#include "pinnedpath.h"
 #include "recordingquota.h"
 #include "sendung.h"
 #include "testenv.h"
@@ -274,6 +275,55 @@ private slots:
         QCOMPARE(Fixture::count("rel_sendungen_dateien", "sendungen_id < 0"), 0);
         QVERIFY(QFile::exists(recording));
         QCOMPARE(Fixture::count("rel_sendungen_dateien", "sendungen_id=?", {id}), 1);
+    }
+
+    // A recording in three parts, one of which cannot be deleted, is the oldest: the walk tries
+    // it once, though it meets it again in every part and in both passes (heard, then unheard
+    // ones), and logs one line naming the file and the cause; the others go as usual. The next
+    // start's walk tries it again.
+    void aRecordingThatCannotGoIsTriedOnceAWalk()
+    {
+        const auto add = [this](const QStringList& names, bool heard, int* minute) {
+            const int id = Fixture::sendung(3, "2029-12-01T20:00:00", 60, cSendung::Recorded);
+            Fixture::exec("update pdb_sendungen set schon_gehoert=? where id=?",
+                          {heard ? 1 : 0, id});
+            for (const QString& name : names) {
+                makeFile(m_dir->filePath(name), 1024, ++*minute);
+                Fixture::file(id, m_dir->filePath(name), *minute);
+            }
+            return id;
+        };
+        int minute = 0;
+        const int kept = add({"p_00.mp3", "Serie/p_01.mp3", "p_02.mp3"}, true, &minute);
+        add({"a_00.mp3"}, true, &minute);
+        add({"u_00.mp3", "u_01.mp3", "u_02.mp3"}, false, &minute);
+        const QString pinnedPath = m_dir->filePath("Serie/p_01.mp3");
+        const Pinned pinned(pinnedPath);
+        if (!pinned.pinned())
+            QSKIP("this file system keeps no immutable flag here");
+
+        // 7 GB: a goes in the first pass, u in the second; at the next start b.
+        for (const int deletions : {2, 1}) {
+            if (deletions == 1)
+                add({"b_00.mp3", "b_01.mp3", "b_02.mp3"}, true, &minute);
+            const LogCapture log;
+            const RecordingQuota::Result result = RecordingQuota::enforce(m_dir->path(), kLimitGb);
+            QCOMPARE(result.deleted, deletions);
+            QStringList told;
+            for (const QString& line : log.lines()) {
+                if (line.contains("p_0"))
+                    told.append(line);
+            }
+            QVERIFY2(told.size() == 1, qPrintable(told.join('\n')));
+            QVERIFY2(told.first().contains(pinnedPath) &&
+                         told.first().contains("TEXT_DELETE_CAUSE_FILE_PROTECTED"),
+                     qPrintable(told.first()));
+        }
+        QStringList left = QDir(m_dir->path()).entryList(QDir::Files);
+        left.sort();
+        QCOMPARE(left, (QStringList{"p_00.mp3", "p_02.mp3"}));
+        QVERIFY(QFile::exists(pinnedPath));
+        QCOMPARE(Fixture::count("rel_sendungen_dateien", "sendungen_id=?", {kept}), 3);
     }
 
     // A walk that deletes many recordings on the maintenance thread tells the views once, at
