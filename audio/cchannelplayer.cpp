@@ -349,6 +349,8 @@ void cChannelPlayer::watchOutput(cOutputDevice* device)
             Qt::UniqueConnection);
     connect(device, &cOutputDevice::DeviceRestored, this, &cChannelPlayer::outputRestored,
             Qt::UniqueConnection);
+    connect(device, &cOutputDevice::DeviceSuspended, this, &cChannelPlayer::outputSuspended,
+            Qt::UniqueConnection);
 }
 
 void cChannelPlayer::unwatchOutput(cOutputDevice* device)
@@ -365,6 +367,11 @@ void cChannelPlayer::outputLost()
 void cChannelPlayer::outputRestored()
 {
     m_refills.setDeviceAway(false);
+}
+
+void cChannelPlayer::outputSuspended(bool suspended)
+{
+    m_refills.setSinkSuspended(suspended);
 }
 
 void cChannelPlayer::SetOutputDevice(cOutputDevice* device)

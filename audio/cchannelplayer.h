@@ -178,6 +178,8 @@ private:
     // A sink's sound device went away or is back.
     void outputLost();
     void outputRestored();
+    // A sink's sound device holds its sound while its sink is suspended, or plays again.
+    void outputSuspended(bool suspended);
     void watchOutput(cOutputDevice* device);
     void unwatchOutput(cOutputDevice* device);
 

@@ -149,11 +149,10 @@ cWavOutput::~cWavOutput()
         return;
     {
         // Every returned buffer wakes this wait (bufferDone); a stalled device is given up on,
-        // and a lost one that holds the sound is not waited for.
+        // and a lost one that holds the sound, or one whose sink is suspended, is not waited for.
         std::unique_lock<std::mutex> room(m_roomLock);
-        m_roomWake.wait_for(room, std::chrono::milliseconds(kStallMs), [this] {
-            return buffersInFlight() <= 0 || (m_holdWhileLost && m_deviceLost);
-        });
+        m_roomWake.wait_for(room, std::chrono::milliseconds(kStallMs),
+                            [this] { return buffersInFlight() <= 0 || holdsSound(); });
     }
     if (!closeDeviceLocked("cWavOutput::~cWavOutput - error")) {
         m_device->close();
@@ -355,11 +354,17 @@ bool cWavOutput::waitForRoom()
         return buffersInFlight() < kMaxBuffersInFlight || !m_isOpen || m_writeAborted;
     };
     std::unique_lock<std::mutex> locker(m_roomLock);
-    // A device that holds the sound while it is lost is waited for as long as it is away.
+    // A device that holds the sound while it is lost or its sink is suspended is waited for as
+    // long as that lasts.
     while (!m_roomWake.wait_for(locker, std::chrono::milliseconds(kStallMs), room) &&
-           m_holdWhileLost && m_deviceLost) {
+           holdsSound()) {
     }
     return m_isOpen && !m_writeAborted && buffersInFlight() < kMaxBuffersInFlight;
+}
+
+bool cWavOutput::holdsSound() const
+{
+    return (m_holdWhileLost && m_deviceLost) || m_deviceSuspended;
 }
 
 void cWavOutput::wakeWriter()
@@ -475,6 +480,14 @@ void cWavOutput::outputOpened()
         qCDebug(lcAudio) << "cWavOutput: a device is back";
         emit DeviceRestored();
     }
+}
+
+void cWavOutput::outputSuspended(bool suspended)
+{
+    qCDebug(lcAudio) << (suspended ? "cWavOutput: the device's sink is suspended"
+                                   : "cWavOutput: the device's sink plays again");
+    m_deviceSuspended = suspended;
+    emit DeviceSuspended(suspended);
 }
 
 std::vector<QueuedAudio> cWavOutput::TakeUnplayed()

@@ -29,7 +29,8 @@ class WaveBlockPool;
 // with BufferCountChanged(). It also plays local WAV files by itself and reports their progress
 // to the stream player through a cLocalPlaybackReports. While its device is lost (DeviceLost)
 // nothing is heard, what is written is dropped at the pace it would play (or waits, see
-// setHoldWhileLost) and the device is opened again until it is back (DeviceRestored).
+// setHoldWhileLost) and the device is opened again until it is back (DeviceRestored). While
+// its sink is suspended (DeviceSuspended) the writer waits for it with nothing dropped.
 //
 // The device is "default" unless $QUILLMERE_AUDIO_DEVICE names another.
 class cWavOutput : public cOutputDevice, private WaveOutClient
@@ -114,11 +115,16 @@ private:
     void outputLost(const QString& reason) override;
     void outputRestored() override;
     void outputOpened() override;
+    void outputSuspended(bool suspended) override;
 
     bool initLocked(const PcmFormat& format, Reports& reports);
-    // Waits (at most the stall time) while the device is full; false when it stays full, the
-    // sink closes or the Write is aborted meanwhile.
+    // Waits (at most the stall time, or as long as the device holds the sound while it is lost
+    // or suspended) while the device is full; false when it stays full, the sink closes or the
+    // Write is aborted meanwhile.
     bool waitForRoom();
+    // The device keeps what it was given without playing it for now: it is lost and holds the
+    // sound (setHoldWhileLost), or its sink is suspended.
+    bool holdsSound() const;
     void wakeWriter();
     // Processes and queues one buffer; drops it when the device is full.
     void writeLocked(qint64 sampleTime, qint64 sampleDuration, const uchar* data, quint32 length);
@@ -157,6 +163,8 @@ private:
     // The last device was lost and no device was heard since.
     std::atomic<bool> m_deviceLost{false};
     std::atomic<bool> m_holdWhileLost{false};
+    // The device's sink is suspended: it holds the sound and returns nothing until it wakes.
+    std::atomic<bool> m_deviceSuspended{false};
     std::atomic<bool> m_writeAborted{
         false}; // set by AbortWrite; cleared as the Write returns, and at Init
     std::atomic<bool> m_dropping{false}; // set by dropQueued; cleared by Init and DeInit

@@ -4,8 +4,9 @@
 
 // When a channel's stream refills too often and is replaced by a new connection: a refill
 // within kWindowMs of the one before, once two came before it. The time the sound device is
-// away counts for nothing: refills meanwhile are not counted, and the count starts again when it
-// is back (the refill its return brings is a first one). On the player clock.
+// away or its sink is suspended counts for nothing: refills meanwhile are not counted, and the
+// count starts again when it plays again (the refill its return brings is a first one). On the
+// player clock.
 class RefillRule
 {
 public:
@@ -17,9 +18,14 @@ public:
     void restart() { m_count = 0; }
     // The sound device went away (true) or is back (false).
     void setDeviceAway(bool away);
+    // The sound device's sink was suspended (true) or plays again (false).
+    void setSinkSuspended(bool suspended);
 
 private:
+    void setHeld(bool& held, bool now);
+
     int m_count = 0;
     cStopwatch m_sinceLast;
     bool m_deviceAway = false;
+    bool m_sinkSuspended = false;
 };

@@ -416,6 +416,11 @@ bool PulseWaveOut::reached(qint64 endOffset)
     return false;
 }
 
+bool PulseWaveOut::suspended()
+{
+    return m_stream && !failed() && pa_stream_is_suspended(m_stream) > 0;
+}
+
 std::chrono::milliseconds PulseWaveOut::untilReached(qint64 endOffset)
 {
     return untilPlayed(endOffset, kLongestCheck);

@@ -37,6 +37,8 @@ public:
     Handover handOver(const WaveOutBuffer& buffer, const std::function<bool()>& keepGoing) override;
     bool reached(qint64 endOffset) override;
     void idle() override;
+    // Its sink is suspended: the server keeps the stream's sound until the sink wakes.
+    bool suspended() override;
     bool position(qint64* played, qint64* bytesPerSecond) override;
     void interrupt() override;
     std::chrono::milliseconds untilReached(qint64 endOffset) override;

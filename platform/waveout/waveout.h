@@ -71,6 +71,11 @@ public:
     virtual void outputLost(const QString& reason) { Q_UNUSED(reason) }
     // The output is open again after outputLost(): buffers play from now on.
     virtual void outputRestored() {}
+    // The output keeps what it holds but plays nothing for now (true), as a sound server does
+    // with a sink it suspended on purpose, or plays on again (false): no loss, and the buffers
+    // come back late rather than unplayed. False comes before outputLost() and deviceClosed()
+    // too when the last notice was true.
+    virtual void outputSuspended(bool suspended) { Q_UNUSED(suspended) }
     // An output that the device's thread opens (a sound server) is there: buffers play from now
     // on. When it is not there, outputLost() comes instead and outputRestored() once it is.
     virtual void outputOpened() {}

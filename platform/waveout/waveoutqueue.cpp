@@ -82,6 +82,7 @@ bool QueuedWaveOut::open(const WaveOutFormat& format, WaveOutClient* client)
     m_partOffset = 0;
     m_published = {};
     m_failureLogged = false;
+    m_suspendTold = false;
     m_format = format;
     m_lost = later;
     m_lossTold = false;
@@ -183,6 +184,7 @@ QString QueuedWaveOut::errorString() const
 
 bool QueuedWaveOut::completePlayed()
 {
+    tellSuspension(m_backend->suspended());
     while (!m_handed.empty()) {
         if (m_interrupt)
             return false;
@@ -197,6 +199,16 @@ bool QueuedWaveOut::completePlayed()
     }
     publishPosition();
     return !m_interrupt;
+}
+
+void QueuedWaveOut::tellSuspension(bool suspended)
+{
+    if (suspended == m_suspendTold)
+        return;
+    m_suspendTold = suspended;
+    qCDebug(lcWaveOut) << (suspended ? "waveout: the output's sink is suspended; it holds the sound"
+                                     : "waveout: the output's sink plays again");
+    m_client->outputSuspended(suspended);
 }
 
 void QueuedWaveOut::publishPosition()
@@ -270,6 +282,7 @@ bool QueuedWaveOut::returnAll(std::unique_lock<std::mutex>& lock)
     for (WaveOutBuffer* buffer : returned)
         m_client->bufferDone(buffer);
     if (closing) {
+        tellSuspension(false);
         m_backend->close();
         lock.lock();
         m_threadAlive = false;
@@ -290,6 +303,7 @@ bool QueuedWaveOut::returnAll(std::unique_lock<std::mutex>& lock)
 bool QueuedWaveOut::loseOutput(std::unique_lock<std::mutex>& lock, const QString& reason)
 {
     lock.unlock();
+    tellSuspension(false);
     qCDebug(lcWaveOut).noquote() << "waveout: the output is lost (" + reason +
                                         "); it is opened again once a second";
     m_client->outputLost(reason);

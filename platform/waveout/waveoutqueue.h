@@ -80,6 +80,9 @@ public:
         Q_UNUSED(bytesPerSecond)
         return false;
     }
+    // Whether the output holds what it was handed but plays none of it for now (its sink is
+    // suspended on purpose), as of the last look at it; not a loss.
+    virtual bool suspended() { return false; }
     // Any thread: a wait in waitForRoom or handOver asks keepGoing() at once.
     virtual void interrupt() {}
     // Drops everything handed over; the byte count starts again at 0. Returns the bytes (whole
@@ -122,6 +125,9 @@ private:
     // when a reset or close waits.
     bool completePlayed();
     void publishPosition();
+    // Tells the client when the output's suspension began or ended; a lost or closed output
+    // is not suspended.
+    void tellSuspension(bool suspended);
     // Asks the device's thread to reset (with the lock held).
     void requestReset();
     // Takes every buffer back, each with what of it had played, and discards what the output
@@ -172,6 +178,7 @@ private:
     std::chrono::steady_clock::time_point m_published;
     quint16 m_frameBytes = 1;
     bool m_failureLogged = false;
+    bool m_suspendTold = false; // the client's last suspension notice was true
     WaveOutFormat m_format;
     bool m_lost = false;     // the output is not open: lost, or not opened yet
     bool m_lossTold = false; // the client was told outputLost() for it

@@ -5,10 +5,14 @@
 #include "sinkrecorder.h"
 #include "soundserver.h"
 #include "testenv.h"
+#include "tone.h"
 #include "tst_cstreamplayer_support.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <thread>
 
 using namespace LivePlayTest;
 
@@ -48,6 +52,8 @@ private:
 struct DeviceLog {
     std::atomic<int> lost{0};
     std::atomic<int> restored{0};
+    std::atomic<int> suspensions{0};
+    std::atomic<bool> suspended{false};
 
     explicit DeviceLog(cWavOutput* speaker)
     {
@@ -56,7 +62,32 @@ struct DeviceLog {
         QObject::connect(
             speaker, &cWavOutput::DeviceRestored, speaker, [this] { ++restored; },
             Qt::DirectConnection);
+        QObject::connect(
+            speaker, &cWavOutput::DeviceSuspended, speaker,
+            [this](bool now) {
+                suspensions += now ? 1 : 0;
+                suspended = now;
+            },
+            Qt::DirectConnection);
     }
+};
+
+// A live station of the test's own that a channel player plays through the loudspeaker.
+struct LiveStation {
+    explicit LiveStation(int channelId) : device(&speaker), log(&player)
+    {
+        station.setRoute("/live", liveRoute());
+        addChannel(channelId, {station.url("/live")});
+        player.startThread();
+        player.SetOutputDevice(&speaker);
+        player.PlayChannel(Database::instance()->getChannel(channelId));
+    }
+
+    IcyServer station;
+    cWavOutput speaker;
+    DeviceLog device;
+    cChannelPlayer player;
+    SignalLog log;
 };
 } // namespace
 
@@ -125,34 +156,100 @@ private slots:
     void aStationIsNotReconnectedForTheServersAbsence()
     {
         const PulseDevice pulse(*m_server);
-        IcyServer station;
-        station.setRoute("/live", liveRoute());
-        addChannel(700, {station.url("/live")});
-        cWavOutput speaker;
-        DeviceLog device(&speaker);
-        cChannelPlayer player;
-        SignalLog log(&player);
-        player.startThread();
-        player.SetOutputDevice(&speaker);
-        player.PlayChannel(Database::instance()->getChannel(700));
-        QTRY_VERIFY_WITH_TIMEOUT(log.has(PlayerStatus::FirstTick), 15000);
+        LiveStation live(700);
+        QTRY_VERIFY_WITH_TIMEOUT(live.log.has(PlayerStatus::FirstTick), 15000);
         QTest::qWait(2000);
         for (int away = 1; away <= 4; ++away) {
             m_server->kill();
-            QTRY_COMPARE_WITH_TIMEOUT(device.lost.load(), away, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(live.device.lost.load(), away, 5000);
             QTest::qWait(2000);
             QVERIFY(m_server->start());
-            QTRY_COMPARE_WITH_TIMEOUT(device.restored.load(), away, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(live.device.restored.load(), away, 5000);
             QTest::qWait(3000);
         }
-        QCOMPARE(player.reconnectCount(), 0);
-        QVERIFY(!log.has(PlayerStatus::Reconnect));
-        QCOMPARE(int(station.requests().size()), 1);
-        player.Stop();
-        QTRY_VERIFY(log.has(PlayerStatus::Closed));
+        verifyStillConnected(live);
+    }
+
+    // A sink suspended for longer than a writer waits for a full device holds the sound: the
+    // writer waits on, nothing is told, and once the sink wakes every buffer written plays,
+    // none dropped.
+    void aSuspendedSinkDropsNothing()
+    {
+        const PulseDevice pulse(*m_server);
+        const auto wake = qScopeGuard([this] { m_server->pactl({"suspend-sink", kSink, "0"}); });
+        cWavOutput speaker;
+        DeviceLog device(&speaker);
+        std::atomic<int> done{0};
+        connect(
+            &speaker, &cWavOutput::BufferCountChanged, &speaker, [&done] { ++done; },
+            Qt::DirectConnection);
+        const PcmFormat format;
+        speaker.Init(&format);
+        QVERIFY(speaker.IsOpen());
+
+        const int blocks = 40;
+        const QByteArray block = Tone::pcm16(4410, 44100, 2); // 100 ms
+        std::atomic<int> written{0};
+        std::thread writer([&] {
+            for (int i = 0; i < blocks; ++i) {
+                speaker.Write(0, i * 1000000LL, 1000000LL, 0,
+                              reinterpret_cast<const uchar*>(block.constData()),
+                              quint32(block.size()));
+                ++written;
+            }
+        });
+        const auto join = qScopeGuard([&] {
+            speaker.DeInit();
+            writer.join();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done.load() >= 5, 5000);
+        QVERIFY(!m_server->pactl({"suspend-sink", kSink, "1"}).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(device.suspended.load(), 3000);
+        const int writtenBefore = written;
+        QTest::qWait(7000);
+        QCOMPARE(written.load(), writtenBefore);
+        QVERIFY(!m_server->pactl({"suspend-sink", kSink, "0"}).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(written.load() == blocks, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(speaker.buffersInFlight() == 0, 5000);
+        QCOMPARE(done.load(), blocks);
+        QCOMPARE(device.suspensions.load(), 1);
+        QVERIFY(!device.suspended);
+        QCOMPARE(device.lost.load(), 0);
+        QCOMPARE(device.restored.load(), 0);
+    }
+
+    // A station whose sink is suspended for a few seconds is not reconnected once it wakes:
+    // the refills around the suspension count for nothing, and the connection stays.
+    void aStationIsNotReconnectedAfterItsSinkWakes()
+    {
+        const PulseDevice pulse(*m_server);
+        const auto wake = qScopeGuard([this] { m_server->pactl({"suspend-sink", kSink, "0"}); });
+        LiveStation live(701);
+        QTRY_VERIFY_WITH_TIMEOUT(live.log.has(PlayerStatus::FirstTick), 15000);
+        QTest::qWait(2000);
+        for (const int suspendedMs : {2500, 4500}) {
+            QVERIFY(!m_server->pactl({"suspend-sink", kSink, "1"}).isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(live.device.suspended.load(), 3000);
+            QTest::qWait(suspendedMs);
+            QVERIFY(!m_server->pactl({"suspend-sink", kSink, "0"}).isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!live.device.suspended.load(), 3000);
+            QTest::qWait(7000);
+        }
+        QCOMPARE(live.device.lost.load(), 0);
+        verifyStillConnected(live);
     }
 
 private:
+    // The station was not reconnected: one request to it, no reconnect told; then it stops.
+    void verifyStillConnected(LiveStation& live)
+    {
+        QCOMPARE(live.player.reconnectCount(), 0);
+        QVERIFY(!live.log.has(PlayerStatus::Reconnect));
+        QCOMPARE(int(live.station.requests().size()), 1);
+        live.player.Stop();
+        QTRY_VERIFY(live.log.has(PlayerStatus::Closed));
+    }
+
     QTemporaryDir m_root;
     std::unique_ptr<SoundServer> m_server;
     QElapsedTimer m_clock;

@@ -635,19 +635,7 @@ private:
     }
 
     // Runs pactl on the test's server; its output, empty when it failed.
-    QString pactl(const QStringList& arguments)
-    {
-        QProcess process;
-        process.setProcessEnvironment(m_server->environment());
-        process.start(QStringLiteral("pactl"), arguments);
-        if (!process.waitForFinished(5000) || process.exitCode() != 0) {
-            qWarning().noquote() << "pactl" << arguments.join(' ')
-                                 << "failed:" << process.readAllStandardError();
-            return QString();
-        }
-        const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
-        return output.isEmpty() ? QStringLiteral("ok") : output;
-    }
+    QString pactl(const QStringList& arguments) { return m_server->pactl(arguments); }
 
     QTemporaryDir m_root;
     std::unique_ptr<SoundServer> m_server;

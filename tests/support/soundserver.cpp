@@ -110,6 +110,20 @@ QProcessEnvironment SoundServer::environment() const
     return env;
 }
 
+QString SoundServer::pactl(const QStringList& arguments) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0) {
+        qWarning().noquote() << "pactl" << arguments.join(' ')
+                             << "failed:" << process.readAllStandardError();
+        return QString();
+    }
+    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return output.isEmpty() ? QStringLiteral("ok") : output;
+}
+
 QString SoundServer::report() const
 {
     QString state;

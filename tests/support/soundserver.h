@@ -33,6 +33,9 @@ public:
     QString runtimeFolder() const;
     // The system environment with $PULSE_SERVER at this server and $HOME at its own.
     QProcessEnvironment environment() const;
+    // Runs pactl against it: its output, "ok" when it printed nothing, or empty (with a warning)
+    // when it failed.
+    QString pactl(const QStringList& arguments) const;
     // Whether it still runs (else how it ended) and answers on its socket, then its log.
     QString report() const;
 
