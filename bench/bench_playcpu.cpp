@@ -25,10 +25,12 @@
 // (seven unless QL_BENCH_ROUNDS says otherwise) measures every player, in an order that turns by
 // one from round to round, while it plays with its window shown, again while it plays with every
 // window of it minimised (xdotool), and idle with its window shown (nothing playing); figures:
-// CPU per minute of the process tree (the web engine's helpers included), its wake-ups, the
-// tree's PSS and its distinct resident pages (each physical page once, from pagemap); then the
-// program's CPU and wake-ups as ratios to Goodvibes' of the same round, shown and minimised
-// (the median of the rounds' ratios beside the goals); then the threads of the median round and
+// CPU per minute of the process tree (the web engine's helpers included), the sound server's
+// over the same time (bench/run-on-xvfb.sh's, named by QL_BENCH_SOUND_SERVER_PID) and the two
+// together, its wake-ups, the tree's PSS and its distinct resident pages (each physical page
+// once, from pagemap); then the program's CPU, wake-ups and CPU with the server's as ratios to
+// Goodvibes' of the same round, shown and minimised (the median of the rounds' ratios beside the
+// goals); then the threads of the median round and
 // the paint events per second per widget with the panel open and closed.
 // QL_BENCH_OTHER=<another build's bin folder> adds that build's program to the same rounds, panel
 // open and closed, playing with its window shown, under the name QL_BENCH_OTHER_NAME ("other"
@@ -295,7 +297,8 @@ struct Round {
     int index = -1; // of the round, for the ratios to a peer of the same round
     double cpuPerMinute = -1;
     double switchesPerSecond = -1;
-    BenchMemory::Pss pss;                    // at the end of the measured time
+    double serverCpuPerMinute = -1; // the sound server's over the same time, where it is known
+    BenchMemory::Pss pss;           // at the end of the measured time
     BenchMemory::ResidentBreakdown resident; // distinct resident pages of the tree, then
     QMap<QString, ThreadUsage> before;
     QMap<QString, ThreadUsage> after;
@@ -357,10 +360,14 @@ Round playRound(const QString& command, const QStringList& arguments,
         waitFor([] { return false; }, kMinimisedSettleMs);
     }
     if (ready && process.state() == QProcess::Running) {
+        const QString server = qEnvironmentVariable("QL_BENCH_SOUND_SERVER_PID");
+        const double serverBefore = server.isEmpty() ? 0 : processCpuSeconds(server);
         const QMap<QString, double> cpuBefore = treeCpu(process.processId());
         round.before = threads(process.processId());
         waitFor([] { return false; }, kSeconds * 1000);
         const QMap<QString, double> cpuAfter = treeCpu(process.processId());
+        if (!server.isEmpty())
+            round.serverCpuPerMinute = (processCpuSeconds(server) - serverBefore) * 60 / kSeconds;
         round.after = threads(process.processId());
         round.pss = BenchMemory::treePss(process.processId());
         round.resident = BenchMemory::residentBreakdown(process.processId());
@@ -418,17 +425,33 @@ struct Contender {
     bool minimised = false; // playing with every window minimised
 };
 
-// The median of the rounds' ratios of `ours` to `peer`'s figure of the same round (CPU or
-// wake-ups), with how many rounds both have; -1 when none.
-QPair<double, int> medianRatio(const Contender& ours, const Contender& peer, bool cpu)
+enum class Figure { Cpu, WakeUps, CpuWithServer };
+
+// A round's figure; the CPU with the server's is -1 when the server's is not known.
+double figure(const Round& round, Figure which)
+{
+    switch (which) {
+    case Figure::Cpu:
+        return round.cpuPerMinute;
+    case Figure::WakeUps:
+        return round.switchesPerSecond;
+    case Figure::CpuWithServer:
+        return round.serverCpuPerMinute < 0 ? -1 : round.cpuPerMinute + round.serverCpuPerMinute;
+    }
+    return -1;
+}
+
+// The median of the rounds' ratios of `ours` to `peer`'s figure of the same round, with how many
+// rounds both have; -1 when none.
+QPair<double, int> medianRatio(const Contender& ours, const Contender& peer, Figure which)
 {
     QList<double> ratios;
     for (const Round& round : ours.played)
         for (const Round& other : peer.played)
             if (other.index == round.index) {
-                const double base = cpu ? other.cpuPerMinute : other.switchesPerSecond;
-                if (base > 0)
-                    ratios << (cpu ? round.cpuPerMinute : round.switchesPerSecond) / base;
+                const double base = figure(other, which);
+                if (base > 0 && figure(round, which) >= 0)
+                    ratios << figure(round, which) / base;
             }
     std::sort(ratios.begin(), ratios.end());
     if (ratios.isEmpty())
@@ -455,12 +478,14 @@ void printRatios(const QList<Contender>& contenders)
             continue;
         if (!any)
             std::printf("Ratios to Goodvibes of the same round (median of the rounds' ratios; "
-                        "goals: CPU shown <= 1.4, minimised <= 1.1, wake-ups <= 1.25):\n");
+                        "goals: CPU shown <= 1.4, minimised <= 1.1, wake-ups <= 1.25; with the "
+                        "sound server's CPU <= 1.25):\n");
         any = true;
-        const QPair<double, int> cpu = medianRatio(ours, *peer, true);
-        const QPair<double, int> wakeups = medianRatio(ours, *peer, false);
-        std::printf("  %-44s CPU %5.2fx  wake-ups %5.2fx  (%d rounds)\n", qPrintable(ours.name),
-                    cpu.first, wakeups.first, cpu.second);
+        const QPair<double, int> cpu = medianRatio(ours, *peer, Figure::Cpu);
+        const QPair<double, int> wakeups = medianRatio(ours, *peer, Figure::WakeUps);
+        const QPair<double, int> together = medianRatio(ours, *peer, Figure::CpuWithServer);
+        std::printf("  %-44s CPU %5.2fx  wake-ups %5.2fx  with the server %5.2fx  (%d rounds)\n",
+                    qPrintable(ours.name), cpu.first, wakeups.first, together.first, cpu.second);
     }
 }
 
@@ -519,11 +544,17 @@ int measure(QList<Contender>& contenders, int rounds, const QString& logFolder, 
     bool allPlayed = true;
     for (Contender& contender : contenders) {
         QList<double> cpu;
+        QList<double> server;
+        QList<double> together;
         QList<double> switches;
         QList<double> pss[3];
         QList<double> resident;
         for (const Round& round : contender.played) {
             cpu << round.cpuPerMinute;
+            if (round.serverCpuPerMinute >= 0) {
+                server << round.serverCpuPerMinute;
+                together << figure(round, Figure::CpuWithServer);
+            }
             switches << round.switchesPerSecond;
             pss[0] << round.pss.totalKib / 1024.0;
             pss[1] << round.pss.anonKib / 1024.0;
@@ -534,6 +565,10 @@ int measure(QList<Contender>& contenders, int rounds, const QString& logFolder, 
         std::printf("%s (%lld rounds)\n", qPrintable(contender.name),
                     qint64(contender.played.size()));
         std::printf("  CPU per minute      %s\n", qPrintable(spread(cpu, "s")));
+        if (!server.isEmpty()) {
+            std::printf("  sound server's      %s\n", qPrintable(spread(server, "s")));
+            std::printf("  the two together    %s\n", qPrintable(spread(together, "s")));
+        }
         std::printf("  wake-ups            %s\n", qPrintable(spread(switches, "/s")));
         std::printf("  process tree PSS    %s\n", qPrintable(spread(pss[0], "MiB")));
         std::printf("    anonymous         %s\n", qPrintable(spread(pss[1], "MiB")));

@@ -2,7 +2,7 @@
 # Runs a command as on a listener's desktop without a GPU: Xvfb (1600x1000, 24 bits, a free
 # display) with openbox, a session bus of its own and, where PulseAudio is installed, a sound
 # server of its own with a null sink (then QUILLMERE_AUDIO_DEVICE=default, and the players
-# beside it play there too). Every process started here ends with the script.
+# beside it play there too; its process id in QL_BENCH_SOUND_SERVER_PID). Every process started here ends with the script.
 #   run-on-xvfb.sh <command> [arguments]
 set -u
 for tool in Xvfb openbox dbus-daemon; do
@@ -31,6 +31,8 @@ if command -v pulseaudio >/dev/null; then
     --load="module-null-sink sink_name=bench" --load=module-native-protocol-unix \
     >"$work/pulse.log" 2>&1 &
   pids+=($!)
+  # The bench reads the server's CPU beside each player's.
+  export QL_BENCH_SOUND_SERVER_PID=$!
   for _ in $(seq 100); do
     [ -S "$work/runtime/pulse/native" ] && break
     sleep 0.1

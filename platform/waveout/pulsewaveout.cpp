@@ -19,14 +19,20 @@ namespace
 // enters it, so a volume change or mute is heard this much later at most; a stop or seek drops
 // it.
 const unsigned int kLatencyUs = 120000;
-// The server asks for sound each time this much has played: the writer's wake-ups.
-const unsigned int kRequestUs = kLatencyUs / 3;
-// Longest sleep before the caller is asked whether to go on (a request comes once a period).
-const int kWaitMs = 2 * int(kRequestUs / 1000);
+// The least the server asks for at a time. The server gives its sink (latency - 2 x this) / 2 of
+// the buffer and wakes once for each time the sink has played that much: a small request leaves
+// the sink a long buffer, and the server and the writer few wake-ups.
+const unsigned int kRequestUs = 10000;
+// The sound goes in parts of at most twice the least request, the most the server leaves room for
+// unasked; what the writer hands over in one wake-up goes to the server at once when it sleeps.
+const unsigned int kPartUs = 2 * kRequestUs;
+// Longest sleep before the caller is asked whether to go on; the server asks for sound each time
+// the sink has played its share, and interrupt() ends the sleep at once.
+const int kWaitMs = 80;
 // Connecting and setting up the stream: a local server answers in milliseconds.
 const int kConnectMs = 3000;
 // The device thread's longest sleep while everything is handed over and plays out.
-const auto kLongestCheck = std::chrono::milliseconds(kRequestUs / 1000);
+const auto kLongestCheck = std::chrono::milliseconds(40);
 // Iterations of one dispatch() at most: each handles what arrived in one poll.
 const int kDispatchRounds = 16;
 // The event loop is looked at once in a wake-up: what the server sends comes tens of ms apart.
@@ -108,6 +114,7 @@ void PulseWaveOut::dispatch()
     if (!m_toSend && now - m_dispatchedAt < kLookAgain)
         return;
     m_toSend = false;
+    m_unsent = false;
     m_dispatchedAt = now;
     for (int round = 0; round < kDispatchRounds; ++round)
         if (pa_mainloop_iterate(m_loop, 0, nullptr) <= 0)
@@ -122,6 +129,7 @@ void PulseWaveOut::sleep(int timeoutMs)
         return;
     pa_mainloop_dispatch(m_loop);
     m_toSend = false; // prepare() gave the poll no time while something waited to be sent
+    m_unsent = false;
     m_dispatchedAt = std::chrono::steady_clock::now();
 }
 
@@ -282,7 +290,11 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
     m_bytesPerSecond = qint64(m_frameBytes) * format.samplesPerSec;
     const pa_buffer_attr* got = pa_stream_get_buffer_attr(m_stream);
     const pa_buffer_attr taken = got ? *got : attr;
-    m_requestBytes = qMax<qint64>(1, taken.minreq / m_streamFrameBytes) * m_frameBytes;
+    m_leastRequestBytes = qMax<qint64>(1, taken.minreq / m_streamFrameBytes) * m_frameBytes;
+    m_requestBytes =
+        qMax<qint64>(1, qMin<qint64>(2 * taken.minreq, pa_usec_to_bytes(kPartUs, &pcm)) /
+                            m_streamFrameBytes) *
+        m_frameBytes;
     m_bufferTime = std::chrono::microseconds(pa_bytes_to_usec(taken.tlength, &pcm));
     m_periodTime = std::chrono::microseconds(pa_bytes_to_usec(taken.minreq, &pcm));
     m_written = 0;
@@ -297,15 +309,22 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
 
 quint32 PulseWaveOut::partLength(quint32 remaining)
 {
-    // A request at a time: the volume is applied to each part as it goes to the server.
-    return m_requestBytes > 0 ? quint32(qMin<qint64>(remaining, m_requestBytes)) : remaining;
+    // The volume is applied to each part as it goes to the server. Where the server has asked
+    // for sound, the parts fill what it asked for, to its last frame: the stream starts once
+    // its prebuffer is full, and a request's parts go to the server together.
+    if (m_requestBytes <= 0)
+        return remaining;
+    const size_t asked = pa_stream_writable_size(m_stream);
+    const qint64 room = asked == size_t(-1) ? 0 : qint64(asked) / m_streamFrameBytes * m_frameBytes;
+    const qint64 part = room >= m_leastRequestBytes ? qMin(room, m_requestBytes) : m_requestBytes;
+    return quint32(qMin<qint64>(remaining, part));
 }
 
 bool PulseWaveOut::waitForRoom(quint32 length, const std::function<bool()>& keepGoing)
 {
     if (!m_stream || m_frameBytes <= 0)
         return true;
-    const qint64 frames = qMin<qint64>(length, m_requestBytes) / m_frameBytes;
+    const qint64 frames = qMin<qint64>(length, m_leastRequestBytes) / m_frameBytes;
     const size_t wanted = size_t(frames * m_streamFrameBytes);
     for (;;) {
         dispatch();
@@ -357,14 +376,14 @@ WaveOutBackend::Handover PulseWaveOut::handOver(const WaveOutBuffer& buffer,
             qCDebug(lcWaveOut) << "waveout: sound server refused a write:" << serverError();
             return Handover::Failed;
         }
-        m_toSend = true;
+        m_unsent = true;
         data += bytes;
         left -= bytes;
         m_written += bytes;
         m_lastRoom = pa_stream_writable_size(m_stream);
         m_tookAt = std::chrono::steady_clock::now();
     }
-    dispatch(); // sends it
+    // Sent once the writer has handed over all the server has room for and sleeps, or idles.
     return Handover::Accepted;
 }
 
@@ -428,6 +447,10 @@ std::chrono::milliseconds PulseWaveOut::untilReached(qint64 endOffset)
 
 void PulseWaveOut::idle()
 {
+    if (m_unsent) {
+        m_toSend = true;
+        dispatch();
+    }
     if (!m_stream || m_written == 0 || m_triggered || failed())
         return;
     // Less than the prebuffer is all there is: play it.
@@ -477,7 +500,7 @@ void PulseWaveOut::close()
         m_toSend = true;
         dispatch();
     }
-    m_requestBytes = 0;
+    m_requestBytes = m_leastRequestBytes = 0;
     m_written = m_heard = 0;
     m_stalled = false;
     m_bufferTime = m_periodTime = std::chrono::microseconds(0);

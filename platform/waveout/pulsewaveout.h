@@ -45,8 +45,8 @@ public:
     qint64 discard() override;
     void close() override;
 
-    // The server's buffer as the stream got it (target length and request size); zero when
-    // closed.
+    // The server's buffer as the stream got it (target length and least request size); zero
+    // when closed.
     std::chrono::microseconds bufferTime() const { return m_bufferTime; }
     std::chrono::microseconds periodTime() const { return m_periodTime; }
 
@@ -82,10 +82,11 @@ private:
     int m_frameBytes = 0;       // of the format handed over
     int m_streamFrameBytes = 0; // of the stream (differs when 64-bit floats are narrowed)
     qint64 m_bytesPerSecond = 0;
-    qint64 m_requestBytes = 0; // the server's request size, in bytes handed over
-    qint64 m_written = 0;      // bytes handed over since open or the last discard
-    qint64 m_heard = 0;        // of m_written, played as of the last timing the server sent
-    bool m_triggered = false;  // started without its full prebuffer since the last discard
+    qint64 m_requestBytes = 0;      // the longest part handed over at once, in bytes handed over
+    qint64 m_leastRequestBytes = 0; // the least the server asks for, the same
+    qint64 m_written = 0;           // bytes handed over since open or the last discard
+    qint64 m_heard = 0;             // of m_written, played as of the last timing the server sent
+    bool m_triggered = false;       // started without its full prebuffer since the last discard
     // The last moment the server took sound (asked for more or played on), what room() saw
     // then, and whether it has taken nothing for too long while sound waits.
     std::chrono::steady_clock::time_point m_tookAt;
@@ -93,7 +94,8 @@ private:
     qint64 m_lastHeard = 0;
     bool m_stalled = false;
     std::chrono::steady_clock::time_point m_dispatchedAt; // the event loop's last look
-    bool m_toSend = false; // written, or an operation asked for, since that look
+    bool m_toSend = false;                                // an operation asked for since that look
+    bool m_unsent = false; // written since that look: sent at the next sleep, look or idle()
     std::vector<float> m_narrowed;
     std::chrono::microseconds m_bufferTime{0};
     std::chrono::microseconds m_periodTime{0};

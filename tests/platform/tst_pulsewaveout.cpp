@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,11 +29,13 @@ const char* const kSink = "quillmere_test_sink";
 const char* const kOtherSink = "quillmere_other_sink";
 const double kToneRms = 0.5 / std::sqrt(2.0);
 
-// Voluntary context switches of every thread of this process: how often its threads slept.
-qint64 processWakeUps()
+// Voluntary context switches of every thread of a process (this one unless pid is given): how
+// often its threads slept.
+qint64 processWakeUps(qint64 pid = 0)
 {
     qint64 total = 0;
-    const QDir tasks("/proc/self/task");
+    const QDir tasks(pid > 0 ? QStringLiteral("/proc/%1/task").arg(pid)
+                             : QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(task + "/status"));
         if (!status.open(QIODevice::ReadOnly))
@@ -210,7 +213,8 @@ private slots:
 
     // The server holds little enough that a volume change is heard within 150 ms, and asks for
     // sound seldom: while a stream plays on, the device's thread sleeps until the server asks,
-    // with no client thread of the sound library beside it.
+    // with no client thread of the sound library beside it. Of that short buffer the server
+    // gives its sink a long share (at least 40 ms), so that the server too wakes seldom.
     void shortBufferAndFewWakeUps()
     {
         const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
@@ -219,7 +223,6 @@ private slots:
         QVERIFY2(backend.open(format, &error), qPrintable(error));
         using std::chrono::milliseconds;
         QVERIFY(backend.bufferTime() <= milliseconds(130));
-        QVERIFY(backend.periodTime() >= milliseconds(35));
         backend.close();
         QCOMPARE(backend.bufferTime().count(), 0);
 
@@ -229,14 +232,25 @@ private slots:
         QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
         writeAll(*out, tone);
         QThread::msleep(700); // past the start
+        const qint64 server = m_server->processId();
         const qint64 before = processWakeUps();
+        const qint64 serverBefore = processWakeUps(server);
         QElapsedTimer spent;
         spent.start();
         QThread::msleep(2000);
         const qint64 perSecond = (processWakeUps() - before) * 1000 / spent.elapsed();
+        const qint64 serverPerSecond =
+            (processWakeUps(server) - serverBefore) * 1000 / spent.elapsed();
+        const qint64 sinkUs = configuredSinkLatencyUs();
+        qInfo("the sink holds %lld us; wake-ups a second: %lld here, %lld the server's", sinkUs,
+              perSecond, serverPerSecond);
         QVERIFY(recorder.doneCount() < 40); // still playing
         QVERIFY2(perSecond <= 45,
                  qPrintable(QStringLiteral("%1 wake-ups a second").arg(perSecond)));
+        QVERIFY2(sinkUs >= 40000, qPrintable(QStringLiteral("the sink holds %1 us").arg(sinkUs)));
+        QVERIFY2(
+            serverPerSecond <= 100,
+            qPrintable(QStringLiteral("the server wakes %1 times a second").arg(serverPerSecond)));
         QVERIFY(out->close());
         QVERIFY(recorder.waitFor(40, 1));
     }
@@ -632,6 +646,20 @@ private:
         while (sink.firstFrom(startedAt, isTone) < 0 && m_clock.elapsed() - startedAt < 5000)
             sink.record(20);
         QVERIFY2(sink.firstFrom(startedAt, isTone) >= 0, "no sound once the server is back");
+    }
+
+    // The latency the test's sink is configured for, from its listing; -1 when not found.
+    qint64 configuredSinkLatencyUs()
+    {
+        const QStringList sinks = pactl({"list", "sinks"}).split(QStringLiteral("Sink #"));
+        for (const QString& sink : sinks) {
+            if (!sink.contains(QStringLiteral("Name: %1\n").arg(kSink)))
+                continue;
+            static const QRegularExpression configured(QStringLiteral("configured (\\d+) usec"));
+            const QRegularExpressionMatch match = configured.match(sink);
+            return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+        }
+        return -1;
     }
 
     // Runs pactl on the test's server; its output, empty when it failed.

@@ -102,6 +102,11 @@ QString SoundServer::address() const
     return "unix:" + socketPath();
 }
 
+qint64 SoundServer::processId() const
+{
+    return m_process && m_process->state() == QProcess::Running ? m_process->processId() : 0;
+}
+
 QProcessEnvironment SoundServer::environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

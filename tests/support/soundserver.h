@@ -27,6 +27,8 @@ public:
     // Stops it where it is (SIGSTOP), its connections open, as a hung server; thaw() goes on.
     void freeze();
     void thaw();
+    // The server's process id; 0 when it does not run.
+    qint64 processId() const;
     // The server's address as $PULSE_SERVER takes it.
     QString address() const;
     // The folder that $XDG_RUNTIME_DIR names for a session whose server this is.
