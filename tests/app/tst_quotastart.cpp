@@ -102,8 +102,8 @@ private Q_SLOTS:
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             QVERIFY(file.resize(kOldFileBytes));
-            file.close();
             QVERIFY(file.setFileTime(past.addSecs(i * 3600), QFileDevice::FileModificationTime));
+            file.close();
             QVERIFY(PastGuide::exec(db,
                                     "insert into pdb_sendungen (id,channel_id,datum,dauer,status,"
                                     "schon_gehoert,geschuetzt,sendung_name) values "
