@@ -505,6 +505,51 @@ private slots:
         QCOMPARE(recorder.lostReasons.size(), 1);
     }
 
+    // A sink suspended under a writer is told, and so is its wake; a suspension that a lost
+    // server or a close ends is told to end first, so nothing waits for the sink any more.
+    void aSuspendedSinkIsToldUntilItWakesOrGoes_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("woken") << "wake" << QStringList{"suspended", "woken", "closed"};
+        QTest::newRow("server ends")
+            << "kill" << QStringList{"suspended", "woken", "lost", "closed"};
+        QTest::newRow("closed") << "close" << QStringList{"suspended", "woken", "closed"};
+    }
+    void aSuspendedSinkIsToldUntilItWakesOrGoes()
+    {
+        QFETCH(QString, end);
+        QFETCH(QStringList, notices);
+        const auto restore = qScopeGuard([&] {
+            if (end == "kill")
+                QVERIFY(m_server->start());
+            else
+                pactl({"suspend-sink", kSink, "0"});
+        });
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 100, 4410); // 10 s
+        Recorder recorder;
+        std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+        QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
+        writeAll(*out, tone);
+        QVERIFY(recorder.waitFor(3, 0));
+        QVERIFY(!pactl({"suspend-sink", kSink, "1"}).isEmpty());
+        QVERIFY(recorder.waitUntil([&] { return !recorder.notices.isEmpty(); }, 3000));
+        if (end == "wake")
+            QVERIFY(!pactl({"suspend-sink", kSink, "0"}).isEmpty());
+        else if (end == "kill")
+            m_server->kill();
+        else
+            QVERIFY(out->close());
+        // Every notice but the close's.
+        QVERIFY(recorder.waitUntil([&] { return recorder.notices.size() >= notices.size() - 1; },
+                                   5000));
+        if (end != "close")
+            QVERIFY(out->close());
+        QVERIFY(recorder.waitFor(100, 1));
+        QCOMPARE(recorder.notices, notices);
+    }
+
     // A writer that stops (a paused file) leaves a quiet device, not a lost one: every buffer
     // comes back played, and however long the pause lasts and whatever the desktop does with the
     // stream meanwhile (moves it to another sink, makes another sink the default, suspends the

@@ -30,12 +30,14 @@ public:
     {
         std::lock_guard<std::mutex> locker(m_lock);
         ++closed;
+        notices.append(QStringLiteral("closed"));
         m_changed.notify_all();
     }
     void outputLost(const QString& reason) override
     {
         std::lock_guard<std::mutex> locker(m_lock);
         lostReasons.append(reason);
+        notices.append(QStringLiteral("lost"));
         m_changed.notify_all();
     }
     void outputRestored() override
@@ -48,6 +50,12 @@ public:
     {
         std::lock_guard<std::mutex> locker(m_lock);
         ++opened;
+        m_changed.notify_all();
+    }
+    void outputSuspended(bool suspended) override
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        notices.append(suspended ? QStringLiteral("suspended") : QStringLiteral("woken"));
         m_changed.notify_all();
     }
     bool waitFor(int buffers, int closes, int timeoutMs = 5000)
@@ -73,6 +81,7 @@ public:
     QStringList lostReasons;
     int restored = 0;
     int opened = 0;
+    QStringList notices; // of suspension, loss and close, in order
 
 private:
     std::mutex m_lock;
