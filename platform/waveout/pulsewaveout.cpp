@@ -23,9 +23,9 @@ const unsigned int kLatencyUs = 120000;
 // the buffer and wakes once for each time the sink has played that much: a small request leaves
 // the sink a long buffer, and the server and the writer few wake-ups.
 const unsigned int kRequestUs = 10000;
-// The sound goes in parts of at most twice the least request, the most the server leaves room for
-// unasked; what the writer hands over in one wake-up goes to the server at once when it sleeps.
-const unsigned int kPartUs = 2 * kRequestUs;
+// The longest part of sound handed over at once: about what the server asks for each time the
+// sink has played its share, so that a request is mostly answered by one part.
+const unsigned int kPartUs = 50000;
 // Longest sleep before the caller is asked whether to go on; the server asks for sound each time
 // the sink has played its share, and interrupt() ends the sleep at once.
 const int kWaitMs = 80;
@@ -291,10 +291,8 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
     const pa_buffer_attr* got = pa_stream_get_buffer_attr(m_stream);
     const pa_buffer_attr taken = got ? *got : attr;
     m_leastRequestBytes = qMax<qint64>(1, taken.minreq / m_streamFrameBytes) * m_frameBytes;
-    m_requestBytes =
-        qMax<qint64>(1, qMin<qint64>(2 * taken.minreq, pa_usec_to_bytes(kPartUs, &pcm)) /
-                            m_streamFrameBytes) *
-        m_frameBytes;
+    m_requestBytes = qMax<qint64>(1, qint64(pa_usec_to_bytes(kPartUs, &pcm)) / m_streamFrameBytes) *
+                     m_frameBytes;
     m_bufferTime = std::chrono::microseconds(pa_bytes_to_usec(taken.tlength, &pcm));
     m_periodTime = std::chrono::microseconds(pa_bytes_to_usec(taken.minreq, &pcm));
     m_written = 0;
