@@ -1,25 +1,19 @@
 #include "channelupdate.h"
 
-#include "channel.h"
 #include "cinternet.h"
-#include "database.h"
-#include "playercontrol.h"
 #include "playerpopup.h"
 #include "skinapi.h"
 
-ChannelUpdate::ChannelUpdate(QWidget* window, PlayerControl* control)
-    : m_window(window), m_control(control)
-{
-}
+ChannelUpdate::ChannelUpdate(QWidget* window) : m_window(window) {}
 
-void ChannelUpdate::request(int channelId)
+void ChannelUpdate::fetchChannel(int channelId, Done done)
 {
     auto* popup = new PlayerPopupBig(QStringLiteral("Achtung"),
                                      QStringLiteral("Keine Channel-Daten gefunden, hole aktuelle "
                                                     "Daten..."),
                                      3, m_window);
     popup->setAnimation(SkinPicture::BusyAnimation);
-    m_waiting.append({channelId, popup});
+    m_waiting.append({channelId, popup, std::move(done)});
     sendNext();
 }
 
@@ -30,29 +24,21 @@ void ChannelUpdate::sendNext()
     const Waiting next = m_waiting.takeFirst();
     auto* request = new cInternet(m_window);
     m_pending = request;
-    const int channelId = next.channelId;
-    const QPointer<PlayerPopupBig> popup = next.popup;
     connect(request, &cInternet::RequestComplete, this,
-            [this, request, channelId, popup] { finished(request, channelId, popup); });
-    request->UpdateChannel(channelId);
+            [this, request, next] { finished(request, next); });
+    request->UpdateChannel(next.channelId);
 }
 
-void ChannelUpdate::finished(cInternet* request, int channelId, PlayerPopupBig* popup)
+void ChannelUpdate::finished(cInternet* request, const Waiting& asked)
 {
     const bool answered = request->success();
     request->deleteLater();
     if (m_pending == request)
         m_pending = nullptr;
-    if (popup)
-        popup->closePopup();
+    if (asked.popup)
+        asked.popup->closePopup();
     // Queued: the next request goes out once this one's handling is over.
     QMetaObject::invokeMethod(this, &ChannelUpdate::sendNext, Qt::QueuedConnection);
-    // An answer for a channel no longer asked for (another station, a stop) starts nothing.
-    if (channelId >= kUserStationOffset || !m_control || !m_control->awaitsChannel(channelId))
-        return;
-    cChannel* channel = Database::instance()->getChannel(channelId);
-    if (channel && !channel->getStreams().isEmpty())
-        m_control->playChannel(channelId);
-    else
-        m_control->channelUnplayable(channelId, answered);
+    if (asked.done)
+        asked.done(answered);
 }

@@ -1,26 +1,28 @@
 #pragma once
 
+#include "channelfetchhost.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
-class PlayerControl;
 class PlayerPopupBig;
 class QWidget;
 class cInternet;
 
-// Fetches a channel without data from the web service, with a notice over the window, and plays
-// it once it has streams. One web-service request at a time: a later one waits, with its notice
-// shown, until the earlier ones have answered.
-class ChannelUpdate : public QObject
+// Asks the web service for a channel's data, with a notice over the window while it is under
+// way. One web-service request at a time: a later one waits, with its notice shown, until the
+// earlier ones have answered.
+class ChannelUpdate : public QObject, public ChannelFetchHost
 {
     Q_OBJECT
 public:
-    // window: where the notice shows; control: what plays the channel once it has streams.
-    ChannelUpdate(QWidget* window, PlayerControl* control);
+    // window: where the notice shows and whose child the request is.
+    explicit ChannelUpdate(QWidget* window);
 
-    // Shows the notice and sends the request, or queues it behind the pending one.
-    void request(int channelId);
+    // Shows the notice and sends the request, or queues it behind the pending one; done comes
+    // once it has answered.
+    void fetchChannel(int channelId, Done done) override;
     // The pending web-service request; null when none.
     cInternet* pending() const { return m_pending; }
 
@@ -28,16 +30,16 @@ private:
     struct Waiting {
         int channelId = 0;
         QPointer<PlayerPopupBig> popup;
+        Done done;
     };
 
     // Sends the first waiting request unless one is pending.
     void sendNext();
-    // The request has answered: its notice closes and the channel plays when it can, else the
-    // player tells why it cannot; the next waiting request goes out.
-    void finished(cInternet* request, int channelId, PlayerPopupBig* popup);
+    // The request has answered: its notice closes, the next waiting request goes out and the
+    // asker hears whether the service answered.
+    void finished(cInternet* request, const Waiting& asked);
 
     QWidget* m_window;
-    QPointer<PlayerControl> m_control;
     QPointer<cInternet> m_pending;
     QList<Waiting> m_waiting;
 };

@@ -86,7 +86,7 @@ Player::Player(PlayerControl* control, cRecordingEngine* engine)
     connect(m_closing.get(), &PlayerClosing::closing, m_startup.get(),
             &PlayerStartup::stopMaintenance);
     connect(m_closing.get(), &PlayerClosing::finished, this, &Player::quitting);
-    m_channelUpdate = std::make_unique<ChannelUpdate>(this, m_control);
+    m_channelUpdate = std::make_unique<ChannelUpdate>(this);
     m_webPanel = std::make_unique<PlayerWebPanel>();
     m_tray = std::make_unique<PlayerTray>(this, m_control, [this] {
         return isSignalConnected(QMetaMethod::fromSignal(&Player::trayIconRequested));
@@ -224,11 +224,6 @@ bool Player::requestShutdownCountdown(std::function<void()> whenElapsed)
 cInternet* Player::pendingRequest() const
 {
     return m_channelUpdate->pending();
-}
-
-void Player::requestChannelUpdate(int channelId)
-{
-    m_channelUpdate->request(channelId);
 }
 
 void Player::db_cleanup()

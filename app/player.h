@@ -105,8 +105,8 @@ public:
     // The playback controller, owner of the main player.
     PlayerControl* playerControl() const { return m_control; }
     cRecordingEngine* recordingEngine() const { return m_recordingEngine; }
-    // A channel without data: fetch it from the web service and play it afterwards.
-    void requestChannelUpdate(int channelId);
+    // Asks the web service for a channel's data (the playback controller's port).
+    ChannelUpdate* channelUpdate() const { return m_channelUpdate.get(); }
     // The pending web-service request (channel update, timer search, encoder list); null when
     // none. Later requests wait until it is gone.
     cInternet* pendingRequest() const;

@@ -1,6 +1,7 @@
 #include "shellports.h"
 
 #include "browsedialogs.h"
+#include "channelupdate.h"
 #include "configwizard.h"
 #include "crecordingengine.h"
 #include "detailview.h"
@@ -230,12 +231,6 @@ HoverWidget* ShellPlayerPanelPort::createHoverWidget(int playType, int, QWidget*
     return RowHoverPanels::createForPlayType(playType, parent, browseScreen());
 }
 
-void ShellPlayerPanelPort::requestChannelUpdate(int channelId)
-{
-    if (m_window)
-        m_window->requestChannelUpdate(channelId);
-}
-
 // ---- catalogue update ---------------------------------------------------------------------
 
 ShellUpdaterPort::ShellUpdaterPort(Player* window) : m_window(window) {}
@@ -313,6 +308,7 @@ ShellPorts::ShellPorts(Player* window, cRecordingEngine* engine)
     install("NoticeHost", static_cast<NoticeHost*>(&m_notices));
     install("WindowHost", static_cast<WindowHost*>(&m_window));
     install("PlayerPanelHost", static_cast<PlayerPanelHost*>(&m_playerPanel));
+    install("ChannelFetchHost", static_cast<ChannelFetchHost*>(window->channelUpdate()));
     install("UpdaterHost", static_cast<UpdaterHost*>(&m_updater));
     install("OptionsHost", static_cast<OptionsHost*>(&m_options));
     // The settings pages keep what is being typed while the event loop still runs.

@@ -93,7 +93,6 @@ public:
     ~ShellPlayerPanelPort() override;
     void setDetailId(int id) override;
     HoverWidget* createHoverWidget(int playType, int id, QWidget* parent) override;
-    void requestChannelUpdate(int channelId) override;
 
 private:
     BrowseScreen* browseScreen() const;

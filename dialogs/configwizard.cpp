@@ -186,7 +186,7 @@ QWidget* ConfigWizard::buildNewsletterPage()
 {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
-    grid->setVerticalSpacing(9);
+    grid->setVerticalSpacing(7);
     grid->setHorizontalSpacing(5);
     grid->setContentsMargins(0, 0, 0, 0);
     // Width left over goes right of the topics.
@@ -213,6 +213,10 @@ QWidget* ConfigWizard::buildNewsletterPage()
     signUpRow->addWidget(signUpText);
     grid->addLayout(signUpRow, 2, 0, 1, 6);
 
+    // The address, and right under it why it was refused, across the page in one line. The
+    // room for it is kept, so a refusal moves nothing.
+    auto* mailBlock = new QVBoxLayout();
+    mailBlock->setSpacing(2);
     auto* mailRow = new QHBoxLayout();
     mailRow->setSpacing(10);
     auto* mailLabel = fixedLabel(TextFont, tr("TEXT_SETTINGS_FIRST_NL_MAIL"), page);
@@ -223,14 +227,13 @@ QWidget* ConfigWizard::buildNewsletterPage()
     mailRow->addWidget(mailLabel);
     mailRow->addWidget(m_email);
     mailRow->addStretch();
-    grid->addLayout(mailRow, 3, 0, 1, 6);
-
-    // Beside the address, right of the topics down to the page's end: why the address was
-    // refused. It takes the room left there and moves nothing.
+    mailBlock->addLayout(mailRow);
     auto* addressReason = new Label(WarningFont, QString(), page);
     addressReason->setFocusPolicy(Qt::NoFocus);
-    addressReason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    grid->addWidget(addressReason, 3, 5, 4, 1);
+    addressReason->setFixedHeight(addressReason->fontMetrics().lineSpacing());
+    addressReason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    mailBlock->addWidget(addressReason);
+    grid->addLayout(mailBlock, 3, 0, 1, 6);
     m_addressRefusal = std::make_unique<RefusalNote>(addressReason);
     addressReason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

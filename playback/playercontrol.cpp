@@ -2,6 +2,7 @@
 
 #include "cchannelplayer.h"
 #include "channel.h"
+#include "channelfetch.h"
 #include "cwavoutput.h"
 #include "database.h"
 #include "logcategories.h"
@@ -51,6 +52,8 @@ PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
     connect(m_recordings, &StationRecording::changed, this, &PlayerControl::showRecording);
     m_silence = new SilenceWatch(this);
     connect(m_silence, &SilenceWatch::silent, this, &PlayerControl::noSound);
+    m_fetch = new ChannelFetch(this);
+    connect(m_fetch, &ChannelFetch::fetched, this, &PlayerControl::channelFetched);
     if (cChannel* last = getLastRecentChannel())
         m_channelId = last->getId() + (last->isUserDefined() ? kUserStationOffset : 0);
     bindMainPlayer(createPlayer());
@@ -508,6 +511,7 @@ void PlayerControl::stopSource()
     if (m_silence->isTold())
         NoticeHost::withdrawMessages(tr("TEXT_POPUP_NO_SOUND_TITLE"));
     m_request.change();
+    m_fetch->drop();
     m_silence->heard();
     const PlayState::Actions actions = m_play.apply(PlayState::Stop, stateSource());
     if (m_mainPlayer && (actions & PlayState::StopPlayer)) {

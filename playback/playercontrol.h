@@ -17,6 +17,8 @@
 #include <atomic>
 #include <functional>
 
+class ChannelFetch;
+class cChannel;
 class cChannelPlayer;
 class cSendung;
 class cWavOutput;
@@ -81,14 +83,9 @@ public:
     // Stops and deletes its players, then the time-shift file.
     ~PlayerControl() override;
 
+    // A channel without data or streams waits for the catalogue (channelFetch()): it plays
+    // once the answer brings streams; otherwise the listener is told and the request ends.
     void playChannel(int channelId);
-    // The catalogue was asked for the channel of channelUpdateWanted() and offers no stream that
-    // plays here (answered false: it could not be asked). While that channel is still the one
-    // asked for, the listener is told once and the player shows it stopped.
-    void channelUnplayable(int channelId, bool answered);
-    // The channel is the one asked for and waits for the catalogue's answer: no other request,
-    // no stop came since.
-    bool awaitsChannel(int channelId) const;
     // Without files, the broadcast's own files with their titles. An index at or past the end
     // starts the last file.
     void playRecording(int broadcastId, const QStringList* files = nullptr,
@@ -112,6 +109,8 @@ public:
     cChannelPlayer* mainPlayer() const { return m_mainPlayer; }
     cChannelPlayer* timeShiftRecorder() const { return m_timeShiftRecorder; }
     cWavOutput* loudspeaker() const { return m_speaker; }
+    // The fetch of a channel's data the request waits for.
+    ChannelFetch* channelFetch() const { return m_fetch; }
 
     // Puts a new main player in place (started, with the loudspeaker) and returns the old one.
     cChannelPlayer* replaceChannelPlayer();
@@ -165,9 +164,6 @@ signals:
     // The item that plays now, by requested type (its option panel on the panel).
     void itemChanged(int id, int playType);
 
-    // A channel without data or streams: it plays once fetched (playChannel()), or it cannot
-    // (channelUnplayable()).
-    void channelUpdateWanted(int channelId);
     // The listener looks for a recording's files; answer with the files picked.
     void filesWanted(const QString& caption, const QString& folder, const QString& filter,
                      const PlayerControl::FilesAnswer& answer);
@@ -256,6 +252,11 @@ private:
     void failRequest(const QString& status, const QString& text);
 
     void startChannel();
+    // The catalogue answered for the channel awaited (answered false: it could not be asked).
+    void channelFetched(int channelId, bool answered);
+    // The channel (null: it has no row) offers no stream that plays here: line 1 names it, the
+    // listener is told once and the request ends.
+    void channelUnplayable(int channelId, const cChannel* channel, bool answered);
     void startRecording();
     void startPodcast();
     void startLocalFile();
@@ -335,6 +336,7 @@ private:
     int m_seekTarget = -1;
     QElapsedTimer m_seekClock;
     SilenceWatch* m_silence = nullptr;
+    ChannelFetch* m_fetch = nullptr;
     // Whether a request runs, waits for a lost device or found none: with no device, the
     // player's later reports leave the panel alone.
     PlayRequest m_request;

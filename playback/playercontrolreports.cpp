@@ -1,6 +1,7 @@
 #include "playercontrol.h"
 
 #include "cchannelplayer.h"
+#include "channelfetch.h"
 #include "cwavoutput.h"
 #include "database.h"
 #include "logcategories.h"
@@ -291,6 +292,7 @@ void PlayerControl::OnOutputRestored()
 
 void PlayerControl::endRequest()
 {
+    m_fetch->drop();
     if (!m_request.end())
         return;
     qCDebug(lcPlayback).noquote() << QStringLiteral(

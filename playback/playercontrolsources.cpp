@@ -2,6 +2,7 @@
 
 #include "cchannelplayer.h"
 #include "channel.h"
+#include "channelfetch.h"
 #include "clamemp3.h"
 #include "cwavoutput.h"
 #include "database.h"
@@ -40,9 +41,9 @@ void PlayerControl::startChannel()
     // Line 1 names the channel asked for, also while its data is fetched.
     setLine(NameLine, channel ? htmlToPlainText(channel->getDisplayName()) : QString());
     if (!channel || channel->getStreams().isEmpty()) {
-        // Nothing plays until the catalogue has answered: playChannel() or channelUnplayable().
+        // Nothing plays until the catalogue has answered: channelFetched().
         showTitle();
-        emit channelUpdateWanted(m_channelId);
+        m_fetch->fetch(m_channelId);
         return;
     }
     emit itemChanged(m_channelId, m_requestedType);
@@ -54,22 +55,26 @@ void PlayerControl::startChannel()
     emit controlReset(PauseControl, false);
 }
 
-bool PlayerControl::awaitsChannel(int channelId) const
+void PlayerControl::channelFetched(int channelId, bool answered)
 {
-    return m_requestedType == ChannelType && channelId == m_channelId &&
-           m_play.state() == Stopped && m_request.runs();
+    // Own stations are not the catalogue's: its answer brings them no streams.
+    const cChannel* channel = Database::instance()->getChannel(channelId);
+    if (channelId < kUserStationOffset && channel && !channel->getStreams().isEmpty())
+        playChannel(channelId);
+    else
+        channelUnplayable(channelId, channel, answered);
 }
 
-void PlayerControl::channelUnplayable(int channelId, bool answered)
+void PlayerControl::channelUnplayable(int channelId, const cChannel* channel, bool answered)
 {
-    // An answer for a channel no longer asked for (another request, a stop) tells nothing.
-    if (!awaitsChannel(channelId))
-        return;
     const QString why = answered ? QStringLiteral("offers none") : QStringLiteral("did not answer");
     qCDebug(lcPlayback).noquote()
         << QStringLiteral("PlayerControl: no stream to play for channel %1: the catalogue %2")
                .arg(channelId)
                .arg(why);
+    // The answer may have brought the channel's row only now.
+    if (channel)
+        setLine(NameLine, htmlToPlainText(channel->getDisplayName()));
     if (answered)
         failRequest(tr("TEXT_STATUS_ERROR_PLAY_STATION"), tr("TEXT_POPUP_PLAY_NO_STREAM_TEXT"));
     else

@@ -11,9 +11,9 @@ class QUrl;
 class QWidget;
 
 // What the player panel, its floating pieces and its presenter need of the layers above the
-// widget kit (the window itself is WindowHost's): the browse screen's detail and hover panels, a
-// channel update, the file dialog and the desktop's link handler. The playback controller is
-// handed to the panel (PlayerView::setPlayerControl()), not found here. The main window
+// widget kit (the window itself is WindowHost's): the browse screen's detail and hover panels,
+// the file dialog and the desktop's link handler. The playback controller is handed to the
+// panel (PlayerView::setPlayerControl()), not found here. The main window
 // registers one host at start-up; tests register their own. Every operation has a working or
 // harmless default, so a host overrides only what it has.
 class PlayerPanelHost : public QObject, public RegisteredHost<PlayerPanelHost>
@@ -32,10 +32,6 @@ public:
     {
         return nullptr;
     }
-
-    // A channel without data or streams: the main window fetches it and plays it once it has
-    // streams.
-    virtual void requestChannelUpdate(int /*channelId*/) {}
 
     // The files the user picked; the default is the system's file dialog over the main window.
     virtual QStringList getOpenFileNames(const QString& caption, const QString& folder,

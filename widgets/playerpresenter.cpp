@@ -68,10 +68,6 @@ PlayerPresenter::PlayerPresenter(PlayerControl* control, PlayerView* view)
     connect(control, &PlayerControl::recordingsShown, this, &PlayerPresenter::showRecordings);
     connect(control, &PlayerControl::itemChanged, view,
             [view](int id, int type) { view->initHoverWidget(id, type); });
-    connect(control, &PlayerControl::channelUpdateWanted, this, [](int channelId) {
-        if (PlayerPanelHost* host = PlayerPanelHost::instance())
-            host->requestChannelUpdate(channelId);
-    });
     connect(control, &PlayerControl::filesWanted, this, &PlayerPresenter::pickFiles);
     connect(control, &PlayerControl::episodeHeard, this, [] {
         if (WindowHost* window = WindowHost::instance())

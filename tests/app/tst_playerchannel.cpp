@@ -4,6 +4,8 @@
 
 #include "button.h"
 #include "channel.h"
+#include "channelfetch.h"
+#include "channelupdate.h"
 #include "cinternet.h"
 #include "database.h"
 #include "fakewebservice.h"
@@ -42,6 +44,13 @@ QByteArray channelReply(int channelId, const QString& streamUrl, int format = 2)
         xml += "<Streams><St><Id>" + id + "0</Id><CId>" + id + "</CId><U>" + streamUrl.toUtf8() +
                "</U><F>" + QByteArray::number(format) + "</F><Q>128</Q></St></Streams>";
     return xml + "</UpdateDBResp>";
+}
+
+// The service's answer without any station: it knows none of that id.
+QByteArray emptyReply()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><UpdateDBResp><Timestamp></Timestamp>"
+           "<MorePages>0</MorePages><Page>0</Page></UpdateDBResp>";
 }
 } // namespace
 
@@ -186,23 +195,36 @@ private slots:
     // plays and asks the catalogue, which answers with the same streams. The listener is told
     // once, by a message that stays until he closes it as every failure's message does, and the
     // panel names that station, stopped. A catalogue that cannot be asked is told the same way.
-    // An answer for a station nobody asked to play tells nothing.
+    // An answer for a station nobody asked to play tells nothing. A station that only the answer
+    // brings is named from it; an own station without a row (a kept link) is told too, as the
+    // catalogue cannot bring it.
     void aStationWithoutAStreamToPlayIsTold_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("knownBefore");
+        QTest::addColumn<bool>("own");
         QTest::newRow("only streams of a format never played")
-            << 200 << "TEXT_STATUS_ERROR_PLAY_STATION";
-        QTest::newRow("catalogue fails") << 500 << "TEXT_STATUS_ERROR_SOURCE_STATION";
+            << 200 << "TEXT_STATUS_ERROR_PLAY_STATION" << true << false;
+        QTest::newRow("catalogue fails")
+            << 500 << "TEXT_STATUS_ERROR_SOURCE_STATION" << true << false;
+        QTest::newRow("station only the answer brings")
+            << 200 << "TEXT_STATUS_ERROR_PLAY_STATION" << false << false;
+        QTest::newRow("own station without a row")
+            << 200 << "TEXT_STATUS_ERROR_PLAY_STATION" << false << true;
+        QTest::newRow("own station, catalogue fails")
+            << 500 << "TEXT_STATUS_ERROR_SOURCE_STATION" << false << true;
     }
     void aStationWithoutAStreamToPlayIsTold()
     {
         QFETCH(int, status);
         QFETCH(QString, told);
+        QFETCH(bool, knownBefore);
+        QFETCH(bool, own);
         told = PlayerControl::tr(qPrintable(told));
         static int lastId = 50;
         const int playable = ++lastId;
-        const int unplayable = ++lastId;
+        const int unplayable = ++lastId + (own ? kUserStationOffset : 0);
         PlayerControl* control = PlayerControl::instance();
         m_service.setServiceReply("UpdateChannel", channelReply(playable, m_stream.url("/live")));
         control->playChannel(playable);
@@ -210,28 +232,38 @@ private slots:
         const QString playing = line(1);
 
         // The station comes into the catalogue as the lists know it.
-        m_service.setServiceReply("UpdateChannel",
-                                  channelReply(unplayable, m_stream.url("/live"), 1));
-        m_window->requestChannelUpdate(unplayable);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->pendingRequest(), 10000);
-        QVERIFY(Database::instance()->getChannel(unplayable));
-        QCOMPARE(control->getPlaytyp(), int(PlayerControl::Playing));
-        QCOMPARE(control->channelId(), playable);
-        QVERIFY(popupsTitled(told).isEmpty());
+        const QByteArray reply =
+            own ? emptyReply() : channelReply(unplayable, m_stream.url("/live"), 1);
+        m_service.setServiceReply("UpdateChannel", reply);
+        if (knownBefore) {
+            m_window->channelUpdate()->fetchChannel(unplayable, {});
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->pendingRequest(), 10000);
+            QVERIFY(Database::instance()->getChannel(unplayable));
+            QCOMPARE(control->getPlaytyp(), int(PlayerControl::Playing));
+            QCOMPARE(control->channelId(), playable);
+            QVERIFY(popupsTitled(told).isEmpty());
+        } else {
+            QVERIFY(!Database::instance()->getChannel(unplayable));
+        }
 
         if (status != 200)
             m_service.setServiceAnswer("UpdateChannel", FakeWebReply::withStatus(status));
         const int asked = m_service.serviceRequests("UpdateChannel").size();
         control->playChannel(unplayable);
+        QCOMPARE(control->channelFetch()->state(), ChannelFetch::AwaitsCatalogue);
+        QCOMPARE(control->channelFetch()->channelId(), unplayable);
         QTRY_COMPARE_WITH_TIMEOUT(m_service.serviceRequests("UpdateChannel").size(), asked + 1,
                                   10000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->pendingRequest(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(popupsTitled(told).size(), 1, 5000);
+        QCOMPARE(control->channelFetch()->state(), ChannelFetch::Idle);
         PlayerPopup* message = popupsTitled(told).first();
         QCOMPARE(message->answers().size(), 1);
         QVERIFY(!message->autoCloseTimer()->isActive());
         QCOMPARE(line(0), told);
-        QCOMPARE(line(1), Database::instance()->getChannel(unplayable)->getDisplayName());
+        const cChannel* brought = Database::instance()->getChannel(unplayable);
+        QCOMPARE(bool(brought), !own);
+        QCOMPARE(line(1), brought ? brought->getDisplayName() : QString());
         QVERIFY(line(1) != playing);
         QCOMPARE(control->getPlaytyp(), int(PlayerControl::Stopped));
         QVERIFY(!(m_window->findChild<PlayerView*>()->playerButton(1)->state() & Button::Checked));

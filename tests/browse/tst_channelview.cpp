@@ -1,4 +1,5 @@
 #include "channeldelegate.h"
+#include "channelfetchhost.h"
 #include "channelview.h"
 #include "colourskin.h"
 #include "fakewebservice.h"
@@ -34,12 +35,16 @@ enum Id {
 const QColor kLogo(1, 2, 3);
 
 // Records what the controller asks of the main window.
-class ControlHost : public PlayerPanelHost
+class ControlHost : public PlayerPanelHost, public ChannelFetchHost
 {
 public:
-    ControlHost() { PlayerPanelHost::setInstance(this); }
+    ControlHost()
+    {
+        PlayerPanelHost::setInstance(this);
+        ChannelFetchHost::setInstance(this);
+    }
     ~ControlHost() override { PlayerPanelHost::setInstance(nullptr); }
-    void requestChannelUpdate(int id) override { updateRequests.append(id); }
+    void fetchChannel(int id, Done) override { updateRequests.append(id); }
     QList<int> updateRequests;
 };
 

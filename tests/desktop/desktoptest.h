@@ -56,9 +56,9 @@ constexpr int kStations = 3;
 constexpr QSize kWideSize(1100, 560);
 constexpr QSize kWizardSize(380, 270);
 // Inside the first-start wizard, relative to its top left: the newsletter page's e-mail field,
-// and right of it the line that says why an address was refused.
+// and right under it, across the page, the line that says why an address was refused.
 constexpr QPoint kWizardEmail(170, 114);
-constexpr QRect kWizardReason(286, 102, 74, 95);
+constexpr QRect kWizardReason(20, 121, 340, 16);
 // Pixels standing out from a line's background when it shows a word.
 constexpr int kTextInk = 20;
 // The level meter's area right of its place: its bars grow from the bottom of its 16 lines.

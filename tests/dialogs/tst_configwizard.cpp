@@ -246,45 +246,57 @@ private slots:
             QCOMPARE(wizard->stepLabel()->text(), step(1, 3));
     }
 
-    // Refused for its address, the page marks the field alone and says why beside it, whole,
-    // away from the topics; once the address is right, the missing topic is marked and named
-    // below the topics' label, and the address's reason is gone.
+    // Refused for its address, the page marks the field alone and says why right under it,
+    // whole, in at most two lines, clear of the topics and moving none; once the address is right,
+    // the missing topic is marked and named below the topics' label, and the address's reason is
+    // gone.
     void aCorrectedAddressThenNamesTheMissingTopic()
     {
         QPointer<ConfigWizard> wizard = open();
+        QWidget* page = wizard->currentPage();
+        Label* addressReason = wizard->addressRefusal()->line();
+        const auto placeOf = [page](const QWidget* widget) {
+            return QRect(widget->mapTo(page, QPoint()), widget->size());
+        };
+        const QRect topicsBefore = placeOf(wizard->interestLabel(ConfigWizard::Concert));
         fillNewsletter(wizard, "");
         click(wizard->forwardLabel());
         QVERIFY(wizard->emailField()->hasErrorStyle());
         for (int interest = 0; interest < ConfigWizard::InterestCount; ++interest)
             QVERIFY(!warningFont(wizard->interestLabel(interest)));
-        Label* addressReason = wizard->addressRefusal()->line();
         QCOMPARE(addressReason->text(), text("TEXT_SETTINGS_FIRST_NL_MAIL_WRONG"));
         QVERIFY(wizard->refusal()->line()->text().isEmpty());
         QVERIFY(addressReason->isVisible());
-        QWidget* page = wizard->currentPage();
-        const QRect field(wizard->emailField()->mapTo(page, QPoint()),
-                          wizard->emailField()->size());
-        const QRect reason(addressReason->mapTo(page, QPoint()), addressReason->size());
-        const Label* topicLabel = wizard->interestLabel(ConfigWizard::Dance);
-        const QRect topic(topicLabel->mapTo(page, QPoint()), topicLabel->size());
-        const QString where = QString("reason %1,%2 %3x%4, field %5,%6 %7x%8, page %9x%10")
-                                  .arg(reason.x())
-                                  .arg(reason.y())
-                                  .arg(reason.width())
-                                  .arg(reason.height())
-                                  .arg(field.x())
-                                  .arg(field.y())
-                                  .arg(field.width())
-                                  .arg(field.height())
-                                  .arg(page->width())
-                                  .arg(page->height());
-        // Right of the field, beginning on its line, right of the topics, inside the page.
-        QVERIFY2(reason.left() > field.right() && reason.top() >= field.top() &&
-                     reason.top() < field.bottom() && reason.left() > topic.right() &&
-                     page->rect().contains(reason),
+        const QRect field = placeOf(wizard->emailField());
+        const QRect reason = placeOf(addressReason);
+        const QRect topic = placeOf(wizard->interestLabel(ConfigWizard::Concert));
+        const int lines = 2 * addressReason->fontMetrics().lineSpacing();
+        const QString where =
+            QString("reason %1,%2 %3x%4 (text %5 high), field %6,%7 %8x%9, topic at %10, page "
+                    "%11x%12")
+                .arg(reason.x())
+                .arg(reason.y())
+                .arg(reason.width())
+                .arg(reason.height())
+                .arg(addressReason->heightForWidth(reason.width()))
+                .arg(field.x())
+                .arg(field.y())
+                .arg(field.width())
+                .arg(field.height())
+                .arg(topic.y())
+                .arg(page->width())
+                .arg(page->height());
+        // Right under the field and as wide; above the topics, inside the page.
+        QVERIFY2(reason.left() <= field.left() && reason.right() >= field.right() &&
+                     reason.top() > field.bottom() && reason.top() <= field.bottom() + 6 &&
+                     reason.bottom() < topic.top() && page->rect().contains(reason),
                  qPrintable(where));
-        QVERIFY2(addressReason->heightForWidth(reason.width()) <= reason.height(),
+        // Whole, in at most two lines.
+        QVERIFY2(reason.height() <= lines &&
+                     addressReason->heightForWidth(reason.width()) <= reason.height(),
                  qPrintable(where));
+        // The refusal moved nothing.
+        QCOMPARE(topic, topicsBefore);
 
         wizard->emailField()->setText("hoerer@radio.test");
         click(wizard->forwardLabel());

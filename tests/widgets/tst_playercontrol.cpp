@@ -3,6 +3,7 @@
 #include "button.h"
 #include "cchannelplayer.h"
 #include "channel.h"
+#include "channelfetchhost.h"
 #include "clamemp3.h"
 #include "crecordingengine.h"
 #include "cwavoutput.h"
@@ -59,18 +60,19 @@ namespace
 
 // The main window as the panel and the controller see it: the real panel, the real
 // controller, questions answered by the test.
-class ControlHost : public PlayerPanelHost, public NoticeHost
+class ControlHost : public PlayerPanelHost, public NoticeHost, public ChannelFetchHost
 {
 public:
     ControlHost()
     {
         PlayerPanelHost::setInstance(this);
         NoticeHost::setInstance(this);
+        ChannelFetchHost::setInstance(this);
         window.main = main.get();
     }
     ~ControlHost() override { PlayerPanelHost::setInstance(nullptr); }
 
-    void requestChannelUpdate(int id) override { updateRequests.append(id); }
+    void fetchChannel(int id, Done) override { updateRequests.append(id); }
     void ask(Place, const QString& title, const QString&, const QList<Answer>& answers,
              const std::function<void(int)>& done) override
     {
