@@ -3,6 +3,7 @@
 #include "playerfixture.h"
 
 #include "apppaths.h"
+#include "channelupdate.h"
 #include "configwizard.h"
 #include "database.h"
 #include "dbcore.h"
@@ -76,7 +77,9 @@ private slots:
             if (!host.registered)
                 missing.append(host.name);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
-        QCOMPARE(hosts.size(), 10);
+        QCOMPARE(hosts.size(), 11);
+        QCOMPARE(ChannelFetchHost::instance(),
+                 static_cast<ChannelFetchHost*>(m_window->channelUpdate()));
         QCOMPARE(WindowHost::instance()->mainWindow(), m_window);
         QCOMPARE(WindowHost::instance()->contentArea(), m_window->contentArea());
         QCOMPARE(WindowHost::instance()->playerView(), m_window->playerView());
