@@ -348,9 +348,14 @@ void HoverWidget::slotDelete()
 
 void HoverWidget::delayStart()
 {
-    // The one look at the screen per arrival: no window has come over the panel meanwhile.
-    if (m_pointerInside && pointerReadOver())
+    if (!m_pointerInside)
+        return;
+    // The one look at the screen per arrival: no window has come over the panel meanwhile, and
+    // no leave went amiss.
+    if (pointerReadOver())
         open();
+    else
+        pointerLeft();
 }
 
 void HoverWidget::delayClose()
