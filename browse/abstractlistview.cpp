@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <utility>
@@ -49,6 +50,12 @@ AbstractListView::AbstractListView(QWidget* parent) : QListView(parent)
             &AbstractListView::setScrollBarScrollable);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             &AbstractListView::onIndexesMoved);
+    m_restingHover = new QTimer(this);
+    m_restingHover->setSingleShot(true);
+    m_restingHover->setInterval(0);
+    connect(m_restingHover, &QTimer::timeout, this, &AbstractListView::hoverUnderRestingPointer);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_restingHover,
+            qOverload<>(&QTimer::start));
     verticalScrollBar()->installEventFilter(this);
     verticalScrollBar()->setEnabled(false);
     viewport()->setAttribute(Qt::WA_Hover);
@@ -111,6 +118,7 @@ bool AbstractListView::edit(const QModelIndex& index, EditTrigger trigger, QEven
 
 void AbstractListView::wheelEvent(QWheelEvent* event)
 {
+    m_lastMousePosition = event->position().toPoint();
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(qBound(bar->minimum(), bar->value() - event->angleDelta().y(), bar->maximum()));
     if (m_voteRow >= 0)
@@ -164,6 +172,7 @@ void AbstractListView::mouseMoveEvent(QMouseEvent* event)
         const QRect line(related.left(), related.top() + n * lineHeight, related.width(),
                          lineHeight);
         showSmallHoverWidget(line, n, index, this);
+        pointerOnRowPanel(index, pos);
         unsetCursor();
     } else if (stars.isValid() && stars.contains(pos)) {
         m_hoveredStar = starAt(delegate, stars, pos.x());
@@ -177,6 +186,7 @@ void AbstractListView::mouseMoveEvent(QMouseEvent* event)
         if (button.contains(pos)) {
             unsetCursor();
             showHoverWidget(button, id, index, this);
+            pointerOnRowPanel(index, pos);
         } else {
             delegate->setHoveredStar(-1);
         }
@@ -203,15 +213,36 @@ QModelIndex AbstractListView::hoverButtonAt(const QPoint& pos) const
     return index;
 }
 
-void AbstractListView::openHoverWidgetAt(const QModelIndex& index)
+void AbstractListView::openHoverWidgetAt(const QModelIndex& index, const QPoint& pos)
 {
     AbstractViewDelegate* delegate = rowDelegate(index);
     if (!delegate)
         return;
-    if (!indexWidget(index))
+    if (!indexWidget(index)) {
         showHoverWidget(hoverButtonRect(delegate, index), index.data().toInt(), index, this);
+        pointerOnRowPanel(index, pos);
+    }
     if (auto* panel = qobject_cast<HoverWidget*>(indexWidget(index)))
         panel->open();
+}
+
+void AbstractListView::pointerOnRowPanel(const QModelIndex& index, const QPoint& pos)
+{
+    if (auto* panel = qobject_cast<HoverWidget*>(indexWidget(index)))
+        panel->pointerAt(pos);
+}
+
+void AbstractListView::hoverUnderRestingPointer()
+{
+    if (!viewport()->underMouse())
+        return;
+    executeDelayedItemsLayout();
+    const QPoint pos = m_lastMousePosition;
+    const QModelIndex index = hoverButtonAt(pos);
+    if (!index.isValid() || indexWidget(index))
+        return;
+    showHoverWidget(hoverButtonRect(rowDelegate(index), index), index.data().toInt(), index, this);
+    pointerOnRowPanel(index, pos);
 }
 
 void AbstractListView::leaveEvent(QEvent* event)
@@ -297,7 +328,7 @@ void AbstractListView::mouseReleaseEvent(QMouseEvent* event)
     if (pressedButton.isValid() || releasedButton.isValid()) {
         m_releaseEndsDoubleClick = false;
         if (pressedButton == releasedButton)
-            openHoverWidgetAt(releasedButton);
+            openHoverWidgetAt(releasedButton, pos);
         return;
     }
     if (std::exchange(m_releaseEndsDoubleClick, false))
@@ -473,6 +504,15 @@ void AbstractListView::setModel(QAbstractItemModel* model)
                     keepCurrentRow();
                 }),
         connect(model, &QAbstractItemModel::modelReset, this, &AbstractListView::restoreCurrentRow),
+    };
+    // Rows that came under the resting pointer.
+    const auto hover = [this] { m_restingHover->start(); };
+    m_modelConnections += {
+        connect(model, &QAbstractItemModel::modelReset, this, hover),
+        connect(model, &QAbstractItemModel::rowsInserted, this, hover),
+        connect(model, &QAbstractItemModel::rowsRemoved, this, hover),
+        connect(model, &QAbstractItemModel::rowsMoved, this, hover),
+        connect(model, &QAbstractItemModel::layoutChanged, this, hover),
     };
 }
 

@@ -123,9 +123,15 @@ private:
     QRect hoverButtonRect(const AbstractViewDelegate* delegate, const QModelIndex& index) const;
     // The row whose hover button lies under pos, else an invalid index.
     QModelIndex hoverButtonAt(const QPoint& pos) const;
-    // A click on a row's hover button: its panel is made where the pointer did not make it,
-    // and opens.
-    void openHoverWidgetAt(const QModelIndex& index);
+    // A click at pos on a row's hover button: its panel is made where the pointer did not make
+    // it, and opens.
+    void openHoverWidgetAt(const QModelIndex& index, const QPoint& pos);
+    // The row's panel learns that the pointer stands at pos: one made or moved under a pointer
+    // that rests gets no enter event of its own.
+    void pointerOnRowPanel(const QModelIndex& index, const QPoint& pos);
+    // The rows have moved under the resting pointer (the wheel, a scroll, a refill): the row
+    // whose hover button lies under it now gets its panel, as a move there gives it.
+    void hoverUnderRestingPointer();
     void hookHoverWidget(HoverWidget* widget, const QModelIndex& index);
     // Takes the panel from its row and deletes it later; the only way a panel goes.
     void releaseHoverWidget(HoverWidget* panel);
@@ -137,6 +143,8 @@ private:
     void withoutAutoScroll(const std::function<void()>& choose);
 
     QPoint m_lastMousePosition;
+    // Runs hoverUnderRestingPointer() once the rows have moved, after the layout.
+    QTimer* m_restingHover = nullptr;
     // The id of the chosen row while the list is read anew.
     QVariant m_keptCurrentId;
     // The row whose hover button the left button was pressed on.

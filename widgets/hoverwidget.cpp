@@ -32,14 +32,20 @@ QBitmap cutBlack(const QImage& image)
 
 HoverWidget::HoverWidget(QWidget* parent)
     : QWidget(parent), m_openAnimation(std::make_unique<QPropertyAnimation>()),
-      m_closeAnimation(std::make_unique<QPropertyAnimation>()), m_pointerWatch(new QTimer(this))
+      m_closeAnimation(std::make_unique<QPropertyAnimation>()), m_openDelay(new QTimer(this)),
+      m_closeDelay(new QTimer(this))
 {
     setPaletteColor(this, {QPalette::Window}, Qt::transparent);
     setAutoFillBackground(true);
     // A click or the pointer leaves the keyboard where it was.
     setFocusPolicy(Qt::TabFocus);
-    m_pointerWatch->setInterval(DelayMs);
-    connect(m_pointerWatch, &QTimer::timeout, this, &HoverWidget::delayClose);
+    for (QTimer* delay : {m_openDelay, m_closeDelay}) {
+        delay->setSingleShot(true);
+        delay->setInterval(DelayMs);
+    }
+    connect(m_openDelay, &QTimer::timeout, this, &HoverWidget::delayStart);
+    connect(m_closeDelay, &QTimer::timeout, this, &HoverWidget::delayClose);
+    watchParent(parent);
 }
 
 HoverWidget::~HoverWidget()
@@ -132,7 +138,6 @@ void HoverWidget::updateIconsEnabled()
 
 void HoverWidget::open()
 {
-    m_pointerWatch->start();
     // On its way open already (a click on the button before the hover delay ran out): the
     // running animation goes on.
     if (isOpening())
@@ -147,7 +152,7 @@ void HoverWidget::open()
 
 void HoverWidget::retract()
 {
-    m_pointerWatch->stop();
+    m_openDelay->stop();
     m_keyboardOpened = false;
     if (isOpening())
         m_openAnimation->stop();
@@ -242,15 +247,62 @@ bool HoverWidget::hasFocusedIcon() const
 
 bool HoverWidget::keepsOpen() const
 {
-    return pointerOver() || hasFocusedIcon();
+    return m_pointerInside || hasFocusedIcon();
 }
 
-bool HoverWidget::pointerOver() const
+bool HoverWidget::pointerReadOver() const
 {
     if (!isVisible())
         return false;
     const QWidget* under = QApplication::widgetAt(QCursor::pos());
     return under && (under == this || isAncestorOf(under));
+}
+
+bool HoverWidget::covers(const QPoint& pos) const
+{
+    if (!isVisible() || !geometry().contains(pos))
+        return false;
+    const QRegion shape = mask();
+    return shape.isEmpty() || shape.contains(pos - geometry().topLeft());
+}
+
+void HoverWidget::pointerAt(const QPoint& pos)
+{
+    if (covers(pos))
+        pointerArrived();
+    else
+        pointerLeft();
+}
+
+void HoverWidget::pointerArrived()
+{
+    if (m_pointerInside)
+        return;
+    m_pointerInside = true;
+    m_closeDelay->stop();
+    m_openDelay->start();
+    update();
+}
+
+void HoverWidget::pointerLeft()
+{
+    if (!m_pointerInside)
+        return;
+    m_pointerInside = false;
+    // The pointer has been over it: the pointer, no longer a focused icon, keeps it open.
+    m_keyboardOpened = false;
+    m_openDelay->stop();
+    m_closeDelay->start();
+    update();
+}
+
+void HoverWidget::watchParent(QWidget* parent)
+{
+    if (m_watchedParent)
+        m_watchedParent->removeEventFilter(this);
+    m_watchedParent = parent;
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 void HoverWidget::slotFocusLost()
@@ -269,7 +321,8 @@ void HoverWidget::closeByKey()
 
 void HoverWidget::slotRetract()
 {
-    m_pointerWatch->stop();
+    m_openDelay->stop();
+    m_closeDelay->stop();
     m_keyboardOpened = false;
     m_openAnimation->stop();
     m_closeAnimation->stop();
@@ -295,13 +348,21 @@ void HoverWidget::slotDelete()
 
 void HoverWidget::delayStart()
 {
-    if (pointerOver())
+    if (!m_pointerInside)
+        return;
+    // The one look at the screen per arrival: no window has come over the panel meanwhile, and
+    // no leave went amiss.
+    if (pointerReadOver())
         open();
+    else
+        pointerLeft();
 }
 
 void HoverWidget::delayClose()
 {
-    if (pointerOver()) {
+    // A leave counts as the pointer gone even where the window system still reports the last
+    // position it had over the panel (an X program whose pointer went to a Wayland window).
+    if (m_pointerInside) {
         // The pointer has taken over a panel that Tab opened.
         m_keyboardOpened = false;
         return;
@@ -331,23 +392,42 @@ bool HoverWidget::event(QEvent* event)
         event->accept();
         return true;
     }
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchParent(parentWidget());
+        break;
+    case QEvent::WindowDeactivate:
+        // A window that came over the pointer took the keyboard and may have left no leave.
+        if (m_pointerInside && !pointerReadOver())
+            pointerLeft();
+        break;
+    default:
+        break;
+    }
     return QWidget::event(event);
+}
+
+bool HoverWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedParent) {
+        if (event->type() == QEvent::MouseMove)
+            pointerAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (event->type() == QEvent::Leave)
+            pointerLeft();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HoverWidget::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
-    QTimer::singleShot(DelayMs, this, &HoverWidget::delayStart);
-    update();
+    pointerArrived();
 }
 
 void HoverWidget::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    // The pointer has been over it: the pointer, no longer a focused icon, keeps it open.
-    m_keyboardOpened = false;
-    QTimer::singleShot(DelayMs, this, &HoverWidget::delayClose);
-    update();
+    pointerLeft();
 }
 
 void HoverWidget::focusInEvent(QFocusEvent* event)
@@ -388,6 +468,7 @@ QRect HoverWidget::buttonRect() const
 void HoverWidget::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
+    pointerArrived();
 }
 
 void HoverWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -489,7 +570,7 @@ void HoverWidget::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, m_background);
     const SkinAtlas* atlas = SkinAtlas::instance();
     if (isPlayerOptionWidget()) {
-        const bool hover = underMouse() || width() != m_closedRect.width();
+        const bool hover = m_pointerInside || width() != m_closedRect.width();
         const QPoint button = opensDownward() ? QPoint(width() - m_frameWidth, 0) : QPoint(0, 0);
         atlas->drawFrame(&painter, button.x(), button.y(), m_pictureId, hover ? 1 : 0);
         return;

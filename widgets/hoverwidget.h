@@ -18,9 +18,9 @@ class QTimer;
 
 // The skinned panel over the right end of a list row (and over the main panel's option
 // button) that slides open to the left after the mouse has rested on it for 200 ms, showing
-// clickable icons. It closes 200 ms after the mouse left it, and when the focus leaves it unless
-// the mouse is on it; it shapes itself with a mask at every animation step, and reports the end
-// of closing with deleteIndex() so that its owner deletes it.
+// clickable icons. It closes once the mouse has been away from it for 200 ms, and when the focus
+// leaves it unless the mouse is on it; it shapes itself with a mask at every animation step, and
+// reports the end of closing with deleteIndex() so that its owner deletes it.
 class HoverWidget : public QWidget
 {
     Q_OBJECT
@@ -69,9 +69,12 @@ public:
     QRect buttonRect() const;
     bool isOpening() const;
     bool isClosing() const;
-    // Whether the pointer is over the shown panel (its button included), as the screen has it
-    // now: a panel shown under a still pointer gets no enter or leave.
-    bool pointerOver() const;
+    // Whether the pointer is over the shown panel (its button included), as the enter, leave and
+    // move events of the panel and of its parent have it.
+    bool pointerOver() const { return m_pointerInside; }
+    // The pointer stands at pos in the parent's coordinates. For the owner that makes or moves
+    // the panel under a pointer that rests: such a panel gets no enter event.
+    void pointerAt(const QPoint& pos);
 
 signals:
     void deleteIndex(int index);
@@ -98,6 +101,9 @@ protected:
     void iconsReplaced();
 
     bool event(QEvent* event) override;
+    // Moves over the parent and its leave tell where the pointer is when the panel itself gets
+    // no enter or leave.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -119,6 +125,16 @@ private:
     void buildShape();
     void drawCorners(QPainter* painter, int w, int h) const;
     bool keepsOpen() const;
+    // The pointer has come onto the panel: it opens once the pointer has rested there for the
+    // delay. It has gone: the panel closes once the pointer has been away for the delay.
+    void pointerArrived();
+    void pointerLeft();
+    // Whether pos, in the parent's coordinates, lies on the shown panel.
+    bool covers(const QPoint& pos) const;
+    // The window system's word on whether the pointer is over the panel now; it asks the
+    // display server, so it is read once per delay at most.
+    bool pointerReadOver() const;
+    void watchParent(QWidget* parent);
     bool hasFocusedIcon() const;
     void setAnimationRects();
     // The icons, laid out from the panel's top, go below the button's row.
@@ -143,8 +159,12 @@ private:
     std::unique_ptr<QPropertyAnimation> m_openAnimation;
     std::unique_ptr<QPropertyAnimation> m_closeAnimation;
     QList<QPointer<Label>> m_icons;
-    // Runs while the panel is open or opening: closes it once the pointer has gone.
-    QTimer* m_pointerWatch = nullptr;
+    // Single shots of the delay: from the pointer's arrival to the opening, and from its going
+    // to the closing.
+    QTimer* m_openDelay = nullptr;
+    QTimer* m_closeDelay = nullptr;
+    bool m_pointerInside = false;
+    QPointer<QWidget> m_watchedParent;
     // Opened by Tab, and the pointer has not been over it since.
     bool m_keyboardOpened = false;
 };

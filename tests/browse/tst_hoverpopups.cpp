@@ -29,6 +29,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -1350,6 +1351,9 @@ private Q_SLOTS:
             QWidget* viewport = list.view->viewport();
             const QPoint button = buttonInSight(list);
             const QModelIndex row = list.view->indexAt(button);
+            // Over the new window first: the pointer may stand where a window before had it,
+            // and only a move tells the offscreen platform that it is over this one.
+            QTest::mouseMove(viewport, QPoint(100, button.y() + 20));
             QTest::mouseMove(viewport, button);
             QTest::mouseClick(viewport, Qt::LeftButton, {}, button);
             QPointer<HoverWidget> shown = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
@@ -1384,6 +1388,160 @@ private Q_SLOTS:
             QCOMPARE(requested(control), QString());
         });
         control.OnStopButton();
+    }
+
+    // A pointer that comes to rest on a row's closed button opens its panel after the delay,
+    // however it came there: the panel made under it gets no enter event of its own.
+    void aRestingPointerOpensTheClosedButtonsPanel_data()
+    {
+        addRowsByKind("came", {"in one move from outside the window",
+                               "in one move from elsewhere in the list", "with the wheel",
+                               "with the list read anew"});
+    }
+    void aRestingPointerOpensTheClosedButtonsPanel()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, came);
+        PanelHost host;
+        m_area.hide();
+        onScrollingList(kind, [&](auto& list, const QList<int>& ids) {
+            QWidget* viewport = list.view->viewport();
+            QScrollBar* bar = list.view->verticalScrollBar();
+            QPoint button = buttonInSight(list);
+            if (came == "with the wheel") {
+                // The pointer rests where a notch of the wheel brings a row's button.
+                const int top = bar->value();
+                wheelNotch(viewport, QPoint(100, 10));
+                QVERIFY(bar->value() > top);
+                button = buttonInSight(list);
+                bar->setValue(top);
+                QTest::mouseMove(viewport, button);
+                wheelNotch(viewport, button);
+            } else if (came == "with the list read anew") {
+                QTest::mouseMove(viewport, button - QPoint(3, 0));
+                QTest::mouseMove(viewport, button);
+                const QList<int> reversed(ids.rbegin(), ids.rend());
+                list.model.setQuery(StationRows::rowsQuery(reversed), QString(),
+                                    list.model.group());
+            } else {
+                if (came.endsWith("the window"))
+                    pointerJumpsOutOf(list.window);
+                else
+                    QTest::mouseMove(viewport, QPoint(100, button.y() + 20));
+                // One move onto the button: the list sees it, the panel made under it nothing.
+                pointerJumpsTo(viewport, button);
+                QMouseEvent move(QEvent::MouseMove, button, viewport->mapToGlobal(button),
+                                 Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &move);
+            }
+            const QModelIndex row = list.view->indexAt(button);
+            QVERIFY(row.isValid());
+            QTRY_VERIFY(list.view->indexWidget(row));
+            QPointer<HoverWidget> shown = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+            QVERIFY(shown);
+            QCOMPARE(stateOf(shown), QString("closed"));
+            QTRY_COMPARE(stateOf(shown), QString("open"));
+        });
+    }
+
+    // The pointer slips off an open row panel and comes back, each time sooner than the delay:
+    // the panel stays open.
+    void aSlipOffAnOpenPanelShorterThanTheDelayLeavesItOpen_data()
+    {
+        addRowsByKind("slip", {"onto the row", "out of the window"});
+    }
+    void aSlipOffAnOpenPanelShorterThanTheDelayLeavesItOpen()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, slip);
+        PanelHost host;
+        m_area.hide();
+        onScrollingList(kind, [&](auto& list, const QList<int>&) {
+            QWidget* viewport = list.view->viewport();
+            QPoint button;
+            QPointer<HoverWidget> shown = restOnButton(list, &button);
+            QVERIFY(shown);
+            QTRY_COMPARE(stateOf(shown), QString("open"));
+            QElapsedTimer away;
+            for (int round = 0; round < 6; ++round) {
+                away.start();
+                if (slip == "onto the row")
+                    QTest::mouseMove(viewport, QPoint(20, button.y()));
+                else
+                    pointerJumpsOutOf(list.window);
+                QTest::qWait(HoverWidget::DelayMs / 2);
+                QTest::mouseMove(viewport, button);
+                if (away.elapsed() >= HoverWidget::DelayMs)
+                    QSKIP("the machine took longer than the delay for a slip");
+                QCOMPARE(stateOf(shown), QString("open"));
+                QTest::qWait(20);
+            }
+            QTest::qWait(HoverWidget::DelayMs + 100);
+            QCOMPARE(stateOf(shown), QString("open"));
+        });
+    }
+
+    // A leave counts as the pointer gone though the position the window system reports stays
+    // on the panel (an X program whose pointer went onto a Wayland window): the panel closes.
+    void aLeaveClosesAnOpenPanelWhoseReportedPositionStays_data()
+    {
+        addRowsByKind("opened", {"by resting", "by a click"});
+    }
+    void aLeaveClosesAnOpenPanelWhoseReportedPositionStays()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, opened);
+        PanelHost host;
+        m_area.hide();
+        onScrollingList(kind, [&](auto& list, const QList<int>&) {
+            QPoint button;
+            QPointer<HoverWidget> shown = restOnButton(list, &button);
+            QVERIFY(shown);
+            if (opened == "by a click")
+                QTest::mouseClick(list.window.windowHandle(), Qt::LeftButton, {},
+                                  list.view->viewport()->mapTo(&list.window, button));
+            QTRY_COMPARE(stateOf(shown), QString("open"));
+            const QPoint stays = QCursor::pos();
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(list.window.windowHandle(), &leave);
+            QTRY_VERIFY(!shown || shown->isHidden());
+            QCOMPARE(QCursor::pos(), stays);
+        });
+    }
+
+    // An open row panel under a resting pointer waits for the pointer's events: no timer of it
+    // ticks, and so nothing asks the window system where the pointer is.
+    void aPanelHeldOpenByARestingPointerTicksNoTimer_data() { addRowsByKind("panel", {"open"}); }
+    void aPanelHeldOpenByARestingPointerTicksNoTimer()
+    {
+        QFETCH(int, kind);
+        PanelHost host;
+        m_area.hide();
+        onScrollingList(kind, [&](auto& list, const QList<int>&) {
+            QPoint button;
+            QPointer<HoverWidget> shown = restOnButton(list, &button);
+            QVERIFY(shown);
+            QTRY_COMPARE(stateOf(shown), QString("open"));
+            QTest::qWait(100);
+            struct Ticks : QObject {
+                const QObject* panel = nullptr;
+                int count = 0;
+                bool eventFilter(QObject* watched, QEvent* event) override
+                {
+                    if (event->type() == QEvent::Timer)
+                        for (const QObject* o = watched; o; o = o->parent())
+                            if (o == panel)
+                                ++count;
+                    return false;
+                }
+            } ticks;
+            ticks.panel = shown.data();
+            qApp->installEventFilter(&ticks);
+            QTest::qWait(1000);
+            qApp->removeEventFilter(&ticks);
+            QCOMPARE(stateOf(shown), QString("open"));
+            QCOMPARE(ticks.count, 0);
+        });
     }
 
     // A row panel opened by the pointer, resting or clicking, leaves the keyboard in the field

@@ -349,6 +349,8 @@ constexpr int kOptionPanelButton = 188;
 constexpr int kOptionPanelWidth = 210;
 // A hover panel's slide.
 constexpr int HoverAnimationMs = 600;
+// How long the pointer rests before a row panel opens, or is away before it closes.
+constexpr int HoverDelayMs = 200;
 constexpr QPoint kDownloadTool(718, 368);
 // The left end of that episode's row: its "new" badge or its download's progress.
 constexpr QRect kEpisodeState(316, 357, 80, 20);
@@ -1391,6 +1393,133 @@ void DesktopTest::aClosedHoverButtonOpensItsPanelHoweverThePointerCame()
         QStringLiteral("%1: the double click played the podcast anew").arg(m_shots.lastName()));
     parkPointer();
     clickStop();
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+namespace
+{
+// The voluntary context switches of the program's window thread so far (each a wake-up), and
+// of all its threads.
+QPair<qint64, qint64> wakeUps(quint32 pid)
+{
+    const auto switches = [](const QString& statusFile) {
+        QFile status(statusFile);
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(0);
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        return qint64(0);
+    };
+    const QString process = QStringLiteral("/proc/%1").arg(pid);
+    qint64 all = 0;
+    const QDir tasks(process + "/task");
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        all += switches(tasks.filePath(task + "/status"));
+    return {switches(process + "/status"), all};
+}
+} // namespace
+
+void DesktopTest::aRestingPointerOpensAClosedRowPanelHoweverItCame()
+{
+    Findings& findings = m_findings;
+    closeWebPanelBelowLists();
+    const QRect list = onScreen(kList);
+    // The whole chart is a row longer than the list: a notch of the wheel scrolls by a row.
+    openList({kStationsTop, kChartsEntry});
+    clickFilterRow(kWholeChartRow, "the chart's row of all genres", "chart-for-a-resting-pointer");
+    const QRect row = listRow(0);
+    const QPoint button = row.topLeft() + kRowHoverButton;
+    const QPoint logo = row.topLeft() + QPoint(kLogoWidth / 2, 30);
+    const QRect panelEnd(row.topLeft() + kPanelLeftEnd, QSize(4, row.height() - 20));
+    const auto closedList = [&] {
+        parkPointer();
+        QTest::qWait(HoverAnimationMs + HoverDelayMs);
+        waitForStillScreen(3000, list);
+        return m_x.grab();
+    };
+    const QImage top = closedList();
+    // Seen closed under the resting pointer first, then open to its width.
+    const auto opensFromClosed = [&](const QImage& closed) {
+        const auto share = [&] {
+            return ScreenPicture::changedShare(closed, m_x.grab(), panelEnd);
+        };
+        return waitUntil([&] { return share() < 0.05; }, 1500, 20) &&
+               waitUntil([&] { return share() > 0.3; }, 3000, 50);
+    };
+    const auto report = [&](int opened, int tries, const QString& way) {
+        findings.check(opened == tries,
+                       QStringLiteral("%1: the pointer resting on the first row's closed button "
+                                      "opened its panel %2 of %3 times, coming %4")
+                           .arg(m_shots.lastName())
+                           .arg(opened)
+                           .arg(tries)
+                           .arg(way));
+    };
+    constexpr int kTries = 10;
+
+    // In one move onto the closed button from outside the window, and from the row below.
+    const QList<QPair<QString, QPoint>> starts{
+        {"from outside the window",
+         QPoint(m_x.screenSize().width() - 5, m_x.screenSize().height() - 5)},
+        {"from elsewhere in the list", listRow(1).topLeft() + QPoint(kLogoWidth / 2, 30)}};
+    for (const auto& [way, start] : starts) {
+        int opened = 0;
+        for (int i = 0; i < kTries; ++i) {
+            Xdotool::moveTo(start);
+            // The panel has closed and gone: the row shows its closed button.
+            rowPanelCloses(row, top);
+            QTest::qWait(HoverAnimationMs);
+            Xdotool::moveTo(button);
+            opened += opensFromClosed(top) ? 1 : 0;
+        }
+        shoot(QStringLiteral("chart-rest-%1").arg(QString(way).replace(' ', '-')));
+        report(opened, kTries, way);
+    }
+
+    // With the row brought under the resting pointer by the wheel, down and up by turns.
+    Xdotool::moveTo(logo);
+    Xdotool::run({"click", "5"});
+    const QImage scrolled = closedList();
+    findings.check(
+        ScreenPicture::changedShare(
+            top, scrolled, QRect(list.topLeft(), QSize(kLogoWidth + 50, list.height()))) > 0.05,
+        QStringLiteral("the wheel did not scroll the chart"));
+    Xdotool::moveTo(logo);
+    Xdotool::run({"click", "4"});
+    closedList();
+    Xdotool::moveTo(button);
+    opensFromClosed(top);
+    int opened = 0;
+    for (int i = 0; i < kTries; ++i) {
+        const bool down = i % 2 == 0;
+        Xdotool::run({"click", down ? "5" : "4"});
+        opened += opensFromClosed(down ? scrolled : top) ? 1 : 0;
+    }
+    shoot("chart-rest-with-the-wheel");
+    report(opened, kTries, "with the wheel");
+
+    // The panel held open by the resting pointer costs the window thread no wake-ups beyond
+    // those of the list with no panel.
+    constexpr int kSeconds = 5;
+    const QPair<qint64, qint64> heldFrom = wakeUps(m_pid);
+    QTest::qWait(kSeconds * 1000);
+    const QPair<qint64, qint64> heldTo = wakeUps(m_pid);
+    closedList();
+    const QPair<qint64, qint64> restFrom = wakeUps(m_pid);
+    QTest::qWait(kSeconds * 1000);
+    const QPair<qint64, qint64> restTo = wakeUps(m_pid);
+    const double held = double(heldTo.first - heldFrom.first) / kSeconds;
+    const double rest = double(restTo.first - restFrom.first) / kSeconds;
+    qInfo("wake-ups a second, window thread (all threads): panel held open %.1f (%.1f), no "
+          "panel %.1f (%.1f)",
+          held, double(heldTo.second - heldFrom.second) / kSeconds, rest,
+          double(restTo.second - restFrom.second) / kSeconds);
+    findings.check(held <= rest + 10,
+                   QStringLiteral("a row panel held open by a resting pointer wakes the window "
+                                  "thread %1 times a second, against %2 with no panel")
+                       .arg(held)
+                       .arg(rest));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 

@@ -170,6 +170,7 @@ private Q_SLOTS:
     void anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons();
     void aWheelUnderAnOpenRowPanelLeavesTheProgramAlive();
     void aClosedHoverButtonOpensItsPanelHoweverThePointerCame();
+    void aRestingPointerOpensAClosedRowPanelHoweverItCame();
     void anOpenRowPanelClosesWhenThePointerJumpsAway();
     void aRowPanelLeavesTheKeysInTheSearchField();
     void anExpandedPodcastDownloadsAnEpisode();
