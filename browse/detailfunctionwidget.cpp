@@ -1,6 +1,7 @@
 #include "detailfunctionwidget.h"
 
 #include "label.h"
+#include "safehtml.h"
 #include "skinatlas.h"
 
 #include <QHBoxLayout>
@@ -113,7 +114,7 @@ void DetailFunctionWidget::prepareLabel(Label* label, int pictureId, const QStri
     label->setHandCursor(true);
     label->setFixedHeight(label->textHeight());
     if (!toolTip.isEmpty())
-        label->setToolTip(toolTip);
+        label->setToolTip(plainToolTip(toolTip));
 }
 
 void DetailFunctionWidget::placeInColumn(Label* label, const QByteArray& action, Column& column)

@@ -6,6 +6,7 @@
 #include "database.h"
 #include "label.h"
 #include "podcast.h"
+#include "safehtml.h"
 #include "skinatlas.h"
 #include "tooltippopup.h"
 
@@ -137,7 +138,7 @@ Label* DetailInfoWidget::addCornerButton(const QString& toolTip, bool enabled, i
                          atlas->height(SkinPicture::ToolHover));
     button->setClickable(enabled);
     button->setEnabled(enabled);
-    button->setToolTip(toolTip);
+    button->setToolTip(plainToolTip(toolTip));
     button->setHoverPicture(enabled ? SkinPicture::ToolHover : 0);
     button->setIcon(enabled ? icon : disabledIcon, 0, iconX, 5, 200);
     button->setHandCursor(enabled);

@@ -13,6 +13,7 @@
 #include "podcast.h"
 #include "podcastfolge.h"
 #include "podcastseqwidget.h"
+#include "safehtml.h"
 #include "screendialoghost.h"
 #include "skinatlas.h"
 
@@ -78,10 +79,10 @@ void PodcastsDetailView::SetId(int id, int index)
     setLogo();
     if (index == 0) {
         contentBlock()->setTitle(podcast->getTitel().trimmed().toHtmlEscaped());
-        contentBlock()->setSubTitle(podcast->getDescription());
+        contentBlock()->setSubTitle(safeHtmlKeepingLines(podcast->getDescription()));
     } else if (const cPodcastFolge* folge = episode()) {
         contentBlock()->setTitle(folge->getTitel().trimmed().toHtmlEscaped());
-        contentBlock()->setSubTitle(folge->getDescription());
+        contentBlock()->setSubTitle(safeHtmlKeepingLines(folge->getDescription()));
     }
     contentBlock()->setDescription(QStringLiteral("<br/><br/><br/>"));
 

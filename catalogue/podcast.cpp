@@ -204,7 +204,8 @@ bool cPodcast::storeFeed(const PodcastFeed& feed, bool* episodesWritten)
     const QString homepage = m_homepage;
     const QString description = m_description;
     const QString logo = m_logo;
-    m_titel = feed.titel;
+    // Titles are kept as plain text, as the catalogue stores them.
+    m_titel = htmlToPlainText(feed.titel);
     m_homepage = feed.homepage;
     m_description = feed.description;
     if (!feed.logo.isEmpty())
@@ -257,7 +258,7 @@ bool cPodcast::storeFeed(const PodcastFeed& feed, bool* episodesWritten)
             statement.addBindValue(m_id);
         statement.addBindValue(item.titel);
         if (!textKept)
-            statement.addBindValue(item.plainDescription());
+            statement.addBindValue(item.description);
         if (!stored)
             statement.addBindValue(item.enclosureUrl);
         statement.addBindValue(item.enclosureMimeType);

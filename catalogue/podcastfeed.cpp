@@ -36,15 +36,6 @@ QString decodedName(const QByteArray& body)
     return QString::fromLatin1(declaration.mid(open + 1, close - open - 1)).trimmed();
 }
 
-// Plain text of a description that may hold HTML; text without markup stays as it is.
-QString plainText(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (!trimmed.contains(QLatin1Char('<')) && !trimmed.contains(QLatin1Char('&')))
-        return trimmed;
-    return htmlToPlainText(trimmed).trimmed();
-}
-
 // An http or https address, relative ones resolved against base; empty otherwise.
 QString webAddress(const QString& text, const QUrl& base)
 {
@@ -257,16 +248,11 @@ PodcastFeed PodcastFeed::read(const QString& text, const QString& feedUrl)
 
     feed.titel = channel->title.simplified();
     feed.homepage = channel->link.trimmed();
-    feed.description = plainText(channel->description);
+    feed.description = channel->description.trimmed();
     feed.logo = channel->logo;
     feed.items = channel->items;
     feed.ok = true;
     return feed;
-}
-
-QString PodcastFeed::Item::plainDescription() const
-{
-    return plainText(description);
 }
 
 namespace

@@ -14,10 +14,6 @@ struct PodcastFeed {
         QString datum; // "yyyyMMdd"
         // The description as the feed holds it (trimmed); it may hold HTML.
         QString description;
-
-        // The description as plain text; converting HTML is the dearest step of a refresh, so
-        // it is done only for the texts that are stored.
-        QString plainDescription() const;
     };
 
     bool ok = false;
@@ -26,10 +22,10 @@ struct PodcastFeed {
     int errorColumn = 0;
     QString errorMessage;
 
-    QString titel;
+    QString titel; // as the feed holds it; it may hold HTML
     QString homepage;
-    QString description;
-    QString logo; // empty when the channel has no usable image
+    QString description; // as the feed holds it (trimmed); it may hold HTML
+    QString logo;        // empty when the channel has no usable image
     QList<Item> items;
 
     // Text of the feed's bytes: the UTF-8 byte-order mark, else the encoding its XML declaration
@@ -37,8 +33,7 @@ struct PodcastFeed {
     static QString decode(const QByteArray& body);
     // Reads rss/channel: the channel's own title (required), link, description and image url,
     // and every item with an enclosure whose address is http or https (the first such
-    // enclosure). The channel's description is read as plain text, the items' as they stand
-    // (Item::plainDescription()). Relative addresses are resolved
+    // enclosure). Descriptions are read as they stand. Relative addresses are resolved
     // against feedUrl. Namespaces are not processed, so undeclared prefixes do no harm.
     static PodcastFeed read(const QString& text, const QString& feedUrl);
 };

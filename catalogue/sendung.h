@@ -112,7 +112,8 @@ public:
     // The rule as text for the lists: days (or weeks and days) and the time range.
     QString getPeriodicalRecordingText() const;
 
-    // Recording file names: a descriptive text of the broadcast, the base of its file names
+    // Recording file names: a descriptive text of the broadcast (made of the plain text of its
+    // catalogue texts, as the lists show them), the base of its file names
     // (with a sub-folder per series, created), and the next free, writable path for the
     // current file part, registered with addDatei. CreateFileName gives an empty text when
     // neither the recordings folder nor its default can take a file.

@@ -39,37 +39,41 @@ bool insideFolder(const QString& path, const QString& root)
 
 QString cSendung::getDetailText(const cChannel* channel) const
 {
-    const QString title = getVorschauTitel();
-    const QString channelName = channel ? channel->getDisplayName() : QString();
-    const QString genre = " - " + getGenreName();
+    const QString title = htmlToPlainText(getVorschauTitel());
+    const QString channelName = channel ? htmlToPlainText(channel->getDisplayName()) : QString();
+    const QString name = htmlToPlainText(m_sendungName);
+    const QString genre = " - " + htmlToPlainText(getGenreName());
     if (title.isEmpty())
-        return channelName + ", " + m_sendungName + genre;
+        return channelName + ", " + name + genre;
 
-    auto placeAndYear = [this]() {
-        QString text = m_inhaltWo;
-        if (!m_inhaltWo.isEmpty() && !m_inhaltJahr.isEmpty())
+    const QString performer = htmlToPlainText(m_inhaltInterpret);
+    const QString place = htmlToPlainText(m_inhaltWo);
+    const QString year = htmlToPlainText(m_inhaltJahr);
+    auto placeAndYear = [&]() {
+        QString text = place;
+        if (!place.isEmpty() && !year.isEmpty())
             text += ", ";
-        return text + m_inhaltJahr;
+        return text + year;
     };
-    const bool hasPlaceOrYear = !m_inhaltWo.isEmpty() || !m_inhaltJahr.isEmpty();
+    const bool hasPlaceOrYear = !place.isEmpty() || !year.isEmpty();
     QString text = title;
     switch (m_vorschauDarstellungsart) {
     case 0:
-        text += " (" + channelName + ", " + m_sendungName + ")";
+        text += " (" + channelName + ", " + name + ")";
         break;
     case 1:
-        if (!m_inhaltInterpret.isEmpty())
-            text += " (" + m_inhaltInterpret + ")";
-        if (!m_inhaltJahr.isEmpty())
-            text += " - " + m_inhaltJahr;
+        if (!performer.isEmpty())
+            text += " (" + performer + ")";
+        if (!year.isEmpty())
+            text += " - " + year;
         break;
     case 2:
         if (hasPlaceOrYear)
             text += " (" + placeAndYear() + ")";
         break;
     case 3:
-        if (!m_inhaltInterpret.isEmpty())
-            text += " (" + m_inhaltInterpret + ")";
+        if (!performer.isEmpty())
+            text += " (" + performer + ")";
         if (hasPlaceOrYear)
             text += " - " + placeAndYear();
         break;
@@ -86,22 +90,23 @@ QString cSendung::buildFileBase(const cChannel* channel)
 
 QString cSendung::fileBaseIn(const cChannel* channel, const QString& root)
 {
-    const QString channelName = channel ? channel->getDisplayName() : QString();
+    const QString channelName = channel ? htmlToPlainText(channel->getDisplayName()) : QString();
+    const QString name = htmlToPlainText(m_sendungName);
     if (m_sendungId == 0) {
-        const QString genre = m_genre > 0 ? " - " + getGenreName() : QString();
-        return component(m_sendungName + "(" + channelName + ")" + genre);
+        const QString genre = m_genre > 0 ? " - " + htmlToPlainText(getGenreName()) : QString();
+        return component(name + "(" + channelName + ")" + genre);
     }
 
     QString folder;
     QString file;
     switch (loadGroupInfo()) {
     case ProgrammeGroup:
-        folder = component(channelName + ", " + m_sendungName);
+        folder = component(channelName + ", " + name);
         file = component(dateTimeFromString(m_datum).toString("yyyy-MM-dd") + " " +
                          getDetailText(channel));
         break;
     case SeriesGroup: {
-        folder = component(getVorschauTitel());
+        folder = component(htmlToPlainText(getVorschauTitel()));
         const int digits = QString::number(qMax(m_vorschauAnzahlTeile, 0)).size();
         const QString part = QString::number(m_vorschauAktuellerTeil).rightJustified(digits, '0');
         file = component(part + " " + getDetailText(channel));

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextDocument>
 
 namespace
 {
@@ -74,18 +75,60 @@ QString colour(const QString& text)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-// The tag as it is kept (name in lower case, only a colour as attribute); empty when it goes.
-QString keptTag(const QString& name, bool closing, const QString& attributes)
+// How a tag is kept. Tags that only format text stay as they are; blocks that break a line
+// stay too, and those a rich text label does not know show as a paragraph so that their texts
+// stay apart.
+enum class Kept { No, Inline, Block };
+
+Kept keptKind(const QString& name)
 {
-    static const QSet<QString> formatting = {
-        QStringLiteral("b"),    QStringLiteral("strong"), QStringLiteral("i"),
-        QStringLiteral("em"),   QStringLiteral("u"),      QStringLiteral("s"),
-        QStringLiteral("sub"),  QStringLiteral("sup"),    QStringLiteral("p"),
-        QStringLiteral("br"),   QStringLiteral("div"),    QStringLiteral("ul"),
-        QStringLiteral("ol"),   QStringLiteral("li"),     QStringLiteral("blockquote"),
-        QStringLiteral("font"), QStringLiteral("span")};
-    if (!formatting.contains(name))
+    static const QSet<QString> inlineTags = {QStringLiteral("b"),    QStringLiteral("strong"),
+                                             QStringLiteral("i"),    QStringLiteral("em"),
+                                             QStringLiteral("u"),    QStringLiteral("s"),
+                                             QStringLiteral("sub"),  QStringLiteral("sup"),
+                                             QStringLiteral("font"), QStringLiteral("span")};
+    static const QSet<QString> blockTags = {
+        QStringLiteral("p"),          QStringLiteral("br"),    QStringLiteral("div"),
+        QStringLiteral("ul"),         QStringLiteral("ol"),    QStringLiteral("li"),
+        QStringLiteral("blockquote"), QStringLiteral("h1"),    QStringLiteral("h2"),
+        QStringLiteral("h3"),         QStringLiteral("h4"),    QStringLiteral("h5"),
+        QStringLiteral("h6"),         QStringLiteral("table"), QStringLiteral("thead"),
+        QStringLiteral("tbody"),      QStringLiteral("tfoot"), QStringLiteral("tr"),
+        QStringLiteral("td"),         QStringLiteral("th"),    QStringLiteral("caption"),
+        QStringLiteral("hr"),         QStringLiteral("dl"),    QStringLiteral("dt"),
+        QStringLiteral("dd"),         QStringLiteral("pre"),   QStringLiteral("center")};
+    if (inlineTags.contains(name))
+        return Kept::Inline;
+    if (blockTags.contains(name))
+        return Kept::Block;
+    return Kept::No;
+}
+
+// Blocks of HTML a rich text label takes for inline tags; they show as a paragraph (a label
+// would run the text after a closing "div" into it).
+bool isOtherBlock(const QString& name)
+{
+    static const QSet<QString> tags = {
+        QStringLiteral("section"), QStringLiteral("article"), QStringLiteral("header"),
+        QStringLiteral("footer"),  QStringLiteral("nav"),     QStringLiteral("main"),
+        QStringLiteral("aside"),   QStringLiteral("figure"),  QStringLiteral("figcaption"),
+        QStringLiteral("details"), QStringLiteral("summary"), QStringLiteral("fieldset"),
+        QStringLiteral("legend"),  QStringLiteral("form"),    QStringLiteral("hgroup"),
+        QStringLiteral("dir"),     QStringLiteral("menu"),    QStringLiteral("noscript"),
+        QStringLiteral("address")};
+    return tags.contains(name);
+}
+
+// The tag as it is kept (name in lower case, only a colour as attribute); empty when it goes.
+QString keptTag(QString name, bool closing, const QString& attributes, bool* block)
+{
+    if (isOtherBlock(name))
+        name = QStringLiteral("p");
+    const Kept kind = keptKind(name);
+    if (kind == Kept::No)
         return QString();
+    if (kind == Kept::Block)
+        *block = true;
     if (closing)
         return QStringLiteral("</") + name + QLatin1Char('>');
     if (name == QLatin1String("font")) {
@@ -104,9 +147,8 @@ QString keptTag(const QString& name, bool closing, const QString& attributes)
     return QLatin1Char('<') + name + QLatin1Char('>');
 }
 
-} // namespace
-
-QString safeHtml(const QString& text)
+// The safe form of text; block tells whether a kept tag breaks a line.
+QString filtered(const QString& text, bool* block)
 {
     QString shown;
     shown.reserve(text.size());
@@ -152,7 +194,27 @@ QString safeHtml(const QString& text)
             i = pastNext(text, QStringLiteral(">"), pastNext(text, QStringLiteral("</") + name, i));
             continue;
         }
-        shown += keptTag(name, closing, text.mid(nameEnd, end - 1 - nameEnd));
+        shown += keptTag(name, closing, text.mid(nameEnd, end - 1 - nameEnd), block);
+    }
+    return shown;
+}
+
+} // namespace
+
+QString safeHtml(const QString& text)
+{
+    bool block = false;
+    return filtered(text, &block);
+}
+
+QString safeHtmlKeepingLines(const QString& text)
+{
+    bool block = false;
+    QString shown = filtered(text, &block);
+    if (!block) {
+        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        shown.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     }
     return shown;
 }
@@ -160,4 +222,9 @@ QString safeHtml(const QString& text)
 QString safeHtmlDocument(const QString& fragment)
 {
     return QStringLiteral("<html><body>") + safeHtml(fragment) + QStringLiteral("</body></html>");
+}
+
+QString plainToolTip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
 }

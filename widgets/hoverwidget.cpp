@@ -1,6 +1,7 @@
 #include "hoverwidget.h"
 
 #include "label.h"
+#include "safehtml.h"
 #include "skinatlas.h"
 #include "skinwidgethelpers.h"
 #include "windowhost.h"
@@ -216,7 +217,7 @@ void HoverWidget::addIcon(Label* label, int x, int y, const QString& tooltip, in
     label->setClickable(true);
     label->setHoverPicture(hoverPictureId);
     label->move(x, y);
-    label->setToolTip(tooltip);
+    label->setToolTip(plainToolTip(tooltip));
     label->setIcon(iconPictureId, 0, 5, gap, 200);
     label->setCursor(Qt::PointingHandCursor);
     label->setFocusPolicy(Qt::TabFocus);

@@ -9,6 +9,7 @@
 #include "noticehost.h"
 #include "playerpanelhost.h"
 #include "playerview.h"
+#include "safehtml.h"
 #include "skinatlas.h"
 #include "skinentrypoints.h"
 #include "spectrumanalyzer.h"
@@ -260,5 +261,5 @@ void PlayerPresenter::showRecordings(const QList<RecordingShown>& recordings)
         qCDebug(lcWidgets).noquote() << "PlayerPresenter: line 3 names" << name;
     // Spoken and at the pointer: every recording that runs.
     line->setAccessibleName(all.join(QStringLiteral(" | ")));
-    line->setToolTip(all.join(QLatin1Char('\n')));
+    line->setToolTip(plainToolTip(all.join(QLatin1Char('\n'))));
 }

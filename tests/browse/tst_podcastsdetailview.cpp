@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUrl>
@@ -180,6 +181,63 @@ private slots:
         QCOMPARE(shown(content->titleLabel()), QString("Folge <1>"));
         QCOMPARE(shown(content->subTitleLabel()), QString("Teil 1 <b>"));
         QCOMPARE(content->subTitleLabel()->accessibleName(), QString("Teil 1 <b>"));
+    }
+
+    // A podcast read from its feed shows its title as plain text and its show notes formatted,
+    // the same way as those of the catalogue; notes stored as plain text keep their lines.
+    void feedTextsShowLikeTheCatalogues()
+    {
+        const QString notes = "<p>Heute <b>zu Gast</b>:</p><ul><li>Jazz</li><li>Rock</li></ul>"
+                              "<p>Tipp: &lt;word&gt;</p>";
+        const QString feed =
+            "<rss><channel><title>Podcast &amp;amp; Freunde &lt;b&gt;fett&lt;/b&gt;</title>"
+            "<description>Zeile eins\nZeile zwei</description>"
+            "<item><title>Formatiert</title><pubDate>03 Jan 2024</pubDate><description><![CDATA[" +
+            notes +
+            "]]></description><enclosure url=\"http://127.0.0.1:9/a.mp3\"/></item>"
+            "<item><title>Zeilen</title><pubDate>02 Jan 2024</pubDate><description>Erste &amp;amp; "
+            "beste\nmit &amp;lt;word&amp;gt;</description>"
+            "<enclosure url=\"http://127.0.0.1:9/b.mp3\"/></item></channel></rss>";
+        cPodcast read;
+        read.setUrl("http://127.0.0.1:9/freunde.xml");
+        QVERIFY(read.parseFeed(feed));
+        const int id = read.getId();
+        // Beside them the same notes from the catalogue, and notes stored as plain text.
+        Fixture::exec("insert into pdb_podcast_folgen (podcast_id, titel, description, "
+                      "enclosure_url, datum) values (?, 'Katalog', ?, 'http://127.0.0.1:9/c.mp3', "
+                      "'20240101'), (?, 'Alt', ?, 'http://127.0.0.1:9/d.mp3', '20231231')",
+                      {id, notes, id, "Alte Zeile\nNeue Zeile"});
+        const auto forget = qScopeGuard([id] {
+            Fixture::exec("delete from pdb_podcasts where id = ?", {id});
+            Fixture::exec("delete from pdb_podcast_folgen where podcast_id = ?", {id});
+        });
+        const DetailContentWidget* content = m_page->contentBlock();
+        const auto lines = [](const Label* label) {
+            QTextDocument shown;
+            shown.setHtml(label->text());
+            return shown.toPlainText().trimmed().split('\n');
+        };
+        m_page->SetId(id, 0);
+        QCOMPARE(lines(content->titleLabel()), QStringList{"Podcast & Freunde fett"});
+        QCOMPARE(lines(content->subTitleLabel()), (QStringList{"Zeile eins", "Zeile zwei"}));
+        auto* list = qobject_cast<PodcastSeqWidget*>(content->sequenceWidget());
+        QVERIFY(list);
+        QVERIFY(!list->rows().isEmpty());
+        // The episode list's header (shortened to its room).
+        const QString header = static_cast<SeqZeile*>(list->rows().first())->title()->text();
+        QVERIFY2(header.startsWith("Podcast & Freunde f"), qPrintable(header));
+
+        const QStringList formatted{"Heute zu Gast:", "Jazz", "Rock", "Tipp: <word>"};
+        m_page->SetId(id, 1);
+        QCOMPARE(lines(content->subTitleLabel()), formatted);
+        const QString fromTheFeed = content->subTitleLabel()->text();
+        m_page->SetId(id, 3);
+        QCOMPARE(content->subTitleLabel()->text(), fromTheFeed);
+        m_page->SetId(id, 2);
+        QCOMPARE(lines(content->subTitleLabel()), (QStringList{"Erste & beste", "mit <word>"}));
+        m_page->SetId(id, 4);
+        QCOMPARE(lines(content->subTitleLabel()), (QStringList{"Alte Zeile", "Neue Zeile"}));
+        QCOMPARE(content->subTitleLabel()->accessibleName(), QString("Alte Zeile\nNeue Zeile"));
     }
 
     void episodeListBesideThePage()

@@ -192,6 +192,37 @@ private Q_SLOTS:
         QCOMPARE(sendung.buildFileBase(m_channel), QString("Mitschnitt(Station - Kanal) - Krimi"));
     }
 
+    // File names are made of the plain text of the catalogue's names, as the lists show them.
+    void namesAreMadeOfPlainText()
+    {
+        station(2, "Rock &amp; Pop");
+        channel(2, 2, "<b>Jazz</b> Welle");
+        exec("insert into define_sendung_genre (id,name) values (4,'Talk &amp; Musik')");
+        const cChannel* named = Database::instance()->getChannel(2);
+        QVERIFY(named);
+
+        cSendung instant;
+        instant.setChannelId(2);
+        instant.setDatum("2026-05-01T15:22:00");
+        instant.prepareInstantRecording();
+        QCOMPARE(instant.buildFileBase(named),
+                 QString("Rock _ Pop - Jazz Welle_ 15_22 Uhr(Rock _ Pop - Jazz Welle)"));
+
+        cSendung broadcast;
+        broadcast.setSendungId(1);
+        broadcast.setVorschauId(1);
+        broadcast.setGenre(4);
+        broadcast.setSendungName("Abend &amp; Nacht");
+        broadcast.setInhaltHeadline("Hits &lt;3");
+        broadcast.setInhaltInterpret("<i>Band</i>");
+        broadcast.setInhaltJahr("<b>1999</b>");
+        broadcast.setVorschauDarstellungsart(1);
+        QCOMPARE(broadcast.getDetailText(named), QString("Hits <3 (Band) - 1999 - Talk & Musik"));
+        broadcast.setVorschauDarstellungsart(0);
+        QCOMPARE(broadcast.getDetailText(named),
+                 QString("Hits <3 (Rock & Pop - Jazz Welle, Abend & Nacht) - Talk & Musik"));
+    }
+
     void longTitlesAreCapped()
     {
         auto broadcast =

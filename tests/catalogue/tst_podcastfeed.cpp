@@ -175,7 +175,9 @@ private Q_SLOTS:
 
         QCOMPARE(podcast.getId(), 1000001);
         QCOMPARE(podcast.getTitel(), QString::fromUtf8("Küchen & Gärten"));
-        QCOMPARE(podcast.getDescription(), QString::fromUtf8("Gespräche über Gärten"));
+        // Descriptions are stored as the feed gives them.
+        QCOMPARE(podcast.getDescription(),
+                 QString::fromUtf8("<p>Gespräche <b>über</b> Gärten</p>"));
         QCOMPARE(podcast.getHomepage(), QString("http://show.test/"));
         QCOMPARE(podcast.getLogo(), QString("http://feeds.test/img/logo.png"));
         QCOMPARE(Fixture::value("select titel from pdb_podcasts where id=1000001").toString(),
@@ -183,8 +185,8 @@ private Q_SLOTS:
 
         QCOMPARE(Fixture::count("pdb_podcast_folgen"), 4);
         QCOMPARE(episodeRow("http://media.test/eins.mp3"),
-                 (QVariantList{1000001, "Folge <eins>", "Erste & beste", "20091207", 12345,
-                               "audio/mpeg", "", "false"}));
+                 (QVariantList{1000001, "Folge <eins>", "<p>Erste &amp; beste</p>", "20091207",
+                               12345, "audio/mpeg", "", "false"}));
         const QVariantList untitled = episodeRow("http://media.test/ohne-titel.m4a");
         QCOMPARE(untitled.value(1).toString(), QString());
         QCOMPARE(untitled.value(3).toString(), QString("20101015"));
@@ -202,6 +204,33 @@ private Q_SLOTS:
                  QString("http://media.test/ohne-titel.m4a"));
         QVERIFY(podcast.hasUnheardEpisodes());
         QCOMPARE(podcast.getFolgenCount(), 4);
+    }
+
+    // A feed's title is kept as plain text, as the catalogue's titles are, whatever its form.
+    void feedTitlesArePlainText_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("escaped HTML") << "Podcast &amp;amp; Freunde &lt;b&gt;fett&lt;/b&gt;"
+                                      << "Podcast & Freunde fett";
+        QTest::newRow("HTML in CDATA") << "<![CDATA[Podcast &amp; Freunde <b>fett</b>]]>"
+                                       << "Podcast & Freunde fett";
+        QTest::newRow("a bare ampersand") << "Tom &amp; Jerry"
+                                          << "Tom & Jerry";
+        QTest::newRow("an escaped \"<\"") << "Hits &amp;lt;3 und 1 &lt; 2"
+                                          << "Hits <3 und 1 < 2";
+    }
+    void feedTitlesArePlainText()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, plain);
+        cPodcast podcast;
+        podcast.setUrl(kFeedUrl);
+        QVERIFY(podcast.parseFeed(feedWithItems(QString(), title)));
+        QCOMPARE(podcast.getTitel(), plain);
+        QCOMPARE(Fixture::value("select titel from pdb_podcasts where id=?", {podcast.getId()})
+                     .toString(),
+                 plain);
     }
 
     void unreadableFeedWritesNothing_data()
@@ -271,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(!podcast.hasUnheardEpisodes());
     }
 
-    // A refresh converts and writes only the descriptions that changed since this podcast
+    // A refresh writes only the descriptions that changed since this podcast
     // record stored them; the rest of each row is refreshed all the same.
     void refreshWritesChangedDescriptionsOnly()
     {
@@ -290,12 +319,12 @@ private Q_SLOTS:
         cPodcast podcast;
         podcast.setUrl(kFeedUrl);
         QVERIFY(podcast.parseFeed(feed("A", "&lt;i&gt;Two&lt;/i&gt;")));
-        QCOMPARE(stored(), (QStringList{"One", "Two"}));
+        QCOMPARE(stored(), (QStringList{"<b>One</b>", "<i>Two</i>"}));
 
         // Marked in the table: a description written again replaces its mark.
         Fixture::exec("update pdb_podcast_folgen set description='mark'");
         QVERIFY(podcast.parseFeed(feed("A again", "&lt;i&gt;Three&lt;/i&gt;")));
-        QCOMPARE(stored(), (QStringList{"mark", "Three"}));
+        QCOMPARE(stored(), (QStringList{"mark", "<i>Three</i>"}));
         QCOMPARE(episodeRow("http://m.test/a.mp3").value(1).toString(), QString("A again"));
 
         // Another record of the podcast (as after a new start) knows nothing it stored.
@@ -303,7 +332,7 @@ private Q_SLOTS:
         again.setUrl(kFeedUrl);
         again.setId(podcast.getId());
         QVERIFY(again.parseFeed(feed("A again", "&lt;i&gt;Three&lt;/i&gt;")));
-        QCOMPARE(stored(), (QStringList{"One", "Three"}));
+        QCOMPARE(stored(), (QStringList{"<b>One</b>", "<i>Three</i>"}));
     }
 
     void ownPodcastIds_data()

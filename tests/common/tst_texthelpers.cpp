@@ -112,6 +112,128 @@ private Q_SLOTS:
         QCOMPARE(shown.toPlainText().trimmed(), plain);
     }
 
+    // Tags that break a line keep their texts apart, on a page (a rich text label's document)
+    // and in the plain text.
+    void blocksKeepTextsApart_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("lines");
+        const QString uber = QString::fromUtf8("Über uns");
+        for (int level = 1; level <= 6; ++level)
+            QTest::addRow("h%d", level)
+                << QStringLiteral("<h%1 class=\"x\">%2</h%1>Wir spielen Jazz").arg(level).arg(uber)
+                << QStringList{uber, "Wir spielen Jazz"};
+        const QStringList week{"Montag", "Jazz", "Dienstag", "Rock"};
+        QTest::newRow("table rows and cells")
+            << "<table border=\"1\"><tr><td>Montag</td><td>Jazz</td></tr>"
+               "<tr><td>Dienstag</td><td>Rock</td></tr></table>"
+            << week;
+        QTest::newRow("rows and cells without a table")
+            << "<tr><td>Montag</td><td>Jazz</td></tr><tr><td>Dienstag</td><td>Rock</td></tr>"
+            << week;
+        QTest::newRow("head cells, body and caption")
+            << "<table><caption>Woche</caption><thead><tr><th>Tag</th><th>Musik</th></tr>"
+               "</thead><tbody><tr><td>Montag</td><td>Jazz</td></tr></tbody></table>"
+            << QStringList{"Woche", "Tag", "Musik", "Montag", "Jazz"};
+        QTest::newRow("hr") << "Jazz<hr>Rock" << QStringList{"Jazz", "Rock"};
+        QTest::newRow("dl, dt and dd") << "<dl><dt>Montag</dt><dd>Jazz</dd><dt>Dienstag</dt>"
+                                          "<dd>Rock</dd></dl>"
+                                       << week;
+        QTest::newRow("pre") << "Programm<pre>Montag Jazz\nDienstag Rock</pre>Ende"
+                             << QStringList{"Programm", "Montag Jazz", "Dienstag Rock", "Ende"};
+        QTest::newRow("center") << "Jazz<center>Rock</center>Pop"
+                                << QStringList{"Jazz", "Rock", "Pop"};
+        QTest::newRow("address") << "Kontakt<address>Hauptstr. 1</address>Ende"
+                                 << QStringList{"Kontakt", "Hauptstr. 1", "Ende"};
+        QTest::newRow("blockquote")
+            << "Er sagt<blockquote>Jazz</blockquote>Ende" << QStringList{"Er sagt", "Jazz", "Ende"};
+        QTest::newRow("p and div") << "<p>Jazz</p>Rock<div>Pop</div><div>Soul</div>"
+                                   << QStringList{"Jazz", "Rock", "Pop", "Soul"};
+        QTest::newRow("li") << "Musik<ul><li>Jazz</li><li>Rock</li></ul>"
+                            << QStringList{"Musik", "Jazz", "Rock"};
+        QTest::newRow("br") << "Jazz<br>Rock<br/>Pop" << QStringList{"Jazz", "Rock", "Pop"};
+        // Blocks a rich text label does not know.
+        QTest::newRow("section, header, article, footer")
+            << "<header>Jazz</header><section><article>Rock</article></section>"
+               "<footer>Pop</footer>Soul"
+            << QStringList{"Jazz", "Rock", "Pop", "Soul"};
+        QTest::newRow("figure and caption")
+            << "<figure>Bild<figcaption>Jazz</figcaption></figure>Rock"
+            << QStringList{"Bild", "Jazz", "Rock"};
+        // Inline tags that go keep a text together.
+        QTest::newRow("inline tags")
+            << "Jazz<a href=\"x\">Welle</a><abbr>Nord</abbr>" << QStringList{"JazzWelleNord"};
+    }
+    void blocksKeepTextsApart()
+    {
+        QFETCH(QString, html);
+        QFETCH(QStringList, lines);
+        const auto nonEmptyLines = [](const QString& text) {
+            QStringList kept;
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                if (!line.trimmed().isEmpty())
+                    kept << line.trimmed();
+            return kept;
+        };
+        QCOMPARE(nonEmptyLines(htmlToPlainText(html)), lines);
+        QTextDocument page;
+        page.setHtml(safeHtmlDocument(html));
+        QCOMPARE(nonEmptyLines(page.toPlainText()), lines);
+    }
+
+    // Show notes come as HTML or as plain text: plain text keeps its line ends, HTML that
+    // breaks its lines with tags reads as HTML.
+    void showNotes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain text") << "Erste Zeile\nZweite Zeile\n\nNeuer Absatz"
+                                    << "Erste Zeile\nZweite Zeile\n\nNeuer Absatz";
+        QTest::newRow("plain text with Windows line ends") << "Eins\r\nZwei\rDrei"
+                                                           << "Eins\nZwei\nDrei";
+        QTest::newRow("inline tags and line ends") << "Mit <b>Gast</b>\nund &lt;Freunden&gt;"
+                                                   << "Mit Gast\nund <Freunden>";
+        QTest::newRow("paragraphs") << "<p>Erste\nZeile</p>\n<p>Zweite</p>"
+                                    << "Erste Zeile\nZweite";
+        QTest::newRow("a list") << "Themen:<ul>\n<li>Jazz</li>\n<li>Rock</li>\n</ul>"
+                                << "Themen:\nJazz\nRock";
+        QTest::newRow("line ends in a script go with it") << "A<script>x\ny</script>B"
+                                                          << "AB";
+    }
+    void showNotes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QTextDocument page;
+        page.setHtml(safeHtmlDocument(safeHtmlKeepingLines(text)));
+        QCOMPARE(page.toPlainText().trimmed(), shown);
+    }
+
+    // A tool tip shows a text as it stands, also one it would take for rich text; the image
+    // such a text names is not loaded.
+    void toolTipsArePlain_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "Radio 1 - Kanal 2 00:01";
+        QTest::newRow("a tag") << "<b>Jazz</b> Welle 00:01";
+        QTest::newRow("an image") << "<img src=\"file:///etc/passwd\"> 00:01";
+        QTest::newRow("an escaped tag") << "&lt;b&gt;Jazz&lt;/b&gt;";
+        QTest::newRow("several lines") << "<b>Jazz</b> 00:01\n<i>Rock</i>  & Pop 00:02";
+    }
+    void toolTipsArePlain()
+    {
+        QFETCH(QString, text);
+        const QString tip = plainToolTip(text);
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        QCOMPARE(shown.toPlainText(), text);
+        if (!Qt::mightBeRichText(text))
+            QCOMPARE(tip, text);
+    }
+
     // What a label may be handed of a catalogue's HTML: formatting without attributes, colours.
     void safeMarkup_data()
     {
@@ -134,6 +256,13 @@ private Q_SLOTS:
                                          << "<span>b</span>";
         QTest::newRow("a lone \"<\" is escaped") << "a < b"
                                                  << "a &lt; b";
+        QTest::newRow("blocks keep no attributes")
+            << "<table border=1 background=\"http://x/y.png\"><tr><td style=\"background:"
+               "url(x)\">a</td></tr></table><h2 onclick=\"x()\">b</h2><hr src=x>"
+            << "<table><tr><td>a</td></tr></table><h2>b</h2><hr>";
+        QTest::newRow("unknown blocks show as paragraphs")
+            << "<SECTION id=a>a</Section><nav>b</nav>"
+            << "<p>a</p><p>b</p>";
     }
     void safeMarkup()
     {

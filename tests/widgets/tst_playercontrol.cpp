@@ -35,13 +35,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QMutex>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTime>
+#include <QToolTip>
 #include <QtTest>
 
 #include <algorithm>
@@ -111,6 +115,15 @@ public:
     QString answerText;
     WindowHostDouble window;
 };
+
+// The label of the tool tip on show; null when none shows.
+QLabel* toolTipLabel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return static_cast<QLabel*>(widget);
+    return nullptr;
+}
 
 QString toneFile(const QString& folder, const QString& name, double seconds)
 {
@@ -1791,6 +1804,45 @@ private slots:
                 metrics.horizontalAdvance(text) <= total->width(),
                 qPrintable(QStringLiteral("%1 is wider than %2 px").arg(text).arg(total->width())));
         }
+    }
+
+    // Line 3's tool tip shows the names of the recordings as they stand: a tag in a name is
+    // text, and an image it names is not loaded.
+    void theTotalLinesToolTipIsPlainText()
+    {
+        const QString picture = m_dir.filePath("big.png");
+        QImage big(400, 400, QImage::Format_RGB32);
+        big.fill(Qt::red);
+        QVERIFY(big.save(picture));
+        Label* total = view()->displayWidget(3);
+        total->resize(400, total->height());
+        const QString bold = "<b>Jazz</b> Welle";
+        const QString image = "<img src=\"" + QUrl::fromLocalFile(picture).toString() + "\">";
+        emit control()->recordingsShown({{bold, 5}, {image, 65}});
+        const QStringList names{bold, image};
+        QVERIFY(!total->toolTip().isEmpty());
+
+        QWidget* host = total->window();
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host));
+        const auto hidden = qScopeGuard([] { QToolTip::hideText(); });
+        const QPoint at = total->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, total->mapToGlobal(at));
+        QCoreApplication::sendEvent(total, &help);
+        QLabel* tip = nullptr;
+        QTRY_VERIFY((tip = toolTipLabel()) && tip->isVisible());
+        QTextDocument shown;
+        if (tip->textFormat() == Qt::RichText ||
+            (tip->textFormat() == Qt::AutoText && Qt::mightBeRichText(tip->text())))
+            shown.setHtml(tip->text());
+        else
+            shown.setPlainText(tip->text());
+        const QStringList lines = shown.toPlainText().split('\n');
+        QCOMPARE(lines.size(), 2);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(lines.at(i).contains(names.at(i)), qPrintable(lines.at(i)));
+        // Two lines of text, no picture.
+        QVERIFY2(tip->sizeHint().height() < 200, qPrintable(QString::number(tip->height())));
     }
 
     // A click on the time bar moves the position of a recording, which plays on from there;
