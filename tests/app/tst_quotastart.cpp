@@ -6,6 +6,7 @@
 #include "testenv.h"
 
 #include "blowfish.h"
+#include "crossthreadwarnings.h"
 #include "fakewebservice.h"
 #include "icyserver.h"
 #include "mp3fixture.h"
@@ -31,21 +32,6 @@ constexpr int kOldRecordings = 3;
 constexpr qint64 kOldFileBytes = 3LL * 1024 * 1024 * 1024;
 constexpr const char* kConnection = "quotastart";
 
-const char* const kCrossThreadWarnings[] = {
-    "Cannot create children for a parent that is in a different thread",
-    "Timers cannot be started from another thread",
-    "Timers cannot be stopped from another thread",
-    "Timers can only be used with threads started with QThread",
-    "Cannot send events to objects owned by a different thread",
-};
-
-QString crossThreadWarning(const QString& output)
-{
-    for (const char* warning : kCrossThreadWarnings)
-        if (output.contains(QLatin1String(warning)))
-            return QLatin1String(warning);
-    return QString();
-}
 } // namespace
 
 class TestQuotaStart : public QObject

@@ -1,5 +1,7 @@
 #include "desktopsession.h"
 
+#include "crossthreadwarnings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -51,13 +53,6 @@ bool resize(xcb_window_t window, const QSize& size)
 
 QStringList CrossThreadWatch::look(const void* program, const QString& output)
 {
-    static const char* const warnings[] = {
-        "Cannot create children for a parent that is in a different thread",
-        "Timers cannot be started from another thread",
-        "Timers cannot be stopped from another thread",
-        "Timers can only be used with threads started with QThread",
-        "Cannot send events to objects owned by a different thread",
-    };
     // A program made where the last one was starts from the beginning of its output.
     if (program != m_program || output.size() < m_seen)
         m_seen = 0;
@@ -69,14 +64,9 @@ QStringList CrossThreadWatch::look(const void* program, const QString& output)
         return found;
     const QStringList lines = output.mid(m_seen, end - m_seen).split('\n');
     m_seen = end;
-    for (const QString& line : lines) {
-        for (const char* warning : warnings) {
-            if (line.contains(QLatin1String(warning))) {
-                found.append(line);
-                break;
-            }
-        }
-    }
+    for (const QString& line : lines)
+        if (!crossThreadWarning(line).isEmpty())
+            found.append(line);
     return found;
 }
 
