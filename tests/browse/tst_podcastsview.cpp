@@ -329,7 +329,13 @@ private slots:
         }
         QVERIFY(!panel || panel->isHidden());
         QTRY_VERIFY(!panel);
-        QVERIFY(!list.view->indexWidget(list.model.index(1, 0)));
+        // Read anew, the list brings another record's row under the resting pointer: that row
+        // gets a panel of its own.
+        QWidget* held = list.view->indexWidget(list.model.index(1, 0));
+        if (change == "reset")
+            QVERIFY(!held || qobject_cast<HoverWidget*>(held));
+        else
+            QVERIFY(!held);
         PlayerControl::instance()->OnStopButton();
         Database::instance()->getPodcast(Subscribed)->setExpanded(false);
     }
