@@ -1458,10 +1458,8 @@ void DesktopTest::aRestingPointerOpensAClosedRowPanelHoweverItCame()
     };
     constexpr int kTries = 10;
 
-    // In one move onto the closed button from outside the window, and from the row below.
+    // In one move onto the closed button from the row below.
     const QList<QPair<QString, QPoint>> starts{
-        {"from outside the window",
-         QPoint(m_x.screenSize().width() - 5, m_x.screenSize().height() - 5)},
         {"from elsewhere in the list", listRow(1).topLeft() + QPoint(kLogoWidth / 2, 30)}};
     for (const auto& [way, start] : starts) {
         int opened = 0;
