@@ -4,9 +4,7 @@
 
 #include "testenv.h"
 
-#include "fakewebservice.h"
-#include "icyserver.h"
-#include "mp3fixture.h"
+#include "livestation.h"
 #include "pastguide.h"
 #include "startfixture.h"
 
@@ -38,18 +36,15 @@ class TestPurgeEnd : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_service.start());
-        QVERIFY(m_dir.isValid());
-        const QByteArray tone = Mp3Fixture::toneBytes(m_dir.filePath("tone.mp3"), 4.0);
-        QVERIFY2(!tone.isEmpty(), qPrintable(Mp3Fixture::errorString()));
-        m_stream.setRoute("/live", IcyServer::liveRoute(tone, 64 * 1024));
+        const QString failed = m_live.start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void startRecordingAndEndDuringThePurge()
     {
         QTemporaryDir root;
         const QString folder =
-            StartedProgram::makeProgramFolder(root.path(), "purgeplayer", m_service.serviceIni());
+            StartedProgram::makeProgramFolder(root.path(), "purgeplayer", m_live.serviceIni());
         const QProcessEnvironment env = StartedProgram::environment(root.path());
         qint64 plainStartMs = 0;
         {
@@ -71,7 +66,7 @@ private Q_SLOTS:
         }
         const QSqlDatabase db = QSqlDatabase::database(kConnection);
         QVERIFY(PastGuide::write(db, kPastBroadcasts, QDateTime::currentDateTime()));
-        QVERIFY(PastGuide::addStreamedChannel(db, kChannel, m_stream.url("/live")));
+        QVERIFY(PastGuide::addStreamedChannel(db, kChannel, m_live.streamUrl()));
         const QDateTime planned = QDateTime::currentDateTime().addSecs(kRecordingAheadS);
         QVERIFY(PastGuide::addPlannedRecording(db, kRecording, kChannel, planned));
         // The recording begins at the start of its second.
@@ -141,9 +136,7 @@ private Q_SLOTS:
     }
 
 private:
-    FakeWebService m_service;
-    IcyServer m_stream;
-    QTemporaryDir m_dir;
+    LiveStation m_live;
 };
 
 QL_TEST_MAIN(TestPurgeEnd)

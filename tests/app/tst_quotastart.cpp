@@ -7,9 +7,7 @@
 
 #include "blowfish.h"
 #include "crossthreadwarnings.h"
-#include "fakewebservice.h"
-#include "icyserver.h"
-#include "mp3fixture.h"
+#include "livestation.h"
 #include "pastguide.h"
 #include "startfixture.h"
 
@@ -41,18 +39,15 @@ class TestQuotaStart : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_service.start());
-        QVERIFY(m_dir.isValid());
-        const QByteArray tone = Mp3Fixture::toneBytes(m_dir.filePath("tone.mp3"), 4.0);
-        QVERIFY2(!tone.isEmpty(), qPrintable(Mp3Fixture::errorString()));
-        m_stream.setRoute("/live", IcyServer::liveRoute(tone, 64 * 1024));
+        const QString failed = m_live.start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void walkDeletesWhileARecordingIsDue()
     {
         QTemporaryDir root;
         const QString folder =
-            StartedProgram::makeProgramFolder(root.path(), "quotaplayer", m_service.serviceIni());
+            StartedProgram::makeProgramFolder(root.path(), "quotaplayer", m_live.serviceIni());
         const QProcessEnvironment env = StartedProgram::environment(root.path());
         {
             // The first start makes the database.
@@ -78,7 +73,7 @@ private Q_SLOTS:
                                 {"AUFNAHME_ORDNER", recordings, "MaxFileSystemSpace",
                                  QString::fromLatin1(cipher.encipherPadded("1").toBase64())}));
 
-        QVERIFY(PastGuide::addStreamedChannel(db, kChannel, m_stream.url("/live")));
+        QVERIFY(PastGuide::addStreamedChannel(db, kChannel, m_live.streamUrl()));
 
         // Heard recordings, the oldest first, each with a sparse file of its own.
         const QDateTime past = QDateTime::currentDateTime().addDays(-10);
@@ -137,9 +132,7 @@ private Q_SLOTS:
     }
 
 private:
-    FakeWebService m_service;
-    IcyServer m_stream;
-    QTemporaryDir m_dir;
+    LiveStation m_live;
 };
 
 QL_TEST_MAIN(TestQuotaStart)

@@ -4,9 +4,7 @@
 
 #include "testenv.h"
 
-#include "fakewebservice.h"
-#include "icyserver.h"
-#include "mp3fixture.h"
+#include "livestation.h"
 #include "mp3fixtureprobe.h"
 #include "startfixture.h"
 
@@ -71,11 +69,8 @@ class TestSignalEnd : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_service.start());
-        QVERIFY(m_dir.isValid());
-        const QByteArray tone = Mp3Fixture::toneBytes(m_dir.filePath("tone.mp3"), 4.0);
-        QVERIFY2(!tone.isEmpty(), qPrintable(Mp3Fixture::errorString()));
-        m_stream.setRoute("/live", IcyServer::liveRoute(tone, 64 * 1024));
+        const QString failed = m_live.start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void sigtermWhileRecordingFinishesItAndEnds_data()
@@ -102,7 +97,7 @@ private Q_SLOTS:
         QFETCH(int, closeMs);
         QTemporaryDir root;
         const QString folder =
-            StartedProgram::makeProgramFolder(root.path(), "signalplayer", m_service.serviceIni());
+            StartedProgram::makeProgramFolder(root.path(), "signalplayer", m_live.serviceIni());
         // The MP3 encoder library ships beside the program.
         QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + '/' + encoder,
                             folder + "liblame_enc.so"));
@@ -122,7 +117,7 @@ private Q_SLOTS:
                         {kChannel, kChannel, "Channel", "2024-01-01T00:00:00"}));
         QVERIFY(db.exec("insert into rdb_streams (id,channel_id,url,format_id,quality) values "
                         "(?,?,?,3,100)",
-                        {kChannel * 10, kChannel, m_stream.url("/live")}));
+                        {kChannel * 10, kChannel, m_live.streamUrl()}));
         // A recording planned from the start for ten minutes.
         const QString start =
             QDateTime::currentDateTime().addSecs(5).toString("yyyy-MM-ddTHH:mm:ss");
@@ -191,9 +186,7 @@ private Q_SLOTS:
     }
 
 private:
-    FakeWebService m_service;
-    IcyServer m_stream;
-    QTemporaryDir m_dir;
+    LiveStation m_live;
 };
 
 QL_TEST_MAIN(TestSignalEnd)
