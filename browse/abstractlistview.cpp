@@ -245,6 +245,15 @@ void AbstractListView::hoverUnderRestingPointer()
     pointerOnRowPanel(index, pos);
 }
 
+bool AbstractListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Enter) {
+        m_lastMousePosition = static_cast<QEnterEvent*>(event)->position().toPoint();
+        hoverUnderRestingPointer();
+    }
+    return QListView::viewportEvent(event);
+}
+
 void AbstractListView::leaveEvent(QEvent* event)
 {
     // Rows painted after the mouse has left show nothing under it.

@@ -83,6 +83,9 @@ protected:
     // leaves the focus where it is.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A pointer that comes into the list in one move may bring no move event with it: its
+    // arrival counts as a move there.
+    bool viewportEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     // A row is chosen by a click's release or by Enter; a double-click chooses it once.
     void mousePressEvent(QMouseEvent* event) override;

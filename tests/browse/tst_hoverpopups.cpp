@@ -426,6 +426,9 @@ private Q_SLOTS:
         closePopups();
         m_dialogs.opened.clear();
         m_area.show();
+        // The next test's window comes up with the pointer away from it: a pointer resting
+        // where a window comes up opens what lies under it.
+        QCursor::setPos(QPoint(-100, -100));
     }
 
     void broadcastIconsFollowTheStatus_data()
@@ -1424,15 +1427,20 @@ private Q_SLOTS:
                 list.model.setQuery(StationRows::rowsQuery(reversed), QString(),
                                     list.model.group());
             } else {
-                if (came.endsWith("the window"))
+                const bool fromOutside = came.endsWith("the window");
+                if (fromOutside)
                     pointerJumpsOutOf(list.window);
                 else
                     QTest::mouseMove(viewport, QPoint(100, button.y() + 20));
-                // One move onto the button: the list sees it, the panel made under it nothing.
                 pointerJumpsTo(viewport, button);
-                QMouseEvent move(QEvent::MouseMove, button, viewport->mapToGlobal(button),
-                                 Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(viewport, &move);
+                // From outside, the window system reports only the pointer's arrival, as X
+                // does; from within, one move onto the button that the panel made under it
+                // does not see.
+                if (!fromOutside) {
+                    QMouseEvent move(QEvent::MouseMove, button, viewport->mapToGlobal(button),
+                                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                    QApplication::sendEvent(viewport, &move);
+                }
             }
             const QModelIndex row = list.view->indexAt(button);
             QVERIFY(row.isValid());

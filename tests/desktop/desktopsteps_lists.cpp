@@ -1458,9 +1458,11 @@ void DesktopTest::aRestingPointerOpensAClosedRowPanelHoweverItCame()
     };
     constexpr int kTries = 10;
 
-    // In one move onto the closed button from the row below.
+    // In one move onto the closed button from the row below, and from outside the window.
+    const QPoint outside(m_x.screenSize().width() - 5, m_x.screenSize().height() - 5);
     const QList<QPair<QString, QPoint>> starts{
-        {"from elsewhere in the list", listRow(1).topLeft() + QPoint(kLogoWidth / 2, 30)}};
+        {"from elsewhere in the list", listRow(1).topLeft() + QPoint(kLogoWidth / 2, 30)},
+        {"from outside the window", outside}};
     for (const auto& [way, start] : starts) {
         int opened = 0;
         for (int i = 0; i < kTries; ++i) {
