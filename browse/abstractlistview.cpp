@@ -218,11 +218,11 @@ void AbstractListView::openHoverWidgetAt(const QModelIndex& index, const QPoint&
     AbstractViewDelegate* delegate = rowDelegate(index);
     if (!delegate)
         return;
-    if (!indexWidget(index)) {
-        showHoverWidget(hoverButtonRect(delegate, index), index.data().toInt(), index, this);
-        pointerOnRowPanel(index, pos);
-    }
-    if (auto* panel = qobject_cast<HoverWidget*>(indexWidget(index)))
+    showHoverWidget(hoverButtonRect(delegate, index), index.data().toInt(), index, this);
+    pointerOnRowPanel(index, pos);
+    // The row's panel may be one of its related lines' that stays open.
+    auto* panel = qobject_cast<HoverWidget*>(indexWidget(index));
+    if (panel && panel->closedRect().contains(pos))
         panel->open();
 }
 
@@ -239,7 +239,7 @@ void AbstractListView::hoverUnderRestingPointer()
     executeDelayedItemsLayout();
     const QPoint pos = m_lastMousePosition;
     const QModelIndex index = hoverButtonAt(pos);
-    if (!index.isValid() || indexWidget(index))
+    if (!index.isValid())
         return;
     showHoverWidget(hoverButtonRect(rowDelegate(index), index), index.data().toInt(), index, this);
     pointerOnRowPanel(index, pos);
@@ -462,6 +462,19 @@ void AbstractListView::attachRelatedHoverWidget(HoverWidget* widget, const QMode
         if (row.isValid())
             relatedRowClicked(row, n);
     });
+}
+
+bool AbstractListView::takesPanelAt(const QModelIndex& index, const QRect& place)
+{
+    QWidget* widget = indexWidget(index);
+    if (!widget)
+        return true;
+    auto* panel = qobject_cast<HoverWidget*>(widget);
+    if (!panel || panel->closedRect().contains(place.center()) || panel->pointerOver() ||
+        panel->isOpening() || panel->isClosing() || panel->currentRect() != panel->closedRect())
+        return false;
+    releaseHoverWidget(panel);
+    return true;
 }
 
 void AbstractListView::hookHoverWidget(HoverWidget* widget, const QModelIndex& index)

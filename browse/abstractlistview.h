@@ -110,6 +110,10 @@ protected:
     // The same for the panel of related row n of a row; a click on its button is a click on
     // that related row.
     void attachRelatedHoverWidget(HoverWidget* widget, const QModelIndex& index, int n);
+    // Whether the row takes a new panel at place (the button or related line it is for): it has
+    // none, or only a closed one elsewhere in the row that the pointer has left on its way
+    // here, which goes now. One panel per row: an open or opening one stays.
+    bool takesPanelAt(const QModelIndex& index, const QRect& place);
 
     int m_voteRow = -1;
     bool m_votingEnabled = false;

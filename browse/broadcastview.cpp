@@ -36,7 +36,7 @@ void BroadcastView::showHoverWidget(const QRect& button, int id, const QModelInd
                                     AbstractListView*)
 {
     ListScreenHost* host = ListScreenHost::instance();
-    if (!host || !index.isValid() || indexWidget(index))
+    if (!host || !index.isValid() || !takesPanelAt(index, button))
         return;
     HoverWidget* panel = host->createHoverWidget(ListScreenHost::Panel::Broadcast, viewport());
     if (!panel)
@@ -51,7 +51,7 @@ void BroadcastView::showSmallHoverWidget(const QRect& line, int n, const QModelI
                                          AbstractListView*)
 {
     ListScreenHost* host = ListScreenHost::instance();
-    if (!host || !index.isValid() || indexWidget(index))
+    if (!host || !index.isValid() || !takesPanelAt(index, line))
         return;
     HoverWidget* panel = host->createRelatedHoverWidget(line, n, index, viewport());
     if (panel)

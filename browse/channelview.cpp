@@ -71,7 +71,7 @@ void ChannelView::showHoverWidget(const QRect& button, int id, const QModelIndex
 {
     ListScreenHost* host = ListScreenHost::instance();
     // One panel per row: moves over an open panel's button leave it alone.
-    if (!host || !index.isValid() || indexWidget(index))
+    if (!host || !index.isValid() || !takesPanelAt(index, button))
         return;
     HoverWidget* panel = host->createHoverWidget(ListScreenHost::Panel::Channel, viewport());
     if (!panel)

@@ -110,7 +110,7 @@ void PodcastsView::showHoverWidget(const QRect& button, int id, const QModelInde
 {
     ListScreenHost* host = ListScreenHost::instance();
     // One panel per row: moves over an open panel's button leave it alone.
-    if (!host || !index.isValid() || indexWidget(index))
+    if (!host || !index.isValid() || !takesPanelAt(index, button))
         return;
     HoverWidget* panel = host->createHoverWidget(ListScreenHost::Panel::Podcast, viewport());
     if (!panel)
@@ -125,7 +125,7 @@ void PodcastsView::showSmallHoverWidget(const QRect& line, int n, const QModelIn
                                         AbstractListView*)
 {
     ListScreenHost* host = ListScreenHost::instance();
-    if (!host || !index.isValid() || indexWidget(index))
+    if (!host || !index.isValid() || !takesPanelAt(index, line))
         return;
     HoverWidget* panel = host->createRelatedHoverWidget(line, n, index, viewport());
     if (!panel)

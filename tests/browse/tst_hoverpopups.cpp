@@ -1452,6 +1452,35 @@ private Q_SLOTS:
         });
     }
 
+    // A pointer that crossed a row's closed button on its way to an episode strip's button
+    // rests there: the strip's panel opens, the button's panel it crossed gives way.
+    void aStripsPanelOpensAfterThePointerCrossedTheRowsButton()
+    {
+        PanelHost host;
+        m_area.hide();
+        cPodcast* podcast = Database::instance()->getPodcast(401);
+        podcast->setExpanded(true);
+        const auto collapse = qScopeGuard([podcast] { podcast->setExpanded(false); });
+        StationRows::List<PodcastsView, PodcastsDelegate> list({401, 402}, FilterManager::PodcastMy,
+                                                               QSize(520, 300));
+        QWidget* viewport = list.view->viewport();
+        const int top = list.rowTop(0);
+        const QModelIndex row = list.model.index(0, 0);
+        const QPoint button(viewport->width() - list.delegate->hoverButtonWidth() / 2 - 4,
+                            top + 10);
+        const QRect strip = list.delegate->smallHoverWidgetRects(row).at(1).translated(0, top + 1);
+        QTest::mouseMove(viewport, QPoint(100, top + 30));
+        QTest::mouseMove(viewport, button);
+        QPointer<HoverWidget> crossed = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+        QVERIFY(crossed);
+        QTest::mouseMove(viewport, strip.center());
+        QPointer<HoverWidget> shown = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+        QVERIFY(shown);
+        QVERIFY(shown->closedRect().contains(strip.center()));
+        QTRY_VERIFY(!crossed || crossed->isHidden());
+        QTRY_COMPARE(stateOf(shown), QString("open"));
+    }
+
     // The pointer slips off an open row panel and comes back, each time sooner than the delay:
     // the panel stays open.
     void aSlipOffAnOpenPanelShorterThanTheDelayLeavesItOpen_data()

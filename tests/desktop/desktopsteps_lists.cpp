@@ -1150,7 +1150,10 @@ void DesktopTest::anEpisodeStripPlaysAndNoPanelCoversThePlayersButtons()
     const QPoint stripButton = button - QPoint(stripWidth - buttonWidth, 0);
     const QRect strip(stripButton.x() - buttonWidth / 2, button.y() - lineHeight / 2 + 2,
                       stripWidth, lineHeight - 4);
-    // Onto the button from beside it: the row shows its band, then the strip slides open.
+    // Onto the button from beside it, after crossing the card's own closed button on the way
+    // (its panel, never opened, gives way): the row shows its band, then the strip slides open.
+    Xdotool::moveTo(listRow(0).topLeft() + kRowHoverButton);
+    QTest::qWait(HoverDelayMs / 2);
     Xdotool::moveTo(button - QPoint(3, 0));
     QTest::qWait(100);
     const QImage hovered = m_x.grab();
