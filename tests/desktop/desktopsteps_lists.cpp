@@ -1523,6 +1523,28 @@ void DesktopTest::aRestingPointerOpensAClosedRowPanelHoweverItCame()
                                   "thread %1 times a second, against %2 with no panel")
                        .arg(held)
                        .arg(rest));
+
+    // With the rows refilled under the resting pointer: the search's hits change as the
+    // listener types, two searches by turns, the keys in the search field.
+    openList({kStationsTop, kSearchEntry});
+    const QStringList searches{QStringLiteral("Teststation"), QStringLiteral("Welle")};
+    QList<QImage> closedHits;
+    for (const QString& text : searches) {
+        searchFor(text, QStringLiteral("search-for-a-resting-pointer-%1").arg(text.toLower()));
+        closedHits.append(closedList());
+    }
+    Xdotool::moveTo(button);
+    opensFromClosed(closedHits.last());
+    opened = 0;
+    for (int i = 0; i < kTries; ++i) {
+        const int next = i % 2;
+        Xdotool::key("ctrl+a");
+        Xdotool::run({"type", "--delay", "20", searches.at(next)});
+        opened += opensFromClosed(closedHits.at(next)) ? 1 : 0;
+    }
+    shoot("search-rest-with-the-rows-refilled");
+    report(opened, kTries, "with the rows refilled");
+    searchFor(QString(), "search-cleared-after-the-resting-pointer");
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 
