@@ -63,7 +63,7 @@ double cOutputGain::shaped(double sample, double gain, double ceiling)
 
 void cOutputGain::apply(char* data, quint32 length) const
 {
-    const double g = gain();
+    const double g = m_outputAttenuates ? qMax(gain(), 1.0f) : gain();
     if (!data || length == 0 || g == 1.0)
         return;
     const auto shape = [g](double sample, double ceiling) { return shaped(sample, g, ceiling); };

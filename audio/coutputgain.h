@@ -18,6 +18,11 @@ public:
     bool isMuted() const { return m_mute; }
     // The volume, or 0 when muted.
     float gain() const { return m_mute ? 0.0f : m_volume.load(); }
+    // Whether the output applies the gain up to unity itself (see WaveOutDevice::appliesGain):
+    // apply() then leaves the sound as it is up to unity and adds only a boost above it.
+    void setOutputAttenuates(bool attenuates) { m_outputAttenuates = attenuates; }
+    // The gain for such an output: the volume up to unity, 0 when muted.
+    float outputGain() const { return qMin(gain(), 1.0f); }
 
     void apply(char* data, quint32 length) const;
 
@@ -29,4 +34,5 @@ private:
     PcmFormat m_format;
     std::atomic<float> m_volume{1.0f};
     std::atomic<bool> m_mute{false};
+    std::atomic<bool> m_outputAttenuates{false};
 };

@@ -248,12 +248,16 @@ bool cWavOutput::initLocked(const PcmFormat& format, Reports& reports)
 
     std::unique_ptr<WaveOutDevice> device = WaveOut::create();
     device->setHoldWhileLost(m_holdWhileLost);
+    // A sound server's stream starts at the volume set.
+    m_dsp.setOutputAttenuates(device->appliesGain());
+    device->setGain(m_dsp.outputGain());
     if (!device->open(toWaveOutFormat(format), this))
         return fail(device->errorString());
 
     {
         std::lock_guard<std::mutex> swap(m_deviceLock);
         m_device = std::move(device);
+        m_device->setGain(m_dsp.outputGain()); // set meanwhile
     }
     restartLevelsLocked();
     m_writeAborted = false; // an abort that came as the last Write returned
@@ -319,12 +323,21 @@ void cWavOutput::setVolume(float volume)
 {
     qCDebug(lcAudio, "loudspeaker volume %.2f", double(volume));
     m_dsp.setVolume(volume);
+    passGain();
+}
+
+void cWavOutput::passGain()
+{
+    std::lock_guard<std::mutex> device(m_deviceLock);
+    if (m_device)
+        m_device->setGain(m_dsp.outputGain());
 }
 
 void cWavOutput::setMute(bool mute)
 {
     qCDebug(lcAudio, "loudspeaker %s", mute ? "muted" : "unmuted");
     m_dsp.setMute(mute);
+    passGain();
 }
 
 void cWavOutput::Write(quint32, qint64 sampleTime, qint64 sampleDuration, quint32,

@@ -39,6 +39,9 @@ public:
     float volume() const { return m_gain.volume(); }
     void setMute(bool mute) { m_gain.setMute(mute); }
     bool isMuted() const { return m_gain.isMuted(); }
+    // See cOutputGain: an output that applies the gain up to unity itself.
+    void setOutputAttenuates(bool attenuates) { m_gain.setOutputAttenuates(attenuates); }
+    float outputGain() const { return m_gain.outputGain(); }
     // Whether levels are wanted (from any thread): without them process() yields none, and
     // 16-bit PCM skips the equaliser's bands while they change nothing.
     void setLevelsWanted(bool wanted) { m_levelsWanted = wanted; }

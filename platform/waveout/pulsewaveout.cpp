@@ -7,25 +7,27 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
+#include <pulse/volume.h>
 
 #include <atomic>
 #include <cstring>
 
 namespace
 {
-// The server's buffer for the stream, its sink's included: the volume is applied as the sound
-// enters it, so a volume change or mute is heard this much later at most; a stop or seek drops
-// it.
-const unsigned int kLatencyUs = 120000;
+// The server's buffer for the stream, its sink's included. The volume is the stream's on the
+// server, which applies a change to what the sink holds too; a stop or seek drops it.
+const unsigned int kLatencyUs = 200000;
 // The least the server asks for at a time. The server gives its sink (latency - 2 x this) / 2 of
 // the buffer and wakes once for each time the sink has played that much: a small request leaves
 // the sink a long buffer, and the server and the writer few wake-ups.
 const unsigned int kRequestUs = 10000;
 // The longest part of sound handed over at once: about what the server asks for each time the
-// sink has played its share, so that a request is mostly answered by one part.
-const unsigned int kPartUs = 50000;
+// sink has played its share ((latency - 2 x request) / 2), so that a request is mostly answered
+// by one part.
+const unsigned int kPartUs = 90000;
 // Longest sleep before the caller is asked whether to go on; the server asks for sound each time
 // the sink has played its share, and interrupt() ends the sleep at once.
 const int kWaitMs = 80;
@@ -108,8 +110,29 @@ void PulseWaveOut::interrupt()
         pa_mainloop_wakeup(m_loop);
 }
 
+void PulseWaveOut::setGain(float gain)
+{
+    m_gain = gain;
+    if (m_loop)
+        pa_mainloop_wakeup(m_loop);
+}
+
+void PulseWaveOut::sendGain()
+{
+    const float gain = m_gain;
+    if (gain == m_gainSent || !m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        return;
+    pa_cvolume volume;
+    pa_cvolume_set(&volume, m_channels, pa_sw_volume_from_linear(gain));
+    forget(pa_context_set_sink_input_volume(m_context, pa_stream_get_index(m_stream), &volume,
+                                            nullptr, nullptr));
+    m_gainSent = gain;
+    m_toSend = true;
+}
+
 void PulseWaveOut::dispatch()
 {
+    sendGain();
     const auto now = std::chrono::steady_clock::now();
     if (!m_toSend && now - m_dispatchedAt < kLookAgain)
         return;
@@ -275,8 +298,12 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                          PA_STREAM_AUTO_TIMING_UPDATE);
     const auto streamReady = [this] { return pa_stream_get_state(m_stream) == PA_STREAM_READY; };
+    m_channels = pcm.channels;
+    m_gainSent = m_gain;
+    pa_cvolume volume;
+    pa_cvolume_set(&volume, pcm.channels, pa_sw_volume_from_linear(m_gainSent));
     if (!m_stream ||
-        pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0 ||
+        pa_stream_connect_playback(m_stream, nullptr, &attr, flags, &volume, nullptr) < 0 ||
         !runUntil(streamReady, kConnectMs, keepGoing)) {
         *error = QStringLiteral("the sound server refuses the stream: %1").arg(notReady());
         close();
@@ -307,8 +334,8 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
 
 quint32 PulseWaveOut::partLength(quint32 remaining)
 {
-    // The volume is applied to each part as it goes to the server. Where the server has asked
-    // for sound, the parts fill what it asked for, to its last frame: the stream starts once
+    // A boost above unity is applied to each part as it goes to the server. Where the server has
+    // asked for sound, the parts fill what it asked for, to its last frame: the stream starts once
     // its prebuffer is full, and a request's parts go to the server together.
     if (m_requestBytes <= 0)
         return remaining;

@@ -2,6 +2,7 @@
 
 #include "waveoutqueue.h"
 
+#include <atomic>
 #include <chrono>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     bool suspended() override;
     bool position(qint64* played, qint64* bytesPerSecond) override;
     void interrupt() override;
+    // The stream's volume on the server, which applies it to what the sink holds as well.
+    bool appliesGain() const override { return true; }
+    void setGain(float gain) override;
     std::chrono::milliseconds untilReached(qint64 endOffset) override;
     qint64 discard() override;
     void close() override;
@@ -55,6 +59,8 @@ private:
     // sends once a request or timing update (tens of ms apart), so a look again within
     // kLookAgain of the last finds nothing new: it is left out unless something waits to be sent.
     void dispatch();
+    // Asks the server for the gain last set, when the stream's volume differs from it.
+    void sendGain();
     // Sleeps until the server sends something, interrupt() is called or timeoutMs pass.
     void sleep(int timeoutMs);
     // Connects and sets up the stream; gives up as soon as keepGoing() returns false.
@@ -97,6 +103,9 @@ private:
     bool m_toSend = false;                                // an operation asked for since that look
     bool m_unsent = false; // written since that look: sent at the next sleep, look or idle()
     std::vector<float> m_narrowed;
+    std::atomic<float> m_gain{1.0f}; // set from any thread
+    float m_gainSent = -1.0f;        // the stream's volume as last asked for
+    quint8 m_channels = 0;
     std::chrono::microseconds m_bufferTime{0};
     std::chrono::microseconds m_periodTime{0};
 };

@@ -109,6 +109,12 @@ public:
     // (true) rather than coming back unplayed at their pace (false, the default): what plays
     // then goes on where it was heard last. Any thread, at any time.
     virtual void setHoldWhileLost(bool hold) = 0;
+    // Whether the output applies setGain() itself, to what it already holds as well (a sound
+    // server's volume of the stream); otherwise the gain is the client's to apply to the sound.
+    virtual bool appliesGain() const { return false; }
+    // The gain the output applies from now on (0 silences it), where it appliesGain(). Any
+    // thread, at any time, before the open too; it holds for later opens.
+    virtual void setGain(float gain) { Q_UNUSED(gain) }
 
     virtual QString errorString() const = 0;
 };

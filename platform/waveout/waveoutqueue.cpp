@@ -176,6 +176,13 @@ void QueuedWaveOut::setHoldWhileLost(bool hold)
     m_wake.notify_all();
 }
 
+void QueuedWaveOut::setGain(float gain)
+{
+    m_backend->setGain(gain);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_wake.notify_all(); // a thread that waits for the sound to play out passes it on at once
+}
+
 QString QueuedWaveOut::errorString() const
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -85,6 +85,10 @@ public:
     virtual bool suspended() { return false; }
     // Any thread: a wait in waitForRoom or handOver asks keepGoing() at once.
     virtual void interrupt() {}
+    // As WaveOutDevice's: setGain() from any thread; the device's thread passes it on at its
+    // next look at the output.
+    virtual bool appliesGain() const { return false; }
+    virtual void setGain(float gain) { Q_UNUSED(gain) }
     // Drops everything handed over; the byte count starts again at 0. Returns the bytes (whole
     // frames) of what was handed over that the output had played at that moment, or -1 when it
     // cannot tell (everything handed over then counts as played).
@@ -111,6 +115,8 @@ public:
     bool drop() override;
     bool close() override;
     void setHoldWhileLost(bool hold) override;
+    bool appliesGain() const override { return m_backend->appliesGain(); }
+    void setGain(float gain) override;
     QString errorString() const override;
 
 private:

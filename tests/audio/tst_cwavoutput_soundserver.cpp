@@ -4,6 +4,7 @@
 #include "database.h"
 #include "sinkrecorder.h"
 #include "soundserver.h"
+#include "speakerfeed.h"
 #include "testenv.h"
 #include "tone.h"
 #include "tst_cstreamplayer_support.h"
@@ -237,6 +238,77 @@ private slots:
         }
         QCOMPARE(live.device.lost.load(), 0);
         verifyStillConnected(live);
+    }
+
+    // The volume and mute reach what the server's sink plays within 150 ms (9 of 10 changes),
+    // although the server holds more: up to unity the volume is the stream's on the server.
+    void volumeAndMuteAreHeardAtTheSinkWithin150Ms_data()
+    {
+        QTest::addColumn<bool>("mute");
+        QTest::newRow("mute and unmute") << true;
+        QTest::newRow("volume to a quarter and back") << false;
+    }
+    void volumeAndMuteAreHeardAtTheSinkWithin150Ms()
+    {
+        QFETCH(bool, mute);
+        const PulseDevice pulse(*m_server);
+        SinkRecorder sink(m_server->environment(), kSink, m_clock);
+        QVERIFY(sink.started());
+        cWavOutput speaker;
+        const PcmFormat format = PcmFormat::make(44100, 2, 16);
+        speaker.Init(&format);
+        const QByteArray tone = Tone::pcm16(44100 / 8, 44100, 2, 1000.0, 0.5); // RMS 0.35
+        Decoder decoder(speaker, tone);
+        const auto full = [](double rms) { return rms > 0.3; };
+        const qint64 start = m_clock.elapsed();
+        while (sink.firstFrom(start, full) < 0 && m_clock.elapsed() - start < 5000)
+            sink.record(20);
+        QVERIFY(sink.firstFrom(start, full) >= 0);
+
+        QStringList delays;
+        int late = 0;
+        for (int change = 0; change < 10; ++change) {
+            const bool down = change % 2 == 0;
+            const qint64 at = m_clock.elapsed();
+            if (mute)
+                speaker.setMute(down);
+            else
+                speaker.setVolume(down ? 0.25f : 1.0f);
+            sink.record(250 + 17 * change);
+            // A quarter of the volume is 12 dB down; muted is silent.
+            const double below = mute ? 0.001 : 0.15;
+            const qint64 heard =
+                sink.holdsFrom(at, [&](double rms) { return down ? rms < below : full(rms); });
+            const qint64 ms = heard < 0 ? -1 : heard - at;
+            delays << QString::number(ms);
+            late += ms < 0 || ms > 150 ? 1 : 0;
+        }
+        QVERIFY2(late <= 1, qPrintable("heard after (ms): " + delays.join(", ")));
+    }
+
+    // Above unity the loudspeaker boosts the sound itself, its limiter keeping the peaks below
+    // full scale, while the server's volume stays at unity.
+    void aBoostAboveUnityIsLimitedBelowFullScale()
+    {
+        const PulseDevice pulse(*m_server);
+        SinkRecorder sink(m_server->environment(), kSink, m_clock);
+        QVERIFY(sink.started());
+        cWavOutput speaker;
+        speaker.setVolume(2.0f);
+        const PcmFormat format = PcmFormat::make(44100, 2, 16);
+        speaker.Init(&format);
+        const QByteArray tone = Tone::pcm16(44100 / 8, 44100, 2, 1000.0, 0.5); // RMS 0.35
+        Decoder decoder(speaker, tone);
+        const qint64 start = m_clock.elapsed();
+        while (sink.firstFrom(start, heard) < 0 && m_clock.elapsed() - start < 5000)
+            sink.record(20);
+        const qint64 from = sink.firstFrom(start, heard);
+        QVERIFY(from >= 0);
+        sink.record(800);
+        bool fullScale = false;
+        const double rms = sink.rmsOver(from + 200, from + 700, &fullScale);
+        QVERIFY2(rms > 0.45 && rms < 0.71, qPrintable(QString::number(rms)));
+        QVERIFY(!fullScale);
     }
 
 private:

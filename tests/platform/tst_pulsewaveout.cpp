@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include <sys/socket.h>
@@ -211,18 +212,60 @@ private slots:
         QVERIFY(recorder.waitFor(35, 1));
     }
 
-    // The server holds little enough that a volume change is heard within 150 ms, and asks for
-    // sound seldom: while a stream plays on, the device's thread sleeps until the server asks,
-    // with no client thread of the sound library beside it. Of that short buffer the server
-    // gives its sink a long share (at least 40 ms), so that the server too wakes seldom.
-    void shortBufferAndFewWakeUps()
+    // The gain is the stream's volume on the server: a stream starts at the gain set before
+    // the open, and a change is heard within 150 ms although the server holds more, as it
+    // applies the change to what its sink holds too.
+    void theServerAppliesTheGainAtOnce()
+    {
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        ToneBuffers tone(format, 40, 4410); // 4 s
+        Playback play(m_server->environment(), m_clock);
+        QVERIFY(play.out->appliesGain());
+        play.out->setGain(0.25f);
+        QVERIFY(play.open(format));
+        SinkRecorder& sink = play.sink;
+        const qint64 start = m_clock.elapsed();
+        writeAll(*play.out, tone);
+        const auto quarter = [](double rms) { return rms > kToneRms / 8 && rms < kToneRms / 2; };
+        while (sink.firstFrom(start, quarter) < 0 && m_clock.elapsed() - start < 5000)
+            sink.record(20);
+        const qint64 heard = sink.firstFrom(start, quarter);
+        QVERIFY2(heard >= 0, "the tone is not heard at a quarter");
+        sink.record(300);
+        QCOMPARE(sink.firstFrom(start, isTone), -1); // never at the full level meanwhile
+
+        struct Step {
+            float gain;
+            std::function<bool(double)> reached;
+        };
+        const Step steps[] = {{1.0f, [](double rms) { return rms > kToneRms * 0.8; }},
+                              {0.0f, [](double rms) { return rms < 0.001; }},
+                              {1.0f, [](double rms) { return rms > kToneRms * 0.8; }}};
+        for (const Step& step : steps) {
+            const qint64 setAt = m_clock.elapsed();
+            play.out->setGain(step.gain);
+            sink.record(400);
+            const qint64 at = sink.holdsFrom(setAt, step.reached);
+            QVERIFY2(at >= 0 && at - setAt <= 150,
+                     qPrintable(QStringLiteral("gain %1 heard %2 ms after it was set")
+                                    .arg(double(step.gain))
+                                    .arg(at < 0 ? -1 : at - setAt)));
+        }
+        QVERIFY(play.out->close());
+        QVERIFY(play.recorder.waitFor(40, 1));
+    }
+
+    // The server asks for sound seldom: while a stream plays on, the device's thread sleeps
+    // until the server asks, with no client thread of the sound library beside it. The server
+    // gives its sink a long share of the buffer (at least 80 ms), so that the server too wakes
+    // seldom; the volume does not wait for it (see theServerAppliesTheGainAtOnce).
+    void longSinkShareAndFewWakeUps()
     {
         const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
         PulseWaveOut backend;
         QString error;
         QVERIFY2(backend.open(format, &error), qPrintable(error));
-        using std::chrono::milliseconds;
-        QVERIFY(backend.bufferTime() <= milliseconds(130));
+        QVERIFY(backend.bufferTime().count() > 0);
         backend.close();
         QCOMPARE(backend.bufferTime().count(), 0);
 
@@ -247,7 +290,7 @@ private slots:
         QVERIFY(recorder.doneCount() < 40); // still playing
         QVERIFY2(perSecond <= 45,
                  qPrintable(QStringLiteral("%1 wake-ups a second").arg(perSecond)));
-        QVERIFY2(sinkUs >= 40000, qPrintable(QStringLiteral("the sink holds %1 us").arg(sinkUs)));
+        QVERIFY2(sinkUs >= 80000, qPrintable(QStringLiteral("the sink holds %1 us").arg(sinkUs)));
         QVERIFY2(
             serverPerSecond <= 100,
             qPrintable(QStringLiteral("the server wakes %1 times a second").arg(serverPerSecond)));
