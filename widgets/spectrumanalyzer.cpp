@@ -23,10 +23,22 @@ void SpectrumAnalyzer::tickWhileRaised()
 {
     const bool raised =
         std::any_of(m_levels.begin(), m_levels.end(), [](int level) { return level != 0; });
-    if (!m_onScreen || (!raised && (!m_tap || m_tap->rest())))
+    if (!m_onScreen || (!raised && (!m_tap || m_tap->rest()))) {
         m_timer.stop();
-    else if (!m_timer.isActive())
-        m_timer.start(TickMs, this);
+    } else if (!m_timer.isActive()) {
+        m_halfway = false;
+        m_timer.start(m_tap ? TakeMs : TickMs, this);
+    }
+}
+
+void SpectrumAnalyzer::setLevelTap(std::shared_ptr<LevelTap> tap)
+{
+    m_tap = std::move(tap);
+    // The timer beats anew for it.
+    if (m_timer.isActive()) {
+        m_timer.stop();
+        tickWhileRaised();
+    }
 }
 
 void SpectrumAnalyzer::buildBackground() const
@@ -119,18 +131,35 @@ void SpectrumAnalyzer::timerEvent(QTimerEvent* event)
         followWindow::timerEvent(event);
         return;
     }
-    OnTimer();
+    // Without a tap the timer beats once a tick; with one, twice.
+    m_halfway = m_tap && !m_halfway;
+    if (!m_halfway) {
+        OnTimer();
+        return;
+    }
+    takeHeard();
+    repaintChanged();
 }
 
 void SpectrumAnalyzer::OnTimer()
 {
     // The fall first: a bar that the sound heard now keeps up stays where it is.
     lower();
+    takeHeard();
+    tickWhileRaised();
+    repaintChanged();
+}
+
+void SpectrumAnalyzer::takeHeard()
+{
     m_taken.clear();
     if (m_tap && m_tap->take(m_taken))
         for (const LevelTap::Values& v : m_taken)
             setLevel(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
-    tickWhileRaised();
+}
+
+void SpectrumAnalyzer::repaintChanged()
+{
     const QRegion changed = changedBars();
     if (!changed.isEmpty())
         update(changed);

@@ -16,8 +16,9 @@
 // bars 119..136). Levels arrive as ten bands; each bar holds its peak and falls by FallStep on
 // every tick (TickMs), which runs only while a bar is above 0 or a level tap has sound playing.
 // A tick also takes the levels of what is being heard from the tap, and repaints only the bars
-// whose height on screen changes. Hidden or minimised it holds no levels, says it wants none and
-// does not tick.
+// whose height on screen changes; with a tap, the levels heard are taken halfway between two
+// ticks as well, so that a rise shows within TakeMs of being heard. Hidden or minimised it holds
+// no levels, says it wants none and does not tick.
 class SpectrumAnalyzer : public followWindow
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
     static constexpr int BarCount = 18;
     // How often the bars fall, take the levels heard and repaint.
     static constexpr int TickMs = 80;
+    // How often a level tap's levels are taken: every tick and halfway between.
+    static constexpr int TakeMs = TickMs / 2;
     // What a level above it loses on each tick; a level at or below it becomes 0.
     static constexpr int FallStep = 5;
 
@@ -48,7 +51,7 @@ public:
     static constexpr int RangeDb = 40;
     // Levels the tick takes from the tap (of the sound being heard), one setLevel() per part
     // measured, while it runs; a resting tap wakes the meter through setLevel().
-    void setLevelTap(std::shared_ptr<LevelTap> tap) { m_tap = std::move(tap); }
+    void setLevelTap(std::shared_ptr<LevelTap> tap);
     // Whether the next setLevel() feeds the odd bars (the choice alternates program-wide).
     static bool nextFeedsOddBars() { return !feedOddBars; }
 
@@ -71,6 +74,10 @@ private:
     void buildBackground() const;
     // Lowers every level by one step.
     void lower();
+    // Raises the bars to the levels heard now, from the tap.
+    void takeHeard();
+    // Repaints the bars whose height on screen changed.
+    void repaintChanged();
     // Ticks while a bar is above 0 and the meter is on screen.
     void tickWhileRaised();
     // The bars whose height differs from the one last painted.
@@ -86,6 +93,7 @@ private:
     mutable QPixmap m_background;
     std::shared_ptr<LevelTap> m_tap;
     QBasicTimer m_timer;
+    bool m_halfway = false; // with a tap: the timer's next beat is halfway between two ticks
     std::vector<LevelTap::Values> m_taken; // reused by every tick
     bool m_onScreen = false;               // shown, and its window not minimised
 };

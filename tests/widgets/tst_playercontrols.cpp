@@ -534,8 +534,8 @@ private slots:
     }
 
     // Played as a device plays it, a tone that comes and goes shows on screen: the bars rise
-    // within 110 ms of the tone's start and begin to fall within 110 ms of its end, in all but
-    // one of the edges.
+    // within 70 ms of the tone's start (the levels heard are taken twice a tick) and begin to
+    // fall within 110 ms of its end, in all but one of the edges.
     void levelMeterRisesAndFallsWithTheSoundPlayed()
     {
         SpectrumAnalyzer meter;
@@ -594,7 +594,8 @@ private slots:
         int late = 0;
         for (int i = 0; i < seen.size(); ++i) {
             delays << QString::number(seen[i] - edges[i]);
-            late += seen[i] - edges[i] > 110 || seen[i] < edges[i] - 20 ? 1 : 0;
+            const int bound = i % 2 == 0 ? SpectrumAnalyzer::TakeMs + 30 : 110;
+            late += seen[i] - edges[i] > bound || seen[i] < edges[i] - 20 ? 1 : 0;
         }
         qInfo("rise, fall after (ms): %s", qPrintable(delays.join(", ")));
         QVERIFY2(late <= 1, qPrintable("rise, fall after (ms): " + delays.join(", ")));
