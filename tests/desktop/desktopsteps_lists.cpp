@@ -1480,6 +1480,24 @@ void DesktopTest::aRestingPointerOpensAClosedRowPanelHoweverItCame()
         report(opened, kTries, way);
     }
 
+    // Along the row from its logo in a few moves, the last onto the closed button.
+    {
+        constexpr int kMoves = 4;
+        int opened = 0;
+        for (int i = 0; i < kTries; ++i) {
+            Xdotool::moveTo(logo);
+            rowPanelCloses(row, top);
+            QTest::qWait(HoverAnimationMs);
+            for (int move = 1; move <= kMoves; ++move) {
+                Xdotool::moveTo(logo + (button - logo) * move / kMoves);
+                QTest::qWait(30);
+            }
+            opened += opensFromClosed(top) ? 1 : 0;
+        }
+        shoot("chart-rest-along-the-row");
+        report(opened, kTries, "along the row");
+    }
+
     // With the row brought under the resting pointer by the wheel, down and up by turns.
     Xdotool::moveTo(logo);
     Xdotool::run({"click", "5"});
