@@ -107,6 +107,16 @@ private slots:
         m_clock.start();
     }
     void cleanupTestCase() { m_server.reset(); }
+    // A server that ended by itself would fail every test after this one: say how it ended and
+    // start another.
+    void cleanup()
+    {
+        if (!m_server || m_server->processId() != 0)
+            return;
+        const QString report = m_server->report();
+        QVERIFY(m_server->start());
+        QFAIL(qPrintable("the sound server ended during the test: " + report));
+    }
 
     // Every buffer comes back in order once it has been heard, not when it was taken, and the
     // sink plays the tone at its level in each format (64-bit floats are narrowed for the server).

@@ -159,6 +159,18 @@ bool SoundServer::start()
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The sink's thread keeps its real-time priority, without the limit PulseAudio sets on how
+    // long it may run without sleeping (200 ms, then SIGKILL): on a machine whose CPUs are taken
+    // from it for long, that limit kills the server in the middle of a test.
+    const QString config = m_root + "/pulse-home/.config/pulse";
+    QDir().mkpath(config);
+    QFile conf(config + "/daemon.conf");
+    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        conf.write("rlimit-rttime = -1\n") < 0) {
+        qWarning().noquote() << "cannot write" << conf.fileName() << conf.errorString();
+        return false;
+    }
+    conf.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("HOME", m_root + "/pulse-home");
