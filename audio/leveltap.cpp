@@ -76,12 +76,14 @@ bool LevelTap::take(std::vector<Values>& values, qint64 nowNs)
         if (played <= m_taken || played <= m_begin)
             return false;
         m_taken = played;
+        // What the output holds is heard next unless it is dropped, which restarts the tap.
         const qint64 measured = kParts * bytesOf(m_settings.format, kPartMs);
-        const qint64 from =
-            qMax(m_begin, played - measured - bytesOf(m_settings.format, kSettleMs));
-        length = qMin(measured, played - from);
-        settle = played - length - from;
-        copyLocked(from, played);
+        const qint64 heldTo = qMax(played, qMin(m_position.handedOver, m_end)) / frame * frame;
+        const qint64 to = qMin(played + measured - bytesOf(m_settings.format, kBehindMs), heldTo);
+        const qint64 from = qMax(m_begin, to - measured - bytesOf(m_settings.format, kSettleMs));
+        length = qMin(measured, to - from);
+        settle = to - length - from;
+        copyLocked(from, to);
         settings = m_settings;
     }
     m_levels.resize(kParts);

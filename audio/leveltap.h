@@ -11,10 +11,10 @@
 
 // The sound as the loudspeaker plays it, for a reader that measures its levels on its own beat
 // (the level meter's tick): the writer adds the sound of each buffer at its place in the
-// device's byte count, the device tells where it plays, and a take measures the last
-// kTakenMs played, so that the levels are of what is heard at that moment and are measured no
-// more often than they are taken. A reader that stops taking rests; the next sound then wakes
-// it once.
+// device's byte count, the device tells where it plays, and a take measures the sound heard
+// around that moment, so that the levels are of what is heard while they show and are measured
+// no more often than they are taken. A reader that stops taking rests; the next sound then
+// wakes it once.
 class LevelTap
 {
 public:
@@ -23,8 +23,13 @@ public:
     // The sound a take measures, in kParts parts of kPartMs, after kSettleMs that settle the
     // equaliser's bands.
     static constexpr int kParts = 2;
-    static constexpr int kPartMs = 10;
+    static constexpr int kPartMs = 20;
     static constexpr int kSettleMs = 10;
+    // The sound measured begins this long before the play position and goes on past it as far
+    // as the output holds it: a reader that takes every kParts x kPartMs measures all that is
+    // heard, and shows a level at most kBehindMs after it is heard (a screen takes some ms to
+    // show it) and at most the rest of its beat before.
+    static constexpr int kBehindMs = kPartMs / 2;
     // The sound kept: more than the device and the loudspeaker's queue ever hold.
     static constexpr int kKeptMs = 4000;
 
@@ -37,7 +42,7 @@ public:
     // The device dropped what it held: its byte count starts again at 0 and the sound not yet
     // played is gone.
     void restart();
-    // Appends the levels of the parts of the sound played last by nowNs (steady clock), oldest
+    // Appends the levels of the parts of the sound heard around nowNs (steady clock), oldest
     // first; false when the device has played nothing since the last take.
     bool take(std::vector<Values>& values, qint64 nowNs);
     bool take(std::vector<Values>& values);

@@ -16,9 +16,10 @@
 // bars 119..136). Levels arrive as ten bands; each bar holds its peak and falls by FallStep on
 // every tick (TickMs), which runs only while a bar is above 0 or a level tap has sound playing.
 // A tick also takes the levels of what is being heard from the tap, and repaints only the bars
-// whose height on screen changes; with a tap, the levels heard are taken halfway between two
-// ticks as well, so that a rise shows within TakeMs of being heard. Hidden or minimised it holds
-// no levels, says it wants none and does not tick.
+// whose height on screen changes; with a tap, the levels are taken halfway between two ticks
+// as well, each take of the sound heard over its beat, from a quarter of it before the take, so
+// that a level shows at most TakeMs / 4 after it is heard and 3 x TakeMs / 4 before. Hidden or
+// minimised it holds no levels, says it wants none and does not tick.
 class SpectrumAnalyzer : public followWindow
 {
     Q_OBJECT
@@ -28,6 +29,9 @@ public:
     static constexpr int TickMs = 80;
     // How often a level tap's levels are taken: every tick and halfway between.
     static constexpr int TakeMs = TickMs / 2;
+    static_assert(TakeMs == LevelTap::kParts * LevelTap::kPartMs &&
+                      TakeMs == 4 * LevelTap::kBehindMs,
+                  "a take measures its beat, from a quarter of it before the take");
     // What a level above it loses on each tick; a level at or below it becomes 0.
     static constexpr int FallStep = 5;
 

@@ -363,7 +363,8 @@ private slots:
 
     // A tapped sink keeps the sound until the device plays it, for the meter's tick to measure,
     // and signals only when the reader rests: one wake, not one signal per buffer. A take
-    // measures what was heard last, in two parts, however much has played since the last.
+    // measures what the device plays next, in two parts, however much has played since the
+    // last.
     void aTappedSinkKeepsTheLevelsUntilTheyAreHeard()
     {
         useDevice("memory:manual");
@@ -393,9 +394,9 @@ private slots:
         };
         MemoryWaveOut::release(1);
         QVERIFY(QTest::qWaitFor([&] { return tap->take(taken); }, 3000));
-        // A tenth of a second is measured as the last part of it.
+        // The quiet tenth of a second has been heard: the loud one the device holds comes next.
         QCOMPARE(int(taken.size()), LevelTap::kParts);
-        QCOMPARE(loudest(), 0);
+        QVERIFY2(loudest() > 10, "the next buffer's");
         taken.clear();
         MemoryWaveOut::release(1);
         QVERIFY(QTest::qWaitFor([&] { return tap->take(taken); }, 3000));

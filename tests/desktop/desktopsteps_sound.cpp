@@ -262,8 +262,8 @@ void DesktopTest::aLivePauseResumesWhereItWasPaused()
 }
 
 // A station whose tone comes for a second and goes for a second: the level meter's bars rise
-// within 110 ms of the tone's start at the sink and begin to fall within 110 ms of its end, in
-// 9 of 10 edges.
+// within 30 ms of the tone's start at the sink, before or after, and begin to fall within 110 ms
+// of its end, in 9 of 10 edges.
 QPoint DesktopTest::defaultVolumePlace() const
 {
     const QRect volume = onScreen(m_skin.volume());
@@ -355,8 +355,8 @@ void DesktopTest::theLevelMeterMovesWithTheSink()
         if (next - edge < 600)
             continue; // cut off by the end
         // A rise once the bars stand higher than the lowest they had fallen to since 300 ms
-        // before the edge (earlier than 50 ms before it is too early); a fall once they stand
-        // lower than they did at the edge (the tone's bars need not stand still while it lasts).
+        // before the edge; a fall once they stand lower than they did at the edge (the tone's
+        // bars need not stand still while it lasts).
         double atEdge = 0;
         for (const Grab& g : grabs)
             if (g.atMs <= edge)
@@ -377,15 +377,17 @@ void DesktopTest::theLevelMeterMovesWithTheSink()
                                                                         ? QStringLiteral("not seen")
                                                                         : QString::number(delay));
         ++judged;
-        late += followed < 0 || delay < -50 || delay > 110 ? 1 : 0;
+        const int within = rise ? 30 : 110;
+        late += followed < 0 || delay < (rise ? -within : -50) || delay > within ? 1 : 0;
     }
     qInfo("level meter after the sink (ms): %s", qPrintable(text.join(", ")));
     findings.check(judged >= 8, QStringLiteral("the sink heard %1 edges of the tone in 10 s, not "
                                                "10")
                                     .arg(judged));
     findings.check(late * 10 <= judged,
-                   QStringLiteral("%1: the level meter followed the sink more than 110 ms late "
-                                  "(or early) in more than 1 of 10 edges: %2")
+                   QStringLiteral("%1: the level meter's bars rose more than 30 ms after or "
+                                  "before the sink's tone, or fell more than 110 ms after it, in "
+                                  "more than 1 of 10 edges: %2")
                        .arg(m_shots.lastName(), text.join(", ")));
     QL_VERIFY_FINDINGS(findings, m_shots);
 }

@@ -534,8 +534,9 @@ private slots:
     }
 
     // Played as a device plays it, a tone that comes and goes shows on screen: the bars rise
-    // within 70 ms of the tone's start (the levels heard are taken twice a tick) and begin to
-    // fall within 110 ms of its end, in all but one of the edges.
+    // within 30 ms of the tone's start (and no more than 40 ms before it: the levels taken twice
+    // a tick are of the sound heard over the beat) and begin to fall within 110 ms of its end, in
+    // all but one of the edges. The edges fall on every place between two beats.
     void levelMeterRisesAndFallsWithTheSoundPlayed()
     {
         SpectrumAnalyzer meter;
@@ -543,16 +544,26 @@ private slots:
         QVERIFY(showCounted(meter, counter));
         auto tap = std::make_shared<LevelTap>();
         meter.setLevelTap(tap);
-        // 600 ms quiet, 400 ms of a 1 kHz tone (the fifth band: bars 8 and 9), four times. The
-        // bars may not fall dark in between: a rise is a rise from where they had fallen to.
-        const int cycleMs = 1000;
+        // 600 ms quiet, 410 ms of a 1 kHz tone (the fifth band: bars 8 and 9), eight times: each
+        // edge a quarter beat later against the meter's beat than the one before. The bars may
+        // not fall dark in between: a rise is a rise from where they had fallen to.
+        const int cycleMs = 1010;
         const int quietMs = 600;
-        const int cycles = 4;
+        const int cycles = 8;
         QByteArray pcm;
         for (int cycle = 0; cycle < cycles; ++cycle)
             pcm += stereoPcm(quietMs, false) + stereoPcm(cycleMs - quietMs, true, 0.25);
         pcm += stereoPcm(quietMs, false);
-        tap->add(0, pcm.constData(), quint32(pcm.size()), flatStereo());
+        // Added a cycle at a time, a cycle ahead of the play position, as a writer adds it: the
+        // tap keeps less than the whole.
+        const qint64 cycleBytes = qint64(cycleMs) * 44100 / 1000 * 4;
+        qint64 added = 0;
+        const auto addUpTo = [&](qint64 bytes) {
+            for (; added < qMin(bytes, qint64(pcm.size())); added += cycleBytes)
+                tap->add(added, pcm.constData() + added,
+                         quint32(qMin(cycleBytes, pcm.size() - added)), flatStereo());
+        };
+        addUpTo(cycleBytes);
         meter.setLevel(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); // the wake
         QElapsedTimer clock;
         clock.start();
@@ -568,6 +579,7 @@ private slots:
         while (seen.size() < 2 * cycles && clock.elapsed() < cycles * cycleMs + 200) {
             QCoreApplication::processEvents();
             const qint64 now = clock.elapsed();
+            addUpTo((now + cycleMs) * 44100 / 1000 * 4);
             const int height = std::max(meter.paintedHeight(8), meter.paintedHeight(9));
             const bool rising = seen.size() % 2 == 0;
             low = std::min(low, height);
@@ -594,16 +606,18 @@ private slots:
         int late = 0;
         for (int i = 0; i < seen.size(); ++i) {
             delays << QString::number(seen[i] - edges[i]);
-            const int bound = i % 2 == 0 ? SpectrumAnalyzer::TakeMs + 30 : 110;
-            late += seen[i] - edges[i] > bound || seen[i] < edges[i] - 20 ? 1 : 0;
+            const int early = SpectrumAnalyzer::TakeMs * 3 / 4 + 10;
+            const int bound = i % 2 == 0 ? 30 : 110;
+            late += seen[i] - edges[i] > bound || seen[i] < edges[i] - early ? 1 : 0;
         }
         qInfo("rise, fall after (ms): %s", qPrintable(delays.join(", ")));
         QVERIFY2(late <= 1, qPrintable("rise, fall after (ms): " + delays.join(", ")));
     }
 
     // The tap measures no more often than the meter ticks: however much sound has played since
-    // the last tick, a tick takes the levels of what is being heard then, in two parts (one
-    // for the odd bars and one for the even), not of every slice played since.
+    // the last tick, a tick takes the levels of what is being heard around then, over the beat
+    // to come, in two parts (one for the odd bars and one for the even), not of every slice
+    // played since.
     void levelMeterTakesTheSoundHeardAtItsTick()
     {
         LevelTap tap;
@@ -622,13 +636,25 @@ private slots:
         // need not fall between two frames.
         LevelTap toneTap;
         toneTap.add(0, pcm.constData(), quint32(pcm.size()), flatStereo());
-        toneTap.setPosition(playedUpTo(pcm.size() / 2 - 4001, pcm.size()));
+        toneTap.setPosition(playedUpTo(pcm.size() / 2 - 8001, pcm.size()));
         taken.clear();
         QVERIFY(toneTap.take(taken));
         QCOMPARE(int(taken.size()), LevelTap::kParts);
         for (const LevelTap::Values& v : taken)
             QVERIFY2(v[4] > 20 && v[4] == *std::max_element(v.begin(), v.end()),
                      qPrintable(QString::number(v[4])));
+
+        // A tone that the device holds and plays 20 ms later is in the second part, to show
+        // while it is heard.
+        const QByteArray rising = stereoPcm(500, false) + stereoPcm(500, true);
+        LevelTap risingTap;
+        risingTap.add(0, rising.constData(), quint32(rising.size()), flatStereo());
+        risingTap.setPosition(playedUpTo(rising.size() / 2 - 20 * 44100 / 1000 * 4, rising.size()));
+        taken.clear();
+        QVERIFY(risingTap.take(taken));
+        QCOMPARE(int(taken.size()), LevelTap::kParts);
+        QCOMPARE(*std::max_element(taken[0].begin(), taken[0].end()), 0);
+        QVERIFY2(taken[1][4] > 20, qPrintable(QString::number(taken[1][4])));
     }
 
     // Left alone, full bars fall a step a tick and reach 0 after 20 ticks, repainting at most
