@@ -27,11 +27,11 @@
 // window of it minimised (xdotool), and idle with its window shown (nothing playing); figures:
 // CPU per minute of the process tree (the web engine's helpers included), the sound server's
 // over the same time (bench/run-on-xvfb.sh's, named by QL_BENCH_SOUND_SERVER_PID) and the two
-// together, its wake-ups, the tree's PSS and its distinct resident pages (each physical page
-// once, from pagemap); then the program's CPU, wake-ups and CPU with the server's as ratios to
-// Goodvibes' of the same round, shown and minimised (the median of the rounds' ratios beside the
-// goals); then the threads of the median round and
-// the paint events per second per widget with the panel open and closed.
+// together, the seconds in which the server spent ten times its usual kernel time, its wake-ups,
+// the tree's PSS and its distinct resident pages (each physical page once, from pagemap); then the
+// program's CPU, wake-ups and CPU with the server's as ratios to Goodvibes' of the same round,
+// shown and minimised (the median of the rounds' ratios beside the goals); then the threads of the
+// median round and the paint events per second per widget with the panel open and closed.
 // QL_BENCH_OTHER=<another build's bin folder> adds that build's program to the same rounds, panel
 // open and closed, playing with its window shown, under the name QL_BENCH_OTHER_NAME ("other"
 // unless set): two builds measured side by side, e.g. before and after a change.
@@ -85,6 +85,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -167,16 +168,29 @@ double sum(const QMap<QString, ThreadUsage>& all, bool cpu)
     return total;
 }
 
-// The CPU seconds a process has used, its ended threads included.
-double processCpuSeconds(const QString& pid)
+// The fields of a process's /proc stat after its name (utime is the 12th, stime the 13th); empty
+// when it is gone.
+QList<QByteArray> statFields(const QString& pid)
 {
     QFile stat("/proc/" + pid + "/stat");
     if (!stat.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return text.mid(text.lastIndexOf(')') + 2).split(' ');
+}
+
+// The CPU seconds a process has used, its ended threads included.
+double processCpuSeconds(const QString& pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) /
            double(sysconf(_SC_CLK_TCK));
+}
+
+// The kernel time a process has used, its ended threads included, in clock ticks.
+qint64 processKernelTicks(const QString& pid)
+{
+    return statFields(pid).value(12).toLongLong();
 }
 
 // The CPU seconds of the process tree of `root` by process id.
@@ -297,8 +311,9 @@ struct Round {
     int index = -1; // of the round, for the ratios to a peer of the same round
     double cpuPerMinute = -1;
     double switchesPerSecond = -1;
-    double serverCpuPerMinute = -1; // the sound server's over the same time, where it is known
-    BenchMemory::Pss pss;           // at the end of the measured time
+    double serverCpuPerMinute = -1;  // the sound server's over the same time, where it is known
+    QList<qint64> serverKernelTicks; // the server's kernel time in each second of that time
+    BenchMemory::Pss pss;            // at the end of the measured time
     BenchMemory::ResidentBreakdown resident; // distinct resident pages of the tree, then
     QMap<QString, ThreadUsage> before;
     QMap<QString, ThreadUsage> after;
@@ -364,7 +379,15 @@ Round playRound(const QString& command, const QStringList& arguments,
         const double serverBefore = server.isEmpty() ? 0 : processCpuSeconds(server);
         const QMap<QString, double> cpuBefore = treeCpu(process.processId());
         round.before = threads(process.processId());
-        waitFor([] { return false; }, kSeconds * 1000);
+        qint64 kernel = server.isEmpty() ? 0 : processKernelTicks(server);
+        for (int second = 0; second < kSeconds; ++second) {
+            waitFor([] { return false; }, 1000);
+            if (server.isEmpty())
+                continue;
+            const qint64 now = processKernelTicks(server);
+            round.serverKernelTicks << now - kernel;
+            kernel = now;
+        }
         const QMap<QString, double> cpuAfter = treeCpu(process.processId());
         if (!server.isEmpty())
             round.serverCpuPerMinute = (processCpuSeconds(server) - serverBefore) * 60 / kSeconds;
@@ -412,6 +435,32 @@ void printThreads(const Round& round)
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a > b; });
     for (const auto& row : rows)
         std::printf("%s\n", qPrintable(row.second));
+}
+
+// The seconds in which the sound server spent at least 10 times its median second's kernel time
+// and at least 50 ms (the bursts of kernel time once seen while the program played), over all
+// rounds of a player.
+void printKernelHeavySeconds(const QList<Round>& rounds)
+{
+    QList<qint64> seconds;
+    for (const Round& round : rounds)
+        seconds += round.serverKernelTicks;
+    if (seconds.isEmpty())
+        return;
+    QList<qint64> sorted = seconds;
+    std::sort(sorted.begin(), sorted.end());
+    const double tickMs = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    const qint64 median = sorted.at(sorted.size() / 2);
+    const qint64 least = std::max<qint64>(10 * median, qint64(std::ceil(50 / tickMs)));
+    QStringList heavy;
+    for (int i = 0; i < seconds.size(); ++i)
+        if (seconds.at(i) >= least)
+            heavy << QString::asprintf("%.0f ms", double(seconds.at(i)) * tickMs);
+    std::printf("  server's kernel time a second: median %.0f ms, max %.0f ms; seconds of at least "
+                "%.0f ms: %lld of %lld%s%s\n",
+                double(median) * tickMs, double(sorted.last()) * tickMs, double(least) * tickMs,
+                qint64(heavy.size()), qint64(seconds.size()), heavy.isEmpty() ? "" : ": ",
+                qPrintable(heavy.join(", ")));
 }
 
 // A player measured in every round, playing or idle with its window shown.
@@ -568,6 +617,7 @@ int measure(QList<Contender>& contenders, int rounds, const QString& logFolder, 
         if (!server.isEmpty()) {
             std::printf("  sound server's      %s\n", qPrintable(spread(server, "s")));
             std::printf("  the two together    %s\n", qPrintable(spread(together, "s")));
+            printKernelHeavySeconds(contender.played);
         }
         std::printf("  wake-ups            %s\n", qPrintable(spread(switches, "/s")));
         std::printf("  process tree PSS    %s\n", qPrintable(spread(pss[0], "MiB")));
