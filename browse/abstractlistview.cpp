@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -158,35 +159,23 @@ void AbstractListView::mouseMoveEvent(QMouseEvent* event)
     }
 
     setCursor(Qt::PointingHandCursor);
-    const int top = visualRect(index).top();
-    const QRect button = hoverButtonRect(delegate, index);
-    const int id = index.data().toInt();
-
-    QRect related;
-    delegate->relatedArea(index, related);
-    related.translate(0, top + 1);
-    const QRect stars = delegate->starArea().translated(0, top);
-    if (related.isValid() && related.contains(pos)) {
-        const int lineHeight = qMax(1, SkinAtlas::instance()->height(SkinPicture::RelatedRow));
-        const int n = (pos.y() - related.top()) / lineHeight;
-        const QRect line(related.left(), related.top() + n * lineHeight, related.width(),
-                         lineHeight);
-        showSmallHoverWidget(line, n, index, this);
-        pointerOnRowPanel(index, pos);
+    const PanelPlace place = panelPlaceAt(pos);
+    const QRect stars = delegate->starArea().translated(0, visualRect(index).top());
+    if (place.line >= 0) {
+        lookAtPointer(pos);
         unsetCursor();
     } else if (stars.isValid() && stars.contains(pos)) {
         m_hoveredStar = starAt(delegate, stars, pos.x());
         if (m_votingEnabled)
             delegate->setHoveredStar(m_hoveredStar);
-        hoverStars(event, stars, id);
+        hoverStars(event, stars, index.data().toInt());
         update(index);
     } else {
         if (m_voteRow >= 0)
             closeVoteInfo();
-        if (button.contains(pos)) {
+        if (place.isValid()) {
             unsetCursor();
-            showHoverWidget(button, id, index, this);
-            pointerOnRowPanel(index, pos);
+            lookAtPointer(pos);
         } else {
             delegate->setHoveredStar(-1);
         }
@@ -232,17 +221,46 @@ void AbstractListView::pointerOnRowPanel(const QModelIndex& index, const QPoint&
         panel->pointerAt(pos);
 }
 
+AbstractListView::PanelPlace AbstractListView::panelPlaceAt(const QPoint& pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    const AbstractViewDelegate* delegate = index.isValid() ? rowDelegate(index) : nullptr;
+    if (!delegate)
+        return {};
+    QRect related;
+    delegate->relatedArea(index, related);
+    related.translate(0, visualRect(index).top() + 1);
+    if (related.isValid() && related.contains(pos)) {
+        const int lineHeight = qMax(1, SkinAtlas::instance()->height(SkinPicture::RelatedRow));
+        const int n = (pos.y() - related.top()) / lineHeight;
+        return {index,
+                QRect(related.left(), related.top() + n * lineHeight, related.width(), lineHeight),
+                n};
+    }
+    const QRect button = hoverButtonRect(delegate, index);
+    if (button.contains(pos))
+        return {index, button, -1};
+    return {};
+}
+
+void AbstractListView::lookAtPointer(const QPoint& pos, const QRect& leftAlone)
+{
+    const PanelPlace place = panelPlaceAt(pos);
+    if (!place.isValid() || leftAlone.contains(place.rect.center()))
+        return;
+    if (place.line >= 0)
+        showSmallHoverWidget(place.rect, place.line, place.index, this);
+    else
+        showHoverWidget(place.rect, place.index.data().toInt(), place.index, this);
+    pointerOnRowPanel(place.index, pos);
+}
+
 void AbstractListView::hoverUnderRestingPointer()
 {
     if (!viewport()->underMouse())
         return;
     executeDelayedItemsLayout();
-    const QPoint pos = m_lastMousePosition;
-    const QModelIndex index = hoverButtonAt(pos);
-    if (!index.isValid())
-        return;
-    showHoverWidget(hoverButtonRect(rowDelegate(index), index), index.data().toInt(), index, this);
-    pointerOnRowPanel(index, pos);
+    lookAtPointer(m_lastMousePosition);
 }
 
 bool AbstractListView::viewportEvent(QEvent* event)
@@ -421,8 +439,17 @@ void AbstractListView::slotDeleteIndexWidget(int row)
     const QModelIndex index = rowIndex(row);
     auto* panel = index.isValid() ? qobject_cast<HoverWidget*>(indexWidget(index)) : nullptr;
     // Called by the panel that has closed: the row's panel is that one.
-    if (panel && !panel->isOpening() && panel->currentRect() == panel->closedRect())
-        releaseHoverWidget(panel);
+    if (!panel || panel->isOpening() || panel->currentRect() != panel->closedRect())
+        return;
+    const QRect gone = panel->closedRect();
+    releaseHoverWidget(panel);
+    // A place the pointer came to while this panel stood gets its panel now; the panel's own
+    // place waits for the pointer to move (a key may have closed it under the pointer). The
+    // pointer may have rested on the panel, where the list saw none of its moves.
+    if (!viewport()->underMouse())
+        return;
+    m_lastMousePosition = viewport()->mapFromGlobal(QCursor::pos());
+    lookAtPointer(m_lastMousePosition, gone);
 }
 
 void AbstractListView::releaseHoverWidget(HoverWidget* panel)
@@ -621,8 +648,10 @@ void AbstractListView::resizeEvent(QResizeEvent* event)
     if (auto* delegate = qobject_cast<AbstractViewDelegate*>(itemDelegate()))
         delegate->resetPixmaps();
     // The rows' buttons move with the right edge: a panel would stay behind at the old one.
-    if (event->size().width() != event->oldSize().width())
+    if (event->size().width() != event->oldSize().width()) {
         closeHoverWidgets();
+        m_restingHover->start();
+    }
     QListView::resizeEvent(event);
 }
 

@@ -133,11 +133,25 @@ private:
     // A click at pos on a row's hover button: its panel is made where the pointer did not make
     // it, and opens.
     void openHoverWidgetAt(const QModelIndex& index, const QPoint& pos);
+    // A place of a row that has a panel: its hover button (line -1) or its related line.
+    struct PanelPlace {
+        QModelIndex index;
+        QRect rect;
+        int line = -1;
+        bool isValid() const { return index.isValid(); }
+    };
+    // The place under pos, in the viewport's coordinates, whatever its kind; invalid where none.
+    PanelPlace panelPlaceAt(const QPoint& pos) const;
+    // The one look at what lies under the pointer, for a move as for a pointer that rests while
+    // the rows or the panels change around it: the place under pos gets its panel, where its
+    // row takes one, and the row's panel learns where the pointer stands. A place whose centre
+    // lies in leftAlone is left as it is.
+    void lookAtPointer(const QPoint& pos, const QRect& leftAlone = {});
     // The row's panel learns that the pointer stands at pos: one made or moved under a pointer
     // that rests gets no enter event of its own.
     void pointerOnRowPanel(const QModelIndex& index, const QPoint& pos);
-    // The rows have moved under the resting pointer (the wheel, a scroll, a refill): the row
-    // whose hover button lies under it now gets its panel, as a move there gives it.
+    // The rows have moved under the resting pointer (the wheel, a scroll, a refill, a resize):
+    // the place under it now gets its panel, as a move there gives it.
     void hoverUnderRestingPointer();
     void hookHoverWidget(HoverWidget* widget, const QModelIndex& index);
     // Takes the panel from its row and deletes it later; the only way a panel goes.

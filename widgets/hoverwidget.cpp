@@ -248,7 +248,14 @@ bool HoverWidget::hasFocusedIcon() const
 
 bool HoverWidget::keepsOpen() const
 {
-    return m_pointerInside || hasFocusedIcon();
+    // Once the pointer has been over it, the pointer alone keeps it open; before, the keyboard
+    // that opened it does.
+    return m_pointerInside || (m_keyboardOpened && (hasFocus() || hasFocusedIcon()));
+}
+
+bool HoverWidget::drawnLit() const
+{
+    return m_pointerInside || m_currentRect != m_closedRect || isOpening();
 }
 
 bool HoverWidget::pointerReadOver() const
@@ -368,8 +375,7 @@ void HoverWidget::delayClose()
         m_keyboardOpened = false;
         return;
     }
-    // The pointer has gone: a focused icon keeps only a panel that Tab opened.
-    if (!m_keyboardOpened || !(hasFocus() || hasFocusedIcon()))
+    if (!keepsOpen())
         retract();
 }
 
@@ -570,12 +576,12 @@ void HoverWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_background);
     const SkinAtlas* atlas = SkinAtlas::instance();
+    const int frame = drawnLit() ? 1 : 0;
     if (isPlayerOptionWidget()) {
-        const bool hover = m_pointerInside || width() != m_closedRect.width();
         const QPoint button = opensDownward() ? QPoint(width() - m_frameWidth, 0) : QPoint(0, 0);
-        atlas->drawFrame(&painter, button.x(), button.y(), m_pictureId, hover ? 1 : 0);
+        atlas->drawFrame(&painter, button.x(), button.y(), m_pictureId, frame);
         return;
     }
-    atlas->drawFrame(&painter, 0, 0, m_pictureId, 1);
+    atlas->drawFrame(&painter, 0, 0, m_pictureId, frame);
     drawCorners(&painter, width(), height());
 }

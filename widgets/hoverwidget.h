@@ -124,7 +124,12 @@ private:
     void updateIconsEnabled();
     void buildShape();
     void drawCorners(QPainter* painter, int w, int h) const;
+    // The one rule for staying open: the pointer is over the panel, or Tab opened it and the
+    // keyboard is still in it.
     bool keepsOpen() const;
+    // The button shows itself lit while the pointer is on it or the panel stands open; closed
+    // with the pointer gone, it is drawn at rest like the row's own.
+    bool drawnLit() const;
     // The pointer has come onto the panel: it opens once the pointer has rested there for the
     // delay. It has gone: the panel closes once the pointer has been away for the delay.
     void pointerArrived();

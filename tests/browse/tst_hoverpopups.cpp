@@ -1,5 +1,7 @@
 #include "animpicture.h"
+#include "broadcastdelegate.h"
 #include "broadcasthoverwidget.h"
+#include "broadcastview.h"
 #include "catalogfixture.h"
 #include "channel.h"
 #include "channeldelegate.h"
@@ -41,6 +43,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <array>
 #include <memory>
 
 namespace
@@ -186,6 +189,70 @@ template <class List> QPoint buttonInSight(const List& list, int from = 0)
             return QPoint(viewport->width() - list.delegate->hoverButtonWidth() / 2 - 4, top + 10);
     }
     return QPoint(-1, -1);
+}
+
+// How far apart the mean colours of area in the two images lie (the sum over the channels):
+// a button drawn a pixel aside keeps its mean, one drawn lit does not.
+int meanColourDistance(const QImage& before, const QImage& after, const QRect& area)
+{
+    const auto mean = [&area](const QImage& image) {
+        qint64 sum[3] = {0, 0, 0};
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                sum[0] += qRed(pixel);
+                sum[1] += qGreen(pixel);
+                sum[2] += qBlue(pixel);
+            }
+        const qint64 count = qMax(1, area.width() * area.height());
+        return std::array<int, 3>{int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)};
+    };
+    const auto a = mean(before);
+    const auto b = mean(after);
+    return qAbs(a[0] - b[0]) + qAbs(a[1] - b[1]) + qAbs(a[2] - b[2]);
+}
+
+// The middle of the first related line's button that lies whole in sight.
+template <class List> QPoint relatedLineInSight(const List& list)
+{
+    const int height = list.view->viewport()->height();
+    for (int row = 0; row < list.model.rowCount(); ++row) {
+        const QModelIndex index = list.model.index(row, 0);
+        for (const QRect& line : list.delegate->smallHoverWidgetRects(index)) {
+            const QRect shown = line.translated(0, list.rowTop(row) + 1);
+            if (shown.top() >= 0 && shown.bottom() < height)
+                return shown.center();
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+// Brings the place inSight(list) finds under the resting pointer, as `came` says: "with the
+// wheel" (a notch brings it there) or "with the list read anew" (the rows in reverse). Returns
+// where it lies then; (-1, -1) where the list does not scroll or no place is in sight.
+template <class List, class InSight>
+QPoint bringUnderRestingPointer(List& list, const QList<int>& ids, const QString& came,
+                                InSight inSight)
+{
+    QWidget* viewport = list.view->viewport();
+    QScrollBar* bar = list.view->verticalScrollBar();
+    QPoint place = inSight(list);
+    if (came == "with the wheel") {
+        const int top = bar->value();
+        wheelNotch(viewport, QPoint(100, 10));
+        if (bar->value() <= top)
+            return QPoint(-1, -1);
+        place = inSight(list);
+        bar->setValue(top);
+        QTest::mouseMove(viewport, place);
+        wheelNotch(viewport, place);
+    } else {
+        QTest::mouseMove(viewport, place - QPoint(3, 0));
+        QTest::mouseMove(viewport, place);
+        const QList<int> reversed(ids.rbegin(), ids.rend());
+        list.model.setQuery(StationRows::rowsQuery(reversed), QString(), list.model.group());
+    }
+    return place;
 }
 
 // The pointer comes along the row onto its first button in sight and rests there: the row's
@@ -1409,23 +1476,11 @@ private Q_SLOTS:
         m_area.hide();
         onScrollingList(kind, [&](auto& list, const QList<int>& ids) {
             QWidget* viewport = list.view->viewport();
-            QScrollBar* bar = list.view->verticalScrollBar();
             QPoint button = buttonInSight(list);
-            if (came == "with the wheel") {
-                // The pointer rests where a notch of the wheel brings a row's button.
-                const int top = bar->value();
-                wheelNotch(viewport, QPoint(100, 10));
-                QVERIFY(bar->value() > top);
-                button = buttonInSight(list);
-                bar->setValue(top);
-                QTest::mouseMove(viewport, button);
-                wheelNotch(viewport, button);
-            } else if (came == "with the list read anew") {
-                QTest::mouseMove(viewport, button - QPoint(3, 0));
-                QTest::mouseMove(viewport, button);
-                const QList<int> reversed(ids.rbegin(), ids.rend());
-                list.model.setQuery(StationRows::rowsQuery(reversed), QString(),
-                                    list.model.group());
+            if (came.startsWith("with")) {
+                button = bringUnderRestingPointer(list, ids, came,
+                                                  [](const auto& l) { return buttonInSight(l); });
+                QVERIFY(button.y() >= 0);
             } else {
                 const bool fromOutside = came.endsWith("the window");
                 if (fromOutside)
@@ -1479,6 +1534,136 @@ private Q_SLOTS:
         QVERIFY(shown->closedRect().contains(strip.center()));
         QTRY_VERIFY(!crossed || crossed->isHidden());
         QTRY_COMPARE(stateOf(shown), QString("open"));
+    }
+
+    // A pointer that comes to rest on a related line's button opens the line's panel after the
+    // delay, however it came there: in one move from outside the window (the window system
+    // reports only its arrival), or with an episode line brought under it by the wheel or by the
+    // list read anew.
+    void aRestingPointerOpensARelatedLinesPanel_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("came");
+        for (const char* way :
+             {"in one move from outside the window", "with the wheel", "with the list read anew"})
+            QTest::addRow("episode line: %s", way) << int(Podcast) << QString(way);
+        QTest::newRow("related broadcast: in one move from outside the window")
+            << int(Broadcast) << QString("in one move from outside the window");
+    }
+    void aRestingPointerOpensARelatedLinesPanel()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, came);
+        RowPanelHost host(kind == Podcast);
+        m_area.hide();
+        const auto check = [&](auto& list, const QList<int>& ids) {
+            QWidget* viewport = list.view->viewport();
+            QPoint line = relatedLineInSight(list);
+            if (came.startsWith("with")) {
+                line = bringUnderRestingPointer(
+                    list, ids, came, [](const auto& l) { return relatedLineInSight(l); });
+            } else {
+                pointerJumpsOutOf(list.window);
+                pointerJumpsTo(viewport, line);
+            }
+            QVERIFY(line.y() >= 0);
+            const QModelIndex row = list.view->indexAt(line);
+            QVERIFY(row.isValid());
+            QTRY_VERIFY(list.view->indexWidget(row));
+            QPointer<HoverWidget> shown = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+            QVERIFY(shown);
+            QVERIFY(shown->closedRect().contains(line));
+            QTRY_COMPARE(stateOf(shown), QString("open"));
+        };
+        if (kind == Podcast) {
+            onScrollingList(Podcast, check);
+        } else {
+            const QList<int> ids{m_programme, m_planned};
+            StationRows::List<BroadcastView, BroadcastDelegate> list(
+                ids, FilterManager::BroadcastMy, QSize(520, 300),
+                {{m_programme, {m_recorded, m_regular}}});
+            check(list, ids);
+        }
+    }
+
+    // The pointer goes from the open panel of a card's episode line along the card onto the
+    // card's closed button and rests there, or the other way: once the panel it left has
+    // closed, the one under the resting pointer opens.
+    void aRestingPointerOpensTheNextPlaceOfTheRowOnceItsPanelHasGone_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("the card's button after its line") << QString("line");
+        QTest::newRow("the line after its card's button") << QString("button");
+    }
+    void aRestingPointerOpensTheNextPlaceOfTheRowOnceItsPanelHasGone()
+    {
+        QFETCH(QString, from);
+        PanelHost host;
+        m_area.hide();
+        StationRows::List<PodcastsView, PodcastsDelegate> list({401, 402}, FilterManager::PodcastMy,
+                                                               QSize(520, 300));
+        QWidget* viewport = list.view->viewport();
+        const QModelIndex row = list.model.index(0, 0);
+        const int top = list.rowTop(0);
+        const QPoint button(viewport->width() - list.delegate->hoverButtonWidth() / 2 - 4,
+                            top + 10);
+        const QPoint line =
+            list.delegate->smallHoverWidgetRects(row).at(0).translated(0, top + 1).center();
+        const QPoint first = from == "line" ? line : button;
+        const QPoint next = from == "line" ? button : line;
+        QTest::mouseMove(viewport, first - QPoint(3, 0));
+        QTest::mouseMove(viewport, first);
+        QPointer<HoverWidget> left = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+        QVERIFY(left);
+        QVERIFY(left->closedRect().contains(first));
+        QTRY_COMPARE(stateOf(left), QString("open"));
+        // Along the card, beside its panels, onto the other place.
+        QTest::mouseMove(viewport, QPoint(100, first.y()));
+        QTest::mouseMove(viewport, QPoint(100, next.y()));
+        QTest::mouseMove(viewport, next - QPoint(3, 0));
+        QTest::mouseMove(viewport, next);
+        QTRY_VERIFY(!left || left->isHidden());
+        QPointer<HoverWidget> shown;
+        QTRY_VERIFY((shown = qobject_cast<HoverWidget*>(list.view->indexWidget(row))) &&
+                    shown->closedRect().contains(next));
+        QTRY_COMPARE(stateOf(shown), QString("open"));
+    }
+
+    // A row's button that the pointer only crossed on its way out of the window is drawn at
+    // rest again, as the row draws it with no panel.
+    void aCrossedButtonIsDrawnAtRestOnceThePointerHasGone_data()
+    {
+        addRowsByKind("crossed", {"the row's button"});
+        QTest::newRow("podcast: an episode line") << int(Podcast) << QString("an episode line");
+    }
+    void aCrossedButtonIsDrawnAtRestOnceThePointerHasGone()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, crossed);
+        PanelHost host;
+        m_area.hide();
+        onScrollingList(kind, [&](auto& list, const QList<int>&) {
+            QWidget* viewport = list.view->viewport();
+            const QPoint place =
+                crossed == "an episode line" ? relatedLineInSight(list) : buttonInSight(list);
+            QVERIFY(place.y() >= 0);
+            pointerJumpsOutOf(list.window);
+            QCoreApplication::processEvents();
+            const QImage before = list.grab();
+            QTest::mouseMove(viewport, place - QPoint(3, 0));
+            QTest::mouseMove(viewport, place);
+            QPointer<HoverWidget> passed =
+                qobject_cast<HoverWidget*>(list.view->indexWidget(list.view->indexAt(place)));
+            QVERIFY(passed);
+            const QRect button = passed->closedRect();
+            const int lit = meanColourDistance(before, list.grab(), button);
+            pointerJumpsOutOf(list.window);
+            QTest::qWait(HoverWidget::DelayMs + HoverWidget::AnimationMs);
+            QCOMPARE(stateOf(passed).replace("gone", "closed"), QString("closed"));
+            const int rest = meanColourDistance(before, list.grab(), button);
+            QVERIFY2(lit > 30 && rest < 6,
+                     qPrintable(QString("lit %1, at rest %2").arg(lit).arg(rest)));
+        });
     }
 
     // The pointer slips off an open row panel and comes back, each time sooner than the delay:

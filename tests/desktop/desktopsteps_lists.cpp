@@ -40,7 +40,8 @@ namespace
 // over, write it beside the running program for their own time.
 //
 // Podcasts: 501 "Jazz im Gespräch" from the catalogue, not subscribed, its feed read when its row
-// is expanded; 502 "Wissen am Abend" subscribed with three episodes, downloaded by hand.
+// is expanded; 502 "Wissen am Abend" subscribed with three episodes, downloaded by hand; 503
+// "Zugvogel" and 504 "Zwischenhalt" from the catalogue with an episode each.
 //
 // The station chart: besides the catalogue's channels (Jazz) three stations of the service's
 // main genre Pop (8) and its sub-genre Dance (9), charted as 20, 51, 10, 41, 30, 61 (41 is Pop's
@@ -298,6 +299,11 @@ void DesktopTest::addListFixtures()
     QVERIFY(episodes(501, jazz.mid(0, 1)));
     QVERIFY(podcast(502, "Wissen am Abend", "/feeds/wissen.xml", 1, int(wissen.size())));
     QVERIFY(episodes(502, wissen));
+    // Two more catalogue podcasts after them, so that the podcasts' search scrolls.
+    QVERIFY(podcast(503, "Zugvogel", "/feeds/zugvogel.xml", 0, 1));
+    QVERIFY(episodes(503, {{"Der Kranich", m_service.url("/episodes/zugvogel-1.mp3")}}));
+    QVERIFY(podcast(504, "Zwischenhalt", "/feeds/zwischenhalt.xml", 0, 1));
+    QVERIFY(episodes(504, {{"Am Bahnhof", m_service.url("/episodes/zwischenhalt-1.mp3")}}));
 }
 
 // ---- paths ----------------------------------------------------------------------------------
@@ -1563,6 +1569,172 @@ void DesktopTest::aRestingPointerOpensAClosedRowPanelHoweverItCame()
     shoot("search-rest-with-the-rows-refilled");
     report(opened, kTries, "with the rows refilled");
     searchFor(QString(), "search-cleared-after-the-resting-pointer");
+    QL_VERIFY_FINDINGS(findings, m_shots);
+}
+
+// The pointer comes to rest on the button of the first podcast card's episode line: the line's
+// strip opens, however the pointer came there (in one move from outside the window, with the
+// line brought under it by a notch of the wheel or by a search's refill), and from the card's
+// open panel as from the line's open strip the pointer goes on to the other place of the card,
+// whose panel opens once the one it left has closed.
+void DesktopTest::aRestingPointerOpensAnEpisodeLinesStripHoweverItCame()
+{
+    Findings& findings = m_findings;
+    closeWebPanelBelowLists();
+    openList({kStationsTop, kPodcastsTop, kPodcastSearchEntry});
+    const QRect list = onScreen(kList);
+    const QRect card = listRow(0);
+    const QPoint button = card.topLeft() + kRowHoverButton;
+    const int buttonWidth = m_skin.picture(kEpisodeRowButton).width() / 5;
+    const int lineHeight = m_skin.picture(kEpisodeRowButton).height();
+    const QPoint line = at(QPoint(kEpisodeButton.x(), kList.top() + kEpisodeTop + lineHeight / 2));
+    // Left of the line's button, where the open strip covers the episode's date.
+    const QRect stripEnd(line.x() - buttonWidth / 2 - 30, line.y() - lineHeight / 2 + 2, 24,
+                         lineHeight - 4);
+    const QRect panelEnd(card.topLeft() + kPanelLeftEnd, QSize(4, card.height() - 20));
+    // On the card beside its button and the line's, where no panel opens.
+    const int body = card.left() + kLogoWidth + 60;
+    const auto still = [&] {
+        QTest::qWait(HoverAnimationMs + HoverDelayMs);
+        waitForStillScreen(3000, list);
+        return m_x.grab();
+    };
+    // The list with no panel open: the pointer away, and on the card's line beside its button
+    // (the line shows its band).
+    struct Closed {
+        QImage away;
+        QImage onLine;
+    };
+    const auto closedList = [&] {
+        parkPointer();
+        const QImage away = still();
+        Xdotool::moveTo(QPoint(body, line.y()));
+        return Closed{away, still()};
+    };
+    const Closed top = closedList();
+    // Seen closed under the resting pointer first, then open.
+    const auto opensFromClosed = [&](const Closed& closed, const QRect& end) {
+        const auto shares = [&] {
+            const QImage now = m_x.grab();
+            return qMakePair(ScreenPicture::changedShare(closed.away, now, end),
+                             ScreenPicture::changedShare(closed.onLine, now, end));
+        };
+        return waitUntil(
+                   [&] {
+                       const auto [away, onLine] = shares();
+                       return qMin(away, onLine) < 0.05;
+                   },
+                   1500, 20) &&
+               waitUntil(
+                   [&] {
+                       const auto [away, onLine] = shares();
+                       return qMin(away, onLine) > 0.3;
+                   },
+                   3000, 50);
+    };
+    const auto closes = [&](const Closed& closed) {
+        parkPointer();
+        return waitUntil(
+            [&] {
+                const QImage now = m_x.grab();
+                return ScreenPicture::changedShare(closed.away, now, stripEnd) < 0.05 &&
+                       ScreenPicture::changedShare(closed.away, now, panelEnd) < 0.05;
+            },
+            3000, 50);
+    };
+    const auto report = [&](int opened, int tries, const QString& what) {
+        findings.check(opened == tries, QStringLiteral("%1: %2 opened %3 of %4 times")
+                                            .arg(m_shots.lastName(), what)
+                                            .arg(opened)
+                                            .arg(tries));
+    };
+    constexpr int kTries = 10;
+
+    // In one move from outside the window onto the line's button.
+    int opened = 0;
+    for (int i = 0; i < kTries; ++i) {
+        closes(top);
+        QTest::qWait(HoverAnimationMs);
+        Xdotool::moveTo(line);
+        opened += opensFromClosed(top, stripEnd) ? 1 : 0;
+    }
+    shoot("episode-rest-from-outside-the-window");
+    report(opened, kTries, "the line's strip, the pointer coming from outside the window");
+
+    // From the line's open strip along the card onto the card's closed button, and back.
+    const auto along = [&](const QPoint& from, const QPoint& to) {
+        Xdotool::moveTo(QPoint(body, from.y()));
+        QTest::qWait(30);
+        Xdotool::moveTo(QPoint(body, to.y()));
+        QTest::qWait(30);
+        Xdotool::moveTo(to - QPoint(3, 0));
+        QTest::qWait(30);
+        Xdotool::moveTo(to);
+    };
+    int cardAfterLine = 0;
+    int lineAfterCard = 0;
+    for (int i = 0; i < kTries; ++i) {
+        closes(top);
+        QTest::qWait(HoverAnimationMs);
+        Xdotool::moveTo(line - QPoint(3, 0));
+        Xdotool::moveTo(line);
+        if (!opensFromClosed(top, stripEnd))
+            continue;
+        along(line, button);
+        cardAfterLine += opensFromClosed(top, panelEnd) ? 1 : 0;
+        if (i == 0)
+            shoot("card-panel-after-the-episode-strip");
+        along(button, line);
+        lineAfterCard += opensFromClosed(top, stripEnd) ? 1 : 0;
+        if (i == 0)
+            shoot("episode-strip-after-the-card-panel");
+    }
+    report(cardAfterLine, kTries, "the card's panel, the pointer coming from the line's strip");
+    report(lineAfterCard, kTries, "the line's strip, the pointer coming from the card's panel");
+
+    // With the line brought back under the resting pointer by the wheel.
+    Xdotool::moveTo(QPoint(body, line.y()));
+    Xdotool::run({"click", "5"});
+    parkPointer();
+    const QImage scrolled = still();
+    findings.check(ScreenPicture::changedShare(top.away, scrolled, list) > 0.05,
+                   QStringLiteral("the wheel did not scroll the podcasts"));
+    Xdotool::moveTo(QPoint(body, line.y()));
+    Xdotool::run({"click", "4"});
+    still();
+    Xdotool::moveTo(line);
+    opensFromClosed(top, stripEnd);
+    opened = 0;
+    for (int i = 0; i < kTries; ++i) {
+        Xdotool::run({"click", "5"});
+        QTest::qWait(HoverDelayMs + HoverAnimationMs);
+        if (i == 0)
+            shoot("episode-rest-scrolled-away");
+        Xdotool::run({"click", "4"});
+        opened += opensFromClosed(top, stripEnd) ? 1 : 0;
+    }
+    shoot("episode-rest-with-the-wheel");
+    report(opened, kTries, "the line's strip, the line brought under the pointer by the wheel");
+
+    // With the cards refilled under the resting pointer by a search typed in turns.
+    const QStringList searches{QStringLiteral("Jazz"), QStringLiteral("Wissen")};
+    QList<Closed> closedHits;
+    for (const QString& text : searches) {
+        searchFor(text, QStringLiteral("podcast-search-for-a-resting-pointer-%1").arg(text));
+        closedHits.append(closedList());
+    }
+    Xdotool::moveTo(line);
+    opensFromClosed(closedHits.last(), stripEnd);
+    opened = 0;
+    for (int i = 0; i < kTries; ++i) {
+        const int next = i % 2;
+        Xdotool::key("ctrl+a");
+        Xdotool::run({"type", "--delay", "20", searches.at(next)});
+        opened += opensFromClosed(closedHits.at(next), stripEnd) ? 1 : 0;
+    }
+    shoot("episode-rest-with-the-cards-refilled");
+    report(opened, kTries, "the line's strip, the cards refilled under the pointer");
+    searchFor(QString(), "podcast-search-cleared-after-the-resting-pointer");
     QL_VERIFY_FINDINGS(findings, m_shots);
 }
 

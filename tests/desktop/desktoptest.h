@@ -171,6 +171,7 @@ private Q_SLOTS:
     void aWheelUnderAnOpenRowPanelLeavesTheProgramAlive();
     void aClosedHoverButtonOpensItsPanelHoweverThePointerCame();
     void aRestingPointerOpensAClosedRowPanelHoweverItCame();
+    void aRestingPointerOpensAnEpisodeLinesStripHoweverItCame();
     void anOpenRowPanelClosesWhenThePointerJumpsAway();
     void aRowPanelLeavesTheKeysInTheSearchField();
     void anExpandedPodcastDownloadsAnEpisode();
