@@ -1,5 +1,6 @@
 #include "hoverwidget.h"
 
+#include "hoverpresence.h"
 #include "label.h"
 #include "safehtml.h"
 #include "skinatlas.h"
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 
 namespace
 {
@@ -33,19 +33,15 @@ QBitmap cutBlack(const QImage& image)
 
 HoverWidget::HoverWidget(QWidget* parent)
     : QWidget(parent), m_openAnimation(std::make_unique<QPropertyAnimation>()),
-      m_closeAnimation(std::make_unique<QPropertyAnimation>()), m_openDelay(new QTimer(this)),
-      m_closeDelay(new QTimer(this))
+      m_closeAnimation(std::make_unique<QPropertyAnimation>()),
+      m_presence(new HoverPresence(DelayMs, this))
 {
     setPaletteColor(this, {QPalette::Window}, Qt::transparent);
     setAutoFillBackground(true);
     // A click or the pointer leaves the keyboard where it was.
     setFocusPolicy(Qt::TabFocus);
-    for (QTimer* delay : {m_openDelay, m_closeDelay}) {
-        delay->setSingleShot(true);
-        delay->setInterval(DelayMs);
-    }
-    connect(m_openDelay, &QTimer::timeout, this, &HoverWidget::delayStart);
-    connect(m_closeDelay, &QTimer::timeout, this, &HoverWidget::delayClose);
+    connect(m_presence, &HoverPresence::openDue, this, &HoverWidget::delayStart);
+    connect(m_presence, &HoverPresence::closeDue, this, &HoverWidget::delayClose);
     watchParent(parent);
 }
 
@@ -134,7 +130,7 @@ void HoverWidget::setIconsEnabled(bool enabled)
 
 void HoverWidget::updateIconsEnabled()
 {
-    setIconsEnabled(m_keyboardOpened || (m_currentRect == m_openRect && !isClosing()));
+    setIconsEnabled(m_presence->keyboardOpened() || (m_currentRect == m_openRect && !isClosing()));
 }
 
 void HoverWidget::open()
@@ -153,8 +149,7 @@ void HoverWidget::open()
 
 void HoverWidget::retract()
 {
-    m_openDelay->stop();
-    m_keyboardOpened = false;
+    m_presence->closing();
     if (isOpening())
         m_openAnimation->stop();
     // A closed panel has nothing to retract.
@@ -248,14 +243,12 @@ bool HoverWidget::hasFocusedIcon() const
 
 bool HoverWidget::keepsOpen() const
 {
-    // Once the pointer has been over it, the pointer alone keeps it open; before, the keyboard
-    // that opened it does.
-    return m_pointerInside || (m_keyboardOpened && (hasFocus() || hasFocusedIcon()));
+    return m_presence->keepsOpen(hasFocus() || hasFocusedIcon());
 }
 
 bool HoverWidget::drawnLit() const
 {
-    return m_pointerInside || m_currentRect != m_closedRect || isOpening();
+    return m_presence->pointerInside() || m_currentRect != m_closedRect || isOpening();
 }
 
 bool HoverWidget::pointerReadOver() const
@@ -274,6 +267,11 @@ bool HoverWidget::covers(const QPoint& pos) const
     return shape.isEmpty() || shape.contains(pos - geometry().topLeft());
 }
 
+bool HoverWidget::pointerOver() const
+{
+    return m_presence->pointerInside();
+}
+
 void HoverWidget::pointerAt(const QPoint& pos)
 {
     if (covers(pos))
@@ -284,24 +282,14 @@ void HoverWidget::pointerAt(const QPoint& pos)
 
 void HoverWidget::pointerArrived()
 {
-    if (m_pointerInside)
-        return;
-    m_pointerInside = true;
-    m_closeDelay->stop();
-    m_openDelay->start();
-    update();
+    if (m_presence->pointerArrived())
+        update();
 }
 
 void HoverWidget::pointerLeft()
 {
-    if (!m_pointerInside)
-        return;
-    m_pointerInside = false;
-    // The pointer has been over it: the pointer, no longer a focused icon, keeps it open.
-    m_keyboardOpened = false;
-    m_openDelay->stop();
-    m_closeDelay->start();
-    update();
+    if (m_presence->pointerLeft())
+        update();
 }
 
 void HoverWidget::watchParent(QWidget* parent)
@@ -329,9 +317,7 @@ void HoverWidget::closeByKey()
 
 void HoverWidget::slotRetract()
 {
-    m_openDelay->stop();
-    m_closeDelay->stop();
-    m_keyboardOpened = false;
+    m_presence->reset();
     m_openAnimation->stop();
     m_closeAnimation->stop();
     setGeometry(m_closedRect);
@@ -356,7 +342,7 @@ void HoverWidget::slotDelete()
 
 void HoverWidget::delayStart()
 {
-    if (!m_pointerInside)
+    if (!m_presence->pointerInside())
         return;
     // The one look at the screen per arrival: no window has come over the panel meanwhile, and
     // no leave went amiss.
@@ -370,9 +356,8 @@ void HoverWidget::delayClose()
 {
     // A leave counts as the pointer gone even where the window system still reports the last
     // position it had over the panel (an X program whose pointer went to a Wayland window).
-    if (m_pointerInside) {
-        // The pointer has taken over a panel that Tab opened.
-        m_keyboardOpened = false;
+    if (m_presence->pointerInside()) {
+        m_presence->pointerTakesOver();
         return;
     }
     if (!keepsOpen())
@@ -405,7 +390,7 @@ bool HoverWidget::event(QEvent* event)
         break;
     case QEvent::WindowDeactivate:
         // A window that came over the pointer took the keyboard and may have left no leave.
-        if (m_pointerInside && !pointerReadOver())
+        if (m_presence->pointerInside() && !pointerReadOver())
             pointerLeft();
         break;
     default:
@@ -445,7 +430,7 @@ void HoverWidget::focusInEvent(QFocusEvent* event)
         reason == Qt::OtherFocusReason)
         return;
     // The keyboard reaches the icons at once: no click can go astray while the panel slides.
-    m_keyboardOpened = true;
+    m_presence->keyboardOpens();
     open();
     for (Label* icon : m_icons)
         if (icon) {

@@ -13,8 +13,8 @@
 
 #include <memory>
 
+class HoverPresence;
 class Label;
-class QTimer;
 
 // The skinned panel over the right end of a list row (and over the main panel's option
 // button) that slides open to the left after the mouse has rested on it for 200 ms, showing
@@ -71,7 +71,7 @@ public:
     bool isClosing() const;
     // Whether the pointer is over the shown panel (its button included), as the enter, leave and
     // move events of the panel and of its parent have it.
-    bool pointerOver() const { return m_pointerInside; }
+    bool pointerOver() const;
     // The pointer stands at pos in the parent's coordinates. For the owner that makes or moves
     // the panel under a pointer that rests: such a panel gets no enter event.
     void pointerAt(const QPoint& pos);
@@ -124,8 +124,7 @@ private:
     void updateIconsEnabled();
     void buildShape();
     void drawCorners(QPainter* painter, int w, int h) const;
-    // The one rule for staying open: the pointer is over the panel, or Tab opened it and the
-    // keyboard is still in it.
+    // Whether the pointer or the keyboard that opened it keeps the panel open.
     bool keepsOpen() const;
     // The button shows itself lit while the pointer is on it or the panel stands open; closed
     // with the pointer gone, it is drawn at rest like the row's own.
@@ -164,12 +163,7 @@ private:
     std::unique_ptr<QPropertyAnimation> m_openAnimation;
     std::unique_ptr<QPropertyAnimation> m_closeAnimation;
     QList<QPointer<Label>> m_icons;
-    // Single shots of the delay: from the pointer's arrival to the opening, and from its going
-    // to the closing.
-    QTimer* m_openDelay = nullptr;
-    QTimer* m_closeDelay = nullptr;
-    bool m_pointerInside = false;
+    // The pointer's and the keyboard's stand towards the panel, with the delays they start.
+    HoverPresence* m_presence = nullptr;
     QPointer<QWidget> m_watchedParent;
-    // Opened by Tab, and the pointer has not been over it since.
-    bool m_keyboardOpened = false;
 };
