@@ -1629,6 +1629,44 @@ private Q_SLOTS:
         QTRY_COMPARE(stateOf(shown), QString("open"));
     }
 
+    // Esc closes a row panel under the resting pointer, and it stays closed until the pointer
+    // moves: the list looks again at the pointer once the panel has gone, but leaves the place
+    // the key closed alone.
+    void escClosesARowPanelUnderTheRestingPointerForGood_data()
+    {
+        addRowsByKind("place", {"the row's button"});
+        QTest::newRow("podcast: an episode line") << int(Podcast) << QString("an episode line");
+    }
+    void escClosesARowPanelUnderTheRestingPointerForGood()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, place);
+        PanelHost host;
+        m_area.hide();
+        onScrollingList(kind, [&](auto& list, const QList<int>&) {
+            QWidget* viewport = list.view->viewport();
+            const QPoint at =
+                place == "an episode line" ? relatedLineInSight(list) : buttonInSight(list);
+            QVERIFY(at.y() >= 0);
+            QTest::mouseMove(viewport, at - QPoint(3, 0));
+            QTest::mouseMove(viewport, at);
+            const QModelIndex row = list.view->indexAt(at);
+            QPointer<HoverWidget> shown = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+            QVERIFY(shown);
+            QTRY_COMPARE(stateOf(shown), QString("open"));
+            QTest::keyClick(shown, Qt::Key_Escape);
+            QTRY_VERIFY(!shown || shown->isHidden());
+            QTest::qWait(HoverWidget::DelayMs + HoverWidget::AnimationMs);
+            const auto* again = qobject_cast<HoverWidget*>(list.view->indexWidget(row));
+            QCOMPARE(stateOf(again).replace("gone", "closed"), QString("closed"));
+            // The next move is the pointer's word again.
+            QTest::mouseMove(viewport, at + QPoint(1, 0));
+            QTRY_VERIFY(list.view->indexWidget(row));
+            QTRY_COMPARE(stateOf(qobject_cast<HoverWidget*>(list.view->indexWidget(row))),
+                         QString("open"));
+        });
+    }
+
     // A row's button that the pointer only crossed on its way out of the window is drawn at
     // rest again, as the row draws it with no panel.
     void aCrossedButtonIsDrawnAtRestOnceThePointerHasGone_data()
