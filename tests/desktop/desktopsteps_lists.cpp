@@ -1671,26 +1671,28 @@ void DesktopTest::aRestingPointerOpensAnEpisodeLinesStripHoweverItCame()
         QTest::qWait(30);
         Xdotool::moveTo(to);
     };
-    int cardAfterLine = 0;
-    int lineAfterCard = 0;
-    for (int i = 0; i < kTries; ++i) {
-        closes(top);
-        QTest::qWait(HoverAnimationMs);
-        Xdotool::moveTo(line - QPoint(3, 0));
-        Xdotool::moveTo(line);
-        if (!opensFromClosed(top, stripEnd))
-            continue;
-        along(line, button);
-        cardAfterLine += opensFromClosed(top, panelEnd) ? 1 : 0;
-        if (i == 0)
-            shoot("card-panel-after-the-episode-strip");
-        along(button, line);
-        lineAfterCard += opensFromClosed(top, stripEnd) ? 1 : 0;
-        if (i == 0)
-            shoot("episode-strip-after-the-card-panel");
-    }
-    report(cardAfterLine, kTries, "the card's panel, the pointer coming from the line's strip");
-    report(lineAfterCard, kTries, "the line's strip, the pointer coming from the card's panel");
+    // Each round from the list at rest: onto the first place, whose panel opens, then along
+    // the card onto the other; its panel opens once the first one has closed.
+    const auto afterTheOther = [&](const QPoint& first, const QRect& firstEnd, const QPoint& next,
+                                   const QRect& nextEnd, const QString& shot) {
+        int opened = 0;
+        for (int i = 0; i < kTries; ++i) {
+            closes(top);
+            QTest::qWait(HoverAnimationMs);
+            Xdotool::moveTo(first - QPoint(3, 0));
+            Xdotool::moveTo(first);
+            if (!opensFromClosed(top, firstEnd))
+                continue;
+            along(first, next);
+            opened += opensFromClosed(top, nextEnd) ? 1 : 0;
+        }
+        shoot(shot);
+        return opened;
+    };
+    report(afterTheOther(line, stripEnd, button, panelEnd, "card-panel-after-the-episode-strip"),
+           kTries, "the card's panel, the pointer coming from the line's strip");
+    report(afterTheOther(button, panelEnd, line, stripEnd, "episode-strip-after-the-card-panel"),
+           kTries, "the line's strip, the pointer coming from the card's panel");
 
     // With the line brought back under the resting pointer by the wheel.
     Xdotool::moveTo(QPoint(body, line.y()));
