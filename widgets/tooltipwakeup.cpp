@@ -40,7 +40,8 @@ bool TooltipWakeUp::eventFilter(QObject* watched, QEvent* event)
         if (watched->isWidgetType())
             left(static_cast<QWidget*>(watched));
         break;
-    // Input makes tips sleep, as it makes Qt's.
+    // Input makes tips sleep, as it makes Qt's, until the pointer moves or comes anew: a widget
+    // that a click brings under the pointer shows no tip.
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -48,6 +49,7 @@ bool TooltipWakeUp::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         forget();
+        m_asleep = true;
         break;
     // Qt's delay ends here; the pointer that still rests waits anew.
     case QEvent::ActivationChange:
@@ -65,7 +67,7 @@ bool TooltipWakeUp::eventFilter(QObject* watched, QEvent* event)
 void TooltipWakeUp::entered(QWidget* widget, QEvent* event)
 {
     // A drag passes over widgets without tips, as with Qt's delay.
-    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+    if (m_asleep || QGuiApplication::mouseButtons() != Qt::NoButton) {
         forget();
         return;
     }
@@ -86,6 +88,7 @@ void TooltipWakeUp::moved(QEvent* event)
 {
     // Qt's own delay runs from a move; the widget under the pointer came with its enter.
     m_wakeUp.stop();
+    m_asleep = false;
     if (!m_widget)
         return;
     m_globalPos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
@@ -94,6 +97,9 @@ void TooltipWakeUp::moved(QEvent* event)
 
 void TooltipWakeUp::left(QWidget* widget)
 {
+    // A pointer that left a window comes back anew.
+    if (widget->isWindow())
+        m_asleep = false;
     if (m_widget && (widget == m_widget || widget->isAncestorOf(m_widget)))
         forget();
 }

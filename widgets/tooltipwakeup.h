@@ -13,8 +13,8 @@ class QWidget;
 // enter, and a window that takes or loses the focus meanwhile leaves the pointer without a tip.
 // The delay starts on an enter too and again when the active window or the focus changes under
 // the resting pointer; a click, a key or the wheel ends it as it ends Qt's, and the pointer
-// rests anew only when it enters a widget or moves. Every window shows tips whether active or
-// not. Installs itself on the application for its lifetime.
+// rests anew only when it moves or comes back into a window. Every window shows tips whether active
+// or not. Installs itself on the application for its lifetime.
 class TooltipWakeUp : public QObject
 {
     Q_OBJECT
@@ -43,4 +43,6 @@ private:
     QPointer<QWidget> m_widget;
     QPoint m_pos;
     QPoint m_globalPos;
+    // Since a click, a key or the wheel, until the pointer moves or leaves a window.
+    bool m_asleep = false;
 };

@@ -37,7 +37,8 @@ QLabel* shownTip()
 class TipRequests : public QObject
 {
 public:
-    explicit TipRequests(QWidget* widget) { widget->installEventFilter(this); }
+    explicit TipRequests(QWidget* widget) { watch(widget); }
+    void watch(QWidget* widget) { widget->installEventFilter(this); }
     int count = 0;
 
 protected:
@@ -215,6 +216,7 @@ private slots:
         QTest::newRow("leaves before the delay") << "leave";
         QTest::newRow("a click after the enter") << "click";
         QTest::newRow("a key after the enter") << "key";
+        QTest::newRow("a widget coming under the pointer after a click") << "click, enter";
         QTest::newRow("a popup menu open") << "menu";
     }
     void noTipWithoutARest()
@@ -236,9 +238,14 @@ private slots:
         if (what == QLatin1String("leave")) {
             QTest::qWait(200);
             leaveWindow();
-        } else if (what == QLatin1String("click")) {
+        } else if (what.startsWith(QLatin1String("click"))) {
             QTest::mousePress(main()->windowHandle(), Qt::LeftButton, {}, at);
             QTest::mouseRelease(main()->windowHandle(), Qt::LeftButton, {}, at);
+            if (what.endsWith(QLatin1String("enter"))) {
+                Button* record = view->playerButton(3);
+                requests.watch(record);
+                enterWithoutMove(record);
+            }
         } else if (what == QLatin1String("key")) {
             QTest::keyClick(main(), Qt::Key_Shift);
         }
