@@ -14,6 +14,7 @@
 #include "startupfirstrun.h"
 #include "startupsignals.h"
 #include "texthelpers.h"
+#include "tooltipwakeup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -128,6 +129,8 @@ int main(int argc, char* argv[])
     QCoreApplication::addLibraryPath(QDir(folder).filePath("plugins"));
     QApplication::setStyle(new ProxyStyle(ProxyStyle::baseStyleName()));
     QApplication::setWindowIcon(programIcon(QDir::fromNativeSeparators(folder)));
+    // Tool tips also for a pointer that came to rest with no move.
+    TooltipWakeUp tooltipWakeUp;
     KeyTranslator translator;
     const bool translated = translator.loadFromProgramFolder(folder);
     if (translated)

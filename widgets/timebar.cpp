@@ -4,6 +4,8 @@
 #include "skinatlas.h"
 #include "tooltippopup.h"
 
+#include <QEnterEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTime>
@@ -163,6 +165,15 @@ void Timebar::mouseMoveEvent(QMouseEvent* event)
     } else
         m_tooltipShown = false;
     QSlider::mouseMoveEvent(event);
+}
+
+void Timebar::enterEvent(QEnterEvent* event)
+{
+    // A pointer that jumps onto the bar may bring no move: the tooltip starts from the enter.
+    if (isEnabled() && testAttribute(Qt::WA_UnderMouse) &&
+        QGuiApplication::mouseButtons() == Qt::NoButton)
+        updateTooltip(event->position().toPoint());
+    QSlider::enterEvent(event);
 }
 
 void Timebar::leaveEvent(QEvent* event)

@@ -232,29 +232,35 @@ void DesktopTest::theRecordButtonShowsTheStationThatPlays()
             [&] { return ScreenPicture::changedShare(unlit, m_x.grab(), record) < 0.05; }, 6000,
             200);
     };
-    // The height of line 3's tooltip, 0 when none shows.
+    // The height of line 3's tooltip, 0 when none shows. The pointer jumps onto the line in one
+    // move and rests there, twice: the second time from outside the window straight back to the
+    // same place, which brings the program an enter and no move.
     const auto tooltipHeight = [&] {
-        Xdotool::moveTo(total.center());
-        int height = 0;
-        waitUntil(
-            [&] {
-                for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
-                    if (window.types.contains("TOOLTIP"))
-                        height = window.geometry.height();
-                return height > 0;
-            },
-            4000, 200);
-        shoot(QStringLiteral("recordings-at-the-pointer-%1").arg(height));
-        parkPointer();
-        waitUntil(
-            [&] {
-                for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
-                    if (window.types.contains("TOOLTIP"))
-                        return false;
-                return true;
-            },
-            3000, 200);
-        return height;
+        int lowest = -1;
+        for (int arrival = 0; arrival < 2; ++arrival) {
+            Xdotool::moveTo(total.center());
+            int height = 0;
+            waitUntil(
+                [&] {
+                    for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
+                        if (window.types.contains("TOOLTIP"))
+                            height = window.geometry.height();
+                    return height > 0;
+                },
+                4000, 200);
+            shoot(QStringLiteral("recordings-at-the-pointer-%1").arg(height));
+            parkPointer();
+            waitUntil(
+                [&] {
+                    for (const TopWindow& window : m_x.viewableWindowsOf(m_pid))
+                        if (window.types.contains("TOOLTIP"))
+                            return false;
+                    return true;
+                },
+                3000, 200);
+            lowest = lowest < 0 ? height : qMin(lowest, height);
+        }
+        return lowest;
     };
 
     // A plays and is recorded.
