@@ -4,6 +4,8 @@
 #include "playerpopup.h"
 #include "skinapi.h"
 
+#include <utility>
+
 ChannelUpdate::ChannelUpdate(QWidget* window) : m_window(window) {}
 
 void ChannelUpdate::fetchChannel(int channelId, Done done)
@@ -17,24 +19,45 @@ void ChannelUpdate::fetchChannel(int channelId, Done done)
     sendNext();
 }
 
+void ChannelUpdate::dropChannel(int channelId)
+{
+    const auto close = [](Waiting& wait) {
+        if (wait.popup)
+            wait.popup->closePopup();
+        wait.done = nullptr;
+    };
+    // A request under way still merges its answer; only its notice and its asker go.
+    if (m_pending && m_asked.channelId == channelId)
+        close(m_asked);
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (it->channelId == channelId) {
+            close(*it);
+            it = m_waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void ChannelUpdate::sendNext()
 {
     if (m_pending || m_waiting.isEmpty())
         return;
-    const Waiting next = m_waiting.takeFirst();
+    m_asked = m_waiting.takeFirst();
     auto* request = new cInternet(m_window);
     m_pending = request;
-    connect(request, &cInternet::RequestComplete, this,
-            [this, request, next] { finished(request, next); });
-    request->UpdateChannel(next.channelId);
+    connect(request, &cInternet::RequestComplete, this, [this, request] { finished(request); });
+    request->UpdateChannel(m_asked.channelId);
 }
 
-void ChannelUpdate::finished(cInternet* request, const Waiting& asked)
+void ChannelUpdate::finished(cInternet* request)
 {
     const bool answered = request->success();
     request->deleteLater();
-    if (m_pending == request)
-        m_pending = nullptr;
+    if (m_pending != request)
+        return;
+    m_pending = nullptr;
+    const Waiting asked = std::exchange(m_asked, Waiting());
     if (asked.popup)
         asked.popup->closePopup();
     // Queued: the next request goes out once this one's handling is over.

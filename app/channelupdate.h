@@ -23,6 +23,7 @@ public:
     // Shows the notice and sends the request, or queues it behind the pending one; done comes
     // once it has answered.
     void fetchChannel(int channelId, Done done) override;
+    void dropChannel(int channelId) override;
     // The pending web-service request; null when none.
     cInternet* pending() const { return m_pending; }
 
@@ -36,10 +37,12 @@ private:
     // Sends the first waiting request unless one is pending.
     void sendNext();
     // The request has answered: its notice closes, the next waiting request goes out and the
-    // asker hears whether the service answered.
-    void finished(cInternet* request, const Waiting& asked);
+    // asker, unless he left the wait, hears whether the service answered.
+    void finished(cInternet* request);
 
     QWidget* m_window;
     QPointer<cInternet> m_pending;
+    // The wait of the request under way; its done is cleared when the asker leaves it.
+    Waiting m_asked;
     QList<Waiting> m_waiting;
 };

@@ -164,7 +164,7 @@ QString LinksHandler::targetOf(const Link& link) const
 {
     const auto channelName = [](int id) {
         const cChannel* channel = Database::instance()->getChannel(id);
-        return channel ? htmlToPlainText(channel->getDisplayName()) : QString::number(id);
+        return channel ? channel->getPlainDisplayName() : QString::number(id);
     };
     switch (link.command()) {
     case Link::RecordChannel:
@@ -371,7 +371,7 @@ void LinksHandler::playStream(int streamId)
     const QString url = found ? query.value(1).toString() : QString();
     const cChannel* channel = Database::instance()->getChannel(channelId);
     if (channel && m_control)
-        m_control->playLocalFile(url, htmlToPlainText(channel->getDisplayName()));
+        m_control->playLocalFile(url, channel->getPlainDisplayName());
 }
 
 void LinksHandler::addToFavorites(int channelId)

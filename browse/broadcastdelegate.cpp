@@ -166,17 +166,17 @@ QList<cSendung*> BroadcastDelegate::relatedBroadcasts(const QModelIndex& index) 
 QString BroadcastDelegate::genreLine(const cSendung& broadcast)
 {
     const cChannel* channel = Database::instance()->getChannel(broadcast.getChannelId());
-    QString line = broadcast.getGenreName();
+    QString line = broadcast.getPlainGenreName();
     if (broadcast.getSendungId() != 0) {
-        if (channel && !broadcast.getVorschauTitel().isEmpty())
-            line += " | " + htmlToPlainText(channel->getDisplayName() + ' ' +
-                                            quoted(broadcast.getSendungName()));
+        if (channel && !broadcast.getPlainVorschauTitel().isEmpty())
+            line += " | " + broadcast.getPlainChannelTitle(channel);
         return line;
     }
     if (line.isEmpty())
         line = tr("TEXT_GENRE_UNBEKANNT");
-    if (channel && !broadcast.getSendungName().contains(channel->getDisplayName()))
-        line += " | " + htmlToPlainText(channel->getDisplayName());
+    const QString station = channel ? channel->getPlainDisplayName() : QString();
+    if (channel && !broadcast.getPlainSendungName().contains(station))
+        line += " | " + station;
     return line;
 }
 
@@ -199,29 +199,29 @@ QString BroadcastDelegate::titleText(cSendung& broadcast, bool related) const
     QString title;
     if (!related) {
         if (group() == FilterManager::BroadcastProgramTip)
-            title = broadcast.getVorschauHeadline();
+            title = broadcast.getPlainVorschauHeadline();
         if (title.isEmpty())
-            title = broadcast.getDisplayTitle();
+            title = broadcast.getPlainDisplayTitle();
     } else if (broadcast.loadGroupInfo() == cSendung::SeriesGroup) {
-        title = broadcast.getDisplayTitle();
+        title = broadcast.getPlainDisplayTitle();
     } else if (const cChannel* channel =
                    Database::instance()->getChannel(broadcast.getChannelId())) {
-        title = channel->getDisplayName() + ' ' + quoted(broadcast.getSendungName());
+        title = broadcast.getPlainChannelTitle(channel);
     } else {
-        title = quoted(broadcast.getSendungName());
+        title = quoted(broadcast.getPlainSendungName());
     }
     // Being recorded: its start, unless the title ends with it (an instant recording's name).
     const QString start = timeStringUhr(broadcast.getDatum());
     if (broadcast.getStatus() == 3 && !title.endsWith(start))
         title += ' ' + start;
-    return htmlToPlainText(title);
+    return title;
 }
 
 QString BroadcastDelegate::relatedTitle(cSendung& broadcast)
 {
     if (broadcast.loadGroupInfo() == cSendung::SeriesGroup)
         return partText(broadcast);
-    return htmlToPlainText(broadcast.getDisplayTitle());
+    return broadcast.getPlainDisplayTitle();
 }
 
 // Compact: left-aligned, vertically centred in the related row that ends at right. Otherwise
@@ -273,7 +273,7 @@ void BroadcastDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawImage(x + 4, y + 4, picture);
 
     QString line =
-        elided(painter, related.isEmpty() ? genreLine(*broadcast) : broadcast->getGenreName(),
+        elided(painter, related.isEmpty() ? genreLine(*broadcast) : broadcast->getPlainGenreName(),
                GenreFont, textWidth);
     if (line.isEmpty())
         line = elided(painter, tr("TEXT_GENRE_UNBEKANNT"), GenreFont, textWidth);

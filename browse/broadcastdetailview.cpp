@@ -407,10 +407,10 @@ void BroadcastDetailView::fillInfo()
 
     info->clear();
     if (m_groupMode) {
-        info->addInfoLine(GenreFont, m_rowBroadcast->getGenreName());
+        info->addInfoLine(GenreFont, m_rowBroadcast->getPlainGenreName());
         info->addInfoLine(LineFont, shown->getPeriodicalRecordingText() + duration);
     } else {
-        info->addInfoLine(GenreFont, shown->getGenreName());
+        info->addInfoLine(GenreFont, shown->getPlainGenreName());
         if (!endText.isEmpty()) {
             QString line = displayDateText(start, QStringLiteral("ddd, dd.MM.yy | HH:mm"));
             line += shown->getStatus() == cSendung::Recorded
@@ -422,10 +422,8 @@ void BroadcastDetailView::fillInfo()
         }
     }
     const cChannel* channel = Database::instance()->getChannel(shown->getChannelId());
-    QString station = channel->getDisplayName();
-    if (shown->getSendungId() != 0)
-        station += QLatin1Char(' ') + quoted(shown->getSendungName());
-    info->addInfoLine(LineFont, htmlToPlainText(station));
+    info->addInfoLine(LineFont, shown->getSendungId() != 0 ? shown->getPlainChannelTitle(channel)
+                                                           : channel->getPlainDisplayName());
 
     const bool hasHome = !m_rowBroadcast->getHomepage().isEmpty();
     if (Label* home = info->addTopButton(tr("TEXT_OPTIONS_TOOL_HOME_BROADCAST"), hasHome);

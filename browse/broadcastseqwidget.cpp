@@ -22,7 +22,7 @@ void BroadcastSeqWidget::setSendung(cSendung* row, int position, const QList<cSe
         connect(line, &SeqZeile::clicked, this, &SeqWidget::slotSetId);
         addWidget(line);
     };
-    addLine(0, htmlToPlainText(series ? row->getDisplayTitle() : row->getSendungName()), QString(),
+    addLine(0, series ? row->getPlainDisplayTitle() : row->getPlainSendungName(), QString(),
             position != 0);
     for (int j = 1; j <= related.size(); ++j) {
         const cSendung* broadcast = related.at(j - 1);
@@ -30,7 +30,7 @@ void BroadcastSeqWidget::setSendung(cSendung* row, int position, const QList<cSe
         const QString title = series ? tr("TEXT_DETAILS_CONTENT_FOLGE")
                                            .arg(part == 0 ? 1 : part)
                                            .arg(broadcast->getVorschauAnzahlTeile())
-                                     : htmlToPlainText(broadcast->getDisplayTitle());
+                                     : broadcast->getPlainDisplayTitle();
         const QDateTime start = dateTimeFromString(broadcast->getDatum());
         addLine(j, title, start.isValid() ? start.toString(QStringLiteral("dd.MM.")) : QString(),
                 j != position);

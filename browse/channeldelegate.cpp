@@ -7,7 +7,6 @@
 #include "imagemanager.h"
 #include "playercontrol.h"
 #include "skinatlas.h"
-#include "texthelpers.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -79,8 +78,7 @@ void ChannelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     const int width = hoverButtonLeft() - offset - 75;
     drawLine(painter, x + offset + 72, y + 15, channel->getGenreNames(), GenreFont, width);
-    drawLine(painter, x + offset + 72, y + 36, htmlToPlainText(channel->getDisplayName()), NameFont,
-             width);
+    drawLine(painter, x + offset + 72, y + 36, channel->getPlainDisplayName(), NameFont, width);
 
     if (!channel->isUserDefined())
         drawStars(painter, starArea().top() + y, channel->getRatingSum(), channel->getRatingCount(),

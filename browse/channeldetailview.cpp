@@ -17,7 +17,6 @@
 #include "popupwidget.h"
 #include "screendialoghost.h"
 #include "skinapi.h"
-#include "texthelpers.h"
 #include "userdefinedstation.h"
 
 #include <QLayout>
@@ -151,8 +150,8 @@ void ChannelDetailView::slotPlayChannel()
     if (!m_channel || !control)
         return;
     control->playChannel(stationId());
-    Log::instance()->addEntry(QStringLiteral("ChannelDetailView - Play %1")
-                                  .arg(htmlToPlainText(m_channel->getDisplayName())));
+    Log::instance()->addEntry(
+        QStringLiteral("ChannelDetailView - Play %1").arg(m_channel->getPlainDisplayName()));
 }
 
 void ChannelDetailView::slotAddToFavorites()

@@ -6,7 +6,6 @@
 #include "podcast.h"
 #include "sendung.h"
 #include "stationsearchindex.h"
-#include "texthelpers.h"
 
 #include <QSqlQuery>
 
@@ -207,7 +206,7 @@ QString ListModel::spokenText(const QModelIndex& index) const
     const int id = m_rows.value(index.row(), index.column()).toInt();
     if (kind == 0) {
         const cChannel* channel = db->getChannel(id);
-        return channel ? tr("TXT_SENDER") + " " + htmlToPlainText(channel->getDisplayName())
+        return channel ? tr("TXT_SENDER") + " " + channel->getPlainDisplayName()
                        : QStringLiteral("Senderliste");
     }
     if (kind == 3) {
@@ -236,17 +235,17 @@ QString ListModel::broadcastText(int row, int kind) const
     QString text;
     if (related == 0) {
         if (current == FilterManager::BroadcastProgramTip)
-            text = sendung->getVorschauHeadline();
+            text = sendung->getPlainVorschauHeadline();
         if (text.isEmpty())
-            text = sendung->getDisplayTitle();
+            text = sendung->getPlainDisplayTitle();
     } else if (sendung->loadGroupInfo() == 2) {
-        text = sendung->getDisplayTitle();
+        text = sendung->getPlainDisplayTitle();
+    } else if (const cChannel* channel = db->getChannel(sendung->getChannelId())) {
+        text = sendung->getPlainChannelTitle(channel);
     } else {
-        const QString name = "\"" + sendung->getSendungName() + "\"";
-        const cChannel* channel = db->getChannel(sendung->getChannelId());
-        text = channel ? channel->getDisplayName() + " " + name : name;
+        text = "\"" + sendung->getPlainSendungName() + "\"";
     }
-    return (kind == 1 ? tr("TXT_SENDUNG") : tr("TXT_AUFNAHME")) + " " + htmlToPlainText(text);
+    return (kind == 1 ? tr("TXT_SENDUNG") : tr("TXT_AUFNAHME")) + " " + text;
 }
 
 void ListModel::rowChanged(int row)

@@ -6,6 +6,7 @@
 #include "listrefresh.h"
 #include "servicereports.h"
 #include "sqlhelpers.h"
+#include "texthelpers.h"
 
 #include <QMutexLocker>
 #include <QStringList>
@@ -151,6 +152,11 @@ QString cChannel::getDisplayName() const
     if (m_name == "Live")
         return m_station->getName();
     return m_station->getName() + " - " + m_name;
+}
+
+QString cChannel::getPlainDisplayName() const
+{
+    return htmlToPlainLine(getDisplayName());
 }
 
 QString cChannel::getStationTypeName() const

@@ -35,6 +35,9 @@ public:
     virtual void addToRecent();
     // "Station - Channel", the station alone for a channel named "Live".
     virtual QString getDisplayName() const;
+    // The display name as lists, lines and file names show it: plain text on one line (the
+    // stored names are HTML fragments and stay as the catalogue sent them).
+    QString getPlainDisplayName() const;
     virtual QString getStationTypeName() const;
     virtual QString getLogoUrlForGenre(const QString& genreId) const;
     virtual QString getLogoUrl() const;

@@ -204,8 +204,8 @@ bool cPodcast::storeFeed(const PodcastFeed& feed, bool* episodesWritten)
     const QString homepage = m_homepage;
     const QString description = m_description;
     const QString logo = m_logo;
-    // Titles are kept as plain text, as the catalogue stores them.
-    m_titel = htmlToPlainText(feed.titel);
+    // Titles are kept as plain text on one line, as the catalogue stores them.
+    m_titel = htmlToPlainLine(feed.titel);
     m_homepage = feed.homepage;
     m_description = feed.description;
     if (!feed.logo.isEmpty())

@@ -33,7 +33,7 @@ bool Database::writePodcasts(const QList<cPodcast*>& list, const QString& delete
     for (const cPodcast* podcast : list) {
         if (!unit.ok())
             break;
-        const QString titel = htmlToPlainText(podcast->getTitel());
+        const QString titel = htmlToPlainLine(podcast->getTitel());
         for (QSqlQuery* query : {&insert, &update}) {
             query->bindValue(":id", podcast->getId());
             query->bindValue(":url", CatalogValue::text(podcast->getUrl()));

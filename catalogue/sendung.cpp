@@ -271,9 +271,9 @@ void cSendung::loadDateien()
     while (query.isActive() && query.next())
         paths.append(query.value(0).toString());
     // Without a preview title the broadcast's own name is the title of its files.
-    QString title = getVorschauTitel();
+    QString title = getPlainVorschauTitel();
     if (title.isEmpty())
-        title = m_sendungName;
+        title = getPlainSendungName();
     if (m_vorschauAnzahlTeile >= 1) {
         const int part = m_vorschauAktuellerTeil == 0 ? 1 : m_vorschauAktuellerTeil;
         title += QString(" %1/%2").arg(part).arg(m_vorschauAnzahlTeile);

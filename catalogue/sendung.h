@@ -72,6 +72,16 @@ public:
     QString getVorschauTitel() const;
     QString getDisplayTitle() const;
     QString getGenreName() const;
+
+    // Names and titles as lists, lines and file names show them: plain text on one line (the
+    // stored texts are HTML fragments and stay as the catalogue sent them).
+    QString getPlainSendungName() const;
+    QString getPlainVorschauTitel() const;
+    QString getPlainVorschauHeadline() const;
+    QString getPlainDisplayTitle() const;
+    QString getPlainGenreName() const;
+    // The channel's name and the broadcast's name in double quotes: Station "Name".
+    QString getPlainChannelTitle(const cChannel* channel) const;
     int getMainGenreId() const;
     QString getLogoDefault() const;
     QString getLogoUrl() const;

@@ -39,16 +39,16 @@ bool insideFolder(const QString& path, const QString& root)
 
 QString cSendung::getDetailText(const cChannel* channel) const
 {
-    const QString title = htmlToPlainText(getVorschauTitel());
-    const QString channelName = channel ? htmlToPlainText(channel->getDisplayName()) : QString();
-    const QString name = htmlToPlainText(m_sendungName);
-    const QString genre = " - " + htmlToPlainText(getGenreName());
+    const QString title = getPlainVorschauTitel();
+    const QString channelName = channel ? channel->getPlainDisplayName() : QString();
+    const QString name = getPlainSendungName();
+    const QString genre = " - " + getPlainGenreName();
     if (title.isEmpty())
         return channelName + ", " + name + genre;
 
-    const QString performer = htmlToPlainText(m_inhaltInterpret);
-    const QString place = htmlToPlainText(m_inhaltWo);
-    const QString year = htmlToPlainText(m_inhaltJahr);
+    const QString performer = htmlToPlainLine(m_inhaltInterpret);
+    const QString place = htmlToPlainLine(m_inhaltWo);
+    const QString year = htmlToPlainLine(m_inhaltJahr);
     auto placeAndYear = [&]() {
         QString text = place;
         if (!place.isEmpty() && !year.isEmpty())
@@ -90,10 +90,10 @@ QString cSendung::buildFileBase(const cChannel* channel)
 
 QString cSendung::fileBaseIn(const cChannel* channel, const QString& root)
 {
-    const QString channelName = channel ? htmlToPlainText(channel->getDisplayName()) : QString();
-    const QString name = htmlToPlainText(m_sendungName);
+    const QString channelName = channel ? channel->getPlainDisplayName() : QString();
+    const QString name = getPlainSendungName();
     if (m_sendungId == 0) {
-        const QString genre = m_genre > 0 ? " - " + htmlToPlainText(getGenreName()) : QString();
+        const QString genre = m_genre > 0 ? " - " + getPlainGenreName() : QString();
         return component(name + "(" + channelName + ")" + genre);
     }
 
@@ -106,7 +106,7 @@ QString cSendung::fileBaseIn(const cChannel* channel, const QString& root)
                          getDetailText(channel));
         break;
     case SeriesGroup: {
-        folder = component(htmlToPlainText(getVorschauTitel()));
+        folder = component(getPlainVorschauTitel());
         const int digits = QString::number(qMax(m_vorschauAnzahlTeile, 0)).size();
         const QString part = QString::number(m_vorschauAktuellerTeil).rightJustified(digits, '0');
         file = component(part + " " + getDetailText(channel));

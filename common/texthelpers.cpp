@@ -117,3 +117,8 @@ QString htmlToPlainText(const QString& html)
 {
     return QTextDocumentFragment::fromHtml(safeHtmlDocument(html)).toPlainText().trimmed();
 }
+
+QString htmlToPlainLine(const QString& html)
+{
+    return htmlToPlainText(html).simplified();
+}

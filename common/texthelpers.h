@@ -29,3 +29,7 @@ QString makeFileName(const QString& title);
 // Plain text of an HTML fragment, as a rich text label shows its safeHtmlDocument(), without
 // white space at its ends; no scripts run and nothing is fetched.
 QString htmlToPlainText(const QString& html);
+
+// The plain text of a name or title on one line: htmlToPlainText() with its line ends and runs
+// of white space made single spaces.
+QString htmlToPlainLine(const QString& html);

@@ -63,10 +63,16 @@ Label* noFocusLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// The station's name as stored in a broadcast's name (HTML) and as the title shows it.
 QString stationName(int stationId)
 {
     const cChannel* channel = Database::instance()->getChannel(stationId);
     return channel ? channel->getDisplayName() : QString();
+}
+QString plainStationName(int stationId)
+{
+    const cChannel* channel = Database::instance()->getChannel(stationId);
+    return channel ? channel->getPlainDisplayName() : QString();
 }
 } // namespace
 
@@ -78,7 +84,7 @@ ManuellAufnahme::ManuellAufnahme(int stationId, QWidget* host)
 QString ManuellAufnahme::titleText() const
 {
     return tr("TEXT_POPUP_TIMER_MANUELL_TITEL")
-        .arg(htmlToPlainText(stationName(m_stationId)), 0, QLatin1Char(' '));
+        .arg(plainStationName(m_stationId), 0, QLatin1Char(' '));
 }
 
 QString ManuellAufnahme::buttonText() const

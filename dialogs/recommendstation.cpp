@@ -11,7 +11,6 @@
 #include "podcast.h"
 #include "sendung.h"
 #include "skinatlas.h"
-#include "texthelpers.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -71,11 +70,11 @@ QString RecommendStation::titleText() const
     switch (m_kind) {
     case Station:
         if (const cChannel* channel = database->getChannel(m_itemId))
-            return title + htmlToPlainText(channel->getDisplayName());
+            return title + channel->getPlainDisplayName();
         break;
     case Broadcast:
         if (const cSendung* broadcast = database->getSendung(m_itemId))
-            return title + htmlToPlainText(broadcast->getDisplayTitle());
+            return title + broadcast->getPlainDisplayTitle();
         break;
     case Podcast:
         if (const cPodcast* podcast = database->getPodcast(m_itemId))

@@ -9,6 +9,7 @@ ChannelFetch::ChannelFetch(QObject* parent) : QObject(parent) {}
 
 void ChannelFetch::fetch(int channelId)
 {
+    drop();
     m_state = AwaitsCatalogue;
     m_channelId = channelId;
     const QPointer<ChannelFetch> self(this);
@@ -28,7 +29,11 @@ void ChannelFetch::fetch(int channelId)
 
 void ChannelFetch::drop()
 {
+    if (m_state != AwaitsCatalogue)
+        return;
     m_state = Idle;
+    if (ChannelFetchHost* host = ChannelFetchHost::instance())
+        host->dropChannel(m_channelId);
 }
 
 void ChannelFetch::answer(int channelId, bool answered)

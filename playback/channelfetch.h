@@ -25,7 +25,7 @@ public:
     // The play request waits for the channel's data: the catalogue is asked. An answer for a
     // channel asked for earlier is no longer handed back.
     void fetch(int channelId);
-    // The play request changed or ended.
+    // The play request changed or ended: the wait for the channel awaited ends with its notice.
     void drop();
 
 signals:

@@ -20,4 +20,7 @@ public:
     // Asks the catalogue for the channel's data; done comes later on the GUI thread, never
     // within the call.
     virtual void fetchChannel(int channelId, Done done) = 0;
+    // The asker no longer waits for the channel (another was chosen, play stopped): the notice
+    // of its wait closes and done no longer comes; a request not yet sent is not sent.
+    virtual void dropChannel(int channelId) = 0;
 };

@@ -13,7 +13,6 @@
 #include "podcast.h"
 #include "sendung.h"
 #include "speakerloan.h"
-#include "texthelpers.h"
 #include "timeshiftfiles.h"
 
 #include <QFile>
@@ -39,7 +38,15 @@ void PlayerControl::startChannel()
     // their streams.
     cChannel* channel = Database::instance()->getChannel(m_channelId);
     // Line 1 names the channel asked for, also while its data is fetched.
-    setLine(NameLine, channel ? htmlToPlainText(channel->getDisplayName()) : QString());
+    setLine(NameLine, channel ? channel->getPlainDisplayName() : QString());
+    // The catalogue cannot bring an own station: without its row it is gone (a kept link).
+    if (!channel && m_channelId >= kUserStationOffset) {
+        qCDebug(lcPlayback).noquote()
+            << QStringLiteral("PlayerControl: own station %1 not found").arg(m_channelId);
+        failRequest(tr("TEXT_STATUS_ERROR_OWN_STATION_MISSING"),
+                    tr("TEXT_POPUP_PLAY_OWN_STATION_MISSING_TEXT"));
+        return;
+    }
     if (!channel || channel->getStreams().isEmpty()) {
         // Nothing plays until the catalogue has answered: channelFetched().
         showTitle();
@@ -74,7 +81,7 @@ void PlayerControl::channelUnplayable(int channelId, const cChannel* channel, bo
                .arg(why);
     // The answer may have brought the channel's row only now.
     if (channel)
-        setLine(NameLine, htmlToPlainText(channel->getDisplayName()));
+        setLine(NameLine, channel->getPlainDisplayName());
     if (answered)
         failRequest(tr("TEXT_STATUS_ERROR_PLAY_STATION"), tr("TEXT_POPUP_PLAY_NO_STREAM_TEXT"));
     else
@@ -88,7 +95,7 @@ void PlayerControl::startRecording()
         emit checkedChanged(PlayControl, false);
         return;
     }
-    setLine(NameLine, htmlToPlainText(sendung->getDisplayTitle()));
+    setLine(NameLine, sendung->getPlainDisplayTitle());
     if (const std::optional<QString> title = m_queue.title()) {
         m_storedTitle = *title;
         showTitle();

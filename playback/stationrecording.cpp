@@ -83,9 +83,9 @@ QList<RecordingShown> StationRecording::shown(int channelId) const
         QString name;
         // Recordings of one station are told apart by their broadcasts.
         if (perChannel.value(recording.channelId) > 1 && !recording.name.isEmpty())
-            name = htmlToPlainText(recording.name);
+            name = htmlToPlainLine(recording.name);
         else if (const cChannel* channel = Database::instance()->getChannel(recording.channelId))
-            name = htmlToPlainText(channel->getDisplayName());
+            name = channel->getPlainDisplayName();
         list.append({name, recording.elapsedSeconds});
     }
     return list;

@@ -1382,6 +1382,10 @@
         <translation>Dieser Sender bietet keinen Stream in einem Format an, das der Player abspielen kann. Bitte etwas anderes wählen.</translation>
     </message>
     <message>
+        <source>TEXT_POPUP_PLAY_OWN_STATION_MISSING_TEXT</source>
+        <translation>Dieser eigene Sender ist nicht mehr in Ihrer Liste. Bitte etwas anderes wählen.</translation>
+    </message>
+    <message>
         <source>TEXT_POPUP_PODABO_OFF_DELETE_OK_TEXT</source>
         <translation>Das Abo wurde beendet und die Folgen wurden gelöscht.</translation>
     </message>
@@ -2072,6 +2076,10 @@
     <message>
         <source>TEXT_STATUS_CONNECT</source>
         <translation>Verbinden ...</translation>
+    </message>
+    <message>
+        <source>TEXT_STATUS_ERROR_OWN_STATION_MISSING</source>
+        <translation>Eigener Sender nicht gefunden</translation>
     </message>
     <message>
         <source>TEXT_STATUS_ERROR_PLAY_LOCALFILE</source>

@@ -17,6 +17,7 @@
 #include "playerpopup.h"
 #include "playerprogram.h"
 #include "playerview.h"
+#include "sqltesthelpers.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -46,11 +47,12 @@ QByteArray channelReply(int channelId, const QString& streamUrl, int format = 2)
     return xml + "</UpdateDBResp>";
 }
 
-// The service's answer without any station: it knows none of that id.
-QByteArray emptyReply()
+// An own station row (the listener's, not the catalogue's); its id outside is id + offset.
+void addOwnStation(int id, const QString& streamUrl)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><UpdateDBResp><Timestamp></Timestamp>"
-           "<MorePages>0</MorePages><Page>0</Page></UpdateDBResp>";
+    SqlTest::exec("insert into rdb_user_stations (id,name,homepage,genre_id,format_id,stream_url) "
+                  "values (?,?,?,?,?,?)",
+                  {id, "Mein Sender", "", 0, 0, streamUrl});
 }
 } // namespace
 
@@ -68,6 +70,8 @@ class TestPlayerChannel : public QObject
     {
         return m_window->findChild<PlayerView*>()->displayWidget(id)->accessibleName();
     }
+    // The channel notices that show (one closing fades out and goes).
+    int notices() const { return int(m_window->findChildren<PlayerPopupBig*>().size()); }
     QList<PlayerPopup*> popupsTitled(const QString& title) const
     {
         QList<PlayerPopup*> found;
@@ -121,7 +125,6 @@ private slots:
         QTest::newRow("channel with a stream") << 41 << 200 << true << true;
         QTest::newRow("channel without streams") << 42 << 200 << false << false;
         QTest::newRow("service fails") << 43 << 500 << true << false;
-        QTest::newRow("own station") << 1000044 << 200 << true << false;
     }
     void updateThenPlay()
     {
@@ -159,8 +162,9 @@ private slots:
         }
     }
 
-    // The listener picks a second station while the first one's data is fetched: its request
-    // waits for the first, and the first's answer no longer plays the first station.
+    // The listener picks other stations while the first one's data is fetched: the first
+    // one's notice closes, and its answer no longer plays it; a station picked meanwhile and
+    // left again is never asked for; the last one's request waits for the first.
     void laterRequestsWaitForThePendingOne()
     {
         FakeWebReply slow = FakeWebService::serviceAnswer(channelReply(45, m_stream.url("/live")));
@@ -173,12 +177,11 @@ private slots:
         control->playChannel(45);
         QTRY_VERIFY(m_window->pendingRequest());
         const QPointer<cInternet> first = m_window->pendingRequest();
+        control->playChannel(44);
         control->playChannel(46);
-        QTRY_VERIFY(m_window->findChildren<PlayerPopupBig*>().size() == 2);
         QVERIFY(first);
         QCOMPARE(m_window->pendingRequest(), first.data());
-        // Both notices show; the second request goes out only after the first was answered.
-        QCOMPARE(m_window->findChildren<PlayerPopupBig*>().size(), 2);
+        QTRY_COMPARE(notices(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(m_service.serviceRequests("UpdateChannel").size() == 2, 10000);
         QCOMPARE(m_service.serviceRequests("UpdateChannel").first().answeredStatus, 200);
         const QList<FakeWebRequest> requests = m_service.serviceRequests("UpdateChannel");
@@ -189,6 +192,97 @@ private slots:
         QCOMPARE(control->channelId(), 46);
         QCOMPARE(started.size(), 1);
         QCOMPARE(started.first().first().toInt(), 46);
+        QTRY_COMPARE(notices(), 0);
+        QCOMPARE(m_service.serviceRequests("UpdateChannel").size(), 2);
+    }
+
+    // The listener leaves a wait for a station's data (another station that plays, stop): its
+    // notice closes at once, while the request is still under way, and its answer plays
+    // nothing.
+    void aWaitLeftClosesItsNotice_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("another station") << false;
+        QTest::newRow("stop") << true;
+    }
+    void aWaitLeftClosesItsNotice()
+    {
+        QFETCH(bool, stop);
+        static int lastId = 70;
+        const int awaited = ++lastId;
+        const int own = ++lastId;
+        addOwnStation(own, m_stream.url("/live"));
+        FakeWebReply slow =
+            FakeWebService::serviceAnswer(channelReply(awaited, m_stream.url("/live")));
+        slow.delayMs = 8000;
+        m_service.queueServiceAnswer("UpdateChannel", slow);
+        PlayerControl* control = PlayerControl::instance();
+
+        control->playChannel(awaited);
+        QTRY_VERIFY(m_window->pendingRequest());
+        QCOMPARE(notices(), 1);
+        if (stop)
+            control->OnStopButton();
+        else
+            control->playChannel(kUserStationOffset + own);
+        QCOMPARE(control->channelFetch()->state(), ChannelFetch::Idle);
+        QTRY_COMPARE_WITH_TIMEOUT(notices(), 0, 6000);
+        QVERIFY(m_window->pendingRequest());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->pendingRequest(), 15000);
+        QTest::qWait(200);
+        QCOMPARE(m_service.serviceRequests("UpdateChannel").size(), 1);
+        QCOMPARE(control->channelId(), stop ? awaited : kUserStationOffset + own);
+        if (stop)
+            QCOMPARE(control->getPlaytyp(), int(PlayerControl::Stopped));
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(control->getPlaytyp(), int(PlayerControl::Playing), 15000);
+    }
+
+    // A kept link to an own station that no longer exists: the listener is told at once that
+    // it is not found, in a message that stays, with no request (the catalogue cannot bring
+    // own stations) and no notice. An own station that exists plays at once, unasked too.
+    void anOwnStationThatIsGoneIsToldAtOnce_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("gone") << false;
+        QTest::newRow("kept") << true;
+    }
+    void anOwnStationThatIsGoneIsToldAtOnce()
+    {
+        QFETCH(bool, exists);
+        static int lastId = 90;
+        const int own = ++lastId;
+        if (exists)
+            addOwnStation(own, m_stream.url("/live"));
+        const QString told = PlayerControl::tr("TEXT_STATUS_ERROR_OWN_STATION_MISSING");
+        PlayerControl* control = PlayerControl::instance();
+
+        control->playChannel(kUserStationOffset + own);
+        QCOMPARE(control->channelFetch()->state(), ChannelFetch::Idle);
+        QVERIFY(!m_window->pendingRequest());
+        QCOMPARE(notices(), 0);
+        if (exists) {
+            QTRY_COMPARE_WITH_TIMEOUT(control->getPlaytyp(), int(PlayerControl::Playing), 15000);
+            QCOMPARE(line(1), QStringLiteral("Mein Sender"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(popupsTitled(told).size(), 1, 5000);
+            PlayerPopup* message = popupsTitled(told).first();
+            QCOMPARE(message->textLabel()->text(),
+                     PlayerControl::tr("TEXT_POPUP_PLAY_OWN_STATION_MISSING_TEXT"));
+            QVERIFY(!message->autoCloseTimer()->isActive());
+            QCOMPARE(line(0), told);
+            QCOMPARE(line(1), QString());
+            QCOMPARE(control->getPlaytyp(), int(PlayerControl::Stopped));
+            QVERIFY(
+                !(m_window->findChild<PlayerView*>()->playerButton(1)->state() & Button::Checked));
+        }
+        QTest::qWait(300); // nothing more comes: no request, no notice, no second message
+        QVERIFY(m_service.serviceRequests("UpdateChannel").isEmpty());
+        for (const FakeWebRequest& request : m_service.serviceRequests())
+            QVERIFY(!request.text.contains(QString::number(kUserStationOffset + own)));
+        QCOMPARE(notices(), 0);
+        QCOMPARE(popupsTitled(told).size(), exists ? 0 : 1);
     }
 
     // A station whose streams are all of a format the player never plays: a click stops what
@@ -196,35 +290,27 @@ private slots:
     // once, by a message that stays until he closes it as every failure's message does, and the
     // panel names that station, stopped. A catalogue that cannot be asked is told the same way.
     // An answer for a station nobody asked to play tells nothing. A station that only the answer
-    // brings is named from it; an own station without a row (a kept link) is told too, as the
-    // catalogue cannot bring it.
+    // brings is named from it.
     void aStationWithoutAStreamToPlayIsTold_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("told");
         QTest::addColumn<bool>("knownBefore");
-        QTest::addColumn<bool>("own");
         QTest::newRow("only streams of a format never played")
-            << 200 << "TEXT_STATUS_ERROR_PLAY_STATION" << true << false;
-        QTest::newRow("catalogue fails")
-            << 500 << "TEXT_STATUS_ERROR_SOURCE_STATION" << true << false;
+            << 200 << "TEXT_STATUS_ERROR_PLAY_STATION" << true;
+        QTest::newRow("catalogue fails") << 500 << "TEXT_STATUS_ERROR_SOURCE_STATION" << true;
         QTest::newRow("station only the answer brings")
-            << 200 << "TEXT_STATUS_ERROR_PLAY_STATION" << false << false;
-        QTest::newRow("own station without a row")
-            << 200 << "TEXT_STATUS_ERROR_PLAY_STATION" << false << true;
-        QTest::newRow("own station, catalogue fails")
-            << 500 << "TEXT_STATUS_ERROR_SOURCE_STATION" << false << true;
+            << 200 << "TEXT_STATUS_ERROR_PLAY_STATION" << false;
     }
     void aStationWithoutAStreamToPlayIsTold()
     {
         QFETCH(int, status);
         QFETCH(QString, told);
         QFETCH(bool, knownBefore);
-        QFETCH(bool, own);
         told = PlayerControl::tr(qPrintable(told));
         static int lastId = 50;
         const int playable = ++lastId;
-        const int unplayable = ++lastId + (own ? kUserStationOffset : 0);
+        const int unplayable = ++lastId;
         PlayerControl* control = PlayerControl::instance();
         m_service.setServiceReply("UpdateChannel", channelReply(playable, m_stream.url("/live")));
         control->playChannel(playable);
@@ -232,9 +318,8 @@ private slots:
         const QString playing = line(1);
 
         // The station comes into the catalogue as the lists know it.
-        const QByteArray reply =
-            own ? emptyReply() : channelReply(unplayable, m_stream.url("/live"), 1);
-        m_service.setServiceReply("UpdateChannel", reply);
+        m_service.setServiceReply("UpdateChannel",
+                                  channelReply(unplayable, m_stream.url("/live"), 1));
         if (knownBefore) {
             m_window->channelUpdate()->fetchChannel(unplayable, {});
             QTRY_VERIFY_WITH_TIMEOUT(!m_window->pendingRequest(), 10000);
@@ -262,8 +347,8 @@ private slots:
         QVERIFY(!message->autoCloseTimer()->isActive());
         QCOMPARE(line(0), told);
         const cChannel* brought = Database::instance()->getChannel(unplayable);
-        QCOMPARE(bool(brought), !own);
-        QCOMPARE(line(1), brought ? brought->getDisplayName() : QString());
+        QVERIFY(brought);
+        QCOMPARE(line(1), brought->getDisplayName());
         QVERIFY(line(1) != playing);
         QCOMPARE(control->getPlaytyp(), int(PlayerControl::Stopped));
         QVERIFY(!(m_window->findChild<PlayerView*>()->playerButton(1)->state() & Button::Checked));

@@ -11,6 +11,7 @@
 #include "stationrecording.h"
 #include "stationrows.h"
 #include "testenv.h"
+#include "texthelpers.h"
 
 #include <QSignalSpy>
 #include <QTextDocumentFragment>
@@ -34,6 +35,16 @@ QString shownText(const Label* label)
     return label->textFormat() == Qt::RichText
                ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
                : label->text();
+}
+
+// The last text the controller gave line 1.
+QString lastNameLine(const QSignalSpy& lines)
+{
+    QString text;
+    for (const QList<QVariant>& line : lines)
+        if (line.at(0).value<PlayerControl::Line>() == PlayerControl::NameLine)
+            text = line.at(1).toString();
+    return text;
 }
 
 // The first station of a row: its name; the second: another HTML form of the same text.
@@ -136,13 +147,7 @@ private Q_SLOTS:
         ControlHost host;
         PlayerControl control;
         QSignalSpy lines(&control, &PlayerControl::lineChanged);
-        const auto nameLine = [&] {
-            QString text;
-            for (const QList<QVariant>& line : lines)
-                if (line.at(0).value<PlayerControl::Line>() == PlayerControl::NameLine)
-                    text = line.at(1).toString();
-            return text;
-        };
+        const auto nameLine = [&] { return lastNameLine(lines); };
         Fixture::stream(id, id, "http://127.0.0.1:9/live", 2, 128);
         control.playChannel(id);
         QCOMPARE(nameLine(), plain);
@@ -166,6 +171,83 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().station, plain);
         Fixture::exec("update pdb_sendungen set status = 2 where id = ?", {named});
+    }
+
+    // A name whose tags break a line shows as one line wherever one line shows it: the line end
+    // is a space, as between words.
+    void lineEndsOfNamesAreSpaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("br") << "Ost<br>Welle"
+                            << "Ost Welle";
+        QTest::newRow("paragraph") << "Nord<p>Welle</p>"
+                                   << "Nord Welle";
+        QTest::newRow("closed br") << "Über uns<br/>Radio"
+                                   << "Über uns Radio";
+        QTest::newRow("entities and two breaks") << "Rock&nbsp;&amp;<br>\n<br>Pop"
+                                                 << "Rock & Pop";
+        QTest::newRow("plain name") << "Radio Eins"
+                                    << "Radio Eins";
+    }
+    void lineEndsOfNamesAreSpaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, plain);
+        const int row = m_row++;
+        const int id = station(row);
+        StationRows::write({{id, name, "Live", "Pop", 0, 0, 0, 0, Qt::darkGreen},
+                            {lookalike(row), plain, "Live", "Pop", 0, 0, 0, 0, Qt::darkGreen}},
+                           true);
+        const cChannel* channel = Database::instance()->getChannel(id);
+        QVERIFY(channel);
+        QCOMPARE(channel->getDisplayName(), name); // stored as the catalogue sent it
+
+        // The station's row paints the name as the same name written with spaces.
+        {
+            StationList list({id}, 3);
+            StationList same({lookalike(row)}, 3);
+            QCOMPARE(list.grab(), same.grab());
+        }
+
+        // A broadcast's row: its title, the station beside another broadcast and the related
+        // row's title.
+        const int named = Fixture::sendung(id, "2026-12-14T20:00:00", 3600, 2, name);
+        const int other = Fixture::sendung(id, "2026-12-14T22:00:00", 3600, 2, "Nachtprogramm");
+        cSendung* namedBroadcast = Database::instance()->getSendung(named);
+        cSendung* otherBroadcast = Database::instance()->getSendung(other);
+        BroadcastDelegate delegate;
+        delegate.setGroup(FilterManager::BroadcastMy);
+        QCOMPARE(delegate.titleText(*namedBroadcast, false), plain);
+        const QString genre = BroadcastDelegate::genreLine(*otherBroadcast);
+        QVERIFY2(genre.endsWith(" | " + plain), qPrintable(genre));
+        QCOMPARE(delegate.titleText(*otherBroadcast, true), plain + " \"Nachtprogramm\"");
+
+        // Line 1 for the station, the station played last and the recording.
+        ControlHost host;
+        PlayerControl control;
+        QSignalSpy lines(&control, &PlayerControl::lineChanged);
+        const auto nameLine = [&] {
+            const QString text = lastNameLine(lines);
+            lines.clear();
+            return text;
+        };
+        Fixture::stream(id, id, "http://127.0.0.1:9/live", 2, 128);
+        control.playChannel(id);
+        QCOMPARE(nameLine(), plain);
+        control.OnStopButton();
+        control.showLastChannel();
+        QCOMPARE(nameLine(), plain);
+        control.OnStopButton();
+        Fixture::file(named, TestEnvironment::root() + "/gone.mp3", 0);
+        control.playRecording(named);
+        QCOMPARE(nameLine(), plain);
+        control.OnStopButton();
+
+        // A recording's file is named with the spaces.
+        cSendung made;
+        made.setSendungName(name);
+        QCOMPARE(made.buildFileBase(channel), makeFileName(plain + "(" + plain + ")"));
     }
 };
 

@@ -45,6 +45,7 @@ public:
     }
     ~ControlHost() override { PlayerPanelHost::setInstance(nullptr); }
     void fetchChannel(int id, Done) override { updateRequests.append(id); }
+    void dropChannel(int) override {}
     QList<int> updateRequests;
 };
 

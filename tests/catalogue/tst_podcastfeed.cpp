@@ -206,7 +206,8 @@ private Q_SLOTS:
         QCOMPARE(podcast.getFolgenCount(), 4);
     }
 
-    // A feed's title is kept as plain text, as the catalogue's titles are, whatever its form.
+    // A feed's title is kept as plain text on one line, as the catalogue's titles are, whatever
+    // its form.
     void feedTitlesArePlainText_data()
     {
         QTest::addColumn<QString>("title");
@@ -219,6 +220,8 @@ private Q_SLOTS:
                                           << "Tom & Jerry";
         QTest::newRow("an escaped \"<\"") << "Hits &amp;lt;3 und 1 &lt; 2"
                                           << "Hits <3 und 1 < 2";
+        QTest::newRow("a line break") << "<![CDATA[Podcast<br>Freunde <p>und mehr</p>]]>"
+                                      << "Podcast Freunde und mehr";
     }
     void feedTitlesArePlainText()
     {

@@ -77,6 +77,7 @@ public:
     ~ControlHost() override { PlayerPanelHost::setInstance(nullptr); }
 
     void fetchChannel(int id, Done) override { updateRequests.append(id); }
+    void dropChannel(int id) override { droppedFetches.append(id); }
     void ask(Place, const QString& title, const QString&, const QList<Answer>& answers,
              const std::function<void(int)>& done) override
     {
@@ -106,6 +107,7 @@ public:
     // The list index at each new main player.
     QList<int> playerIndices;
     QList<int> updateRequests;
+    QList<int> droppedFetches;
     QStringList questions;
     QStringList notices;
     QStringList messages;
@@ -1098,6 +1100,18 @@ private slots:
         control()->playChannel(501);
         QCOMPARE(m_host->updateRequests, QList<int>{501});
         QCOMPARE(control()->getPlaytyp(), 0);
+        QVERIFY(m_host->droppedFetches.isEmpty());
+
+        // Another station leaves the wait; an own station without a row is not the
+        // catalogue's to bring: told at once, nothing asked.
+        m_host->messages.clear();
+        control()->playChannel(kUserStationOffset + 501);
+        QCOMPARE(m_host->droppedFetches, QList<int>{501});
+        QCOMPARE(m_host->updateRequests, QList<int>{501});
+        QCOMPARE(m_host->messages, QStringList{"TEXT_STATUS_ERROR_OWN_STATION_MISSING"});
+        QCOMPARE(control()->getPlaytyp(), 0);
+        control()->OnStopButton();
+        QCOMPARE(m_host->droppedFetches, QList<int>{501});
     }
 
     void recordingPlaysItsPartsInOrder()
