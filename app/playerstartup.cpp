@@ -315,7 +315,8 @@ void PlayerStartup::initStartup()
         m_scanner->setup();
         QTimer::singleShot(delays().scanStartMs, m_scanner, &cTestMaster::StartTest);
     } else {
-        m_maintenance = startFsMaintenance(Player::getPath(2), &TerminationSignals::requested);
+        m_maintenance =
+            startFsMaintenance(Player::getPath(2), &TerminationSignals::requested, m_began);
     }
 
     m_startUpdater = new db_updater(m_window);

@@ -2,6 +2,7 @@
 
 #include "skinentrypoints.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -73,6 +74,8 @@ private:
     // The web panel loads its engine once the window is on the screen, unless the program ends.
     void initBrowserPanel();
 
+    // The maintenance plans the regular recordings from here on.
+    const QDateTime m_began = QDateTime::currentDateTime();
     Player* m_window;
     WindowSurface* m_surface;
     PlayerKeys* m_keys;

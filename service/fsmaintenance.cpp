@@ -25,8 +25,9 @@ constexpr int kWishListDays = 7;
 } // namespace
 
 fs_maintenance::fs_maintenance(const QString& recordingsFolder, std::function<bool()> endRequested,
-                               QObject* parent)
-    : QThread(parent), m_folder(recordingsFolder), m_endRequested(std::move(endRequested))
+                               const QDateTime& startedAt, QObject* parent)
+    : QThread(parent), m_folder(recordingsFolder), m_endRequested(std::move(endRequested)),
+      m_startedAt(startedAt.isValid() ? startedAt : QDateTime::currentDateTime())
 {
 }
 
@@ -58,6 +59,19 @@ void fs_maintenance::run()
         return true;
     };
     const auto stop = [this] { return stopRequested(); };
+    // Planning is quick and the walk and the purge may take long: the regular recordings'
+    // members are planned and armed first, so that one due meanwhile records from its time.
+    expandRegularRecordings(m_startedAt);
+    if (stopped())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!stopRequested())
+                startRecordTimers();
+        },
+        Qt::QueuedConnection);
+
     Database* db = Database::instance();
     RecordingQuota::enforce(
         m_folder, RecordingQuota::limitGb(db->getSysVal("MaxFileSystemSpace", true)), stop);
@@ -67,12 +81,8 @@ void fs_maintenance::run()
     if (stopped())
         return;
     const QList<UpdateAuftrag> orders = collectOrders();
-    expandRegularRecordings();
     if (stopped())
         return;
-    // Newly planned broadcasts are armed where the timers live.
-    QMetaObject::invokeMethod(
-        this, [] { startRecordTimers(); }, Qt::QueuedConnection);
     qCDebug(lcService) << "THREAD INFO: FS maintenance done";
 
     ++m_active;
@@ -134,12 +144,12 @@ QList<UpdateAuftrag> fs_maintenance::collectOrders()
     return orders;
 }
 
-void fs_maintenance::expandRegularRecordings()
+void fs_maintenance::expandRegularRecordings(const QDateTime& from)
 {
     const QVariantList ids = Sql::column(
         "select id,sendungen_id from pdb_periodical_recording where eintrag_typ =?", {4});
     for (const QVariant& id : ids)
-        createNextPeriodicalRecording(id.toInt());
+        createNextPeriodicalRecording(id.toInt(), from);
 }
 
 void fs_maintenance::startUpdateAuftrag()
@@ -185,9 +195,11 @@ void fs_maintenance::endIfDone()
 }
 
 std::unique_ptr<fs_maintenance> startFsMaintenance(const QString& recordingsFolder,
-                                                   std::function<bool()> endRequested)
+                                                   std::function<bool()> endRequested,
+                                                   const QDateTime& startedAt)
 {
-    auto maintenance = std::make_unique<fs_maintenance>(recordingsFolder, std::move(endRequested));
+    auto maintenance =
+        std::make_unique<fs_maintenance>(recordingsFolder, std::move(endRequested), startedAt);
     maintenance->start(QThread::InheritPriority);
     return maintenance;
 }

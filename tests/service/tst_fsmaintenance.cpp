@@ -118,6 +118,59 @@ private slots:
         SqlTest::exec("delete from pdb_sendungen");
     }
 
+    // Regular recordings are planned from the moment the start began, however late the run
+    // comes to them: a member that began since then is planned and starts at once, one that
+    // began before it (over or not) is not, and a later run plans nothing more.
+    void regularRecordingsArePlannedFromTheStart_data()
+    {
+        QTest::addColumn<int>("sinceStartS"); // the daily time, seconds after the start began
+        QTest::addColumn<int>("dauer");
+        QTest::addColumn<bool>("today");
+        QTest::newRow("began since the start") << 30 << 600 << true;
+        QTest::newRow("ahead") << 600 << 600 << true;
+        QTest::newRow("began before the start, running") << -30 << 600 << false;
+        QTest::newRow("over before the start") << -300 << 60 << false;
+    }
+
+    void regularRecordingsArePlannedFromTheStart()
+    {
+        QFETCH(int, sinceStartS);
+        QFETCH(int, dauer);
+        QFETCH(bool, today);
+        const auto toSeconds = [](const QDateTime& time) {
+            return QDateTime::fromString(time.toString(Qt::ISODate), Qt::ISODate);
+        };
+        const QDateTime startedAt = toSeconds(QDateTime::currentDateTime().addSecs(-60));
+        const QDateTime daily = startedAt.addSecs(sinceStartS);
+        SqlTest::exec("insert into pdb_periodical_recording (sendungen_id,eintrag_typ,channel_id,"
+                      "sendung_name,datum,dauer,genre_id,wiederholungs_art,"
+                      "wiederholungs_art_details,wiederholung_tage) values (0,4,12,'Täglich',?,?,"
+                      "0,2,0,'0,1,2,3,4,5,6')",
+                      {daily.toString(Qt::ISODate), dauer});
+        const QString group =
+            SqlTest::rows("select max(id) from pdb_periodical_recording").value(0);
+        LogCapture log;
+        for (int run = 0; run < 2; ++run) {
+            fs_maintenance maintenance(TestEnvironment::root() + "/recordings", {}, startedAt);
+            QSignalSpy finished(&maintenance, &QThread::finished);
+            maintenance.start();
+            QVERIFY(finished.wait(20000));
+        }
+
+        const QString members = "select %1 from pdb_sendungen,pdb_group_recording where "
+                                "pdb_sendungen.id=pdb_group_recording.sendungen_id and "
+                                "periodical_recording_id=" +
+                                group + " order by datum";
+        QStringList expected;
+        for (int day = today ? 0 : 1; expected.size() < 4; ++day)
+            expected.append(daily.addDays(day).toString(Qt::ISODate));
+        QCOMPARE(SqlTest::rows(members.arg("datum")), expected);
+        if (today && daily <= QDateTime::currentDateTime()) {
+            const QString first = SqlTest::rows(members.arg("pdb_sendungen.id")).value(0);
+            QTRY_VERIFY_WITH_TIMEOUT(log.contains("calling OnStartRecordTimer id " + first), 5000);
+        }
+    }
+
 private:
     FakeWebService m_service;
 };
