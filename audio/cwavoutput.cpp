@@ -248,16 +248,16 @@ bool cWavOutput::initLocked(const PcmFormat& format, Reports& reports)
 
     std::unique_ptr<WaveOutDevice> device = WaveOut::create();
     device->setHoldWhileLost(m_holdWhileLost);
-    // A sound server's stream starts at the volume set.
-    m_dsp.setOutputAttenuates(device->appliesGain());
-    device->setGain(m_dsp.outputGain());
+    // A sound server's stream starts at the volume and mute set.
+    m_dsp.setOutputApplies(device->appliesGain());
+    passGain(*device);
     if (!device->open(toWaveOutFormat(format), this))
         return fail(device->errorString());
 
     {
         std::lock_guard<std::mutex> swap(m_deviceLock);
         m_device = std::move(device);
-        m_device->setGain(m_dsp.outputGain()); // set meanwhile
+        passGain(*m_device); // set meanwhile
     }
     restartLevelsLocked();
     m_writeAborted = false; // an abort that came as the last Write returned
@@ -330,7 +330,13 @@ void cWavOutput::passGain()
 {
     std::lock_guard<std::mutex> device(m_deviceLock);
     if (m_device)
-        m_device->setGain(m_dsp.outputGain());
+        passGain(*m_device);
+}
+
+void cWavOutput::passGain(WaveOutDevice& device) const
+{
+    device.setGain(m_dsp.volume());
+    device.setMute(m_dsp.isMuted());
 }
 
 void cWavOutput::setMute(bool mute)
@@ -493,6 +499,13 @@ void cWavOutput::outputOpened()
         qCDebug(lcAudio) << "cWavOutput: a device is back";
         emit DeviceRestored();
     }
+}
+
+void cWavOutput::outputMuted(bool muted)
+{
+    qCDebug(lcAudio) << (muted ? "cWavOutput: the device was muted elsewhere"
+                               : "cWavOutput: the device was unmuted elsewhere");
+    emit DeviceMuted(muted);
 }
 
 void cWavOutput::outputSuspended(bool suspended)

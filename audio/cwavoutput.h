@@ -22,16 +22,16 @@ class CSoundFile;
 class WaveBlockPool;
 
 // The loudspeaker: plays PCM through the sound output device (platform/waveout) with volume,
-// equaliser and level meter, at most six buffers queued. The volume is applied to each part of a
-// buffer as it enters the device, or, up to unity, by a device that applies it itself (a sound
-// server, at once on what it holds too). The levels of a buffer are reported (SpectrumChanged) once
-// it has played, or, with a level tap, the sound is kept for the tap to measure as the device plays
-// it. Buffer completions arrive on the device's own thread, which announces each with
-// BufferCountChanged(). It also plays local WAV files by itself and reports their progress to the
-// stream player through a cLocalPlaybackReports. While its device is lost (DeviceLost) nothing is
-// heard, what is written is dropped at the pace it would play (or waits, see setHoldWhileLost) and
-// the device is opened again until it is back (DeviceRestored). While its sink is suspended
-// (DeviceSuspended) the writer waits for it with nothing dropped.
+// equaliser and level meter, at most six buffers queued. The volume and mute are applied to each
+// part of a buffer as it enters the device, or by a device that applies them itself (a sound
+// server, on what it holds too, and whose mute its mixer sets as well: DeviceMuted). The levels of
+// a buffer are reported (SpectrumChanged) once it has played, or, with a level tap, the sound is
+// kept for the tap to measure as the device plays it. Buffer completions arrive on the device's own
+// thread, which announces each with BufferCountChanged(). It also plays local WAV files by itself
+// and reports their progress to the stream player through a cLocalPlaybackReports. While its device
+// is lost (DeviceLost) nothing is heard, what is written is dropped at the pace it would play (or
+// waits, see setHoldWhileLost) and the device is opened again until it is back (DeviceRestored).
+// While its sink is suspended (DeviceSuspended) the writer waits for it with nothing dropped.
 //
 // The device is "default" unless $QUILLMERE_AUDIO_DEVICE names another.
 class cWavOutput : public cOutputDevice, private WaveOutClient
@@ -117,10 +117,13 @@ private:
     void outputRestored() override;
     void outputOpened() override;
     void outputSuspended(bool suspended) override;
+    // Told as DeviceMuted(); the mute changes with setMute() only.
+    void outputMuted(bool muted) override;
 
     bool initLocked(const PcmFormat& format, Reports& reports);
-    // Hands the volume to a device that applies it itself (a sound server's stream volume).
+    // Hands the volume and mute to a device that applies them itself (a sound server's stream).
     void passGain();
+    void passGain(WaveOutDevice& device) const;
     // Waits (at most the stall time, or as long as the device holds the sound while it is lost
     // or suspended) while the device is full; false when it stays full, the sink closes or the
     // Write is aborted meanwhile.

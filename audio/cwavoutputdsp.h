@@ -39,9 +39,8 @@ public:
     float volume() const { return m_gain.volume(); }
     void setMute(bool mute) { m_gain.setMute(mute); }
     bool isMuted() const { return m_gain.isMuted(); }
-    // See cOutputGain: an output that applies the gain up to unity itself.
-    void setOutputAttenuates(bool attenuates) { m_gain.setOutputAttenuates(attenuates); }
-    float outputGain() const { return m_gain.outputGain(); }
+    // See cOutputGain: an output that applies the volume and mute itself.
+    void setOutputApplies(bool applies) { m_gain.setOutputApplies(applies); }
     // Whether levels are wanted (from any thread): without them process() yields none, and
     // 16-bit PCM skips the equaliser's bands while they change nothing.
     void setLevelsWanted(bool wanted) { m_levelsWanted = wanted; }

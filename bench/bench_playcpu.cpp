@@ -38,17 +38,17 @@
 //
 // "bench_playcpu latency" times the controls as a listener hears them, at the monitor of
 // bench/run-on-xvfb.sh's null sink "bench" (parec, 10 ms windows): the volume set to a quarter
-// and back, and unmute (until the first window from which the sink stays within 1.5 dB of the
-// level it settles at), mute and Stop (until the first window from which it stays 40 dB below
-// the level before). The program (a fresh home, web panel open) is clicked on its main window's
-// slider and buttons through XTest from the bench itself, timed from the moment the click is
-// sent; Goodvibes through its session bus interface (the one goodvibes-client uses) and mpv
-// through its JSON socket, their volume set to 25 of 100, each from the moment the command is
-// sent. A window is stamped when parec hands it over, so every figure holds the recorder's own
-// delay too. Every player starts anew each round (ten unless QL_BENCH_ROUNDS says otherwise),
-// gets the volume and mute twice each way and Stop once; a peer that is not installed, or whose
-// control fails, is skipped and said so. Figures: min, median, the figure 9 of 10 presses meet,
-// and max in ms per player and control.
+// and back, the program's also to near the top of its boost above unity and back, and unmute (until
+// the first window from which the sink stays within 1.5 dB of the level it settles at), mute and
+// Stop (until the first window from which it stays 40 dB below the level before). The program (a
+// fresh home, web panel open) is clicked on its main window's slider and buttons through XTest from
+// the bench itself, timed from the moment the click is sent; Goodvibes through its session bus
+// interface (the one goodvibes-client uses) and mpv through its JSON socket, their volume set to 25
+// of 100, each from the moment the command is sent. A window is stamped when parec hands it over,
+// so every figure holds the recorder's own delay too. Every player starts anew each round (ten
+// unless QL_BENCH_ROUNDS says otherwise), gets the volume and mute twice each way and Stop once; a
+// peer that is not installed, or whose control fails, is skipped and said so. Figures: min, median,
+// the figure 9 of 10 presses meet, and max in ms per player and control.
 //
 // "bench_playcpu footprint" is the desktop mode's playing rounds alone (the program with the
 // panel open and closed, the peers) and shows, for the program's median round, where the

@@ -99,6 +99,7 @@ public:
     }
 
     QString name() const override { return m_name; }
+    bool boosts() const override { return true; }
 
     bool start(QString* problem) override
     {
@@ -133,8 +134,11 @@ public:
         case Control::Quarter:
             place = QPoint(volume.left() + volume.width() / 4, volume.center().y());
             break;
-        case Control::Restore: // the slider's place at a new home's volume
+        case Control::Restore: // the slider's place at a new home's volume: unity
             place = QPoint(volume.left() + volume.width() * 7 / 10, volume.center().y());
+            break;
+        case Control::Boost: // near the top of the boost, +6 dB at the end
+            place = QPoint(volume.left() + volume.width() * 99 / 100, volume.center().y());
             break;
         case Control::Mute:
         case Control::Unmute:
@@ -221,6 +225,7 @@ public:
         switch (control) {
         case Control::Quarter:
         case Control::Restore:
+        case Control::Boost:
             command = {"set_property", "volume", control == Control::Quarter ? 25 : 100};
             break;
         case Control::Mute:
@@ -335,6 +340,7 @@ public:
         switch (control) {
         case Control::Quarter:
         case Control::Restore:
+        case Control::Boost:
             message = setProperty("Volume", control == Control::Quarter ? 25u : m_startVolume);
             break;
         case Control::Mute:
@@ -448,6 +454,7 @@ private:
 
 struct Figures {
     QList<double> volume; // to a quarter and back
+    QList<double> boost;  // above unity and back
     QList<double> mute;
     QList<double> unmute;
     QList<double> stop;
@@ -484,6 +491,7 @@ bool measureRound(Contender& contender, Ear& ear, Figures& figures, QString* pro
         return delay;
     };
     QList<qint64> volume;
+    QList<qint64> boost;
     QList<qint64> mute;
     QList<qint64> unmute;
     for (int press = 0; press < kPressesPerRound && !*controlFailed; ++press) {
@@ -493,6 +501,15 @@ bool measureRound(Contender& contender, Ear& ear, Figures& figures, QString* pro
         volume << measured(Control::Restore, Outcome::Louder, "volume back");
         if (*controlFailed)
             break;
+        if (contender.boosts()) {
+            ear.level(500);
+            boost << measured(Control::Boost, Outcome::Louder, "boost");
+            if (*controlFailed)
+                break;
+            boost << measured(Control::Restore, Outcome::NewLevel, "boost back to unity");
+            if (*controlFailed)
+                break;
+        }
         ear.level(500);
         mute << measured(Control::Mute, Outcome::Silence, "mute");
         if (*controlFailed)
@@ -521,6 +538,7 @@ bool measureRound(Contender& contender, Ear& ear, Figures& figures, QString* pro
         }
     };
     keep(volume, figures.volume);
+    keep(boost, figures.boost);
     keep(mute, figures.mute);
     keep(unmute, figures.unmute);
     keep({stop}, figures.stop);
@@ -602,6 +620,8 @@ int measure(std::vector<std::unique_ptr<Contender>>& contenders, int rounds, con
         std::printf("%s%s\n", qPrintable(contenders[i]->name()),
                     f.skipped ? " (its control failed: skipped from then on)" : "");
         printFigures("volume (to a quarter and back) heard", f.volume);
+        if (contenders[i]->boosts())
+            printFigures("boost (unity to +6 dB and back) heard", f.boost);
         printFigures("mute heard", f.mute);
         printFigures("unmute heard", f.unmute);
         printFigures("Stop silent", f.stop);

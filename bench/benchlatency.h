@@ -1,7 +1,8 @@
 #pragma once
 
-// How soon a player's controls are heard: the volume set to a quarter, mute and Stop, from the
-// moment the control is given until the sink's monitor gets the new level or silence.
+// How soon a player's controls are heard: the volume set to a quarter, a boost above unity, mute
+// and Stop, from the moment the control is given until the sink's monitor gets the new level or
+// silence.
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,7 @@
 
 namespace BenchLatency
 {
-enum class Control { Quarter, Restore, Mute, Unmute, Stop };
+enum class Control { Quarter, Restore, Boost, Mute, Unmute, Stop };
 
 // A player whose controls are measured: started anew each round, playing the stream; its
 // controls given as its listener or its remote control gives them.
@@ -20,6 +21,8 @@ class Contender
 public:
     virtual ~Contender() = default;
     virtual QString name() const = 0;
+    // Whether its volume goes above unity (Control::Boost), with Control::Restore back to it.
+    virtual bool boosts() const { return false; }
     // Starts the player; false, with the reason, when it did not start or its control is out
     // of reach.
     virtual bool start(QString* problem) = 0;

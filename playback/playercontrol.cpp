@@ -46,6 +46,8 @@ PlayerControl::PlayerControl(QObject* parent) : QObject(parent)
             Qt::QueuedConnection);
     connect(m_speaker, &cWavOutput::DeviceRestored, this, &PlayerControl::OnOutputRestored,
             Qt::QueuedConnection);
+    connect(m_speaker, &cWavOutput::DeviceMuted, this, &PlayerControl::OnOutputMuted,
+            Qt::QueuedConnection);
     m_speakerLoan = new SpeakerLoan(m_speaker, this);
     m_recordings = new StationRecording(this);
     connect(m_recordings, &StationRecording::changed, this, &PlayerControl::showRecording);
@@ -657,6 +659,12 @@ void PlayerControl::setMute(bool mute)
 {
     m_speaker->setMute(mute);
     emit checkedChanged(MuteControl, mute);
+}
+
+void PlayerControl::OnOutputMuted(bool muted)
+{
+    if (muted != m_speaker->isMuted())
+        setMute(muted);
 }
 
 bool PlayerControl::playsTimeShift() const

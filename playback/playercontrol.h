@@ -195,6 +195,9 @@ public slots:
     // without telling again; a stop ends the waiting.
     void OnOutputLost();
     void OnOutputRestored();
+    // The sound server's mixer muted or unmuted the loudspeaker's stream: the mute control and
+    // the loudspeaker follow, so that the program plays as its mute control shows.
+    void OnOutputMuted(bool muted);
     void OnPlayButton();
     // The stop button: what plays stops, a list does not go on, and the wait for a lost device
     // ends.

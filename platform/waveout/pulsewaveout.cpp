@@ -10,6 +10,7 @@
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
+#include <pulse/subscribe.h>
 #include <pulse/volume.h>
 
 #include <atomic>
@@ -41,6 +42,9 @@ const int kDispatchRounds = 16;
 const auto kLookAgain = std::chrono::milliseconds(2);
 // A server that takes no sound this long while more waits is frozen: the stream counts as lost.
 const auto kStalled = std::chrono::seconds(3);
+// What is handed over is kept this long, before its boost, to hand over again at a new one: more
+// than the server holds.
+const unsigned int kTailUs = 2 * kLatencyUs;
 
 bool sampleFormat(const WaveOutFormat& format, pa_sample_format_t* result, bool* narrowed)
 {
@@ -117,22 +121,112 @@ void PulseWaveOut::setGain(float gain)
         pa_mainloop_wakeup(m_loop);
 }
 
-void PulseWaveOut::sendGain()
+void PulseWaveOut::setMute(bool mute)
 {
-    const float gain = m_gain;
-    if (gain == m_gainSent || !m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+    m_mute = mute;
+    ++m_muteRequests;
+    if (m_loop)
+        pa_mainloop_wakeup(m_loop);
+}
+
+bool PulseWaveOut::mutedElsewhere(bool* muted)
+{
+    if (!m_mutedElsewhereDue)
+        return false;
+    m_mutedElsewhereDue = false;
+    *muted = m_mutedElsewhere;
+    return true;
+}
+
+// The server answers in the order it was asked: a look at the stream's mute asked for before
+// a change of ours is answered before that change is, and so is passed over.
+struct PulseStreamNotices {
+    static void changed(pa_context* context, pa_subscription_event_type_t event, uint32_t index,
+                        void* self)
+    {
+        auto* out = static_cast<PulseWaveOut*>(self);
+        if ((event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SINK_INPUT ||
+            (event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_CHANGE ||
+            !out->m_stream || pa_stream_get_state(out->m_stream) != PA_STREAM_READY ||
+            index != pa_stream_get_index(out->m_stream))
+            return;
+        forget(pa_context_get_sink_input_info(context, index, info, self));
+        out->m_toSend = true;
+    }
+    static void info(pa_context*, const pa_sink_input_info* info, int last, void* self)
+    {
+        auto* out = static_cast<PulseWaveOut*>(self);
+        if (last || !info || out->m_muteAnswersDue > 0 || bool(info->mute) == out->m_serverMuted)
+            return;
+        out->m_serverMuted = info->mute;
+        out->m_mutedElsewhere = info->mute;
+        out->m_mutedElsewhereDue = true;
+    }
+    static void answered(pa_context*, int, void* self)
+    {
+        --static_cast<PulseWaveOut*>(self)->m_muteAnswersDue;
+    }
+};
+
+void PulseWaveOut::sendVolume()
+{
+    if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
         return;
-    pa_cvolume volume;
-    pa_cvolume_set(&volume, m_channels, pa_sw_volume_from_linear(gain));
-    forget(pa_context_set_sink_input_volume(m_context, pa_stream_get_index(m_stream), &volume,
-                                            nullptr, nullptr));
-    m_gainSent = gain;
+    const float gain = m_gain;
+    const float volume = qMin(gain, 1.0f);
+    if (volume != m_volumeSent) {
+        pa_cvolume levels;
+        pa_cvolume_set(&levels, m_channels, pa_sw_volume_from_linear(volume));
+        forget(pa_context_set_sink_input_volume(m_context, pa_stream_get_index(m_stream), &levels,
+                                                nullptr, nullptr));
+        m_volumeSent = volume;
+        m_toSend = true;
+    }
+    if (qMax(gain, 1.0f) != m_boost) {
+        m_boost = qMax(gain, 1.0f);
+        regain();
+    }
+    // A mute set from outside stays until ours changes.
+    const unsigned requests = m_muteRequests;
+    if (requests != m_muteRequestsSent) {
+        m_muteRequestsSent = requests;
+        sendMute(m_mute);
+    }
+}
+
+void PulseWaveOut::sendMute(bool mute)
+{
+    ++m_muteAnswersDue;
+    forget(pa_context_set_sink_input_mute(m_context, pa_stream_get_index(m_stream), mute,
+                                          PulseStreamNotices::answered, this));
+    m_serverMuted = mute;
+    m_toSend = true;
+}
+
+void PulseWaveOut::regain()
+{
+    // What the server has not played goes to it again in its place, at the new boost. Of it,
+    // the server replaces what its sink has not taken yet; the sink plays what it took at the
+    // boost before (the server's rewind of it finds that in its own copy).
+    pa_usec_t latency = 0;
+    int negative = 0;
+    size_t unplayed = m_tail.size();
+    if (pa_stream_get_latency(m_stream, &latency, &negative) >= 0)
+        unplayed = negative ? 0 : pa_usec_to_bytes(latency, pa_stream_get_sample_spec(m_stream));
+    m_tail.last(qMin(unplayed, m_tail.size()), m_boost, m_boosted);
+    if (m_boosted.empty())
+        return;
+    const int64_t back = -int64_t(m_boosted.size());
+    if (pa_stream_write(m_stream, m_boosted.data(), m_boosted.size(), nullptr, back,
+                        PA_SEEK_RELATIVE) < 0)
+        qCDebug(lcWaveOut) << "waveout: the sound server refused the sound at a new boost:"
+                           << serverError();
     m_toSend = true;
 }
 
 void PulseWaveOut::dispatch()
 {
-    sendGain();
+    sendVolume();
     const auto now = std::chrono::steady_clock::now();
     if (!m_toSend && now - m_dispatchedAt < kLookAgain)
         return;
@@ -286,6 +380,8 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
         return false;
     }
 
+    pa_context_set_subscribe_callback(m_context, PulseStreamNotices::changed, this);
+    forget(pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
     m_stream = pa_stream_new(m_context, name.toUtf8().constData(), &pcm, nullptr);
     pa_buffer_attr attr;
     attr.maxlength = quint32(-1);
@@ -295,13 +391,20 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
     attr.fragsize = quint32(-1);
     // The latency covers the sink's buffer too; the play position is interpolated between the
     // server's occasional timing updates.
+    // It starts at the volume and mute set, rather than at what the server kept of an earlier
+    // stream of this program.
+    const bool muted = m_mute;
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                         PA_STREAM_AUTO_TIMING_UPDATE);
+                                         PA_STREAM_AUTO_TIMING_UPDATE |
+                                         (muted ? PA_STREAM_START_MUTED : PA_STREAM_START_UNMUTED));
     const auto streamReady = [this] { return pa_stream_get_state(m_stream) == PA_STREAM_READY; };
     m_channels = pcm.channels;
-    m_gainSent = m_gain;
+    m_volumeSent = qMin(m_gain.load(), 1.0f);
+    m_boost = qMax(m_gain.load(), 1.0f);
+    m_muteRequestsSent = m_muteRequests;
+    m_muteAnswersDue = 0;
     pa_cvolume volume;
-    pa_cvolume_set(&volume, pcm.channels, pa_sw_volume_from_linear(m_gainSent));
+    pa_cvolume_set(&volume, pcm.channels, pa_sw_volume_from_linear(m_volumeSent));
     if (!m_stream ||
         pa_stream_connect_playback(m_stream, nullptr, &attr, flags, &volume, nullptr) < 0 ||
         !runUntil(streamReady, kConnectMs, keepGoing)) {
@@ -311,8 +414,11 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
     }
     pa_stream_set_underflow_callback(m_stream, underflow, &m_triggered);
     g_played = true;
+    sendMute(muted); // once more: a server may have given it the mute it kept
 
     m_streamFrameBytes = int(pa_frame_size(&pcm));
+    m_tail.reset(format.formatTag, narrowed ? 32 : format.bitsPerSample, m_streamFrameBytes,
+                 pa_usec_to_bytes(kTailUs, &pcm));
     m_frameBytes = narrowed ? m_streamFrameBytes * 2 : m_streamFrameBytes;
     m_bytesPerSecond = qint64(m_frameBytes) * format.samplesPerSec;
     const pa_buffer_attr* got = pa_stream_get_buffer_attr(m_stream);
@@ -334,9 +440,9 @@ bool PulseWaveOut::openStream(const WaveOutFormat& format, QString* error,
 
 quint32 PulseWaveOut::partLength(quint32 remaining)
 {
-    // A boost above unity is applied to each part as it goes to the server. Where the server has
-    // asked for sound, the parts fill what it asked for, to its last frame: the stream starts once
-    // its prebuffer is full, and a request's parts go to the server together.
+    // Where the server has asked for sound, the parts fill what it asked for, to its last frame:
+    // the stream starts once its prebuffer is full, and a request's parts go to the server
+    // together.
     if (m_requestBytes <= 0)
         return remaining;
     const size_t asked = pa_stream_writable_size(m_stream);
@@ -396,8 +502,13 @@ WaveOutBackend::Handover PulseWaveOut::handOver(const WaveOutBuffer& buffer,
             }
             out = m_narrowed.data();
         }
-        if (pa_stream_write(m_stream, out, size_t(frames * m_streamFrameBytes), nullptr, 0,
-                            PA_SEEK_RELATIVE) < 0) {
+        const size_t length = size_t(frames * m_streamFrameBytes);
+        m_tail.append(static_cast<const char*>(out), length);
+        if (m_boost > 1.0f) {
+            m_tail.gained(static_cast<const char*>(out), length, m_boost, m_boosted);
+            out = m_boosted.data();
+        }
+        if (pa_stream_write(m_stream, out, length, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
             qCDebug(lcWaveOut) << "waveout: sound server refused a write:" << serverError();
             return Handover::Failed;
         }
@@ -501,6 +612,7 @@ qint64 PulseWaveOut::discard()
     }
     m_written = 0;
     m_heard = 0;
+    m_tail.clear();
     m_triggered = false;
     m_tookAt = std::chrono::steady_clock::now();
     m_lastRoom = 0;
@@ -527,6 +639,7 @@ void PulseWaveOut::close()
     }
     m_requestBytes = m_leastRequestBytes = 0;
     m_written = m_heard = 0;
+    m_tail.clear();
     m_stalled = false;
     m_bufferTime = m_periodTime = std::chrono::microseconds(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pcmtail.h"
 #include "waveoutqueue.h"
 
 #include <atomic>
@@ -42,9 +43,14 @@ public:
     bool suspended() override;
     bool position(qint64* played, qint64* bytesPerSecond) override;
     void interrupt() override;
-    // The stream's volume on the server, which applies it to what the sink holds as well.
+    // Up to unity the stream's volume on the server, which applies it to what the sink holds as
+    // well; a boost above it goes with its limiter into the sound handed over, and what the
+    // server holds and its sink has not taken yet is handed over again at a new boost. The mute
+    // is the stream's on the server, where the desktop's mixer sets it too.
     bool appliesGain() const override { return true; }
     void setGain(float gain) override;
+    void setMute(bool mute) override;
+    bool mutedElsewhere(bool* muted) override;
     std::chrono::milliseconds untilReached(qint64 endOffset) override;
     qint64 discard() override;
     void close() override;
@@ -59,8 +65,13 @@ private:
     // sends once a request or timing update (tens of ms apart), so a look again within
     // kLookAgain of the last finds nothing new: it is left out unless something waits to be sent.
     void dispatch();
-    // Asks the server for the gain last set, when the stream's volume differs from it.
-    void sendGain();
+    // Asks the server for the volume and mute last set where they differ from what it has, and
+    // hands over again at a new boost what it has not passed to its sink yet.
+    void sendVolume();
+    void sendMute(bool mute);
+    void regain();
+    // The server's notices of the stream's changes and its answers (pulsewaveout.cpp).
+    friend struct PulseStreamNotices;
     // Sleeps until the server sends something, interrupt() is called or timeoutMs pass.
     void sleep(int timeoutMs);
     // Connects and sets up the stream; gives up as soon as keepGoing() returns false.
@@ -104,7 +115,18 @@ private:
     bool m_unsent = false; // written since that look: sent at the next sleep, look or idle()
     std::vector<float> m_narrowed;
     std::atomic<float> m_gain{1.0f}; // set from any thread
-    float m_gainSent = -1.0f;        // the stream's volume as last asked for
+    float m_volumeSent = -1.0f;      // the stream's volume as last asked for, up to unity
+    float m_boost = 1.0f;            // above unity, in what is handed over
+    PcmTail m_tail;                  // of what is handed over, before the boost
+    std::vector<char> m_boosted;
+    std::atomic<bool> m_mute{false}; // set from any thread, with one more request each time
+    std::atomic<unsigned> m_muteRequests{0};
+    unsigned m_muteRequestsSent = 0;
+    bool m_serverMuted = false; // the stream's mute on the server, as asked for or told
+    int m_muteAnswersDue = 0;   // mute changes asked for that the server has not answered yet
+    // A mute set or cleared from outside, not told yet.
+    bool m_mutedElsewhere = false;
+    bool m_mutedElsewhereDue = false;
     quint8 m_channels = 0;
     std::chrono::microseconds m_bufferTime{0};
     std::chrono::microseconds m_periodTime{0};

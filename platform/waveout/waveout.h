@@ -79,6 +79,9 @@ public:
     // An output that the device's thread opens (a sound server) is there: buffers play from now
     // on. When it is not there, outputLost() comes instead and outputRestored() once it is.
     virtual void outputOpened() {}
+    // The output's own mute (see WaveOutDevice::setMute) was set or cleared from outside, as a
+    // sound server's mixer does: the output stays so until the next setMute().
+    virtual void outputMuted(bool muted) { Q_UNUSED(muted) }
 };
 
 // A sound output device: open a PCM format, queue buffers, reset, close.
@@ -109,12 +112,17 @@ public:
     // (true) rather than coming back unplayed at their pace (false, the default): what plays
     // then goes on where it was heard last. Any thread, at any time.
     virtual void setHoldWhileLost(bool hold) = 0;
-    // Whether the output applies setGain() itself, to what it already holds as well (a sound
-    // server's volume of the stream); otherwise the gain is the client's to apply to the sound.
+    // Whether the output applies setGain() and setMute() itself, to what it already holds as
+    // well (a sound server's stream); otherwise volume and mute are the client's to apply to the
+    // sound.
     virtual bool appliesGain() const { return false; }
-    // The gain the output applies from now on (0 silences it), where it appliesGain(). Any
-    // thread, at any time, before the open too; it holds for later opens.
+    // The gain the output applies from now on, where it appliesGain(); above unity with a
+    // limiter that keeps the peaks below full scale. Any thread, at any time, before the open
+    // too; it holds for later opens.
     virtual void setGain(float gain) { Q_UNUSED(gain) }
+    // Mutes or unmutes the output, where it appliesGain(); the same as setGain(). An output whose
+    // mute is also set from outside tells of it (WaveOutClient::outputMuted).
+    virtual void setMute(bool mute) { Q_UNUSED(mute) }
 
     virtual QString errorString() const = 0;
 };

@@ -183,6 +183,13 @@ void QueuedWaveOut::setGain(float gain)
     m_wake.notify_all(); // a thread that waits for the sound to play out passes it on at once
 }
 
+void QueuedWaveOut::setMute(bool mute)
+{
+    m_backend->setMute(mute);
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_wake.notify_all();
+}
+
 QString QueuedWaveOut::errorString() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -192,6 +199,7 @@ QString QueuedWaveOut::errorString() const
 bool QueuedWaveOut::completePlayed()
 {
     tellSuspension(m_backend->suspended());
+    tellMute();
     while (!m_handed.empty()) {
         if (m_interrupt)
             return false;
@@ -216,6 +224,16 @@ void QueuedWaveOut::tellSuspension(bool suspended)
     qCDebug(lcWaveOut) << (suspended ? "waveout: the output's sink is suspended; it holds the sound"
                                      : "waveout: the output's sink plays again");
     m_client->outputSuspended(suspended);
+}
+
+void QueuedWaveOut::tellMute()
+{
+    bool muted = false;
+    if (!m_backend->mutedElsewhere(&muted))
+        return;
+    qCDebug(lcWaveOut) << (muted ? "waveout: the output was muted elsewhere"
+                                 : "waveout: the output was unmuted elsewhere");
+    m_client->outputMuted(muted);
 }
 
 void QueuedWaveOut::publishPosition()

@@ -85,10 +85,18 @@ public:
     virtual bool suspended() { return false; }
     // Any thread: a wait in waitForRoom or handOver asks keepGoing() at once.
     virtual void interrupt() {}
-    // As WaveOutDevice's: setGain() from any thread; the device's thread passes it on at its
-    // next look at the output.
+    // As WaveOutDevice's: setGain() and setMute() from any thread; the device's thread passes
+    // them on at its next look at the output.
     virtual bool appliesGain() const { return false; }
     virtual void setGain(float gain) { Q_UNUSED(gain) }
+    virtual void setMute(bool mute) { Q_UNUSED(mute) }
+    // Whether the output's mute was set or cleared from outside since the last call, and to
+    // what (once per change).
+    virtual bool mutedElsewhere(bool* muted)
+    {
+        Q_UNUSED(muted)
+        return false;
+    }
     // Drops everything handed over; the byte count starts again at 0. Returns the bytes (whole
     // frames) of what was handed over that the output had played at that moment, or -1 when it
     // cannot tell (everything handed over then counts as played).
@@ -117,6 +125,7 @@ public:
     void setHoldWhileLost(bool hold) override;
     bool appliesGain() const override { return m_backend->appliesGain(); }
     void setGain(float gain) override;
+    void setMute(bool mute) override;
     QString errorString() const override;
 
 private:
@@ -134,6 +143,8 @@ private:
     // Tells the client when the output's suspension began or ended; a lost or closed output
     // is not suspended.
     void tellSuspension(bool suspended);
+    // Tells the client of a mute set or cleared from outside.
+    void tellMute();
     // Asks the device's thread to reset (with the lock held).
     void requestReset();
     // Takes every buffer back, each with what of it had played, and discards what the output

@@ -1,7 +1,7 @@
-#include "coutputgain.h"
 #include "cwavoutput.h"
 #include "database.h"
 #include "memorywaveout.h"
+#include "pcmgain.h"
 #include "speakerfeed.h"
 #include "testenv.h"
 #include "tone.h"
@@ -747,14 +747,13 @@ private slots:
         for (int i = 0; i < in.size(); ++i) {
             qint64 expected;
             if (bits == 8) {
-                expected =
-                    std::lrint(cOutputGain::shaped((in[i] - 128) / 128.0, gain, 126.5 / 128.0) *
-                               128.0) +
-                    128;
+                expected = std::lrint(PcmGain::shaped((in[i] - 128) / 128.0, gain, 126.5 / 128.0) *
+                                      128.0) +
+                           128;
                 clamped |= out[i] == 0 || out[i] == 255;
             } else {
                 expected = std::llrint(
-                    cOutputGain::shaped(in[i] / scale, gain, (highest - 0.5) / scale) * scale);
+                    PcmGain::shaped(in[i] / scale, gain, (highest - 0.5) / scale) * scale);
                 clamped |= out[i] == highest || out[i] == -highest - 1;
             }
             QVERIFY2(std::abs(out[i] - expected) <= (bits == 16 ? 0 : 1),

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <thread>
 
 using namespace LivePlayTest;
@@ -241,49 +242,74 @@ private slots:
     }
 
     // The volume and mute reach what the server's sink plays within 150 ms (9 of 10 changes),
-    // although the server holds more: up to unity the volume is the stream's on the server.
+    // although the server holds more: up to unity as the stream's volume on the server, above
+    // it (a boost) as the sound the server has not passed to its sink yet, handed over again.
+    // The sound plays on through the changes, nothing dropped.
     void volumeAndMuteAreHeardAtTheSinkWithin150Ms_data()
     {
         QTest::addColumn<bool>("mute");
-        QTest::newRow("mute and unmute") << true;
-        QTest::newRow("volume to a quarter and back") << false;
+        QTest::addColumn<float>("low");
+        QTest::addColumn<float>("high");
+        QTest::addColumn<double>("amplitude");
+        QTest::newRow("mute and unmute") << true << 1.0f << 1.0f << 0.5;
+        QTest::newRow("volume to a quarter and back") << false << 0.25f << 1.0f << 0.5;
+        QTest::newRow("a boost by 6 dB and back to unity") << false << 1.0f << 2.0f << 0.25;
+        QTest::newRow("within the boost") << false << 1.2f << 2.0f << 0.25;
     }
     void volumeAndMuteAreHeardAtTheSinkWithin150Ms()
     {
         QFETCH(bool, mute);
+        QFETCH(float, low);
+        QFETCH(float, high);
+        QFETCH(double, amplitude);
         const PulseDevice pulse(*m_server);
         SinkRecorder sink(m_server->environment(), kSink, m_clock);
         QVERIFY(sink.started());
         cWavOutput speaker;
+        speaker.setVolume(high);
         const PcmFormat format = PcmFormat::make(44100, 2, 16);
         speaker.Init(&format);
-        const QByteArray tone = Tone::pcm16(44100 / 8, 44100, 2, 1000.0, 0.5); // RMS 0.35
+        const QByteArray tone = Tone::pcm16(44100 / 8, 44100, 2, 1000.0, amplitude);
         Decoder decoder(speaker, tone);
-        const auto full = [](double rms) { return rms > 0.3; };
+        // Neither level reaches the limiter; a quarter of the volume is 12 dB down, a boost by
+        // 6 dB twice as loud; muted is silent.
+        const double rms = amplitude / std::sqrt(2.0);
+        const auto atHigh = [&](double level) { return level > rms * high * 0.85; };
+        const auto atLow = [&](double level) {
+            return mute ? level < 0.001 : level < rms * low * 1.15;
+        };
         const qint64 start = m_clock.elapsed();
-        while (sink.firstFrom(start, full) < 0 && m_clock.elapsed() - start < 5000)
+        while (sink.firstFrom(start, atHigh) < 0 && m_clock.elapsed() - start < 5000)
             sink.record(20);
-        QVERIFY(sink.firstFrom(start, full) >= 0);
+        QVERIFY(sink.firstFrom(start, atHigh) >= 0);
 
         QStringList delays;
         int late = 0;
+        const qint64 changesFrom = m_clock.elapsed();
         for (int change = 0; change < 10; ++change) {
             const bool down = change % 2 == 0;
             const qint64 at = m_clock.elapsed();
             if (mute)
                 speaker.setMute(down);
             else
-                speaker.setVolume(down ? 0.25f : 1.0f);
+                speaker.setVolume(down ? low : high);
             sink.record(250 + 17 * change);
-            // A quarter of the volume is 12 dB down; muted is silent.
-            const double below = mute ? 0.001 : 0.15;
-            const qint64 heard =
-                sink.holdsFrom(at, [&](double rms) { return down ? rms < below : full(rms); });
+            const qint64 heard = sink.holdsFrom(
+                at, [&](double level) { return down ? atLow(level) : atHigh(level); });
             const qint64 ms = heard < 0 ? -1 : heard - at;
             delays << QString::number(ms);
             late += ms < 0 || ms > 150 ? 1 : 0;
         }
         QVERIFY2(late <= 1, qPrintable("heard after (ms): " + delays.join(", ")));
+        if (mute)
+            return;
+        // No gap: every window of the changes at the lower level at least (a window where the
+        // looped tone joins dips a little).
+        const qint64 gap =
+            sink.firstFrom(changesFrom, [&](double level) { return level < rms * low * 0.7; });
+        QVERIFY2(gap < 0,
+                 qPrintable(
+                     QStringLiteral("a gap %1 ms after the first change").arg(gap - changesFrom)));
     }
 
     // Above unity the loudspeaker boosts the sound itself, its limiter keeping the peaks below

@@ -1,5 +1,6 @@
 #include "coutputgain.h"
 #include "loudnesscurve.h"
+#include "pcmgain.h"
 #include "testenv.h"
 #include "tone.h"
 
@@ -135,14 +136,14 @@ private slots:
         for (double gain : {1.01, 1.4, 2.0}) {
             double previous = -1.0;
             for (int i = -2000; i <= 2000; ++i) {
-                const double out = cOutputGain::shaped(i / 2000.0, gain);
+                const double out = PcmGain::shaped(i / 2000.0, gain);
                 QVERIFY(out > previous);
                 QVERIFY(std::fabs(out) < 1.0);
                 previous = out;
             }
         }
-        QCOMPARE(cOutputGain::shaped(0.25, 1.0), 0.25);
-        QCOMPARE(cOutputGain::shaped(-0.5, 0.5), -0.25);
+        QCOMPARE(PcmGain::shaped(0.25, 1.0), 0.25);
+        QCOMPARE(PcmGain::shaped(-0.5, 0.5), -0.25);
     }
 };
 

@@ -222,9 +222,10 @@ private slots:
         QVERIFY(recorder.waitFor(35, 1));
     }
 
-    // The gain is the stream's volume on the server: a stream starts at the gain set before
-    // the open, and a change is heard within 150 ms although the server holds more, as it
-    // applies the change to what its sink holds too.
+    // Up to unity the gain is the stream's volume on the server: a stream starts at the gain set
+    // before the open, and a change is heard within 150 ms although the server holds more, as it
+    // applies the change to what its sink holds too. A boost above unity goes into the sound with
+    // its limiter, no sample at full scale, and a change of it is heard within 150 ms as well.
     void theServerAppliesTheGainAtOnce()
     {
         const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
@@ -248,9 +249,17 @@ private slots:
             float gain;
             std::function<bool(double)> reached;
         };
-        const Step steps[] = {{1.0f, [](double rms) { return rms > kToneRms * 0.8; }},
-                              {0.0f, [](double rms) { return rms < 0.001; }},
-                              {1.0f, [](double rms) { return rms > kToneRms * 0.8; }}};
+        const auto unity = [](double rms) { return rms > kToneRms * 0.8 && rms < kToneRms * 1.2; };
+        // The tone of amplitude 0.5 boosted by 6 dB reaches the limiter, which takes a tenth of
+        // the gain off; by 3 dB it is not limited.
+        const auto boosted = [](double rms) { return rms > kToneRms * 1.7; };
+        const auto halfBoosted = [](double rms) {
+            return rms > kToneRms * 1.3 && rms < kToneRms * 1.55;
+        };
+        const Step steps[] = {{1.0f, unity},        {0.0f, [](double rms) { return rms < 0.001; }},
+                              {1.0f, unity},        {2.0f, boosted},
+                              {1.0f, unity},        {2.0f, boosted},
+                              {1.41f, halfBoosted}, {0.25f, quarter}};
         for (const Step& step : steps) {
             const qint64 setAt = m_clock.elapsed();
             play.out->setGain(step.gain);
@@ -260,9 +269,77 @@ private slots:
                      qPrintable(QStringLiteral("gain %1 heard %2 ms after it was set")
                                     .arg(double(step.gain))
                                     .arg(at < 0 ? -1 : at - setAt)));
+            bool fullScale = false;
+            sink.rmsOver(setAt, m_clock.elapsed() + 1, &fullScale);
+            QVERIFY2(!fullScale,
+                     qPrintable(QStringLiteral("full scale at gain %1").arg(double(step.gain))));
         }
         QVERIFY(play.out->close());
         QVERIFY(play.recorder.waitFor(40, 1));
+    }
+
+    // The mute is the stream's on the server, where the desktop's mixer sets it too (the server
+    // keeps it for the program's next stream, as desktops' servers do): a mute from there is
+    // told once and stays until the device's own mute changes, which undoes it; a new stream
+    // starts muted or not as the device is set, whatever the server kept.
+    void theMuteIsTheStreamsOnTheServer()
+    {
+        QVERIFY(restoreStreams());
+        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+        const auto silent = [](double rms) { return rms < 0.001; };
+        ToneBuffers first(format, 60, 4410); // 6 s
+        auto play = std::make_unique<Playback>(m_server->environment(), m_clock);
+        QVERIFY(play->open(format));
+        writeAll(*play->out, first);
+        QVERIFY(heardFrom(play->sink, m_clock.elapsed()));
+        const int stream = onlyStream();
+        QVERIFY(stream >= 0);
+
+        QVERIFY(!pactl({"set-sink-input-mute", QString::number(stream), "1"}).isEmpty());
+        Recorder& recorder = play->recorder;
+        QVERIFY(recorder.waitUntil([&] { return !recorder.mutedElsewhere.isEmpty(); }, 3000));
+        const qint64 mutedAt = m_clock.elapsed();
+        play->sink.record(600);
+        QVERIFY(play->sink.holdsFrom(mutedAt, silent) >= 0);
+        QCOMPARE(recorder.mutedElsewhere, QList<bool>{true}); // told once
+        QCOMPARE(m_server->streamMutes().value(stream), true);
+
+        play->out->setMute(false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->streamMutes().value(stream), false, 3000);
+        QVERIFY(heardFrom(play->sink, m_clock.elapsed()));
+        play->out->setMute(true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->streamMutes().value(stream), true, 3000);
+        QVERIFY(!pactl({"set-sink-input-mute", QString::number(stream), "0"}).isEmpty());
+        QVERIFY(recorder.waitUntil([&] { return recorder.mutedElsewhere.size() == 2; }, 3000));
+        QCOMPARE(recorder.mutedElsewhere.last(), false);
+        QVERIFY(heardFrom(play->sink, m_clock.elapsed()));
+
+        // Muted from outside as the stream ends: the server keeps the mute for the next one.
+        QVERIFY(!pactl({"set-sink-input-mute", QString::number(stream), "1"}).isEmpty());
+        QVERIFY(recorder.waitUntil([&] { return recorder.mutedElsewhere.size() == 3; }, 3000));
+        QVERIFY(play->out->close());
+        QVERIFY(recorder.waitFor(0, 1));
+        play.reset();
+        for (const bool muted : {false, true, false}) {
+            ToneBuffers tone(format, 20, 4410);
+            Playback next(m_server->environment(), m_clock);
+            next.out->setMute(muted);
+            QVERIFY(next.open(format));
+            writeAll(*next.out, tone);
+            const qint64 start = m_clock.elapsed();
+            if (muted) {
+                next.sink.record(800);
+                QVERIFY(next.sink.holdsFrom(start, silent) >= 0);
+            } else {
+                QVERIFY(heardFrom(next.sink, start));
+            }
+            const QMap<int, bool> mutes = m_server->streamMutes();
+            QCOMPARE(mutes.size(), 1);
+            QCOMPARE(mutes.first(), muted);
+            QVERIFY(next.recorder.mutedElsewhere.isEmpty());
+            QVERIFY(next.out->close());
+            QVERIFY(next.recorder.waitFor(0, 1));
+        }
     }
 
     // The server asks for sound seldom: while a stream plays on, the device's thread sleeps
@@ -758,6 +835,30 @@ private:
             return match.hasMatch() ? match.captured(1).toLongLong() : -1;
         }
         return -1;
+    }
+
+    // The server keeps each program's volume and mute for its next stream, as desktops' servers
+    // do.
+    bool restoreStreams()
+    {
+        if (pactl({"list", "short", "modules"}).contains("module-stream-restore"))
+            return true;
+        return !pactl({"load-module", "module-stream-restore"}).isEmpty();
+    }
+
+    // The index of the one stream that plays to the server; -1 when there is not just one.
+    int onlyStream()
+    {
+        const QMap<int, bool> mutes = m_server->streamMutes();
+        return mutes.size() == 1 ? mutes.firstKey() : -1;
+    }
+
+    // Whether the sink plays the tone within 3 s from the moment given.
+    bool heardFrom(SinkRecorder& sink, qint64 from)
+    {
+        while (sink.firstFrom(from, isTone) < 0 && m_clock.elapsed() - from < 3000)
+            sink.record(20);
+        return sink.firstFrom(from, isTone) >= 0;
     }
 
     // Runs pactl on the test's server; its output, empty when it failed.

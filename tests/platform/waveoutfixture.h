@@ -52,6 +52,12 @@ public:
         ++opened;
         m_changed.notify_all();
     }
+    void outputMuted(bool muted) override
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        mutedElsewhere.append(muted);
+        m_changed.notify_all();
+    }
     void outputSuspended(bool suspended) override
     {
         std::lock_guard<std::mutex> locker(m_lock);
@@ -82,6 +88,7 @@ public:
     int restored = 0;
     int opened = 0;
     QStringList notices; // of suspension, loss and close, in order
+    QList<bool> mutedElsewhere;
 
 private:
     std::mutex m_lock;

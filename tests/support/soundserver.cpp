@@ -118,7 +118,9 @@ QProcessEnvironment SoundServer::environment() const
 QString SoundServer::pactl(const QStringList& arguments) const
 {
     QProcess process;
-    process.setProcessEnvironment(environment());
+    QProcessEnvironment env = environment();
+    env.insert("LC_ALL", "C"); // its listings as they are parsed
+    process.setProcessEnvironment(env);
     process.start(QStringLiteral("pactl"), arguments);
     if (!process.waitForFinished(5000) || process.exitCode() != 0) {
         qWarning().noquote() << "pactl" << arguments.join(' ')
@@ -127,6 +129,20 @@ QString SoundServer::pactl(const QStringList& arguments) const
     }
     const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
     return output.isEmpty() ? QStringLiteral("ok") : output;
+}
+
+QMap<int, bool> SoundServer::streamMutes() const
+{
+    QMap<int, bool> mutes;
+    int stream = -1;
+    for (const QString& line : pactl({"list", "sink-inputs"}).split('\n')) {
+        const QString item = line.trimmed();
+        if (item.startsWith(QLatin1String("Sink Input #")))
+            stream = item.mid(12).toInt();
+        else if (stream >= 0 && item.startsWith(QLatin1String("Mute: ")))
+            mutes.insert(stream, item.endsWith(QLatin1String("yes")));
+    }
+    return mutes;
 }
 
 QString SoundServer::report() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -38,6 +39,8 @@ public:
     // Runs pactl against it: its output, "ok" when it printed nothing, or empty (with a warning)
     // when it failed.
     QString pactl(const QStringList& arguments) const;
+    // The mute of every stream that plays to it, by the stream's index (pactl's sink inputs).
+    QMap<int, bool> streamMutes() const;
     // Whether it still runs (else how it ended) and answers on its socket, then its log.
     QString report() const;
 

@@ -827,6 +827,86 @@ private slots:
         press(2);
     }
 
+    // The mute control is the loudspeaker's stream's mute on the sound server, which keeps it for
+    // the program's next stream as desktops' servers do: a mute or unmute from the desktop's
+    // mixer shows on the control, the control's unmute undoes a mute from there, and another
+    // station or Stop and Play plays as the control shows.
+    void theMuteControlIsTheStreamsMuteOnTheServer()
+    {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+            QSKIP("PulseAudio is not installed (scripts/install-deps)");
+        OwnSoundServer own;
+        SoundServer& server = own.server;
+        QVERIFY(server.start());
+        QVERIFY(!server.pactl({"load-module", "module-stream-restore"}).isEmpty());
+        QElapsedTimer clock;
+        clock.start();
+        // The mute of the one stream on the server; -1 while there is none or more than one.
+        const auto serverMute = [&] {
+            const QMap<int, bool> mutes = server.streamMutes();
+            return mutes.size() == 1 ? int(mutes.first()) : -1;
+        };
+        const auto muteFromOutside = [&](bool mute) {
+            const QMap<int, bool> mutes = server.streamMutes();
+            return mutes.size() == 1 &&
+                   !server
+                        .pactl({"set-sink-input-mute", QString::number(mutes.firstKey()),
+                                mute ? "1" : "0"})
+                        .isEmpty();
+        };
+        const auto hears = [&] {
+            SinkRecorder sink(server.environment(), kTestSink, clock);
+            const qint64 from = clock.elapsed();
+            while (sink.started() && sink.firstFrom(from, heard) < 0 &&
+                   clock.elapsed() - from < 5000)
+                sink.record(20);
+            return sink.firstFrom(from, heard) >= 0;
+        };
+
+        playLive();
+        QTRY_COMPARE_WITH_TIMEOUT(serverMute(), 0, 5000);
+        QVERIFY(muteFromOutside(true));
+        QTRY_VERIFY_WITH_TIMEOUT(checked(145), 3000);
+        QVERIFY(control()->loudspeaker()->isMuted());
+        press(145);
+        QVERIFY(!checked(145));
+        QTRY_COMPARE_WITH_TIMEOUT(serverMute(), 0, 3000);
+        QVERIFY2(hears(), "silent after the unmute");
+
+        QVERIFY(muteFromOutside(true));
+        QTRY_VERIFY_WITH_TIMEOUT(checked(145), 3000);
+        QVERIFY(muteFromOutside(false));
+        QTRY_VERIFY_WITH_TIMEOUT(!checked(145), 3000);
+        QVERIFY(!control()->loudspeaker()->isMuted());
+        QVERIFY(hears());
+
+        // Muted from outside, then another station; unmuted on the control, Stop and Play.
+        QVERIFY(muteFromOutside(true));
+        QTRY_VERIFY_WITH_TIMEOUT(checked(145), 3000);
+        playLive();
+        QTRY_COMPARE_WITH_TIMEOUT(serverMute(), 1, 5000);
+        QVERIFY(checked(145));
+        press(145);
+        QTRY_COMPARE_WITH_TIMEOUT(serverMute(), 0, 3000);
+        press(2);
+        QTRY_COMPARE_WITH_TIMEOUT(serverMute(), -1, 5000);
+        press(1);
+        QTRY_COMPARE_WITH_TIMEOUT(serverMute(), 0, 15000);
+        QVERIFY(!checked(145));
+        QVERIFY2(hears(), "silent after Stop and Play");
+        // Muted on the control, Stop and Play.
+        press(145);
+        QTRY_COMPARE_WITH_TIMEOUT(serverMute(), 1, 3000);
+        press(2);
+        QTRY_COMPARE_WITH_TIMEOUT(serverMute(), -1, 5000);
+        press(1);
+        QTRY_COMPARE_WITH_TIMEOUT(serverMute(), 1, 15000);
+        QVERIFY(checked(145));
+        press(145);
+        QTRY_COMPARE_WITH_TIMEOUT(serverMute(), 0, 3000);
+        press(2);
+    }
+
     // A server that takes connections and never answers (hung, or still starting) does not end
     // the station: its own reconnects and every try to connect wait for the server while the
     // listener is told once, and the sound is there within 2 s once a server answers.
