@@ -685,6 +685,55 @@ private slots:
         QCOMPARE(counter.timers, 0);
     }
 
+    // A take measures the beats ahead of the one heard only as far as the output holds all their
+    // sound and while the device plays on; the reader is woken to measure anew when the sound
+    // is measured otherwise from now on (the volume) or the device restarted, not by more of the
+    // same.
+    void levelTapMeasuresTheBeatsAheadThatTheOutputHolds_data()
+    {
+        QTest::addColumn<int>("heldMs"); // past the play position
+        QTest::addColumn<bool>("plays");
+        QTest::addColumn<int>("beats");
+        const int beat = SpectrumAnalyzer::TakeMs;
+        const int rest = beat - LevelTap::kBehindMs; // of the beat heard, past the position
+        QTest::newRow("its own beat held") << rest + 5 << true << 1;
+        QTest::newRow("one beat more held") << rest + beat + 5 << true << 2;
+        QTest::newRow("two beats more held") << rest + 2 * beat + 5 << true << 3;
+        QTest::newRow("all held, as many as asked") << 900 << true << 4;
+        QTest::newRow("all held, the device paused") << 900 << false << 1;
+        QTest::newRow("less than its own beat held") << 5 << true << 1;
+    }
+    void levelTapMeasuresTheBeatsAheadThatTheOutputHolds()
+    {
+        QFETCH(int, heldMs);
+        QFETCH(bool, plays);
+        QFETCH(int, beats);
+        const int bytesPerMs = 44100 * 4 / 1000;
+        LevelTap tap;
+        const QByteArray pcm = stereoPcm(1000, true);
+        tap.add(0, pcm.constData(), quint32(pcm.size()), flatStereo());
+        WaveOutPosition position = playedUpTo(100 * bytesPerMs, (100 + heldMs) * bytesPerMs);
+        position.bytesPerSecond = plays ? 44100 * 4 : 0;
+        tap.setPosition(position);
+        std::vector<LevelTap::Values> taken;
+        QCOMPARE(tap.takeAhead(taken, nowNs(), 4), beats);
+        QCOMPARE(int(taken.size()), beats * LevelTap::kParts);
+        for (const LevelTap::Values& v : taken)
+            QVERIFY(v[4] > 20); // the tone in its band, in every part
+
+        // More of the same sound wakes nobody; another volume, or a restart, does.
+        const auto add = [&](qint64 at, float gain) {
+            cWavOutputDsp::LevelSettings settings = flatStereo();
+            settings.gain = gain;
+            return tap.add(at, pcm.constData(), quint32(pcm.size()), settings);
+        };
+        QVERIFY(!add(pcm.size(), 1.0f));
+        QVERIFY(add(2 * pcm.size(), 0.5f));
+        QVERIFY(!add(3 * pcm.size(), 0.5f));
+        tap.restart();
+        QVERIFY(add(0, 0.5f));
+    }
+
     // The tap measures no more often than the meter ticks: however much sound has played since
     // the last tick, a tick takes the levels of what is being heard around then, over the beat
     // to come, in two parts (one for the odd bars and one for the even), not of every slice
