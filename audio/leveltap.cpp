@@ -30,6 +30,9 @@ bool LevelTap::add(qint64 beginOffset, const char* data, quint32 length,
         m_ring.assign(size_t(size), 0);
         m_begin = m_end = beginOffset;
     }
+    const bool measuredOtherwise =
+        settings.gain != m_settings.gain ||
+        std::memcmp(&settings.bands, &m_settings.bands, sizeof(settings.bands)) != 0;
     m_settings = settings;
     for (quint32 done = 0; done < length;) {
         const qint64 at = (m_end + done) % size;
@@ -39,7 +42,7 @@ bool LevelTap::add(qint64 beginOffset, const char* data, quint32 length,
     }
     m_end += length;
     m_begin = qMax(m_begin, m_end - size);
-    const bool wake = m_resting;
+    const bool wake = m_resting || measuredOtherwise;
     m_resting = false;
     return wake;
 }
@@ -55,6 +58,7 @@ void LevelTap::restart()
     std::lock_guard<std::mutex> lock(m_lock);
     m_begin = m_end = m_taken = 0;
     m_position = WaveOutPosition();
+    m_resting = true;
 }
 
 bool LevelTap::take(std::vector<Values>& values)
@@ -65,36 +69,50 @@ bool LevelTap::take(std::vector<Values>& values)
 
 bool LevelTap::take(std::vector<Values>& values, qint64 nowNs)
 {
+    return takeAhead(values, nowNs, 1) > 0;
+}
+
+int LevelTap::takeAhead(std::vector<Values>& values, qint64 nowNs, int beats)
+{
     cWavOutputDsp::LevelSettings settings;
     qint64 settle = 0;
     qint64 length = 0;
+    int taken = 1;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         // Offsets count from the device's first byte, so whole frames end at multiples of one.
         const qint64 frame = frameOf(m_settings.format);
         const qint64 played = qMin(m_position.playedAt(nowNs), m_end) / frame * frame;
         if (played <= m_taken || played <= m_begin)
-            return false;
-        m_taken = played;
+            return 0;
         // What the output holds is heard next unless it is dropped, which restarts the tap.
         const qint64 measured = kParts * bytesOf(m_settings.format, kPartMs);
         const qint64 heldTo = qMax(played, qMin(m_position.handedOver, m_end)) / frame * frame;
-        const qint64 to = qMin(played + measured - bytesOf(m_settings.format, kBehindMs), heldTo);
+        qint64 to = qMin(played + measured - bytesOf(m_settings.format, kBehindMs), heldTo);
         const qint64 from = qMax(m_begin, to - measured - bytesOf(m_settings.format, kSettleMs));
         length = qMin(measured, to - from);
         settle = to - length - from;
+        // The beats after it follow at the device's pace while it plays on; each measures the
+        // beat's worth after the one before.
+        if (length == measured && m_position.bytesPerSecond > 0)
+            while (taken < beats && to + measured <= heldTo) {
+                to += measured;
+                length += measured;
+                ++taken;
+            }
+        m_taken = played + (taken - 1) * measured;
         copyLocked(from, to);
         settings = m_settings;
     }
-    m_levels.resize(kParts);
-    cWavOutputDsp::measure(settings, m_window.data(), quint32(settle), quint32(length), kParts,
-                           m_levels.data(), m_scratch);
+    m_levels.resize(size_t(taken) * kParts);
+    cWavOutputDsp::measure(settings, m_window.data(), quint32(settle), quint32(length),
+                           taken * kParts, m_levels.data(), m_scratch);
     for (const cWavOutputDsp::Levels& part : m_levels) {
         Values v;
         std::copy(std::begin(part.values), std::end(part.values), v.begin());
         values.push_back(v);
     }
-    return true;
+    return taken;
 }
 
 void LevelTap::copyLocked(qint64 from, qint64 to)

@@ -34,7 +34,9 @@ public:
     static constexpr int kKeptMs = 4000;
 
     // The sound of a buffer that the device plays from beginOffset on, as it came, and how its
-    // levels are measured (the writer's thread). True when the reader rests and must be woken.
+    // levels are measured (the writer's thread). True when the reader must be woken: it rests,
+    // or the device restarted, or the levels are measured otherwise now (the volume, the
+    // equaliser), so that what it measured ahead is measured anew.
     bool add(qint64 beginOffset, const char* data, quint32 length,
              const cWavOutputDsp::LevelSettings& settings);
     // Where the device plays (the device's thread).
@@ -46,6 +48,11 @@ public:
     // first; false when the device has played nothing since the last take.
     bool take(std::vector<Values>& values, qint64 nowNs);
     bool take(std::vector<Values>& values);
+    // As take(), and then, while the device plays on and the output holds all the sound they
+    // measure, the parts heard around the beats that follow, a beat (kParts x kPartMs) apart, up
+    // to `beats` in all. The number of beats measured; 0 when the device has played nothing
+    // since the last take.
+    int takeAhead(std::vector<Values>& values, qint64 nowNs, int beats);
     // The reader stops taking. False (and it goes on) when sound waits to be played.
     bool rest();
 
@@ -60,7 +67,7 @@ private:
     qint64 m_taken = 0;       // the play position of the last take
     cWavOutputDsp::LevelSettings m_settings;
     WaveOutPosition m_position;
-    bool m_resting = true;
+    bool m_resting = true;      // or the device restarted: the next sound wakes the reader
     std::vector<char> m_window; // the reader's: the sound a take measures
     std::vector<float> m_scratch;
     std::vector<cWavOutputDsp::Levels> m_levels;

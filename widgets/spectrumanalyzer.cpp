@@ -7,7 +7,19 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+
+namespace
+{
+constexpr qint64 kBeatNs = qint64(SpectrumAnalyzer::TakeMs) * 1000000;
+
+qint64 steadyNs()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+}
+} // namespace
 
 bool SpectrumAnalyzer::feedOddBars = false;
 
@@ -19,15 +31,75 @@ SpectrumAnalyzer::SpectrumAnalyzer(QWidget* parent) : followWindow(parent)
         m_bars[i] = atlas->picture(SkinPicture::LevelBarFirst + i);
 }
 
-void SpectrumAnalyzer::tickWhileRaised()
+bool SpectrumAnalyzer::wantsTicks()
 {
     const bool raised =
         std::any_of(m_levels.begin(), m_levels.end(), [](int level) { return level != 0; });
-    if (!m_onScreen || (!raised && (!m_tap || m_tap->rest()))) {
+    return m_onScreen && (raised || (m_tap && !m_tap->rest()));
+}
+
+void SpectrumAnalyzer::tickWhileRaised()
+{
+    if (!wantsTicks()) {
         m_timer.stop();
+        m_ahead.clear();
     } else if (!m_timer.isActive()) {
-        m_halfway = false;
-        m_timer.start(m_tap ? TakeMs : TickMs, this);
+        if (!m_tap) {
+            m_timer.start(TickMs, this);
+            return;
+        }
+        m_firstBeatNs = steadyNs();
+        m_beat = 0;
+        m_ahead.clear();
+        scheduleNextBeat();
+    }
+}
+
+void SpectrumAnalyzer::scheduleNextBeat()
+{
+    // The beats measured ahead, as they would raise and lower the bars, until one shows.
+    Levels levels = m_levels;
+    bool feedOdd = feedOddBars;
+    int beat = m_beat + 1;
+    for (size_t part = 0; part + LevelTap::kParts <= m_ahead.size(); ++beat) {
+        if (beat % 2 == 0)
+            lower(levels);
+        for (int i = 0; i < LevelTap::kParts; ++i)
+            raise(levels, feedOdd, m_ahead[part++]);
+        if (!showsAlike(levels, m_levels))
+            break;
+    }
+    const qint64 waitNs = m_firstBeatNs + beat * kBeatNs - steadyNs();
+    m_timer.start(int(qMax<qint64>(0, (waitNs + 999999) / 1000000)), Qt::PreciseTimer, this);
+}
+
+bool SpectrumAnalyzer::showsAlike(const Levels& a, const Levels& b) const
+{
+    const int h = height();
+    for (int i = 0; i < BarCount; ++i)
+        if (barHeight(a[i], h) != barHeight(b[i], h))
+            return false;
+    return true;
+}
+
+void SpectrumAnalyzer::beatUpTo(qint64 nowNs, bool take)
+{
+    // A timer may fire a little before its millisecond.
+    const int due = int((nowNs + 1000000 - m_firstBeatNs) / kBeatNs);
+    while (m_beat < due) {
+        const bool measured = m_ahead.size() >= size_t(LevelTap::kParts);
+        if (!measured && !take)
+            break;
+        ++m_beat;
+        if (m_beat % 2 == 0)
+            lower(m_levels);
+        if (measured) {
+            for (int i = 0; i < LevelTap::kParts; ++i)
+                raise(m_levels, feedOddBars, m_ahead[i]);
+            m_ahead.erase(m_ahead.begin(), m_ahead.begin() + LevelTap::kParts);
+        } else if (take && m_beat == due) {
+            takeHeard(nowNs, AheadBeats);
+        }
     }
 }
 
@@ -106,6 +178,7 @@ void SpectrumAnalyzer::hideEvent(QHideEvent* event)
     followWindow::hideEvent(event);
     m_onScreen = false;
     m_timer.stop();
+    m_ahead.clear();
     m_levels.fill(0);
     emit levelsWanted(false);
 }
@@ -113,16 +186,29 @@ void SpectrumAnalyzer::hideEvent(QHideEvent* event)
 void SpectrumAnalyzer::setLevel(int b1, int b2, int b3, int b4, int b5, int b6, int b7, int b8,
                                 int b9, int b10)
 {
-    feedOddBars = !feedOddBars;
-    const int bands[] = {b1, b2, b3, b4, b5, b6, b7, b8};
-    const int first = feedOddBars ? 1 : 0;
+    const bool beating = m_tap && m_timer.isActive();
+    // A wake from the tap: what was measured ahead is measured anew on the next beat due.
+    if (beating) {
+        beatUpTo(steadyNs(), false);
+        m_ahead.clear();
+    }
+    raise(m_levels, feedOddBars, {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10});
+    if (beating)
+        scheduleNextBeat();
+    else
+        tickWhileRaised();
+}
+
+void SpectrumAnalyzer::raise(Levels& levels, bool& feedOdd, const LevelTap::Values& bands)
+{
+    feedOdd = !feedOdd;
+    const int first = feedOdd ? 1 : 0;
     for (int band = 0; band < 8; ++band) {
-        int& level = m_levels[first + 2 * band];
+        int& level = levels[first + 2 * band];
         level = std::max(level, bands[band]);
     }
-    m_levels[16] = std::max(m_levels[16], b9);
-    m_levels[17] = std::max(m_levels[17], b10);
-    tickWhileRaised();
+    levels[16] = std::max(levels[16], bands[8]);
+    levels[17] = std::max(levels[17], bands[9]);
 }
 
 void SpectrumAnalyzer::timerEvent(QTimerEvent* event)
@@ -131,31 +217,37 @@ void SpectrumAnalyzer::timerEvent(QTimerEvent* event)
         followWindow::timerEvent(event);
         return;
     }
-    // Without a tap the timer beats once a tick; with one, twice.
-    m_halfway = m_tap && !m_halfway;
-    if (!m_halfway) {
+    if (!m_tap) {
         OnTimer();
         return;
     }
-    takeHeard();
+    beatUpTo(steadyNs(), true);
     repaintChanged();
+    if (wantsTicks()) {
+        scheduleNextBeat();
+    } else {
+        m_timer.stop();
+        m_ahead.clear();
+    }
 }
 
 void SpectrumAnalyzer::OnTimer()
 {
     // The fall first: a bar that the sound heard now keeps up stays where it is.
-    lower();
-    takeHeard();
+    lower(m_levels);
+    takeHeard(steadyNs(), 1);
     tickWhileRaised();
     repaintChanged();
 }
 
-void SpectrumAnalyzer::takeHeard()
+void SpectrumAnalyzer::takeHeard(qint64 nowNs, int aheadBeats)
 {
     m_taken.clear();
-    if (m_tap && m_tap->take(m_taken))
-        for (const LevelTap::Values& v : m_taken)
-            setLevel(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+    if (!m_tap || m_tap->takeAhead(m_taken, nowNs, aheadBeats) == 0)
+        return;
+    for (int i = 0; i < LevelTap::kParts; ++i)
+        raise(m_levels, feedOddBars, m_taken[size_t(i)]);
+    m_ahead.assign(m_taken.begin() + LevelTap::kParts, m_taken.end());
 }
 
 void SpectrumAnalyzer::repaintChanged()
@@ -165,9 +257,9 @@ void SpectrumAnalyzer::repaintChanged()
         update(changed);
 }
 
-void SpectrumAnalyzer::lower()
+void SpectrumAnalyzer::lower(Levels& levels)
 {
-    for (int& level : m_levels)
+    for (int& level : levels)
         level = level > FallStep ? level - FallStep : 0;
 }
 

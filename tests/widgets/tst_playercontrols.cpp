@@ -31,6 +31,7 @@ class PaintCounter : public QObject
 {
 public:
     int paints = 0;
+    int timers = 0; // the timer events, each a wake-up of the window's thread
     QRegion painted;
 
 protected:
@@ -39,6 +40,8 @@ protected:
         if (event->type() == QEvent::Paint) {
             ++paints;
             painted += static_cast<QPaintEvent*>(event)->region();
+        } else if (event->type() == QEvent::Timer) {
+            ++timers;
         }
         return false;
     }
@@ -612,6 +615,123 @@ private slots:
         }
         qInfo("rise, fall after (ms): %s", qPrintable(delays.join(", ")));
         QVERIFY2(late <= 1, qPrintable("rise, fall after (ms): " + delays.join(", ")));
+    }
+
+    // While a steady sound plays, as a sound server plays it (200 ms held ahead of the play
+    // position, handed over every 40 ms), the meter wakes only when a bar's height on screen
+    // changes or it needs sound it has not measured yet: at most once a tick, not on every beat;
+    // the tone stands in its bars meanwhile. Once all is played and the bars have fallen, it does
+    // not wake at all.
+    void levelMeterWakesOnlyWhenItsBarsChange_data()
+    {
+        QTest::addColumn<bool>("tone");
+        QTest::newRow("a steady tone") << true;
+        QTest::newRow("silence played") << false;
+    }
+    void levelMeterWakesOnlyWhenItsBarsChange()
+    {
+        QFETCH(bool, tone);
+        SpectrumAnalyzer meter;
+        PaintCounter counter;
+        QVERIFY(showCounted(meter, counter));
+        auto tap = std::make_shared<LevelTap>();
+        meter.setLevelTap(tap);
+        const int bytesPerMs = 44100 * 4 / 1000;
+        const QByteArray pcm = stereoPcm(4000, tone, 0.25);
+        const qint64 heldMs = 200;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 added = 0;
+        qint64 handedMs = -1;
+        const auto play = [&](qint64 untilMs) {
+            while (clock.elapsed() < untilMs) {
+                const qint64 now = clock.elapsed();
+                if (now / 40 != handedMs / 40) {
+                    handedMs = now;
+                    const qint64 held = qMin<qint64>(pcm.size(), (now + heldMs) * bytesPerMs);
+                    if (added < held) {
+                        if (tap->add(added, pcm.constData() + added, quint32(held - added),
+                                     flatStereo()))
+                            meter.setLevel(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); // the wake
+                        added = held;
+                    }
+                    WaveOutPosition position =
+                        playedUpTo(qMin<qint64>(pcm.size(), now * bytesPerMs), held);
+                    position.bytesPerSecond = 44100 * 4;
+                    tap->setPosition(position);
+                }
+                QCoreApplication::processEvents();
+                QThread::msleep(2);
+            }
+        };
+        play(1000); // the bars rise and stand
+        counter.timers = 0;
+        const qint64 from = clock.elapsed();
+        play(3000);
+        const double perSecond = counter.timers * 1000.0 / double(clock.elapsed() - from);
+        qInfo("the meter woke %.1f times a second", perSecond);
+        if (tone)
+            QVERIFY(meter.paintedHeight(8) > 0 || meter.paintedHeight(9) > 0);
+        else
+            QVERIFY(isDark(meter));
+        QVERIFY2(perSecond <= 1000.0 / SpectrumAnalyzer::TickMs,
+                 qPrintable(QStringLiteral("%1 wake-ups a second").arg(perSecond)));
+
+        // All played: the bars fall and the meter rests.
+        play(4000 + heldMs);
+        QTRY_VERIFY_WITH_TIMEOUT(isDark(meter) && !meter.isTicking(), 30000);
+        counter.timers = 0;
+        QTest::qWait(1000);
+        QCOMPARE(counter.timers, 0);
+    }
+
+    // A take measures the beats ahead of the one heard only as far as the output holds all their
+    // sound and while the device plays on; the reader is woken to measure anew when the sound
+    // is measured otherwise from now on (the volume) or the device restarted, not by more of the
+    // same.
+    void levelTapMeasuresTheBeatsAheadThatTheOutputHolds_data()
+    {
+        QTest::addColumn<int>("heldMs"); // past the play position
+        QTest::addColumn<bool>("plays");
+        QTest::addColumn<int>("beats");
+        const int beat = SpectrumAnalyzer::TakeMs;
+        const int rest = beat - LevelTap::kBehindMs; // of the beat heard, past the position
+        QTest::newRow("its own beat held") << rest + 5 << true << 1;
+        QTest::newRow("one beat more held") << rest + beat + 5 << true << 2;
+        QTest::newRow("two beats more held") << rest + 2 * beat + 5 << true << 3;
+        QTest::newRow("all held, as many as asked") << 900 << true << 4;
+        QTest::newRow("all held, the device paused") << 900 << false << 1;
+        QTest::newRow("less than its own beat held") << 5 << true << 1;
+    }
+    void levelTapMeasuresTheBeatsAheadThatTheOutputHolds()
+    {
+        QFETCH(int, heldMs);
+        QFETCH(bool, plays);
+        QFETCH(int, beats);
+        const int bytesPerMs = 44100 * 4 / 1000;
+        LevelTap tap;
+        const QByteArray pcm = stereoPcm(1000, true);
+        tap.add(0, pcm.constData(), quint32(pcm.size()), flatStereo());
+        WaveOutPosition position = playedUpTo(100 * bytesPerMs, (100 + heldMs) * bytesPerMs);
+        position.bytesPerSecond = plays ? 44100 * 4 : 0;
+        tap.setPosition(position);
+        std::vector<LevelTap::Values> taken;
+        QCOMPARE(tap.takeAhead(taken, nowNs(), 4), beats);
+        QCOMPARE(int(taken.size()), beats * LevelTap::kParts);
+        for (const LevelTap::Values& v : taken)
+            QVERIFY(v[4] > 20); // the tone in its band, in every part
+
+        // More of the same sound wakes nobody; another volume, or a restart, does.
+        const auto add = [&](qint64 at, float gain) {
+            cWavOutputDsp::LevelSettings settings = flatStereo();
+            settings.gain = gain;
+            return tap.add(at, pcm.constData(), quint32(pcm.size()), settings);
+        };
+        QVERIFY(!add(pcm.size(), 1.0f));
+        QVERIFY(add(2 * pcm.size(), 0.5f));
+        QVERIFY(!add(3 * pcm.size(), 0.5f));
+        tap.restart();
+        QVERIFY(add(0, 0.5f));
     }
 
     // The tap measures no more often than the meter ticks: however much sound has played since
