@@ -303,9 +303,17 @@ void cWavOutput::dropQueued()
         if (m_device)
             m_device->drop();
     }
-    if (LevelTap* tap = m_levelTap.load())
+    if (LevelTap* tap = m_levelTap.load()) {
         tap->restart();
+        wakeLevelReader(); // what it measured ahead is not heard
+    }
     wakeWriter();
+}
+
+void cWavOutput::wakeLevelReader()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { emit SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); }, Qt::QueuedConnection);
 }
 
 void cWavOutput::setHoldWhileLost(bool hold)
@@ -432,9 +440,7 @@ cWavOutputDsp::Levels cWavOutput::processLocked(char* data, quint32 length)
         return m_dsp.process(data, length);
     // The tap measures the sound as it came when the meter takes its levels.
     if (m_dsp.levelsWanted() && tap->add(m_queuedBytes, data, length, m_dsp.levelSettings()))
-        QMetaObject::invokeMethod(
-            this, [this] { emit SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); },
-            Qt::QueuedConnection);
+        wakeLevelReader();
     return m_dsp.process(data, length, false);
 }
 

@@ -68,8 +68,8 @@ public:
     cEquilizerBank& equalizer() { return m_dsp.equalizer(); }
 
     // From the first call on, the sound waits in the returned tap for a reader that measures
-    // it, on its own beat, as the device plays it; SpectrumChanged() then only wakes a resting
-    // reader (with ten zeros).
+    // it, on its own beat, as the device plays it; SpectrumChanged() then only wakes the reader
+    // (with ten zeros) when it rests, or when what it measured ahead is to be measured anew.
     std::shared_ptr<LevelTap> tapLevels();
     // Silences the loudspeaker at once (any thread, never waiting for the device): what the
     // device holds is dropped, and what is written later is dropped too until the next Init or
@@ -110,6 +110,9 @@ private:
     void positionChanged(const WaveOutPosition& position) override;
     // The device's byte count starts again at 0 (a new device, a reset or a drop).
     void restartLevelsLocked();
+    // Ten zeros through SpectrumChanged(), from the window's thread: the level tap's reader
+    // measures anew.
+    void wakeLevelReader();
     // Runs the equaliser over a buffer's data, and the meter or hands the data to the tap.
     cWavOutputDsp::Levels processLocked(char* data, quint32 length);
     void deviceClosed() override;

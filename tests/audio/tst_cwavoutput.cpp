@@ -362,7 +362,8 @@ private slots:
     }
 
     // A tapped sink keeps the sound until the device plays it, for the meter's tick to measure,
-    // and signals only when the reader rests: one wake, not one signal per buffer. A take
+    // and signals only when the reader rests or the sound it may have measured ahead is dropped:
+    // one wake, not one signal per buffer. A take
     // measures what the device plays next, in two parts, however much has played since the
     // last.
     void aTappedSinkKeepsTheLevelsUntilTheyAreHeard()
@@ -411,6 +412,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(spectrum.size(), 3, 3000);
         MemoryWaveOut::release(1);
         QVERIFY(drained(sink));
+        // What the device held is dropped: a reader that measured it ahead is woken.
+        sink.dropQueued();
+        QTRY_COMPARE_WITH_TIMEOUT(spectrum.size(), 4, 3000);
+        QCOMPARE(levelsOf(spectrum.last()), kZeroLevels);
         sink.DeInit();
     }
 
