@@ -205,9 +205,9 @@ void PulseWaveOut::sendMute(bool mute)
 
 void PulseWaveOut::regain()
 {
-    // What the server has not played goes to it again in its place, at the new boost. Of it,
-    // the server replaces what its sink has not taken yet; the sink plays what it took at the
-    // boost before (the server's rewind of it finds that in its own copy).
+    // What the server has not played goes to it again in its place, at the new boost; the
+    // server takes back from its sink what the sink holds of it (a rewind), so the new boost is
+    // heard at once, as a change of its own volume is.
     pa_usec_t latency = 0;
     int negative = 0;
     size_t unplayed = m_tail.size();

@@ -300,6 +300,7 @@ private slots:
             delays << QString::number(ms);
             late += ms < 0 || ms > 150 ? 1 : 0;
         }
+        qInfo().noquote() << "heard after (ms):" << delays.join(", ");
         QVERIFY2(late <= 1, qPrintable("heard after (ms): " + delays.join(", ")));
         if (mute)
             return;
