@@ -101,7 +101,7 @@ signals:
     void DeviceLost();
     // The device is open again after DeviceLost() (or a later device of the sink opened).
     void DeviceRestored();
-    // The device keeps the sound but plays nothing for now, as its sound server suspended the
-    // sink on purpose (true), or it plays again (false); not a loss. On the device's thread.
+    // The device plays nothing for now, as its sound server suspended the sink on purpose
+    // (true), or it plays again (false); not a loss. On the device's thread.
     void DeviceSuspended(bool suspended);
 };
