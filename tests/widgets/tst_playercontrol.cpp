@@ -1023,10 +1023,12 @@ private slots:
         QTest::qWait(1000);
         press(3);
         const double recordedFor = double(clock.elapsed()) / 1000;
-        QTRY_VERIFY_WITH_TIMEOUT(!checked(3), 10000);
+        // The recording has ended once its broadcast is stored as recorded.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Fixture::value("select status from pdb_sendungen where channel_id=?", {id}).toInt(),
+            int(cSendung::Recorded), 10000);
         const QFileInfoList recorded = QDir(folder.path()).entryInfoList({"*.mp3"}, QDir::Files);
         QCOMPARE(recorded.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(Mp3Probe::probe(recorded.first().filePath()).ok, 5000);
         const Mp3Probe probe = Mp3Probe::probe(recorded.first().filePath());
         const double recordedSound = double(probe.decodedFrames) / probe.sampleRate;
         QVERIFY2(std::abs(recordedSound - recordedFor) < 1.5,
