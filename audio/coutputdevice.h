@@ -101,8 +101,8 @@ signals:
     void DeviceLost();
     // The device is open again after DeviceLost() (or a later device of the sink opened).
     void DeviceRestored();
-    // The device keeps the sound but plays nothing for now, as its sound server suspended the
-    // sink on purpose (true), or it plays again (false); not a loss. On the device's thread.
+    // The device plays nothing for now, as its sound server suspended the sink on purpose
+    // (true), or it plays again (false); not a loss. On the device's thread.
     void DeviceSuspended(bool suspended);
     // The device's mute was set or cleared from outside (the sound server's mixer); the sink's
     // mute is to follow it (setMute). On the device's thread.

@@ -149,7 +149,7 @@ cWavOutput::~cWavOutput()
         return;
     {
         // Every returned buffer wakes this wait (bufferDone); a stalled device is given up on,
-        // and a lost one that holds the sound, or one whose sink is suspended, is not waited for.
+        // and one that holds the sound while it is lost or its sink suspended is not waited for.
         std::unique_lock<std::mutex> room(m_roomLock);
         m_roomWake.wait_for(room, std::chrono::milliseconds(kStallMs),
                             [this] { return buffersInFlight() <= 0 || holdsSound(); });
@@ -247,7 +247,7 @@ bool cWavOutput::initLocked(const PcmFormat& format, Reports& reports)
                         .arg(format.bitsPerSample));
 
     std::unique_ptr<WaveOutDevice> device = WaveOut::create();
-    device->setHoldWhileLost(m_holdWhileLost);
+    device->setHoldWhileUnheard(m_holdWhileUnheard);
     // A sound server's stream starts at the volume and mute set.
     m_dsp.setOutputApplies(device->appliesGain());
     passGain(*device);
@@ -316,13 +316,13 @@ void cWavOutput::wakeLevelReader()
         this, [this] { emit SpectrumChanged(0, 0, 0, 0, 0, 0, 0, 0, 0, 0); }, Qt::QueuedConnection);
 }
 
-void cWavOutput::setHoldWhileLost(bool hold)
+void cWavOutput::setHoldWhileUnheard(bool hold)
 {
-    m_holdWhileLost = hold;
+    m_holdWhileUnheard = hold;
     {
         std::lock_guard<std::mutex> device(m_deviceLock);
         if (m_device)
-            m_device->setHoldWhileLost(hold);
+            m_device->setHoldWhileUnheard(hold);
     }
     wakeWriter(); // a writer that waits for a lost device gives up after the stall time again
 }
@@ -391,7 +391,7 @@ bool cWavOutput::waitForRoom()
 
 bool cWavOutput::holdsSound() const
 {
-    return (m_holdWhileLost && m_deviceLost) || m_deviceSuspended;
+    return m_holdWhileUnheard && (m_deviceLost || m_deviceSuspended);
 }
 
 void cWavOutput::wakeWriter()

@@ -29,9 +29,11 @@ class WaveBlockPool;
 // kept for the tap to measure as the device plays it. Buffer completions arrive on the device's own
 // thread, which announces each with BufferCountChanged(). It also plays local WAV files by itself
 // and reports their progress to the stream player through a cLocalPlaybackReports. While its device
-// is lost (DeviceLost) nothing is heard, what is written is dropped at the pace it would play (or
-// waits, see setHoldWhileLost) and the device is opened again until it is back (DeviceRestored).
-// While its sink is suspended (DeviceSuspended) the writer waits for it with nothing dropped.
+// is lost (DeviceLost) nothing is heard and the device is opened again until it is back
+// (DeviceRestored); while its sink is suspended (DeviceSuspended) nothing is heard either.
+// Meanwhile what is written is dropped at the pace it would play, so that a live source reads on
+// and is heard where it is at the return, or it waits with nothing dropped (see
+// setHoldWhileUnheard).
 //
 // The device is "default" unless $QUILLMERE_AUDIO_DEVICE names another.
 class cWavOutput : public cOutputDevice, private WaveOutClient
@@ -76,10 +78,11 @@ public:
     // DeInit. For a stop that the source's own close follows.
     void dropQueued();
 
-    // While the device is lost, what is written waits for it (true: a file goes on where it
-    // was heard last) rather than being dropped at its pace (false, the default: a live
-    // source runs on). Any thread; holds for later devices too.
-    void setHoldWhileLost(bool hold);
+    // While the device is lost or its sink suspended, what is written waits for it (true: a
+    // file goes on where it was heard last) rather than being dropped at its pace (false, the
+    // default: a live source reads on, and what the sink held is dropped). Any thread; holds
+    // for later devices too.
+    void setHoldWhileUnheard(bool hold);
 
     // Buffers written to the device and not yet returned.
     int buffersInFlight() const { return m_buffersInFlight.loadAcquire(); }
@@ -128,11 +131,11 @@ private:
     void passGain();
     void passGain(WaveOutDevice& device) const;
     // Waits (at most the stall time, or as long as the device holds the sound while it is lost
-    // or suspended) while the device is full; false when it stays full, the sink closes or the
-    // Write is aborted meanwhile.
+    // or its sink suspended) while the device is full; false when it stays full, the sink closes or
+    // the Write is aborted meanwhile.
     bool waitForRoom();
-    // The device keeps what it was given without playing it for now: it is lost and holds the
-    // sound (setHoldWhileLost), or its sink is suspended.
+    // The device keeps what it was given without playing it for now: it is lost or its sink is
+    // suspended, and it holds the sound (setHoldWhileUnheard).
     bool holdsSound() const;
     void wakeWriter();
     // Processes and queues one buffer; drops it when the device is full.
@@ -171,8 +174,8 @@ private:
     std::atomic<bool> m_isOpen{false};
     // The last device was lost and no device was heard since.
     std::atomic<bool> m_deviceLost{false};
-    std::atomic<bool> m_holdWhileLost{false};
-    // The device's sink is suspended: it holds the sound and returns nothing until it wakes.
+    std::atomic<bool> m_holdWhileUnheard{false};
+    // The device's sink is suspended: nothing is heard until it wakes.
     std::atomic<bool> m_deviceSuspended{false};
     std::atomic<bool> m_writeAborted{
         false}; // set by AbortWrite; cleared as the Write returns, and at Init

@@ -439,8 +439,12 @@ void PlayerControl::takePlayStep(PlayState::Event event)
     }
     if (actions & PlayState::ResumePlayer)
         m_mainPlayer->Resume();
-    if (actions & PlayState::PlayTimeShiftFile)
+    if (actions & PlayState::PlayTimeShiftFile) {
+        // The paused station is heard from its file: it waits as a file does, while its
+        // recorder goes on taking the live stream.
+        m_speaker->setHoldWhileUnheard(true);
         m_mainPlayer->PlayLocalStream(m_timeShiftFile);
+    }
     switch (before) {
     case Playing:
     case TimeShiftPlaying:
@@ -470,8 +474,9 @@ void PlayerControl::startAnew()
     m_request.start();
     // A live source can stall after its first sound; a file plays to its end.
     m_silence->setWatchStalls(isLiveType());
-    // A file waits where it was heard last while the device is lost; a live source runs on.
-    m_speaker->setHoldWhileLost(!isLiveType());
+    // A file waits where it was heard last while the device is lost or its sink suspended; a
+    // live source reads on and is heard where it is at the return.
+    m_speaker->setHoldWhileUnheard(!isLiveType());
     m_silence->start();
     OnTimeChangedQueued(0, 0);
     switch (m_requestedType) {

@@ -573,6 +573,9 @@ bool PulseWaveOut::reached(qint64 endOffset)
 
 bool PulseWaveOut::suspended()
 {
+    // While the sink sleeps nothing else may look at the server: its wake is looked for here.
+    if (m_stream && pa_stream_is_suspended(m_stream) > 0)
+        dispatch();
     return m_stream && !failed() && pa_stream_is_suspended(m_stream) > 0;
 }
 

@@ -39,7 +39,8 @@ public:
     Handover handOver(const WaveOutBuffer& buffer, const std::function<bool()>& keepGoing) override;
     bool reached(qint64 endOffset) override;
     void idle() override;
-    // Its sink is suspended: the server keeps the stream's sound until the sink wakes.
+    // Its sink is suspended: the server keeps the stream's sound until the sink wakes. While it
+    // is, each call looks at the server for the wake.
     bool suspended() override;
     bool position(qint64* played, qint64* bytesPerSecond) override;
     void interrupt() override;

@@ -71,10 +71,12 @@ public:
     virtual void outputLost(const QString& reason) { Q_UNUSED(reason) }
     // The output is open again after outputLost(): buffers play from now on.
     virtual void outputRestored() {}
-    // The output keeps what it holds but plays nothing for now (true), as a sound server does
-    // with a sink it suspended on purpose, or plays on again (false): no loss, and the buffers
-    // come back late rather than unplayed. False comes before outputLost() and deviceClosed()
-    // too when the last notice was true.
+    // The output plays nothing for now (true), as a sound server does with a sink it suspended
+    // on purpose, or plays on again (false): no loss. A device that holds the sound (see
+    // WaveOutDevice::setHoldWhileUnheard) keeps it there and the buffers come back late; else
+    // what the output held is dropped and the buffers come back unplayed at their pace until it
+    // plays again. False comes before outputLost() and deviceClosed() too when the last notice
+    // was true.
     virtual void outputSuspended(bool suspended) { Q_UNUSED(suspended) }
     // An output that the device's thread opens (a sound server) is there: buffers play from now
     // on. When it is not there, outputLost() comes instead and outputRestored() once it is.
@@ -108,10 +110,11 @@ public:
     // Starts closing: the buffers still queued are returned, then deviceClosed() follows on the
     // device's thread. False (and no notice) when the device is not open.
     virtual bool close() = 0;
-    // While the output is lost (see WaveOutClient::outputLost), the written buffers wait for it
-    // (true) rather than coming back unplayed at their pace (false, the default): what plays
-    // then goes on where it was heard last. Any thread, at any time.
-    virtual void setHoldWhileLost(bool hold) = 0;
+    // While the output is lost or its sink suspended (see WaveOutClient::outputLost and
+    // outputSuspended), the written buffers wait for it (true) rather than coming back unplayed
+    // at their pace (false, the default): what plays then goes on where it was heard last, not
+    // where the source is by then. Any thread, at any time.
+    virtual void setHoldWhileUnheard(bool hold) = 0;
     // Whether the output applies setGain() and setMute() itself, to what it already holds as
     // well (a sound server's stream); otherwise volume and mute are the client's to apply to the
     // sound.

@@ -14,6 +14,9 @@ const auto kReopenInterval = std::chrono::seconds(1);
 const auto kFirstOpenGrace = std::chrono::milliseconds(300);
 // How far behind their pace returned buffers may be caught up on.
 const auto kCatchUp = std::chrono::milliseconds(200);
+// While buffers pass unheard past a suspended sink: how often the output is looked at for its
+// wake.
+const auto kSuspendedLook = std::chrono::milliseconds(50);
 } // namespace
 
 std::chrono::milliseconds WaveOutBackend::untilPlayed(qint64 endOffset,
@@ -83,6 +86,7 @@ bool QueuedWaveOut::open(const WaveOutFormat& format, WaveOutClient* client)
     m_published = {};
     m_failureLogged = false;
     m_suspendTold = false;
+    m_passing = false;
     m_format = format;
     m_lost = later;
     m_lossTold = false;
@@ -169,10 +173,10 @@ bool QueuedWaveOut::close()
     return true;
 }
 
-void QueuedWaveOut::setHoldWhileLost(bool hold)
+void QueuedWaveOut::setHoldWhileUnheard(bool hold)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_holdWhileLost = hold;
+    m_holdWhileUnheard = hold;
     m_wake.notify_all();
 }
 
@@ -257,6 +261,11 @@ void QueuedWaveOut::publishPosition()
     m_client->positionChanged(position);
 }
 
+bool QueuedWaveOut::frontBegun() const
+{
+    return !m_pending.empty() && (m_partOffset > 0 || m_pending.front() == m_prepared);
+}
+
 std::vector<WaveOutBuffer*> QueuedWaveOut::takeAll(std::unique_lock<std::mutex>& lock)
 {
     // Each buffer with where it starts in the byte count and how far it may reach in.
@@ -274,8 +283,7 @@ std::vector<WaveOutBuffer*> QueuedWaveOut::takeAll(std::unique_lock<std::mutex>&
     // The front buffer may be part-way into the output, its prepared part even partly; the
     // others have not reached it.
     for (WaveOutBuffer* buffer : m_pending) {
-        const bool begun =
-            buffer == m_pending.front() && (m_partOffset > 0 || buffer == m_prepared);
+        const bool begun = buffer == m_pending.front() && frontBegun();
         returned.push_back({buffer, m_offset - m_partOffset, begun ? qint64(buffer->length) : 0});
     }
     m_pending.clear();
@@ -340,29 +348,59 @@ bool QueuedWaveOut::loseOutput(std::unique_lock<std::mutex>& lock, const QString
     m_nextOpen = m_heardUntil + kReopenInterval;
     if (m_resetRequested || m_closeRequested)
         return returnAll(lock);
-    // What the output held comes back now, the front buffer too once it had begun; the others
-    // wait to come back at their pace. The byte count goes on over what was lost.
-    const bool begun = !m_pending.empty() && (m_partOffset > 0 || m_pending.front() == m_prepared);
+    // What the output held comes back now; the others wait to come back at their pace.
+    dropHeld(lock, true);
+    return true;
+}
+
+void QueuedWaveOut::dropHeld(std::unique_lock<std::mutex>& lock, bool closeOutput)
+{
+    const bool begun = frontBegun();
     const auto firstWaiting = m_pending.begin() + (begun ? 1 : 0);
     const std::deque<WaveOutBuffer*> waiting(firstWaiting, m_pending.end());
     m_pending.erase(firstWaiting, m_pending.end());
     const qint64 passed =
         begun ? qint64(m_pending.front()->length - m_pending.front()->handedOver) : 0;
     const std::vector<WaveOutBuffer*> returned = takeAll(lock);
-    m_backend->close();
+    if (closeOutput)
+        m_backend->close();
     m_offset += passed;
     m_base = m_doneOffset = m_offset;
     for (WaveOutBuffer* buffer : returned)
         m_client->bufferDone(buffer);
     lock.lock();
     m_pending.insert(m_pending.begin(), waiting.begin(), waiting.end());
-    return true;
+}
+
+void QueuedWaveOut::runSuspended(std::unique_lock<std::mutex>& lock)
+{
+    // What the output holds would be heard only at the wake, as late as the sink slept: it goes
+    // now (again after the sound was held meanwhile), and the source is heard where it is then.
+    const bool holds = !m_handed.empty() || frontBegun();
+    if (!m_passing) {
+        qCDebug(lcWaveOut) << "waveout: the sound passes unheard while the sink is suspended";
+        m_passing = true;
+        m_heardUntil = std::chrono::steady_clock::now();
+    }
+    if (holds)
+        dropHeld(lock, false);
+    passDue(lock);
+    if (m_resetRequested || m_closeRequested)
+        return;
+    lock.unlock();
+    tellSuspension(m_backend->suspended());
+    publishPosition();
+    lock.lock();
+    if (!passesSuspension() || m_resetRequested || m_closeRequested)
+        return;
+    const auto look = std::chrono::steady_clock::now() + kSuspendedLook;
+    m_wake.wait_until(lock, m_pending.empty() ? look : qMin(look, m_heardUntil));
 }
 
 void QueuedWaveOut::passDue(std::unique_lock<std::mutex>& lock)
 {
     const qint64 rate = qMax<qint64>(1, m_format.avgBytesPerSec);
-    while (!m_pending.empty() && !m_holdWhileLost && !m_resetRequested && !m_closeRequested) {
+    while (!m_pending.empty() && !m_holdWhileUnheard && !m_resetRequested && !m_closeRequested) {
         const auto now = std::chrono::steady_clock::now();
         if (now < m_heardUntil)
             return;
@@ -437,13 +475,14 @@ void QueuedWaveOut::runLost(std::unique_lock<std::mutex>& lock)
         return;
     }
     const auto until =
-        m_pending.empty() || m_holdWhileLost ? m_nextOpen : qMin(m_nextOpen, m_heardUntil);
+        m_pending.empty() || m_holdWhileUnheard ? m_nextOpen : qMin(m_nextOpen, m_heardUntil);
     m_wake.wait_until(lock, until);
 }
 
 void QueuedWaveOut::run()
 {
-    const auto keepGoing = [this] { return completePlayed(); };
+    // A suspension whose sound passes unheard ends a wait for the output too.
+    const auto keepGoing = [this] { return completePlayed() && !passesSuspension(); };
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
         if (m_resetRequested || m_closeRequested) {
@@ -460,6 +499,11 @@ void QueuedWaveOut::run()
                 return;
             continue;
         }
+        if (passesSuspension()) {
+            runSuspended(lock);
+            continue;
+        }
+        m_passing = false;
         if (!m_pending.empty()) {
             WaveOutBuffer* buffer = m_pending.front();
             lock.unlock();

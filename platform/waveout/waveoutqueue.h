@@ -81,7 +81,8 @@ public:
         return false;
     }
     // Whether the output holds what it was handed but plays none of it for now (its sink is
-    // suspended on purpose), as of the last look at it; not a loss.
+    // suspended on purpose), as of the last look at it; not a loss. While it is, the call looks
+    // again itself, so that a caller that hands nothing over sees the wake.
     virtual bool suspended() { return false; }
     // Any thread: a wait in waitForRoom or handOver asks keepGoing() at once.
     virtual void interrupt() {}
@@ -122,7 +123,7 @@ public:
     bool reset() override;
     bool drop() override;
     bool close() override;
-    void setHoldWhileLost(bool hold) override;
+    void setHoldWhileUnheard(bool hold) override;
     bool appliesGain() const override { return m_backend->appliesGain(); }
     void setGain(float gain) override;
     void setMute(bool mute) override;
@@ -145,8 +146,19 @@ private:
     void tellSuspension(bool suspended);
     // Tells the client of a mute set or cleared from outside.
     void tellMute();
+    // The output's sink is suspended and the sound is not held: it passes unheard.
+    bool passesSuspension() const { return m_suspendTold && !m_holdWhileUnheard; }
+    // While the sink is suspended and the sound not held: drops what the output holds and
+    // returns the written buffers unplayed at their pace, until the sink wakes.
+    void runSuspended(std::unique_lock<std::mutex>& lock);
+    // Takes back what the output holds, the front buffer too once it had begun, each with what
+    // of it had played, and discards it there; the buffers not begun stay queued, and the byte
+    // count goes on over what was dropped. Called with the lock held; returns with it.
+    void dropHeld(std::unique_lock<std::mutex>& lock, bool closeOutput);
     // Asks the device's thread to reset (with the lock held).
     void requestReset();
+    // The front buffer of those not handed over yet is part-way into the output.
+    bool frontBegun() const;
     // Takes every buffer back, each with what of it had played, and discards what the output
     // holds. Called with the lock held; returns without it.
     std::vector<WaveOutBuffer*> takeAll(std::unique_lock<std::mutex>& lock);
@@ -160,7 +172,8 @@ private:
     // While the output is lost: returns the written buffers unplayed at the pace they would
     // have played, and opens the output again once a second.
     void runLost(std::unique_lock<std::mutex>& lock);
-    // While the output is lost: returns unplayed the written buffers whose time has come.
+    // While the output is lost or passing: returns unplayed the written buffers whose time has
+    // come.
     void passDue(std::unique_lock<std::mutex>& lock);
     // Opens the lost (or not yet opened) output and tells the client how it went.
     void openAgain(std::unique_lock<std::mutex>& lock);
@@ -177,7 +190,7 @@ private:
     bool m_threadAlive = false;
     bool m_resetRequested = false;
     bool m_closeRequested = false;
-    bool m_holdWhileLost = false;
+    std::atomic<bool> m_holdWhileUnheard{false}; // read by the device's thread without the lock
     quint64 m_resets = 0;
     QString m_error;
     std::atomic<bool> m_interrupt{false};
@@ -196,10 +209,12 @@ private:
     quint16 m_frameBytes = 1;
     bool m_failureLogged = false;
     bool m_suspendTold = false; // the client's last suspension notice was true
+    bool m_passing = false;     // buffers pass unheard while the sink is suspended
     WaveOutFormat m_format;
     bool m_lost = false;     // the output is not open: lost, or not opened yet
     bool m_lossTold = false; // the client was told outputLost() for it
-    std::chrono::steady_clock::time_point m_nextOpen;   // while lost: the next try to open
-    std::chrono::steady_clock::time_point m_heardUntil; // while lost: the written buffers' end
+    std::chrono::steady_clock::time_point m_nextOpen; // while lost: the next try to open
+    // While lost or passing: the written buffers' end.
+    std::chrono::steady_clock::time_point m_heardUntil;
     bool m_reopenFailureLogged = false;
 };

@@ -125,7 +125,7 @@ private slots:
         file.close();
 
         cWavOutput speaker;
-        speaker.setHoldWhileLost(true); // a file waits for a lost device
+        speaker.setHoldWhileUnheard(true); // a file waits for a lost device
         DeviceLog device(&speaker);
         cChannelPlayer player;
         SignalLog log(&player);
@@ -172,14 +172,25 @@ private slots:
         verifyStillConnected(live);
     }
 
-    // A sink suspended for longer than a writer waits for a full device holds the sound: the
-    // writer waits on, nothing is told, and once the sink wakes every buffer written plays,
-    // none dropped.
-    void aSuspendedSinkDropsNothing()
+    // A sink suspended under the loudspeaker. One that holds the sound (a file) keeps its writer
+    // waiting, longer than a full device is waited for, and once the sink wakes every buffer
+    // written plays, none dropped. One that does not (a live source) lets its writer go on at
+    // the pace of the sound, which passes unheard. Nothing is told as a loss either way.
+    void aSuspendedSinkHoldsTheWriterOrLetsItGoOn_data()
     {
+        QTest::addColumn<bool>("hold");
+        QTest::addColumn<int>("suspendedMs");
+        QTest::newRow("held, longer than a full device is waited for") << true << 7000;
+        QTest::newRow("passing") << false << 3000;
+    }
+    void aSuspendedSinkHoldsTheWriterOrLetsItGoOn()
+    {
+        QFETCH(bool, hold);
+        QFETCH(int, suspendedMs);
         const PulseDevice pulse(*m_server);
         const auto wake = qScopeGuard([this] { m_server->pactl({"suspend-sink", kSink, "0"}); });
         cWavOutput speaker;
+        speaker.setHoldWhileUnheard(hold);
         DeviceLog device(&speaker);
         std::atomic<int> done{0};
         connect(
@@ -189,7 +200,7 @@ private slots:
         speaker.Init(&format);
         QVERIFY(speaker.IsOpen());
 
-        const int blocks = 40;
+        const int blocks = 60;
         const QByteArray block = Tone::pcm16(4410, 44100, 2); // 100 ms
         std::atomic<int> written{0};
         std::thread writer([&] {
@@ -208,8 +219,15 @@ private slots:
         QVERIFY(!m_server->pactl({"suspend-sink", kSink, "1"}).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(device.suspended.load(), 3000);
         const int writtenBefore = written;
-        QTest::qWait(7000);
-        QCOMPARE(written.load(), writtenBefore);
+        QTest::qWait(suspendedMs);
+        const int writtenMeanwhile = written - writtenBefore;
+        if (hold) {
+            QCOMPARE(writtenMeanwhile, 0);
+        } else {
+            const int due = suspendedMs / 100;
+            QVERIFY2(writtenMeanwhile >= due - 8 && writtenMeanwhile <= due + 8,
+                     qPrintable(QString::number(writtenMeanwhile)));
+        }
         QVERIFY(!m_server->pactl({"suspend-sink", kSink, "0"}).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(written.load() == blocks, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(speaker.buffersInFlight() == 0, 5000);

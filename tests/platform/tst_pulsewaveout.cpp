@@ -69,6 +69,28 @@ int silentSocket(const QString& path)
     return fd;
 }
 
+// Ten seconds of a tone in buffers of 100 ms, written at once to the "default" device.
+struct TenSeconds {
+    const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
+    ToneBuffers tone{format, 100, 4410};
+    Recorder recorder;
+    std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+
+    // Opens the device, holding the sound while it is not heard or not, and writes every
+    // buffer; false (with a warning) when it does not open.
+    bool play(bool hold)
+    {
+        out->setHoldWhileUnheard(hold);
+        if (!out->open(format, &recorder)) {
+            qWarning() << "cannot play:" << out->errorString();
+            return false;
+        }
+        for (WaveOutBuffer& header : tone.headers)
+            out->write(&header);
+        return true;
+    }
+};
+
 // The "default" device opened for a format, with what the test's sink plays from then on.
 struct Playback {
     SinkRecorder sink;
@@ -398,13 +420,10 @@ private slots:
     void aLostServerIsToldAndPlayedToAgainOnceItIsBack()
     {
         QFETCH(bool, hold);
-        const WaveOutFormat format = makeFormat(1, 2, 44100, 16);
-        ToneBuffers tone(format, 100, 4410); // 10 s
-        Recorder recorder;
-        std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
-        out->setHoldWhileLost(hold);
-        QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
-        writeAll(*out, tone);
+        TenSeconds playing;
+        QVERIFY(playing.play(hold));
+        Recorder& recorder = playing.recorder;
+        const std::unique_ptr<WaveOutDevice>& out = playing.out;
         QVERIFY(recorder.waitFor(3, 0));
         const qint64 killedAt = m_clock.elapsed();
         m_server->kill();
@@ -680,11 +699,74 @@ private slots:
         QCOMPARE(recorder.notices, notices);
     }
 
-    // A writer that stops (a paused file) leaves a quiet device, not a lost one: every buffer
-    // comes back played, and however long the pause lasts and whatever the desktop does with the
-    // stream meanwhile (moves it to another sink, makes another sink the default, suspends the
-    // sink and wakes it a second after the writing goes on), nothing is told and the server is
-    // not connected to again; what is written after the pause plays.
+    // A sink suspended for 3 s under a device that does not hold the sound (a live source):
+    // what the server held comes back at once and every buffer due meanwhile at its pace, both
+    // unheard, and from the wake on the device plays the buffer due then. Held (a file), nothing
+    // comes back until the wake, and the sound goes on where it was, every buffer played.
+    void aSuspendedSinkPassesTheSoundAtItsPaceUnlessItIsHeld_data()
+    {
+        QTest::addColumn<bool>("hold");
+        QTest::newRow("passing") << false;
+        QTest::newRow("held") << true;
+    }
+    void aSuspendedSinkPassesTheSoundAtItsPaceUnlessItIsHeld()
+    {
+        QFETCH(bool, hold);
+        const auto wake = qScopeGuard([&] { pactl({"suspend-sink", kSink, "0"}); });
+        TenSeconds playing;
+        QVERIFY(playing.play(hold));
+        Recorder& recorder = playing.recorder;
+        QVERIFY(recorder.waitFor(10, 0));
+        // Buffers of 100 ms: how many more had played by now than by then, had the sound gone on
+        // with the clock.
+        const qint64 playingSince = m_clock.elapsed();
+        const int playedThen = recorder.doneCount();
+        const auto behind = [&] {
+            return int((m_clock.elapsed() - playingSince) / 100) -
+                   (recorder.doneCount() - playedThen);
+        };
+        QVERIFY(!pactl({"suspend-sink", kSink, "1"}).isEmpty());
+        QVERIFY(recorder.waitUntil([&] { return recorder.notices.contains("suspended"); }, 3000));
+        const int doneAtSuspension = recorder.doneCount();
+        QThread::msleep(3000);
+        const int passed = recorder.doneCount() - doneAtSuspension;
+        QVERIFY(!pactl({"suspend-sink", kSink, "0"}).isEmpty());
+        QVERIFY(recorder.waitUntil([&] { return recorder.notices.contains("woken"); }, 3000));
+        const int doneAtWake = recorder.doneCount();
+        SinkRecorder sink(m_server->environment(), kSink, m_clock);
+        QVERIFY(sink.started());
+        const qint64 wokenAt = m_clock.elapsed();
+        while (sink.firstFrom(wokenAt, isTone) < 0 && m_clock.elapsed() - wokenAt < 3000)
+            sink.record(20);
+        QVERIFY2(sink.firstFrom(wokenAt, isTone) >= 0, "no sound once the sink wakes");
+        sink.record(500);
+
+        if (hold) {
+            QCOMPARE(passed, 0);
+            QVERIFY2(behind() >= 25, qPrintable(QString::number(behind())));
+        } else {
+            QVERIFY2(passed >= 24 && passed <= 36, qPrintable(QString::number(passed)));
+            int unheard = 0;
+            for (int i = doneAtSuspension; i < doneAtWake; ++i)
+                unheard += recorder.done.at(i)->played < recorder.done.at(i)->length ? 1 : 0;
+            QVERIFY2(unheard >= passed - 2, qPrintable(QString::number(unheard)));
+            QVERIFY2(behind() <= 5, qPrintable(QString::number(behind())));
+        }
+        // From the wake on, every buffer plays.
+        QVERIFY(recorder.waitFor(doneAtWake + 8, 0));
+        for (int i = doneAtWake + 3; i < doneAtWake + 8; ++i)
+            QCOMPARE(recorder.done.at(i)->played, recorder.done.at(i)->length);
+        QVERIFY(playing.out->close());
+        QVERIFY(recorder.waitFor(100, 1));
+        QCOMPARE(recorder.notices, (QStringList{"suspended", "woken", "closed"}));
+        QCOMPARE(recorder.lostReasons, QStringList());
+    }
+
+    // A writer that stops (a paused file, which holds its sound) leaves a quiet device, not a
+    // lost one: every buffer comes back played, and however long the pause lasts and whatever
+    // the desktop does with the stream meanwhile (moves it to another sink, makes another sink
+    // the default, suspends the sink and wakes it a second after the writing goes on), nothing is
+    // told and the server is not connected to again; what is written after the pause plays.
     void aPauseTellsNothing_data()
     {
         QTest::addColumn<QStringList>("meanwhile"); // pactl's arguments; %1 the stream's index
@@ -711,6 +793,7 @@ private slots:
         ToneBuffers tone(format, 20, 5512); // 2 x 1.25 s
         Recorder recorder;
         std::unique_ptr<WaveOutDevice> out = WaveOut::create("default");
+        out->setHoldWhileUnheard(true);
         QVERIFY2(out->open(format, &recorder), qPrintable(out->errorString()));
         for (int i = 0; i < 10; ++i) { // six at most in flight, as the loudspeaker writes
             QVERIFY(recorder.waitUntil([&] { return recorder.done.size() >= i - 5; }, 5000));

@@ -14,6 +14,7 @@
 #include "label.h"
 #include "memorywaveout.h"
 #include "mp3fixture.h"
+#include "mp3fixtureprobe.h"
 #include "noticehost.h"
 #include "playercontrol.h"
 #include "playerpanelhost.h"
@@ -54,6 +55,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -311,6 +313,12 @@ struct OwnSoundServer {
     QTemporaryDir root;
     SoundServer server{root.path(), kTestSink};
     PulseSpeaker speaker{server.address()};
+
+    // Suspends its sink (true), as a desktop does, or wakes it; false when pactl failed.
+    bool suspendSink(bool suspended)
+    {
+        return !server.pactl({"suspend-sink", kTestSink, suspended ? "1" : "0"}).isEmpty();
+    }
 };
 
 bool heard(double rms)
@@ -324,6 +332,24 @@ double median(QList<double> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+// The second of the programme (see programmeFile()) that the sink plays first from fromMs on,
+// and when it played it (ms on the clock); -1 and -1 when nothing is heard within 5 s.
+std::pair<int, qint64> programmeHeard(SinkRecorder& sink, const QElapsedTimer& clock, qint64 fromMs)
+{
+    while (sink.firstFrom(fromMs, heard) < 0 && clock.elapsed() - fromMs < 5000)
+        sink.record(20);
+    const qint64 heardFrom = sink.firstFrom(fromMs, heard);
+    if (heardFrom < 0)
+        return {-1, -1};
+    while (clock.elapsed() < heardFrom + 400)
+        sink.record(20);
+    QList<double> levels;
+    for (const SinkRecorder::Window& window : sink.windows())
+        if (window.atMs >= heardFrom + 50 && window.atMs < heardFrom + 350)
+            levels.append(window.rms);
+    return {programmeSecond(median(levels)), heardFrom + 200};
 }
 
 } // namespace
@@ -1006,21 +1032,176 @@ private slots:
         clock.start();
         SinkRecorder sink(server.environment(), kTestSink, clock);
         QVERIFY(sink.started());
-        while (sink.firstFrom(0, heard) < 0 && clock.elapsed() < 5000)
-            sink.record(20);
-        const qint64 heardFrom = sink.firstFrom(0, heard);
-        QVERIFY2(heardFrom >= 0, "nothing heard once the server is back");
-        sink.record(400);
-        QList<double> levels;
-        for (const SinkRecorder::Window& window : sink.windows())
-            if (window.atMs >= heardFrom + 50 && window.atMs < heardFrom + 350)
-                levels.append(window.rms);
-        const int second = programmeSecond(median(levels));
+        const int second = programmeHeard(sink, clock, 0).first;
+        QVERIFY2(second >= 0, "nothing heard once the server is back");
         QVERIFY2(second >= lostAt - 1 && second <= lostAt + 1,
                  qPrintable(
                      QStringLiteral("lost at %1 s, heard again at %2 s").arg(lostAt).arg(second)));
         QTRY_COMPARE_WITH_TIMEOUT(m_host->closedMessages,
                                   QStringList{"TEXT_POPUP_SOUNDDEVICE_TITEL"}, 2000);
+        press(2);
+    }
+
+    // A station whose sink the desktop suspends for 4 s (a session switched away, a machine
+    // asleep) reads on meanwhile: at the wake it is heard live, as late as before within 1 s,
+    // without a reconnect, and nothing is told although a stall is told after 2.5 s. Its instant
+    // recording, fed by the same player, holds the sound of the whole time.
+    void aStationReadsOnWhileItsSinkIsSuspended()
+    {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+            QSKIP("PulseAudio is not installed (scripts/install-deps)");
+        OwnSoundServer own;
+        SoundServer& server = own.server;
+        QVERIFY(server.start());
+        QTemporaryDir folder;
+        Database::instance()->setSysVal("AUFNAHME_ORDNER", folder.path(), false);
+        cRecordingEngine engine;
+        RecordingHost::setInstance(&engine);
+        control()->setRecordingHandOver(&engine);
+        const auto handBack = qScopeGuard([this] { control()->setRecordingHandOver(nullptr); });
+        control()->loudspeaker()->setVolume(1.0f);
+        control()->silenceWatch()->setTimeout(2500);
+        std::atomic<int> suspensions{0};
+        QObject watch;
+        connect(
+            control()->loudspeaker(), &cWavOutput::DeviceSuspended, &watch,
+            [&suspensions](bool suspended) { suspensions += suspended ? 1 : 0; },
+            Qt::DirectConnection);
+        const int id = ++m_lastLiveId;
+        addLiveChannel(id, programmeFile(m_dir.path()));
+        control()->playChannel(id);
+        QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(line(2) >= QStringLiteral("00:00:03"), 15000);
+
+        QElapsedTimer clock;
+        clock.start();
+        press(3);
+        QTRY_VERIFY_WITH_TIMEOUT(checked(3), 10000);
+        std::pair<int, qint64> before;
+        {
+            SinkRecorder sink(server.environment(), kTestSink, clock);
+            QVERIFY(sink.started());
+            before = programmeHeard(sink, clock, clock.elapsed());
+            QVERIFY2(before.first >= 0, "nothing heard before the suspension");
+        }
+        const int requests = int(m_server->requests().size());
+        QVERIFY(own.suspendSink(true));
+        QTRY_COMPARE_WITH_TIMEOUT(suspensions.load(), 1, 3000);
+        QTest::qWait(4000);
+        QVERIFY(own.suspendSink(false));
+        SinkRecorder sink(server.environment(), kTestSink, clock);
+        QVERIFY(sink.started());
+        const std::pair<int, qint64> after = programmeHeard(sink, clock, clock.elapsed());
+        QVERIFY2(after.first >= 0, "nothing heard once the sink wakes");
+        // The programme went on with the clock: the second heard is as far on as the time since.
+        double behind = before.first + double(after.second - before.second) / 1000 - after.first;
+        behind -= kProgrammeSeconds * std::round(behind / kProgrammeSeconds);
+        QVERIFY2(std::abs(behind) < 2.0,
+                 qPrintable(QStringLiteral("second %1 heard, %2 s later second %3")
+                                .arg(before.first)
+                                .arg(double(after.second - before.second) / 1000)
+                                .arg(after.first)));
+
+        QTest::qWait(1000);
+        press(3);
+        const double recordedFor = double(clock.elapsed()) / 1000;
+        // The recording has ended once its broadcast is stored as recorded.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Fixture::value("select status from pdb_sendungen where channel_id=?", {id}).toInt(),
+            int(cSendung::Recorded), 10000);
+        const QFileInfoList recorded = QDir(folder.path()).entryInfoList({"*.mp3"}, QDir::Files);
+        QCOMPARE(recorded.size(), 1);
+        const Mp3Probe probe = Mp3Probe::probe(recorded.first().filePath());
+        const double recordedSound = double(probe.decodedFrames) / probe.sampleRate;
+        QVERIFY2(std::abs(recordedSound - recordedFor) < 1.5,
+                 qPrintable(QStringLiteral("%1 s of sound recorded in %2 s")
+                                .arg(recordedSound)
+                                .arg(recordedFor)));
+        QCOMPARE(int(m_server->requests().size()), requests);
+        QCOMPARE(m_host->messages, QStringList());
+        QCOMPARE(line(0), QStringLiteral("Artist - Song"));
+        QCOMPARE(suspensions.load(), 1);
+        press(2);
+    }
+
+    // A station that stops sending while its sink is suspended is told once as one that does
+    // not answer, as with its sink awake; the message closes once it sends again.
+    void aStationThatStopsWhileItsSinkIsSuspendedIsTold()
+    {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+            QSKIP("PulseAudio is not installed (scripts/install-deps)");
+        OwnSoundServer own;
+        SoundServer& server = own.server;
+        QVERIFY(server.start());
+        control()->silenceWatch()->setTimeout(2500);
+        playLive();
+        QTRY_VERIFY_WITH_TIMEOUT(line(2) >= QStringLiteral("00:00:02"), 15000);
+        QVERIFY(own.suspendSink(true));
+        QTest::qWait(500);
+        m_server->stallAll(8000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->messages, QStringList{"TEXT_POPUP_NO_SOUND_TITLE"}, 8000);
+        QCOMPARE(line(0), QStringLiteral("TEXT_STATUS_NO_SOUND"));
+        QVERIFY(own.suspendSink(false));
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->closedMessages, QStringList{"TEXT_POPUP_NO_SOUND_TITLE"},
+                                  15000);
+        QTRY_COMPARE_WITH_TIMEOUT(line(0), QStringLiteral("Artist - Song"), 5000);
+        QCOMPARE(m_host->messages.size(), 1);
+        press(2);
+    }
+
+    // A recording, and a paused station's time shift, whose sink is suspended for 3 s wait where
+    // they were heard: at the wake they go on from there.
+    void aFileWaitsWhereItWasWhileItsSinkIsSuspended_data()
+    {
+        QTest::addColumn<bool>("timeShift");
+        QTest::newRow("recording") << false;
+        QTest::newRow("time shift") << true;
+    }
+    void aFileWaitsWhereItWasWhileItsSinkIsSuspended()
+    {
+        QFETCH(bool, timeShift);
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+            QSKIP("PulseAudio is not installed (scripts/install-deps)");
+        OwnSoundServer own;
+        SoundServer& server = own.server;
+        QVERIFY(server.start());
+        control()->loudspeaker()->setVolume(1.0f);
+        if (timeShift) {
+            const int id = ++m_lastLiveId;
+            addLiveChannel(id, programmeFile(m_dir.path()));
+            control()->playChannel(id);
+            QTRY_VERIFY_WITH_TIMEOUT(line(2) >= QStringLiteral("00:00:02"), 15000);
+            press(182);
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(control()->timeShiftFile()).size() > 32000, 15000);
+            press(182);
+            QCOMPARE(control()->getPlaytyp(), 3);
+        } else {
+            const int id = Fixture::sendung(500, "2024-05-03T10:00:00", 30, 2, "Programme");
+            const QStringList files{programmeFile(m_dir.path())};
+            const QStringList titles{QStringLiteral("Programme")};
+            control()->playRecording(id, &files, &titles, 0);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        int before = -1;
+        {
+            SinkRecorder sink(server.environment(), kTestSink, clock);
+            QVERIFY(sink.started());
+            QTest::qWait(2000);
+            before = programmeHeard(sink, clock, clock.elapsed()).first;
+            QVERIFY2(before >= 0, "nothing heard before the suspension");
+        }
+        QVERIFY(own.suspendSink(true));
+        QTest::qWait(3000);
+        QVERIFY(own.suspendSink(false));
+        SinkRecorder sink(server.environment(), kTestSink, clock);
+        QVERIFY(sink.started());
+        const int after = programmeHeard(sink, clock, clock.elapsed()).first;
+        QVERIFY2(after >= before && after <= before + 1,
+                 qPrintable(QStringLiteral("second %1 heard before the suspension, %2 after")
+                                .arg(before)
+                                .arg(after)));
+        QCOMPARE(m_host->messages, QStringList());
         press(2);
     }
 
