@@ -89,6 +89,10 @@ QIcon programIcon(const QString& folder)
 
 int main(int argc, char* argv[])
 {
+    // A request to end ends the program cleanly from here on: until the event loop runs, the
+    // start looks for one between its steps, before the next step writes anything; a start
+    // that forwards to the running instance forwards and ends as always.
+    TerminationSignals::catchFromNow();
     tuneAllocator();
     // Without a link the running instance brings its window to the front.
     const QString link = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -107,6 +111,8 @@ int main(int argc, char* argv[])
     BrowserEngine::addEngineFlags();
     SessionBus::avoidAutolaunch();
     const QString silentBus = SessionBus::avoidSilentBus();
+    if (TerminationSignals::endsTheStart())
+        return 0;
     QApplication app(argc, argv);
     // Traces only when the ini's mode asks for them, as for the log file.
     Log::setDebugOutput(Log::isDebugMode(AppPaths::modus()));
@@ -120,6 +126,8 @@ int main(int argc, char* argv[])
         instance.sendMessage(link);
         return 0;
     }
+    if (TerminationSignals::endsTheStart())
+        return 0;
 
     QCoreApplication::setOrganizationName("quillmere GmbH");
     QCoreApplication::setOrganizationDomain("quillmere.example");
@@ -142,7 +150,10 @@ int main(int argc, char* argv[])
     // The standard player once kept its data under the name "quillmere".
     const bool adopted = name == QLatin1String(kStandardPlayerName) &&
                          adoptEarlierDataFolder(AppPaths::baseFolder(), kEarlierStandardName, name);
+    // Each copy is whole (made under a temporary name); the database is not open yet.
     copyFirstRunFiles();
+    if (TerminationSignals::endsTheStart())
+        return 0;
     // Every part of the program, made here in order and ended in reverse order when main returns.
     PlayerProgram program;
     if (!program.isDatabaseOpen()) {
@@ -163,6 +174,8 @@ int main(int argc, char* argv[])
     qCDebug(lcApp).noquote() << "appPath " + folder;
     if (argc > 1)
         QTimer::singleShot(0, player, [player, link] { player->onInstanceMessage(link); });
+    // From here a request to end, also one that came during the steps above, ends the program
+    // in order at the event loop's first turn.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, player, [player](int number) {
         player->endWithoutAsking(QStringLiteral("Signal %1").arg(number));

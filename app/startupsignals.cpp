@@ -8,21 +8,30 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace
 {
+// The handler writes each signal's number here; the listening object reads it. Open for the
+// rest of the process once made.
 int s_pipe[2] = {-1, -1};
-std::atomic<bool> s_requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+std::atomic<int> s_first{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 void onSignal(int number)
 {
-    const unsigned char byte = static_cast<unsigned char>(number);
     // Only async-signal-safe calls here.
-    s_requested.store(true);
+    int none = 0;
+    s_first.compare_exchange_strong(none, number);
+    const unsigned char byte = static_cast<unsigned char>(number);
     [[maybe_unused]] const ssize_t written = ::write(s_pipe[1], &byte, 1);
+}
+
+void traceEnd(int number)
+{
+    qCDebug(lcApp).noquote() << QString("Signal %1: Programm wird beendet").arg(number);
 }
 
 void setHandler(int number, void (*handler)(int))
@@ -35,32 +44,42 @@ void setHandler(int number, void (*handler)(int))
 }
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
+void TerminationSignals::catchFromNow()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_pipe) != 0)
-        return;
-    ::fcntl(s_pipe[1], F_SETFL, O_NONBLOCK);
-    m_notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
-    setHandler(SIGTERM, onSignal);
-    setHandler(SIGINT, onSignal);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_pipe) != 0) {
+            s_pipe[0] = s_pipe[1] = -1; // the handler's write fails: requested() still tells
+        } else {
+            // A full socket drops the byte instead of blocking the handler.
+            ::fcntl(s_pipe[1], F_SETFL, O_NONBLOCK);
+        }
+        setHandler(SIGTERM, onSignal);
+        setHandler(SIGINT, onSignal);
+    });
 }
 
-TerminationSignals::~TerminationSignals()
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
 {
-    if (!m_notifier)
+    catchFromNow();
+    if (s_pipe[0] < 0)
         return;
-    setHandler(SIGTERM, SIG_DFL);
-    setHandler(SIGINT, SIG_DFL);
-    delete m_notifier;
-    ::close(s_pipe[0]);
-    ::close(s_pipe[1]);
-    s_pipe[0] = s_pipe[1] = -1;
+    // A byte written before now is read at the event loop's first turn.
+    m_notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
 }
 
 bool TerminationSignals::requested()
 {
-    return s_requested.load();
+    return s_first.load() != 0;
+}
+
+bool TerminationSignals::endsTheStart()
+{
+    if (!requested())
+        return false;
+    traceEnd(s_first.load());
+    return true;
 }
 
 void TerminationSignals::readSignal()
@@ -68,6 +87,6 @@ void TerminationSignals::readSignal()
     unsigned char byte = 0;
     if (::read(s_pipe[0], &byte, 1) != 1)
         return;
-    qCDebug(lcApp).noquote() << QString("Signal %1: Programm wird beendet").arg(int(byte));
+    traceEnd(int(byte));
     emit received(int(byte));
 }

@@ -50,6 +50,25 @@ QString recordingPath(const QString& folder, int i)
     return folder + QString("/Aufnahme %1_00.mp3").arg(i);
 }
 
+// SIGSTOP returns before every thread has stopped (a thread in a call stops when it leaves it):
+// true once all of them have.
+bool allThreadsStopped(pid_t pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + "/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // ended meanwhile
+        // "pid (name) state ...": the name may hold spaces and brackets.
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        const char state = end >= 0 && end + 2 < line.size() ? line.at(end + 2) : '?';
+        if (state != 'T' && state != 't')
+            return false;
+    }
+    return true;
+}
+
 // The walk deletes the recordings in their order: how many are gone, found in a few looks.
 int deletedSoFar(const QString& folder)
 {
@@ -155,6 +174,7 @@ private Q_SLOTS:
         // next step: every deletion counted after it came after the signal (one may have been
         // under way).
         ::kill(pid, SIGSTOP);
+        QVERIFY(QTest::qWaitFor([pid] { return allThreadsStopped(pid); }, 5000));
         const int before = filesIn(m_recordings);
         ::kill(pid, SIGTERM);
         QElapsedTimer clock;

@@ -1,6 +1,7 @@
 // The built program, recording, ends on SIGTERM without a question: the recording's file is
 // finished, its row stored with its real length, and the program is gone within seconds, also
-// when the file takes seconds to close.
+// when the file takes seconds to close. From its first instant on, SIGTERM ends the start with
+// 0 and leaves nothing half written; a second start still hands its link over.
 
 #include "testenv.h"
 
@@ -9,6 +10,8 @@
 #include "startfixture.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 namespace
 {
@@ -60,6 +65,55 @@ public:
 private:
     static constexpr const char* kName = "signalend";
 };
+
+// Whether the process has its SIGTERM handler in place.
+bool catchesSigterm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+// Whether the process has the file open.
+bool hasOpen(qint64 pid, const QString& file)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+            return true;
+    }
+    return false;
+}
+
+// Looks without pause until reached() holds; false when the process ended or the time ran out
+// before.
+bool pollUntil(QProcess& process, const std::function<bool()>& reached)
+{
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+        if (reached())
+            return true;
+        QCoreApplication::processEvents();
+    }
+    return false;
+}
+
+// The homes a start meets.
+enum Home {
+    NewHome,                    // the first run makes the database
+    NewHomeWithShippedDatabase, // the first run copies the program folder's database
+    UsedHome,                   // an earlier run made the database
+};
+
+constexpr const char* kEarlyPlayer = "earlyplayer";
+// A shipped database this large takes the first run a while to copy.
+constexpr int kShippedBallastMb = 200;
 } // namespace
 
 class TestSignalEnd : public QObject
@@ -185,8 +239,129 @@ private Q_SLOTS:
                  qPrintable(QString("%1 s stored for %2 s in the file").arg(dauer).arg(seconds)));
     }
 
+    // SIGTERM at moments of the start before its event loop runs, and one in the splash's wait:
+    // the program ends by itself with 0 each time, leaves no database half written (nor a
+    // half-made copy) and starts again as usual.
+    void sigtermEarlyInTheStartEndsCleanly_data()
+    {
+        QTest::addColumn<int>("home");
+        // A line of the program's output, "handler" (its SIGTERM handler is in place) or "copy"
+        // (the first run copies the shipped database: the program has it open).
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<int>("afterMs");
+        QTest::newRow("first run, at the first instant") << int(NewHome) << "handler" << 0;
+        QTest::newRow("first run, copying the shipped database")
+            << int(NewHomeWithShippedDatabase) << "copy" << 0;
+        QTest::newRow("first run, copying the skins") << int(NewHome) << "kopiere " << 0;
+        QTest::newRow("first run, making the program's parts")
+            << int(NewHome) << "cChannelPlayer::run()" << 0;
+        QTest::newRow("at the first instant") << int(UsedHome) << "handler" << 0;
+        QTest::newRow("making the program's parts")
+            << int(UsedHome) << "cChannelPlayer::run()" << 0;
+        QTest::newRow("loading the skin") << int(UsedHome) << "lade skin: " << 0;
+        QTest::newRow("in the splash's wait")
+            << int(UsedHome) << "Starting new Player session" << 1000;
+    }
+
+    void sigtermEarlyInTheStartEndsCleanly()
+    {
+        QFETCH(int, home);
+        QFETCH(QString, moment);
+        QFETCH(int, afterMs);
+        QTemporaryDir newRoot;
+        const QString root = home == UsedHome ? usedHome() : newRoot.path();
+        QVERIFY(!root.isEmpty());
+        const QString folder =
+            StartedProgram::makeProgramFolder(root, kEarlyPlayer, m_live.serviceIni());
+        const QString data = root + "/home/.local/share/quillmere GmbH/" + kEarlyPlayer + "/";
+        qint64 shippedBytes = 0;
+        if (home == NewHomeWithShippedDatabase) {
+            QVERIFY(QFile::copy(usedHome() + "/home/.local/share/quillmere GmbH/" + kEarlyPlayer +
+                                    "/ql_db.db",
+                                folder + "ql_db.db"));
+            ProgramDatabase shipped(folder + "ql_db.db");
+            QVERIFY(shipped.exec("create table ballast (b blob)"));
+            QVERIFY(shipped.exec("insert into ballast values (zeroblob(?))",
+                                 {kShippedBallastMb << 20}));
+            shippedBytes = QFileInfo(folder + "ql_db.db").size();
+        }
+
+        StartedProgram run(folder + "quillmere", StartedProgram::environment(root));
+        QVERIFY(run.process().waitForStarted());
+        const qint64 pid = run.process().processId();
+        bool reached = false;
+        if (moment == "handler") {
+            reached = pollUntil(run.process(), [pid] { return catchesSigterm(pid); });
+        } else if (moment == "copy") {
+            reached = pollUntil(run.process(),
+                                [pid, &folder] { return hasOpen(pid, folder + "ql_db.db"); });
+            QVERIFY2(!QFile::exists(data + "ql_db.db"), "the copy was over before the signal");
+        } else {
+            reached = run.waitForOutput(moment, kStartTimeoutMs);
+        }
+        QVERIFY2(reached, qPrintable(run.output()));
+        QTest::qWait(afterMs);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(run.terminate(kExitBoundMs), 0);
+        qInfo("ended %lld ms after the signal", clock.elapsed());
+
+        // No copy's temporary file is left over.
+        QVERIFY2(QDir(data).entryList({"qt_temp*"}).isEmpty(), qPrintable(data));
+        if (QFile::exists(data + "ql_db.db")) {
+            ProgramDatabase db(data + "ql_db.db");
+            QCOMPARE(db.value("PRAGMA integrity_check").toString(), QString("ok"));
+        }
+        if (shippedBytes > 0)
+            QCOMPARE(QFileInfo(data + "ql_db.db").size(), shippedBytes);
+        StartedProgram again(folder + "quillmere", StartedProgram::environment(root));
+        QVERIFY2(again.waitForOutput("Hauptfenster angezeigt", kStartTimeoutMs),
+                 qPrintable(again.output()));
+        QCOMPARE(again.terminate(kExitBoundMs), 0);
+    }
+
+    // A second start hands its link to the running one and ends with 0, also when SIGTERM comes
+    // at its first instant.
+    void forwardingStartEndsWithZero()
+    {
+        const QString root = usedHome();
+        QVERIFY(!root.isEmpty());
+        const QString folder =
+            StartedProgram::makeProgramFolder(root, kEarlyPlayer, m_live.serviceIni());
+        const QProcessEnvironment env = StartedProgram::environment(root);
+        StartedProgram first(folder + "quillmere", env);
+        QVERIFY2(first.waitForOutput("Hauptfenster angezeigt", kStartTimeoutMs),
+                 qPrintable(first.output()));
+
+        StartedProgram second(folder + "quillmere", env, {"qlradio:|channelid|7"});
+        QVERIFY(second.process().waitForStarted());
+        const qint64 pid = second.process().processId();
+        pollUntil(second.process(), [pid] { return catchesSigterm(pid); });
+        QCOMPARE(second.terminate(kExitBoundMs), 0);
+        QVERIFY2(first.waitForOutput("Aufruf von aussen: qlradio:|channelid|7", 5000),
+                 qPrintable(first.output()));
+        QCOMPARE(first.terminate(kExitBoundMs), 0);
+    }
+
 private:
+    // A home whose database an earlier run made, shared by the tests; empty when that run failed.
+    QString usedHome()
+    {
+        if (m_usedHomeMade)
+            return m_usedRoot.path();
+        const QString folder =
+            StartedProgram::makeProgramFolder(m_usedRoot.path(), kEarlyPlayer, m_live.serviceIni());
+        StartedProgram first(folder + "quillmere", StartedProgram::environment(m_usedRoot.path()));
+        m_usedHomeMade = first.waitForOutput("Hauptfenster angezeigt", kStartTimeoutMs) &&
+                         first.terminate(kExitBoundMs) == 0;
+        if (!m_usedHomeMade)
+            qWarning().noquote() << first.output();
+        return m_usedHomeMade ? m_usedRoot.path() : QString();
+    }
+
     LiveStation m_live;
+    QTemporaryDir m_usedRoot;
+    bool m_usedHomeMade = false;
 };
 
 QL_TEST_MAIN(TestSignalEnd)
