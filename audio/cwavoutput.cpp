@@ -331,14 +331,9 @@ void cWavOutput::setVolume(float volume)
 {
     qCDebug(lcAudio, "loudspeaker volume %.2f", double(volume));
     m_dsp.setVolume(volume);
-    passGain();
-}
-
-void cWavOutput::passGain()
-{
     std::lock_guard<std::mutex> device(m_deviceLock);
     if (m_device)
-        passGain(*m_device);
+        m_device->setGain(volume);
 }
 
 void cWavOutput::passGain(WaveOutDevice& device) const
@@ -351,7 +346,9 @@ void cWavOutput::setMute(bool mute)
 {
     qCDebug(lcAudio, "loudspeaker %s", mute ? "muted" : "unmuted");
     m_dsp.setMute(mute);
-    passGain();
+    std::lock_guard<std::mutex> device(m_deviceLock);
+    if (m_device)
+        m_device->setMute(mute);
 }
 
 void cWavOutput::Write(quint32, qint64 sampleTime, qint64 sampleDuration, quint32,

@@ -128,7 +128,6 @@ private:
 
     bool initLocked(const PcmFormat& format, Reports& reports);
     // Hands the volume and mute to a device that applies them itself (a sound server's stream).
-    void passGain();
     void passGain(WaveOutDevice& device) const;
     // Waits (at most the stall time, or as long as the device holds the sound while it is lost
     // or its sink suspended) while the device is full; false when it stays full, the sink closes or

@@ -207,13 +207,10 @@ void PulseWaveOut::regain()
 {
     // What the server has not played goes to it again in its place, at the new boost; the
     // server takes back from its sink what the sink holds of it (a rewind), so the new boost is
-    // heard at once, as a change of its own volume is.
-    pa_usec_t latency = 0;
-    int negative = 0;
-    size_t unplayed = m_tail.size();
-    if (pa_stream_get_latency(m_stream, &latency, &negative) >= 0)
-        unplayed = negative ? 0 : pa_usec_to_bytes(latency, pa_stream_get_sample_spec(m_stream));
-    m_tail.last(qMin(unplayed, m_tail.size()), m_boost, m_boosted);
+    // heard at once, as a change of its own volume is. All that is kept goes: the server's
+    // latency tells too little while its sink has just taken sound, and what it played already
+    // it passes over.
+    m_tail.last(m_tail.size(), m_boost, m_boosted);
     if (m_boosted.empty())
         return;
     const int64_t back = -int64_t(m_boosted.size());

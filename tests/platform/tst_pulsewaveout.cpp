@@ -350,8 +350,17 @@ private slots:
             writeAll(*next.out, tone);
             const qint64 start = m_clock.elapsed();
             if (muted) {
-                next.sink.record(800);
-                QVERIFY(next.sink.holdsFrom(start, silent) >= 0);
+                // 800 ms of the sink, however slow the recorder is to start.
+                const auto recorded = [&] {
+                    const QList<SinkRecorder::Window>& windows = next.sink.windows();
+                    return !windows.isEmpty() && windows.last().atMs >= start + 800;
+                };
+                while (!recorded() && m_clock.elapsed() - start < 5000)
+                    next.sink.record(20);
+                QVERIFY2(next.sink.holdsFrom(start, silent) >= 0,
+                         qPrintable(QStringLiteral("heard at %1 ms, %2 of full scale")
+                                        .arg(next.sink.firstFrom(start, isTone) - start)
+                                        .arg(next.sink.rmsOver(start, m_clock.elapsed()))));
             } else {
                 QVERIFY(heardFrom(next.sink, start));
             }
